@@ -1,0 +1,21 @@
+# Third-party libraries, all from Debian's packages (see scripts/setup).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(Boost REQUIRED)
+
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1)
+pkg_check_modules(SIGCPP REQUIRED IMPORTED_TARGET sigc++-2.0)
+pkg_check_modules(GLIBMM REQUIRED IMPORTED_TARGET glibmm-2.4)
+pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
+pkg_check_modules(GLES1 REQUIRED IMPORTED_TARGET glesv1_cm)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+
+find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
+find_library(TINYXML_LIBRARY tinyxml REQUIRED)
+add_library(sb_tinyxml INTERFACE)
+target_include_directories(sb_tinyxml INTERFACE ${TINYXML_INCLUDE_DIR})
+target_link_libraries(sb_tinyxml INTERFACE ${TINYXML_LIBRARY})

@@ -1,0 +1,44 @@
+# Helpers shared by the folders of the storybook module and their tests.
+#
+# Every storybook folder builds one object library with sb_folder(); the module
+# and every test executable link the objects of all folders, so that load-time
+# registrations are never dropped by the linker.
+
+set(SB_ROOT ${CMAKE_SOURCE_DIR})
+
+# The libraries every storybook object may call.
+add_library(sb_deps INTERFACE)
+target_include_directories(sb_deps INTERFACE ${SB_ROOT}/storybook)
+target_link_libraries(sb_deps INTERFACE
+  selk
+  sb_tinyxml
+  PkgConfig::LUA PkgConfig::SIGCPP PkgConfig::GLIBMM PkgConfig::BOX2D
+  PkgConfig::GLES1 PkgConfig::EGL
+  ZLIB::ZLIB PNG::PNG JPEG::JPEG Freetype::Freetype Boost::headers
+  Threads::Threads ${CMAKE_DL_LIBS} m)
+
+# sb_folder(NAME src...): the object library sb_NAME of one storybook folder.
+function(sb_folder name)
+  add_library(sb_${name} OBJECT ${ARGN})
+  target_link_libraries(sb_${name} PUBLIC sb_deps)
+  set_property(GLOBAL APPEND PROPERTY SB_OBJECT_LIBS sb_${name})
+endfunction()
+
+# sb_test(NAME src...): a GoogleTest executable over all storybook objects.
+function(sb_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE storybook_objects GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${SB_ROOT}/tests)
+  target_compile_definitions(${name} PRIVATE SB_SOURCE_DIR="${SB_ROOT}" SB_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order.
+function(sb_add_subfolders dir)
+  file(GLOB children RELATIVE ${dir} ${dir}/*/CMakeLists.txt)
+  list(SORT children)
+  foreach(child ${children})
+    get_filename_component(sub ${child} DIRECTORY)
+    add_subdirectory(${dir}/${sub})
+  endforeach()
+endfunction()

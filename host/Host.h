@@ -1,0 +1,33 @@
+// The desktop application manager: loads a module, drives its application
+// object frame by frame, feeds scripted input and saves presented frames.
+#pragma once
+#include <set>
+#include <string>
+
+namespace host {
+
+struct HostOptions {
+    std::string module;        // path of the shared library
+    int frames = 60;
+    bool realtime = false;     // follow the wall clock instead of 1/60 s per frame
+    std::string title = ".";   // the folder that holds Data/
+    std::string player;        // the players' folder; default <out>/players
+    std::string input;         // input script, optional
+    std::set<int> shots;       // frames to save as PNG
+    int shotEvery = 0;         // also every K-th frame
+    std::string out = "out";   // where frames go
+    bool quiet = false;
+};
+
+// Parses the command line; on failure returns false with a message in error.
+bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
+extern const char* const kHostUsage;
+
+// Runs the module; returns the process exit code (0 on success). Errors are
+// reported on standard error as one line naming the file.
+int RunHost(const HostOptions& options);
+
+// Saves the current GL read buffer (RGBA, bottom-up) as a top-down PNG.
+bool SaveFramePng(const std::string& path, int width, int height, std::string& error);
+
+} // namespace host

@@ -1,0 +1,36 @@
+// Scripted device input for the host: one timed event per line.
+//
+//   <frame> touch down|drag|up <x> <y>
+//   <frame> press|release <button>     (up down left right A B L R menu hint pause brightness)
+//   <frame> tilt <x> <y> <z>           (one accelerometer sample)
+//   <frame> shake                      (a burst of strong samples over six frames)
+//   <frame> orientation <n>
+//   <frame> power normal|low|shutdown
+//   <frame> mic                        (the microphone trigger)
+//
+// Blank lines and lines starting with '#' are ignored. Frames count from 1.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct InputEvent {
+    enum Kind { Touch, Buttons, Tilt, Orientation, Power, Mic };
+    int frame = 0;
+    Kind kind = Touch;
+    bool down = false;     // Touch
+    unsigned mask = 0;     // Buttons: the full mask of keys held after the event
+    int x = 0, y = 0, z = 0;
+    int value = 0;         // Orientation, Power
+};
+
+// Parses a script; on failure returns false with "file:line: problem" in error.
+bool ParseInputScript(const std::string& path, std::vector<InputEvent>& events, std::string& error);
+bool ParseInputText(const std::string& name, const std::string& text, std::vector<InputEvent>& events,
+                    std::string& error);
+
+// Delivers the events of one frame through the device services.
+void DeliverInput(const std::vector<InputEvent>& events, int frame);
+
+} // namespace host

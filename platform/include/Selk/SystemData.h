@@ -1,0 +1,39 @@
+// System data: the folders of the running title and the current player.
+// Paths end in '/'. The host sets them before it loads a module.
+#pragma once
+#include <string>
+
+namespace Quorvel {
+namespace Selk {
+
+class CSystemData {
+public:
+    static CSystemData& Instance();
+
+    std::string GetCurrentTitlePath() const { return mTitlePath; }
+    std::string GetBasePath() const { return mBasePath; }
+    std::string GetMDLsPath() const { return mModulesPath; }
+    std::string GetWidgetPath() const { return mWidgetPath; }
+    int GetCurrentPlayerID() const { return mPlayerID; }
+    std::string GetCurrentPackageID() const { return mPackageID; }
+    // The player's data folder for a package: <player root><player>/<package>/.
+    std::string GetLocalDataPath(int player, const std::string& package) const;
+
+    void SetTitlePath(const std::string& path);
+    void SetPlayerRoot(const std::string& path);
+    void SetModulesPath(const std::string& path);
+    void SetPlayer(int id) { mPlayerID = id; }
+    void SetPackage(const std::string& id) { mPackageID = id; }
+
+private:
+    std::string mTitlePath = "./";
+    std::string mBasePath = "./";
+    std::string mModulesPath = "./";
+    std::string mWidgetPath = "./";
+    std::string mPlayerRoot = "./";
+    int mPlayerID = 1;
+    std::string mPackageID = "storybook";
+};
+
+} // namespace Selk
+} // namespace Quorvel

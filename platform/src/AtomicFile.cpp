@@ -1,0 +1,97 @@
+// Atomic writes: the data goes to "<path>.tmpXXXXXX" in the target's folder,
+// which is flushed, synced and renamed over the target on close. A crash or a
+// failed write before the rename leaves the old file whole.
+#include "Selk/AtomicFile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace {
+struct Pending {
+    std::string target;
+    std::string temp;
+};
+
+std::mutex gLock;
+std::map<FILE*, Pending>& pending()
+{
+    static std::map<FILE*, Pending> files;
+    return files;
+}
+
+bool takePending(FILE* stream, Pending& out)
+{
+    std::lock_guard<std::mutex> guard(gLock);
+    auto it = pending().find(stream);
+    if (it == pending().end())
+        return false;
+    out = it->second;
+    pending().erase(it);
+    return true;
+}
+} // namespace
+
+FILE* fopenAtomic(const char* path, const char* mode)
+{
+    if (!path || !mode || !*path)
+        return nullptr;
+    bool writes = strchr(mode, 'w') || strchr(mode, 'a') || strchr(mode, '+');
+    if (!writes)
+        return fopen(path, mode);
+
+    std::string temp = std::string(path) + ".tmpXXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = fdopen(fd, "w+b");
+    if (!stream) {
+        close(fd);
+        unlink(temp.c_str());
+        return nullptr;
+    }
+    // Append and update modes start from the old contents.
+    if (strchr(mode, 'a') || strchr(mode, '+')) {
+        if (FILE* old = fopen(path, "rb")) {
+            char buffer[8192];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, old)) > 0)
+                fwrite(buffer, 1, n, stream);
+            fclose(old);
+            if (!strchr(mode, 'a'))
+                rewind(stream);
+        }
+    }
+    std::lock_guard<std::mutex> guard(gLock);
+    pending()[stream] = Pending{path, temp};
+    return stream;
+}
+
+int fcloseAtomic(FILE* stream)
+{
+    if (!stream)
+        return EOF;
+    Pending file;
+    if (!takePending(stream, file))
+        return fclose(stream);
+    bool ok = fflush(stream) == 0 && !ferror(stream) && fsync(fileno(stream)) == 0;
+    ok = fclose(stream) == 0 && ok;
+    if (ok && rename(file.temp.c_str(), file.target.c_str()) == 0)
+        return 0;
+    unlink(file.temp.c_str());
+    return EOF;
+}
+
+void fabortAtomic(FILE* stream)
+{
+    if (!stream)
+        return;
+    Pending file;
+    bool isPending = takePending(stream, file);
+    fclose(stream);
+    if (isPending)
+        unlink(file.temp.c_str());
+}

@@ -1,0 +1,18 @@
+#include "Selk/DebugMPI.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace Quorvel {
+namespace Selk {
+
+void CDebugMPI::DebugOut(int, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+} // namespace Selk
+} // namespace Quorvel

@@ -1,0 +1,81 @@
+// An OpenGL ES 1.1 context on an off-screen 480 x 272 surface. The surfaceless
+// platform needs no display server, so frames render the same everywhere.
+#include "Selk/DisplayMPI.h"
+
+#include <EGL/eglext.h>
+#include <cstdio>
+
+namespace Quorvel {
+namespace Selk {
+
+namespace {
+EGLDisplay openDisplay()
+{
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (getPlatformDisplay)
+        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    return display;
+}
+} // namespace
+
+void CDisplayMPI::EnableOpenGL(tDisplayHandle) {}
+void CDisplayMPI::DisableOpenGL(tDisplayHandle) {}
+
+SelkOpenGLConfig::SelkOpenGLConfig(int, int)
+    : eglDisplay(EGL_NO_DISPLAY), eglSurface(EGL_NO_SURFACE), eglContext(EGL_NO_CONTEXT),
+      hndlDisplay(nullptr)
+{
+    eglDisplay = openDisplay();
+    EGLint major = 0, minor = 0;
+    if (eglDisplay == EGL_NO_DISPLAY || !eglInitialize(eglDisplay, &major, &minor)) {
+        fprintf(stderr, "SelkOpenGLConfig: no EGL display (0x%x)\n", eglGetError());
+        return;
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+
+    const EGLint configAttribs[] = {
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+        EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        EGL_DEPTH_SIZE, 16, EGL_STENCIL_SIZE, 8,
+        EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(eglDisplay, configAttribs, &config, 1, &count) || count == 0) {
+        fprintf(stderr, "SelkOpenGLConfig: no matching EGL configuration (0x%x)\n", eglGetError());
+        return;
+    }
+    const EGLint surfaceAttribs[] = {EGL_WIDTH, kScreenWidth, EGL_HEIGHT, kScreenHeight, EGL_NONE};
+    eglSurface = eglCreatePbufferSurface(eglDisplay, config, surfaceAttribs);
+    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+    EGLContext context = eglCreateContext(eglDisplay, config, EGL_NO_CONTEXT, contextAttribs);
+    if (eglSurface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT
+        || !eglMakeCurrent(eglDisplay, eglSurface, eglSurface, context)) {
+        fprintf(stderr, "SelkOpenGLConfig: cannot create the GL ES 1.1 context (0x%x)\n", eglGetError());
+        if (context != EGL_NO_CONTEXT)
+            eglDestroyContext(eglDisplay, context);
+        return;
+    }
+    eglContext = context;
+    hndlDisplay = eglDisplay;
+}
+
+SelkOpenGLConfig::~SelkOpenGLConfig()
+{
+    if (eglDisplay == EGL_NO_DISPLAY)
+        return;
+    eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (eglContext != EGL_NO_CONTEXT)
+        eglDestroyContext(eglDisplay, eglContext);
+    if (eglSurface != EGL_NO_SURFACE)
+        eglDestroySurface(eglDisplay, eglSurface);
+    // The display stays initialised: EGL keeps one per process and the next
+    // configuration reuses it.
+}
+
+} // namespace Selk
+} // namespace Quorvel

@@ -1,0 +1,57 @@
+// The device clock. Plain globals with constant initialisation, so the clock
+// works while other objects are being constructed at load time.
+#include "Selk/KernelMPI.h"
+#include "Selk/HostControl.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace Quorvel {
+namespace Selk {
+
+namespace {
+std::atomic<bool> gVirtual{true};
+std::atomic<uint64_t> gVirtualUs{0};
+
+uint64_t realMicroseconds()
+{
+    static const auto origin = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now() - origin).count();
+}
+} // namespace
+
+namespace Host {
+void UseVirtualClock(bool isVirtual) { gVirtual = isVirtual; }
+bool IsVirtualClock() { return gVirtual; }
+void AdvanceClock(uint64_t microseconds) { gVirtualUs += microseconds; }
+} // namespace Host
+
+CKernelMPI::CKernelMPI() {}
+CKernelMPI::~CKernelMPI() {}
+
+uint64_t CKernelMPI::GetElapsedTimeAsMicroseconds() const
+{
+    return gVirtual ? gVirtualUs.load() : realMicroseconds();
+}
+
+uint32_t CKernelMPI::GetElapsedTimeAsMSecs() const
+{
+    return static_cast<uint32_t>(GetElapsedTimeAsMicroseconds() / 1000);
+}
+
+void CKernelMPI::TaskSleep(uint32_t ms) const
+{
+    if (gVirtual) {
+        // Sleeping threads poll for work done elsewhere; let the clock move
+        // and give the other threads a moment of real time.
+        gVirtualUs += uint64_t(ms) * 1000;
+        std::this_thread::sleep_for(std::chrono::microseconds(ms ? 200 : 0));
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace Selk
+} // namespace Quorvel

@@ -1,0 +1,143 @@
+// Runs the host executable on the smoke module and checks what it wrote.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct HostResult {
+    int status;
+    std::string output; // standard output and error together
+};
+
+HostResult runHost(const std::string& args)
+{
+    std::string command = std::string(HOST_EXE) + " " + args + " 2>&1";
+    HostResult run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string makeTempDir()
+{
+    char pattern[] = "/tmp/sbhostXXXXXX";
+    return mkdtemp(pattern);
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+};
+
+bool readPng(const std::string& path, Image& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    png.format = PNG_FORMAT_RGBA;
+    image.width = png.width;
+    image.height = png.height;
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+}
+
+TEST(HostRun, DrawsTheSmokePictureAndDeliversTouchAtItsFrame)
+{
+    std::string dir = makeTempDir();
+    writeFile(dir + "/input.txt",
+              "# a touch that moves the green square\n"
+              "3 touch down 100 60\n"
+              "4 touch drag 120 64\n"
+              "5 touch up 120 64\n"
+              "6 press A\n"
+              "7 release A\n");
+    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 8 --title " + dir + " --out " + dir +
+                      "/out --input " + dir + "/input.txt --shots 4");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("smoke: enter gl=1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("smoke: frame 3 touch 1 100 60"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("smoke: frame 4 touch 1 120 64"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("smoke: frame 5 touch 0 120 64"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("smoke: frame 6 buttons 0x10"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("smoke: frame 7 buttons 0x0"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("smoke: exit after 8 frames"), std::string::npos) << run.output;
+
+    Image image;
+    ASSERT_TRUE(readPng(dir + "/out/frame-00004.png", image));
+    ASSERT_EQ(image.width, 480);
+    ASSERT_EQ(image.height, 272);
+    struct Pixel { int x, y; unsigned char r, g, b; };
+    const Pixel expected[] = {
+        {10, 10, 255, 0, 0},     // red left half, top left corner
+        {10, 260, 255, 0, 0},    // red left half, bottom: rows are not flipped
+        {400, 200, 0, 0, 128},   // blue background
+        {120, 64, 0, 255, 0},    // the square follows the drag of frame 4
+        {125, 46, 0, 255, 0},
+        {145, 64, 255, 0, 0},    // just outside the square, back on red
+    };
+    for (const Pixel& p : expected) {
+        const unsigned char* px = image.at(p.x, p.y);
+        EXPECT_NEAR(px[0], p.r, 1) << "at " << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.g, 1) << "at " << p.x << "," << p.y;
+        EXPECT_NEAR(px[2], p.b, 1) << "at " << p.x << "," << p.y;
+    }
+    std::ifstream notSaved(dir + "/out/frame-00003.png");
+    EXPECT_FALSE(notSaved.good());
+}
+
+TEST(HostRun, ShotEverySavesEveryKthFrame)
+{
+    std::string dir = makeTempDir();
+    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 6 --title " + dir + " --out " + dir + " --shot-every 3");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (int frame : {3, 6})
+        EXPECT_TRUE(std::ifstream(dir + "/frame-0000" + std::to_string(frame) + ".png").good()) << frame;
+    EXPECT_FALSE(std::ifstream(dir + "/frame-00001.png").good());
+}
+
+TEST(HostRun, BadInputGivesOneClearLineAndFails)
+{
+    std::string dir = makeTempDir();
+    writeFile(dir + "/bad.txt", "1 touch down 1 2\n2 jump 3\n");
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir + "/missing.so", dir + "/missing.so: cannot load the module"},
+        {std::string(NO_ENTRY_MODULE), "exports no CreateApp"},
+        {std::string(SMOKE_MODULE) + " --input " + dir + "/none.txt", dir + "/none.txt: cannot read the input script"},
+        {std::string(SMOKE_MODULE) + " --input " + dir + "/bad.txt", dir + "/bad.txt:2: unknown event \"jump\""},
+        {std::string(SMOKE_MODULE) + " --title " + dir + "/nowhere", "no such title folder"},
+        {std::string(SMOKE_MODULE) + " --frames many", "--frames needs a number"},
+        {"", "no module given"},
+    };
+    for (const Case& c : cases) {
+        HostResult run = runHost(c.args + " --out " + dir + "/out");
+        EXPECT_EQ(run.status, 2) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
+    }
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "InputScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::InputEvent;
+
+TEST(InputScript, ParsesEveryEventKind)
+{
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(host::ParseInputText("s", "\n# comment\n1 touch down 5 6\n2 press A\n2 press left\n"
+                                          "3 release A\n4 tilt 1 -2 3\n5 orientation 2\n6 power low\n7 mic\n",
+                                     events, error)) << error;
+    ASSERT_EQ(events.size(), 8u);
+    EXPECT_EQ(events[0].kind, InputEvent::Touch);
+    EXPECT_TRUE(events[0].down);
+    EXPECT_EQ(events[0].x, 5);
+    // Button events carry the whole mask held after them.
+    EXPECT_EQ(events[1].mask, 0x10u);
+    EXPECT_EQ(events[2].mask, 0x18u);
+    EXPECT_EQ(events[3].mask, 0x8u);
+    EXPECT_EQ(events[4].z, 3);
+    EXPECT_EQ(events[5].value, 2);
+    EXPECT_EQ(events[6].value, 3);
+    EXPECT_EQ(events[7].kind, InputEvent::Mic);
+}
+
+TEST(InputScript, ShakeIsABurstOfAlternatingSamples)
+{
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(host::ParseInputText("s", "10 shake\n12 touch up 0 0\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 7u);
+    for (size_t i = 0; i + 1 < events.size(); ++i)
+        EXPECT_LE(events[i].frame, events[i + 1].frame);
+    EXPECT_EQ(events[0].frame, 10);
+    EXPECT_EQ(events.back().frame, 15);
+    EXPECT_GT(events[0].x, 1000);
+    EXPECT_LT(events[1].x, -1000);
+}
+
+TEST(InputScript, RejectsBadLinesWithTheirNumber)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"x touch down 1 1", "s:1: expected a frame number"},
+        {"0 mic", "s:1: frame numbers start at 1"},
+        {"1 mic\n\n3 touch press 1 1", "s:3: touch needs down, drag or up"},
+        {"1 touch down 1", "s:1: touch needs x and y"},
+        {"1 press Z", "s:1: unknown button \"Z\""},
+        {"1 tilt 1 2", "s:1: tilt needs x, y and z"},
+        {"1 power off", "s:1: power needs normal, low or shutdown"},
+        {"1 mic now", "s:1: unexpected \"now\""},
+        {"5 mic\n4 mic", "s:2: events must be in frame order"},
+    };
+    for (const Case& c : cases) {
+        std::vector<InputEvent> events;
+        std::string error;
+        EXPECT_FALSE(host::ParseInputText("s", c.text, events, error)) << c.text;
+        EXPECT_EQ(error.find(c.error), 0u) << c.text << " -> " << error;
+    }
+}
+
+} // namespace

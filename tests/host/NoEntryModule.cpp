@@ -1,0 +1,2 @@
+// A module without CreateApp, for the host's error path.
+extern "C" int SomethingElse() { return 1; }
