@@ -19,19 +19,44 @@ target_link_libraries(sb_deps INTERFACE
 
 # sb_folder(NAME src...): the object library sb_NAME of one storybook folder.
 function(sb_folder name)
+  if(NOT ARGN)
+    return()
+  endif()
   add_library(sb_${name} OBJECT ${ARGN})
   target_link_libraries(sb_${name} PUBLIC sb_deps)
   set_property(GLOBAL APPEND PROPERTY SB_OBJECT_LIBS sb_${name})
 endfunction()
 
-# sb_test(NAME src...): a GoogleTest executable over all storybook objects.
+# The whole CMakeLists.txt of a storybook folder: sb_glob_folder(NAME) builds
+# its .c and .cpp files as sb_NAME and adds its subfolders that have a
+# CMakeLists.txt of their own.
+macro(sb_glob_folder name)
+  file(GLOB _sb_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  sb_folder(${name} ${_sb_sources})
+  sb_add_subfolders(${CMAKE_CURRENT_SOURCE_DIR})
+endmacro()
+
+# sb_test(NAME src...): a GoogleTest executable NAME_tests over all storybook
+# objects; its tests are listed by ctest as NAME.Suite.Case.
 function(sb_test name)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE storybook_objects GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${SB_ROOT}/tests)
-  target_compile_definitions(${name} PRIVATE SB_SOURCE_DIR="${SB_ROOT}" SB_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  if(NOT ARGN)
+    return()
+  endif()
+  add_executable(${name}_tests ${ARGN})
+  target_link_libraries(${name}_tests PRIVATE storybook_objects GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name}_tests PRIVATE ${SB_ROOT}/tests)
+  target_compile_definitions(${name}_tests PRIVATE
+    SB_SOURCE_DIR="${SB_ROOT}" SB_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}" SB_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# The whole CMakeLists.txt of a test folder: sb_glob_tests(NAME) builds every
+# *Test.cpp of the folder (and of its subfolders) into NAME_tests.
+macro(sb_glob_tests name)
+  file(GLOB_RECURSE _sb_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  sb_test(${name} ${_sb_tests})
+endmacro()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order.
 function(sb_add_subfolders dir)
