@@ -15,24 +15,31 @@ bool StateMachine::rulesAllow(unsigned to)
     return mRules == nullptr || mRules->getStateTransitionInfo(mCurrentState, to);
 }
 
-// A refused request for the current state with another parameter still
-// tells the owner that the state was asked for again.
-bool StateMachine::refuse(unsigned state)
+bool StateMachine::request(unsigned kind, unsigned state, unsigned param, float duration, unsigned nextState,
+                           unsigned nextParam, float nextDuration)
 {
-    if (state == mCurrentState) {
-        mJustChanged = true;
+    bool sameState = state == mCurrentState;
+    if (kind & kStateOnly) {
+        // Another parameter for the current state only marks it as just changed.
+        if (sameState) {
+            if (param != mCurrentParam) {
+                mJustChanged = true;
+            }
+            return false;
+        }
+    } else if (sameState && param == mCurrentParam) {
+        return false;
     }
-    return false;
-}
-
-// The 2 forms compare the state only; another parameter marks the state as
-// just changed without changing anything else.
-bool StateMachine::askedAgain(unsigned param)
-{
-    if (param != mCurrentParam) {
-        mJustChanged = true;
+    if (((kind & kWaitForTimer) && mInTransition) || ((kind & kAskRules) && !rulesAllow(state))) {
+        // A refused request for the current state with another parameter
+        // still tells the owner that the state was asked for again.
+        if (sameState) {
+            mJustChanged = true;
+        }
+        return false;
     }
-    return false;
+    change(state, param, duration, nextState, nextParam, nextDuration);
+    return true;
 }
 
 void StateMachine::change(unsigned state, unsigned param, float duration, unsigned nextState,
@@ -61,76 +68,40 @@ void StateMachine::change(unsigned state, unsigned param, float duration, unsign
     }
 }
 
-bool StateMachine::setState(unsigned state, unsigned param, float duration, unsigned nextState,
-                            unsigned nextParam, float nextDuration)
+bool StateMachine::setState(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
 {
-    if (state == mCurrentState && param == mCurrentParam) {
-        return false;
-    }
-    if (mInTransition || !rulesAllow(state)) {
-        return refuse(state);
-    }
-    change(state, param, duration, nextState, nextParam, nextDuration);
-    return true;
+    return request(kWaitForTimer | kAskRules, state, param, duration, nextState, nextParam, nextDuration);
 }
 
-bool StateMachine::setStatePromptly(unsigned state, unsigned param, float duration, unsigned nextState,
-                                    unsigned nextParam, float nextDuration)
+bool StateMachine::setStatePromptly(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
 {
-    if (state == mCurrentState && param == mCurrentParam) {
-        return false;
-    }
-    if (!rulesAllow(state)) {
-        return refuse(state);
-    }
-    change(state, param, duration, nextState, nextParam, nextDuration);
-    return true;
+    return request(kAskRules, state, param, duration, nextState, nextParam, nextDuration);
 }
 
-bool StateMachine::setStateForce(unsigned state, unsigned param, float duration, unsigned nextState,
-                                 unsigned nextParam, float nextDuration)
+bool StateMachine::setStateForce(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
 {
-    if (state == mCurrentState && param == mCurrentParam) {
-        return false;
-    }
-    change(state, param, duration, nextState, nextParam, nextDuration);
-    return true;
+    return request(0, state, param, duration, nextState, nextParam, nextDuration);
 }
 
-bool StateMachine::setState2(unsigned state, unsigned param, float duration, unsigned nextState,
-                             unsigned nextParam, float nextDuration)
+bool StateMachine::setState2(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
 {
-    if (state == mCurrentState) {
-        return askedAgain(param);
-    }
-    if (mInTransition || !rulesAllow(state)) {
-        return false;
-    }
-    change(state, param, duration, nextState, nextParam, nextDuration);
-    return true;
+    return request(kStateOnly | kWaitForTimer | kAskRules, state, param, duration, nextState, nextParam, nextDuration);
 }
 
-bool StateMachine::setStatePromptly2(unsigned state, unsigned param, float duration, unsigned nextState,
-                                     unsigned nextParam, float nextDuration)
+bool StateMachine::setStatePromptly2(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
 {
-    if (state == mCurrentState) {
-        return askedAgain(param);
-    }
-    if (!rulesAllow(state)) {
-        return false;
-    }
-    change(state, param, duration, nextState, nextParam, nextDuration);
-    return true;
+    return request(kStateOnly | kAskRules, state, param, duration, nextState, nextParam, nextDuration);
 }
 
-bool StateMachine::setStateForce2(unsigned state, unsigned param, float duration, unsigned nextState,
-                                  unsigned nextParam, float nextDuration)
+bool StateMachine::setStateForce2(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
 {
-    if (state == mCurrentState) {
-        return askedAgain(param);
-    }
-    change(state, param, duration, nextState, nextParam, nextDuration);
-    return true;
+    return request(kStateOnly, state, param, duration, nextState, nextParam, nextDuration);
 }
 
 bool StateMachine::canBeSet(unsigned state, unsigned param)

@@ -61,9 +61,16 @@ public:
     static void InitializeHook();
 
 private:
+    // What a change request checks before it changes the state.
+    enum : unsigned {
+        kStateOnly = 1,     // compare the state only, not the parameter
+        kWaitForTimer = 2,  // refused while a timed state runs
+        kAskRules = 4,
+    };
+
     bool rulesAllow(unsigned to);
-    bool refuse(unsigned state);
-    bool askedAgain(unsigned param);
+    bool request(unsigned kind, unsigned state, unsigned param, float duration, unsigned nextState,
+                 unsigned nextParam, float nextDuration);
     void change(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
                 float nextDuration);
 
