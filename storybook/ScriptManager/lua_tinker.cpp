@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 namespace lua_tinker {
 
@@ -53,30 +54,35 @@ void run_loaded(lua_State* L, int status, int reporter)
     lua_remove(L, reporter);
 }
 
-int s64_tostring(lua_State* L)
+// Metamethods of the "__s64" and "__u64" tables, for I = long long and
+// unsigned long long.
+template <typename I>
+int int64_tostring(lua_State* L)
 {
-    char text[32];
-    snprintf(text, sizeof(text), "%lld", detail::read_s64(L, 1));
-    lua_pushstring(L, text);
+    lua_pushstring(L, std::to_string(read<I>(L, 1)).c_str());
     return 1;
 }
-int s64_eq(lua_State* L) { lua_pushboolean(L, detail::read_s64(L, 1) == detail::read_s64(L, 2)); return 1; }
-int s64_lt(lua_State* L) { lua_pushboolean(L, detail::read_s64(L, 1) < detail::read_s64(L, 2)); return 1; }
-int s64_le(lua_State* L) { lua_pushboolean(L, detail::read_s64(L, 1) <= detail::read_s64(L, 2)); return 1; }
-
-int u64_tostring(lua_State* L)
+template <typename I>
+int int64_eq(lua_State* L)
 {
-    char text[32];
-    snprintf(text, sizeof(text), "%llu", detail::read_u64(L, 1));
-    lua_pushstring(L, text);
+    lua_pushboolean(L, read<I>(L, 1) == read<I>(L, 2));
     return 1;
 }
-int u64_eq(lua_State* L) { lua_pushboolean(L, detail::read_u64(L, 1) == detail::read_u64(L, 2)); return 1; }
-int u64_lt(lua_State* L) { lua_pushboolean(L, detail::read_u64(L, 1) < detail::read_u64(L, 2)); return 1; }
-int u64_le(lua_State* L) { lua_pushboolean(L, detail::read_u64(L, 1) <= detail::read_u64(L, 2)); return 1; }
+template <typename I>
+int int64_lt(lua_State* L)
+{
+    lua_pushboolean(L, read<I>(L, 1) < read<I>(L, 2));
+    return 1;
+}
+template <typename I>
+int int64_le(lua_State* L)
+{
+    lua_pushboolean(L, read<I>(L, 1) <= read<I>(L, 2));
+    return 1;
+}
 
-void make_int64_table(lua_State* L, const char* name, lua_CFunction tostring, lua_CFunction eq,
-                      lua_CFunction lt, lua_CFunction le)
+template <typename I>
+void make_int64_table(lua_State* L, const char* name)
 {
     lua_newtable(L);
     lua_pushstring(L, "__name");
@@ -85,7 +91,7 @@ void make_int64_table(lua_State* L, const char* name, lua_CFunction tostring, lu
     const struct {
         const char* key;
         lua_CFunction func;
-    } entries[] = {{"__tostring", tostring}, {"__eq", eq}, {"__lt", lt}, {"__le", le}};
+    } entries[] = {{"__tostring", int64_tostring<I>}, {"__eq", int64_eq<I>}, {"__lt", int64_lt<I>}, {"__le", int64_le<I>}};
     for (const auto& entry : entries) {
         lua_pushstring(L, entry.key);
         lua_pushcfunction(L, entry.func);
@@ -279,12 +285,12 @@ void init(lua_State* L)
 
 void init_s64(lua_State* L)
 {
-    make_int64_table(L, "__s64", s64_tostring, s64_eq, s64_lt, s64_le);
+    make_int64_table<long long>(L, "__s64");
 }
 
 void init_u64(lua_State* L)
 {
-    make_int64_table(L, "__u64", u64_tostring, u64_eq, u64_lt, u64_le);
+    make_int64_table<unsigned long long>(L, "__u64");
 }
 
 void print_error(lua_State* L, const char* format, ...)
