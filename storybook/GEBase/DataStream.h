@@ -118,57 +118,55 @@ public:
     int mCurPos;
 };
 
-// A write view over a caller's buffer.
-class WDataStreamShell {
+namespace DataStreamDetail {
+
+// The write views over a caller's buffer; Derived adds its string form.
+template <class Derived>
+class WriteShell {
 public:
-    WDataStreamShell(int maxBufferSize, void* data)
+    WriteShell(int maxBufferSize, void* data)
         : MaxBufferSize(maxBufferSize), data(static_cast<char*>(data)), mCurPos(0)
     {
     }
 
     template <class T>
-    WDataStreamShell& operator<<(const T& v)
+    Derived& operator<<(const T& v)
     {
-        DataStreamDetail::put(data, MaxBufferSize, mCurPos, v);
-        return *this;
+        put(data, MaxBufferSize, mCurPos, v);
+        return static_cast<Derived&>(*this);
     }
-    WDataStreamShell& operator<<(const char* text)
-    {
-        DataStreamDetail::putString(data, MaxBufferSize, mCurPos, text, strlen(text));
-        return *this;
-    }
-    WDataStreamShell& operator<<(char* text) { return *this << static_cast<const char*>(text); }
 
     int getCurPos() const { return mCurPos; }
 
     int MaxBufferSize;
     char* data;
     int mCurPos;
+
+protected:
+    Derived& string(const char* text, size_t length)
+    {
+        putString(data, MaxBufferSize, mCurPos, text, length);
+        return static_cast<Derived&>(*this);
+    }
+};
+
+} // namespace DataStreamDetail
+
+// A write view over a caller's buffer.
+class WDataStreamShell : public DataStreamDetail::WriteShell<WDataStreamShell> {
+public:
+    WDataStreamShell(int maxBufferSize, void* data) : WriteShell(maxBufferSize, data) {}
+
+    using WriteShell::operator<<;
+    WDataStreamShell& operator<<(const char* text) { return string(text, strlen(text)); }
+    WDataStreamShell& operator<<(char* text) { return string(text, strlen(text)); }
 };
 
 // The write view that vector-figure data is stored with.
-class DataStreamShell {
+class DataStreamShell : public DataStreamDetail::WriteShell<DataStreamShell> {
 public:
-    DataStreamShell(int maxBufferSize, void* data)
-        : MaxBufferSize(maxBufferSize), data(static_cast<char*>(data)), mCurPos(0)
-    {
-    }
+    DataStreamShell(int maxBufferSize, void* data) : WriteShell(maxBufferSize, data) {}
 
-    template <class T>
-    DataStreamShell& operator<<(const T& v)
-    {
-        DataStreamDetail::put(data, MaxBufferSize, mCurPos, v);
-        return *this;
-    }
-    DataStreamShell& operator<<(const std::string& text)
-    {
-        DataStreamDetail::putString(data, MaxBufferSize, mCurPos, text.c_str(), text.size());
-        return *this;
-    }
-
-    int getCurPos() const { return mCurPos; }
-
-    int MaxBufferSize;
-    char* data;
-    int mCurPos;
+    using WriteShell::operator<<;
+    DataStreamShell& operator<<(const std::string& text) { return string(text.c_str(), text.size()); }
 };
