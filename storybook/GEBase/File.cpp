@@ -51,11 +51,25 @@ int File::close()
     mStream = nullptr;
     if (mWritten) {
         mWritten = false;
-        if (fcloseAtomic(stream) != 0)
+        if (fcloseAtomic(stream) != 0) {
             TRACE_ALWAYS("cannot commit a written file\n");
+            return EOF;
+        }
         return 1;
     }
     return fclose(stream);
+}
+
+void File::abort()
+{
+    if (!mStream)
+        return;
+    if (mWritten)
+        fabortAtomic(mStream);
+    else
+        fclose(mStream);
+    mStream = nullptr;
+    mWritten = false;
 }
 
 size_t File::read(void* buffer, unsigned size, unsigned count) { return fread(buffer, size, count, mStream); }
