@@ -230,7 +230,7 @@ static int _dt_bin_load(dt_datatree_d* tree, dt_sad_handler_t* h, const void* bu
 
 int dt_load_datatree_bin_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, const void* buffer, size_t length)
 {
-    assert(tree && tree != DT_NO_TREE && handler && buffer);
+    assert(tree && tree != DT_NO_TREE && handler && (buffer || length == 0));
     dt_unload_datatree(tree);
     return _dt_bin_load(tree, handler, buffer, length);
 }
@@ -328,7 +328,7 @@ static void _dt_builder_array_begin(dt_sad_handler_t* h)
 
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
 {
-    assert(tree && tree != DT_NO_TREE && buffer);
+    assert(tree && tree != DT_NO_TREE && (buffer || length == 0));
     dt_unload_datatree(tree);
     _dt_bin_builder_t* b = (_dt_bin_builder_t*)dt_malloc(sizeof *b);
     b->handler.on_value = _dt_builder_value;
