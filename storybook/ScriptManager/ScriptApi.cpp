@@ -361,22 +361,25 @@ void traceLine(lua_State*, const char* line)
     trace(nullptr, 0, false, false, false, "%s\n", line);
 }
 
-int WaitFrame(lua_State* L)
+// Adds the number argument to one of the calling script's wait counters and
+// yields; without a script record or a number it returns at once.
+int addWaitAndYield(lua_State* L, int LuaThreadInfo::*counter)
 {
     _CMScript* script = findScript(L);
     if (!script || !lua_isnumber(L, 1))
         return 0;
-    addWait(script->mWaitFrames, lua_tonumber(L, 1));
+    addWait(script->*counter, lua_tonumber(L, 1));
     return lua_yield(L, 0);
+}
+
+int WaitFrame(lua_State* L)
+{
+    return addWaitAndYield(L, &LuaThreadInfo::mWaitFrames);
 }
 
 int WaitTime(lua_State* L)
 {
-    _CMScript* script = findScript(L);
-    if (!script || !lua_isnumber(L, 1))
-        return 0;
-    addWait(script->mWaitMs, lua_tonumber(L, 1));
-    return lua_yield(L, 0);
+    return addWaitAndYield(L, &LuaThreadInfo::mWaitMs);
 }
 
 int GetRunTime(lua_State* L)
