@@ -90,6 +90,15 @@ void _dt_on_parse_error(dt_datatree_d* tree, int status);
 int _dt_create_typed_value(dt_value_d* v, va_list ap);
 /* Payload bytes of a scalar type (0 for null), -1 for the others. */
 int _dt_type_width(uint32_t type);
+/* Calls of a caller's handler; a missing callback is skipped. */
+void _dt_emit_value(dt_sad_handler_t* h, dt_type_t type, const void* datum);
+void _dt_emit_begin(dt_sad_handler_t* h, int object);
+void _dt_emit_end(dt_sad_handler_t* h, int object);
+/* A handler that builds the reported values into *root (which is null):
+ * keys that are objects or arrays are marked read-only, members are indexed
+ * once their value is complete. */
+dt_sad_handler_t* _dt_builder_create(dt_value_d* root);
+void _dt_builder_destroy(dt_sad_handler_t* builder);
 /* Types a token by its spelling. */
 void _dt_value_assign(dt_value_d* value, const char* token);
 

@@ -1,5 +1,5 @@
 /* Data tree: the binary form ("jebin"), its writer, and a checked walk of a
- * buffer that reports events; the tree reader is one handler of that walk. */
+ * buffer that reports events; the tree reader builds through that walk. */
 #include "data_tree/dt_core.h"
 
 #include "data_tree/dt_detail.h"
@@ -140,12 +140,6 @@ static int _dt_bin_header(dt_datatree_d* tree, _dt_bin_cursor_t* c)
     return 1;
 }
 
-static void _dt_emit_value(dt_sad_handler_t* h, dt_type_t type, const void* datum)
-{
-    if (h->on_value)
-        h->on_value(type, datum, h);
-}
-
 static int _dt_bin_walk(_dt_bin_cursor_t* c, dt_sad_handler_t* h, int depth)
 {
     uint32_t type;
@@ -183,19 +177,13 @@ static int _dt_bin_walk(_dt_bin_cursor_t* c, dt_sad_handler_t* h, int depth)
             return _dt_bin_fail(c, "count past the end");
         if (depth >= DT_MAX_DEPTH)
             return _dt_bin_fail(c, "nested too deep");
-        if (type == DT_OBJECT && h->on_object_begin)
-            h->on_object_begin(h);
-        if (type == DT_ARRAY && h->on_array_begin)
-            h->on_array_begin(h);
+        _dt_emit_begin(h, type == DT_OBJECT);
         const uint32_t values = type == DT_OBJECT ? 2 * n : n;
         for (uint32_t i = 0; i < values; ++i) {
             if (!_dt_bin_walk(c, h, depth + 1))
                 return 0;
         }
-        if (type == DT_OBJECT && h->on_object_end)
-            h->on_object_end(h);
-        if (type == DT_ARRAY && h->on_array_end)
-            h->on_array_end(h);
+        _dt_emit_end(h, type == DT_OBJECT);
         return 1;
     }
     default: {
@@ -235,111 +223,13 @@ int dt_load_datatree_bin_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, con
     return _dt_bin_load(tree, handler, buffer, length);
 }
 
-/* ---- tree reader: a handler that builds the values in place ---- */
-
-typedef struct _dt_bin_level_t {
-    dt_value_d* container;
-    _dt_pair_t* pair; /* the member being read */
-    int want_value;   /* the member's key is done */
-} _dt_bin_level_t;
-
-typedef struct _dt_bin_builder_t {
-    dt_sad_handler_t handler; /* first: the handler is the builder */
-    dt_value_d* root;
-    int top;
-    _dt_bin_level_t levels[DT_MAX_DEPTH + 1];
-} _dt_bin_builder_t;
-
-/* Where the next value goes. */
-static dt_value_d* _dt_builder_slot(_dt_bin_builder_t* b)
-{
-    if (b->top < 0)
-        return b->root;
-    _dt_bin_level_t* l = &b->levels[b->top];
-    if (l->container->type == DT_ARRAY)
-        return _dt_array_append(&l->container->data.arr);
-    if (!l->want_value) {
-        l->pair = _dt_object_append(l->container->data.obj);
-        return l->pair->key;
-    }
-    return &l->pair->member->value;
-}
-
-/* A value in the current container is complete. */
-static void _dt_builder_done(_dt_bin_builder_t* b)
-{
-    if (b->top < 0)
-        return;
-    _dt_bin_level_t* l = &b->levels[b->top];
-    if (l->container->type != DT_OBJECT)
-        return;
-    if (!l->want_value) {
-        _dt_mark_key_readonly(l->pair->key);
-        l->want_value = 1;
-    } else {
-        _dt_object_index(l->container->data.obj, l->pair);
-        l->want_value = 0;
-    }
-}
-
-static void _dt_builder_value(dt_type_t type, const void* datum, dt_sad_handler_t* h)
-{
-    _dt_bin_builder_t* b = (_dt_bin_builder_t*)h;
-    dt_value_d* v = _dt_builder_slot(b);
-    if (type == DT_STRING) {
-        _dt_value_set_string(v, (const char*)datum, strlen((const char*)datum));
-    } else {
-        v->type = type;
-        if (type != DT_NULL)
-            memcpy(v->data.raw, datum, (size_t)_dt_type_width(type));
-    }
-    _dt_builder_done(b);
-}
-
-static void _dt_builder_begin(_dt_bin_builder_t* b, int object)
-{
-    dt_value_d* v = _dt_builder_slot(b);
-    if (object)
-        _dt_value_set_object(v);
-    else
-        _dt_value_set_array(v);
-    _dt_bin_level_t* l = &b->levels[++b->top];
-    l->container = v;
-    l->pair = NULL;
-    l->want_value = 0;
-}
-
-static void _dt_builder_end(dt_sad_handler_t* h)
-{
-    _dt_bin_builder_t* b = (_dt_bin_builder_t*)h;
-    --b->top;
-    _dt_builder_done(b);
-}
-
-static void _dt_builder_object_begin(dt_sad_handler_t* h)
-{
-    _dt_builder_begin((_dt_bin_builder_t*)h, 1);
-}
-
-static void _dt_builder_array_begin(dt_sad_handler_t* h)
-{
-    _dt_builder_begin((_dt_bin_builder_t*)h, 0);
-}
-
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
 {
     assert(tree && tree != DT_NO_TREE && (buffer || length == 0));
     dt_unload_datatree(tree);
-    _dt_bin_builder_t* b = (_dt_bin_builder_t*)dt_malloc(sizeof *b);
-    b->handler.on_value = _dt_builder_value;
-    b->handler.on_object_begin = _dt_builder_object_begin;
-    b->handler.on_object_end = _dt_builder_end;
-    b->handler.on_array_begin = _dt_builder_array_begin;
-    b->handler.on_array_end = _dt_builder_end;
-    b->root = &tree->root;
-    b->top = -1;
-    int st = _dt_bin_load(tree, &b->handler, buffer, length);
-    free(b);
+    dt_sad_handler_t* builder = _dt_builder_create(&tree->root);
+    int st = _dt_bin_load(tree, builder, buffer, length);
+    _dt_builder_destroy(builder);
     if (st != DT_OK)
         dt_unload_datatree(tree); /* a damaged buffer leaves no half tree */
     return st;

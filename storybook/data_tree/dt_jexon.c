@@ -195,155 +195,170 @@ static int _dt_token_as_double(const char* token, double* out)
     return 1;
 }
 
-void _dt_value_assign(dt_value_d* v, const char* token)
+typedef union _dt_datum_t {
+    int32_t i32;
+    uint8_t u8;
+    int16_t i16;
+    uint16_t u16;
+    float f32;
+    double f64;
+} _dt_datum_t;
+
+/* Types a token by its spelling. The tree reader takes the narrowest integer
+ * type; the event walk reports every integer as a long. */
+static dt_type_t _dt_token_type(const char* token, int integers_as_long, _dt_datum_t* d)
 {
-    _dt_value_clear(v);
     int32_t l;
-    double d;
-    if (strcmp(token, "null") == 0) {
-        return;
-    } else if (strcmp(token, "true") == 0 || strcmp(token, "false") == 0) {
-        v->type = DT_BOOL;
-        v->data.i32 = token[0] == 't';
-    } else if (_dt_token_as_long(token, &l)) {
-        if (l >= 0 && l <= 255) {
-            v->type = DT_BYTE;
-            v->data.u8 = (uint8_t)l;
-        } else if (l >= -32768 && l <= 32767) {
-            v->type = DT_SHORT;
-            v->data.i16 = (int16_t)l;
-        } else if (l >= 32768 && l <= 65535) {
-            v->type = DT_USHORT;
-            v->data.u16 = (uint16_t)l;
-        } else {
-            v->type = DT_INT;
-            v->data.i32 = l;
-        }
-    } else if (_dt_token_as_double(token, &d)) {
-        if (strlen(token) > kDoubleSpelling) {
-            v->type = DT_DOUBLE;
-            v->data.f64 = d;
-        } else {
-            v->type = DT_SINGLE;
-            v->data.f32 = (float)d;
-        }
-    } else {
-        _dt_value_set_string(v, token, strlen(token));
+    double f;
+    memset(d, 0, sizeof *d);
+    if (strcmp(token, "null") == 0)
+        return DT_NULL;
+    if (strcmp(token, "true") == 0 || strcmp(token, "false") == 0) {
+        d->i32 = token[0] == 't';
+        return DT_BOOL;
     }
+    if (_dt_token_as_long(token, &l)) {
+        if (integers_as_long) {
+            d->i32 = l;
+            return DT_LONG;
+        }
+        if (l >= 0 && l <= 255) {
+            d->u8 = (uint8_t)l;
+            return DT_BYTE;
+        }
+        if (l >= -32768 && l <= 32767) {
+            d->i16 = (int16_t)l;
+            return DT_SHORT;
+        }
+        if (l >= 32768 && l <= 65535) {
+            d->u16 = (uint16_t)l;
+            return DT_USHORT;
+        }
+        d->i32 = l;
+        return DT_INT;
+    }
+    if (_dt_token_as_double(token, &f)) {
+        if (strlen(token) > kDoubleSpelling) {
+            d->f64 = f;
+            return DT_DOUBLE;
+        }
+        d->f32 = (float)f;
+        return DT_SINGLE;
+    }
+    return DT_STRING;
 }
 
-/* ---- reader ---- */
+void _dt_value_assign(dt_value_d* v, const char* token)
+{
+    _dt_datum_t d;
+    dt_type_t type = _dt_token_type(token, 0, &d);
+    _dt_value_clear(v);
+    if (type == DT_STRING) {
+        _dt_value_set_string(v, token, strlen(token));
+        return;
+    }
+    v->type = type;
+    memcpy(v->data.raw, &d, (size_t)_dt_type_width(type));
+}
+
+/* ---- reader: one walk of the grammar, reporting to a handler; the tree
+ * reader's handler builds the values ---- */
 
 typedef struct _dt_parser_t {
     xpl_context_t* ctx;
+    dt_sad_handler_t* handler;
+    int events; /* the event walk: a stray comma passes, integers are long */
     _dt_token_t tok;
 } _dt_parser_t;
 
-static int _dt_parse_value(_dt_parser_t* p, dt_value_d* v, int depth);
+static int _dt_walk_value(_dt_parser_t* p, int depth);
 
-static int _dt_parse_object(_dt_parser_t* p, dt_value_d* v, int depth)
+/* Members or elements after the opening character, up to the closing one. */
+static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
 {
     xpl_context_t* ctx = p->ctx;
-    if (*ctx->cursor != '{')
-        return DT_LBRACE_EXPECTED;
-    _dt_value_set_object(v);
-    dt_object_d* o = v->data.obj;
+    const char close = object ? '}' : ']';
     ++ctx->cursor;
     _xpl_skip_blanks_and_comments(ctx);
-    if (*ctx->cursor == '}') {
+    if (*ctx->cursor == close) {
         ++ctx->cursor;
         return DT_OK;
     }
     for (;;) {
-        _dt_pair_t* pair = _dt_object_append(o);
-        int st = _dt_parse_value(p, pair->key, depth + 1);
+        int st = _dt_walk_value(p, depth + 1);
         if (st)
             return st;
-        _dt_mark_key_readonly(pair->key);
-        if (*ctx->cursor != ':')
-            return DT_COLON_EXPECTED;
-        ++ctx->cursor;
-        _xpl_skip_blanks_and_comments(ctx);
-        st = _dt_parse_value(p, &pair->member->value, depth + 1);
-        if (st)
-            return st;
-        _dt_object_index(o, pair);
+        if (object) {
+            if (*ctx->cursor != ':')
+                return DT_COLON_EXPECTED;
+            ++ctx->cursor;
+            _xpl_skip_blanks_and_comments(ctx);
+            st = _dt_walk_value(p, depth + 1);
+            if (st)
+                return st;
+        }
         if (*ctx->cursor == ',') {
             ++ctx->cursor;
             continue;
         }
         _xpl_skip_blanks_and_comments(ctx);
-        if (*ctx->cursor != '}')
-            return DT_RBRACE_EXPECTED;
+        if (*ctx->cursor != close)
+            return object ? DT_RBRACE_EXPECTED : DT_RBRACKET_EXPECTED;
         ++ctx->cursor;
         return DT_OK;
     }
 }
 
-static int _dt_parse_array(_dt_parser_t* p, dt_value_d* v, int depth)
+static int _dt_walk_value(_dt_parser_t* p, int depth)
 {
     xpl_context_t* ctx = p->ctx;
-    if (*ctx->cursor != '[')
-        return DT_LBRACKET_EXPECTED;
-    _dt_value_set_array(v);
-    ++ctx->cursor;
+    /* The parameter test passes one stray comma; a second one ends the list. */
+    if (p->events && xpl_has_param(ctx) != XPL_OK)
+        return DT_VALUE_EXPECTED;
     _xpl_skip_blanks_and_comments(ctx);
-    if (*ctx->cursor == ']') {
-        ++ctx->cursor;
-        return DT_OK;
-    }
-    for (;;) {
-        dt_value_d* elem = _dt_array_append(&v->data.arr);
-        int st = _dt_parse_value(p, elem, depth + 1);
-        if (st)
-            return st;
-        if (*ctx->cursor == ',') {
-            ++ctx->cursor;
-            continue;
-        }
-        _xpl_skip_blanks_and_comments(ctx);
-        if (*ctx->cursor != ']')
-            return DT_RBRACKET_EXPECTED;
-        ++ctx->cursor;
-        return DT_OK;
-    }
-}
-
-static int _dt_parse_value(_dt_parser_t* p, dt_value_d* v, int depth)
-{
-    xpl_context_t* ctx = p->ctx;
-    _xpl_skip_blanks_and_comments(ctx);
-    int st;
-    switch (*ctx->cursor) {
-    case '{':
-    case '[':
+    int st = DT_OK;
+    const char c = *ctx->cursor;
+    if (c == '{' || c == '[') {
         if (depth >= DT_MAX_DEPTH)
             return DT_LOAD_FAILED; /* nested too deep */
-        st = *ctx->cursor == '{' ? _dt_parse_object(p, v, depth) : _dt_parse_array(p, v, depth);
-        break;
-    case ',':
+        const int object = c == '{';
+        _dt_emit_begin(p->handler, object);
+        st = _dt_walk_items(p, object, depth);
+        _dt_emit_end(p->handler, object);
+    } else if (c == ',') {
         return DT_TOO_MANY_COMMAS;
-    case 0:
+    } else if (c == 0) {
         return DT_VALUE_EXPECTED;
-    default:
+    } else {
         _dt_pop_xpl_string(ctx, &p->tok);
-        _dt_value_assign(v, p->tok.chars);
-        st = DT_OK;
-        break;
+        _dt_datum_t d;
+        dt_type_t type = _dt_token_type(p->tok.chars, p->events, &d);
+        const void* datum = type == DT_STRING ? (const void*)p->tok.chars : type == DT_NULL ? NULL : (const void*)&d;
+        _dt_emit_value(p->handler, type, datum);
     }
     if (st == DT_OK)
         _xpl_skip_blanks_and_comments(ctx);
     return st;
 }
 
-/* Parses one value at the context's cursor. */
-static int _dt_parse_text(xpl_context_t* ctx, dt_value_d* v)
+/* Walks one value at the context's cursor. */
+static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, int events)
 {
     _dt_parser_t p;
     p.ctx = ctx;
+    p.handler = handler;
+    p.events = events;
     _dt_token_init(&p.tok);
-    int st = _dt_parse_value(&p, v, 0);
+    int st = _dt_walk_value(&p, 0);
     free(p.tok.chars);
+    return st;
+}
+
+static int _dt_parse_text(xpl_context_t* ctx, dt_value_d* v)
+{
+    dt_sad_handler_t* builder = _dt_builder_create(v);
+    int st = _dt_walk_text(ctx, builder, 0);
+    _dt_builder_destroy(builder);
     return st;
 }
 
@@ -650,134 +665,12 @@ int dt_save_datatree_file(dt_datatree_d* tree, const char* path, dt_bool_t compa
 
 /* ---- event-style walk of the text ---- */
 
-/* Types a token for the events: integers of any size come as long. */
-static void _dt_value_parse(dt_sad_handler_t* h, const char* token)
-{
-    int32_t l;
-    double d;
-    if (strcmp(token, "null") == 0) {
-        if (h->on_value)
-            h->on_value(DT_NULL, NULL, h);
-    } else if (strcmp(token, "true") == 0 || strcmp(token, "false") == 0) {
-        int32_t b = token[0] == 't';
-        if (h->on_value)
-            h->on_value(DT_BOOL, &b, h);
-    } else if (_dt_token_as_long(token, &l)) {
-        if (h->on_value)
-            h->on_value(DT_LONG, &l, h);
-    } else if (_dt_token_as_double(token, &d)) {
-        float f = (float)d;
-        int wide = strlen(token) > kDoubleSpelling;
-        if (h->on_value)
-            h->on_value(wide ? DT_DOUBLE : DT_SINGLE, wide ? (const void*)&d : (const void*)&f, h);
-    } else if (h->on_value) {
-        h->on_value(DT_STRING, token, h);
-    }
-}
-
-static int _dt_sad_value(_dt_parser_t* p, dt_sad_handler_t* h, int depth);
-
-static int _dt_sad_object(_dt_parser_t* p, dt_sad_handler_t* h, int depth)
-{
-    xpl_context_t* ctx = p->ctx;
-    ++ctx->cursor;
-    _xpl_skip_blanks_and_comments(ctx);
-    if (*ctx->cursor == '}') {
-        ++ctx->cursor;
-        return DT_OK;
-    }
-    for (;;) {
-        int st = _dt_sad_value(p, h, depth + 1);
-        if (st)
-            return st;
-        if (*ctx->cursor != ':')
-            return DT_COLON_EXPECTED;
-        ++ctx->cursor;
-        _xpl_skip_blanks_and_comments(ctx);
-        st = _dt_sad_value(p, h, depth + 1);
-        if (st)
-            return st;
-        if (*ctx->cursor == ',') {
-            ++ctx->cursor;
-            continue;
-        }
-        _xpl_skip_blanks_and_comments(ctx);
-        if (*ctx->cursor != '}')
-            return DT_RBRACE_EXPECTED;
-        ++ctx->cursor;
-        return DT_OK;
-    }
-}
-
-static int _dt_sad_array(_dt_parser_t* p, dt_sad_handler_t* h, int depth)
-{
-    xpl_context_t* ctx = p->ctx;
-    ++ctx->cursor;
-    _xpl_skip_blanks_and_comments(ctx);
-    if (*ctx->cursor == ']') {
-        ++ctx->cursor;
-        return DT_OK;
-    }
-    for (;;) {
-        int st = _dt_sad_value(p, h, depth + 1);
-        if (st)
-            return st;
-        if (*ctx->cursor == ',') {
-            ++ctx->cursor;
-            continue;
-        }
-        _xpl_skip_blanks_and_comments(ctx);
-        if (*ctx->cursor != ']')
-            return DT_RBRACKET_EXPECTED;
-        ++ctx->cursor;
-        return DT_OK;
-    }
-}
-
-static int _dt_sad_value(_dt_parser_t* p, dt_sad_handler_t* h, int depth)
-{
-    xpl_context_t* ctx = p->ctx;
-    /* The parameter test passes one stray comma; a second one ends the list. */
-    if (xpl_has_param(ctx) != XPL_OK)
-        return DT_VALUE_EXPECTED;
-    _xpl_skip_blanks_and_comments(ctx);
-    int st = DT_OK;
-    char c = *ctx->cursor;
-    if (c == '{' || c == '[') {
-        if (depth >= DT_MAX_DEPTH)
-            return DT_LOAD_FAILED;
-        if (c == '{') {
-            if (h->on_object_begin)
-                h->on_object_begin(h);
-            st = _dt_sad_object(p, h, depth);
-            if (h->on_object_end)
-                h->on_object_end(h);
-        } else {
-            if (h->on_array_begin)
-                h->on_array_begin(h);
-            st = _dt_sad_array(p, h, depth);
-            if (h->on_array_end)
-                h->on_array_end(h);
-        }
-    } else {
-        _dt_pop_xpl_string(ctx, &p->tok);
-        _dt_value_parse(h, p->tok.chars);
-    }
-    if (st == DT_OK)
-        _xpl_skip_blanks_and_comments(ctx);
-    return st;
-}
-
 int dt_load_datatree_string_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, const char* text)
 {
     assert(tree && tree != DT_NO_TREE && handler && text);
     dt_unload_datatree(tree);
     xpl_load(&tree->xpl, text);
-    _dt_parser_t p;
-    p.ctx = &tree->xpl;
-    _dt_token_init(&p.tok);
-    int st = _dt_sad_value(&p, handler, 0);
-    free(p.tok.chars);
+    int st = _dt_walk_text(&tree->xpl, handler, 1);
     if (st != DT_OK)
         _dt_on_parse_error(tree, st);
     xpl_unload(&tree->xpl);
