@@ -262,28 +262,33 @@ xpl_status_t xpl_pop_string(xpl_context_t* ctx, char* buf, size_t size)
     return st;
 }
 
+/* Pops a parameter into buf (32 bytes) and converts it with one of the
+ * standard conversions; 6 when characters are left after the number. */
+static xpl_status_t _xpl_pop_number(xpl_context_t* ctx, char* buf, size_t size, long* l, double* d)
+{
+    xpl_status_t st = xpl_pop_string(ctx, buf, size);
+    if (st != XPL_OK)
+        return st;
+    char* end = NULL;
+    if (l)
+        *l = _xpl_strtol32(buf, &end, 0);
+    else
+        *d = strtod(buf, &end);
+    return end == buf || *end ? XPL_BAD_NUMBER : XPL_OK;
+}
+
 xpl_status_t xpl_pop_long(xpl_context_t* ctx, long* out)
 {
     assert(out);
     char buf[32];
-    xpl_status_t st = xpl_pop_string(ctx, buf, sizeof buf);
-    if (st != XPL_OK)
-        return st;
-    char* end = NULL;
-    *out = _xpl_strtol32(buf, &end, 0);
-    return end == buf || *end ? XPL_BAD_NUMBER : XPL_OK;
+    return _xpl_pop_number(ctx, buf, sizeof buf, out, NULL);
 }
 
 xpl_status_t xpl_pop_double(xpl_context_t* ctx, double* out)
 {
     assert(out);
     char buf[32];
-    xpl_status_t st = xpl_pop_string(ctx, buf, sizeof buf);
-    if (st != XPL_OK)
-        return st;
-    char* end = NULL;
-    *out = strtod(buf, &end);
-    return end == buf || *end ? XPL_BAD_NUMBER : XPL_OK;
+    return _xpl_pop_number(ctx, buf, sizeof buf, NULL, out);
 }
 
 xpl_status_t xpl_push_bool(xpl_context_t* ctx, int flag)
