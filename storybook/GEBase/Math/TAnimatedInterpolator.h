@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GEBase/Math/tSpline.h"
+#include "GEBase/trace.h"
 
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
         const int needed = mMode == kLinear ? 2 : 4;
         if (n < needed) {
             // A track without enough keys holds its first key (if any).
+            trace(__FILE__, __LINE__, false, false, false, "TAnimatedInterpolator: %d keys, mode %d needs %d", n,
+                  mMode, needed);
             if (n > 0) {
                 deliver(mKeys[0], out, tag);
             }
