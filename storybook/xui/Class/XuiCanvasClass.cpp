@@ -1,0 +1,31 @@
+#include "xui/Class/XuiCanvasClass.h"
+
+XUIRESULT Xui::XuiCanvas::OnKeyDown(XUIMessageInput*, int32_t& handled)
+{
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT Xui::XuiCanvas::OnKeyUp(XUIMessageInput*, int32_t& handled)
+{
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT Xui::XuiCanvas::OnMouseDown(XUIMessageMouse*, int32_t& handled)
+{
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT Xui::XuiCanvas::OnMouseUp(XUIMessageMouse*, int32_t& handled)
+{
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT Xui::XuiCanvas::OnMouseMove(XUIMessageMouse*, int32_t& handled)
+{
+    handled = 1;
+    return XUI_S_OK;
+}
