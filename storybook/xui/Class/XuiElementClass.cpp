@@ -1,6 +1,6 @@
 #include "xui/Class/XuiElementClass.h"
 
-#include "GEBase/Trace.h"
+#include "GEBase/trace.h"
 #include "xui/Core/XuiNameTable.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "xui/Core/XuiMessage.h"
 
-#include "GEBase/Trace.h"
+#include "GEBase/trace.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiObject.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <new>
 
-#include "GEBase/Trace.h"
+#include "GEBase/trace.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiAlloc.h"
 #include "xui/Core/XuiProperty.h"
@@ -52,7 +52,7 @@ void FreeParts(_XUIOBJ* outer, bool reportFailures)
         if (part->pInstance && part->hClass && part->hClass->pfnDestroyInstance) {
             XUIRESULT hr = part->hClass->pfnDestroyInstance(part->pInstance);
             if (XUI_FAILED(hr) && reportFailures)
-                XUI_TRACE_ALWAYS("%s XuiCreateObject Fatal error!", "[Xui Runtime] Error:");
+                TRACE_ALWAYS("%s XuiCreateObject Fatal error!", "[Xui Runtime] Error:");
         }
         part->pInstance = nullptr;
     }

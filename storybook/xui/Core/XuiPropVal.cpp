@@ -7,7 +7,7 @@
 #include <locale.h>
 #include <string>
 
-#include "GEBase/Trace.h"
+#include "GEBase/trace.h"
 #include "xui/Core/XuiAlloc.h"
 
 namespace {
@@ -337,7 +337,7 @@ XUIRESULT XUIElementPropVal_CopyConstruct(XUIElementPropVal* dest, const XUIElem
     ZeroPayload(dest);
     XUIRESULT hr = XUIElementPropVal_Copy(dest, src);
     if (XUI_FAILED(hr))
-        XUI_TRACE_ALWAYS("XUIElementPropVal_CopyConstruct failed!");
+        TRACE_ALWAYS("XUIElementPropVal_CopyConstruct failed!");
     return hr;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "GEBase/Trace.h"
+#include "GEBase/trace.h"
 
 namespace {
 

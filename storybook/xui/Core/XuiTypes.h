@@ -43,17 +43,10 @@ struct XUIColor {
     float r, g, b, a;
 };
 
-// Reports that must always print: the trace category is all ones for the one
-// line and restored afterwards.
-#define XUI_TRACE_ALWAYS(...)                                                  \
-    do {                                                                       \
-        TraceCategoryGuard xuiTraceGuard_(0xFFFFFFFFu);                        \
-        trace(__FILE__, __LINE__, false, false, false, __VA_ARGS__);           \
-    } while (0)
-
-// The same for lines that carry their own newline (no file and line header).
+// A report that prints whatever category a caller has set, for lines that
+// carry their own newline (no file and line header).
 #define XUI_TRACE_ALWAYS_RAW(...)                                              \
     do {                                                                       \
-        TraceCategoryGuard xuiTraceGuard_(0xFFFFFFFFu);                        \
+        TraceCategoryGuard xuiTraceGuard_(kTraceCategoryAll);                 \
         trace(nullptr, 0, false, false, false, __VA_ARGS__);                   \
     } while (0)
