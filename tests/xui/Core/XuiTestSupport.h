@@ -125,9 +125,7 @@ protected:
 
     void TearDown() override
     {
-        for (_XUIOBJ* root : mRoots)
-            XuiDestroyObject(root);
-        Xui::XuiDestroyObjectInQueue();
+        DestroyObjects();
         EXPECT_EQ(0, g_liveProbes);
         for (auto& probe : mProbes)
             XuiUnregisterClass(probe->name.c_str());
@@ -136,6 +134,15 @@ protected:
         for (const char* name : kBuiltinClasses)
             EXPECT_EQ(nullptr, XuiFindClass(name)) << name;
         g_probeClasses.clear();
+    }
+
+    // Objects go before the classes they were made from.
+    void DestroyObjects()
+    {
+        for (_XUIOBJ* root : mRoots)
+            XuiDestroyObject(root);
+        mRoots.clear();
+        Xui::XuiDestroyObjectInQueue();
     }
 
     // A probe class owned by the fixture, registered on base; the class tree
