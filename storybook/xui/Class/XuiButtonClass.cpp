@@ -8,7 +8,7 @@ const XUIElementPropDef* Xui::XuiButton::_GetPropDef(uint32_t* count)
     static bool filled = false;
     if (!filled) {
         table[0] = XuiPropDef<XuiButton>(XuiSharedPropName("PressKey"), XUI_EPT_UNSIGNED, &XuiButton::m_PressKey,
-                                  XuiDefault_UnsignedZero(), "dialog unsigned brushflag");
+            XuiDefault_UnsignedZero(), "dialog unsigned brushflag");
         filled = true;
     }
     XuiSortPropDefs(table, 1);

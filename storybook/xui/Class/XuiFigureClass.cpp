@@ -16,8 +16,8 @@ const XUIElementPropDef* Xui::XuiFigure::_GetPropDef(uint32_t* count)
         table[2].szPropName = "<Stroke>";
         table[2].dwPropType = XUI_EPT_CUSTOM;
         table[2].pfnSetProp = &SetStrokeData;
-        table[3] = XuiPropDef<XuiFigure>(XuiSharedPropName("Closed"), XUI_EPT_BOOL, &XuiFigure::m_Closed,
-                                  XuiDefault_True(), "checkbox bool");
+        table[3] = XuiPropDef<XuiFigure>(
+            XuiSharedPropName("Closed"), XUI_EPT_BOOL, &XuiFigure::m_Closed, XuiDefault_True(), "checkbox bool");
         filled = true;
     }
     XuiSortPropDefs(table, 4);
@@ -34,7 +34,7 @@ XUIRESULT StoreOutline(XUIElementPropVal* member, const XUIElementPropVal* value
     return XUIElementPropVal_Copy(member, value);
 }
 
-}  // namespace
+} // namespace
 
 Xui::XuiFigure::XuiFigure()
 {

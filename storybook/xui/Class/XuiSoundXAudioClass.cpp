@@ -8,7 +8,7 @@ const XUIElementPropDef* Xui::XuiSoundXAudio::_GetPropDef(uint32_t* count)
     static bool filled = false;
     if (!filled) {
         table[0] = XuiPropDef<XuiSoundXAudio>(XuiSharedPropName("File"), XUI_EPT_STRING, &XuiSoundXAudio::m_File,
-                                  XuiDefault_EmptyString(), "lineedit string");
+            XuiDefault_EmptyString(), "lineedit string");
         filled = true;
     }
     XuiSortPropDefs(table, 1);
