@@ -52,7 +52,7 @@ int File::close()
     if (mWritten) {
         mWritten = false;
         if (fcloseAtomic(stream) != 0) {
-            TRACE_ALWAYS("cannot commit a written file\n");
+            TRACE_ALWAYS("cannot commit a written file");
             return EOF;
         }
         return 1;
@@ -115,7 +115,7 @@ std::string File::readStdString()
     long position = tell();
     long size = getFileSize();
     if (position < 0 || size < position || length > static_cast<unsigned long>(size - position)) {
-        TRACE_ALWAYS("string length %u runs past the end of the file\n", length);
+        TRACE_ALWAYS("string length %u runs past the end of the file", length);
         return std::string();
     }
     std::string bytes(length, '\0');
@@ -238,7 +238,7 @@ void File::setRootPath(const char* path)
     if (!path)
         path = "";
     if (strlen(path) >= sizeof sRootPath) {
-        TRACE_ALWAYS("root path too long, cut to %u characters: %s\n",
+        TRACE_ALWAYS("root path too long, cut to %u characters: %s",
                      static_cast<unsigned>(sizeof sRootPath - 1), path);
     }
     snprintf(sRootPath, sizeof sRootPath, "%s", path);

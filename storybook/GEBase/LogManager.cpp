@@ -46,13 +46,13 @@ bool LogManager::writeLog(const char* name, const char* format, ...)
         return false;
     char folder[kPathSize];
     if (!sys::getProfilePath(folder, sizeof folder)) {
-        TRACE_ALWAYS("no room for the player folder of the log %s\n", name);
+        TRACE_ALWAYS("no room for the player folder of the log %s", name);
         return false;
     }
     // A cut path would name another file.
     char path[kPathSize];
     if (snprintf(path, sizeof path, "%s%s", folder, name) >= static_cast<int>(sizeof path)) {
-        TRACE_ALWAYS("log path too long: %s%s\n", folder, name);
+        TRACE_ALWAYS("log path too long: %s%s", folder, name);
         return false;
     }
     if (!mCreated.count(name)) {

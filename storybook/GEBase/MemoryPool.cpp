@@ -81,7 +81,7 @@ void FXMemoryPool_Simple::Free(void* block)
     // Inside the buffer but not where a payload starts: reading its header
     // would read another slot, or before the buffer.
     if (size_t(p - mBuffer) % mBlockSize != kHeaderSize) {
-        TRACE_ALWAYS("Invalid pointer address %p, not a block of MemoryPool %p.\n", block,
+        TRACE_ALWAYS("Invalid pointer address %p, not a block of MemoryPool %p.", block,
                      static_cast<void*>(mBuffer));
         return;
     }
@@ -189,7 +189,7 @@ FXMemoryPool* FXMPObject::sCurrentPool = nullptr;
 void* FXMPObject::operator new(size_t size) noexcept
 {
     if (!sCurrentPool) {
-        TRACE_ALWAYS("no current pool for an object of %u bytes\n", static_cast<unsigned>(size));
+        TRACE_ALWAYS("no current pool for an object of %u bytes", static_cast<unsigned>(size));
         return nullptr;
     }
     assert(size <= sCurrentPool->getPayloadSize());
