@@ -209,64 +209,70 @@ XUIRESULT XuiObjectGetPropertyCount(_XUIOBJ* hObj, uint32_t id, uint32_t* count)
     return XUI_S_OK;
 }
 
-XUIRESULT XuiObjectGetProperty(_XUIOBJ* hObj, uint32_t id, uint32_t, XUIElementPropVal* value)
+namespace {
+
+// The checks shared by reading and writing: the definition of id on the part,
+// which must have the accessor (getter or setter) and an instance.
+XUIRESULT AccessibleDef(_XUIOBJ* hObj, uint32_t id, bool writing, const char* caller,
+                        const XUIElementPropDef** def)
 {
-    if (!value)
-        return XUI_E_POINTER;
     _XUICLASS* hClass = ClassOf(hObj);
     if (!hClass)
         return XUI_E_INVALID_OBJECT;
-    const XUIElementPropDef* def = DefById(hClass, id);
-    if (!def) {
-        trace(__FILE__, __LINE__, false, false, false, "XuiObjectGetProperty: %s has no property %u",
-              hClass->szClassName, id);
+    *def = DefById(hClass, id);
+    if (!*def) {
+        trace(__FILE__, __LINE__, false, false, false, "%s: %s has no property %u", caller, hClass->szClassName, id);
         return XUI_E_PROPERTY_NOT_FOUND;
     }
-    if (!def->pfnGetProp)
+    if (writing ? !(*def)->pfnSetProp : !(*def)->pfnGetProp)
         return XUI_E_FAIL;
     if (!hObj->pInstance)
         return XUI_E_INVALID_OBJECT;
-    if (def->dwPropType != XUI_EPT_OBJECT)
-        return def->pfnGetProp(id, hObj->pInstance, value);
+    return XUI_S_OK;
+}
 
-    // An object-typed property cannot be read by value.
+// An object-typed property cannot be read or written by value: the accessor
+// gets an empty scratch value, and the result tells what became of it.
+template <class Accessor>
+XUIRESULT ObjectPropertyByValue(Accessor access)
+{
     XUIElementPropVal scratch;
     XUIElementPropVal_Construct(&scratch);
-    XUIRESULT hr = def->pfnGetProp(id, hObj->pInstance, &scratch);
+    XUIRESULT hr = access(&scratch);
     if (XUI_SUCCEEDED(hr))
         hr = scratch.type == XUI_EPT_OBJECT ? XUI_E_FAIL : XUI_E_PROPERTY_TYPE;
     XUIElementPropVal_Destruct(&scratch);
     return hr;
 }
 
+}  // namespace
+
+XUIRESULT XuiObjectGetProperty(_XUIOBJ* hObj, uint32_t id, uint32_t, XUIElementPropVal* value)
+{
+    if (!value)
+        return XUI_E_POINTER;
+    const XUIElementPropDef* def = nullptr;
+    XUIRESULT hr = AccessibleDef(hObj, id, false, "XuiObjectGetProperty", &def);
+    if (XUI_FAILED(hr))
+        return hr;
+    if (def->dwPropType != XUI_EPT_OBJECT)
+        return def->pfnGetProp(id, hObj->pInstance, value);
+    return ObjectPropertyByValue(
+        [&](XUIElementPropVal* scratch) { return def->pfnGetProp(id, hObj->pInstance, scratch); });
+}
+
 XUIRESULT XuiObjectSetProperty(_XUIOBJ* hObj, uint32_t id, uint32_t, const XUIElementPropVal* value)
 {
     if (!value)
         return XUI_E_POINTER;
-    _XUICLASS* hClass = ClassOf(hObj);
-    if (!hClass)
-        return XUI_E_INVALID_OBJECT;
-    const XUIElementPropDef* def = DefById(hClass, id);
-    if (!def) {
-        trace(__FILE__, __LINE__, false, false, false, "XuiObjectSetProperty: %s has no property %u",
-              hClass->szClassName, id);
-        return XUI_E_PROPERTY_NOT_FOUND;
-    }
-    if (!def->pfnSetProp)
-        return XUI_E_FAIL;
-    if (!hObj->pInstance)
-        return XUI_E_INVALID_OBJECT;
+    const XUIElementPropDef* def = nullptr;
+    XUIRESULT hr = AccessibleDef(hObj, id, true, "XuiObjectSetProperty", &def);
+    if (XUI_FAILED(hr))
+        return hr;
     if (def->dwPropType != XUI_EPT_OBJECT)
         return def->pfnSetProp(id, hObj->pInstance, value);
-
-    // An object-typed property cannot be written by value.
-    XUIElementPropVal scratch;
-    XUIElementPropVal_Construct(&scratch);
-    XUIRESULT hr = def->pfnSetProp(id, hObj->pInstance, &scratch);
-    if (XUI_SUCCEEDED(hr))
-        hr = scratch.type == XUI_EPT_OBJECT ? XUI_E_FAIL : XUI_E_PROPERTY_TYPE;
-    XUIElementPropVal_Destruct(&scratch);
-    return hr;
+    return ObjectPropertyByValue(
+        [&](XUIElementPropVal* scratch) { return def->pfnSetProp(id, hObj->pInstance, scratch); });
 }
 
 const XUIElementPropDef* Xui::XuiStaticPropObjImp::GetPropDef(uint32_t* count)
@@ -298,16 +304,11 @@ XUIRESULT Xui::XuiStaticPropObjImp::SetProperty(uint32_t id, uint32_t, const XUI
 {
     if (!value)
         return XUI_E_POINTER;
-    _XUICLASS* hClass = ClassOf(m_hObj);
-    if (!hClass)
-        return XUI_E_INVALID_OBJECT;
-    const XUIElementPropDef* def = DefById(hClass, id);
-    if (!def)
-        return XUI_E_PROPERTY_NOT_FOUND;
-    if (!def->pfnSetProp)
-        return XUI_E_FAIL;
-    if (!m_hObj->pInstance)
-        return XUI_E_INVALID_OBJECT;
+    // Unlike XuiObjectSetProperty, object-typed properties go to their setter.
+    const XUIElementPropDef* def = nullptr;
+    XUIRESULT hr = AccessibleDef(m_hObj, id, true, "SetProperty", &def);
+    if (XUI_FAILED(hr))
+        return hr;
     return def->pfnSetProp(id, m_hObj->pInstance, value);
 }
 
