@@ -226,7 +226,7 @@ int GESoundFXBank::loadSoundFXFile(const char* listFile, const char* soundDir)
             if (!file)
                 continue;
             if (read == kMaxSFXSamples) {
-                TRACE_ALWAYS("GESoundFXBank::loadSoundFXFile %s: sample is too many! must less than %d\n", name,
+                TRACE_ALWAYS("GESoundFXBank::loadSoundFXFile %s: sample is too many! must less than %d", name,
                              int(kMaxSFXSamples));
                 soundLog("GESoundFXBank::loadSoundFXFile %s: sample is too many! must less than %d\n", name,
                          int(kMaxSFXSamples));

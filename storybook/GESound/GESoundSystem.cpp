@@ -355,7 +355,7 @@ HSndErr GESoundSystem::playByFileName(const char* file, SFXInstID* handle, const
         return SND_FAIL;
     GESoundBuffer* buffer = mBank ? mBank->loadSound(file) : nullptr;
     if (!buffer) {
-        TRACE_ALWAYS("[GESoundSystem] loadSound failed!\n");
+        TRACE_ALWAYS("[GESoundSystem] loadSound failed!");
         return SND_FAIL;
     }
     GESoundChannel* channel = nullptr;
