@@ -9,6 +9,12 @@
 
 namespace GESound {
 
+// The facade's state, process-wide.
+GESoundSystem* sndSystem = nullptr;
+bool inited = false;
+bool muteEnable = false;
+bool autoFadeInMusicAfterSpeech = true;
+
 namespace {
 
 struct CurrentSound {
@@ -17,10 +23,6 @@ struct CurrentSound {
     void clear() { *this = CurrentSound(); }
 };
 
-GESoundSystem* sndSystem = nullptr;
-bool inited = false;
-bool muteEnable = false;
-bool autoFadeInMusicAfterSpeech = true;
 CurrentSound sfxMusic, sfxSpeech, sfxAmbient;
 
 // Re-entry counters, per kind (music, speech, ambient), of the two play

@@ -4,12 +4,18 @@
 #include "GESound/GESoundFXBank.h"
 #include "GESound/GESoundSystem.h"
 
+#include "GEBase/sys.h"
+
 #include "Selk/AudioMPI.h"
 #include "Selk/HostControl.h"
+#include "Selk/SystemData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,40 @@ struct RecordingListener : GESound::GESoundFXListener {
     }
     std::vector<Notification> received;
     std::function<void(const GESound::GESoundFXInstance*, GESound::eSFXCallbackMsgType)> onNotify;
+};
+
+// The "SoundLog" file of a player folder of the build tree: what the sound
+// system wrote to it since the watch began.
+class SoundLogWatch {
+public:
+    SoundLogWatch()
+    {
+        const std::string root = std::string(SB_BINARY_DIR) + "/test-files/sound/";
+        if (std::system(("mkdir -p '" + root + "1/storybook/'").c_str()) != 0)
+            ADD_FAILURE() << "cannot create " << root;
+        Quorvel::Selk::CSystemData::Instance().SetPlayerRoot(root);
+        Quorvel::Selk::CSystemData::Instance().SetPlayer(1);
+        Quorvel::Selk::CSystemData::Instance().SetPackage("storybook");
+        mStart = read().size();
+    }
+    std::string newText() const
+    {
+        std::string all = read();
+        return all.size() > mStart ? all.substr(mStart) : std::string();
+    }
+
+private:
+    static std::string read()
+    {
+        char folder[256];
+        if (!sys::getProfilePath(folder, sizeof folder))
+            return std::string();
+        std::ifstream in(std::string(folder) + "SoundLog", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    size_t mStart = 0;
 };
 
 // A system made as sndInit makes it, stepped by hand.
@@ -71,6 +111,7 @@ protected:
         return instance ? system->findChannelByUsedID(instance->channelIds[0]) : nullptr;
     }
 
+    SoundLogWatch log;
     Quorvel::Selk::CAudioMPI audio;   // reads what reached the platform
     GESound::GESoundSystem* system = nullptr;
     GESound::GESoundFXBank* bank = nullptr;
