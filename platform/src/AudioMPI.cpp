@@ -300,6 +300,28 @@ Playback* find(Mixer& m, tAudioID id)
     return it == m.playbacks.end() ? nullptr : &it->second;
 }
 
+// Runs change(playback, mixer, now) under the lock.
+template <class Change>
+tErrType changePlayback(tAudioID id, Change change)
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    Playback* p = find(m, id);
+    if (!p)
+        return kAudioNoSuchIDErr;
+    change(*p, m, nowUs());
+    return kNoErr;
+}
+
+template <class T>
+T readPlayback(tAudioID id, T Playback::*field, T missing)
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    const Playback* p = find(m, id);
+    return p ? p->*field : missing;
+}
+
 } // namespace
 
 CAudioMPI::CAudioMPI(IEventListener* listener) : mListener(listener) {}
@@ -361,14 +383,6 @@ bool CAudioMPI::IsAudioPlaying() const
     return false;
 }
 
-bool CAudioMPI::IsAudioPaused(tAudioID id) const
-{
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    const Playback* p = find(m, id);
-    return p && p->paused;
-}
-
 tErrType CAudioMPI::StopAudio(tAudioID id, bool suppressDoneMessage)
 {
     std::vector<PendingEvent> events;
@@ -397,26 +411,18 @@ void CAudioMPI::StopAllAudio()
 
 tErrType CAudioMPI::PauseAudio(tAudioID id)
 {
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    Playback* p = find(m, id);
-    if (!p)
-        return kAudioNoSuchIDErr;
-    p->paused = true;
-    setRunning(*p, false, nowUs());
-    return kNoErr;
+    return changePlayback(id, [](Playback& p, Mixer&, uint64_t now) {
+        p.paused = true;
+        setRunning(p, false, now);
+    });
 }
 
 tErrType CAudioMPI::ResumeAudio(tAudioID id)
 {
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    Playback* p = find(m, id);
-    if (!p)
-        return kAudioNoSuchIDErr;
-    p->paused = false;
-    setRunning(*p, !m.systemPaused, nowUs());
-    return kNoErr;
+    return changePlayback(id, [](Playback& p, Mixer& m, uint64_t now) {
+        p.paused = false;
+        setRunning(p, !m.systemPaused, now);
+    });
 }
 
 void CAudioMPI::PauseAudioSystem()
@@ -448,59 +454,38 @@ bool CAudioMPI::IsAudioSystemPaused() const
 
 tErrType CAudioMPI::SetAudioVolume(tAudioID id, uint8_t volume)
 {
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    Playback* p = find(m, id);
-    if (!p)
-        return kAudioNoSuchIDErr;
-    p->volume = std::min<uint8_t>(volume, 100);
-    return kNoErr;
+    return changePlayback(id, [&](Playback& p, Mixer&, uint64_t) { p.volume = std::min<uint8_t>(volume, 100); });
 }
 
 uint8_t CAudioMPI::GetAudioVolume(tAudioID id) const
 {
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    const Playback* p = find(m, id);
-    return p ? p->volume : 0;
+    return readPlayback(id, &Playback::volume, uint8_t(0));
 }
 
 tErrType CAudioMPI::SetAudioPriority(tAudioID id, uint8_t priority)
 {
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    Playback* p = find(m, id);
-    if (!p)
-        return kAudioNoSuchIDErr;
-    p->priority = priority;
-    return kNoErr;
+    return changePlayback(id, [&](Playback& p, Mixer&, uint64_t) { p.priority = priority; });
 }
 
 uint8_t CAudioMPI::GetAudioPriority(tAudioID id) const
 {
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    const Playback* p = find(m, id);
-    return p ? p->priority : 0;
+    return readPlayback(id, &Playback::priority, uint8_t(0));
 }
 
 tErrType CAudioMPI::SetAudioPan(tAudioID id, int8_t pan)
 {
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    Playback* p = find(m, id);
-    if (!p)
-        return kAudioNoSuchIDErr;
-    p->pan = static_cast<int8_t>(std::max(-100, std::min<int>(pan, 100)));
-    return kNoErr;
+    return changePlayback(
+        id, [&](Playback& p, Mixer&, uint64_t) { p.pan = static_cast<int8_t>(std::max(-100, std::min<int>(pan, 100))); });
 }
 
 int8_t CAudioMPI::GetAudioPan(tAudioID id) const
 {
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    const Playback* p = find(m, id);
-    return p ? p->pan : 0;
+    return readPlayback(id, &Playback::pan, int8_t(0));
+}
+
+bool CAudioMPI::IsAudioPaused(tAudioID id) const
+{
+    return readPlayback(id, &Playback::paused, false);
 }
 
 void CAudioMPI::SetMasterVolume(uint8_t volume)

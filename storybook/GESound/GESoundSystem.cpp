@@ -100,12 +100,20 @@ void GESoundSystem::manageSFXBank(GESoundFXBank* bank)
 
 // ---- Lookups ----
 
+namespace {
+// A live instance of the type, or of any type for eSoundType_Any.
+bool isLiveOfType(const GESoundFXInstance& instance, eSoundType type)
+{
+    return instance.handle != INVALID_SFXINST_ID && (type == eSoundType_Any || instance.getSoundType() == type);
+}
+} // namespace
+
 const GESoundFXInstance* GESoundSystem::findSFXInstance(SFXInstID handle, eSoundType type) const
 {
     if (handle == INVALID_SFXINST_ID)
         return nullptr;
     for (const GESoundFXInstance& instance : mInstances)
-        if (instance.handle == handle && (type == eSoundType_Any || instance.getSoundType() == type))
+        if (instance.handle == handle && isLiveOfType(instance, type))
             return &instance;
     return nullptr;
 }
@@ -432,61 +440,40 @@ HSndErr GESoundSystem::stopSFXInstance(eSoundType type, bool notifyListener, Kee
 {
     if (!mInitialized)
         return SND_FAIL;
-    for (GESoundFXInstance& instance : mInstances) {
-        if (instance.handle == INVALID_SFXINST_ID)
-            continue;
-        if (type != eSoundType_Any && instance.getSoundType() != type)
-            continue;
-        if (keep && keep(instance))
-            continue;
-        stopSFXInstance(&instance, notifyListener);
-    }
+    for (GESoundFXInstance& instance : mInstances)
+        if (isLiveOfType(instance, type) && !(keep && keep(instance)))
+            stopSFXInstance(&instance, notifyListener);
     return SND_OK;
 }
 
-namespace {
-
-// Pauses or resumes every channel of an instance; the result counts as stop does.
-template <class System>
-HSndErr pauseChannels(const System& system, GESoundFXInstance* instance, bool pause, int& succeeded)
+HSndErr GESoundSystem::switchPause(GESoundFXInstance* instance, bool pause, bool notifyListener)
 {
-    int attempts = 0;
-    succeeded = 0;
+    if (!instance)
+        return SND_EMPTY_POINTERS;
+    int attempts = 0, succeeded = 0;
     for (int i = 0; i < kInstanceChannelCount && instance->channelIds[i] != -1; ++i) {
-        GESoundChannel* channel = system.findChannelByUsedID(instance->channelIds[i]);
+        GESoundChannel* channel = findChannelByUsedID(instance->channelIds[i]);
         if (!channel)
             continue;
         ++attempts;
         if ((pause ? channel->pause() : channel->resume()) >= 0)
             ++succeeded;
     }
+    if (succeeded && notifyListener && instance->listener)
+        notify(instance->listener, instance, pause ? eSFXCallback_Paused : eSFXCallback_Resumed, true);
     if (succeeded == attempts)
         return SND_OK;
     return succeeded ? SND_PART_OK : SND_FAIL;
 }
 
-} // namespace
-
 HSndErr GESoundSystem::pauseSFXInstance(GESoundFXInstance* instance, bool notifyListener)
 {
-    if (!instance)
-        return SND_EMPTY_POINTERS;
-    int succeeded = 0;
-    HSndErr result = pauseChannels(*this, instance, true, succeeded);
-    if (succeeded && notifyListener && instance->listener)
-        notify(instance->listener, instance, eSFXCallback_Paused, true);
-    return result;
+    return switchPause(instance, true, notifyListener);
 }
 
 HSndErr GESoundSystem::resumeSFXInstance(GESoundFXInstance* instance, bool notifyListener)
 {
-    if (!instance)
-        return SND_EMPTY_POINTERS;
-    int succeeded = 0;
-    HSndErr result = pauseChannels(*this, instance, false, succeeded);
-    if (succeeded && notifyListener && instance->listener)
-        notify(instance->listener, instance, eSFXCallback_Resumed, true);
-    return result;
+    return switchPause(instance, false, notifyListener);
 }
 
 HSndErr GESoundSystem::pauseSFXInstance(SFXInstID handle, bool pause, eSoundType type, bool notifyListener)
@@ -496,23 +483,16 @@ HSndErr GESoundSystem::pauseSFXInstance(SFXInstID handle, bool pause, eSoundType
     GESoundFXInstance* instance = findSFXInstanceItem(handle, type);
     if (!instance)
         return SND_EMPTY_POINTERS;
-    return pause ? pauseSFXInstance(instance, notifyListener) : resumeSFXInstance(instance, notifyListener);
+    return switchPause(instance, pause, notifyListener);
 }
 
 HSndErr GESoundSystem::pauseSFXInstance(eSoundType type, bool pause, bool notifyListener)
 {
     if (!mInitialized)
         return SND_FAIL;
-    for (GESoundFXInstance& instance : mInstances) {
-        if (instance.handle == INVALID_SFXINST_ID)
-            continue;
-        if (type != eSoundType_Any && instance.getSoundType() != type)
-            continue;
-        if (pause)
-            pauseSFXInstance(&instance, notifyListener);
-        else
-            resumeSFXInstance(&instance, notifyListener);
-    }
+    for (GESoundFXInstance& instance : mInstances)
+        if (isLiveOfType(instance, type))
+            switchPause(&instance, pause, notifyListener);
     return SND_OK;
 }
 

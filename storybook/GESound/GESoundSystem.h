@@ -164,6 +164,9 @@ protected:
     // Ends the instance: notifies its listener (when notify and it has one),
     // returns its buffer to the bank and frees the slot.
     void finishInstance(GESoundFXInstance* instance, bool notify, bool requested);
+    // Pauses or resumes every channel of an instance; the result counts the
+    // channels as a stop does.
+    HSndErr switchPause(GESoundFXInstance* instance, bool pause, bool notify);
     void startInstance(GESoundFXInstance* instance, SFXInstID requestedHandle, GESoundFXListener* listener,
                        void* userData, eSoundType type, int channelCount);
 
