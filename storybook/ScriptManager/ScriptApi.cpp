@@ -214,7 +214,8 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
                 lua_CFunction loadErrorHandler, lua_CFunction errorHandler, void* userData)
 {
     LuaContext* context = _Current_LuaContext;
-    if (!context->mState)
+    // Lua would read a null file name as standard input.
+    if (!context->mState || !text)
         return 1;
     if (script) {
         // An ended script has no thread left to load into.
@@ -624,6 +625,8 @@ _CMScript* cmCreateThread()
 
 _CMScript* cmCompileSource(const char* path)
 {
+    if (!path)
+        return nullptr;
     _CMScript* script = cmCreateThread();
     if (!script)
         return nullptr;

@@ -309,6 +309,29 @@ TEST_F(ScriptApi, AFailedHostScriptIsDeadAndReleased)
     crim::cmClose(other);
 }
 
+TEST_F(ScriptApi, CompileSourceRunsTheChunkOnce)
+{
+    std::string path = kScripts + "with_main.lua";
+    crim::_CMScript* script = crim::cmCompileSource(path.c_str());
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->mSource, path);
+    EXPECT_EQ(global("source"), path);
+    EXPECT_EQ(global("mainRan"), "nil");
+    EXPECT_TRUE(crim::cmIsDead(script));
+    crim::cmClose(script);
+
+    std::string broken = kScripts + "syntax_error.lua";
+    EXPECT_EQ(crim::cmCompileSource(broken.c_str()), nullptr);
+    EXPECT_EQ(crim::cmCompileSource(nullptr), nullptr);
+    EXPECT_EQ(crim::cmRunFile(nullptr, nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr), 1);
+
+    crim::_CMScript* fresh = crim::cmCreateThread();
+    EXPECT_TRUE(crim::cmIsValid(fresh));
+    EXPECT_FALSE(crim::cmIsYield(fresh));
+    EXPECT_EQ(crim::cmResume(fresh), 1);
+    crim::cmClose(fresh);
+}
+
 crim::_CMScript* gSelf = nullptr;
 
 int closeSelf(lua_State*)
