@@ -15,22 +15,24 @@ namespace {
 using Quorvel::Selk::CSystemData;
 using Lines = std::vector<std::string>;
 
-Lines readLines(const std::string& path)
+Lines readLines(std::istream& in)
 {
     Lines lines;
-    std::ifstream in(path);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
 }
 
+Lines readLines(const std::string& path)
+{
+    std::ifstream in(path);
+    return readLines(in);
+}
+
 Lines splitLines(const std::string& text)
 {
-    Lines lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return readLines(in);
 }
 
 // A title folder with the test's meta file and a fresh player folder.
