@@ -52,7 +52,12 @@ CSystemData& CSystemData::Instance()
 
 std::string CSystemData::GetLocalDataPath(int player, const std::string& package) const
 {
-    return mPlayerRoot + std::to_string(player) + "/" + package + "/";
+    return GetPlayerPath(player) + package + "/";
+}
+
+std::string CSystemData::GetPlayerPath(int player) const
+{
+    return mPlayerRoot + std::to_string(player) + "/";
 }
 
 void CSystemData::SetTitlePath(const std::string& path)

@@ -18,6 +18,8 @@ public:
     std::string GetCurrentPackageID() const { return mPackageID; }
     // The player's data folder for a package: <player root><player>/<package>/.
     std::string GetLocalDataPath(int player, const std::string& package) const;
+    // The player's own folder: <player root><player>/.
+    std::string GetPlayerPath(int player) const;
 
     void SetTitlePath(const std::string& path);
     void SetPlayerRoot(const std::string& path);

@@ -1,0 +1,245 @@
+#include "GEBase/File.h"
+
+#include "GEBase/trace.h"
+#include "Selk/AtomicFile.h"
+
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+
+char File::sRootPath[255] = "";
+bool File::sFileNameCheck = true;
+
+namespace {
+std::mutex _fileEvnMutex;
+
+const int kLineBufferSize = 256;
+// fgets keeps one byte for the NUL; the last byte of the buffer stays spare.
+const int kLineReadSize = kLineBufferSize - 1;
+} // namespace
+
+File::File() : mStream(nullptr), mWritten(false) {}
+
+File::File(const char* path, const char* mode) : mStream(nullptr), mWritten(false) { open(path, mode); }
+
+File::~File() { close(); }
+
+bool File::open(const char* path, const char* mode)
+{
+    if (mStream)
+        close();
+    if (!path || !mode)
+        return false;
+    if (strchr(mode, 'w')) {
+        mWritten = true;
+        mStream = fopenAtomic(path, mode);
+    } else {
+        mWritten = false;
+        std::string normalised(path);
+        if (!checkFilePath(normalised, kCheckAll))
+            return false;
+        mStream = fopen(normalised.c_str(), mode);
+    }
+    return mStream != nullptr;
+}
+
+int File::close()
+{
+    if (!mStream)
+        return 0;
+    FILE* stream = mStream;
+    mStream = nullptr;
+    if (mWritten) {
+        mWritten = false;
+        if (fcloseAtomic(stream) != 0)
+            TRACE_ALWAYS("cannot commit a written file\n");
+        return 1;
+    }
+    return fclose(stream);
+}
+
+size_t File::read(void* buffer, unsigned size, unsigned count) { return fread(buffer, size, count, mStream); }
+size_t File::write(const void* data, unsigned size, unsigned count) { return fwrite(data, size, count, mStream); }
+int File::seek(long offset, int whence) { return fseek(mStream, offset, whence); }
+long File::tell() { return ftell(mStream); }
+int File::eof() { return feof(mStream); }
+int File::error() { return ferror(mStream); }
+char* File::gets(char* buffer, int size) { return fgets(buffer, size, mStream); }
+
+template <class T>
+T File::readValue()
+{
+    T value;
+    if (!mStream || fread(&value, sizeof value, 1, mStream) != 1)
+        return 0;
+    return value;
+}
+
+int File::readInt() { return readValue<int>(); }
+unsigned File::readUInt() { return readValue<unsigned>(); }
+short File::readShort() { return readValue<short>(); }
+unsigned short File::readUShort() { return readValue<unsigned short>(); }
+char File::readChar() { return readValue<char>(); }
+unsigned char File::readUChar() { return readValue<unsigned char>(); }
+float File::readFloat() { return readValue<float>(); }
+double File::readDouble() { return readValue<double>(); }
+
+size_t File::write(const std::string& text)
+{
+    uint32_t length = static_cast<uint32_t>(text.size() + 1);
+    size_t written = fwrite(&length, sizeof length, 1, mStream);
+    return written + fwrite(text.c_str(), 1, length, mStream);
+}
+
+std::string File::readStdString()
+{
+    uint32_t length = readUInt();
+    if (length == 0)
+        return std::string();
+    // The stored length is trusted only as far as the file reaches, so a
+    // damaged length cannot ask for a huge buffer.
+    long position = tell();
+    long size = getFileSize();
+    if (position < 0 || size < position || length > static_cast<unsigned long>(size - position)) {
+        TRACE_ALWAYS("string length %u runs past the end of the file\n", length);
+        return std::string();
+    }
+    std::string bytes(length, '\0');
+    size_t got = fread(&bytes[0], 1, length, mStream);
+    bytes.resize(got);
+    return std::string(bytes.c_str());
+}
+
+char* File::getNextLine()
+{
+    if (!mStream || feof(mStream))
+        return nullptr;
+    char* line = new char[kLineBufferSize];
+    for (;;) {
+        line[0] = '\0';
+        if (!fgets(line, kLineReadSize, mStream) || line[0] != '/')
+            return line;
+        if (feof(mStream)) {
+            delete[] line;
+            return nullptr;
+        }
+    }
+}
+
+const std::string& File::getString(char* buffer, int size)
+{
+    static std::string text;
+    if (fgets(buffer, size, mStream))
+        text = buffer;
+    else
+        text.clear();
+    return text;
+}
+
+long File::getFileSize()
+{
+    if (!mStream)
+        return 0;
+    long position = ftell(mStream);
+    fseek(mStream, 0, SEEK_END);
+    long size = ftell(mStream);
+    fseek(mStream, position, SEEK_SET);
+    return size;
+}
+
+bool File::readFile2Buf(FBuffer* buffer)
+{
+    if (!mStream || !buffer)
+        return false;
+    long position = ftell(mStream);
+    long size = getFileSize();
+    if (size <= 0 || position < 0)
+        return false;
+    unsigned length = position < size ? static_cast<unsigned>(size - position) : 0;
+    char* text = new char[length + 1];
+    size_t got = length ? fread(text, 1, length, mStream) : 0;
+    text[got] = '\0';
+    buffer->text = text;
+    buffer->length = static_cast<unsigned>(got);
+    return true;
+}
+
+void File::releaseFileBuf(FBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    delete[] buffer->text;
+    buffer->text = nullptr;
+    buffer->length = 0;
+}
+
+bool File::checkFilePath(std::string& path, unsigned flags)
+{
+    if ((flags & kCheckNoBackslash) && path.find('\\') != std::string::npos)
+        return false;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    for (;;) {
+        size_t p = path.find("../");
+        if (p == std::string::npos || p <= 2)
+            break;
+        size_t slash = path.rfind('/', p - 2);
+        if (slash == std::string::npos)
+            break;
+        long count = static_cast<long>(p) - static_cast<long>(slash) + 2;
+        if (count <= 0)
+            break;
+        path.erase(slash, static_cast<size_t>(count));
+    }
+    return true;
+}
+
+bool File::isFileExist(const char* path)
+{
+    return getFileStat(path, nullptr, nullptr, nullptr);
+}
+
+bool File::getFileStat(const char* path, unsigned* accessTime, unsigned* modifyTime, unsigned* changeTime)
+{
+    if (!path)
+        return false;
+    std::string normalised(path);
+    if (!checkFilePath(normalised, kCheckAll))
+        return false;
+    struct stat info;
+    if (stat(normalised.c_str(), &info) != 0)
+        return false;
+    if (accessTime)
+        *accessTime = static_cast<unsigned>(info.st_atime);
+    if (modifyTime)
+        *modifyTime = static_cast<unsigned>(info.st_mtime);
+    if (changeTime)
+        *changeTime = static_cast<unsigned>(info.st_ctime);
+    return true;
+}
+
+void File::setRootPath(const char* path)
+{
+    if (!path)
+        path = "";
+    if (strlen(path) >= sizeof sRootPath) {
+        TRACE_ALWAYS("root path too long, cut to %u characters: %s\n",
+                     static_cast<unsigned>(sizeof sRootPath - 1), path);
+    }
+    snprintf(sRootPath, sizeof sRootPath, "%s", path);
+}
+
+const char* File::getRootPath() { return sRootPath; }
+
+void File::enableFileNameCheck(bool enable)
+{
+    std::lock_guard<std::mutex> guard(_fileEvnMutex);
+    sFileNameCheck = enable;
+}
+
+bool File::isFileNameCheckEnabled()
+{
+    std::lock_guard<std::mutex> guard(_fileEvnMutex);
+    return sFileNameCheck;
+}

@@ -1,0 +1,81 @@
+// The module's file object over a C stream: files opened for reading get a
+// normalised path, files opened for writing go through the platform's atomic
+// write; typed reads of native values, strings, lines and whole-file buffers.
+#pragma once
+#include <cstdio>
+#include <string>
+
+class File {
+public:
+    // A whole-file buffer: text is new[]-allocated, one byte longer than the
+    // data and ending in a NUL.
+    struct FBuffer {
+        char* text = nullptr;
+        unsigned length = 0;
+    };
+
+    File();
+    File(const char* path, const char* mode);
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool open(const char* path, const char* mode);
+    // 0 when nothing was open, 1 after an atomic close, else fclose's result.
+    int close();
+    bool isOpened() const { return mStream != nullptr; }
+
+    size_t read(void* buffer, unsigned size, unsigned count);
+    size_t write(const void* data, unsigned size, unsigned count);
+    int seek(long offset, int whence);
+    long tell();
+    int eof();
+    int error();
+    char* gets(char* buffer, int size);
+
+    // Native little-endian values; 0 when the value cannot be read.
+    int readInt();
+    unsigned readUInt();
+    short readShort();
+    unsigned short readUShort();
+    char readChar();
+    unsigned char readUChar();
+    float readFloat();
+    double readDouble();
+
+    // A u32 of length + 1, then the text and its NUL; returns the items written.
+    size_t write(const std::string& text);
+    std::string readStdString();
+    // The next line that does not begin with '/', in a new[] buffer of 256
+    // bytes the caller deletes; null when nothing is open or at the end.
+    char* getNextLine();
+    // fgets into buffer; the line is also returned in one process-wide string.
+    const std::string& getString(char* buffer, int size);
+
+    long getFileSize();
+    bool readFile2Buf(FBuffer* buffer);
+    static void releaseFileBuf(FBuffer* buffer);
+
+    enum : unsigned {
+        kCheckNoBackslash = 0x2,
+        kCheckAll = 0xFFFFFFFFu,
+    };
+    // Refuses backslashes (with kCheckNoBackslash) and folds "dir/../".
+    static bool checkFilePath(std::string& path, unsigned flags);
+    static bool isFileExist(const char* path);
+    static bool getFileStat(const char* path, unsigned* accessTime, unsigned* modifyTime, unsigned* changeTime);
+    static void setRootPath(const char* path);
+    static const char* getRootPath();
+    static void enableFileNameCheck(bool enable);
+    static bool isFileNameCheckEnabled();
+
+    static char sRootPath[255];
+    static bool sFileNameCheck;
+
+private:
+    template <class T>
+    T readValue();
+
+    FILE* mStream;
+    bool mWritten;
+};

@@ -1,0 +1,50 @@
+// One process-wide instance of a class, in two forms: created on first use and
+// destroyed at process exit (Tag_Singleton_Auto), or created on first use and
+// released by its owner (Tag_Singleton_Manual).
+#pragma once
+#include <cassert>
+
+struct Tag_Singleton_Auto {};
+struct Tag_Singleton_Manual {};
+
+template <class T, class Tag = Tag_Singleton_Auto>
+class Singleton;
+
+template <class T>
+class Singleton<T, Tag_Singleton_Auto> {
+public:
+    static T& instance()
+    {
+        static T object;
+        return object;
+    }
+};
+
+// instance_ holds 0x0BADBEEF until the instance is created and null once its
+// owner has released it; a released instance is never created again.
+template <class T>
+class Singleton<T, Tag_Singleton_Manual> {
+public:
+    static T& instance()
+    {
+        if (instance_ == notCreated())
+            instance_ = new T;
+        assert(instance_);
+        return *instance_;
+    }
+
+    // Deletes the instance (creating it first if it was never asked for, as
+    // owners always did) and marks it released.
+    static void release()
+    {
+        delete &instance();
+        instance_ = nullptr;
+    }
+
+    static T* notCreated() { return reinterpret_cast<T*>(0x0BADBEEF); }
+
+    static T* instance_;
+};
+
+template <class T>
+T* Singleton<T, Tag_Singleton_Manual>::instance_ = reinterpret_cast<T*>(0x0BADBEEF);

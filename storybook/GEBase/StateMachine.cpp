@@ -1,0 +1,180 @@
+#include "GEBase/StateMachine.h"
+
+StateMachine::StateMachine() : StateMachine(nullptr) {}
+
+StateMachine::StateMachine(ITransationInfo* rules)
+    : mLastState(0), mCurrentState(0), mCurrentParam(0), mRemainingTime(0.0f), mNextDuration(0.0f),
+      mNextState(0), mNextParam(0), mJustChanged(false), mInTransition(false), mRules(rules)
+{
+}
+
+StateMachine::~StateMachine() = default;
+
+bool StateMachine::rulesAllow(unsigned to)
+{
+    return mRules == nullptr || mRules->getStateTransitionInfo(mCurrentState, to);
+}
+
+bool StateMachine::request(unsigned kind, unsigned state, unsigned param, float duration, unsigned nextState,
+                           unsigned nextParam, float nextDuration)
+{
+    bool sameState = state == mCurrentState;
+    if (kind & kStateOnly) {
+        // Another parameter for the current state only marks it as just changed.
+        if (sameState) {
+            if (param != mCurrentParam) {
+                mJustChanged = true;
+            }
+            return false;
+        }
+    } else if (sameState && param == mCurrentParam) {
+        return false;
+    }
+    if (((kind & kWaitForTimer) && mInTransition) || ((kind & kAskRules) && !rulesAllow(state))) {
+        // A refused request for the current state with another parameter
+        // still tells the owner that the state was asked for again.
+        if (sameState) {
+            mJustChanged = true;
+        }
+        return false;
+    }
+    change(state, param, duration, nextState, nextParam, nextDuration);
+    return true;
+}
+
+void StateMachine::change(unsigned state, unsigned param, float duration, unsigned nextState,
+                          unsigned nextParam, float nextDuration)
+{
+    mNextParam = 0;
+    mInTransition = false;
+    mNextState = 0;
+    mRemainingTime = 0.0f;
+    if (mRules != nullptr) {
+        mRules->onStateExit(mCurrentState, mCurrentParam);
+    }
+    mLastState = mCurrentState;
+    mCurrentParam = param;
+    mCurrentState = state;
+    mJustChanged = true;
+    if (duration != 0.0f) {
+        mInTransition = true;
+        mRemainingTime = duration;
+        mNextState = nextState;
+        mNextParam = nextParam;
+        mNextDuration = nextDuration;
+    }
+    if (mRules != nullptr) {
+        mRules->onStateEnter(state, param);
+    }
+}
+
+bool StateMachine::setState(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
+{
+    return request(kWaitForTimer | kAskRules, state, param, duration, nextState, nextParam, nextDuration);
+}
+
+bool StateMachine::setStatePromptly(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
+{
+    return request(kAskRules, state, param, duration, nextState, nextParam, nextDuration);
+}
+
+bool StateMachine::setStateForce(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
+{
+    return request(0, state, param, duration, nextState, nextParam, nextDuration);
+}
+
+bool StateMachine::setState2(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
+{
+    return request(kStateOnly | kWaitForTimer | kAskRules, state, param, duration, nextState, nextParam, nextDuration);
+}
+
+bool StateMachine::setStatePromptly2(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
+{
+    return request(kStateOnly | kAskRules, state, param, duration, nextState, nextParam, nextDuration);
+}
+
+bool StateMachine::setStateForce2(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,
+                    float nextDuration)
+{
+    return request(kStateOnly, state, param, duration, nextState, nextParam, nextDuration);
+}
+
+bool StateMachine::canBeSet(unsigned state, unsigned param)
+{
+    if ((state == mCurrentState && param == mCurrentParam) || mInTransition) {
+        return false;
+    }
+    return rulesAllow(state);
+}
+
+bool StateMachine::canBeSetPromptly(unsigned state, unsigned param)
+{
+    if (state == mCurrentState && param == mCurrentParam) {
+        return false;
+    }
+    return rulesAllow(state);
+}
+
+bool StateMachine::canBeSetPromptly2(unsigned state)
+{
+    if (state == mCurrentState) {
+        return false;
+    }
+    return rulesAllow(state);
+}
+
+bool StateMachine::updateMachine(float dt)
+{
+    // Both flags describe what happened since the previous frame's update.
+    mJustChanged = false;
+    mLastState = mCurrentState;
+    if (!mInTransition) {
+        return false;
+    }
+    mRemainingTime -= dt;
+    if (mRemainingTime > 0.0f) {
+        return false;
+    }
+    if (mRules != nullptr) {
+        mRules->onStateExit(mCurrentState, mCurrentParam);
+    }
+    mRemainingTime = mNextDuration;
+    mNextDuration = 0.0f;
+    mCurrentParam = mNextParam;
+    mLastState = mCurrentState;
+    mInTransition = mRemainingTime != 0.0f;
+    mCurrentState = mNextState;
+    if (mRules != nullptr) {
+        mRules->onStateEnter(mCurrentState, mCurrentParam);
+    }
+    mNextState = 0;
+    mNextParam = 0;
+    return true;
+}
+
+void StateMachine::resetMachine()
+{
+    mLastState = 0;
+    mCurrentState = 0;
+    mCurrentParam = 0;
+    mRemainingTime = 0.0f;
+    mNextDuration = 0.0f;
+    mNextState = 0;
+    mNextParam = 0;
+    mJustChanged = false;
+    mInTransition = false;
+}
+
+void StateMachine::clearLastState()
+{
+    mLastState = mCurrentState;
+}
+
+void StateMachine::InitializeHook()
+{
+}

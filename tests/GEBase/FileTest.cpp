@@ -1,0 +1,229 @@
+#include "GEBase/File.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Every test gets a fresh folder under the build tree.
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mDir = std::string(SB_BINARY_DIR) + "/test-files/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        system(("rm -rf '" + mDir + "' && mkdir -p '" + mDir + "'").c_str());
+    }
+
+    std::string path(const std::string& name) const { return mDir + "/" + name; }
+
+    void writeRaw(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    std::string readRaw(const std::string& name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string mDir;
+};
+
+TEST(FilePath, CheckFilePathFoldsParentFolders)
+{
+    struct Case {
+        const char* in;
+        bool ok;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"x/a/b/../c", true, "x/a/c"},
+        {"a/../b", true, "a/../b"},       // "../" starts too early
+        {"ab/../c", true, "ab/../c"},     // no slash before the folder name
+        {"x/a/../../b", true, "x/../b"},
+        {"data/x/../y.txt", true, "data/y.txt"},
+        {"data/a/b/../../y", true, "data/y"},
+        {"data\\x.txt", false, "data\\x.txt"},
+        {"plain.txt", true, "plain.txt"},
+        {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string p = c.in;
+        EXPECT_EQ(File::checkFilePath(p, File::kCheckAll), c.ok) << c.in;
+        EXPECT_EQ(p, c.out) << c.in;
+    }
+    std::string slashes = "x\\a\\b\\..\\c";
+    EXPECT_TRUE(File::checkFilePath(slashes, 0));
+    EXPECT_EQ(slashes, "x/a/c");
+}
+
+TEST_F(FileTest, ReadingOpensTheNormalisedPath)
+{
+    mkdir(path("data").c_str(), 0755);
+    writeRaw("data/y.txt", "y");
+    File f;
+    EXPECT_TRUE(f.open(path("data/x/../y.txt").c_str(), "rb"));
+    EXPECT_EQ(f.readChar(), 'y');
+    EXPECT_FALSE(f.open((mDir + "\\data/y.txt").c_str(), "rb"));
+    EXPECT_FALSE(f.isOpened());
+    EXPECT_EQ(f.close(), 0);
+}
+
+TEST_F(FileTest, WritingIsAtomicAndTakesThePathUnchanged)
+{
+    mkdir(path("sub").c_str(), 0755);
+    writeRaw("old.bin", "old contents");
+    {
+        File f(path("sub/../old.bin").c_str(), "wb");
+        ASSERT_TRUE(f.isOpened());
+        f.write("new", 1, 3);
+        // Nothing replaces the old file before the close.
+        EXPECT_EQ(readRaw("old.bin"), "old contents");
+        EXPECT_EQ(f.close(), 1);
+    }
+    EXPECT_EQ(readRaw("old.bin"), "new");
+
+    File bad;
+    EXPECT_FALSE(bad.open(path("missing/x.bin").c_str(), "wb"));
+}
+
+TEST_F(FileTest, OpenClosesThePreviousFileEvenWhenTheSecondFails)
+{
+    writeRaw("a.bin", "a");
+    File f(path("a.bin").c_str(), "rb");
+    ASSERT_TRUE(f.isOpened());
+    EXPECT_FALSE(f.open(path("none.bin").c_str(), "rb"));
+    EXPECT_FALSE(f.isOpened());
+}
+
+TEST_F(FileTest, StringRoundTrip)
+{
+    {
+        File f(path("s.bin").c_str(), "wb");
+        EXPECT_EQ(f.write(std::string("hi")), 4u);
+        EXPECT_EQ(f.write(std::string()), 2u);
+        f.write(std::string("last"));
+    }
+    const char expected[] = "\x03\0\0\0hi\0\x01\0\0\0\0\x05\0\0\0last\0";
+    EXPECT_EQ(readRaw("s.bin"), std::string(expected, sizeof expected - 1));
+
+    File f(path("s.bin").c_str(), "rb");
+    EXPECT_EQ(f.readStdString(), "hi");
+    EXPECT_EQ(f.readStdString(), "");
+    EXPECT_EQ(f.readStdString(), "last");
+    EXPECT_EQ(f.readStdString(), ""); // at the end
+}
+
+TEST_F(FileTest, StoredLengthPastTheEndGivesAnEmptyString)
+{
+    writeRaw("zero.bin", std::string("\0\0\0\0", 4));
+    writeRaw("long.bin", std::string("\xF0\xFF\xFF\x7F" "abc", 7));
+    writeRaw("nonul.bin", std::string("\x03\0\0\0abc", 7));
+    File f(path("zero.bin").c_str(), "rb");
+    EXPECT_EQ(f.readStdString(), "");
+    f.open(path("long.bin").c_str(), "rb");
+    EXPECT_EQ(f.readStdString(), "");
+    f.open(path("nonul.bin").c_str(), "rb");
+    EXPECT_EQ(f.readStdString(), "abc");
+}
+
+TEST_F(FileTest, TypedReadsGiveZeroAtTheEnd)
+{
+    int32_t i = -7;
+    float fl = 1.5f;
+    double d = 2.25;
+    std::string bytes(reinterpret_cast<char*>(&i), 4);
+    bytes += std::string(reinterpret_cast<char*>(&fl), 4) + std::string(reinterpret_cast<char*>(&d), 8) + "\x34\x12\xFE";
+    writeRaw("v.bin", bytes);
+    File f(path("v.bin").c_str(), "rb");
+    EXPECT_EQ(f.readInt(), -7);
+    EXPECT_EQ(f.readFloat(), 1.5f);
+    EXPECT_EQ(f.readDouble(), 2.25);
+    EXPECT_EQ(f.readUShort(), 0x1234);
+    EXPECT_EQ(f.readShort(), 0); // one byte left
+    EXPECT_EQ(f.readUInt(), 0u);
+}
+
+TEST_F(FileTest, NextLineSkipsComments)
+{
+    writeRaw("t.txt", "// comment\nfirst\n/skip\nsecond");
+    File f(path("t.txt").c_str(), "r");
+    std::unique_ptr<char[]> a(f.getNextLine());
+    ASSERT_TRUE(a);
+    EXPECT_STREQ(a.get(), "first\n");
+    std::unique_ptr<char[]> b(f.getNextLine());
+    EXPECT_STREQ(b.get(), "second");
+    EXPECT_EQ(f.getNextLine(), nullptr);
+    File closed;
+    EXPECT_EQ(closed.getNextLine(), nullptr);
+}
+
+TEST_F(FileTest, ReadFile2BufReadsTheRest)
+{
+    writeRaw("empty.bin", "");
+    writeRaw("data.bin", "0123456789");
+    File::FBuffer buffer;
+    File f(path("empty.bin").c_str(), "rb");
+    EXPECT_FALSE(f.readFile2Buf(&buffer));
+    EXPECT_EQ(buffer.text, nullptr);
+
+    f.open(path("data.bin").c_str(), "rb");
+    EXPECT_EQ(f.getFileSize(), 10);
+    f.seek(4, SEEK_SET);
+    ASSERT_TRUE(f.readFile2Buf(&buffer));
+    EXPECT_EQ(buffer.length, 6u);
+    EXPECT_STREQ(buffer.text, "456789");
+    File::releaseFileBuf(&buffer);
+    EXPECT_EQ(buffer.text, nullptr);
+    EXPECT_EQ(buffer.length, 0u);
+
+    ASSERT_TRUE(f.readFile2Buf(&buffer)); // at the end of a non-empty file
+    EXPECT_EQ(buffer.length, 0u);
+    EXPECT_STREQ(buffer.text, "");
+    File::releaseFileBuf(&buffer);
+
+    File closed;
+    EXPECT_FALSE(closed.readFile2Buf(&buffer));
+}
+
+TEST_F(FileTest, ExistenceAndStat)
+{
+    writeRaw("e.txt", "e");
+    EXPECT_TRUE(File::isFileExist(path("e.txt").c_str()));
+    EXPECT_TRUE(File::isFileExist(path("x/../e.txt").c_str()));
+    EXPECT_FALSE(File::isFileExist(path("f.txt").c_str()));
+    EXPECT_FALSE(File::isFileExist(nullptr));
+    EXPECT_FALSE(File::isFileExist((mDir + "\\e.txt").c_str()));
+
+    struct stat info;
+    ASSERT_EQ(stat(path("e.txt").c_str(), &info), 0);
+    unsigned modify = 0, change = 0;
+    EXPECT_TRUE(File::getFileStat(path("e.txt").c_str(), nullptr, &modify, &change));
+    EXPECT_EQ(modify, static_cast<unsigned>(info.st_mtime));
+    EXPECT_EQ(change, static_cast<unsigned>(info.st_ctime));
+    EXPECT_FALSE(File::getFileStat(path("f.txt").c_str(), &modify, nullptr, nullptr));
+}
+
+TEST(FileRoot, RootPathIsCutToItsRoom)
+{
+    File::setRootPath("Data/");
+    EXPECT_STREQ(File::getRootPath(), "Data/");
+    std::string longPath(300, 'r');
+    testing::internal::CaptureStdout();
+    File::setRootPath(longPath.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(strlen(File::getRootPath()), 254u);
+    File::setRootPath("");
+
+    File::enableFileNameCheck(false);
+    EXPECT_FALSE(File::isFileNameCheckEnabled());
+    File::enableFileNameCheck(true);
+    EXPECT_TRUE(File::isFileNameCheckEnabled());
+}
+
+} // namespace
