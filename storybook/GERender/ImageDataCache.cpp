@@ -1,5 +1,16 @@
 #include "GERender/ImageDataCache.h"
 
-void Imgc_SetEnable(bool) {}
+namespace {
+bool gEnabled = false;
+unsigned gMaxMemory = 10u << 20;
+} // namespace
 
-unsigned Imgc_SetMaxMemory(unsigned bytes) { return bytes; }
+void Imgc_SetEnable(bool enable) { gEnabled = enable; }
+
+unsigned Imgc_SetMaxMemory(unsigned bytes)
+{
+    gMaxMemory = bytes;
+    return bytes;
+}
+
+unsigned Imgc_GetMaxMemory() { return gMaxMemory; }

@@ -6,3 +6,5 @@
 void Imgc_SetEnable(bool enable);
 // Sets the byte budget while nothing is cached; returns the argument.
 unsigned Imgc_SetMaxMemory(unsigned bytes);
+// The byte budget in force.
+unsigned Imgc_GetMaxMemory();
