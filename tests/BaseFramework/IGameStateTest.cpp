@@ -170,7 +170,7 @@ TEST_F(IGameStateTest, AStuckTransitionOutFreezesUpdatesButNotDrawingOrInput)
 TEST_F(IGameStateTest, ParametersReachTheSceneAndInputIsSwallowedWhileAPushIsPending)
 {
     RecordingScene a("A"), b("B");
-    WDataStreamShell params;
+    WDataStreamShell params(0, nullptr);
     ASSERT_TRUE(state.PushScene(&a, RA_SuspendHide, false, &params, nullptr));
     params << 42;
     frame();
