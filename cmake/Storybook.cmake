@@ -52,10 +52,20 @@ function(sb_test name)
 endfunction()
 
 # The whole CMakeLists.txt of a test folder: sb_glob_tests(NAME) builds every
-# *Test.cpp of the folder (and of its subfolders) into NAME_tests.
+# *Test.cpp of the folder (and of its subfolders) into NAME_tests. Subfolders at
+# any depth with a CMakeLists.txt of their own are added too: they build test
+# executables that need their own main (name their sources other than *Test.cpp).
 macro(sb_glob_tests name)
   file(GLOB_RECURSE _sb_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   sb_test(${name} ${_sb_tests})
+  file(GLOB_RECURSE _sb_test_dirs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)
+  list(REMOVE_ITEM _sb_test_dirs CMakeLists.txt)
+  list(SORT _sb_test_dirs)
+  foreach(_sb_dir ${_sb_test_dirs})
+    get_filename_component(_sb_dir ${_sb_dir} DIRECTORY)
+    add_subdirectory(${_sb_dir})
+  endforeach()
 endmacro()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order.

@@ -51,11 +51,25 @@ int File::close()
     mStream = nullptr;
     if (mWritten) {
         mWritten = false;
-        if (fcloseAtomic(stream) != 0)
-            TRACE_ALWAYS("cannot commit a written file\n");
+        if (fcloseAtomic(stream) != 0) {
+            TRACE_ALWAYS("cannot commit a written file");
+            return EOF;
+        }
         return 1;
     }
     return fclose(stream);
+}
+
+void File::abort()
+{
+    if (!mStream)
+        return;
+    if (mWritten)
+        fabortAtomic(mStream);
+    else
+        fclose(mStream);
+    mStream = nullptr;
+    mWritten = false;
 }
 
 size_t File::read(void* buffer, unsigned size, unsigned count) { return fread(buffer, size, count, mStream); }
@@ -101,7 +115,7 @@ std::string File::readStdString()
     long position = tell();
     long size = getFileSize();
     if (position < 0 || size < position || length > static_cast<unsigned long>(size - position)) {
-        TRACE_ALWAYS("string length %u runs past the end of the file\n", length);
+        TRACE_ALWAYS("string length %u runs past the end of the file", length);
         return std::string();
     }
     std::string bytes(length, '\0');
@@ -224,7 +238,7 @@ void File::setRootPath(const char* path)
     if (!path)
         path = "";
     if (strlen(path) >= sizeof sRootPath) {
-        TRACE_ALWAYS("root path too long, cut to %u characters: %s\n",
+        TRACE_ALWAYS("root path too long, cut to %u characters: %s",
                      static_cast<unsigned>(sizeof sRootPath - 1), path);
     }
     snprintf(sRootPath, sizeof sRootPath, "%s", path);

@@ -21,8 +21,11 @@ public:
     File& operator=(const File&) = delete;
 
     bool open(const char* path, const char* mode);
-    // 0 when nothing was open, 1 after an atomic close, else fclose's result.
+    // 0 when nothing was open, 1 after an atomic close (EOF when the written
+    // file could not be committed), else fclose's result.
     int close();
+    // Closes without committing a written file: the old file stays whole.
+    void abort();
     bool isOpened() const { return mStream != nullptr; }
 
     size_t read(void* buffer, unsigned size, unsigned count);

@@ -97,7 +97,7 @@ void pushApp(const char* name)
     std::string path = Quorvel::Selk::CSystemData::Instance().GetCurrentTitlePath() + (name ? name : "");
     EgApp* app = GetTheApp();
     if (!app) {
-        TRACE_ALWAYS("no application to start %s from\n", path.c_str());
+        TRACE_ALWAYS("no application to start %s from", path.c_str());
         return;
     }
     app->pushApp(path.c_str());
@@ -110,7 +110,7 @@ bool pushPath(const char* dir)
         cwd[0] = '\0';
     pathStack().push_back(cwd);
     if (!dir || chdir(dir) != 0)
-        TRACE_ALWAYS("cannot change to the folder %s\n", dir ? dir : "(null)");
+        TRACE_ALWAYS("cannot change to the folder %s", dir ? dir : "(null)");
     return true;
 }
 
@@ -120,7 +120,7 @@ bool popPath()
     if (stack.empty())
         return false;
     if (chdir(stack.back().c_str()) != 0)
-        TRACE_ALWAYS("cannot change back to the folder %s\n", stack.back().c_str());
+        TRACE_ALWAYS("cannot change back to the folder %s", stack.back().c_str());
     stack.pop_back();
     return true;
 }
@@ -166,7 +166,7 @@ bool addBitz(int n)
     int bitz = stored < 0 ? n : stored + n;
     profile.SetBitz(bitz < 0 ? 0 : bitz);
     if (!profile.Save())
-        TRACE_ALWAYS("cannot save the profile %s\n", profile.GetFilePath().c_str());
+        TRACE_ALWAYS("cannot save the profile %s", profile.GetFilePath().c_str());
     return true;
 }
 

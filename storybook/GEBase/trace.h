@@ -45,7 +45,8 @@ private:
     unsigned mSavedCategory;
 };
 
-// A report that prints whatever category a caller has set.
+// A report that prints whatever category a caller has set; trace ends the
+// line itself, so the message needs no newline.
 #define TRACE_ALWAYS(...)                                                       \
     do {                                                                        \
         TraceCategoryGuard traceGuard_(kTraceCategoryAll);                      \

@@ -39,11 +39,12 @@ bool TouchScreen::isPointerHitInRect(const TouchBox& box) const
 
 void GamePad::update()
 {
+    uint32_t pending = mPendingDown.load();
     mPrevDown = mDown;
     mPrevPressed = mPressed;
-    mReleased = mDown & ~mPendingDown;
-    mPressed = mPendingDown & ~mDown;
-    mDown = mPendingDown;
+    mReleased = mDown & ~pending;
+    mPressed = pending & ~mDown;
+    mDown = pending;
 }
 
 void GamePad::reset()

@@ -6,6 +6,7 @@
 #include "GEBase/Singleton.h"
 #include "Selk/EventMPI.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -53,7 +54,8 @@ private:
 
 class GamePad {
 public:
-    void setKeyValue(uint32_t mask) { mPendingDown = mask; }
+    // The listener's raw button word; it may be written off the main thread.
+    void setKeyValue(uint32_t mask) { mPendingDown.store(mask); }
     void update();
     void reset();
 
@@ -63,7 +65,7 @@ public:
     uint32_t getPrevKeysDown() const { return mPrevDown; }
     uint32_t getPrevKeysPressed() const { return mPrevPressed; }
     // The platform's button word as the listener stored it.
-    uint32_t getPendingKeys() const { return mPendingDown; }
+    uint32_t getPendingKeys() const { return mPendingDown.load(); }
 
 private:
     uint32_t mDown = 0;
@@ -71,7 +73,7 @@ private:
     uint32_t mReleased = 0;
     uint32_t mPrevDown = 0;
     uint32_t mPrevPressed = 0;
-    uint32_t mPendingDown = 0;
+    std::atomic<uint32_t> mPendingDown{0};
 };
 
 class GameAccelerometer {

@@ -1,0 +1,19 @@
+// Named logs in the current player's data folder ("CommonLog", "SoundLog").
+// A log keeps growing across runs; the first message of a run is preceded by
+// a header block that marks the run.
+#pragma once
+#include "GEBase/Singleton.h"
+
+#include <set>
+
+class LogManager : public Singleton<LogManager, Tag_Singleton_Auto> {
+public:
+    // Appends the header block to path; false when it cannot be opened.
+    bool createLog(const char* path);
+    // Appends the message unchanged (no newline is added). Logs are told
+    // apart by the name pointer: pass one string constant per log.
+    bool writeLog(const char* name, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+private:
+    std::set<const char*> mCreated;
+};

@@ -1,0 +1,3 @@
+#include "GEBase/Manager.h"
+
+SimpleManager::~SimpleManager() {}

@@ -1,0 +1,478 @@
+#include "ScriptManager/lua_tinker.h"
+
+#include <cinttypes>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+namespace lua_tinker {
+
+namespace {
+
+const char kNoClassError[] = "no class at first argument. (forgot ':' expression ?)";
+// Bounds the "__parent" walks, so that a chain a script has bent into a loop
+// ends in an error instead of hanging.
+const int kMaxParentDepth = 64;
+// Registry key of the metatable that marks member variable descriptors.
+char sVarMarkKey;
+
+void push_var_mark(lua_State* L)
+{
+    lua_pushlightuserdata(L, &sVarMarkKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &sVarMarkKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes t.__parent of the table at the top in its place.
+void replace_with_parent(lua_State* L)
+{
+    lua_pushstring(L, "__parent");
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+void print_line(lua_State* L, const char* line)
+{
+    print_error(L, "%s", line);
+}
+
+void run_loaded(lua_State* L, int status, int reporter)
+{
+    if (status != 0) {
+        print_error(L, "%s", lua_tostring(L, -1));
+        lua_pop(L, 1);
+    } else if (lua_pcall(L, 0, 0, reporter) != 0) {
+        lua_pop(L, 1);
+    }
+    lua_remove(L, reporter);
+}
+
+// Metamethods of the "__s64" and "__u64" tables, for I = long long and
+// unsigned long long.
+template <typename I>
+int int64_tostring(lua_State* L)
+{
+    lua_pushstring(L, std::to_string(read<I>(L, 1)).c_str());
+    return 1;
+}
+template <typename I>
+int int64_eq(lua_State* L)
+{
+    lua_pushboolean(L, read<I>(L, 1) == read<I>(L, 2));
+    return 1;
+}
+template <typename I>
+int int64_lt(lua_State* L)
+{
+    lua_pushboolean(L, read<I>(L, 1) < read<I>(L, 2));
+    return 1;
+}
+template <typename I>
+int int64_le(lua_State* L)
+{
+    lua_pushboolean(L, read<I>(L, 1) <= read<I>(L, 2));
+    return 1;
+}
+
+template <typename I>
+void make_int64_table(lua_State* L, const char* name)
+{
+    lua_newtable(L);
+    lua_pushstring(L, "__name");
+    lua_pushstring(L, name);
+    lua_rawset(L, -3);
+    const struct {
+        const char* key;
+        lua_CFunction func;
+    } entries[] = {{"__tostring", int64_tostring<I>}, {"__eq", int64_eq<I>}, {"__lt", int64_lt<I>}, {"__le", int64_le<I>}};
+    for (const auto& entry : entries) {
+        lua_pushstring(L, entry.key);
+        lua_pushcfunction(L, entry.func);
+        lua_rawset(L, -3);
+    }
+    lua_setglobal(L, name);
+}
+
+} // namespace
+
+namespace detail {
+
+long long to_int64(lua_Number n)
+{
+    if (n != n)
+        return 0;
+    if (n >= 9223372036854775807.0)
+        return LLONG_MAX;
+    if (n <= -9223372036854775808.0)
+        return LLONG_MIN;
+    return static_cast<long long>(n);
+}
+
+unsigned long long to_uint64(lua_Number n)
+{
+    if (n >= 18446744073709551615.0)
+        return ULLONG_MAX;
+    if (n >= 0)
+        return static_cast<unsigned long long>(n);
+    return static_cast<unsigned long long>(to_int64(n));
+}
+
+namespace {
+
+// The 8 bytes of a 64-bit userdata at index, or false for other values.
+bool read_int64_bytes(lua_State* L, int index, void* out)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < 8)
+        return false;
+    memcpy(out, lua_touserdata(L, index), 8);
+    return true;
+}
+
+} // namespace
+
+long long read_s64(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TNUMBER)
+        return to_int64(lua_tonumber(L, index));
+    long long value = 0;
+    read_int64_bytes(L, index, &value);
+    return value;
+}
+
+unsigned long long read_u64(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TNUMBER)
+        return to_uint64(lua_tonumber(L, index));
+    unsigned long long value = 0;
+    read_int64_bytes(L, index, &value);
+    return value;
+}
+
+void push_s64(lua_State* L, long long value)
+{
+    memcpy(lua_newuserdata(L, sizeof(value)), &value, sizeof(value));
+    push_meta(L, "__s64");
+    lua_setmetatable(L, -2);
+}
+
+void push_u64(lua_State* L, unsigned long long value)
+{
+    memcpy(lua_newuserdata(L, sizeof(value)), &value, sizeof(value));
+    push_meta(L, "__u64");
+    lua_setmetatable(L, -2);
+}
+
+bool check_object(lua_State* L, int index, const char* className)
+{
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = lua_gettop(L) + index + 1;
+    if (lua_type(L, index) != LUA_TUSERDATA) {
+        lua_pushstring(L, kNoClassError);
+        return false;
+    }
+    int top = lua_gettop(L);
+    bool found = false;
+    push_meta(L, className);
+    if (lua_istable(L, -1) && lua_getmetatable(L, index)) {
+        for (int depth = 0; depth <= kMaxParentDepth && lua_istable(L, -1); ++depth) {
+            if (lua_rawequal(L, -1, -2)) {
+                found = true;
+                break;
+            }
+            replace_with_parent(L);
+        }
+    }
+    lua_settop(L, top);
+    if (!found) {
+        lua_pushfstring(L, "argument %d is not a '%s' object", index, className[0] ? className : "(unregistered class)");
+    }
+    return found;
+}
+
+void set_class(lua_State* L, const char* className)
+{
+    push_meta(L, className);
+    if (lua_istable(L, -1)) {
+        lua_setmetatable(L, -2);
+        return;
+    }
+    // Without a class table nothing would ever run the wrapper's destructor.
+    lua_pop(L, 1);
+    static_cast<user*>(lua_touserdata(L, -1))->~user();
+    lua_pop(L, 1);
+    lua_pushnil(L);
+}
+
+var_base* to_var(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return nullptr;
+    push_var_mark(L);
+    bool marked = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return marked ? static_cast<var_base*>(lua_touserdata(L, index)) : nullptr;
+}
+
+void mark_var(lua_State* L)
+{
+    push_var_mark(L);
+    lua_setmetatable(L, -2);
+}
+
+} // namespace detail
+
+void push_meta(lua_State* L, const char* name)
+{
+    lua_getglobal(L, name);
+}
+
+int meta_get(lua_State* L)
+{
+    if (!lua_getmetatable(L, 1))
+        return luaL_error(L, "%s", kNoClassError);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (detail::var_base* var = detail::to_var(L, -1)) {
+        var->get(L);
+        return 1;
+    }
+    if (!lua_isnil(L, -1))
+        return 1;
+    lua_pop(L, 1);
+    // Members of a parent class come back as stored, descriptors included.
+    replace_with_parent(L);
+    for (int depth = 0; depth < kMaxParentDepth && lua_istable(L, -1); ++depth) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 1);
+        replace_with_parent(L);
+    }
+    const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
+    return luaL_error(L, "can't find '%s' class variable. (forgot registering class variable ?)", key);
+}
+
+int meta_set(lua_State* L)
+{
+    if (!lua_getmetatable(L, 1))
+        return luaL_error(L, "%s", kNoClassError);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (detail::var_base* var = detail::to_var(L, -1)) {
+        var->set(L);
+    } else if (lua_isnil(L, -1)) {
+        // A new key goes into the class table: every object of the class sees it.
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_rawset(L, -4);
+    }
+    return 0;
+}
+
+void init(lua_State* L)
+{
+    init_s64(L);
+    init_u64(L);
+}
+
+void init_s64(lua_State* L)
+{
+    make_int64_table<long long>(L, "__s64");
+}
+
+void init_u64(lua_State* L)
+{
+    make_int64_table<unsigned long long>(L, "__u64");
+}
+
+void print_error(lua_State* L, const char* format, ...)
+{
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+
+    lua_getglobal(L, "_ALERT");
+    if (lua_isfunction(L, -1)) {
+        lua_pushstring(L, text);
+        // A failing "_ALERT" must not turn a report into a new error.
+        if (lua_pcall(L, 1, 0, 0) != 0)
+            lua_pop(L, 1);
+    } else {
+        lua_pop(L, 1);
+        printf("%s\n", text);
+        fflush(stdout);
+    }
+}
+
+void report_error(lua_State* L, report_sink sink)
+{
+    char line[4096];
+    const char* message = lua_tostring(L, -1);
+    sink(L, message ? message : "(error object is not a string)");
+
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+        lua_getinfo(L, "nSl", &ar);
+        if (level == 0)
+            sink(L, "\t<call stack>");
+        const char* prefix = level == 0 ? "->\t" : "\t";
+        if (ar.name) {
+            snprintf(line, sizeof(line), "%s%s() : line %d [%s : line %d]", prefix, ar.name, ar.currentline,
+                     ar.source, ar.linedefined);
+        } else {
+            snprintf(line, sizeof(line), "%sunknown : line %d [%s : line %d]", prefix, ar.currentline, ar.source,
+                     ar.linedefined);
+        }
+        sink(L, line);
+    }
+}
+
+int on_error(lua_State* L)
+{
+    report_error(L, print_line);
+    return 0;
+}
+
+void dofile(lua_State* L, const char* filename)
+{
+    lua_pushcfunction(L, on_error);
+    int reporter = lua_gettop(L);
+    run_loaded(L, luaL_loadfile(L, filename), reporter);
+}
+
+void dostring(lua_State* L, const char* buffer)
+{
+    dobuffer(L, buffer, strlen(buffer));
+}
+
+void dobuffer(lua_State* L, const char* buffer, size_t size)
+{
+    lua_pushcfunction(L, on_error);
+    int reporter = lua_gettop(L);
+    run_loaded(L, luaL_loadbuffer(L, buffer, size, "lua_tinker::dobuffer()"), reporter);
+}
+
+void enum_stack(lua_State* L)
+{
+    int top = lua_gettop(L);
+    print_error(L, "Type:%d", top);
+    for (int i = 1; i <= top; ++i) {
+        int type = lua_type(L, i);
+        const char* name = lua_typename(L, type);
+        switch (type) {
+        case LUA_TNIL:
+        case LUA_TTHREAD:
+            print_error(L, "\t%s", name);
+            break;
+        case LUA_TBOOLEAN:
+            print_error(L, "\t%s\t%s", name, lua_toboolean(L, i) ? "true" : "false");
+            break;
+        case LUA_TNUMBER:
+            print_error(L, "\t%s\t%f", name, lua_tonumber(L, i));
+            break;
+        case LUA_TSTRING:
+            print_error(L, "\t%s\t%s", name, lua_tostring(L, i));
+            break;
+        case LUA_TFUNCTION:
+            print_error(L, "\t%s()\t0x%08" PRIxPTR, name, reinterpret_cast<uintptr_t>(lua_topointer(L, i)));
+            break;
+        default:
+            print_error(L, "\t%s\t0x%08" PRIxPTR, name, reinterpret_cast<uintptr_t>(lua_topointer(L, i)));
+            break;
+        }
+    }
+}
+
+table_obj::table_obj(lua_State* L, int index)
+    : m_L(L), m_index(index), m_pointer(lua_istable(L, index) ? lua_topointer(L, index) : nullptr), m_ref(0)
+{
+}
+
+void table_obj::inc_ref()
+{
+    ++m_ref;
+}
+
+void table_obj::dec_ref()
+{
+    if (--m_ref > 0)
+        return;
+    if (validate())
+        lua_remove(m_L, m_index);
+    delete this;
+}
+
+bool table_obj::validate()
+{
+    if (!m_pointer)
+        return false;
+    if (lua_istable(m_L, m_index) && lua_topointer(m_L, m_index) == m_pointer)
+        return true;
+    int top = lua_gettop(m_L);
+    for (int i = 1; i <= top; ++i) {
+        if (lua_istable(m_L, i) && lua_topointer(m_L, i) == m_pointer) {
+            m_index = i;
+            return true;
+        }
+    }
+    m_pointer = nullptr;
+    return false;
+}
+
+table::table(lua_State* L)
+{
+    lua_newtable(L);
+    m_obj = new table_obj(L, lua_gettop(L));
+    m_obj->inc_ref();
+}
+
+table::table(lua_State* L, int index)
+{
+    if (index < 0)
+        index = lua_gettop(L) + index + 1;
+    m_obj = new table_obj(L, index);
+    m_obj->inc_ref();
+}
+
+table::table(lua_State* L, const char* name)
+{
+    lua_getglobal(L, name);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, name);
+    }
+    m_obj = new table_obj(L, lua_gettop(L));
+    m_obj->inc_ref();
+}
+
+table::table(const table& other) : m_obj(other.m_obj)
+{
+    m_obj->inc_ref();
+}
+
+table& table::operator=(const table& other)
+{
+    other.m_obj->inc_ref();
+    m_obj->dec_ref();
+    m_obj = other.m_obj;
+    return *this;
+}
+
+table::~table()
+{
+    m_obj->dec_ref();
+}
+
+} // namespace lua_tinker

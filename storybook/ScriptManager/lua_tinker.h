@@ -1,0 +1,542 @@
+// Binding core between native code and Lua 5.1: typed push and read of
+// values, native objects as userdata with one metatable per class, class and
+// free-function registration, calls of Lua functions by name and script
+// runners under an error reporter.
+//
+// Misuse by a script (a dot call, an object of the wrong class, an unknown
+// member) raises a Lua error in that script. Such errors are raised only from
+// frames that hold nothing with a destructor, because Lua unwinds by longjmp.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace lua_tinker {
+
+// Runners and reporting.
+void init(lua_State* L);
+void init_s64(lua_State* L);
+void init_u64(lua_State* L);
+void dofile(lua_State* L, const char* filename);
+void dostring(lua_State* L, const char* buffer);
+void dobuffer(lua_State* L, const char* buffer, size_t size);
+int on_error(lua_State* L);
+void print_error(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void enum_stack(lua_State* L);
+
+// Reports the error text on the top of the stack and then the call stack,
+// one line at a time, to sink.
+typedef void (*report_sink)(lua_State* L, const char* line);
+void report_error(lua_State* L, report_sink sink);
+
+// "__index" and "__newindex" of every class table.
+int meta_get(lua_State* L);
+int meta_set(lua_State* L);
+// Pushes the global of that name (a class table, or whatever is there).
+void push_meta(lua_State* L, const char* name);
+
+// A native value that knows how to push itself.
+struct lua_value {
+    virtual ~lua_value() {}
+    virtual void to_lua(lua_State* L) = 0;
+};
+
+// The class name of T: the global under which its class table lives.
+template <typename T>
+struct class_name {
+    static const char* name(const char* name = nullptr)
+    {
+        static char text[256] = "";
+        if (name)
+            snprintf(text, sizeof(text), "%s", name);
+        return text;
+    }
+};
+
+// The one wrapper an object userdata holds.
+struct user {
+    explicit user(void* p) : m_p(p) {}
+    virtual ~user() {}
+    void* m_p;
+};
+
+template <typename T>
+struct val2user : user {
+    template <typename... Args>
+    explicit val2user(Args&&... args) : user(create(std::forward<Args>(args)...)) {}
+    ~val2user() override { delete static_cast<T*>(m_p); }
+
+private:
+    template <typename... Args>
+    static T* create(Args&&... args)
+    {
+        if constexpr (std::is_constructible_v<T, Args...>)
+            return new T(std::forward<Args>(args)...);
+        else
+            return new T{std::forward<Args>(args)...};
+    }
+};
+
+template <typename T>
+struct ptr2user : user {
+    explicit ptr2user(T* t) : user(const_cast<std::remove_cv_t<T>*>(t)) {}
+};
+
+// Reference-counted handle on a Lua table that sits on the stack.
+struct table_obj {
+    table_obj(lua_State* L, int index);
+    void inc_ref();
+    void dec_ref();
+    // Re-finds the table when values below it have moved; false when gone.
+    bool validate();
+
+    template <typename T>
+    void set(const char* name, T object);
+    template <typename T>
+    T get(const char* name);
+
+    lua_State* m_L;
+    int m_index;
+    const void* m_pointer;
+    int m_ref;
+};
+
+struct table {
+    explicit table(lua_State* L);
+    table(lua_State* L, int index);
+    table(lua_State* L, const char* name);
+    table(const table& other);
+    table& operator=(const table& other);
+    ~table();
+
+    template <typename T>
+    void set(const char* name, T object) { m_obj->set(name, object); }
+    template <typename T>
+    T get(const char* name) { return m_obj->get<T>(name); }
+
+    table_obj* m_obj;
+};
+
+namespace detail {
+
+template <typename T>
+using bare_t = std::remove_cv_t<std::remove_reference_t<T>>;
+
+// A type whose values travel as userdata objects of a registered class.
+template <typename T>
+constexpr bool is_object_v = std::is_class_v<T> && !std::is_same_v<T, table>;
+
+template <typename T>
+constexpr bool is_string_v = std::is_same_v<T, char*> || std::is_same_v<T, const char*>;
+
+template <typename T>
+constexpr bool is_int64_v = std::is_same_v<T, long long> || std::is_same_v<T, unsigned long long>;
+
+template <typename T>
+struct object_of {
+    typedef void type;
+};
+template <typename T>
+struct object_of<T*> {
+    typedef std::remove_cv_t<T> type;
+};
+
+// The class a value of type T is read as, or void when it is no object.
+template <typename T>
+using read_class_t = std::conditional_t<
+    std::is_pointer_v<bare_t<T>>,
+    std::conditional_t<is_object_v<typename object_of<bare_t<T>>::type> &&
+                           !std::is_base_of_v<lua_value, typename object_of<bare_t<T>>::type>,
+                       typename object_of<bare_t<T>>::type, void>,
+    std::conditional_t<is_object_v<bare_t<T>>, bare_t<T>, void>>;
+
+long long to_int64(lua_Number n);
+unsigned long long to_uint64(lua_Number n);
+long long read_s64(lua_State* L, int index);
+unsigned long long read_u64(lua_State* L, int index);
+void push_s64(lua_State* L, long long value);
+void push_u64(lua_State* L, unsigned long long value);
+
+// True when the value at index is an object of the class named className (or
+// of a class that reaches it through "__parent"); otherwise pushes the error
+// text and returns false.
+bool check_object(lua_State* L, int index, const char* className);
+// Wraps a freshly placed user into its class: sets the class table as the
+// metatable; a class that was never registered gives nil instead.
+void set_class(lua_State* L, const char* className);
+// The member variable descriptor at index, or null for any other value.
+struct var_base;
+var_base* to_var(lua_State* L, int index);
+void mark_var(lua_State* L);
+
+} // namespace detail
+
+// Checks that the value at index can be read as T; on failure pushes the
+// error text and returns false, so that the caller can raise it.
+template <typename T>
+bool check(lua_State* L, int index)
+{
+    typedef detail::read_class_t<T> C;
+    if constexpr (std::is_void_v<C>) {
+        (void)L;
+        (void)index;
+        return true;
+    } else {
+        return detail::check_object(L, index, class_name<C>::name());
+    }
+}
+
+template <typename T>
+T read(lua_State* L, int index)
+{
+    typedef detail::bare_t<T> B;
+    if constexpr (std::is_void_v<B>) {
+        (void)L;
+        (void)index;
+    } else if constexpr (std::is_same_v<B, bool>) {
+        if (lua_isboolean(L, index))
+            return lua_toboolean(L, index) != 0;
+        return lua_tonumber(L, index) != 0;
+    } else if constexpr (detail::is_string_v<B>) {
+        return const_cast<T>(lua_tostring(L, index));
+    } else if constexpr (std::is_same_v<B, long long>) {
+        return detail::read_s64(L, index);
+    } else if constexpr (std::is_same_v<B, unsigned long long>) {
+        return detail::read_u64(L, index);
+    } else if constexpr (std::is_floating_point_v<B>) {
+        return static_cast<B>(lua_tonumber(L, index));
+    } else if constexpr (std::is_integral_v<B> || std::is_enum_v<B>) {
+        // Out-of-range numbers keep the low bits of the type, never UB.
+        return static_cast<B>(detail::to_int64(lua_tonumber(L, index)));
+    } else if constexpr (std::is_same_v<B, table>) {
+        return table(L, index);
+    } else {
+        typedef detail::read_class_t<T> C;
+        static_assert(!std::is_void_v<C>, "lua_tinker::read: type cannot be read");
+        if (!check<T>(L, index))
+            lua_error(L);
+        C* object = static_cast<C*>(static_cast<user*>(lua_touserdata(L, index))->m_p);
+        if constexpr (std::is_pointer_v<B>)
+            return object;
+        else
+            return *object;
+    }
+}
+
+template <typename T>
+void push(lua_State* L, T value)
+{
+    typedef detail::bare_t<T> B;
+    if constexpr (std::is_same_v<B, bool>) {
+        lua_pushboolean(L, value ? 1 : 0);
+    } else if constexpr (detail::is_string_v<B>) {
+        lua_pushstring(L, value);
+    } else if constexpr (std::is_same_v<B, long long>) {
+        detail::push_s64(L, value);
+    } else if constexpr (std::is_same_v<B, unsigned long long>) {
+        detail::push_u64(L, value);
+    } else if constexpr (std::is_arithmetic_v<B> || std::is_enum_v<B>) {
+        lua_pushnumber(L, static_cast<lua_Number>(value));
+    } else if constexpr (std::is_same_v<B, table>) {
+        if (value.m_obj->validate())
+            lua_pushvalue(L, value.m_obj->m_index);
+        else
+            lua_pushnil(L);
+    } else if constexpr (std::is_pointer_v<B>) {
+        typedef typename detail::object_of<B>::type C;
+        if (!value) {
+            lua_pushnil(L);
+        } else if constexpr (std::is_base_of_v<lua_value, C>) {
+            const_cast<C*>(value)->to_lua(L);
+        } else {
+            static_assert(detail::is_object_v<C>, "lua_tinker::push: type cannot be pushed");
+            new (lua_newuserdata(L, sizeof(ptr2user<C>))) ptr2user<C>(value);
+            detail::set_class(L, class_name<C>::name());
+        }
+    } else {
+        static_assert(detail::is_object_v<B>, "lua_tinker::push: type cannot be pushed");
+        new (lua_newuserdata(L, sizeof(val2user<B>))) val2user<B>(value);
+        detail::set_class(L, class_name<B>::name());
+    }
+}
+
+// Reads the top value as T and pops it; pop<void> only pops.
+template <typename T>
+T pop(lua_State* L)
+{
+    if constexpr (std::is_void_v<T>) {
+        lua_pop(L, 1);
+    } else {
+        T result = read<T>(L, -1);
+        lua_pop(L, 1);
+        return result;
+    }
+}
+
+namespace detail {
+
+struct var_base {
+    virtual void get(lua_State* L) = 0;
+    virtual void set(lua_State* L) = 0;
+
+protected:
+    ~var_base() {}
+};
+
+template <typename... Args, size_t... I>
+bool check_args(lua_State* L, int first, std::index_sequence<I...>)
+{
+    (void)L;
+    (void)first;
+    return (check<Args>(L, first + static_cast<int>(I)) && ...);
+}
+
+// Calls f with the arguments read from index first on and pushes its result.
+// The arguments must have been checked: nothing here may raise.
+template <typename R, typename... Args, typename F, size_t... I>
+int call_native(lua_State* L, int first, F&& f, std::index_sequence<I...>)
+{
+    (void)first;
+    if constexpr (std::is_void_v<R>) {
+        f(read<Args>(L, first + static_cast<int>(I))...);
+        return 0;
+    } else {
+        push<R>(L, f(read<Args>(L, first + static_cast<int>(I))...));
+        return 1;
+    }
+}
+
+template <typename F>
+struct method_traits;
+template <typename R, typename C, typename... Args>
+struct method_traits<R (C::*)(Args...)> {
+    typedef R result;
+    template <typename T, typename F>
+    static int invoke(lua_State* L, T* object, F method)
+    {
+        return call_native<R, Args...>(
+            L, 2, [&](Args... a) -> R { return (object->*method)(std::forward<Args>(a)...); },
+            std::index_sequence_for<Args...>());
+    }
+    static bool check_all(lua_State* L) { return check_args<Args...>(L, 2, std::index_sequence_for<Args...>()); }
+};
+template <typename R, typename C, typename... Args>
+struct method_traits<R (C::*)(Args...) const> : method_traits<R (C::*)(Args...)> {};
+
+} // namespace detail
+
+// Free function closure: the function pointer is the light userdata upvalue.
+template <typename R, typename... Args>
+struct functor {
+    static int invoke(lua_State* L)
+    {
+        if (!detail::check_args<Args...>(L, 1, std::index_sequence_for<Args...>()))
+            return lua_error(L);
+        R (*f)(Args...) = reinterpret_cast<R (*)(Args...)>(lua_touserdata(L, lua_upvalueindex(1)));
+        return detail::call_native<R, Args...>(L, 1, f, std::index_sequence_for<Args...>());
+    }
+};
+
+// Method closure: the upvalue is a userdata holding the member-function
+// pointer; the object comes at index 1 (called with ':').
+template <typename T, typename F>
+struct mem_functor {
+    static int invoke(lua_State* L)
+    {
+        if (!check<T*>(L, 1) || !detail::method_traits<F>::check_all(L))
+            return lua_error(L);
+        T* object = read<T*>(L, 1);
+        F method = *static_cast<F*>(lua_touserdata(L, lua_upvalueindex(1)));
+        return detail::method_traits<F>::invoke(L, object, method);
+    }
+};
+
+// Member variable descriptor.
+template <typename T, typename V>
+struct mem_var : detail::var_base {
+    explicit mem_var(V T::*var) : _var(var) {}
+    void get(lua_State* L) override { push<const V&>(L, read<T*>(L, 1)->*_var); }
+    void set(lua_State* L) override
+    {
+        if (!check<T*>(L, 1) || !check<V>(L, 3))
+            lua_error(L);
+        read<T*>(L, 1)->*_var = read<V>(L, 3);
+    }
+    V T::*_var;
+};
+
+// "__gc" of a class table: runs the wrapper's destructor once.
+template <typename T>
+int destroyer(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1))
+        return 0;
+    lua_pushstring(L, "__gc");
+    lua_rawget(L, -2);
+    bool own = lua_tocfunction(L, -1) == &destroyer<T>;
+    lua_pop(L, 2);
+    if (!own)
+        return 0;
+    static_cast<user*>(lua_touserdata(L, 1))->~user();
+    // A second call (a script calling "__gc" itself) finds no class any more.
+    lua_pushnil(L);
+    lua_setmetatable(L, 1);
+    return 0;
+}
+
+template <typename T, typename... Args>
+int constructor(lua_State* L)
+{
+    if (!detail::check_args<Args...>(L, 2, std::index_sequence_for<Args...>()))
+        return lua_error(L);
+    return detail::call_native<void, Args...>(
+        L, 2,
+        [L](Args... a) {
+            new (lua_newuserdata(L, sizeof(val2user<T>))) val2user<T>(std::forward<Args>(a)...);
+            detail::set_class(L, class_name<T>::name());
+        },
+        std::index_sequence_for<Args...>()) + 1;
+}
+
+// Registration.
+template <typename T>
+void class_add(lua_State* L, const char* name)
+{
+    class_name<T>::name(name);
+    lua_newtable(L);
+    lua_pushstring(L, "__name");
+    lua_pushstring(L, name);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "__index");
+    lua_pushcfunction(L, meta_get);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "__newindex");
+    lua_pushcfunction(L, meta_set);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "__gc");
+    lua_pushcfunction(L, &destroyer<T>);
+    lua_rawset(L, -3);
+    lua_setglobal(L, name);
+}
+
+template <typename T, typename P>
+void class_inh(lua_State* L)
+{
+    push_meta(L, class_name<T>::name());
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "__parent");
+        push_meta(L, class_name<P>::name());
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+template <typename T>
+void class_con(lua_State* L, lua_CFunction func)
+{
+    push_meta(L, class_name<T>::name());
+    if (lua_istable(L, -1)) {
+        lua_newtable(L);
+        lua_pushstring(L, "__call");
+        lua_pushcfunction(L, func);
+        lua_rawset(L, -3);
+        lua_setmetatable(L, -2);
+    }
+    lua_pop(L, 1);
+}
+
+template <typename T, typename F>
+void class_def(lua_State* L, const char* name, F func)
+{
+    push_meta(L, class_name<T>::name());
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, name);
+        new (lua_newuserdata(L, sizeof(F))) F(func);
+        lua_pushcclosure(L, &mem_functor<T, F>::invoke, 1);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+template <typename T, typename B, typename V>
+void class_mem(lua_State* L, const char* name, V B::*member)
+{
+    push_meta(L, class_name<T>::name());
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, name);
+        new (lua_newuserdata(L, sizeof(mem_var<T, V>))) mem_var<T, V>(member);
+        detail::mark_var(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+// Registers a free function as a global.
+template <typename R, typename... Args>
+void def(lua_State* L, const char* name, R (*func)(Args...))
+{
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(func));
+    lua_pushcclosure(L, &functor<R, Args...>::invoke, 1);
+    lua_setglobal(L, name);
+}
+
+// Calls the global function name with the arguments under the reporter and
+// returns its result as R; errors are reported and read as nil.
+template <typename R, typename... Args>
+R call(lua_State* L, const char* name, Args... args)
+{
+    lua_pushcfunction(L, on_error);
+    int reporter = lua_gettop(L);
+    lua_getglobal(L, name);
+    if (lua_isfunction(L, -1)) {
+        (push(L, args), ...);
+        if (lua_pcall(L, static_cast<int>(sizeof...(Args)), 1, reporter) != 0) {
+            lua_pop(L, 1);
+            lua_pushnil(L);
+        }
+    } else {
+        print_error(L, "lua_tinker::call() attempt to call global `%s' (not a function)", name);
+    }
+    lua_remove(L, reporter);
+    if constexpr (std::is_void_v<R>) {
+        lua_pop(L, 1);
+    } else {
+        // Outside any protected call a wrong result must not raise.
+        if (!check<R>(L, -1)) {
+            print_error(L, "%s", lua_tostring(L, -1));
+            lua_pop(L, 2);
+            static_assert(std::is_default_constructible_v<R>, "lua_tinker::call: result needs a default");
+            return R();
+        }
+        return pop<R>(L);
+    }
+}
+
+template <typename T>
+void table_obj::set(const char* name, T object)
+{
+    if (!validate())
+        return;
+    lua_pushstring(m_L, name);
+    push(m_L, object);
+    lua_settable(m_L, m_index);
+}
+
+template <typename T>
+T table_obj::get(const char* name)
+{
+    if (validate()) {
+        lua_pushstring(m_L, name);
+        lua_gettable(m_L, m_index);
+    } else {
+        lua_pushnil(m_L);
+    }
+    return pop<T>(m_L);
+}
+
+} // namespace lua_tinker

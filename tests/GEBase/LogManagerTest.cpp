@@ -1,0 +1,81 @@
+#include "GEBase/LogManager.h"
+#include "Selk/SystemData.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using Quorvel::Selk::CSystemData;
+
+const char kTestLog[] = "TestLog";
+const char kOtherLog[] = "OtherLog";
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1))
+        ++n;
+    return n;
+}
+
+class LogManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mRoot = std::string(SB_BINARY_DIR) + "/test-files/log/";
+        mFolder = mRoot + "5/storybook/";
+        system(("rm -rf '" + mRoot + "' && mkdir -p '" + mFolder + "'").c_str());
+        CSystemData::Instance().SetPlayerRoot(mRoot);
+        CSystemData::Instance().SetPlayer(5);
+        CSystemData::Instance().SetPackage("storybook");
+    }
+
+    std::string mRoot;
+    std::string mFolder;
+};
+
+TEST_F(LogManagerTest, OneHeaderPerRun)
+{
+    // An older run left its lines in the file.
+    std::ofstream(mFolder + kTestLog) << "old run\n";
+    LogManager& logs = LogManager::instance();
+    EXPECT_TRUE(logs.writeLog(kTestLog, "first %d\n", 1));
+    EXPECT_TRUE(logs.writeLog(kTestLog, "second %s", "100%"));
+    std::string text = readAll(mFolder + kTestLog);
+
+    const std::string start = "\n" + std::string(38, '-') + "end" + std::string(41, '-') + "\r\n";
+    const std::string end = std::string(38, '-') + "end" + std::string(42, '-') + "\r\n\r\n\r\n";
+    EXPECT_EQ(start.size(), 85u);
+    EXPECT_EQ(end.size(), 89u);
+    EXPECT_EQ(countOf(text, start), 1u);
+    EXPECT_EQ(countOf(text, end), 1u);
+    ASSERT_EQ(text.compare(0, 8 + start.size(), "old run\n" + start), 0) << text;
+    EXPECT_NE(text.find("FILE NAME: " + mFolder + kTestLog + "\r\n"), std::string::npos);
+    EXPECT_NE(text.find("create time: "), std::string::npos);
+    const std::string tail = "first 1\nsecond 100%";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(text[text.size() - tail.size() - 1], '\n'); // right after the header block
+}
+
+TEST_F(LogManagerTest, FailsWithoutAFolderOrRoomForThePath)
+{
+    EXPECT_FALSE(LogManager::instance().createLog((mRoot + "none/x").c_str()));
+    CSystemData::Instance().SetPlayerRoot(mRoot + std::string(300, 'p'));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(LogManager::instance().writeLog(kOtherLog, "lost"));
+    CSystemData::Instance().SetPlayerRoot(mRoot + std::string(240, 'p'));
+    EXPECT_FALSE(LogManager::instance().writeLog(kOtherLog, "lost")); // folder fits, name does not
+    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    CSystemData::Instance().SetPlayerRoot(mRoot + "missing/");
+    EXPECT_FALSE(LogManager::instance().writeLog(kOtherLog, "lost"));
+}
+
+} // namespace

@@ -1,0 +1,323 @@
+#include "ScriptManager/lua_tinker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Vec3 {
+    Vec3() : x(9), y(9), z(9) {}
+    Vec3(float a, float b, float c) : x(a), y(b), z(c) {}
+    float sum() const { return x + y + z; }
+    void scale(float f)
+    {
+        x *= f;
+        y *= f;
+        z *= f;
+    }
+    float x, y, z;
+};
+
+struct Base {
+    int x = 7;
+    int getX() const { return x; }
+};
+
+struct Derived : Base {
+    int y = 3;
+};
+
+struct Other {
+    int value = 1;
+    int get() const { return value; }
+};
+
+Vec3* nullVec() { return nullptr; }
+int baseX(Base* b) { return b->x; }
+float addVec(const Vec3& v, float f) { return v.sum() + f; }
+Derived gDerived;
+Derived* theDerived() { return &gDerived; }
+
+class LuaTinker : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sLines.clear();
+        L = luaL_newstate();
+        lua_pushcfunction(L, luaopen_base);
+        lua_call(L, 0, 0);
+        lua_pushcfunction(L, luaopen_string);
+        lua_call(L, 0, 0);
+        lua_tinker::init(L);
+        lua_register(L, "_ALERT", alert);
+
+        lua_tinker::class_add<Vec3>(L, "Vec3");
+        lua_tinker::class_con<Vec3>(L, lua_tinker::constructor<Vec3>);
+        lua_tinker::class_con<Vec3>(L, lua_tinker::constructor<Vec3, float, float, float>);
+        lua_tinker::class_mem<Vec3>(L, "x", &Vec3::x);
+        lua_tinker::class_mem<Vec3>(L, "y", &Vec3::y);
+        lua_tinker::class_mem<Vec3>(L, "z", &Vec3::z);
+        lua_tinker::class_def<Vec3>(L, "sum", &Vec3::sum);
+        lua_tinker::class_def<Vec3>(L, "scale", &Vec3::scale);
+
+        lua_tinker::class_add<Base>(L, "Base");
+        lua_tinker::class_mem<Base>(L, "x", &Base::x);
+        lua_tinker::class_def<Base>(L, "getX", &Base::getX);
+        lua_tinker::class_add<Derived>(L, "Derived");
+        lua_tinker::class_inh<Derived, Base>(L);
+        lua_tinker::class_con<Derived>(L, lua_tinker::constructor<Derived>);
+        lua_tinker::class_mem<Derived>(L, "y", &Derived::y);
+
+        lua_tinker::class_add<Other>(L, "Other");
+        lua_tinker::class_con<Other>(L, lua_tinker::constructor<Other>);
+        lua_tinker::class_def<Other>(L, "get", &Other::get);
+
+        lua_tinker::def(L, "nullVec", nullVec);
+        lua_tinker::def(L, "baseX", baseX);
+        lua_tinker::def(L, "addVec", addVec);
+        lua_tinker::def(L, "theDerived", theDerived);
+    }
+
+    void TearDown() override { lua_close(L); }
+
+    // Runs a chunk and returns the global "r" as text (nil when unset).
+    std::string run(const char* code)
+    {
+        lua_tinker::dostring(L, code);
+        lua_getglobal(L, "r");
+        const char* text = lua_tostring(L, -1);
+        std::string result = text ? text : lua_isnil(L, -1) ? "nil" : luaL_typename(L, -1);
+        lua_pop(L, 1);
+        return result;
+    }
+
+    std::string report() const
+    {
+        std::string all;
+        for (const auto& line : sLines)
+            all += line + "\n";
+        return all;
+    }
+
+    static int alert(lua_State* L)
+    {
+        sLines.push_back(lua_tostring(L, 1));
+        return 0;
+    }
+
+    lua_State* L = nullptr;
+    static std::vector<std::string> sLines;
+};
+
+std::vector<std::string> LuaTinker::sLines;
+
+TEST_F(LuaTinker, LaterConstructorReplacesEarlierAndMissingArgumentsReadAsZero)
+{
+    EXPECT_EQ(run("local v = Vec3(1, 2, 3) r = v.x .. ',' .. v.y .. ',' .. v.z"), "1,2,3");
+    EXPECT_EQ(run("local v = Vec3() r = v.x .. ',' .. v.y .. ',' .. v.z"), "0,0,0");
+    EXPECT_EQ(run("local v = Vec3(1, 2) r = v:sum()"), "3");
+    EXPECT_TRUE(sLines.empty()) << report();
+}
+
+TEST_F(LuaTinker, MembersAndMethodsReachTheObject)
+{
+    EXPECT_EQ(run("local v = Vec3(1, 2, 3) v:scale(2) v.z = 10 r = v:sum()"), "16");
+    EXPECT_EQ(run("local v = Vec3(1, 2, 3) r = addVec(v, 0.5)"), "6.5");
+    // A method name is not overwritten through an object.
+    EXPECT_EQ(run("local v = Vec3(1, 1, 1) v.sum = 5 r = type(v.sum)"), "function");
+    EXPECT_TRUE(sLines.empty()) << report();
+}
+
+TEST_F(LuaTinker, InheritedMemberReturnsTheParentsDescriptor)
+{
+    EXPECT_EQ(run("local d = Derived() r = type(d.x)"), "userdata");
+    EXPECT_EQ(run("local d = Derived() r = d.y"), "3");
+    EXPECT_EQ(run("local d = Derived() r = d:getX()"), "7");
+    // A derived object passes where its parent class is expected.
+    EXPECT_EQ(run("r = baseX(theDerived())"), "7");
+    EXPECT_TRUE(sLines.empty()) << report();
+}
+
+TEST_F(LuaTinker, NewFieldIsSharedByTheClass)
+{
+    EXPECT_EQ(run("local a, b = Vec3(), Vec3() a.newField = 5 r = b.newField"), "5");
+    // A stored object is handed back as it is, not taken for a member descriptor.
+    EXPECT_EQ(run("local a = Vec3() a.other = Other() r = a.other:get()"), "1");
+    EXPECT_TRUE(sLines.empty()) << report();
+}
+
+TEST_F(LuaTinker, MisuseRaisesALuaErrorInTheScript)
+{
+    struct Case {
+        const char* code;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"local v = Vec3() r = v.sum()", "no class at first argument. (forgot ':' expression ?)"},
+        {"r = baseX(5)", "no class at first argument. (forgot ':' expression ?)"},
+        {"r = Vec3.sum(Other())", "argument 1 is not a 'Vec3' object"},
+        {"r = Other.get(Vec3())", "argument 1 is not a 'Other' object"},
+        {"r = baseX(Other())", "argument 1 is not a 'Base' object"},
+        {"r = addVec(Derived(), 1)", "argument 1 is not a 'Vec3' object"},
+        {"r = Vec3().unknown", "can't find 'unknown' class variable. (forgot registering class variable ?)"},
+        {"Vec3.copied = Derived.y r = Vec3().copied", "argument 1 is not a 'Derived' object"},
+        {"r = Vec3.__index(5, 'x')", "no class at first argument"},
+    };
+    for (const auto& c : cases) {
+        sLines.clear();
+        EXPECT_EQ(run(c.code), "nil") << c.code;
+        EXPECT_NE(report().find(c.error), std::string::npos) << c.code << "\n" << report();
+        EXPECT_NE(report().find("<call stack>"), std::string::npos) << c.code;
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+}
+
+TEST_F(LuaTinker, GcCalledByAScriptRunsTheDestructorOnce)
+{
+    EXPECT_EQ(run("local v = Vec3() local gc = Vec3.__gc gc(v) gc(v) gc(5) gc(Other()) r = 'done'"), "done");
+}
+
+TEST_F(LuaTinker, NullPointerBecomesNil)
+{
+    EXPECT_EQ(run("r = tostring(nullVec() == nil)"), "true");
+}
+
+TEST_F(LuaTinker, CallWithVoidResultOnANumberGlobalReportsAndReturns)
+{
+    run("n = 5");
+    lua_pushinteger(L, 42);
+    lua_tinker::call<void>(L, "n");
+    EXPECT_EQ(lua_gettop(L), 1);
+    EXPECT_EQ(lua_tointeger(L, 1), 42);
+    ASSERT_EQ(sLines.size(), 1u);
+    EXPECT_EQ(sLines[0], "lua_tinker::call() attempt to call global `n' (not a function)");
+}
+
+TEST_F(LuaTinker, CallPassesArgumentsAndReadsTheResult)
+{
+    run("function both(a, b, v) return a and b > 1 and v.x == 4 end\n"
+        "function broken() error('boom') end\n"
+        "function vec() return 5 end");
+    EXPECT_TRUE(lua_tinker::call<bool>(L, "both", true, 2, Vec3(4, 0, 0)));
+    EXPECT_FALSE(lua_tinker::call<bool>(L, "both", true, 1, Vec3(4, 0, 0)));
+    EXPECT_TRUE(sLines.empty()) << report();
+
+    EXPECT_FALSE(lua_tinker::call<bool>(L, "broken"));
+    EXPECT_NE(report().find("boom"), std::string::npos) << report();
+    EXPECT_NE(report().find("\tunknown : line 2 [lua_tinker::dobuffer() : line 2]"), std::string::npos) << report();
+
+    // A result of the wrong kind is reported, never raised outside a script.
+    sLines.clear();
+    EXPECT_EQ(lua_tinker::call<Vec3*>(L, "vec"), nullptr);
+    EXPECT_NE(report().find("no class at first argument"), std::string::npos) << report();
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaTinker, ValueConversions)
+{
+    auto readAs = [this](const char* expr, auto sample) {
+        std::string code = std::string("return ") + expr;
+        luaL_loadstring(L, code.c_str());
+        lua_call(L, 0, 1);
+        auto value = lua_tinker::pop<decltype(sample)>(L);
+        return value;
+    };
+    EXPECT_EQ(readAs("300", (unsigned char)0), 44);
+    EXPECT_EQ(readAs("70000", (short)0), 4464);
+    EXPECT_EQ(readAs("-1", 0u), 0xFFFFFFFFu);
+    EXPECT_EQ(readAs("3.9", 0), 3);
+    EXPECT_EQ(readAs("1e300", 0), -1); // clamped to 64 bits, then the low 32
+    EXPECT_EQ(readAs("'x'", 0.0), 0.0);
+    EXPECT_TRUE(readAs("2", false));
+    EXPECT_FALSE(readAs("0", false));
+    EXPECT_FALSE(readAs("'abc'", false));
+    EXPECT_FALSE(readAs("nil", false));
+    EXPECT_TRUE(readAs("'1'", false));
+    EXPECT_EQ(readAs("{}", (const char*)nullptr), nullptr);
+
+    lua_pushnumber(L, 5);
+    EXPECT_STREQ(lua_tinker::read<const char*>(L, -1), "5");
+    lua_pop(L, 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaTinker, SixtyFourBitIntegers)
+{
+    lua_tinker::push(L, -5000000000LL);
+    lua_setglobal(L, "a");
+    lua_tinker::push(L, 18000000000000000000ULL);
+    lua_setglobal(L, "b");
+    lua_tinker::push(L, 3LL);
+    lua_setglobal(L, "c");
+    EXPECT_EQ(run("r = tostring(a)"), "-5000000000");
+    EXPECT_EQ(run("r = tostring(b)"), "18000000000000000000");
+    EXPECT_EQ(run("r = tostring(a < c) .. tostring(c <= a) .. tostring(a == a)"), "truefalsetrue");
+    lua_getglobal(L, "a");
+    EXPECT_EQ(lua_tinker::pop<long long>(L), -5000000000LL);
+    lua_getglobal(L, "b");
+    EXPECT_EQ(lua_tinker::pop<unsigned long long>(L), 18000000000000000000ULL);
+    lua_pushnumber(L, 12);
+    EXPECT_EQ(lua_tinker::pop<long long>(L), 12);
+}
+
+TEST_F(LuaTinker, TableHandles)
+{
+    {
+        lua_tinker::table config(L, "config");
+        config.set("level", 3);
+        lua_tinker::table copy = config;
+        EXPECT_EQ(copy.get<int>("level"), 3);
+        EXPECT_EQ(lua_gettop(L), 1);
+        // A value pushed below the table moves it; the handle finds it again.
+        lua_pushnumber(L, 1);
+        lua_insert(L, 1);
+        EXPECT_EQ(copy.get<int>("level"), 3);
+    }
+    EXPECT_EQ(lua_gettop(L), 1);
+    lua_pop(L, 1);
+    EXPECT_EQ(run("r = config.level"), "3");
+
+    {
+        lua_tinker::table fresh(L);
+        fresh.set("name", "x");
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, "fresh");
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(run("r = fresh.name"), "x");
+}
+
+TEST_F(LuaTinker, RunnersReportErrors)
+{
+    lua_tinker::dofile(L, "/nonexistent/script.lua");
+    EXPECT_NE(report().find("cannot open /nonexistent/script.lua"), std::string::npos) << report();
+    sLines.clear();
+    lua_tinker::dostring(L, "this is not lua");
+    ASSERT_FALSE(sLines.empty());
+    EXPECT_NE(sLines[0].find("[string \"lua_tinker::dobuffer()\"]:1:"), std::string::npos) << report();
+    sLines.clear();
+    lua_tinker::dobuffer(L, "r = 1 + 2", 9);
+    EXPECT_TRUE(sLines.empty());
+    EXPECT_EQ(run(""), "3");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaTinker, EnumStackListsEverySlot)
+{
+    lua_pushnil(L);
+    lua_pushboolean(L, 1);
+    lua_pushnumber(L, 1.5);
+    lua_pushstring(L, "s");
+    lua_tinker::enum_stack(L);
+    ASSERT_EQ(sLines.size(), 5u);
+    EXPECT_EQ(sLines[0], "Type:4");
+    EXPECT_EQ(sLines[1], "\tnil");
+    EXPECT_EQ(sLines[2], "\tboolean\ttrue");
+    EXPECT_EQ(sLines[3], "\tnumber\t1.500000");
+    EXPECT_EQ(sLines[4], "\tstring\ts");
+    lua_settop(L, 0);
+}
+
+} // namespace
