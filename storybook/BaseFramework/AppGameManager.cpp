@@ -3,7 +3,8 @@
 #include "BaseFramework/IGameState.h"
 #include "ConfigSystem/ConfigFile.h"
 #include "GEBase/LogManager.h"
-#include "GEBase/Math/tMath.h"
+#include "GEBase/Math/tRandom.h"
+#include "GEBase/Math/tTrigonometry.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/SharedStr.h"
 #include "GEBase/sys.h"
@@ -13,7 +14,7 @@
 #include "GERender/ImageDataCache.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
-#include "ScriptManager/ScriptManager.h"
+#include "ScriptManager/ScriptApi.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -2,6 +2,7 @@
 // and applied at the start of the next update; the first scene queued in a
 // frame ends on top.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>

@@ -156,7 +156,7 @@ ConfigDataNode* readXmlProperty(const TiXmlElement* e, const std::string& sectio
         int side = matrixSide(type);
         node->payload.floats = new float[count]();
         for (int i = 0; i < count && ok; ++i) {
-            char attr[8];
+            char attr[24];
             if (side)
                 snprintf(attr, sizeof attr, "v%d%d", i / side, i % side);
             else
