@@ -52,6 +52,7 @@ protected:
         // Each test drives one application from construction to exit; the
         // game manager may be created again by the next one.
         AppGameManager::instance_ = AppGameManager::notCreated();
+        MessageService::instance_ = MessageService::notCreated();
         AppGameManager::sStartupProbe = nullptr;
         Quorvel::Selk::CAppManager::Instance().mExitState = 0;
         chdir(mCwd);
@@ -95,6 +96,7 @@ TEST_F(EgAppTest, ImageCacheBudgetIsClampedToOneToTenMegabytes)
         EXPECT_EQ(Imgc_GetMaxMemory(), c.megabytes << 20) << c.value;
         app.Exit();
         AppGameManager::instance_ = AppGameManager::notCreated();
+        MessageService::instance_ = MessageService::notCreated();
     }
 }
 
@@ -140,6 +142,7 @@ TEST_F(EgAppTest, TheExitStateDecidesTheTitleExitReason)
         app.Exit();
         EXPECT_EQ(ISCore_LogGetTitleExitReason(), c.reason) << int(c.exitState);
         AppGameManager::instance_ = AppGameManager::notCreated();
+        MessageService::instance_ = MessageService::notCreated();
     }
 }
 

@@ -150,6 +150,7 @@ TEST_F(IGameStateTest, AStuckTransitionOutFreezesUpdatesButNotDrawingOrInput)
     RecordingScene low("low"), top("top");
     state.PushScene(&low, RA_SuspendHide, false, nullptr, nullptr);
     frame();
+    frame(); // low has finished its transition in and is active
     state.PushScene(&top, RA_SuspendShow, false, nullptr, nullptr);
     frame();
     frame();
@@ -164,7 +165,9 @@ TEST_F(IGameStateTest, AStuckTransitionOutFreezesUpdatesButNotDrawingOrInput)
     EXPECT_EQ(joined(), "low.render");
     top.outDone = true;
     frame();
-    EXPECT_EQ(joined(), "top.exit low.suspend later.enter");
+    // low was already suspended under top, so it keeps top's action and is
+    // still drawn under the new scene.
+    EXPECT_EQ(joined(), "top.exit later.enter low.render");
 }
 
 TEST_F(IGameStateTest, ParametersReachTheSceneAndInputIsSwallowedWhileAPushIsPending)
@@ -222,8 +225,11 @@ TEST_F(IGameStateTest, AFailedUpdateStartsTheSceneLeaving)
     RecordingScene a("A"), b("B");
     state.PushScene(&a, RA_SuspendHide, false, nullptr, nullptr);
     frame();
+    frame();
+    joined();
     state.PushScene(&b, RA_SuspendHide, false, nullptr, nullptr);
     frame();
+    EXPECT_EQ(joined(), "A.suspend B.enter");
     frame();
     joined();
     b.keepRunning = false;
