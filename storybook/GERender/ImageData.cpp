@@ -59,6 +59,23 @@ int readWholeFile(const char* path, File::FBuffer* buffer)
     return kImgOk;
 }
 
+// A file read whole and handed to a memory decoder.
+template <class Record>
+int decodeFile(const char* path, Record* record, int (*decode)(const void*, unsigned, Record*), const char* kind)
+{
+    if (!record || !path || !*path)
+        return kImgBadArgument;
+    File::FBuffer buffer;
+    int result = readWholeFile(path, &buffer);
+    if (result != kImgOk)
+        return result;
+    result = decode(buffer.text, buffer.length, record);
+    File::releaseFileBuf(&buffer);
+    if (result != kImgOk)
+        IMG_TRACE("image %s: not a readable %s (%d)", path, kind, result);
+    return result;
+}
+
 // The BMP body as its converters want it: 24- and 32-bit files only.
 int convertBMP(BMPFile* file, BMPData* data)
 {
@@ -212,17 +229,7 @@ int LoadImageFromFile(const char* path, BMPData* data)
 
 int LoadBMPFile(const char* path, BMPFile* file)
 {
-    if (!file || !path || !*path)
-        return kImgBadArgument;
-    File::FBuffer buffer;
-    int result = readWholeFile(path, &buffer);
-    if (result != kImgOk)
-        return result;
-    result = LoadBMPFromMemory(buffer.text, buffer.length, file);
-    File::releaseFileBuf(&buffer);
-    if (result != kImgOk)
-        IMG_TRACE("image %s: not a readable BMP (%d)", path, result);
-    return result;
+    return decodeFile(path, file, LoadBMPFromMemory, "BMP");
 }
 
 int LoadBMPFile(const char* path, BMPData* data)
@@ -399,17 +406,7 @@ void UnloadBMPFile(BMPFile* file)
 
 int LoadTGAFile(const char* path, BMPData* data)
 {
-    if (!data || !path || !*path)
-        return kImgBadArgument;
-    File::FBuffer buffer;
-    int result = readWholeFile(path, &buffer);
-    if (result != kImgOk)
-        return result;
-    result = LoadTGAFromMemory(buffer.text, buffer.length, data);
-    File::releaseFileBuf(&buffer);
-    if (result != kImgOk)
-        IMG_TRACE("image %s: not a readable TGA (%d)", path, result);
-    return result;
+    return decodeFile(path, data, LoadTGAFromMemory, "TGA");
 }
 
 int LoadTGAFromMemory(const void* fileData, unsigned length, BMPData* data)
@@ -468,17 +465,7 @@ int LoadTGAFromMemory(const void* fileData, unsigned length, BMPData* data)
 
 int LoadPNGFile(const char* path, BMPData* data)
 {
-    if (!data || !path || !*path)
-        return kImgBadArgument;
-    File::FBuffer buffer;
-    int result = readWholeFile(path, &buffer);
-    if (result != kImgOk)
-        return result;
-    result = LoadPNGFromMemory(buffer.text, buffer.length, data);
-    File::releaseFileBuf(&buffer);
-    if (result != kImgOk)
-        IMG_TRACE("image %s: not a readable PNG (%d)", path, result);
-    return result;
+    return decodeFile(path, data, LoadPNGFromMemory, "PNG");
 }
 
 // libpng reports errors by a long jump back here: nothing with a destructor
@@ -547,17 +534,7 @@ int LoadPNGFromMemory(const void* fileData, unsigned length, BMPData* data)
 
 int LoadJPGFile(const char* path, BMPData* data)
 {
-    if (!data || !path || !*path)
-        return kImgBadArgument;
-    File::FBuffer buffer;
-    int result = readWholeFile(path, &buffer);
-    if (result != kImgOk)
-        return result;
-    result = LoadJPGFromMemory(buffer.text, buffer.length, data);
-    File::releaseFileBuf(&buffer);
-    if (result != kImgOk)
-        IMG_TRACE("image %s: not a readable JPEG (%d)", path, result);
-    return result;
+    return decodeFile(path, data, LoadJPGFromMemory, "JPEG");
 }
 
 // libjpeg's error exit jumps back here instead of ending the process. Output

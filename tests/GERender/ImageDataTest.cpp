@@ -10,23 +10,9 @@ using fixtures::Bytes;
 
 namespace {
 
-class ImageDataTest : public ::testing::Test {
+class ImageDataTest : public fixtures::FileTest {
 protected:
-    void SetUp() override
-    {
-        mDir = std::string(SB_BINARY_DIR) + "/test-files/ImageData/" +
-               testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_EQ(0, system(("rm -rf '" + mDir + "' && mkdir -p '" + mDir + "'").c_str()));
-    }
-
-    std::string write(const std::string& name, const Bytes& bytes) const
-    {
-        std::string path = mDir + "/" + name;
-        fixtures::writeFile(path, bytes);
-        return path;
-    }
-
-    std::string mDir;
+    ImageDataTest() : FileTest("ImageData") {}
 };
 
 // Top row first: red, green / blue, white; alpha 255, 128 / 64, 0.

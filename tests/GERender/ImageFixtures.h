@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -182,5 +185,28 @@ inline Bytes udiFile(const UdiHeader& h, const Bytes& body, bool compressed)
     out.insert(out.end(), stored.begin(), stored.end());
     return out;
 }
+
+// A fresh folder under the build tree for each test.
+class FileTest : public ::testing::Test {
+protected:
+    explicit FileTest(const char* suite) : mSuite(suite) {}
+
+    void SetUp() override
+    {
+        mDir = std::string(SB_BINARY_DIR) + "/test-files/" + mSuite + "/" +
+               testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(0, system(("rm -rf '" + mDir + "' && mkdir -p '" + mDir + "'").c_str()));
+    }
+
+    std::string write(const std::string& name, const Bytes& bytes) const
+    {
+        std::string path = mDir + "/" + name;
+        writeFile(path, bytes);
+        return path;
+    }
+
+    std::string mSuite;
+    std::string mDir;
+};
 
 } // namespace fixtures

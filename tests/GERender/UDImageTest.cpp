@@ -12,23 +12,9 @@ using fixtures::Bytes;
 
 namespace {
 
-class UDImageTest : public ::testing::Test {
+class UDImageTest : public fixtures::FileTest {
 protected:
-    void SetUp() override
-    {
-        mDir = std::string(SB_BINARY_DIR) + "/test-files/UDImage/" +
-               testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_EQ(0, system(("rm -rf '" + mDir + "' && mkdir -p '" + mDir + "'").c_str()));
-    }
-
-    std::string write(const std::string& name, const Bytes& bytes) const
-    {
-        std::string path = mDir + "/" + name;
-        fixtures::writeFile(path, bytes);
-        return path;
-    }
-
-    std::string mDir;
+    UDImageTest() : FileTest("UDImage") {}
 };
 
 Bytes counting(size_t size)
