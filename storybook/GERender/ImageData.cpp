@@ -320,80 +320,65 @@ int LoadBMPFromMemory(const void* fileData, unsigned length, BMPFile* file)
     return kImgOk;
 }
 
-int LoadBMPDataBit24(BMPFile* file, BMPData* data)
+namespace {
+
+// Converts every pixel of a loaded BMP body of fromBits into a new record of
+// toBits; -6 when the body is not of fromBits.
+template <class Convert>
+int convertBMPBody(BMPFile* file, BMPData* data, unsigned fromBits, unsigned toBits, Convert convert)
 {
-    if (!file || !data || file->infoHeader.bitCount != 24 || !file->pixels)
+    if (!file || !data || file->infoHeader.bitCount != fromBits || !file->pixels)
         return kImgBadArgument;
     const unsigned width = file->infoHeader.width, height = file->infoHeader.height;
     const size_t count = static_cast<size_t>(width) * height;
-    unsigned char* out = new (std::nothrow) unsigned char[count * 3];
+    const unsigned inBytes = fromBits / 8, outBytes = toBits / 8;
+    unsigned char* out = new (std::nothrow) unsigned char[count * outBytes];
     if (!out)
         return kImgOutOfMemory;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char* p = file->pixels + i * 3;
-        out[i * 3] = p[2];
-        out[i * 3 + 1] = p[1];
-        out[i * 3 + 2] = p[0];
-    }
-    setTrueColour(data, out, width, height, 24, 0);
+    for (size_t i = 0; i < count; ++i)
+        convert(file->pixels + i * inBytes, out + i * outBytes);
+    setTrueColour(data, out, width, height, toBits, 0);
     return kImgOk;
+}
+
+unsigned char widen5(unsigned v) { return static_cast<unsigned char>((v << 3) | (v >> 2)); }
+
+} // namespace
+
+int LoadBMPDataBit24(BMPFile* file, BMPData* data)
+{
+    return convertBMPBody(file, data, 24, 24, [](const unsigned char* p, unsigned char* o) {
+        o[0] = p[2];
+        o[1] = p[1];
+        o[2] = p[0];
+    });
 }
 
 int LoadBMPDataBit32(BMPFile* file, BMPData* data)
 {
-    if (!file || !data || file->infoHeader.bitCount != 32 || !file->pixels)
-        return kImgBadArgument;
-    const unsigned width = file->infoHeader.width, height = file->infoHeader.height;
-    const size_t count = static_cast<size_t>(width) * height;
-    unsigned char* out = new (std::nothrow) unsigned char[count * 4];
-    if (!out)
-        return kImgOutOfMemory;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char* p = file->pixels + i * 4;
-        unsigned char* o = out + i * 4;
+    return convertBMPBody(file, data, 32, 32, [](const unsigned char* p, unsigned char* o) {
         o[0] = p[3];
         o[1] = p[2];
         o[2] = p[1];
         o[3] = p[0];
-    }
-    setTrueColour(data, out, width, height, 32, 0);
-    return kImgOk;
+    });
 }
 
 int LoadBMPDataBit8_To_24(BMPFile* file, BMPData* data)
 {
-    if (!file || !data || file->infoHeader.bitCount != 8 || !file->pixels)
-        return kImgBadArgument;
-    const unsigned width = file->infoHeader.width, height = file->infoHeader.height;
-    const size_t count = static_cast<size_t>(width) * height;
-    unsigned char* out = new (std::nothrow) unsigned char[count * 3];
-    if (!out)
-        return kImgOutOfMemory;
-    for (size_t i = 0; i < count; ++i)
-        memcpy(out + i * 3, file->palette[file->pixels[i]], 3);
-    setTrueColour(data, out, width, height, 24, 0);
-    return kImgOk;
+    return convertBMPBody(file, data, 8, 24,
+                          [file](const unsigned char* p, unsigned char* o) { memcpy(o, file->palette[*p], 3); });
 }
 
 // 16-bit BMP pixels are X1R5G5B5; each 5-bit channel widens to 8 bits.
 int LoadBMPDataBit16_To_24(BMPFile* file, BMPData* data)
 {
-    if (!file || !data || file->infoHeader.bitCount != 16 || !file->pixels)
-        return kImgBadArgument;
-    const unsigned width = file->infoHeader.width, height = file->infoHeader.height;
-    const size_t count = static_cast<size_t>(width) * height;
-    unsigned char* out = new (std::nothrow) unsigned char[count * 3];
-    if (!out)
-        return kImgOutOfMemory;
-    for (size_t i = 0; i < count; ++i) {
-        unsigned p = readU16(file->pixels + i * 2);
-        unsigned r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-        out[i * 3] = static_cast<unsigned char>((r << 3) | (r >> 2));
-        out[i * 3 + 1] = static_cast<unsigned char>((g << 3) | (g >> 2));
-        out[i * 3 + 2] = static_cast<unsigned char>((b << 3) | (b >> 2));
-    }
-    setTrueColour(data, out, width, height, 24, 0);
-    return kImgOk;
+    return convertBMPBody(file, data, 16, 24, [](const unsigned char* p, unsigned char* o) {
+        const unsigned v = readU16(p);
+        o[0] = widen5((v >> 10) & 31);
+        o[1] = widen5((v >> 5) & 31);
+        o[2] = widen5(v & 31);
+    });
 }
 
 void UnloadBMPFile(BMPFile* file)
