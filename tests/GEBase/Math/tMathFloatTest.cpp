@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "GEBase/Math/FloatHack.h"
+#include "GEBase/Math/tMatrix.h"
+#include "GEBase/Math/tTrigonometry.h"
+#include "GEBase/Math/tVector.h"
+
+namespace {
+
+using namespace tMath;
+using M4 = tMatrix<float, 4, 4>;
+
+M4 identity4()
+{
+    M4 m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m.m[r][c] = r == c ? 1.0f : 0.0f;
+    return m;
+}
+
+M4 randomMatrix(std::mt19937& rng, float spread)
+{
+    std::uniform_real_distribution<float> d(-spread, spread);
+    M4 m;
+    for (int i = 0; i < 16; ++i)
+        m.data()[i] = d(rng);
+    return m;
+}
+
+void expectSame(const M4& a, const M4& b)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(FloatHack::bits(a.data()[i]), FloatHack::bits(b.data()[i])) << i;
+}
+
+TEST(MathFloatMatrix, ProductsMatchADoubleReference)
+{
+    std::mt19937 rng(99);
+    for (int n = 0; n < 20; ++n) {
+        const M4 a = randomMatrix(rng, 10.0f), b = randomMatrix(rng, 10.0f);
+        const M4 byValue = FMatrixMultiply_4x4(a, b);
+        const M4 affine = FMatrixMultiply_4x4_43(a, b);
+        M4 raw, rawAffine;
+        MatrixMultiply_4x4(raw.m, a.m, b.m);
+        MatrixMultiply_4x4_43(rawAffine.m, a.m, b.m);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                double full = 0.0, three = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    full += static_cast<double>(a.m[r][k]) * b.m[k][c];
+                for (int k = 0; k < 3; ++k)
+                    three += static_cast<double>(a.m[r][k]) * b.m[k][c];
+                if (r == 3)
+                    three += b.m[3][c];
+                EXPECT_NEAR(byValue.m[r][c], full, 1e-3) << r << "," << c;
+                EXPECT_EQ(raw.m[r][c], byValue.m[r][c]);
+                if (c < 3)
+                    EXPECT_NEAR(affine.m[r][c], three, 1e-3) << r << "," << c;
+                else
+                    EXPECT_EQ(affine.m[r][c], a.m[r][3]);
+                EXPECT_EQ(rawAffine.m[r][c], affine.m[r][c]);
+            }
+    }
+}
+
+TEST(MathFloatMatrix, ProductWithTheIdentityReturnsTheMatrix)
+{
+    std::mt19937 rng(5);
+    const M4 m = randomMatrix(rng, 100.0f);
+    M4 out;
+    expectSame(tMatrixMultiply(out, m, identity4()), m);
+    expectSame(tMatrixMultiply(out, identity4(), m), m);
+}
+
+TEST(MathFloatMatrix, AliasingSafeProductGivesTheSameResultAsASeparateOutput)
+{
+    std::mt19937 rng(7);
+    for (int n = 0; n < 10; ++n) {
+        const M4 a = randomMatrix(rng, 3.0f), b = randomMatrix(rng, 3.0f);
+        M4 separate;
+        tMatrixMultiply(separate, a, b);
+        expectSame(separate, FMatrixMultiply_4x4(a, b));
+
+        M4 left = a; // out is the left operand
+        EXPECT_EQ(&tMatrixMultiply(left, left, b), &left);
+        expectSame(left, separate);
+
+        M4 right = b; // out is the right operand
+        EXPECT_EQ(&tMatrixMultiply(right, a, right), &right);
+        expectSame(right, separate);
+
+        M4 both = a;
+        tMatrixMultiply(both, both, both);
+        expectSame(both, FMatrixMultiply_4x4(a, a));
+    }
+}
+
+TEST(MathFloatMatrix, InvertOfATranslationNegatesItWithoutDivision)
+{
+    M4 m = identity4();
+    m.m[3][0] = 5.0f;
+    m.m[3][1] = -6.5f;
+    m.m[3][2] = 1e30f;
+    m.m[0][0] = 1.0f + 5e-7f; // within Epsilon: still a translation
+    const M4 inv = tMatrixInvert(m);
+    EXPECT_EQ(inv.m[3][0], -5.0f);
+    EXPECT_EQ(inv.m[3][1], 6.5f);
+    EXPECT_EQ(inv.m[3][2], -1e30f);
+    EXPECT_EQ(inv.m[0][0], m.m[0][0]); // copied, not inverted
+    EXPECT_EQ(inv.m[3][3], 1.0f);
+}
+
+TEST(MathFloatMatrix, InvertJustOutsideEpsilonTakesTheGeneralPath)
+{
+    M4 m = identity4();
+    m.m[0][0] = 1.0f + 2e-6f;
+    m.m[3][0] = 5.0f;
+    const M4 inv = tMatrixInvert(m);
+    EXPECT_NE(inv.m[0][0], m.m[0][0]);
+    EXPECT_NEAR(inv.m[0][0], 1.0 / (1.0 + 2e-6), 1e-7);
+    EXPECT_NEAR(inv.m[3][0], -5.0 / (1.0 + 2e-6), 1e-5);
+}
+
+TEST(MathFloatMatrix, InvertOfTheZeroMatrixIsTheZeroMatrix)
+{
+    M4 zero;
+    for (int i = 0; i < 16; ++i)
+        zero.data()[i] = 0.0f;
+    const M4 inv = tMatrixInvert(zero);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(inv.data()[i], 0.0f) << i;
+}
+
+TEST(MathFloatMatrix, InvertMatchesADoubleReference)
+{
+    std::mt19937 rng(2024);
+    for (int n = 0; n < 50; ++n) {
+        M4 m = randomMatrix(rng, 0.2f);
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] += 1.0f;
+        const M4 inv = tMatrixInvert(m);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                double sum = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    sum += static_cast<double>(m.m[r][k]) * inv.m[k][c];
+                EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-5) << n << ": " << r << "," << c;
+            }
+    }
+}
+
+TEST(MathFloatVector, TrigonometricWrappers)
+{
+    EXPECT_EQ(tCot(0.0f), INFINITY);
+    EXPECT_EQ(tACos(1.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(tASin(2.0f)));
+    for (float x : {-3.0f, -0.5f, 0.0f, 0.7f, 1.5f, 10.0f}) {
+        EXPECT_EQ(tSin(x), std::sin(x)) << x;
+        EXPECT_EQ(tCos(x), std::cos(x)) << x;
+        EXPECT_EQ(tTan(x), std::tan(x)) << x;
+        EXPECT_EQ(tCot(x), 1.0f / std::tan(x)) << x;
+    }
+    for (float x : {-1.0f, -0.3f, 0.0f, 0.5f, 1.0f}) {
+        EXPECT_EQ(tASin(x), static_cast<float>(std::asin(static_cast<double>(x)))) << x;
+        EXPECT_EQ(tACos(x), static_cast<float>(std::acos(static_cast<double>(x)))) << x;
+    }
+    EXPECT_EQ(generateFloatTrigonometricFunctionTable(), 0);
+}
+
+TEST(MathFloatVector, NormalizeZeroAndDivide)
+{
+    const tVector<float, 3> n = tVectorNormalize(tVector<float, 3>(0.0f, 3.0f, 4.0f));
+    EXPECT_EQ(n.x, 0.0f);
+    EXPECT_FLOAT_EQ(n.y, 0.6f);
+    EXPECT_FLOAT_EQ(n.z, 0.8f);
+    const tVector<float, 3> z = tVectorNormalize(tVector<float, 3>(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(std::isnan(z.x) && std::isnan(z.y) && std::isnan(z.z));
+
+    tVector<float, 3> v(1.0f, 2.0f, 3.0f);
+    v.zero();
+    EXPECT_EQ(v, (tVector<float, 3>(0.0f, 0.0f, 0.0f)));
+
+    const tVector<float, 2> q = tVector<float, 2>(1.0f, 3.0f) / 3.0f;
+    EXPECT_EQ(q.x, 1.0f / 3.0f);
+    EXPECT_EQ(q.y, 1.0f);
+    // A division, not a multiplication by the reciprocal: 41 * (1/41) is not 1.
+    volatile float reciprocal = 1.0f / 41.0f;
+    ASSERT_NE(41.0f * reciprocal, 1.0f);
+    EXPECT_EQ((tVector<float, 2>(5.0f, 41.0f) / 41.0f).y, 1.0f);
+}
+
+TEST(MathFloatVector, ComponentOrderAndArithmetic)
+{
+    tVector<float, 4> v(1.0f, 2.0f, 3.0f, 4.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(v[i], static_cast<float>(i + 1));
+    v[3] = 8.0f;
+    EXPECT_EQ(v.w, 8.0f);
+    EXPECT_EQ(sizeof(v), 4 * sizeof(float));
+    EXPECT_EQ(sizeof(M4), 16 * sizeof(float));
+    EXPECT_EQ((tVector<float, 2>(1.0f, 2.0f) + tVector<float, 2>(3.0f, 5.0f)), (tVector<float, 2>(4.0f, 7.0f)));
+    EXPECT_EQ((2.0f * tVector<float, 3>(1.0f, -2.0f, 3.0f)), (tVector<float, 3>(2.0f, -4.0f, 6.0f)));
+    EXPECT_EQ(tVectorDot(tVector<float, 3>(1, 2, 3), tVector<float, 3>(4, 5, 6)), 32.0f);
+    EXPECT_EQ(tVectorCross(tVector<float, 3>(1, 0, 0), tVector<float, 3>(0, 1, 0)), (tVector<float, 3>(0, 0, 1)));
+}
+
+} // namespace

@@ -1,0 +1,478 @@
+#include "ScriptManager/ScriptApi.h"
+
+#include "GEBase/Singleton.h"
+#include "GeneralLibrary/InputSystem/InputManager.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+const std::string kScripts = std::string(SB_TEST_DIR) + "/scripts/";
+
+class ScriptApi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(crim::cmInit(), 0);
+        L = crim::_internal::_current_lua_context();
+        ::testing::internal::CaptureStdout();
+    }
+
+    void TearDown() override
+    {
+        fputs(::testing::internal::GetCapturedStdout().c_str(), stderr);
+        EXPECT_EQ(crim::cmUninit(), 0);
+        EXPECT_EQ(crim::memUsed, 0u);
+    }
+
+    // Everything traced since the last call. It is echoed to standard error:
+    // GoogleTest's own failure lines go to the captured standard output.
+    std::string output()
+    {
+        std::string text = ::testing::internal::GetCapturedStdout();
+        fputs(text.c_str(), stderr);
+        ::testing::internal::CaptureStdout();
+        return text;
+    }
+
+    std::string global(const char* name)
+    {
+        lua_getglobal(L, name);
+        const char* text = lua_tostring(L, -1);
+        std::string result = text                     ? text
+                             : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                             : lua_isnil(L, -1)     ? "nil"
+                                                    : luaL_typename(L, -1);
+        lua_pop(L, 1);
+        return result;
+    }
+
+    int runString(const char* code)
+    {
+        return crim::cmRunString(code, nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr);
+    }
+
+    // The only script of the default context.
+    crim::_CMScript* onlyScript()
+    {
+        auto& scripts = crim::_Default_LuaContext.mScripts;
+        return scripts.size() == 1 ? scripts.begin()->second : nullptr;
+    }
+
+    lua_State* L = nullptr;
+};
+
+TEST_F(ScriptApi, WaitFrameSkipsThatManyRuns)
+{
+    EXPECT_EQ(runString("step = 1 WaitFrame(1) step = 2 WaitFrame(0) step = 3"), 0);
+    EXPECT_EQ(global("step"), "1");
+    const char* expected[] = {"1", "2", "3"};
+    for (const char* step : expected) {
+        crim::cmRun(33);
+        EXPECT_EQ(global("step"), step);
+    }
+    // The run in which the script ended also frees its record.
+    EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
+}
+
+TEST_F(ScriptApi, WaitTimeCountsDownAndCarriesTheOvershoot)
+{
+    runString("WaitTime(100) resumed = GetRunTime() WaitTime(100)");
+    crim::_CMScript* script = onlyScript();
+    ASSERT_NE(script, nullptr);
+    const int seen[] = {100, 67, 34, 1};
+    for (int wait : seen) {
+        EXPECT_EQ(script->mWaitMs, wait);
+        crim::cmRun(33);
+        EXPECT_EQ(global("resumed"), "nil");
+    }
+    EXPECT_EQ(script->mWaitMs, -32);
+    crim::cmRun(33);
+    EXPECT_EQ(global("resumed"), "132");
+    EXPECT_EQ(script->mWaitMs, 68);
+    crim::cmRun(33);
+    EXPECT_EQ(script->mWaitMs, 35);
+}
+
+TEST_F(ScriptApi, TopLevelYieldTracesTheEntryMessageAndNeverCallsMain)
+{
+    EXPECT_EQ(runString("function main() mainRan = true end WaitFrame(0)"), 0);
+    EXPECT_NE(output().find("ScriptManager/ScriptApi(622): [ScriptApi::cmRunFile]: Entry function[main] will not be "
+                            "called!"),
+              std::string::npos);
+    crim::cmRun(33);
+    crim::cmRun(33);
+    EXPECT_EQ(global("mainRan"), "nil");
+    EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
+}
+
+TEST_F(ScriptApi, MainRunsInsideRunFile)
+{
+    std::string path = kScripts + "with_main.lua";
+    EXPECT_EQ(crim::cmRunFile(path.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr), 0);
+    EXPECT_EQ(global("mainRan"), "1");
+    EXPECT_EQ(global("source"), path);
+    EXPECT_EQ(output().find("will not be called"), std::string::npos);
+    crim::cmRun(33);
+    EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
+    EXPECT_EQ(global("mainRan"), "1");
+}
+
+TEST_F(ScriptApi, ErrorInMainFailsRunFileWithACallStack)
+{
+    std::string path = kScripts + "failing_main.lua";
+    EXPECT_EQ(crim::cmRunFile(path.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr), 1);
+    std::string text = output();
+    EXPECT_NE(text.find("failing_main.lua:3: attempt to index local 't' (a nil value)"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t<call stack>"), std::string::npos) << text;
+    EXPECT_NE(text.find("failing_main.lua : line 1]"), std::string::npos) << text;
+
+    // Queued by RunFile, the failure is traced by the run that starts it.
+    lua_pushstring(L, path.c_str());
+    lua_setglobal(L, "failing");
+    runString("RunFile(failing)");
+    crim::cmRun(33);
+    EXPECT_NE(output().find("cmRunFile failed: " + path + "\n"), std::string::npos);
+}
+
+TEST_F(ScriptApi, SyntaxErrorReachesTheLoadErrorHandler)
+{
+    std::string path = kScripts + "syntax_error.lua";
+    EXPECT_EQ(crim::cmRunFile(path.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr), 0);
+    EXPECT_NE(output().find("syntax_error.lua:2: ')' expected near '='"), std::string::npos);
+    EXPECT_EQ(crim::cmRunFile("/nonexistent.lua", nullptr, nullptr, nullptr, crim::cmOnError, nullptr, nullptr), 0);
+    EXPECT_NE(output().find("cannot open /nonexistent.lua"), std::string::npos);
+    crim::cmRun(33);
+    EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
+}
+
+TEST_F(ScriptApi, CloseCallsOnTerminateOnceAndTheRunFreesTheRecord)
+{
+    runString("closed = 0 function onTerminate() closed = closed + 1 end WaitFrame(5)");
+    crim::_CMScript* script = onlyScript();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(crim::cmClose(script), 0);
+    EXPECT_EQ(crim::cmClose(script), 0);
+    EXPECT_EQ(global("closed"), "1");
+    EXPECT_EQ(crim::_Default_LuaContext.mScripts.size(), 1u);
+    crim::cmRun(33);
+    EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
+    EXPECT_EQ(global("closed"), "1");
+}
+
+TEST_F(ScriptApi, RunFilesStartInOrderAtTheEndOfTheRun)
+{
+    std::string code = "queuedLater = '" + kScripts + "c.lua' RunFile('" + kScripts + "a.lua') RunFile('" + kScripts +
+                       "b.lua')";
+    runString(code.c_str());
+    EXPECT_EQ(global("order"), "nil");
+    crim::cmRun(33);
+    EXPECT_EQ(global("order"), "ab");
+    // What a started file queued in that step is dropped with the list.
+    crim::cmRun(33);
+    EXPECT_EQ(global("order"), "ab");
+}
+
+TEST_F(ScriptApi, TerminateEndsTheScriptAtItsNextRun)
+{
+    runString("Terminate() after = true");
+    EXPECT_NE(onlyScript(), nullptr);
+    crim::cmRun(33);
+    EXPECT_EQ(global("after"), "nil");
+    EXPECT_EQ(onlyScript(), nullptr);
+}
+
+TEST_F(ScriptApi, FunctionsWithoutAScriptOrANumberReturnAtOnce)
+{
+    runString("a = GetRunTime() b = GetSourceFile() WaitFrame('x') WaitTime() c = type(GetElapsedTime())");
+    EXPECT_EQ(global("a"), "0");
+    EXPECT_EQ(global("b"), "");
+    EXPECT_EQ(global("c"), "number");
+    luaL_dostring(L, "d = GetRunTime() WaitFrame(1) Terminate() e = 2");
+    EXPECT_EQ(global("d"), "nil");
+    EXPECT_EQ(global("e"), "2");
+}
+
+TEST_F(ScriptApi, TracePrintMatchesEachConversionToItsArgument)
+{
+    struct Case {
+        const char* call;
+        const char* traced;
+    };
+    const Case cases[] = {
+        {"TracePrint('%d %s', 3.7, 'x')", "[Script Trace]: 3 x\n"},
+        {"TracePrint('%d and %s')", "[Script Trace]: %d and %s\n"},
+        {"TracePrint('%5.1f|%x|%d|%s', 2.5, 255, true, 1.5)", "[Script Trace]: "
+                                                              "  2.5|ff|1|1.5\n"},
+        {"TracePrint('100%% %ld', -2)", "[Script Trace]: 100% -2\n"},
+    };
+    for (const auto& c : cases) {
+        output();
+        runString(c.call);
+        EXPECT_EQ(output(), c.traced) << c.call;
+    }
+
+    const Case refused[] = {
+        {"TracePrint('%s', {})", "%s does not take a table (argument 1)"},
+        {"TracePrint('%d', 'x')", "%d does not take a string (argument 1)"},
+        {"TracePrint('%n', 1)", "%n is not allowed"},
+        {"TracePrint('%*d', 1, 2)", "%* is not allowed"},
+        {"TracePrint('%p', 1)", "%p does not take a number"},
+        {"TracePrint('%d %d', 1)", "no argument for %d"},
+        {"TraceBreak('%s', print)", "TraceBreak: %s does not take a function"},
+    };
+    for (const auto& c : refused) {
+        std::string code = std::string("ok, err = pcall(function() ") + c.call + " end)";
+        runString(code.c_str());
+        EXPECT_EQ(global("ok"), "false") << c.call;
+        EXPECT_NE(global("err").find(c.traced), std::string::npos) << c.call << ": " << global("err");
+        EXPECT_EQ(output(), "");
+    }
+}
+
+TEST_F(ScriptApi, TracePrintCutsLongMessages)
+{
+    runString("TracePrint('%s', string.rep('y', 2000))");
+    std::string text = output();
+    EXPECT_EQ(text, "[Script Trace]: " + std::string(899, 'y') + "\n");
+}
+
+TEST_F(ScriptApi, TraceBreakWaitsForTheBreakButton)
+{
+    GamePad& pad = Singleton<InputManager, Tag_Singleton_Auto>::instance().getGamePad();
+    pad.setKeyValue(0);
+    std::thread press([&pad] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pad.setKeyValue(0x10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pad.setKeyValue(0x1010);
+    });
+    runString("TraceBreak('at %d', 7) after = true");
+    press.join();
+    EXPECT_EQ(global("after"), "true");
+    EXPECT_EQ(output(), "[Script Trace]: at 7\n[Script] break...\n[Script] continue...\n");
+
+    // Without a message it only breaks; the button still down ends it at once.
+    runString("TraceBreak()");
+    EXPECT_EQ(output(), "[Script] break...\n[Script] continue...\n");
+    pad.setKeyValue(0);
+}
+
+TEST_F(ScriptApi, HostScriptsInABank)
+{
+    crim::_CMBank* bank = crim::cmCreateBank();
+    crim::_CMScript* script = crim::cmCreateThread();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(crim::cmRunString("n = 0 while true do n = n + 1 WaitFrame(0) end", nullptr, script, bank,
+                                crim::cmOnError, crim::cmOnError, nullptr),
+              0);
+    ASSERT_EQ(bank->size(), 1u);
+    EXPECT_TRUE(crim::cmIsYield(script));
+    EXPECT_FALSE(crim::cmIsDead(script));
+    // A suspended script cannot be started again.
+    EXPECT_EQ(crim::cmRunString("x = 1", nullptr, script, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(crim::cmRunScript(bank, 16), 1);
+    EXPECT_EQ(crim::cmRunScript(script, 16), 0);
+    EXPECT_EQ(crim::cmResume(script), 1);
+    EXPECT_EQ(global("n"), "4");
+    EXPECT_EQ(script->mRunTime, 32);
+    // Host scripts are not run by the context.
+    crim::cmRun(16);
+    EXPECT_EQ(global("n"), "4");
+    crim::cmDestroyBank(bank);
+    EXPECT_EQ(crim::cmRunScript(static_cast<crim::_CMScript*>(nullptr), 16), 1);
+}
+
+TEST_F(ScriptApi, AFailedHostScriptIsDeadAndReleased)
+{
+    crim::_CMScript* script = crim::cmCreateThread();
+    crim::cmRunString("WaitFrame(0) error('late')", nullptr, script, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(crim::cmIsDead(script));
+    crim::cmRunScript(script, 16);
+    EXPECT_TRUE(crim::cmIsDead(script));
+    EXPECT_EQ(crim::cmRunScript(script, 16), 1);
+
+    // A failing entry function releases the thread at once.
+    crim::_CMScript* other = crim::cmCreateThread();
+    EXPECT_EQ(crim::cmRunString("function main() error('in main') end", nullptr, other, nullptr, nullptr,
+                                crim::cmOnError, nullptr),
+              1);
+    EXPECT_TRUE(crim::cmIsDead(other));
+    EXPECT_NE(output().find("in main"), std::string::npos);
+    crim::cmClose(script);
+    crim::cmClose(other);
+}
+
+TEST_F(ScriptApi, CompileSourceRunsTheChunkOnce)
+{
+    std::string path = kScripts + "with_main.lua";
+    crim::_CMScript* script = crim::cmCompileSource(path.c_str());
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->mSource, path);
+    EXPECT_EQ(global("source"), path);
+    EXPECT_EQ(global("mainRan"), "nil");
+    EXPECT_TRUE(crim::cmIsDead(script));
+    crim::cmClose(script);
+
+    std::string broken = kScripts + "syntax_error.lua";
+    EXPECT_EQ(crim::cmCompileSource(broken.c_str()), nullptr);
+    EXPECT_EQ(crim::cmCompileSource(nullptr), nullptr);
+    EXPECT_EQ(crim::cmRunFile(nullptr, nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr), 1);
+
+    crim::_CMScript* fresh = crim::cmCreateThread();
+    EXPECT_TRUE(crim::cmIsValid(fresh));
+    EXPECT_FALSE(crim::cmIsYield(fresh));
+    EXPECT_EQ(crim::cmResume(fresh), 1);
+    crim::cmClose(fresh);
+}
+
+crim::_CMScript* gSelf = nullptr;
+
+int closeSelf(lua_State*)
+{
+    crim::cmClose(gSelf);
+    return 0;
+}
+
+TEST_F(ScriptApi, AScriptClosedFromItsOwnRunEndsSafely)
+{
+    crim::cmRegisterRawFunction("closeSelf", closeSelf);
+    // A host script: its record is freed once the run returns.
+    gSelf = crim::cmCreateThread();
+    crim::cmRunString("WaitFrame(0) closeSelf() WaitFrame(0)", nullptr, gSelf, nullptr, nullptr, nullptr, nullptr);
+    crim::cmRunScript(gSelf, 16);
+
+    // A context script: detached at once, freed by the next run.
+    runString("closed = 0 function onTerminate() closed = closed + 1 end WaitFrame(0) closeSelf() WaitFrame(0)");
+    gSelf = onlyScript();
+    ASSERT_NE(gSelf, nullptr);
+    crim::cmRun(16);
+    EXPECT_EQ(global("closed"), "1");
+    crim::cmRun(16);
+    EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
+}
+
+TEST_F(ScriptApi, UserDataAndGlobalMethods)
+{
+    int value = 0;
+    crim::cmRegisterGlobalMethod("yes", [] { return true; });
+    crim::cmRunString("r = yes() u = name_userData", nullptr, nullptr, nullptr, nullptr, nullptr, &value);
+    EXPECT_EQ(global("r"), "true");
+    lua_getglobal(L, SCRIPT_USER_DATA_NAME);
+    EXPECT_EQ(lua_touserdata(L, -1), &value);
+    lua_pop(L, 1);
+}
+
+TEST_F(ScriptApi, ContextsHaveTheirOwnStateAndScripts)
+{
+    crim::_CMContext* context = crim::cmCreateContext(nullptr);
+    ASSERT_NE(context, nullptr);
+    EXPECT_STREQ(crim::cmGetName(context), "<noname>");
+    crim::cmMakeCurrent(context);
+    EXPECT_EQ(crim::cmGetCurrentContext(), context);
+    runString("n = 1 WaitFrame(0) n = 2 WaitFrame(0)");
+    crim::cmRun(16);
+    lua_State* other = crim::_internal::_current_lua_context();
+    lua_getglobal(other, "n");
+    EXPECT_EQ(lua_tointeger(other, -1), 2);
+    lua_getglobal(other, "math");
+    EXPECT_TRUE(lua_isnil(other, -1));
+    lua_pop(other, 2);
+    crim::cmDestroyContext(context);
+    EXPECT_EQ(crim::cmGetCurrentContext(), &crim::_Default_LuaContext);
+    EXPECT_STREQ(crim::cmGetName(nullptr), "<default>");
+    EXPECT_EQ(global("n"), "nil");
+}
+
+TEST_F(ScriptApi, ValueClassesOfEveryScript)
+{
+    struct Case {
+        const char* code;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"local v = Vector3(1, 2, 3) r = v.x .. ',' .. v.y .. ',' .. v.z", "1,2,3"},
+        // The three-float constructor also serves a call without arguments.
+        {"local v = Vector3() r = v.x .. ',' .. v.y .. ',' .. v.z", "0,0,0"},
+        {"local v = Vector4() v.w = 2.5 r = v.x .. ',' .. v.w", "0,2.5"},
+        {"local v = Vector2(4, 5) v.y = v.x * 2 r = v.y", "8"},
+        {"local b = Aabb2(Vector2(1, 2), Vector2(3, 4)) r = b.min.y .. ',' .. b.max.x", "2,3"},
+        {"local b = Aabb2(Vector2(1, 2), Vector2(3, 4)) b.max = Vector2(7, 8) r = b.max.y", "8"},
+    };
+    for (const auto& c : cases) {
+        runString(c.code);
+        EXPECT_EQ(global("r"), c.result) << c.code;
+    }
+    runString("ok, err = pcall(function() return Aabb2(1, 2) end)");
+    EXPECT_EQ(global("ok"), "false");
+    EXPECT_NE(global("err").find("no class at first argument"), std::string::npos);
+    runString("ok, err = pcall(function() local b = Aabb2(Vector2(0, 0), Vector2(1, 1)) b.min = 3 end)");
+    EXPECT_EQ(global("ok"), "false");
+}
+
+TEST_F(ScriptApi, ReportMemory)
+{
+    EXPECT_GT(crim::memUsed, 0u);
+    crim::cmReportMemory();
+    EXPECT_NE(output().find("ScriptManager/ScriptApi(326): Script memory used 0.0"), std::string::npos);
+}
+
+// Runs cmExecute with the working directory at dir.
+class ScriptApiStartup : public ScriptApi {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(getcwd(mSaved, sizeof(mSaved)), nullptr);
+        ScriptApi::SetUp();
+    }
+    void TearDown() override
+    {
+        ScriptApi::TearDown();
+        EXPECT_EQ(chdir(mSaved), 0);
+    }
+    char mSaved[4096];
+};
+
+TEST_F(ScriptApiStartup, SampleStartsItsCoroutineFromInitialize)
+{
+    ASSERT_EQ(chdir(SB_SOURCE_DIR "/sample"), 0);
+    EXPECT_EQ(crim::cmExecute(), 0);
+    EXPECT_EQ(output(), "[Script Trace]: ScriptApi: Initialize\n");
+    int runs = 0;
+    std::string text;
+    while (runs < 20 && text.find("finished") == std::string::npos) {
+        crim::cmRun(33);
+        ++runs;
+        text += output();
+    }
+    EXPECT_EQ(runs, 10);
+    EXPECT_NE(text.find("[Script Trace]: Sample: waiting 3 frames\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Script Trace]: Sample: finished after 264 ms\n"), std::string::npos) << text;
+    crim::cmRun(33);
+    EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
+}
+
+TEST_F(ScriptApiStartup, MissingStartupScriptIsReportedAndStartupGoesOn)
+{
+    ASSERT_EQ(chdir(SB_TEST_DIR), 0);
+    EXPECT_EQ(crim::cmExecute(), 0);
+    std::string text = output();
+    EXPECT_NE(text.find("cannot open Data/System/ScriptApi.lua"), std::string::npos) << text;
+    EXPECT_NE(text.find("lua_tinker::call() attempt to call global `Initialize' (not a function)"), std::string::npos);
+}
+
+TEST(ScriptApiState, WithoutAStateNothingRuns)
+{
+    EXPECT_EQ(crim::cmExecute(), 1);
+    EXPECT_EQ(crim::cmUninit(), 1);
+    EXPECT_EQ(crim::cmRun(16), 0);
+    EXPECT_EQ(crim::cmCreateThread(), nullptr);
+}
+
+} // namespace

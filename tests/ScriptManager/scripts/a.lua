@@ -1,0 +1,2 @@
+order = (order or "") .. "a"
+RunFile(queuedLater)

@@ -1,0 +1,4 @@
+function main()
+    local t = nil
+    return t.field
+end
