@@ -93,6 +93,7 @@ bool onlyBlanksLeft(std::istream& in) {
     return true;
 }
 
+// For char, one character after leading blanks, whose code is the number.
 template <class T>
 bool readNumber(const std::string& text, T* out) {
     std::istringstream in(text);
@@ -101,17 +102,6 @@ bool readNumber(const std::string& text, T* out) {
     if (!(in >> value) || !onlyBlanksLeft(in))
         return false;
     *out = value;
-    return true;
-}
-
-// One character after leading blanks; its code is the number.
-bool readCharacter(const std::string& text, char* out) {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    char c;
-    if (!(in >> c) || !onlyBlanksLeft(in))
-        return false;
-    *out = c;
     return true;
 }
 
@@ -543,7 +533,7 @@ bool ValueData::fromString(ValueDataType newType, const std::string& text, const
     case vdt_char:
     case vdt_uchar: {
         char value;
-        if ((ok = readCharacter(text, &value))) {
+        if ((ok = readNumber(text, &value))) {
             if (newType == vdt_char)
                 parsed.assignBase(value);
             else
