@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,20 @@ TEST(HostRun, ShotEverySavesEveryKthFrame)
     for (int frame : {3, 6})
         EXPECT_TRUE(std::ifstream(dir + "/frame-0000" + std::to_string(frame) + ".png").good()) << frame;
     EXPECT_FALSE(std::ifstream(dir + "/frame-00001.png").good());
+}
+
+TEST(HostRun, AudioWritesOneSecondOfMixPerSixtyFrames)
+{
+    std::string dir = makeTempDir();
+    std::string wav = dir + "/mix.wav";
+    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 60 --title " + dir + " --out " + dir + " --audio " + wav);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(44u + 44100 * 4, bytes.size());   // 16-bit stereo at 44100 Hz
+    EXPECT_EQ("RIFF", bytes.substr(0, 4));
+    EXPECT_EQ("WAVEfmt ", bytes.substr(8, 8));
+    EXPECT_EQ(std::string(44100 * 4, '\0'), bytes.substr(44));   // the smoke module plays nothing
 }
 
 TEST(HostRun, BadInputGivesOneClearLineAndFails)
