@@ -8,7 +8,7 @@ namespace _internal {
 
 void _traceWrongValue(const char* member, const ValueData& value) {
     const char* name = value.type < vdt_count ? GValueDataTypeSizeNameTable[value.type].name : "?";
-    TRACE_ALWAYS("a %s member cannot take a value of type %s; left unchanged", member, name);
+    TRACE_ALWAYS("cannot set a %s member from a value of type %s; left unchanged", member, name);
 }
 
 ErrorCode _traceIndex(const char* what, unsigned index, size_t count) {

@@ -161,15 +161,27 @@ struct _ValueIO<std::string> {
     }
 };
 
+// The number of an enum member, through its underlying type: a member may
+// hold a number outside the enum's own range.
+template <class T>
+long _enumNumber(const T& value) {
+    typename std::underlying_type<T>::type number;
+    std::memcpy(&number, &value, sizeof(number));
+    return static_cast<long>(number);
+}
+
 template <class T>
 struct _ValueIO<T, typename std::enable_if<std::is_enum<T>::value>::type> {
-    static void read(ValueData* out, const T& value) { out->assign(static_cast<long>(value), EnumTypeInfo<T>::get()); }
+    static void read(ValueData* out, const T& value) { out->assign(_enumNumber(value), EnumTypeInfo<T>::get()); }
     static void write(T& value, const ValueData& in) {
         const EnumInfo* info = EnumTypeInfo<T>::get();
-        if (in.type == vdt_enum && in._enumInfo && info && std::strcmp(in._enumInfo->getName(), info->getName()) == 0)
-            value = static_cast<T>(in._enumValue);
-        else
+        if (in.type == vdt_enum && in._enumInfo && info && std::strcmp(in._enumInfo->getName(), info->getName()) == 0) {
+            // The number is stored without checking that it is an item.
+            typename std::underlying_type<T>::type number = static_cast<typename std::underlying_type<T>::type>(in._enumValue);
+            std::memcpy(&value, &number, sizeof(number));
+        } else {
             _traceWrongValue("enum", in);
+        }
     }
 };
 

@@ -152,7 +152,7 @@ const ValueData* makeDefaultValue(const T& value) {
     ValueData temporary;
     if constexpr (std::is_enum<T>::value) {
         if (const EnumInfo* info = EnumTypeInfo<T>::get())
-            temporary.assign(static_cast<long>(value), info);
+            temporary.assign(_internal::_enumNumber(value), info);
         else
             temporary.assignBase(0u);
     } else if constexpr (std::is_same<T, std::string>::value) {
