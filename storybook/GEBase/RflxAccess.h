@@ -212,6 +212,17 @@ P* _argPointer(void* args, unsigned i) {
 
 ErrorCode _traceIndex(const char* what, unsigned index, size_t count);
 
+// po_size and po_empty of a container of count elements.
+inline ErrorCode _countOp(PropOp op, void* args, size_t count) {
+    if (op == po_size) {
+        if (unsigned* out = _argPointer<unsigned>(args, 0))
+            *out = static_cast<unsigned>(count);
+    } else if (bool* empty = _argPointer<bool>(args, 0)) {
+        *empty = count == 0;
+    }
+    return ec_ok;
+}
+
 } // namespace _internal
 
 // A plain member of type T.
@@ -276,13 +287,7 @@ struct ValueDataTypeAccesser<std::vector<E, A>> {
         Array& array = _member<Array>(def, part);
         switch (static_cast<uint32_t>(op)) {
         case po_size:
-            if (unsigned* count = _argPointer<unsigned>(args, 0))
-                *count = static_cast<unsigned>(array.size());
-            return ec_ok;
-        case po_empty:
-            if (bool* empty = _argPointer<bool>(args, 0))
-                *empty = array.empty();
-            return ec_ok;
+        case po_empty: return _countOp(op, args, array.size());
         case po_clear: array.clear(); return ec_ok;
         case po_resize: array.resize(_argUnsigned(args, 0)); return ec_ok;
         case po_reserve: array.reserve(_argUnsigned(args, 0)); return ec_ok;
@@ -370,13 +375,7 @@ struct ValueDataTypeAccesser<FArray<T, N>> {
         using namespace _internal;
         switch (static_cast<uint32_t>(op)) {
         case po_size:
-            if (unsigned* count = _argPointer<unsigned>(args, 0))
-                *count = N;
-            return ec_ok;
-        case po_empty:
-            if (bool* empty = _argPointer<bool>(args, 0))
-                *empty = false;
-            return ec_ok;
+        case po_empty: return _countOp(op, args, N);
         case po_ref: {
             unsigned index = _argUnsigned(args, 0);
             assert(index < N && "_index < N");
@@ -452,13 +451,7 @@ struct Map_ValueDataTypeAccesser<M, false> {
         M& map = _member<M>(def, part);
         switch (static_cast<uint32_t>(op)) {
         case po_size:
-            if (unsigned* count = _argPointer<unsigned>(args, 0))
-                *count = static_cast<unsigned>(map.size());
-            return ec_ok;
-        case po_empty:
-            if (bool* empty = _argPointer<bool>(args, 0))
-                *empty = map.empty();
-            return ec_ok;
+        case po_empty: return _countOp(op, args, map.size());
         case po_clear: map.clear(); return ec_ok;
         case po_insert: {
             const ValueData* value = _argPointer<const ValueData>(args, 1);

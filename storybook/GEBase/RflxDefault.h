@@ -31,6 +31,23 @@ int _compareTexts(const C* a, size_t lengthA, const C* b, size_t lengthB) {
     return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
 }
 
+inline const char* _payloadText(const ValueData& v, char) {
+    return v.type == vdt_string && v._string ? v._string : "";
+}
+inline const wchar_t* _payloadText(const ValueData& v, wchar_t) {
+    return v.type == vdt_wstring && v._wstring ? v._wstring : L"";
+}
+
+// Texts in order; a value that holds no text of that kind counts as empty.
+template <class C>
+struct _TextPred {
+    bool operator()(const ValueData& a, const ValueData& b) const {
+        const C* ta = _payloadText(a, C());
+        const C* tb = _payloadText(b, C());
+        return _compareTexts(ta, std::char_traits<C>::length(ta), tb, std::char_traits<C>::length(tb)) < 0;
+    }
+};
+
 } // namespace _internal
 
 // Less-than on two values that hold values of T: the ordering of T's pool.
@@ -63,28 +80,10 @@ struct ValueDataPred<T, typename std::enable_if<std::is_arithmetic<T>::value>::t
 };
 
 template <>
-struct ValueDataPred<std::string> {
-    bool operator()(const ValueData& a, const ValueData& b) const {
-        const char* ta = text(a);
-        const char* tb = text(b);
-        return _internal::_compareTexts(ta, std::strlen(ta), tb, std::strlen(tb)) < 0;
-    }
-
-private:
-    static const char* text(const ValueData& v) { return v.type == vdt_string && v._string ? v._string : ""; }
-};
+struct ValueDataPred<std::string> : _internal::_TextPred<char> {};
 
 template <>
-struct ValueDataPred<std::wstring> {
-    bool operator()(const ValueData& a, const ValueData& b) const {
-        const wchar_t* ta = text(a);
-        const wchar_t* tb = text(b);
-        return _internal::_compareTexts(ta, std::wcslen(ta), tb, std::wcslen(tb)) < 0;
-    }
-
-private:
-    static const wchar_t* text(const ValueData& v) { return v.type == vdt_wstring && v._wstring ? v._wstring : L""; }
-};
+struct ValueDataPred<std::wstring> : _internal::_TextPred<wchar_t> {};
 
 // An enum: the item values; an operand of another enum counts as 0.
 template <class T>
