@@ -72,11 +72,11 @@ void GLTextureManager::StatiTextureVramSize(const std::string& name, int bytes, 
 {
     TraceCategoryGuard category(kTraceCategoryAll);
     if (load)
-        trace("TextureManager", 1570, false, false, false, "[GLTextureManager] Load Texture %s, %.2f MB, total is %.2f MB\n",
+        trace("TextureManager", 1570, false, false, false, "[GLTextureManager] Load Texture %s, %.2f MB, total is %.2f MB",
               name.c_str(), bytes / kMB, s_uiTotalTextualSizeInMem / kMB);
     else
         trace("TextureManager", 1575, false, false, false,
-              "[GLTextureManager] Release Texture %s, %.2f MB, total is %.2f MB\n", name.c_str(), bytes / kMB,
+              "[GLTextureManager] Release Texture %s, %.2f MB, total is %.2f MB", name.c_str(), bytes / kMB,
               s_uiTotalTextualSizeInMem / kMB);
 }
 
@@ -118,7 +118,7 @@ GLTexture* GLTextureManager::LoadTexture(const char* path, const char* alias, un
     }
     if (result != 0) {
         delete texture;
-        TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s\n", path);
+        TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s", path);
         if (outId)
             *outId = 0;
         return nullptr;
@@ -224,7 +224,7 @@ GLTexture* GLTextureManager::LoadTexture(void* pixels, unsigned width, unsigned 
     GLTexture* texture = new GLTexture(alphaMask, kAlphaThreshold);
     if (texture->Load(pixels, width, height, bitsPerPixel, name) != 0) {
         delete texture;
-        TEX_TRACE(2, false, "GLTextureManager::LoadTextureFromMemory failed! : %s\n", name);
+        TEX_TRACE(2, false, "GLTextureManager::LoadTextureFromMemory failed! : %s", name);
         return nullptr;
     }
     return registerNew(texture, name, nullptr, outId);
@@ -409,7 +409,7 @@ int GLTextureManager::Require(int bytes)
         for (auto& node : priority_texList) {
             if ((node.score & 0xFFFF) > kSweepMinIdleMs && node.texture->IsResident()) {
                 node.texture->FreeIfUnused(true, 0);
-                TEX_TRACE(kTraceCategoryAll, false, "FreeIfUnused: %s\n", node.texture->m_sPath.c_str());
+                TEX_TRACE(kTraceCategoryAll, false, "FreeIfUnused: %s", node.texture->m_sPath.c_str());
             }
             if (s_uiTotalTextualSizeInMem < kSweepLevel)
                 break;
@@ -443,12 +443,12 @@ GLTexture* GLTextureManager::LoadOneAsynTexture()
         m_LoadQueue.m_Consumed.push_back(info);
         GLTexture* texture = info.texture;
         if (texture->m_ucFlags & GLTexture::kFlagDiscard) {
-            TEX_TRACE(kTraceCategoryAll, false, "GLTextureManager::LoadOneAsynTexture discard texture : %s\n",
+            TEX_TRACE(kTraceCategoryAll, false, "GLTextureManager::LoadOneAsynTexture discard texture : %s",
                       texture->m_sName.c_str());
             continue;
         }
         if (texture->Load() != 0)
-            TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s\n", texture->m_sPath.c_str());
+            TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s", texture->m_sPath.c_str());
         return texture;
     }
     return nullptr;

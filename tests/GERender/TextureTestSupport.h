@@ -18,9 +18,9 @@ inline Quorvel::Selk::SelkOpenGLConfig& glContext()
     return config;
 }
 
-// Draws the texture unscaled at the top left of the screen and reads its
-// width x height pixels back as RGBA, top row first.
-inline Bytes drawAndRead(unsigned name, unsigned width, unsigned height)
+// Draws the texture's (0, 0)-(maxU, maxV) part over width x height pixels at
+// the top left of the screen and reads them back as RGBA, top row first.
+inline Bytes drawAndRead(unsigned name, unsigned width, unsigned height, float maxU = 1, float maxV = 1)
 {
     glViewport(0, 0, Quorvel::Selk::kScreenWidth, Quorvel::Selk::kScreenHeight);
     glMatrixMode(GL_PROJECTION);
@@ -38,7 +38,7 @@ inline Bytes drawAndRead(unsigned name, unsigned width, unsigned height)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     const GLfloat w = static_cast<GLfloat>(width), h = static_cast<GLfloat>(height);
     const GLfloat vertices[] = {0, 0, w, 0, 0, h, w, h};
-    const GLfloat coords[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const GLfloat coords[] = {0, 0, maxU, 0, 0, maxV, maxU, maxV};
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, vertices);
