@@ -251,7 +251,7 @@ TEST_F(GLTextureManagerTest, ReleasedTextureIsRebuiltFromTheImageCache)
 TEST_F(GLTextureManagerTest, BurstsOfRequestsEvictMore)
 {
     std::vector<GLTexture*> textures;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 9; ++i)
         textures.push_back(
             mManager->LoadTexture(image("t" + std::to_string(i) + ".tga", 4, 4).c_str(), nullptr, nullptr, false));
     auto resident = [&] {
@@ -265,6 +265,10 @@ TEST_F(GLTextureManagerTest, BurstsOfRequestsEvictMore)
         fixtures::advanceMs(300);
         return mManager->Require(64);
     };
+    // The very first eviction in a process counts as following one; after it,
+    // a pause of more than a second starts a fresh burst.
+    fullRequire();
+    fixtures::advanceMs(2000);
     const int evictedEach[] = {1, 1, 1, 2};
     for (int expected : evictedEach) {
         const int before = resident();
