@@ -1,5 +1,7 @@
 #include "GEBase/FSMMachine.h"
 
+#include "GEBase/trace.h"
+
 FSMState::~FSMState() = default;
 void FSMState::enter() {}
 void FSMState::exit() {}
@@ -80,7 +82,9 @@ void FSMMachine::update(float dt)
         // The first frame enters the default state and already runs it; the
         // choice of its checkTransitions waits for the next frame.
         mCurrentState = mDefaultState;
-        if (mCurrentState != nullptr) {
+        if (mCurrentState == nullptr) {
+            trace(__FILE__, __LINE__, false, false, false, "FSMMachine %d: no default state to enter", mId);
+        } else {
             mCurrentState->enter();
             mCurrentState->checkTransitions(dt);
             mCurrentState->update(dt);

@@ -1,5 +1,9 @@
 #include "GEBase/StateMachine.h"
 
+// The one way up into the script manager: registering the script class.
+#include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
+
 StateMachine::StateMachine() : StateMachine(nullptr) {}
 
 StateMachine::StateMachine(ITransationInfo* rules)
@@ -177,4 +181,16 @@ void StateMachine::clearLastState()
 
 void StateMachine::InitializeHook()
 {
+    lua_State* L = crim::_internal::_current_lua_context();
+    lua_tinker::class_add<StateMachine>(L, "StateMachine");
+    lua_tinker::class_def<StateMachine>(L, "getCurrentState", &StateMachine::getCurrentState);
+    lua_tinker::class_def<StateMachine>(L, "getCurrentStateParam", &StateMachine::getCurrentStateParam);
+    lua_tinker::class_def<StateMachine>(L, "getLastState", &StateMachine::getLastState);
+    lua_tinker::class_def<StateMachine>(L, "isStateInTransition", &StateMachine::isStateInTransition);
+    lua_tinker::class_def<StateMachine>(L, "canBeSet", &StateMachine::canBeSet);
+    lua_tinker::class_def<StateMachine>(L, "canBeSetPromptly", &StateMachine::canBeSetPromptly);
+    lua_tinker::class_def<StateMachine>(L, "setState", &StateMachine::setState);
+    lua_tinker::class_def<StateMachine>(L, "setStatePromptly", &StateMachine::setStatePromptly);
+    lua_tinker::class_def<StateMachine>(L, "setStateForce", &StateMachine::setStateForce);
+    lua_tinker::class_def<StateMachine>(L, "isStateJustChanged", &StateMachine::isStateJustChanged);
 }

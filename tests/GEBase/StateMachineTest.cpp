@@ -1,4 +1,6 @@
 #include "GEBase/StateMachine.h"
+#include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 
 #include <gtest/gtest.h>
 
@@ -219,4 +221,55 @@ TEST(StateMachine, WithoutRulesEveryChangeIsApproved)
     EXPECT_TRUE(sm.setStatePromptly2(5, 0, 0.0f, 0, 0, 0.0f));
     EXPECT_EQ(sm.getCurrentState(), 5u);
     EXPECT_FALSE(sm.setState(5, 0, 0.0f, 0, 0, 0.0f));
+}
+
+// A script drives a machine handed to it by the owner.
+TEST(StateMachine, ScriptsCallTheBoundMethods)
+{
+    ASSERT_EQ(crim::cmInit(), 0);
+    lua_State* L = crim::_internal::_current_lua_context();
+    StateMachine::InitializeHook();
+
+    Rules rules;
+    rules.denied.insert(std::make_pair(3u, 9u));
+    StateMachine sm(&rules);
+    lua_tinker::push<StateMachine*>(L, &sm);
+    lua_setglobal(L, "machine");
+    lua_tinker::dostring(L,
+                         "before = machine:isStateJustChanged()\n"
+                         "ok = machine:setState(3, 1, 0, 0, 0, 0)\n"
+                         "changed = machine:isStateJustChanged()\n"
+                         "again = machine:setState(3, 1, 0, 0, 0, 0)\n"
+                         "refused = machine:canBeSet(9, 0)\n"
+                         "forced = machine:setStateForce(9, 2, 1.5, 4, 5, 0)\n"
+                         "state, param, last = machine:getCurrentState(), machine:getCurrentStateParam(), "
+                         "machine:getLastState()\n"
+                         "timed = machine:isStateInTransition()\n"
+                         "prompt = machine:canBeSetPromptly(7, 0)\n"
+                         "promptly = machine:setStatePromptly(7, 0, 0, 0, 0, 0)\n");
+
+    auto global = [L](const char* name) {
+        lua_getglobal(L, name);
+        std::string text = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                           : lua_isnumber(L, -1) ? std::to_string(static_cast<long>(lua_tonumber(L, -1)))
+                                                 : luaL_typename(L, -1);
+        lua_pop(L, 1);
+        return text;
+    };
+    EXPECT_EQ(global("before"), "false");
+    EXPECT_EQ(global("ok"), "true");
+    EXPECT_EQ(global("changed"), "true");
+    EXPECT_EQ(global("again"), "false");
+    EXPECT_EQ(global("refused"), "false");
+    EXPECT_EQ(global("forced"), "true");
+    EXPECT_EQ(global("state"), "9");
+    EXPECT_EQ(global("param"), "2");
+    EXPECT_EQ(global("last"), "3");
+    EXPECT_EQ(global("timed"), "true");
+    EXPECT_EQ(global("prompt"), "true");
+    EXPECT_EQ(global("promptly"), "true");
+    EXPECT_EQ(sm.getCurrentState(), 7u);
+    EXPECT_EQ(rules.log.size(), 6u);
+
+    EXPECT_EQ(crim::cmUninit(), 0);
 }

@@ -1,5 +1,7 @@
 #include "GEBase/Math/tRandom.h"
 
+#include "GEBase/trace.h"
+
 namespace tMath {
 namespace {
 unsigned GMathGlobal = 0;
@@ -20,6 +22,7 @@ template <> int tRand<int>(const int& lo, const int& hi)
 {
     if (hi < lo) {
         // An empty range would divide by zero.
+        trace(__FILE__, __LINE__, false, false, false, "tRand: empty range %d..%d, giving %d", lo, hi, lo);
         return lo;
     }
     // The width is formed in 64 bits so that the widest ranges do not overflow.

@@ -1,5 +1,6 @@
 #include "GEBase/Math/MatchWildcard.h"
 #include "GEBase/Math/tRandom.h"
+#include "GEBase/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,15 @@ TEST(tRandom, RangedNumbers)
 TEST(tRandom, EmptyOrExtremeRangesAreSafe)
 {
     tMath::iRandomSeed(0);
-    EXPECT_EQ(tMath::tRand<int>(4, 3), 4);  // would divide by zero
+    const unsigned level = getTraceLevel();
+    setTraceLevel(kTraceLevelStdout);
+    testing::internal::CaptureStdout();
+    {
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        EXPECT_EQ(tMath::tRand<int>(4, 3), 4);  // would divide by zero
+    }
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("tRand: empty range 4..3"), std::string::npos);
+    setTraceLevel(level);
     EXPECT_EQ(tMath::tRand<int>(4, -10), 4);
     int v = tMath::tRand<int>(INT_MIN, INT_MAX);  // the width does not fit an int
     EXPECT_GE(v, INT_MIN);
