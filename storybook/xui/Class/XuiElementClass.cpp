@@ -1,5 +1,6 @@
 #include "xui/Class/XuiElementClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -362,6 +363,9 @@ XUIRESULT XuiElement::OnCreate()
     m_LocalXForm = Identity();
     m_CachedXForm = Identity();
     m_FullXForm = Identity();
+    // The empty-string default is released when the runtime stops and comes
+    // back on its next use.
+    XuiDefault_EmptyString();
     uint32_t count = 0;
     const XUIElementPropDef* table = _GetPropDef(&count);
     XUIRESULT hr = XUI_S_OK;
@@ -376,20 +380,31 @@ XUIRESULT XuiElement::OnCreate()
 
 XuiElement::~XuiElement()
 {
-    // A parent must never keep a freed child: an element destroyed while
-    // still linked leaves its parent's list first, and children whose own
-    // destruction failed forget this parent.
+    // No element may keep a pointer to a freed one: an element destroyed
+    // while still linked leaves its parent's list first, and children and
+    // unlinked elements that still name it as their parent forget it.
     if (m_pParent && m_pParent->IsChild(this))
         Unlink(false);
+    DropParentRef();
     for (XuiElement* child = m_pFirstChild; child; child = child->m_pNext) {
         if (child->m_pParent == this)
             child->m_pParent = nullptr;
     }
+    for (XuiElement* referrer : m_Referrers)
+        referrer->m_pParent = nullptr;
     if (m_pTimeline) {
         XUITimeline_Destruct(m_pTimeline);
         XuiFree(m_pTimeline);
     }
     XuiFree(m_pLocalModifier);
+}
+
+void XuiElement::DropParentRef()
+{
+    if (!m_pParent)
+        return;
+    std::vector<XuiElement*>& list = m_pParent->m_Referrers;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 XUIRESULT XuiElement::OnDestroy()
@@ -602,6 +617,7 @@ XUIRESULT PrepareLink(XuiElement* parent, XuiElement* child, bool notify)
         }
     }
     child->Unlink(notify);
+    child->DropParentRef();
     child->m_pParent = parent;
     return XUI_S_OK;
 }
@@ -688,6 +704,7 @@ XUIRESULT XuiElement::Unlink(bool notify)
         m_pNext->m_pPrev = m_pPrev;
     else
         parent->m_pLastChild = m_pPrev;
+    parent->m_Referrers.push_back(this);
 
     // The entry was made under the id the child had when it was linked; after
     // a change of id it is found by its handle, so that no entry outlives
@@ -719,7 +736,10 @@ XUIRESULT XuiElement::Unlink(bool notify)
 
 XUIRESULT XuiElement::AttachToParent(XuiElement* parent, uint32_t)
 {
+    DropParentRef();
     m_pParent = parent;
+    if (parent && !parent->IsChild(this))
+        parent->m_Referrers.push_back(this);
     return XUI_S_OK;
 }
 

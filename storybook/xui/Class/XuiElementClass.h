@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "GEBase/Math/tMatrix.h"
 #include "xui/Core/XuiObjectImplBase.h"
@@ -128,6 +129,8 @@ public:
     // Compare, store and mark: the change bit only when the value differs.
     void StoreVector(XUIVector& member, const XUIVector& value, uint32_t bit);
     void StoreRotation(const XUIQuaternion& value);
+    // Leaves the referrer list of the element the parent field points to.
+    void DropParentRef();
 
     XuiElement* m_pParent = nullptr;
     XuiElement* m_pFirstChild = nullptr;
@@ -147,6 +150,9 @@ public:
     PFN_COMMIT m_pfnCommitPerFrame = nullptr;
     PFN_PROPCHANGED m_pfnPropertyChanged = nullptr;
     XuiElementLocalModifier* m_pLocalModifier = nullptr;  // owned
+    // Elements outside the child list whose parent field points here
+    // (unlinked or only attached); they forget this element when it goes.
+    std::vector<XuiElement*> m_Referrers;
 
     std::string m_Id;
     float m_Opacity = 1.0f;
