@@ -725,13 +725,14 @@ bool ActOnNamedFrame(XUITimeline* tl, const XUINamedFrame& reached)
         }
         return true;
     }
-    if (searchFrame > length) {
+    // Played to an end frame, a plain label there ends the play: kept as
+    // the next named frame it would be reached again on every step, and the
+    // timeline would neither move on nor ever announce its end.
+    if (searchFrame > length || ctl.nEndFrame != -1) {
         StopAt(tl, reached.nFrame);
     } else {
-        const int32_t previousEnd = ctl.nEndFrame;
         ctl.nEndFrame = length;
-        if (previousEnd == -1)
-            tl->nNextNamedFrame = -1;
+        tl->nNextNamedFrame = -1;
         if (ctl.nEndNotifyFrame != -1)
             ctl.nEndNotifyFrame = length;
     }
