@@ -1,5 +1,7 @@
 #include "ScriptManager/ScriptApi.h"
 
+#include "GEBase/Math/tAABB.h"
+#include "GEBase/Math/tVector.h"
 #include "GEBase/Singleton.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
@@ -212,7 +214,8 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
                 lua_CFunction loadErrorHandler, lua_CFunction errorHandler, void* userData)
 {
     LuaContext* context = _Current_LuaContext;
-    if (!context->mState)
+    // Lua would read a null file name as standard input.
+    if (!context->mState || !text)
         return 1;
     if (script) {
         // An ended script has no thread left to load into.
@@ -459,6 +462,39 @@ void openLibrary(lua_State* L, lua_CFunction library)
     lua_call(L, 0, 0);
 }
 
+// The value classes every script can use.
+void registerValueClasses(lua_State* L)
+{
+    typedef tMath::tVector<float, 2> Vector2;
+    typedef tMath::tVector<float, 3> Vector3;
+    typedef tMath::tVector<float, 4> Vector4;
+    typedef tMath::tAABB<float, 2> Aabb2;
+    using namespace lua_tinker;
+
+    class_add<Vector4>(L, "Vector4");
+    class_con<Vector4>(L, constructor<Vector4>);
+    class_mem<Vector4>(L, "x", &Vector4::x);
+    class_mem<Vector4>(L, "y", &Vector4::y);
+    class_mem<Vector4>(L, "z", &Vector4::z);
+    class_mem<Vector4>(L, "w", &Vector4::w);
+
+    class_add<Vector3>(L, "Vector3");
+    class_con<Vector3>(L, constructor<Vector3, float, float, float>);
+    class_mem<Vector3>(L, "x", &Vector3::x);
+    class_mem<Vector3>(L, "y", &Vector3::y);
+    class_mem<Vector3>(L, "z", &Vector3::z);
+
+    class_add<Vector2>(L, "Vector2");
+    class_con<Vector2>(L, constructor<Vector2, float, float>);
+    class_mem<Vector2>(L, "x", &Vector2::x);
+    class_mem<Vector2>(L, "y", &Vector2::y);
+
+    class_add<Aabb2>(L, "Aabb2");
+    class_con<Aabb2>(L, constructor<Aabb2, Vector2, Vector2>);
+    class_mem<Aabb2>(L, "min", &Aabb2::min);
+    class_mem<Aabb2>(L, "max", &Aabb2::max);
+}
+
 // Closes a context's state after releasing and freeing its scripts.
 void closeContext(LuaContext* context)
 {
@@ -502,6 +538,7 @@ int cmInit()
 
     _Current_LuaContext = context;
     lua_tinker::init(L);
+    registerValueClasses(L);
     return 0;
 }
 
@@ -588,6 +625,8 @@ _CMScript* cmCreateThread()
 
 _CMScript* cmCompileSource(const char* path)
 {
+    if (!path)
+        return nullptr;
     _CMScript* script = cmCreateThread();
     if (!script)
         return nullptr;

@@ -36,7 +36,7 @@ public:
 
 using Request = bool (StateMachine::*)(unsigned, unsigned, float, unsigned, unsigned, float);
 
-struct Fixture : ::testing::Test {
+struct StateMachineRules : ::testing::Test {
     Rules rules;
     StateMachine sm{&rules};
 
@@ -53,7 +53,7 @@ struct Fixture : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(Fixture, RequestTable)
+TEST_F(StateMachineRules, RequestTable)
 {
     struct Case {
         const char* name;
@@ -123,7 +123,7 @@ TEST_F(Fixture, RequestTable)
     }
 }
 
-TEST_F(Fixture, TimedHandOverToTheFollowUpState)
+TEST_F(StateMachineRules, TimedHandOverToTheFollowUpState)
 {
     startIn(4, 0);
     ASSERT_TRUE(sm.setState(7, 0, 2.0f, 8, 3, 0.0f));
@@ -147,7 +147,7 @@ TEST_F(Fixture, TimedHandOverToTheFollowUpState)
     EXPECT_EQ(sm.getLastState(), 8u);
 }
 
-TEST_F(Fixture, TimedFollowUpHandsOverToStateZero)
+TEST_F(StateMachineRules, TimedFollowUpHandsOverToStateZero)
 {
     startIn(4, 0);
     ASSERT_TRUE(sm.setState(7, 1, 1.0f, 8, 3, 0.5f));
@@ -162,7 +162,7 @@ TEST_F(Fixture, TimedFollowUpHandsOverToStateZero)
     EXPECT_EQ(rules.log, (Log{"exit 4,0", "enter 7,1", "exit 7,1", "enter 8,3", "exit 8,3", "enter 0,0"}));
 }
 
-TEST_F(Fixture, PromptRequestEndsATimedState)
+TEST_F(StateMachineRules, PromptRequestEndsATimedState)
 {
     startIn(4, 0);
     ASSERT_TRUE(sm.setState(7, 0, 2.0f, 8, 3, 0.0f));
@@ -173,7 +173,7 @@ TEST_F(Fixture, PromptRequestEndsATimedState)
     EXPECT_EQ(sm.getCurrentState(), 9u);
 }
 
-TEST_F(Fixture, AskingOperations)
+TEST_F(StateMachineRules, AskingOperations)
 {
     startIn(5, 1);
     rules.denied.insert(std::make_pair(5u, 6u));
@@ -193,7 +193,7 @@ TEST_F(Fixture, AskingOperations)
     EXPECT_TRUE(rules.log.size() == 2u);  // asking notifies nothing
 }
 
-TEST_F(Fixture, ResetAndClearLastState)
+TEST_F(StateMachineRules, ResetAndClearLastState)
 {
     startIn(4, 0);
     ASSERT_TRUE(sm.setState(7, 2, 3.0f, 8, 3, 1.0f));

@@ -309,6 +309,29 @@ TEST_F(ScriptApi, AFailedHostScriptIsDeadAndReleased)
     crim::cmClose(other);
 }
 
+TEST_F(ScriptApi, CompileSourceRunsTheChunkOnce)
+{
+    std::string path = kScripts + "with_main.lua";
+    crim::_CMScript* script = crim::cmCompileSource(path.c_str());
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->mSource, path);
+    EXPECT_EQ(global("source"), path);
+    EXPECT_EQ(global("mainRan"), "nil");
+    EXPECT_TRUE(crim::cmIsDead(script));
+    crim::cmClose(script);
+
+    std::string broken = kScripts + "syntax_error.lua";
+    EXPECT_EQ(crim::cmCompileSource(broken.c_str()), nullptr);
+    EXPECT_EQ(crim::cmCompileSource(nullptr), nullptr);
+    EXPECT_EQ(crim::cmRunFile(nullptr, nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr), 1);
+
+    crim::_CMScript* fresh = crim::cmCreateThread();
+    EXPECT_TRUE(crim::cmIsValid(fresh));
+    EXPECT_FALSE(crim::cmIsYield(fresh));
+    EXPECT_EQ(crim::cmResume(fresh), 1);
+    crim::cmClose(fresh);
+}
+
 crim::_CMScript* gSelf = nullptr;
 
 int closeSelf(lua_State*)
@@ -365,6 +388,32 @@ TEST_F(ScriptApi, ContextsHaveTheirOwnStateAndScripts)
     EXPECT_EQ(crim::cmGetCurrentContext(), &crim::_Default_LuaContext);
     EXPECT_STREQ(crim::cmGetName(nullptr), "<default>");
     EXPECT_EQ(global("n"), "nil");
+}
+
+TEST_F(ScriptApi, ValueClassesOfEveryScript)
+{
+    struct Case {
+        const char* code;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"local v = Vector3(1, 2, 3) r = v.x .. ',' .. v.y .. ',' .. v.z", "1,2,3"},
+        // The three-float constructor also serves a call without arguments.
+        {"local v = Vector3() r = v.x .. ',' .. v.y .. ',' .. v.z", "0,0,0"},
+        {"local v = Vector4() v.w = 2.5 r = v.x .. ',' .. v.w", "0,2.5"},
+        {"local v = Vector2(4, 5) v.y = v.x * 2 r = v.y", "8"},
+        {"local b = Aabb2(Vector2(1, 2), Vector2(3, 4)) r = b.min.y .. ',' .. b.max.x", "2,3"},
+        {"local b = Aabb2(Vector2(1, 2), Vector2(3, 4)) b.max = Vector2(7, 8) r = b.max.y", "8"},
+    };
+    for (const auto& c : cases) {
+        runString(c.code);
+        EXPECT_EQ(global("r"), c.result) << c.code;
+    }
+    runString("ok, err = pcall(function() return Aabb2(1, 2) end)");
+    EXPECT_EQ(global("ok"), "false");
+    EXPECT_NE(global("err").find("no class at first argument"), std::string::npos);
+    runString("ok, err = pcall(function() local b = Aabb2(Vector2(0, 0), Vector2(1, 1)) b.min = 3 end)");
+    EXPECT_EQ(global("ok"), "false");
 }
 
 TEST_F(ScriptApi, ReportMemory)

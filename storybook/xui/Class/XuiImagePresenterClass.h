@@ -1,0 +1,20 @@
+// The image part of a control's visual: draws the texture its control hands it.
+#pragma once
+
+#include "xui/Core/XuiObjectImplBase.h"
+#include "xui/Core/XuiProperty.h"
+
+namespace Xui {
+
+class XuiImagePresenter : public XuiObjectImplBase<XuiImagePresenter> {
+public:
+    static constexpr const char* kClassName = "XuiImagePresenter";
+    static constexpr const char* kBaseClassName = "XuiElement";
+
+    static const XUIElementPropDef* _GetPropDef(uint32_t* count);
+
+    uint32_t m_BrushFlags = 0;
+    uint32_t m_SizeMode = 0;
+};
+
+}  // namespace Xui

@@ -1,0 +1,1 @@
+#include "xui/Class/XuiRadioButtonClass.h"

@@ -1,0 +1,14 @@
+// A radio group: holds the radio buttons of one choice.
+#pragma once
+
+#include "xui/Core/XuiObjectImplBase.h"
+
+namespace Xui {
+
+class XuiRadioGroup : public XuiObjectImplBase<XuiRadioGroup> {
+public:
+    static constexpr const char* kClassName = "XuiRadioGroup";
+    static constexpr const char* kBaseClassName = "XuiControl";
+};
+
+}  // namespace Xui

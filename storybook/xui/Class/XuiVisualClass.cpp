@@ -1,0 +1,5 @@
+#include "xui/Class/XuiVisualClass.h"
+
+void Xui::XuiDestroySkins()
+{
+}
