@@ -32,6 +32,7 @@ const char* const kHostUsage =
     "  --shots LIST      frames to save, e.g. 1,30,60\n"
     "  --shot-every K    save every K-th frame\n"
     "  --out DIR         where frames are written (default out)\n"
+    "  --audio FILE      write the audio mix of the run as a 16-bit stereo WAV\n"
     "  --quiet           no summary line\n";
 
 namespace {
@@ -108,6 +109,9 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 return false;
         } else if (arg == "--out") {
             if (!value(options.out))
+                return false;
+        } else if (arg == "--audio") {
+            if (!value(options.audio))
                 return false;
         } else if (arg == "--shots") {
             if (!value(v))
@@ -200,6 +204,11 @@ int RunHost(const HostOptions& options)
             return 2;
         }
         app->Enter();
+        // Each frame mixes the 1/60 s that led up to it, before the frame's
+        // own starts and stops.
+        std::vector<int16_t> mix;
+        if (!options.audio.empty())
+            Host::ResetAudioMix();
         auto wallStart = std::chrono::steady_clock::now();
         for (int frame = 1; frame <= options.frames; ++frame) {
             DeliverInput(events, frame);
@@ -207,6 +216,8 @@ int RunHost(const HostOptions& options)
                 std::this_thread::sleep_until(wallStart + std::chrono::microseconds(int64_t(frame - 1) * 1000000 / 60));
             else
                 Host::AdvanceClock(kFrameUs[frame % 3]);
+            if (!options.audio.empty())
+                Host::MixAudio(mix);
             app->Update();
             bool shoot = options.shots.count(frame) || (options.shotEvery && frame % options.shotEvery == 0);
             if (shoot) {
@@ -221,6 +232,10 @@ int RunHost(const HostOptions& options)
             }
         }
         app->Exit();
+        if (!options.audio.empty() && !Host::WriteAudioWav(options.audio, mix)) {
+            fprintf(stderr, "storybook-host: %s: cannot write the audio mix\n", options.audio.c_str());
+            status = 1;
+        }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         for (const std::string& request : CAppManager::Instance().requests)
             printf("storybook-host: application manager: %s\n", request.c_str());

@@ -16,6 +16,7 @@ struct HostOptions {
     std::set<int> shots;       // frames to save as PNG
     int shotEvery = 0;         // also every K-th frame
     std::string out = "out";   // where frames go
+    std::string audio;         // WAV file for the audio mix, optional
     bool quiet = false;
 };
 

@@ -1,30 +1,18 @@
-// The title-support library's player data. The profile is a two-line text
-// file "badges <n>" and "bitz <n>" in the player's folder.
+// The title-support library's player data. The profile is a text file in the
+// player's folder: "badges <n>", "bitz <n>" and "ids" with the badge ids held.
 #include "PKM/PlayerProfile.h"
+#include "Folders.h"
 #include "PKM/System.h"
 #include "Selk/AtomicFile.h"
 #include "Selk/SystemData.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace PKM {
 
 namespace {
 std::atomic<bool> gCheats{false};
-
-// Creates every missing folder of a path that ends in '/'.
-bool makeFolders(const std::string& path)
-{
-    for (size_t p = path.find('/', 1); p != std::string::npos; p = path.find('/', p + 1)) {
-        std::string part = path.substr(0, p);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 int CSystem::GetCurrentPlayerID() const { return Quorvel::Selk::CSystemData::Instance().GetCurrentPlayerID(); }
@@ -41,27 +29,34 @@ CPlayerProfile::CPlayerProfile(int player)
     if (fscanf(file, "badges %d bitz %d", &badges, &bitz) == 2) {
         mBadges = badges;
         mBitz = bitz;
+        unsigned id = 0;
+        if (fscanf(file, " ids") == 0)
+            while (fscanf(file, "%u", &id) == 1)
+                mBadgeIds.insert(id);
     }
     fclose(file);
 }
 
-bool CPlayerProfile::AddBadge(unsigned n)
+bool CPlayerProfile::AddBadge(unsigned id)
 {
-    if (n == 0)
+    if (id == 0)
         return false;
-    mBadges += static_cast<int>(n);
+    if (mBadgeIds.insert(id).second)
+        ++mBadges;
     return true;
 }
 
 bool CPlayerProfile::Save() const
 {
-    size_t slash = mPath.rfind('/');
-    if (slash != std::string::npos && !makeFolders(mPath.substr(0, slash + 1)))
+    if (!MakeFoldersOf(mPath))
         return false;
     FILE* file = fopenAtomic(mPath.c_str(), "w");
     if (!file)
         return false;
-    if (fprintf(file, "badges %d\nbitz %d\n", mBadges, mBitz) < 0) {
+    bool ok = fprintf(file, "badges %d\nbitz %d\nids", mBadges, mBitz) >= 0;
+    for (unsigned id : mBadgeIds)
+        ok = ok && fprintf(file, " %u", id) >= 0;
+    if (!ok || fputc('\n', file) == EOF) {
         fabortAtomic(file);
         return false;
     }

@@ -72,16 +72,17 @@ int bindBuffer(uint32_t& cached, GLenum target, unsigned buffer)
     return 1;
 }
 
-void toGL(const float* m, GLfixed* out)
-{
-    for (int i = 0; i < 16; ++i)
-        out[i] = toFixed16(m[i]);
-}
+GLfixed toGL(float v) { return toFixed16(v); }
+GLfixed toGL(long raw) { return fixedToGL(raw); }
 
-void toGL(const long* m, GLfixed* out)
+// The 16 elements converted one by one, then handed to the GL call.
+template <class T>
+void sendMatrix(const T* m, void (*call)(const GLfixed*))
 {
+    GLfixed x[16];
     for (int i = 0; i < 16; ++i)
-        out[i] = fixedToGL(m[i]);
+        x[i] = toGL(m[i]);
+    call(x);
 }
 
 } // namespace
@@ -125,33 +126,10 @@ int GLPort::tglBindIndexBuffer(unsigned buffer)
     return bindBuffer(GGLState.m_uiIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, buffer);
 }
 
-void GLPort::tglLoadMatrix(float const* m)
-{
-    GLfixed x[16];
-    toGL(m, x);
-    glLoadMatrixx(x);
-}
-
-void GLPort::tglMultMatrix(float const* m)
-{
-    GLfixed x[16];
-    toGL(m, x);
-    glMultMatrixx(x);
-}
-
-void GLPort::tglLoadMatrixx(long const* m)
-{
-    GLfixed x[16];
-    toGL(m, x);
-    glLoadMatrixx(x);
-}
-
-void GLPort::tglMultMatrixx(long const* m)
-{
-    GLfixed x[16];
-    toGL(m, x);
-    glMultMatrixx(x);
-}
+void GLPort::tglLoadMatrix(float const* m) { sendMatrix(m, glLoadMatrixx); }
+void GLPort::tglMultMatrix(float const* m) { sendMatrix(m, glMultMatrixx); }
+void GLPort::tglLoadMatrixx(long const* m) { sendMatrix(m, glLoadMatrixx); }
+void GLPort::tglMultMatrixx(long const* m) { sendMatrix(m, glMultMatrixx); }
 
 void GLPort::tglTranslate(float x, float y, float z) { glTranslatex(toFixed16(x), toFixed16(y), toFixed16(z)); }
 void GLPort::tglTranslatex(long x, long y, long z) { glTranslatex(fixedToGL(x), fixedToGL(y), fixedToGL(z)); }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,20 @@ TEST(HostRun, ShotEverySavesEveryKthFrame)
     EXPECT_FALSE(std::ifstream(dir + "/frame-00001.png").good());
 }
 
+TEST(HostRun, AudioWritesOneSecondOfMixPerSixtyFrames)
+{
+    std::string dir = makeTempDir();
+    std::string wav = dir + "/mix.wav";
+    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 60 --title " + dir + " --out " + dir + " --audio " + wav);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(44u + 44100 * 4, bytes.size());   // 16-bit stereo at 44100 Hz
+    EXPECT_EQ("RIFF", bytes.substr(0, 4));
+    EXPECT_EQ("WAVEfmt ", bytes.substr(8, 8));
+    EXPECT_EQ(std::string(44100 * 4, '\0'), bytes.substr(44));   // the smoke module plays nothing
+}
+
 TEST(HostRun, BadInputGivesOneClearLineAndFails)
 {
     std::string dir = makeTempDir();
@@ -141,3 +156,22 @@ TEST(HostRun, BadInputGivesOneClearLineAndFails)
 }
 
 } // namespace
+
+#ifdef STORYBOOK_MODULE
+namespace {
+
+TEST(HostRun, TheTitleEntersRunsThreeFramesAndExits)
+{
+    std::string dir = makeTempDir();
+    HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames 3 --title " + SB_SAMPLE_DIR + " --out " + dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("======================Enter Book App=============================="),
+              std::string::npos) << run.output;
+    for (int index = 1; index <= 8; ++index)
+        EXPECT_NE(run.output.find("[AppGameManager::Initialize] index:" + std::to_string(index) + ","),
+                  std::string::npos) << index << "\n" << run.output;
+    EXPECT_NE(run.output.find("[EgApp::Enter] index:4"), std::string::npos) << run.output;
+}
+
+} // namespace
+#endif

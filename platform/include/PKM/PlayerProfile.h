@@ -1,6 +1,7 @@
-// A player's profile: badges and reward points ("bitz"), kept in the file
-// "profile" in the player's folder and written only by Save.
+// A player's profile: the badges earned and reward points ("bitz"), kept in
+// the file "profile" in the player's folder and written only by Save.
 #pragma once
+#include <set>
 #include <string>
 
 namespace PKM {
@@ -10,9 +11,12 @@ public:
     // Loads the player's stored values; a missing or damaged file reads as 0.
     explicit CPlayerProfile(int player);
 
+    // The number of badges earned.
     int GetBadges() const { return mBadges; }
-    // Adds n badges; false when n is 0.
-    bool AddBadge(unsigned n);
+    // Adds the badge with this id; false when the id is 0. A badge already
+    // held is not counted twice.
+    bool AddBadge(unsigned id);
+    bool HasBadge(unsigned id) const { return mBadgeIds.count(id) != 0; }
     int GetBitz() const { return mBitz; }
     void SetBitz(int bitz) { mBitz = bitz; }
     // Writes the values atomically; false when the file cannot be written.
@@ -24,6 +28,7 @@ private:
     std::string mPath;
     int mBadges = 0;
     int mBitz = 0;
+    std::set<unsigned> mBadgeIds;
 };
 
 } // namespace PKM

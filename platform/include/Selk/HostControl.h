@@ -2,6 +2,8 @@
 // virtual clock and the delivery of device events.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Quorvel {
 namespace Selk {
@@ -22,6 +24,16 @@ void SendPower(int state);
 void SendAudioTrigger();
 
 int RegisteredListenerCount();
+
+// The audio mix: interleaved 16-bit stereo at kAudioMixRate. MixAudio appends
+// the mix of the time from the last mix up to the clock's now; ResetAudioMix
+// drops what was not mixed, so that the next mix starts now.
+enum { kAudioMixRate = 44100, kAudioMixChannels = 2 };
+void MixAudio(std::vector<int16_t>& out);
+void ResetAudioMix();
+// Writes samples in that format as a 16-bit PCM WAV file; false when the file
+// cannot be written.
+bool WriteAudioWav(const std::string& path, const std::vector<int16_t>& samples);
 
 } // namespace Host
 } // namespace Selk

@@ -126,8 +126,20 @@ TEST(tVectorStackDeathTest, OverflowAndUnderflowAssert)
     stack.nextIndex = 1;
     stack.entries[0] = Vec4(1, 1, 1, 1);
     stack.push();
+#ifdef NDEBUG
+    // Without assertions the bad calls are ignored.
+    stack.push();
+    stack.pushLoad(Vec4(0, 0, 0, 0));
+    EXPECT_EQ(stack.topIndex, 1);
+    EXPECT_EQ(stack.nextIndex, 2);
+    stack.pop();
+    stack.pop();
+    EXPECT_EQ(stack.topIndex, 0);
+    EXPECT_EQ(stack.nextIndex, 1);
+#else
     EXPECT_DEATH(stack.push(), "nextIndex < MaxDepth");
     EXPECT_DEATH(stack.pushLoad(Vec4(0, 0, 0, 0)), "nextIndex < MaxDepth");
     stack.pop();
     EXPECT_DEATH(stack.pop(), "topIndex > 0");
+#endif
 }

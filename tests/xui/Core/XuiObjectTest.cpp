@@ -154,6 +154,16 @@ TEST_F(XuiObjectTest, ClassRegisteredBeforeItsBase)
     EXPECT_EQ(0, XuiIsInstanceOf(hObj, XuiFindClass("XuiElement")));
 }
 
+TEST_F(XuiObjectTest, ClassChainThatLoopsIsRefused)
+{
+    Probe("LoopA", "LoopB");
+    Probe("LoopB", "LoopA");
+    _XUIOBJ* hObj = reinterpret_cast<_XUIOBJ*>(0x1);
+    EXPECT_EQ(XUI_E_FAIL, XuiCreateObject("LoopA", &hObj));
+    EXPECT_EQ(nullptr, hObj);
+    EXPECT_EQ(0, xuitest::g_liveProbes);
+}
+
 TEST_F(XuiObjectTest, CreateFailureMidChainLeavesNothing)
 {
     Probe("ChainA");

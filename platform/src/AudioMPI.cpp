@@ -1,0 +1,594 @@
+// The device mixer. Playbacks hold their decoded clip; how far a playback has
+// played is measured on the kernel clock (pauses excluded), so that the end of
+// a clip is the same whether or not the host mixes. The mix itself is pulled
+// by the host one frame at a time and renders, per playback, the time it has
+// played since the previous mix.
+#include "Selk/AudioMPI.h"
+#include "Selk/HostControl.h"
+#include "Selk/KernelMPI.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace Quorvel {
+namespace Selk {
+
+namespace {
+
+using Host::kAudioMixRate;
+using Host::kAudioMixChannels;
+
+// A decoded clip: interleaved 16-bit samples of one or two channels.
+struct Clip {
+    std::vector<int16_t> samples;
+    int channels = 1;
+    int rate = kAudioMixRate;
+    uint64_t frames() const { return samples.size() / channels; }
+};
+
+struct Playback {
+    std::shared_ptr<const Clip> clip;
+    IEventListener* listener = nullptr;
+    tAudioOptionsFlags flags = 0;
+    tAudioPayload payload = 0;
+    uint8_t volume = 100;
+    uint8_t priority = 0;
+    int8_t pan = 0;
+    bool paused = false;
+    bool running = true;       // neither paused nor under a system pause
+    uint64_t playedUs = 0;     // played time up to stampUs
+    uint64_t stampUs = 0;
+    uint64_t totalUs = 0;      // UINT64_MAX for endless loops
+    uint64_t mixedFrames = 0;  // output frames already mixed for this playback
+    uint64_t nextEventUs = 0;  // play time of the next time event
+    bool donePosted = false;
+};
+
+struct Mixer {
+    std::recursive_mutex lock;
+    std::map<tAudioID, Playback> playbacks;
+    tAudioID nextID = 1;
+    uint8_t master = 100;
+    bool systemPaused = false;
+    uint64_t mixedFrames = 0;  // output frames mixed since the clock's origin
+};
+
+Mixer& mixer()
+{
+    static Mixer m;
+    return m;
+}
+
+uint64_t nowUs() { return CKernelMPI().GetElapsedTimeAsMicroseconds(); }
+
+uint64_t playedUs(const Playback& p, uint64_t now)
+{
+    return p.playedUs + (p.running ? now - p.stampUs : 0);
+}
+
+bool ended(const Playback& p, uint64_t now) { return playedUs(p, now) >= p.totalUs; }
+
+// Folds the played time up to now before the running state changes.
+void setRunning(Playback& p, bool running, uint64_t now)
+{
+    p.playedUs = playedUs(p, now);
+    p.stampUs = now;
+    p.running = running;
+}
+
+uint64_t framesAt(uint64_t us) { return us * kAudioMixRate / 1000000; }
+
+// ---- Decoders ----
+
+uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+
+bool readWholeFile(const char* path, std::vector<unsigned char>& data)
+{
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return false;
+    unsigned char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        data.insert(data.end(), chunk, chunk + n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+// PCM WAV: 8, 16, 24 or 32-bit integer samples, plain or extensible format.
+// Channels past the second are dropped.
+bool decodeWav(const std::vector<unsigned char>& data, Clip& clip)
+{
+    const size_t size = data.size();
+    if (size < 12 || memcmp(&data[0], "RIFF", 4) || memcmp(&data[8], "WAVE", 4))
+        return false;
+    int format = 0, channels = 0, bits = 0;
+    uint32_t rate = 0;
+    const unsigned char* body = nullptr;
+    size_t bodySize = 0;
+    for (size_t pos = 12; pos + 8 <= size;) {
+        uint32_t chunkSize = le32(&data[pos + 4]);
+        size_t start = pos + 8;
+        size_t avail = std::min<size_t>(chunkSize, size - start);
+        if (!memcmp(&data[pos], "fmt ", 4) && avail >= 16) {
+            format = le16(&data[start]);
+            channels = le16(&data[start + 2]);
+            rate = le32(&data[start + 4]);
+            bits = le16(&data[start + 14]);
+            // The extensible format names its real format in the sub-format GUID.
+            if (format == 0xFFFE && avail >= 26)
+                format = le16(&data[start + 24]);
+        } else if (!memcmp(&data[pos], "data", 4)) {
+            body = &data[start];
+            bodySize = avail;   // a truncated file plays what it holds
+        }
+        pos = start + avail + (chunkSize & 1);
+    }
+    if (format != 1 || !body || channels < 1 || rate < 1000 || rate > 384000 ||
+        (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        return false;
+    const size_t bytes = bits / 8;
+    const size_t frameBytes = bytes * channels;
+    const size_t frames = bodySize / frameBytes;
+    clip.channels = std::min(channels, 2);
+    clip.rate = static_cast<int>(rate);
+    clip.samples.resize(frames * clip.channels);
+    for (size_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < clip.channels; ++c) {
+            const unsigned char* s = body + f * frameBytes + c * bytes;
+            int16_t v;
+            if (bits == 8)
+                v = static_cast<int16_t>((s[0] - 128) * 256);
+            else   // the two most significant bytes of a little-endian sample
+                v = static_cast<int16_t>(s[bytes - 2] | (s[bytes - 1] << 8));
+            clip.samples[f * clip.channels + c] = v;
+        }
+    }
+    return true;
+}
+
+bool decodeOgg(const char* path, Clip& clip)
+{
+    OggVorbis_File vf;
+    if (ov_fopen(path, &vf) != 0)
+        return false;
+    vorbis_info* info = ov_info(&vf, -1);
+    if (!info || info->channels < 1 || info->rate < 1000) {
+        ov_clear(&vf);
+        return false;
+    }
+    const int channels = info->channels;
+    clip.channels = std::min(channels, 2);
+    clip.rate = static_cast<int>(info->rate);
+    std::vector<int16_t> block(4096 * channels);
+    int section = 0;
+    bool ok = true;
+    for (;;) {
+        long got = ov_read(&vf, reinterpret_cast<char*>(block.data()), static_cast<int>(block.size() * 2), 0, 2, 1,
+                           &section);
+        if (got == 0)
+            break;
+        if (got == OV_HOLE)
+            continue;   // a gap in the stream: keep what follows
+        if (got < 0) {
+            ok = !clip.samples.empty();   // a damaged tail plays what came before it
+            break;
+        }
+        // A chained stream may change its layout; only the first one's is kept.
+        vorbis_info* now = ov_info(&vf, section);
+        if (!now || now->channels != channels)
+            break;
+        size_t frames = static_cast<size_t>(got) / 2 / channels;
+        for (size_t f = 0; f < frames; ++f)
+            for (int c = 0; c < clip.channels; ++c)
+                clip.samples.push_back(block[f * channels + c]);
+    }
+    ov_clear(&vf);
+    return ok;
+}
+
+// The length a MIDI file plays as silence; the file must at least be one.
+bool decodeMidi(const std::vector<unsigned char>& data, Clip& clip)
+{
+    if (data.size() < 14 || memcmp(&data[0], "MThd", 4))
+        return false;
+    clip.channels = 1;
+    clip.rate = kAudioMixRate;
+    clip.samples.assign(size_t(kAudioMixRate) * kMidiPlayMs / 1000, 0);
+    return true;
+}
+
+std::shared_ptr<const Clip> decode(const char* path)
+{
+    std::vector<unsigned char> data;
+    if (!readWholeFile(path, data))
+        return nullptr;
+    auto clip = std::make_shared<Clip>();
+    bool ok = false;
+    if (data.size() >= 4 && !memcmp(&data[0], "OggS", 4))
+        ok = decodeOgg(path, *clip);
+    else if (data.size() >= 4 && !memcmp(&data[0], "MThd", 4))
+        ok = decodeMidi(data, *clip);
+    else
+        ok = decodeWav(data, *clip);
+    return ok ? clip : nullptr;
+}
+
+// ---- Events ----
+
+struct PendingEvent {
+    IEventListener* listener;
+    tEventType type;
+    tAudioMsgTimeEvent data;
+};
+
+// Listeners are called outside the lock: they may call back into the mixer.
+void deliver(const std::vector<PendingEvent>& events)
+{
+    for (const PendingEvent& e : events)
+        if (e.listener)
+            e.listener->Notify(CAudioEventMessage(e.type, e.data));
+}
+
+void collectEvents(tAudioID id, Playback& p, uint64_t now, std::vector<PendingEvent>& out)
+{
+    if (!p.listener)
+        return;
+    uint64_t played = std::min(playedUs(p, now), p.totalUs);
+    if ((p.flags & kAudioOptionsTimeEvent) && p.payload > 0) {
+        const uint64_t period = uint64_t(p.payload) * 1000;
+        // Catch up by at most one event per mix: a late host gets no burst.
+        if (played >= p.nextEventUs) {
+            out.push_back({p.listener, kAudioTimeEventMsg, {id, static_cast<uint32_t>(played / 1000)}});
+            p.nextEventUs = (played / period + 1) * period;
+        }
+    }
+    if ((p.flags & kAudioOptionsDoneMsgAfterComplete) && !p.donePosted && ended(p, now)) {
+        p.donePosted = true;
+        out.push_back({p.listener, kAudioCompletedMsg, {id, static_cast<uint32_t>(played / 1000)}});
+    }
+}
+
+// ---- Mixing ----
+
+// Adds the output frames [first, first + count) of the playback's own
+// timeline to out, resampling the clip linearly.
+void mixPlayback(const Playback& p, uint64_t first, size_t count, float* out, uint8_t master)
+{
+    const Clip& clip = *p.clip;
+    const uint64_t clipFrames = clip.frames();
+    if (clipFrames == 0)
+        return;
+    const float gain = p.volume / 100.0f * (master / 100.0f);
+    const float left = gain * (p.pan > 0 ? 1.0f - p.pan / 100.0f : 1.0f);
+    const float right = gain * (p.pan < 0 ? 1.0f + p.pan / 100.0f : 1.0f);
+    const double step = double(clip.rate) / kAudioMixRate;
+    const double totalFrames = p.totalUs == UINT64_MAX ? INFINITY : double(p.totalUs) * clip.rate / 1e6;
+    for (size_t i = 0; i < count; ++i) {
+        double src = double(first + i) * step;
+        if (src >= totalFrames)
+            break;
+        double pos = std::fmod(src, double(clipFrames));
+        uint64_t a = static_cast<uint64_t>(pos);
+        uint64_t b = a + 1 < clipFrames ? a + 1 : (p.totalUs == UINT64_MAX || src + 1 < totalFrames ? 0 : a);
+        float t = static_cast<float>(pos - a);
+        float l, r;
+        if (clip.channels == 2) {
+            l = clip.samples[a * 2] * (1 - t) + clip.samples[b * 2] * t;
+            r = clip.samples[a * 2 + 1] * (1 - t) + clip.samples[b * 2 + 1] * t;
+        } else {
+            l = r = clip.samples[a] * (1 - t) + clip.samples[b] * t;
+        }
+        out[i * 2] += l * left;
+        out[i * 2 + 1] += r * right;
+    }
+}
+
+Playback* find(Mixer& m, tAudioID id)
+{
+    auto it = m.playbacks.find(id);
+    return it == m.playbacks.end() ? nullptr : &it->second;
+}
+
+// Runs change(playback, mixer, now) under the lock.
+template <class Change>
+tErrType changePlayback(tAudioID id, Change change)
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    Playback* p = find(m, id);
+    if (!p)
+        return kAudioNoSuchIDErr;
+    change(*p, m, nowUs());
+    return kNoErr;
+}
+
+template <class T>
+T readPlayback(tAudioID id, T Playback::*field, T missing)
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    const Playback* p = find(m, id);
+    return p ? p->*field : missing;
+}
+
+} // namespace
+
+CAudioMPI::CAudioMPI(IEventListener* listener) : mListener(listener) {}
+CAudioMPI::~CAudioMPI() {}
+
+tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priority, int8_t pan,
+                               IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags)
+{
+    if (!path || !*path || strlen(path) >= kMaxAudioPathLength)
+        return kNoAudioID;
+    std::shared_ptr<const Clip> clip = decode(path);
+    if (!clip)
+        return kNoAudioID;
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    const uint64_t now = nowUs();
+    Playback p;
+    p.clip = clip;
+    p.listener = listener ? listener : mListener;
+    p.flags = flags;
+    p.payload = payload;
+    p.volume = std::min<uint8_t>(volume, 100);
+    p.priority = priority;
+    p.pan = static_cast<int8_t>(std::max(-100, std::min<int>(pan, 100)));
+    p.stampUs = now;
+    p.running = !m.systemPaused;
+    const uint64_t lengthUs = clip->frames() * 1000000 / clip->rate;
+    if (flags & kAudioOptionsLooped) {
+        if (payload == kAudioRepeatForever || (flags & kAudioOptionsTimeEvent))
+            p.totalUs = lengthUs ? UINT64_MAX : 0;
+        else
+            p.totalUs = lengthUs * (uint64_t(payload) + 1);
+    } else {
+        p.totalUs = lengthUs;
+    }
+    // A playback started mid-frame is heard from the next mix on.
+    p.mixedFrames = 0;
+    tAudioID id = m.nextID++;
+    m.playbacks[id] = std::move(p);
+    return id;
+}
+
+bool CAudioMPI::IsAudioPlaying(tAudioID id) const
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    const Playback* p = find(m, id);
+    return p && !ended(*p, nowUs());
+}
+
+bool CAudioMPI::IsAudioPlaying() const
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    const uint64_t now = nowUs();
+    for (const auto& entry : m.playbacks)
+        if (!ended(entry.second, now))
+            return true;
+    return false;
+}
+
+tErrType CAudioMPI::StopAudio(tAudioID id, bool suppressDoneMessage)
+{
+    std::vector<PendingEvent> events;
+    {
+        Mixer& m = mixer();
+        std::lock_guard<std::recursive_mutex> guard(m.lock);
+        auto it = m.playbacks.find(id);
+        if (it == m.playbacks.end())
+            return kAudioNoSuchIDErr;
+        Playback& p = it->second;
+        if (!suppressDoneMessage && (p.flags & kAudioOptionsDoneMsgAfterComplete) && !p.donePosted && p.listener)
+            events.push_back({p.listener, kAudioCompletedMsg,
+                              {id, static_cast<uint32_t>(std::min(playedUs(p, nowUs()), p.totalUs) / 1000)}});
+        m.playbacks.erase(it);
+    }
+    deliver(events);
+    return kNoErr;
+}
+
+void CAudioMPI::StopAllAudio()
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.playbacks.clear();
+}
+
+tErrType CAudioMPI::PauseAudio(tAudioID id)
+{
+    return changePlayback(id, [](Playback& p, Mixer&, uint64_t now) {
+        p.paused = true;
+        setRunning(p, false, now);
+    });
+}
+
+tErrType CAudioMPI::ResumeAudio(tAudioID id)
+{
+    return changePlayback(id, [](Playback& p, Mixer& m, uint64_t now) {
+        p.paused = false;
+        setRunning(p, !m.systemPaused, now);
+    });
+}
+
+void CAudioMPI::PauseAudioSystem()
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.systemPaused = true;
+    const uint64_t now = nowUs();
+    for (auto& entry : m.playbacks)
+        setRunning(entry.second, false, now);
+}
+
+void CAudioMPI::ResumeAudioSystem()
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.systemPaused = false;
+    const uint64_t now = nowUs();
+    for (auto& entry : m.playbacks)
+        setRunning(entry.second, !entry.second.paused, now);
+}
+
+bool CAudioMPI::IsAudioSystemPaused() const
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    return m.systemPaused;
+}
+
+tErrType CAudioMPI::SetAudioVolume(tAudioID id, uint8_t volume)
+{
+    return changePlayback(id, [&](Playback& p, Mixer&, uint64_t) { p.volume = std::min<uint8_t>(volume, 100); });
+}
+
+uint8_t CAudioMPI::GetAudioVolume(tAudioID id) const
+{
+    return readPlayback(id, &Playback::volume, uint8_t(0));
+}
+
+tErrType CAudioMPI::SetAudioPriority(tAudioID id, uint8_t priority)
+{
+    return changePlayback(id, [&](Playback& p, Mixer&, uint64_t) { p.priority = priority; });
+}
+
+uint8_t CAudioMPI::GetAudioPriority(tAudioID id) const
+{
+    return readPlayback(id, &Playback::priority, uint8_t(0));
+}
+
+tErrType CAudioMPI::SetAudioPan(tAudioID id, int8_t pan)
+{
+    return changePlayback(
+        id, [&](Playback& p, Mixer&, uint64_t) { p.pan = static_cast<int8_t>(std::max(-100, std::min<int>(pan, 100))); });
+}
+
+int8_t CAudioMPI::GetAudioPan(tAudioID id) const
+{
+    return readPlayback(id, &Playback::pan, int8_t(0));
+}
+
+bool CAudioMPI::IsAudioPaused(tAudioID id) const
+{
+    return readPlayback(id, &Playback::paused, false);
+}
+
+void CAudioMPI::SetMasterVolume(uint8_t volume)
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.master = std::min<uint8_t>(volume, 100);
+}
+
+uint8_t CAudioMPI::GetMasterVolume() const
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    return m.master;
+}
+
+uint32_t CAudioMPI::GetAudioTime(tAudioID id) const
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    const Playback* p = find(m, id);
+    return p ? static_cast<uint32_t>(std::min(playedUs(*p, nowUs()), p->totalUs) / 1000) : 0;
+}
+
+namespace Host {
+
+void MixAudio(std::vector<int16_t>& out)
+{
+    std::vector<PendingEvent> events;
+    {
+        Mixer& m = mixer();
+        std::lock_guard<std::recursive_mutex> guard(m.lock);
+        const uint64_t now = nowUs();
+        const uint64_t target = framesAt(now);
+        const size_t count = target > m.mixedFrames ? static_cast<size_t>(target - m.mixedFrames) : 0;
+        m.mixedFrames = std::max(m.mixedFrames, target);
+        std::vector<float> mix(count * 2, 0.0f);
+        for (auto& entry : m.playbacks) {
+            Playback& p = entry.second;
+            // The unmixed part of the playback's timeline ends now, or where
+            // the clip ended; a backlog longer than the window (nobody mixed)
+            // is skipped.
+            const uint64_t reached = framesAt(playedUs(p, now));
+            const uint64_t clipEnd = std::min(reached, framesAt(p.totalUs));
+            if (reached > p.mixedFrames + count)
+                p.mixedFrames = reached - count;
+            const size_t offset = static_cast<size_t>(count - (reached - std::min(reached, p.mixedFrames)));
+            if (clipEnd > p.mixedFrames) {
+                const size_t fresh = static_cast<size_t>(clipEnd - p.mixedFrames);
+                mixPlayback(p, p.mixedFrames, fresh, &mix[offset * 2], m.master);
+            }
+            p.mixedFrames = std::max(p.mixedFrames, reached);
+            collectEvents(entry.first, p, now, events);
+        }
+        out.reserve(out.size() + mix.size());
+        for (float v : mix)
+            out.push_back(static_cast<int16_t>(std::lround(std::max(-32768.0f, std::min(32767.0f, v)))));
+    }
+    deliver(events);
+}
+
+void ResetAudioMix()
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    const uint64_t now = nowUs();
+    m.mixedFrames = framesAt(now);
+    for (auto& entry : m.playbacks)
+        entry.second.mixedFrames = framesAt(playedUs(entry.second, now));
+}
+
+bool WriteAudioWav(const std::string& path, const std::vector<int16_t>& samples)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    const uint32_t blockAlign = kAudioMixChannels * 2;
+    unsigned char header[44];
+    auto put16 = [&](int at, uint32_t v) { header[at] = v & 0xFF; header[at + 1] = (v >> 8) & 0xFF; };
+    auto put32 = [&](int at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+    memcpy(header, "RIFF", 4);
+    put32(4, 36 + dataBytes);
+    memcpy(header + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, kAudioMixChannels);
+    put32(24, kAudioMixRate);
+    put32(28, kAudioMixRate * blockAlign);
+    put16(32, blockAlign);
+    put16(34, 16);
+    memcpy(header + 36, "data", 4);
+    put32(40, dataBytes);
+    bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
+    for (size_t i = 0; ok && i < samples.size(); ++i) {
+        const unsigned char bytes[2] = {static_cast<unsigned char>(samples[i] & 0xFF),
+                                        static_cast<unsigned char>((samples[i] >> 8) & 0xFF)};
+        ok = fwrite(bytes, 1, 2, f) == 2;
+    }
+    return fclose(f) == 0 && ok;
+}
+
+} // namespace Host
+
+} // namespace Selk
+} // namespace Quorvel
