@@ -64,6 +64,13 @@ float Lerp(float a, float b, float t)
     return a + (b - a) * t;
 }
 
+// Colours and vectors are runs of floats, interpolated channel by channel.
+void LerpChannels(float* out, const float* a, const float* b, int count, float t)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = Lerp(a[i], b[i], t);
+}
+
 // The interpolated value written straight into the property's storage.
 void WriteInterpolated(void* storage, uint32_t type, const XUIElementPropVal* a, const XUIElementPropVal* b, float t)
 {
@@ -71,21 +78,12 @@ void WriteInterpolated(void* storage, uint32_t type, const XUIElementPropVal* a,
     case XUI_EPT_FLOAT:
         *static_cast<float*>(storage) = Lerp(a->floatVal, b->floatVal, t);
         break;
-    case XUI_EPT_COLOR: {
-        XUIColor* c = static_cast<XUIColor*>(storage);
-        c->r = Lerp(a->colorVal.r, b->colorVal.r, t);
-        c->g = Lerp(a->colorVal.g, b->colorVal.g, t);
-        c->b = Lerp(a->colorVal.b, b->colorVal.b, t);
-        c->a = Lerp(a->colorVal.a, b->colorVal.a, t);
+    case XUI_EPT_COLOR:
+        LerpChannels(static_cast<float*>(storage), &a->colorVal.r, &b->colorVal.r, 4, t);
         break;
-    }
-    case XUI_EPT_VECTOR: {
-        XUIVector* v = static_cast<XUIVector*>(storage);
-        v->x = Lerp(a->vecVal.x, b->vecVal.x, t);
-        v->y = Lerp(a->vecVal.y, b->vecVal.y, t);
-        v->z = Lerp(a->vecVal.z, b->vecVal.z, t);
+    case XUI_EPT_VECTOR:
+        LerpChannels(static_cast<float*>(storage), &a->vecVal.x, &b->vecVal.x, 3, t);
         break;
-    }
     case XUI_EPT_QUATERNION: {
         XUIQuaternion* q = static_cast<XUIQuaternion*>(storage);
         if (memcmp(&a->quatVal, &b->quatVal, sizeof(XUIQuaternion)) == 0) {
