@@ -141,6 +141,16 @@ void Position(XUISubtimeline* sub, int32_t f, bool all)
         Xui::XUIApplyKeyFrame(sub->hTarget, sub, lo, all);
 }
 
+// The message, with the element's handle as its data, to the element.
+XUIRESULT SendOwnHandle(_XUIOBJ* element, uint32_t id)
+{
+    XUIMessage message;
+    XuiMessage(&message, id);
+    message.cbData = sizeof(element);
+    message.pvData = &element;
+    return XuiSendMessage(XuiGetOuter(element), &message);
+}
+
 int32_t Min(int32_t a, int32_t b)
 {
     return a < b ? a : b;
@@ -373,12 +383,7 @@ void XUISubtimeline_Reset(XUISubtimeline* sub)
 
 XUIRESULT XUISubtimeline_NotifyOwner(XUISubtimeline* sub, uint32_t id)
 {
-    _XUIOBJ* target = sub->hTarget;
-    XUIMessage message;
-    XuiMessage(&message, id);
-    message.cbData = sizeof(target);
-    message.pvData = &target;
-    return XuiSendMessage(XuiGetOuter(target), &message);
+    return SendOwnHandle(sub->hTarget, id);
 }
 
 XUIKeyFrame* XUISubtimeline_InsertKeyFrame(XUISubtimeline* sub, const XUIKeyFrame* keyFrame)
@@ -853,12 +858,7 @@ int32_t XUITimeline_FindNextNamedFrameAtTime(const XUITimeline* tl, int32_t inde
 
 XUIRESULT XUITimeline_NotifyOwner(XUITimeline* tl, uint32_t id)
 {
-    _XUIOBJ* owner = tl->hOwner;
-    XUIMessage message;
-    XuiMessage(&message, id);
-    message.cbData = sizeof(owner);
-    message.pvData = &owner;
-    return XuiSendMessage(XuiGetOuter(owner), &message);
+    return SendOwnHandle(tl->hOwner, id);
 }
 
 XUIRESULT XUITimeline_SetSubtimeline(XUITimeline*, uint32_t, XUISubtimeline*)
