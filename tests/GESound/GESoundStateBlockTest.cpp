@@ -10,38 +10,18 @@
 using namespace GESound;
 using soundtest::RecordingListener;
 
-namespace GESound {
-extern GESoundSystem* sndSystem;
-}
-
 namespace {
 
 const unsigned kNormal = 1u << eSoundType_Normal;
 const unsigned kMusic = 1u << eSoundType_Music;
 
-class GESoundStateBlockTest : public ::testing::Test {
+class GESoundStateBlockTest : public soundtest::SndFacadeTest {
 protected:
-    void SetUp() override
-    {
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        sndMute(false);
-        sndEnableAutoFade(true);
-        ASSERT_EQ(SND_OK, sndInit());
-        const std::string dir = std::string(SB_TEST_DIR) + "/Data/";
-        testing::internal::CaptureStdout();
-        sndSystem->getSFXBank()->loadSoundFXFile((dir + "effects.xml").c_str(), dir.c_str());
-        testing::internal::GetCapturedStdout();
-    }
     void TearDown() override
     {
         for (void* block : mBlocks)
             sndFreeStateBlock(block);
-        sndEnableAutoFade(true);
-        sndStopAll(false, nullptr);
-        sndUpdate(0.0f);
-        sndIsCurrentMusicFinished();
-        sndIsCurrentAmbientFinished();
-        sndUnInit();
+        SndFacadeTest::TearDown();
     }
 
     void* allocBlock()
@@ -50,12 +30,6 @@ protected:
         if (block)
             mBlocks.push_back(block);
         return block;
-    }
-
-    static void frame(int ms = 16)
-    {
-        Quorvel::Selk::Host::AdvanceClock(uint64_t(ms) * 1000);
-        sndUpdate(float(ms));
     }
 
     static SFXInstID playFile(const char* name, eSoundType type, int volume = 255)
@@ -75,7 +49,6 @@ protected:
     }
 
     std::vector<void*> mBlocks;
-    soundtest::SoundLogWatch log;
 };
 
 TEST_F(GESoundStateBlockTest, ApplyUndoesAChangeOfMusic)
