@@ -156,3 +156,22 @@ TEST(HostRun, BadInputGivesOneClearLineAndFails)
 }
 
 } // namespace
+
+#ifdef STORYBOOK_MODULE
+namespace {
+
+TEST(HostRun, TheTitleEntersRunsThreeFramesAndExits)
+{
+    std::string dir = makeTempDir();
+    HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames 3 --title " + SB_SAMPLE_DIR + " --out " + dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("======================Enter Book App=============================="),
+              std::string::npos) << run.output;
+    for (int index = 1; index <= 8; ++index)
+        EXPECT_NE(run.output.find("[AppGameManager::Initialize] index:" + std::to_string(index) + ","),
+                  std::string::npos) << index << "\n" << run.output;
+    EXPECT_NE(run.output.find("[EgApp::Enter] index:4"), std::string::npos) << run.output;
+}
+
+} // namespace
+#endif

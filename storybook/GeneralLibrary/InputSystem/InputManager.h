@@ -1,143 +1,177 @@
-// Input from the device: the listeners store button, touch, accelerometer and
-// microphone events here, and once per frame the stored state is advanced and
-// polled (touch screen, game pad, tilt, microphone).
+// Device input as the frame sees it: the listeners store what the platform
+// reports, and once per frame the stored state advances one step. Other
+// subsystems poll the touch screen, the game pad, the accelerometer and the
+// microphone here.
 #pragma once
+#include "GEBase/Singleton.h"
+#include "Selk/EventMPI.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <vector>
+#include <mutex>
 
-#include <Selk/EventMPI.h>
+namespace Quorvel { namespace Selk { class CAccelerometerMPI; } }
 
-// One touch sample as the listener received it.
 struct TPData {
-    int32_t x;
-    int32_t y;
-    bool down;
+    int32_t x = 0;
+    int32_t y = 0;
+    bool down = false;
 };
 
-// The record delivered to managers, states and scenes.
-struct InputMessage {
-    // 1 key pressed, 2 key released, 3 key held, 4 touch down, 5 touch up,
-    // 6 drag, 9 orientation changed, 11 any input.
-    uint32_t type;
-    // The key bit (1 to 3), the mask of keys down (4 to 6), else 0.
-    uint32_t value;
-    int16_t x;
-    int16_t y;
-};
-
-enum MicrophoneParam {
-    kMicThreshold = 0,
-    kMicDuration = 1,
-    kMicClipCount = 2,
-    kMicRateAdjust = 3,
+struct TouchBox {
+    int32_t minX, minY, maxX, maxY;
 };
 
 class TouchScreen {
 public:
-    TouchScreen();
-    void setTpData(TPData& data);
+    void setTpData(const TPData& data) { mPending = data; }
     void update();
     void reset();
-    bool isValid() const;
-    bool isPrevValid() const;
-    bool isPointerHit() const;
-    bool isPointerPressed() const;
-    bool isPointerReleased() const;
-    bool isDragging() const;
-    bool isMoving() const;
     void validCheck() {}
 
+    bool isValid() const { return mX != -1 && mY != -1; }
+    bool isPrevValid() const { return mPrevX != -1 && mPrevY != -1; }
+    bool isDown() const { return mDown; }
+    bool isPointerHit() const { return mDown && !mPrevDown; }
+    bool isPointerHitInRect(const TouchBox& box) const;
+    bool isPointerPressed() const { return mDown && mPrevDown; }
+    bool isPointerReleased() const { return !mDown && mPrevDown; }
+    bool isDragging() const { return mDown && mPrevDown && isMoving(); }
+    bool isMoving() const { return mX != mPrevX || mY != mPrevY; }
+    void getPointerPosition(int32_t& x, int32_t& y) const { x = mX; y = mY; }
+    void getPrevPointerPosition(int32_t& x, int32_t& y) const { x = mPrevX; y = mPrevY; }
+    void getOffset(int32_t& dx, int32_t& dy) const { dx = mX - mPrevX; dy = mY - mPrevY; }
+
 private:
-    int32_t mX, mY;
-    bool mDown;
-    int32_t mPrevX, mPrevY;
-    bool mPrevDown;
-    int32_t mPendingX, mPendingY;
-    bool mPendingDown;
+    int32_t mX = 0, mY = 0;
+    bool mDown = false;
+    int32_t mPrevX = 0, mPrevY = 0;
+    bool mPrevDown = false;
+    TPData mPending;
 };
 
-// Key masks: 0x1 up, 0x2 down, 0x4 right, 0x8 left, 0x10 A, 0x20 B; the other
-// bits are the platform's.
 class GamePad {
 public:
-    GamePad();
-    // The listener's raw button word; it may run on the platform's thread.
-    void setKeyValue(uint32_t mask) { mPendingKeys.store(mask); }
-    uint32_t getPendingKeys() const { return mPendingKeys.load(); }
-    uint32_t getKeysDown() const { return mKeysDown; }
-    uint32_t getKeysPressed() const { return mKeysPressed; }
-    uint32_t getKeysReleased() const { return mKeysReleased; }
+    // The listener's raw button word; it may be written off the main thread.
+    void setKeyValue(uint32_t mask) { mPendingDown.store(mask); }
     void update();
     void reset();
 
+    uint32_t getKeysDown() const { return mDown; }
+    uint32_t getKeysPressed() const { return mPressed; }
+    uint32_t getKeysReleased() const { return mReleased; }
+    uint32_t getPrevKeysDown() const { return mPrevDown; }
+    uint32_t getPrevKeysPressed() const { return mPrevPressed; }
+    // The platform's button word as the listener stored it.
+    uint32_t getPendingKeys() const { return mPendingDown.load(); }
+
 private:
-    uint32_t mKeysDown;
-    uint32_t mKeysPressed;
-    uint32_t mKeysReleased;
-    uint32_t mPrevKeysDown;
-    uint32_t mPrevKeysPressed;
-    std::atomic<uint32_t> mPendingKeys;
+    uint32_t mDown = 0;
+    uint32_t mPressed = 0;
+    uint32_t mReleased = 0;
+    uint32_t mPrevDown = 0;
+    uint32_t mPrevPressed = 0;
+    std::atomic<uint32_t> mPendingDown{0};
 };
 
 class GameAccelerometer {
 public:
     GameAccelerometer();
-    void init(Quorvel::Selk::CAccelerometerMPI* service);
+
+    bool init(Quorvel::Selk::CAccelerometerMPI* service);
     void setMode(int mode);
-    void turnOn();
-    void turnoff();
-    int getMode() const;
+    void turnOn() { setMode(3); }
+    void turnoff() { setMode(0); }
+    int getMode() const { return mMode; }
     void setRate(uint32_t rate);
-    void setAccelData(const Quorvel::Selk::tAccelerometerData& data);
-    void getAccelData(Quorvel::Selk::tAccelerometerData& out) const;
+
+    void setAccelData(const Quorvel::Selk::tAccelerometerData& data) { mCurrent = data; }
+    void getAccelData(Quorvel::Selk::tAccelerometerData& out) const { out = mCurrent; }
     void getAccelDataDiff(Quorvel::Selk::tAccelerometerData& out) const;
     void update(float dt);
+
     bool isTurnLeft();
     bool isTurnRight();
     bool isTurnUp();
     bool isTurnDown();
-    void setSensorRange(int32_t range);
-    void resetSensorRange();
+    void setSensorRange(int32_t range) { mRange = range; }
+    void resetSensorRange() { mRange = kDefaultRange; }
+
+    void setOrientation(int orientation);
+    int getOrientation() const { return mOrientation; }
+    bool takeOrientationChanged();
+    void setCooldownReset(float seconds) { mCooldownReset = seconds; }
 
 private:
-    Quorvel::Selk::CAccelerometerMPI* mService;
-    int mMode;
-    Quorvel::Selk::tAccelerometerData mPrevData;
-    Quorvel::Selk::tAccelerometerData mData;
-    bool mOrientationChanged;
-    int32_t mOrientation;
-    int32_t mTiltRange;
-    float mTiltCooldown;
-    float mCooldownReset;
+    static const int32_t kDefaultRange = 3;
+    bool turned(bool condition);
+
+    Quorvel::Selk::CAccelerometerMPI* mService = nullptr;
+    int mMode = 0;
+    Quorvel::Selk::tAccelerometerData mPrevious;
+    Quorvel::Selk::tAccelerometerData mCurrent;
+    bool mOrientationChanged = false;
+    int mOrientation = 0;
+    int32_t mRange = kDefaultRange;
+    float mCooldown = 0;
+    float mCooldownReset = 0;
 };
 
-// Reached through Singleton<InputManager, Tag_Singleton_Auto>::instance().
-class InputManager {
+enum MicrophoneParam {
+    MP_Threshold = 0,
+    MP_Duration = 1,
+    MP_ClipCount = 2,
+    MP_RateAdjust = 3,
+    MP_Count = 4,
+};
+
+class InputManager : public Singleton<InputManager, Tag_Singleton_Auto> {
 public:
     InputManager();
+
     void update();
     void updateTouchInput();
     void reset();
+
     bool startAudioCapture();
-    uint32_t releaseAudioCapture();
+    unsigned releaseAudioCapture();
     bool stopAudioCapture();
     bool isAudioCaptureEnabled() const;
-    bool getMicrophoneParam(MicrophoneParam param, int& value);
+    bool getMicrophoneParam(MicrophoneParam param, int& value) const;
     bool setMicrophoneParam(MicrophoneParam param, int value);
 
-    GameAccelerometer& getAccelerometer() { return mAccelerometer; }
     TouchScreen& getTouchScreen() { return mTouchScreen; }
     GamePad& getGamePad() { return mGamePad; }
+    GameAccelerometer& getAccelerometer() { return mAccelerometer; }
+    bool isMicrophoneEvent() const { return mMicEvent; }
+
+    // Called by the device listeners, possibly off the main thread.
+    void pushTouchSample(const TPData& sample);
+    void setPendingKeys(uint32_t mask);
+    void setPendingMicrophoneEvent();
+    void setAccelData(const Quorvel::Selk::tAccelerometerData& data);
+    void setOrientation(int orientation);
+
+    // The frame conversion reads the queued samples in arrival order and
+    // drops them once delivered; samples that arrive meanwhile stay queued.
+    std::vector<TPData> peekTouchSamples();
+    void dropTouchSamples(size_t count);
+    bool takeOrientationChanged();
 
 private:
-    bool mMicEvent;
-    bool mPendingMicEvent;
+    void readMicrophoneParams();
+
+    bool mMicEvent = false;
+    bool mMicEventPending = false;
     GameAccelerometer mAccelerometer;
     TouchScreen mTouchScreen;
     GamePad mGamePad;
-    uint32_t mCaptureUsers;
-    int32_t mMicParams[4];
-    std::deque<TPData> mTouchQueue;
+    unsigned mCaptureUsers = 0;
+    int mMicParams[MP_Count];
+    std::deque<TPData> mSamples;
+    // The listeners write the pending fields and the queue while the main
+    // thread reads them.
+    mutable std::mutex mLock;
 };

@@ -1,0 +1,3 @@
+#include "GERender/FTFont.h"
+
+_FTFont* FTF_GetDefaultFont() { return nullptr; }
