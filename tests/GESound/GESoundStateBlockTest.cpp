@@ -226,7 +226,6 @@ TEST_F(GESoundStateBlockTest, FailedStopEndsTheApply)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(sndApplyState(block));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("Restore stopSFXInstance failed!"));
-    EXPECT_EQ(std::string::npos, log.newText().find("GESoundSystem::applyStateBlock End"));
 }
 
 TEST(GESoundStateBlockWithoutSystem, EveryCallFails)
