@@ -4,10 +4,12 @@
 // rflx::_addPropDef) and queues its registration at load time with
 // RFLX_AUTO_REGISTER in its source file.
 #pragma once
+#include <cstddef>
 #include <cstdio>
+#include <map>
 #include <type_traits>
 
-#include "GEBase/Rflx.h"
+#include "GEBase/RflxAccess.h"
 
 namespace rflx {
 
@@ -78,7 +80,7 @@ ErrorCode _autoRegisterClass(const char* name, const char* baseName) {
     ClassInfo info = {};
     info.className = RflxObjectName<T>::name(name);
     info.baseClassName = RflxObjectName<B>::name(baseName);
-    info.flags = std::is_polymorphic<T>::value ? cf_polymorphic : 0;
+    info.flags = std::is_polymorphic<T>::value ? uint32_t(cf_polymorphic) : 0u;
     info.baseOffset = _baseOffset<T, B>();
     info.createInstance = &T::_createInstance == &B::_createInstance ? nullptr : &T::_createInstance;
     info.destroyInstance = &T::_destroyInstance;
@@ -112,7 +114,176 @@ struct DefaultPropCustomDataInfoAccesser<T, true> {
     }
 };
 
+namespace _internal {
+
+// Trait bits of a value type.
+enum : uint16_t {
+    kTraitPointer = 0x1,      // the member holds a pointer to the value
+    kTraitEnum = 0x40,
+    kTraitReflected = 0x100,  // a class with its own property table
+    kTraitRflxObject = 0x200, // that class derives from RflxObject
+};
+
+// A handler table exists for a class that can be created, copied and destroyed.
+template <class T>
+constexpr bool _hasHandler() {
+    return std::is_class<T>::value && !std::is_abstract<T>::value && std::is_default_constructible<T>::value &&
+           std::is_copy_constructible<T>::value && std::is_copy_assignable<T>::value;
+}
+
+template <class T>
+const CustomDataHandler* _handlerOf() {
+    if constexpr (_hasHandler<T>())
+        return ICustomDataHandler<T, true>::defaultHandler();
+    else
+        return nullptr;
+}
+
+// Type code, trait bits, handler and enum of one value (a scalar member, an
+// element, a key or a mapped value).
+template <class V>
+struct _ValueTraits {
+    static ValueDataType type() {
+        if constexpr (std::is_enum<V>::value || std::is_arithmetic<V>::value || std::is_pointer<V>::value ||
+                      std::is_same<V, std::string>::value || std::is_same<V, std::wstring>::value)
+            return DataTypeTrait<V>::type_value;
+        else
+            return vdt_custom;
+    }
+    static uint16_t traits() {
+        if constexpr (std::is_enum<V>::value) {
+            return kTraitEnum;
+        } else if constexpr (std::is_pointer<V>::value) {
+            typedef typename std::remove_cv<typename std::remove_pointer<V>::type>::type P;
+            uint16_t bits = kTraitPointer;
+            if constexpr (_IsReflected<P>::value)
+                bits |= kTraitReflected;
+            if constexpr (std::is_base_of<RflxObject, P>::value)
+                bits |= kTraitRflxObject;
+            return bits;
+        } else {
+            return 0;
+        }
+    }
+    static const CustomDataHandler* handler() {
+        if constexpr (std::is_pointer<V>::value)
+            return _handlerOf<typename std::remove_cv<typename std::remove_pointer<V>::type>::type>();
+        else if constexpr (std::is_class<V>::value && !std::is_same<V, std::string>::value &&
+                           !std::is_same<V, std::wstring>::value)
+            return _handlerOf<V>();
+        else
+            return nullptr;
+    }
+    static const EnumInfo* enumInfo() {
+        if constexpr (std::is_enum<V>::value)
+            return EnumTypeInfo<V>::get();
+        else
+            return nullptr;
+    }
+    // The nested table of the value's class (a pointer's pointee).
+    static const PropDef* getPropDefs(_Class** klass, unsigned* count, RflxObject* object) {
+        typedef typename std::remove_cv<typename std::remove_pointer<V>::type>::type C;
+        return DefaultPropCustomDataInfoAccesser<C>::getPropDefs(klass, count, object);
+    }
+};
+
+// Container kind, the value and second type of a member type M, and its accessors.
+template <class M>
+struct _MemberTraits {
+    static const uint32_t kind = vt_scalar;
+    typedef M Value;
+    typedef M Second;
+    typedef ValueDataTypeAccesser<M> Accesser;
+};
+template <class E, class A>
+struct _MemberTraits<std::vector<E, A>> {
+    static const uint32_t kind = vt_vector;
+    typedef E Value;
+    typedef E Second;
+    typedef ValueDataTypeAccesser<std::vector<E, A>> Accesser;
+};
+template <class E, size_t N>
+struct _MemberTraits<FArray<E, N>> {
+    static const uint32_t kind = vt_farray;
+    typedef E Value;
+    typedef E Second;
+    typedef ValueDataTypeAccesser<FArray<E, N>> Accesser;
+};
+template <class K, class V, class C, class A>
+struct _MemberTraits<std::map<K, V, C, A>> {
+    static const uint32_t kind = vt_map;
+    typedef V Value;
+    typedef K Second;
+    typedef Map_ValueDataTypeAccesser<std::map<K, V, C, A>, false> Accesser;
+};
+
+// The offset of a data member inside T's part, read from the member pointer
+// (a data member pointer holds the offset on this ABI).
+template <class T, class M>
+size_t _memberOffset(M T::*member) {
+    static_assert(sizeof(member) == sizeof(ptrdiff_t), "a data member pointer holds an offset");
+    ptrdiff_t offset;
+    std::memcpy(&offset, &member, sizeof(offset));
+    return static_cast<size_t>(offset);
+}
+
+} // namespace _internal
+
+typedef ErrorCode (*PropGetFunction)(const PropDef* def, unsigned index, void* part, ValueData* out);
+typedef void* (*PropGetRefFunction)(const PropDef* def, unsigned index, void* part);
+typedef ErrorCode (*PropSetFunction)(const PropDef* def, unsigned index, void* part, const ValueData* in);
+typedef const PropDef* (*PropDefsFunction)(_Class** klass, unsigned* count, RflxObject* object);
+typedef ErrorCode (*PropOpFunction)(const PropDef* def, void* part, PropOp op, void* args);
+
+// One property definition for a member of type M of class T. Null accessors
+// take those of M; the member pointer selects M, the offset is the argument.
+template <class T, class M>
+PropDef _addPropDef(unsigned flag, M T::*, size_t offset, unsigned id, const char* name, const char* description,
+                    const char* group, const char* annotation, const ValueData* defaultValue,
+                    PropGetFunction get = nullptr, PropGetRefFunction get_ref = nullptr,
+                    PropSetFunction set = nullptr, PropDefsFunction getPropDefs = nullptr,
+                    PropOpFunction op = nullptr, const char* remark = nullptr) {
+    typedef _internal::_MemberTraits<M> Member;
+    typedef _internal::_ValueTraits<typename Member::Value> Value;
+    typedef _internal::_ValueTraits<typename Member::Second> Second;
+    PropDef def;
+    std::memset(&def, 0, sizeof(def));
+    def.flag = flag ? 1 : 0;
+    def.id = id;
+    def.offset = offset;
+    def.name = name;
+    def.description = description;
+    def.group = group;
+    def.annotation = annotation;
+    def.defaultValue = defaultValue;
+    def.remark = remark;
+    def.get = get ? get : &Member::Accesser::get;
+    def.get_ref = get_ref ? get_ref : &Member::Accesser::get_ref;
+    def.set = set ? set : &Member::Accesser::set;
+    def.op = op ? op : &Member::Accesser::op;
+    def.getPropDefs = getPropDefs ? getPropDefs : &Value::getPropDefs;
+    def.kind = Member::kind;
+    def.type = Value::type();
+    def.traits = Value::traits();
+    def.customHandler = Value::handler();
+    def.enumInfo = Value::enumInfo();
+    if (std::is_same<typename Member::Second, std::string>::value && Member::kind == vt_scalar) {
+        def.elementType = vdt_char;
+    } else {
+        def.elementType = Second::type();
+        def.elementTraits = Second::traits();
+        def.elementCustomHandler = Second::handler();
+        def.elementEnumInfo = Second::enumInfo();
+    }
+    return def;
+}
+
 } // namespace rflx
+
+// One entry of T's property table for its member m, numbered id, with the
+// accessors of the member's type.
+#define RFLX_PROP(T, m, id, name, defaultValue) \
+    rflx::_addPropDef(0, &T::m, rflx::_internal::_memberOffset(&T::m), id, name, nullptr, nullptr, nullptr, defaultValue)
 
 // The class handle of a reflected class: one static slot, 0 until registered.
 #define RFLX_CLASS_HANDLE()                              \

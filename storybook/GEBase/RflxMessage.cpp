@@ -2,6 +2,7 @@
 // and path, references, container operations and defaults.
 #include "GEBase/RflxMessage.h"
 
+#include "GEBase/RflxAccess.h"
 #include "GEBase/trace.h"
 
 namespace rflx {
@@ -234,6 +235,31 @@ ErrorCode getObjectPropertyRefByName(const RflxObject* object, void** ref, const
                                      bool searchBases) {
     assert(object);
     return getBasePropertyRefByName(object->getClass(), objectStart(object), ref, name, view, searchBases);
+}
+
+ErrorCode setBasePropertyByNameFromString(_Class* klass, const void* base, const char* name, const char* text,
+                                          unsigned index, _Class* view, bool searchBases) {
+    assert(klass && base && text && name && "klass && mbase && value && name");
+    const PropPos* found = findByName(klass, name, view, searchBases);
+    if (!found)
+        return ec_property_not_found;
+    PropPos pos = *found;
+    const PropDef* def = definitionAt(&pos);
+    if (!def->set)
+        return ec_ok;
+    ValueData value;
+    if (!value.fromString(def->type, text, def->customHandler, getContext(klass)) || value.type == vdt_nil) {
+        TRACE_ALWAYS("property %s: \"%s\" is no value of its type", def->name, text);
+        return ec_failed;
+    }
+    return writeAt(def, pos.klass, partOf(base, pos.offset), &value, index);
+}
+
+ErrorCode setObjectPropertyByNameFromString(RflxObject* object, const char* name, const char* text, unsigned index,
+                                            _Class* view, bool searchBases) {
+    assert(object && "object");
+    return setBasePropertyByNameFromString(object->getClass(), objectStart(object), name, text, index, view,
+                                           searchBases);
 }
 
 // By path.
