@@ -5,10 +5,6 @@
 #include "GEBase/RflxDefault.h"
 #include "RflextTestClasses.h"
 
-RFLX_ENUM_REGISTRAR(RflextColor, "RflextColor", {"Red", rflext_test::Red}, {"Green", rflext_test::Green},
-                    {"Blue", rflext_test::Blue});
-RFLX_ENUM_TYPE(rflext_test::Color, ENUM_RflextColor);
-
 namespace rflext_test {
 
 using namespace rflx;

@@ -14,6 +14,14 @@ namespace rflext_test {
 
 enum Color { Red, Green, Blue };
 
+} // namespace rflext_test
+
+RFLX_ENUM_REGISTRAR(RflextColor, "RflextColor", {"Red", rflext_test::Red}, {"Green", rflext_test::Green},
+                    {"Blue", rflext_test::Blue});
+RFLX_ENUM_TYPE(rflext_test::Color, ENUM_RflextColor);
+
+namespace rflext_test {
+
 // A page: polymorphic, so its RflxObject part lies behind the virtual table.
 class Page : public rflx::RttiBind<Page, rflx::RflxObject> {
 public:
