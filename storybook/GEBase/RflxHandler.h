@@ -198,28 +198,28 @@ struct _FloatMathHandler {
         (void)patched;
         return BaseCustomDataHandler<T, true>::defaultHandler();
     }
-    static const char* name() { return RflxObjectName<T>::name(form().name); }
+    static const char* name() { return RflxObjectName<T>::name(Traits::form.name); }
     static ErrorCode fromString(void* obj, const char* text, unsigned int*) {
         T& value = *static_cast<T*>(obj);
         float components[4];
         for (unsigned i = 0; i < Traits::form.count; ++i)
             components[i] = Traits::component(value, i);
-        _floatMathFromString(form(), components, text);
+        _floatMathFromString(Traits::form, components, text);
         for (unsigned i = 0; i < Traits::form.count; ++i)
             Traits::component(value, i) = components[i];
         return ec_ok;
     }
     static ErrorCode toString(const void* obj, char* buffer, unsigned int* size) {
+        // Read only: component() hands out references for both directions.
         T& value = *const_cast<T*>(static_cast<const T*>(obj));
         float components[4];
         for (unsigned i = 0; i < Traits::form.count; ++i)
             components[i] = Traits::component(value, i);
-        return _floatMathToString(form(), components, buffer, size);
+        return _floatMathToString(Traits::form, components, buffer, size);
     }
 
 private:
     typedef _FloatMathTraits<T> Traits;
-    static const _FloatMathForm& form() { return Traits::form; }
     static bool patch() {
         CustomDataHandler& table = BaseCustomDataHandler<T, true>::table;
         table.name = &name;

@@ -42,6 +42,13 @@ struct Shape {
 };
 int Shape::destroyed = 0;
 
+// Construction that fails.
+struct Refusing {
+    Refusing() { throw 1; }
+    Refusing(const Refusing&) { throw 2; }
+    Refusing& operator=(const Refusing&) = default;
+};
+
 void registerPhoneme() {
     ASSERT_EQ(ec_ok, initialize());
     if (*Phoneme::_class())
@@ -256,6 +263,14 @@ TEST(RflxHandler, GenericTablesServeEachRecordShape) {
     void* shape = shapes->create();
     shapes->destroy(shape);
     EXPECT_EQ(1, Shape::destroyed);
+}
+
+TEST(RflxHandler, FailedConstructionGivesNull) {
+    const CustomDataHandler* h = BaseCustomDataHandler<Refusing, true>::defaultHandler();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, h->create());
+    EXPECT_EQ(nullptr, h->clone(h));
+    EXPECT_EQ("create custom data failed!\ncreate custom data failed!\n", testing::internal::GetCapturedStdout());
 }
 
 TEST(RflxHandler, SetClassDataHandler) {
