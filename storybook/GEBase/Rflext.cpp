@@ -539,7 +539,8 @@ bool DTreeSerializer::toString(std::string& out) {
     char* text = nullptr;
     dt_save_datatree_string(mContext, &text, DT_FALSE);
     out = text ? text : "";
-    dt_free(reinterpret_cast<void**>(&text));
+    if (text)
+        dt_free(reinterpret_cast<void**>(&text));
     return true;
 }
 
@@ -565,7 +566,9 @@ bool DTreeSerializer::toFile(const std::string& path, bool binary) {
     assert(mContext && "mContext");
     void* data = nullptr;
     size_t length = 0;
-    if (binary) {
+    // A tree left empty by a failed load holds nothing worth saving.
+    if (!dt_root_as_object(mContext)) {
+    } else if (binary) {
         unsigned char* buffer = nullptr;
         dt_save_datatree_bin(mContext, &buffer, &length);
         data = buffer;
@@ -592,7 +595,8 @@ bool DTreeSerializer::toFile(const std::string& path, bool binary) {
             saved = true;
         }
     }
-    dt_free(&data);
+    if (data)
+        dt_free(&data);
     return saved;
 }
 
@@ -603,6 +607,8 @@ bool DTreeSerializer::fromString(const std::string& text) {
     bool loaded = dt_load_datatree_string(mContext, text.c_str()) == 0;
     mWriteStack.setContext(mContext);
     if (!loaded) {
+        // Nothing of a damaged text is read.
+        dt_unload_datatree(mContext);
         mLastError = ec_failed;
         TRACE_ALWAYS("serializer: the text does not parse as a data tree");
     }
@@ -644,6 +650,8 @@ bool DTreeSerializer::fromFile(const std::string& path) {
         return false;
     }
     if (!loaded) {
+        // A damaged cache must fail whole, so that its source is read instead.
+        dt_unload_datatree(mContext);
         mLastError = ec_failed;
         TRACE_ALWAYS("serializer: %s is damaged", path.c_str());
     }
