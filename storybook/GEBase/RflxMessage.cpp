@@ -266,46 +266,43 @@ ErrorCode setObjectPropertyByNameFromString(RflxObject* object, const char* name
 
 namespace {
 
-// The resolved definition and part of a path; ec_property_not_found when the
-// path does not resolve or has no holder.
-ErrorCode resolvePath(_Class* klass, const void* base, const char* path, const PropDef** def, char** part,
-                      unsigned* elementIndex) {
+// The definition, part and element index a path leads to.
+struct PathTarget {
+    const PropDef* def = nullptr;
+    char* part = nullptr;
+    unsigned elementIndex = 0;
+};
+
+// ec_property_not_found when the path does not resolve or has no holder.
+ErrorCode resolvePath(_Class* klass, const void* base, const char* path, PathTarget* target) {
     assert(klass && base && path);
     const PropPosEx* pos = getClassPropertyPositionEx(klass, base, path);
     if (!pos || !pos->object)
         return ec_property_not_found;
-    *def = getClassPropertyDefByPosition(pos);
-    if (!*def)
+    target->def = getClassPropertyDefByPosition(pos);
+    if (!target->def)
         return ec_property_not_found;
-    *part = partOf(pos->object, pos->offset);
-    *elementIndex = pos->elementIndex;
+    target->part = partOf(pos->object, pos->offset);
+    target->elementIndex = pos->elementIndex;
     return ec_ok;
 }
 
 } // namespace
 
 ErrorCode getBasePropertyByNameEx(_Class* klass, const void* base, ValueData* out, const char* path, unsigned index) {
-    const PropDef* def = nullptr;
-    char* part = nullptr;
-    unsigned elementIndex = 0;
-    ErrorCode result = resolvePath(klass, base, path, &def, &part, &elementIndex);
+    PathTarget t;
+    ErrorCode result = resolvePath(klass, base, path, &t);
     if (result != ec_ok)
         return result;
-    if (!def->get)
-        return ec_failed;
-    return def->get(def, index + elementIndex, part, out);
+    return t.def->get ? t.def->get(t.def, index + t.elementIndex, t.part, out) : ec_failed;
 }
 
 ErrorCode setBasePropertyByNameEx(_Class* klass, void* base, const ValueData* in, const char* path, unsigned index) {
-    const PropDef* def = nullptr;
-    char* part = nullptr;
-    unsigned elementIndex = 0;
-    ErrorCode result = resolvePath(klass, base, path, &def, &part, &elementIndex);
+    PathTarget t;
+    ErrorCode result = resolvePath(klass, base, path, &t);
     if (result != ec_ok)
         return result;
-    if (!def->set)
-        return ec_failed;
-    return def->set(def, index + elementIndex, part, in);
+    return t.def->set ? t.def->set(t.def, index + t.elementIndex, t.part, in) : ec_failed;
 }
 
 ErrorCode getObjectPropertyByNameEx(const RflxObject* object, ValueData* out, const char* path, unsigned index) {
@@ -341,15 +338,11 @@ ErrorCode _operateObjectPropertyByName(RflxObject* object, const char* name, Pro
 
 ErrorCode _operateObjectPropertyByNameEx(RflxObject* object, const char* path, PropOp op, void** args) {
     assert(object);
-    const PropDef* def = nullptr;
-    char* part = nullptr;
-    unsigned elementIndex = 0;
-    ErrorCode result = resolvePath(object->getClass(), objectStart(object), path, &def, &part, &elementIndex);
+    PathTarget t;
+    ErrorCode result = resolvePath(object->getClass(), objectStart(object), path, &t);
     if (result != ec_ok)
         return result;
-    if (!def->op)
-        return ec_failed;
-    return def->op(def, part, op, args);
+    return t.def->op ? t.def->op(t.def, t.part, op, args) : ec_failed;
 }
 
 ErrorCode _operateObjectPropertyEx(const PropPosEx* pos, PropOp op, void** args) {

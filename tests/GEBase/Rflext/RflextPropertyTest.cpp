@@ -202,7 +202,7 @@ TEST_F(RflextProperty, GuardsSwitchMessagesOffAndNest) {
 TEST_F(RflextProperty, WritesFromText) {
     EXPECT_EQ(ec_ok, setObjectPropertyByNameFromString(o, "own", "42"));
     EXPECT_EQ(42, o->own);
-    EXPECT_EQ(ec_ok, setObjectPropertyByNameFromString(o, "color", "RflextColor::Green"));
+    EXPECT_EQ(ec_ok, setObjectPropertyByNameFromString(o, "color", "RflextColor::RflextGreen"));
     EXPECT_EQ(Green, o->color);
     EXPECT_EQ(ec_ok, setObjectPropertyByNameFromString(o, "label", "two words"));
     EXPECT_EQ("two words", o->label);

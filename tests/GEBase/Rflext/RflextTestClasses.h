@@ -16,8 +16,8 @@ enum Color { Red, Green, Blue };
 
 } // namespace rflext_test
 
-RFLX_ENUM_REGISTRAR(RflextColor, "RflextColor", {"Red", rflext_test::Red}, {"Green", rflext_test::Green},
-                    {"Blue", rflext_test::Blue});
+RFLX_ENUM_REGISTRAR(RflextColor, "RflextColor", {"RflextRed", rflext_test::Red}, {"RflextGreen", rflext_test::Green},
+                    {"RflextBlue", rflext_test::Blue});
 RFLX_ENUM_TYPE(rflext_test::Color, ENUM_RflextColor);
 
 namespace rflext_test {
