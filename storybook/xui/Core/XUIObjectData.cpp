@@ -1,9 +1,13 @@
 #include "xui/Core/XUIObjectData.h"
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "GEBase/SharedStr.h"
+#include "GEBase/trace.h"
+#include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiAlloc.h"
 #include "xui/Core/XuiObject.h"
 #include "xui/Core/XuiNameTable.h"
@@ -102,6 +106,11 @@ void XUIObjectData_Construct(XUIObjectData* node)
 {
     memset(node, 0, sizeof(*node));
     node->szClassName = kEmptyId;
+}
+
+void XUIObjectData_ConstructElement(void* node, int32_t)
+{
+    XUIObjectData_Construct(static_cast<XUIObjectData*>(node));
 }
 
 void XUISubtimelineData_Construct(XUISubtimelineData* sub)
@@ -237,4 +246,298 @@ const XUIElementPropDef* XuiFindTrackPropDef(_XUICLASS* target, const char* name
     }
     *source = XUI_TRACKDEF_FALLBACK;
     return &Xui::XUI_ELEM_PROP_DEF_TABLE[0];
+}
+
+namespace {
+
+const char* const kRuntimeWarning = "[Xui Runtime] Warning:";
+const char* const kRuntimeError = "[Xui Runtime] Error:";
+// An element class without a registered size gets this one.
+constexpr float kDefaultWidth = 60.0f;
+constexpr float kDefaultHeight = 30.0f;
+
+std::map<_XUICLASS*, Xui::XuiElementDefaultSize> GElementDefaultSizeTable;
+
+XUIObjectData* RootOf(XUIObjectData* node)
+{
+    while (node && node->pParent)
+        node = node->pParent;
+    return node;
+}
+
+// The "ClassOverride" text of a node, or "".
+const char* ClassOverrideOf(XUIObjectData* node)
+{
+    const char* name = Xui::XUI_ELEM_PROP_NAME_TABLE[10];
+    XUIAllocatedArray* props = node->pProperties;
+    if (!props)
+        return "";
+    const XUIPropertyData* record = nullptr;
+    if (props->pIndex) {
+        record = XUIAllocatedArray_SearchByPropName(name, props);
+    } else {
+        for (int32_t i = 0; i < props->nCount && !record; ++i) {
+            const XUIPropertyData* r = static_cast<const XUIPropertyData*>(props->At(i));
+            if (r->pDef && r->pDef->szPropName && strcmp(r->pDef->szPropName, name) == 0)
+                record = r;
+        }
+    }
+    if (!record || !(record->wFlags & XUI_PROPDATA_OWNS_VALUE) || !record->pValue)
+        return "";
+    const XUIElementPropVal* value = static_cast<const XUIElementPropVal*>(record->pValue);
+    return value->type == XUI_EPT_STRING && value->strVal ? value->strVal : "";
+}
+
+// The part of the object whose class defines the property, and its definition.
+_XUIOBJ* FindDefiningPart(_XUIOBJ* hObj, const char* name, const XUIElementPropDef** def)
+{
+    *def = nullptr;
+    for (_XUIOBJ* part = XuiGetOuter(hObj); part;) {
+        if (XUI_SUCCEEDED(XuiObjectGetPropertyDef(part, name, def)) && *def)
+            return part;
+        _XUIOBJ* base = nullptr;
+        XuiGetBaseObject(part, &base);
+        part = base;
+    }
+    return nullptr;
+}
+
+XUIMessageGetBounds AskBounds(_XUIOBJ* hObj)
+{
+    XUIMessageGetBounds bounds = {0.0f, 0.0f};
+    XUIMessage message;
+    XuiMessage(&message, XM_GET_BOUNDS);
+    message.cbData = sizeof(bounds);
+    message.pvData = &bounds;
+    XuiSendMessage(hObj, &message);
+    return bounds;
+}
+
+}  // namespace
+
+bool Xui::XuiGetElementDefaultBounds(_XUICLASS* hClass, XuiElementDefaultSize* size)
+{
+    size->width = kDefaultWidth;
+    size->height = kDefaultHeight;
+    if (!hClass)
+        return true;
+    auto it = GElementDefaultSizeTable.find(hClass);
+    if (it == GElementDefaultSizeTable.end())
+        return false;
+    *size = it->second;
+    return true;
+}
+
+bool Xui::XuiRegisterElementDefaultBounds(_XUICLASS* hClass, const XuiElementDefaultSize& size)
+{
+    return GElementDefaultSizeTable.emplace(hClass, size).second;
+}
+
+XUIRESULT XuiCreateSubtimelineFromData(_XUIOBJ* target, XUISubtimelineData* data, XUISubtimeline* sub,
+                                       int32_t shared, XUIObjectData* root)
+{
+    sub->hTarget = target;
+    sub->nTracks = data->nTracks;
+    if (data->nTracks) {
+        sub->pTracks = static_cast<XUITimelinePropBinding*>(XUI_ALLOC(sizeof(XUITimelinePropBinding) * data->nTracks));
+        if (!sub->pTracks) {
+            sub->nTracks = 0;
+            return XUI_E_OUTOFMEMORY;
+        }
+    }
+    for (uint32_t t = 0; t < data->nTracks; ++t) {
+        const XUIElementPropDef* def = nullptr;
+        _XUIOBJ* part = FindDefiningPart(target, data->pTracks[t].pDefs[0].szPropName, &def);
+        sub->pTracks[t].pPropObj = part ? Xui::XuiPropObjFromHandle(part) : nullptr;
+        sub->pTracks[t].pDef = def;
+        sub->pTracks[t].dwIndex = 0;
+    }
+    sub->nKeyFrames = data->nKeyFrames;
+    sub->bShared = shared;
+    sub->pRootData = shared ? root : nullptr;
+    if (shared) {
+        sub->pKeyFrames = data->pKeyFrames;
+    } else if (data->nKeyFrames) {
+        bool pooled = root && root->nPoolValues >= 1;
+        XUIElementPropVal* values = nullptr;
+        sub->pKeyFrames = XUIKeyFrame_AllocArray(data->nKeyFrames, data->nTracks, pooled ? nullptr : &values);
+        if (!sub->pKeyFrames) {
+            sub->nKeyFrames = 0;
+            return XUI_E_OUTOFMEMORY;
+        }
+        for (uint32_t k = 0; k < data->nKeyFrames; ++k) {
+            const XUIKeyFrame& from = data->pKeyFrames[k];
+            XUIKeyFrame& key = sub->pKeyFrames[k];
+            key.nFrame = from.nFrame;
+            key.nInterpolation = from.nInterpolation;
+            key.fEase1X = from.fEase1X;
+            key.fEase1Y = from.fEase1Y;
+            key.fEase2X = from.fEase2X;
+            key.fEase2Y = from.fEase2Y;
+            for (uint32_t t = 0; t < data->nTracks; ++t) {
+                if (pooled)
+                    key.pPoolIndices[t] = from.pPoolIndices ? from.pPoolIndices[t] : 0xFFFF;
+                else if (from.pValues)
+                    XUIElementPropVal_Copy(&key.pValues[t], &from.pValues[t]);
+            }
+        }
+    }
+    XUISubtimeline_GetAnimLength(sub);
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiCreateTimelineFromData(_XUIOBJ* element, XUIObjectData* data, XUITimeline* timeline, int32_t shared,
+                                    XUIObjectData* root)
+{
+    timeline->hOwner = element;
+    timeline->bShared = shared;
+    timeline->pSourceData = shared ? data : nullptr;
+    uint32_t frames = data->pNamedFrames ? static_cast<uint32_t>(data->nNamedFrames) : 0;
+    timeline->nNamedFrames = frames;
+    if (shared || !frames) {
+        timeline->pNamedFrames = frames ? data->pNamedFrames : nullptr;
+    } else {
+        timeline->pNamedFrames = static_cast<XUINamedFrame*>(XUI_ALLOC(sizeof(XUINamedFrame) * frames));
+        if (!timeline->pNamedFrames) {
+            timeline->nNamedFrames = 0;
+            return XUI_E_OUTOFMEMORY;
+        }
+        memcpy(timeline->pNamedFrames, data->pNamedFrames, sizeof(XUINamedFrame) * frames);
+    }
+
+    // Only subtimelines whose target is a child of a registered class are kept.
+    std::vector<XUISubtimelineData*> kept;
+    for (int32_t i = 0; i < data->nSubtimelines; ++i) {
+        XUISubtimelineData* sub = &data->pSubtimelines[i];
+        XUIObjectData* child = XUIObjectData_FindChildById(data, sub->szTargetId);
+        if (child && XuiFindClass(child->szClassName))
+            kept.push_back(sub);
+    }
+    if (!kept.empty()) {
+        timeline->pSubtimelines = static_cast<XUISubtimeline*>(XUI_ALLOC(sizeof(XUISubtimeline) * kept.size()));
+        if (!timeline->pSubtimelines)
+            return XUI_E_OUTOFMEMORY;
+        timeline->nSubtimelines = static_cast<uint32_t>(kept.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            XUISubtimeline_Construct(&timeline->pSubtimelines[i]);
+        for (size_t i = 0; i < kept.size(); ++i) {
+            _XUIOBJ* target = nullptr;
+            if (XUI_FAILED(XuiElementGetChildById(element, kept[i]->szTargetId, &target)) || !target)
+                continue;
+            XUIRESULT hr = XuiCreateSubtimelineFromData(target, kept[i], &timeline->pSubtimelines[i], shared, root);
+            if (XUI_FAILED(hr))
+                return hr;
+        }
+    }
+    XUITimeline_UpdateAnimLength(timeline);
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiCreateObjectFromData(XUIObjectData* data, _XUIOBJ** out, int32_t sendInit, int32_t playTimeline,
+                                  int32_t shared)
+{
+    if (!data || !out)
+        return XUI_E_POINTER;
+    const char* id = LookUpId(data, false);
+    const char* className = data->szClassName ? data->szClassName : "";
+    const char* override = ClassOverrideOf(data);
+    const char* chosen = className;
+    if (*override && strcmp(override, className) != 0) {
+        _XUICLASS* nodeClass = XuiFindClass(className);
+        _XUICLASS* overrideClass = XuiFindClass(override);
+        if (nodeClass && overrideClass && XuiClassDerivesFrom(overrideClass, nodeClass))
+            chosen = override;
+        else
+            TRACE_ALWAYS("%s The class \"%s\" override \"%s\" is wrong! : id = %s", kRuntimeWarning, className,
+                         override, id);
+    }
+
+    _XUIOBJ* hObj = nullptr;
+    XUIRESULT hr = XuiCreateObject(chosen, &hObj);
+    while (hr == XUI_E_CLASS_NOT_FOUND) {
+        TRACE_ALWAYS("%s The class \"%s\" was not registered.", kRuntimeWarning, chosen);
+        if (chosen == className)
+            return XUI_E_CLASS_NOT_FOUND;
+        chosen = className;
+        hr = XuiCreateObject(chosen, &hObj);
+    }
+    if (XUI_FAILED(hr)) {
+        TRACE_ALWAYS("%s XuiCreateObject Failed: %s", kRuntimeError, chosen);
+        return hr;
+    }
+
+    Xui::XuiObjectSystemStateScope state(Xui::XUI_OBJECT_SYSSTATE_APPLYING_DATA);
+    const char* widthName = Xui::XUI_ELEM_PROP_NAME_TABLE[2];
+    const char* heightName = Xui::XUI_ELEM_PROP_NAME_TABLE[3];
+    bool haveWidth = false, haveHeight = false;
+    for (int32_t i = 0; data->pProperties && i < data->pProperties->nCount; ++i) {
+        const XUIPropertyData* record = static_cast<const XUIPropertyData*>(data->pProperties->At(i));
+        const XUIElementPropDef* def = nullptr;
+        _XUIOBJ* part = record->pDef ? FindDefiningPart(hObj, record->pDef->szPropName, &def) : nullptr;
+        if (!part) {
+            TRACE_ALWAYS("%s XuiCreateObject load props failed!", kRuntimeError);
+            continue;
+        }
+        haveWidth = haveWidth || strcmp(def->szPropName, widthName) == 0;
+        haveHeight = haveHeight || strcmp(def->szPropName, heightName) == 0;
+        if ((record->wFlags & XUI_PROPDATA_OWNS_VALUE) && record->pValue && def->pfnSetProp)
+            def->pfnSetProp(def->dwId, part->pInstance, static_cast<const XUIElementPropVal*>(record->pValue));
+    }
+    if (!haveWidth || !haveHeight) {
+        Xui::XuiElementDefaultSize size;
+        Xui::XuiGetElementDefaultBounds(XuiFindClass(className), &size);
+        if (!haveWidth) {
+            XUIMessageGetBounds bounds = AskBounds(hObj);
+            XuiElementSetBounds(hObj, size.width, bounds.height);
+        }
+        if (!haveHeight) {
+            XUIMessageGetBounds bounds = AskBounds(hObj);
+            XuiElementSetBounds(hObj, bounds.width, size.height);
+        }
+    }
+
+    for (int32_t i = 0; data->pChildren && i < data->pChildren->nCount; ++i) {
+        _XUIOBJ* hChild = nullptr;
+        XUIObjectData* child = static_cast<XUIObjectData*>(data->pChildren->At(i));
+        if (XUI_FAILED(XuiCreateObjectFromData(child, &hChild, sendInit, playTimeline, shared)) || !hChild)
+            continue;
+        hr = Xui::XuiElementAddChildNotify(hObj, hChild, 0);
+        if (XUI_SUCCEEDED(hr)) {
+            XUIMessageParentChanged changed = {1, nullptr, hObj};
+            XUIMessage message;
+            XuiMessage(&message, XM_PARENT_CHANGED);
+            message.cbData = sizeof(changed);
+            message.pvData = &changed;
+            XuiSendMessage(hChild, &message);
+        }
+    }
+
+    if (data->nSubtimelines > 0 || data->nNamedFrames > 0) {
+        XUIObjectData* root = RootOf(data);
+        XUITimeline* timeline = static_cast<XUITimeline*>(XUI_ALLOC(sizeof(XUITimeline)));
+        if (timeline) {
+            XUITimeline_Construct(timeline);
+            timeline->pValuePool = root->pPool;
+            hr = XuiCreateTimelineFromData(hObj, data, timeline, shared, root);
+            if (XUI_SUCCEEDED(hr)) {
+                XuiElementSetTimeline(hObj, timeline);
+            } else {
+                XUITimeline_Destruct(timeline);
+                XuiFree(timeline);
+            }
+        } else {
+            hr = XUI_E_OUTOFMEMORY;
+        }
+    }
+
+    if (sendInit) {
+        XUIMessageInit init;
+        XUIMessage message;
+        XuiMessageInit(&message, &init, nullptr);
+        XuiBroadcastMessage(hObj, &message);
+    }
+    *out = hObj;
+    if (playTimeline)
+        XuiElementPlayTimeline(hObj, 0, 0, -1, 1, 1);
+    return hr;
 }

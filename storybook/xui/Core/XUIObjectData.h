@@ -84,6 +84,8 @@ uint32_t XuiDataArray_Count(const void* array);
 const char* XuiInternDataString(const char* text);
 
 void XUIObjectData_Construct(XUIObjectData* node);
+// The element constructor of an XUIAllocatedArray of nodes.
+void XUIObjectData_ConstructElement(void* node, int32_t size);
 // Frees what the node owns; nothing for null or a node flagged not owned.
 // The node itself is freed by its owner.
 void XUIObjectData_Destruct(XUIObjectData* node);
@@ -106,3 +108,32 @@ enum XuiTrackDefSource { XUI_TRACKDEF_CLASS, XUI_TRACKDEF_STANDARD, XUI_TRACKDEF
 // The definition a track animates: from the target's class chain, else the
 // standard element table by name, else that table's first entry.
 const XUIElementPropDef* XuiFindTrackPropDef(_XUICLASS* target, const char* name, XuiTrackDefSource* source);
+
+// Building objects from scene data.
+
+struct XUITimeline;
+struct XUISubtimeline;
+
+namespace Xui {
+struct XuiElementDefaultSize {
+    float width;
+    float height;
+};
+// Sets the size to 60 by 30, then to the class's registered size; true when
+// the class is null or has a registered size.
+bool XuiGetElementDefaultBounds(_XUICLASS* hClass, XuiElementDefaultSize* size);
+// False when the class already has a size.
+bool XuiRegisterElementDefaultBounds(_XUICLASS* hClass, const XuiElementDefaultSize& size);
+}  // namespace Xui
+
+// Builds the object tree of a data node; *out receives the root object once
+// created. Shared: the timelines use the data's named-frame and key-frame
+// arrays, so the data must outlive the objects.
+XUIRESULT XuiCreateObjectFromData(XUIObjectData* data, _XUIOBJ** out, int32_t sendInit, int32_t playTimeline,
+                                  int32_t shared);
+// Fills a constructed timeline of an element from its data node.
+XUIRESULT XuiCreateTimelineFromData(_XUIOBJ* element, XUIObjectData* data, XUITimeline* timeline, int32_t shared,
+                                    XUIObjectData* root);
+// Fills one subtimeline for its target element.
+XUIRESULT XuiCreateSubtimelineFromData(_XUIOBJ* target, XUISubtimelineData* data, XUISubtimeline* sub,
+                                       int32_t shared, XUIObjectData* root);

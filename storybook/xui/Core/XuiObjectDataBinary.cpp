@@ -229,11 +229,6 @@ private:
     bool mOk = true;
 };
 
-void ConstructChild(void* node, int32_t)
-{
-    XUIObjectData_Construct(static_cast<XUIObjectData*>(node));
-}
-
 bool ReadSubtimeline(XubReader& in, XUIObjectData* node, XUIObjectData* root, XUISubtimelineData* sub)
 {
     std::string id;
@@ -383,7 +378,7 @@ bool ReadNode(XubReader& in, const char* path, XUIObjectData* node, XUIObjectDat
         if (!in.Fits(childCount, kMinNodeBytes))
             return false;
         node->pChildren =
-            XUIAllocatedArray_Allocate(static_cast<int32_t>(childCount), sizeof(XUIObjectData), &ConstructChild);
+            XUIAllocatedArray_Allocate(static_cast<int32_t>(childCount), sizeof(XUIObjectData), &XUIObjectData_ConstructElement);
         if (!node->pChildren)
             return false;
         node->dwFlags |= XUI_OBJDATA_OWNS_CHILDREN;

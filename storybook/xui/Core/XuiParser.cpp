@@ -534,7 +534,7 @@ XUIRESULT ConvertProperties(Xui::XUIObjectData* source, XUIObjectData* node, _XU
         const char* name = from->pDef ? from->pDef->szPropName : "";
         const XUIElementPropDef* def = XuiFindClassPropDef(hClass, name);
         if (!def && isalpha(static_cast<unsigned char>(name[0])))
-            XUI_TRACE_ALWAYS_RAW("%s Unknown propertie!\n", kError);
+            XUI_TRACE_ALWAYS_RAW("%s Unknown propertie!", kError);
         XUIPropertyData* record = static_cast<XUIPropertyData*>(node->pProperties->At(i));
         record->pDef = def;
         XUIElementPropVal* value = static_cast<XUIElementPropVal*>(XUI_ALLOC(sizeof(XUIElementPropVal)));
@@ -547,11 +547,6 @@ XUIRESULT ConvertProperties(Xui::XUIObjectData* source, XUIObjectData* node, _XU
     }
     XUIAllocatedArray::Sort(node->pProperties, &XUIAllocatedArray_SortByPropName);
     return XUI_S_OK;
-}
-
-void ConstructChild(void* node, int32_t)
-{
-    XUIObjectData_Construct(static_cast<XUIObjectData*>(node));
 }
 
 }  // namespace
@@ -587,7 +582,7 @@ XUIRESULT XuiObjectDataConvert(Xui::XUIObjectData* source, XUIObjectData* node, 
 
     int32_t children = static_cast<int32_t>(source->children.size());
     if (children) {
-        node->pChildren = XUIAllocatedArray_Allocate(children, sizeof(XUIObjectData), &ConstructChild);
+        node->pChildren = XUIAllocatedArray_Allocate(children, sizeof(XUIObjectData), &XUIObjectData_ConstructElement);
         if (!node->pChildren)
             return XUI_E_OUTOFMEMORY;
         node->dwFlags |= XUI_OBJDATA_OWNS_CHILDREN;
