@@ -499,7 +499,9 @@ XUIRESULT XuiCreateObjectFromData(XUIObjectData* data, _XUIOBJ** out, int32_t se
     for (int32_t i = 0; data->pChildren && i < data->pChildren->nCount; ++i) {
         _XUIOBJ* hChild = nullptr;
         XUIObjectData* child = static_cast<XUIObjectData*>(data->pChildren->At(i));
-        if (XUI_FAILED(XuiCreateObjectFromData(child, &hChild, sendInit, playTimeline, shared)) || !hChild)
+        // The init broadcast below reaches the whole tree; children built
+        // with it too would hear it once more per ancestor.
+        if (XUI_FAILED(XuiCreateObjectFromData(child, &hChild, 0, playTimeline, shared)) || !hChild)
             continue;
         hr = Xui::XuiElementAddChildNotify(hObj, hChild, 0);
         if (XUI_SUCCEEDED(hr)) {
