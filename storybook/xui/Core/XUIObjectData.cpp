@@ -358,9 +358,11 @@ XUIRESULT XuiCreateSubtimelineFromData(_XUIOBJ* target, XUISubtimelineData* data
     if (shared) {
         sub->pKeyFrames = data->pKeyFrames;
     } else if (data->nKeyFrames) {
-        bool pooled = root && root->nPoolValues >= 1;
+        // An unshared timeline outlives its scene data (the scene creator
+        // releases the data right after building), so it takes its own
+        // values instead of indices into the data's pool.
         XUIElementPropVal* values = nullptr;
-        sub->pKeyFrames = XUIKeyFrame_AllocArray(data->nKeyFrames, data->nTracks, pooled ? nullptr : &values);
+        sub->pKeyFrames = XUIKeyFrame_AllocArray(data->nKeyFrames, data->nTracks, &values);
         if (!sub->pKeyFrames) {
             sub->nKeyFrames = 0;
             return XUI_E_OUTOFMEMORY;
@@ -375,10 +377,13 @@ XUIRESULT XuiCreateSubtimelineFromData(_XUIOBJ* target, XUISubtimelineData* data
             key.fEase2X = from.fEase2X;
             key.fEase2Y = from.fEase2Y;
             for (uint32_t t = 0; t < data->nTracks; ++t) {
-                if (pooled)
-                    key.pPoolIndices[t] = from.pPoolIndices ? from.pPoolIndices[t] : 0xFFFF;
-                else if (from.pValues)
-                    XUIElementPropVal_Copy(&key.pValues[t], &from.pValues[t]);
+                const XUIElementPropVal* value = nullptr;
+                if (from.pValues)
+                    value = &from.pValues[t];
+                else if (from.pPoolIndices && root && from.pPoolIndices[t] < static_cast<uint32_t>(root->nPoolValues))
+                    value = &root->pPool[from.pPoolIndices[t]];
+                if (value && XUI_FAILED(XUIElementPropVal_Copy(&key.pValues[t], value)))
+                    return XUI_E_OUTOFMEMORY;
             }
         }
     }
@@ -519,7 +524,8 @@ XUIRESULT XuiCreateObjectFromData(XUIObjectData* data, _XUIOBJ** out, int32_t se
         XUITimeline* timeline = static_cast<XUITimeline*>(XUI_ALLOC(sizeof(XUITimeline)));
         if (timeline) {
             XUITimeline_Construct(timeline);
-            timeline->pValuePool = root->pPool;
+            // Only a shared timeline may keep pointing into the data.
+            timeline->pValuePool = shared ? root->pPool : nullptr;
             hr = XuiCreateTimelineFromData(hObj, data, timeline, shared, root);
             if (XUI_SUCCEEDED(hr)) {
                 XuiElementSetTimeline(hObj, timeline);

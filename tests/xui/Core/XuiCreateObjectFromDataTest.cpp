@@ -223,7 +223,22 @@ TEST_F(XuiBuildFromData, SharedBuildsShareTheDataArrays)
     _XUIOBJ* pic = nullptr;
     ASSERT_EQ(XUI_S_OK, XuiElementGetChildById(copy, "pic", &pic));
     EXPECT_EQ(pic, tc->pSubtimelines[0].hTarget);
-    EXPECT_EQ(tc->pSubtimelines[0].pKeyFrames[1].pPoolIndices[0], node->pSubtimelines[0].pKeyFrames[1].pPoolIndices[0]);
+    EXPECT_EQ(data->pPool, ta->pValuePool);
+    EXPECT_EQ(nullptr, tc->pValuePool);
+    // The unshared copy holds its own values and outlives the data.
+    for (_XUIOBJ* shared : {a, b}) {
+        Forget(shared);
+        XuiDestroyObject(shared);
+    }
+    for (XUIObjectData* d : mData)
+        xuitest::FreeData(d);
+    mData.clear();
+    const XUIKeyFrame* keys = tc->pSubtimelines[0].pKeyFrames;
+    ASSERT_NE(nullptr, keys[1].pValues);
+    EXPECT_EQ(XUI_EPT_FLOAT, keys[1].pValues[0].type);
+    EXPECT_FLOAT_EQ(1.0f, keys[1].pValues[0].floatVal);
+    EXPECT_FLOAT_EQ(1.0f, tc->pSubtimelines[0].GetKeyFrameValue(&keys[1], 0)->floatVal);
+    DestroyObjects();
 }
 
 TEST_F(XuiBuildFromData, TheSampleSceneBuildsTheSameTreeFromItsCache)
