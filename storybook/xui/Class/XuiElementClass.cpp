@@ -410,6 +410,7 @@ void XuiElement::DropParentRef()
 XUIRESULT XuiElement::OnDestroy()
 {
     Xui::XuiKillAllTimer(m_hObj);
+    Xui::XuiUnlinkFocusObj(m_hObj);
     if (m_pTimeline) {
         XuiAnimRemoveTimeline(m_pTimeline);
         XUITimeline_Destruct(m_pTimeline);

@@ -242,14 +242,6 @@ inline void XuiMessageChildAdded(XUIMessage* message, _XUIOBJ** child)
     message->pvData = child;
 }
 
-// XM_KILL_FOCUS carries the handle that takes the focus.
-inline void XuiMessageKillFocus(XUIMessage* message, _XUIOBJ** other)
-{
-    XuiMessage(message, XM_KILL_FOCUS);
-    message->cbData = sizeof(*other);
-    message->pvData = other;
-}
-
 inline void XuiMessageTransition_(XUIMessage* message, uint32_t id, XUIMessageTransition* data, uint32_t kind,
                                   uint32_t endAction, uint32_t layer, _XUIOBJ* scene)
 {

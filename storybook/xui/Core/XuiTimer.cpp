@@ -1,7 +1,79 @@
 #include "xui/Core/XuiTimer.h"
 
-// No timer can be set yet, so there is nothing to remove.
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "xui/Core/XuiMessage.h"
+#include "xui/Core/XuiObject.h"
+
+namespace {
+
+typedef std::pair<_XUIOBJ*, uint32_t> TimerID;
+
+struct TimerDetails {
+    int32_t period;
+    int32_t elapsed;
+    _XUIOBJ* hObj;
+};
+
+std::map<TimerID, TimerDetails>& Timers()
+{
+    static std::map<TimerID, TimerDetails> timers;
+    return timers;
+}
+
+}  // namespace
+
+XUIRESULT XuiSetTimer(_XUIOBJ* hObj, uint32_t id, int32_t periodMs)
+{
+    bool added = Timers().emplace(TimerID(hObj, id), TimerDetails{periodMs, 0, hObj}).second;
+    return added ? XUI_S_OK : XUI_E_FAIL;
+}
+
+XUIRESULT XuiKillTimer(_XUIOBJ* hObj, uint32_t id)
+{
+    return Timers().erase(TimerID(hObj, id)) ? XUI_S_OK : XUI_E_FAIL;
+}
+
 XUIRESULT Xui::XuiKillAllTimer(_XUIOBJ* hObj)
 {
-    return hObj ? XUI_S_OK : XUI_E_FAIL;
+    if (!hObj)
+        return XUI_E_FAIL;
+    _XUIOBJ* outer = XuiGetOuter(hObj);
+    auto& timers = Timers();
+    for (auto it = timers.begin(); it != timers.end();) {
+        if (XuiGetOuter(it->first.first) == outer)
+            it = timers.erase(it);
+        else
+            ++it;
+    }
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiTimersRun(int32_t elapsedMs)
+{
+    auto& timers = Timers();
+    std::vector<TimerID> due;
+    for (auto& entry : timers) {
+        TimerDetails& timer = entry.second;
+        timer.elapsed += elapsedMs;
+        if (timer.elapsed >= timer.period) {
+            timer.elapsed = 0;
+            due.push_back(entry.first);
+        }
+    }
+    // A handler may set or kill timers: each due one is looked up again.
+    for (const TimerID& key : due) {
+        auto it = timers.find(key);
+        if (it == timers.end())
+            continue;
+        XUIMessage message;
+        XUIMessageTimer data = {key.second};
+        XuiMessage(&message, XM_TIMER);
+        message.cbData = sizeof(data);
+        message.pvData = &data;
+        XuiSendMessage(it->second.hObj, &message);
+    }
+    return XUI_S_OK;
 }

@@ -26,6 +26,7 @@ constexpr XUIRESULT XUI_E_PROPERTY_NOT_FOUND = static_cast<XUIRESULT>(0x80300007
 constexpr XUIRESULT XUI_E_PROPERTY_TYPE = static_cast<XUIRESULT>(0x80300008u);
 constexpr XUIRESULT XUI_E_NO_PROPERTY_OBJECT = static_cast<XUIRESULT>(0x80300009u);
 constexpr XUIRESULT XUI_E_INVALID_OBJECT = static_cast<XUIRESULT>(0x8030000Au);
+constexpr XUIRESULT XUI_E_NO_FOCUS = static_cast<XUIRESULT>(0x80300011u);
 
 inline bool XUI_FAILED(XUIRESULT hr) { return hr < 0; }
 inline bool XUI_SUCCEEDED(XUIRESULT hr) { return hr >= 0; }
