@@ -43,3 +43,11 @@ public:
 XuiScene* XuiSceneFromHandle(_XUIOBJ* hObj);
 
 }  // namespace Xui
+
+// Loads the scene file (basePath joined with file) through the binary scene
+// cache and builds its first scene with the init data; *scene stays null on
+// failure.
+XUIRESULT XuiSceneCreate(const char* basePath, const char* file, void* initData, _XUIOBJ** scene);
+// Puts the scene under the canvas for the user slot and gives it initial
+// focus.
+XUIRESULT XuiSceneNavigateFirst(_XUIOBJ* hCanvas, _XUIOBJ* hScene, uint32_t user);

@@ -3,6 +3,8 @@
 
 #include "xui/Core/XuiObjectImplBase.h"
 
+struct XUIObjectData;
+
 namespace Xui {
 
 class XuiVisual : public XuiObjectImplBase<XuiVisual> {
@@ -12,7 +14,14 @@ public:
 };
 
 // Releases every registered skin and empties the skin list; called first by
-// XuiUninit. No skin is registered yet.
+// XuiUninit.
 void XuiDestroySkins();
+// The scene data of the registered visual of that name, or null.
+XUIObjectData* XuiFindSkinVisual(const char* name);
 
 }  // namespace Xui
+
+// Loads a skin file through the binary scene cache and registers its
+// top-level visuals under prefix followed by their ids; 0 or the loader's
+// failure.
+XUIRESULT XuiLoadVisualFromText(const char* path, const char* prefix);

@@ -134,16 +134,34 @@ struct XUIMessageTransition {
     uint32_t bEnded;      // set when no transition animation could start
 };
 
+// Data of XM_SIZE: the old and the new size.
+struct XUIMessageSizeChanging {
+    float fOldWidth;
+    float fOldHeight;
+    float fNewWidth;
+    float fNewHeight;
+};
+
+// Data of the pointer messages: the button code, the position and zero words.
+struct XUIMessageMouse {
+    uint32_t dwButton;
+    uint32_t reserved0;
+    uint32_t reserved1;
+    float x;
+    float y;
+    uint32_t reserved2;
+    uint32_t reserved3;
+    uint32_t reserved4;
+};
+
 // Records whose layouts belong to the senders and handlers of their messages.
 struct XUIMessageHittest;
 struct XUIMessageGetBounds;
-struct XUIMessageSizeChanging;
 struct XUIMessageGetBackScene;
 struct XUIMessageSetBackScene;
 struct XUIMessageGetSetVisualPrefix;
 struct XUIMessageInput;
 struct XUIMessageDiscardResources;
-struct XUIMessageMouse;
 struct XUIMessageDragDrop;
 struct XUIVisualChanged;
 struct XUIMessagePlayVisual;
