@@ -8,6 +8,7 @@
 #include "IStage/ISCore.h"
 #include "PKM/System.h"
 #include "Selk/AppManager.h"
+#include "Selk/AudioMPI.h"
 #include "Selk/CameraMPI.h"
 #include "Selk/DisplayMPI.h"
 #include "Selk/KernelMPI.h"
@@ -167,6 +168,7 @@ void EgApp::Exit()
 
     unregisterListeners();
     stopAudioCapture();
+    CAudioMPI(nullptr).StopAllAudio();
 
     AppGameManager::release();
     CAppManager::Instance().EnableInactivity(true);

@@ -1,0 +1,969 @@
+/* Data tree: values, conversion, comparison, array and object editing. */
+#include "data_tree/dt_core.h"
+
+#include "data_tree/dt_detail.h"
+
+#include <assert.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+
+const char* const _DT_STATUS_MSG[DT_STATUS_COUNT] = {
+    "No error",
+    "Load failed",
+    "Redundance unparsed charactor(s) left",
+    "Left brace expected",
+    "Right brace expected",
+    "Left square bracket expected",
+    "Right square bracket expected",
+    "Colon expected",
+    "Too many commas",
+    "Value expected",
+    "The given key already exists",
+    "The given key does not exist",
+    "Index out of range",
+    "Type not matched",
+    "Can not write readonly value",
+};
+
+static const unsigned int kLibraryVersion = 0x00010025;
+static const unsigned int kBinaryVersion = 0x01000001;
+static const uint32_t kGrowStep = 16;
+
+/* ---- memory ---- */
+
+void* dt_malloc(size_t size)
+{
+    void* ret = malloc(size ? size : 1);
+    assert(ret && "ret");
+    return ret;
+}
+
+void* dt_realloc(void** p, size_t size)
+{
+    assert(p);
+    void* ret = realloc(*p, size ? size : 1);
+    assert(ret && "ret");
+    return ret;
+}
+
+void dt_free(void** p)
+{
+    assert(p && *p && "p && *p");
+    free(*p);
+    *p = NULL;
+}
+
+void dt_memcpy(void* dst, const void* src, size_t size)
+{
+    if (size)
+        memcpy(dst, src, size);
+}
+
+void dt_memclr(void* p, size_t size)
+{
+    if (size)
+        memset(p, 0, size);
+}
+
+int dt_memcmp(const void* a, const void* b, size_t size)
+{
+    int c = size ? memcmp(a, b, size) : 0;
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void dt_memswap(void* a, void* b, size_t size)
+{
+    unsigned char inline_tmp[64];
+    unsigned char* tmp = size <= sizeof inline_tmp ? inline_tmp : (unsigned char*)dt_malloc(size);
+    memcpy(tmp, a, size);
+    memcpy(a, b, size);
+    memcpy(b, tmp, size);
+    if (tmp != inline_tmp)
+        free(tmp);
+}
+
+static uint32_t _dt_grown_capacity(uint32_t capacity, uint32_t needed)
+{
+    while (capacity <= needed)
+        capacity += kGrowStep;
+    return capacity;
+}
+
+/* ---- key index ---- */
+
+static int _dt_index_compare(const void* a, const void* b)
+{
+    return dt_value_compare((const dt_value_d*)a, (const dt_value_d*)b, DT_TRUE);
+}
+
+/* The member array owns keys and member records; the index only refers. */
+static void _dt_index_release(void* p)
+{
+    assert(p);
+    (void)p;
+}
+
+static void _dt_index_print(const void* p)
+{
+    assert(p);
+    (void)p;
+}
+
+static dt_rbtree_t* _dt_index_create(void)
+{
+    return dt_rbtree_create(_dt_index_compare, _dt_index_release, _dt_index_release, _dt_index_print,
+                            _dt_index_print);
+}
+
+void _dt_object_index(dt_object_d* object, const _dt_pair_t* pair)
+{
+    dt_rbtree_insert(object->index, pair->key, pair->member);
+}
+
+/* Removes the index entry of this very member; with duplicate keys (which
+ * the readers keep) the first equal node found may belong to another one. */
+static void _dt_object_unindex(dt_object_d* object, const _dt_pair_t* pair)
+{
+    stk_stack* equal = dt_rbtree_enumerate(object->index, pair->key, pair->key);
+    dt_rbtree_node_t* node;
+    while ((node = (dt_rbtree_node_t*)StackPop(equal)) != NULL) {
+        if (dt_rbtree_node_info(node) == pair->member) {
+            dt_rbtree_delete(object->index, node);
+            break;
+        }
+    }
+    StackDestroy(equal, NULL);
+}
+
+/* ---- values ---- */
+
+static uint32_t _dt_count(uint32_t count) { return count & DT_COUNT_MASK; }
+
+static void _dt_string_destroy(_dt_string_t* s)
+{
+    free(s->chars);
+    free(s);
+}
+
+static void _dt_object_destroy_members(dt_object_d* o)
+{
+    uint32_t n = _dt_count(o->count);
+    for (uint32_t i = 0; i < n; ++i) {
+        _dt_value_clear(o->members[i].key);
+        free(o->members[i].key);
+        _dt_value_clear(&o->members[i].member->value);
+        free(o->members[i].member);
+    }
+}
+
+void _dt_value_clear(dt_value_d* value)
+{
+    switch (value->type) {
+    case DT_STRING:
+        _dt_string_destroy(value->data.str);
+        break;
+    case DT_OBJECT: {
+        dt_object_d* o = value->data.obj;
+        dt_rbtree_destroy(o->index);
+        _dt_object_destroy_members(o);
+        free(o->members);
+        free(o);
+        break;
+    }
+    case DT_ARRAY: {
+        uint32_t n = _dt_count(value->data.arr.count);
+        for (uint32_t i = 0; i < n; ++i)
+            _dt_value_clear(&value->data.arr.elems[i]);
+        free(value->data.arr.elems);
+        break;
+    }
+    default:
+        break;
+    }
+    memset(value, 0, sizeof *value);
+}
+
+void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length)
+{
+    _dt_value_clear(value);
+    _dt_string_t* s = (_dt_string_t*)dt_malloc(sizeof *s);
+    s->length = (uint32_t)length;
+    s->capacity = _dt_grown_capacity(0, s->length + 1);
+    s->chars = (char*)dt_malloc(s->capacity);
+    memcpy(s->chars, chars, length);
+    s->chars[length] = 0;
+    value->type = DT_STRING;
+    value->data.str = s;
+}
+
+void _dt_value_set_object(dt_value_d* value)
+{
+    _dt_value_clear(value);
+    dt_object_d* o = (dt_object_d*)dt_malloc(sizeof *o);
+    memset(o, 0, sizeof *o);
+    o->index = _dt_index_create();
+    value->type = DT_OBJECT;
+    value->data.obj = o;
+}
+
+void _dt_value_set_array(dt_value_d* value)
+{
+    _dt_value_clear(value);
+    value->type = DT_ARRAY;
+}
+
+static void _dt_object_reserve(dt_object_d* o, uint32_t count)
+{
+    if (o->capacity > count)
+        return;
+    o->capacity = _dt_grown_capacity(o->capacity, count);
+    o->members = (_dt_pair_t*)dt_realloc((void**)&o->members, o->capacity * sizeof *o->members);
+}
+
+_dt_pair_t* _dt_object_append(dt_object_d* o)
+{
+    uint32_t n = _dt_count(o->count);
+    _dt_object_reserve(o, n + 1);
+    _dt_pair_t* pair = &o->members[n];
+    pair->key = (dt_value_d*)dt_malloc(sizeof *pair->key);
+    memset(pair->key, 0, sizeof *pair->key);
+    pair->member = (_dt_indexed_value_t*)dt_malloc(sizeof *pair->member);
+    memset(pair->member, 0, sizeof *pair->member);
+    pair->member->position = n;
+    o->count = (o->count & DT_READONLY_MARK) | (n + 1);
+    return pair;
+}
+
+dt_value_d* _dt_array_append(dt_array_d* a)
+{
+    uint32_t n = _dt_count(a->count) + 1;
+    a->elems = (dt_value_d*)dt_realloc((void**)&a->elems, n * sizeof *a->elems);
+    memset(&a->elems[n - 1], 0, sizeof *a->elems);
+    a->count = (a->count & DT_READONLY_MARK) | n;
+    return &a->elems[n - 1];
+}
+
+static uint32_t* _dt_container_count(dt_value_d* value)
+{
+    if (value->type == DT_OBJECT)
+        return &value->data.obj->count;
+    if (value->type == DT_ARRAY)
+        return &value->data.arr.count;
+    return NULL;
+}
+
+void _dt_mark_key_readonly(dt_value_d* key)
+{
+    uint32_t* count = _dt_container_count(key);
+    if (count)
+        *count |= DT_READONLY_MARK;
+}
+
+static void _dt_clear_readonly(dt_value_d* value)
+{
+    uint32_t* count = _dt_container_count(value);
+    if (count)
+        *count &= DT_COUNT_MASK;
+}
+
+int _dt_is_readonly(const dt_value_d* value)
+{
+    uint32_t* count = _dt_container_count((dt_value_d*)value);
+    return count && (*count & DT_READONLY_MARK);
+}
+
+/* ---- tree handle ---- */
+
+int dt_create_datatree(dt_datatree_d** tree, dt_parse_error_fn on_error)
+{
+    assert(tree);
+    dt_datatree_d* t = (dt_datatree_d*)dt_malloc(sizeof *t);
+    memset(t, 0, sizeof *t);
+    _dt_open_reader(&t->xpl, t, _dt_is_separator_char);
+    t->on_error = on_error;
+    *tree = t;
+    return 0;
+}
+
+void dt_unload_datatree(dt_datatree_d* tree)
+{
+    assert(tree && tree != DT_NO_TREE);
+    _dt_value_clear(&tree->root);
+}
+
+void dt_destroy_datatree(dt_datatree_d* tree)
+{
+    assert(tree && tree != DT_NO_TREE);
+    assert(tree->root.type == DT_NULL && "Did you foget to unload this datatree?");
+    xpl_close(&tree->xpl);
+    free(tree);
+}
+
+dt_value_d* dt_root_value(dt_datatree_d* tree)
+{
+    assert(tree && tree != DT_NO_TREE);
+    return &tree->root;
+}
+
+dt_object_d* dt_root_as_object(dt_datatree_d* tree)
+{
+    assert(tree && tree != DT_NO_TREE);
+    return tree->root.type == DT_OBJECT ? tree->root.data.obj : NULL;
+}
+
+void* dt_set_datatree_userdata(dt_datatree_d* tree, void* userdata)
+{
+    assert(tree && tree != DT_NO_TREE);
+    void* previous = tree->userdata;
+    tree->userdata = userdata;
+    return previous;
+}
+
+void* dt_get_datatree_userdata(dt_datatree_d* tree)
+{
+    assert(tree && tree != DT_NO_TREE);
+    return tree->userdata;
+}
+
+/* ---- value access ---- */
+
+/* Creates a value from a type code and its promoted datum. */
+int _dt_create_typed_value(dt_value_d* v, va_list ap)
+{
+    int type = va_arg(ap, int);
+    switch (type) {
+    case DT_NULL:
+        break;
+    case DT_BOOL:
+    case DT_INT:
+    case DT_UINT:
+    case DT_LONG:
+    case DT_ULONG:
+        v->data.i32 = (int32_t)va_arg(ap, int);
+        break;
+    case DT_BYTE:
+    case DT_UBYTE:
+        v->data.u8 = (uint8_t)va_arg(ap, int);
+        break;
+    case DT_SHORT:
+        v->data.i16 = (int16_t)va_arg(ap, int);
+        break;
+    case DT_USHORT:
+        v->data.u16 = (uint16_t)va_arg(ap, int);
+        break;
+    case DT_SINGLE:
+        v->data.f32 = (float)va_arg(ap, double);
+        break;
+    case DT_DOUBLE:
+        v->data.f64 = va_arg(ap, double);
+        break;
+    case DT_STRING: {
+        const char* s = va_arg(ap, const char*);
+        assert(s);
+        _dt_value_set_string(v, s, strlen(s));
+        return 1;
+    }
+    case DT_OBJECT:
+    case DT_ARRAY:
+        assert(!"Not supported");
+        return 0;
+    default:
+        assert(!"Invalid type");
+        return 0;
+    }
+    v->type = (uint32_t)type;
+    return 1;
+}
+
+void dt_destroy_value(dt_datatree_d* tree, dt_value_d* value)
+{
+    assert(tree && value);
+    (void)tree;
+    _dt_value_clear(value);
+    free(value);
+}
+
+dt_type_t dt_value_type(const dt_value_d* value)
+{
+    assert(value);
+    return (dt_type_t)value->type;
+}
+
+void* dt_value_data(dt_value_d* value)
+{
+    assert(value);
+    switch (value->type) {
+    case DT_NULL:
+        return NULL;
+    case DT_STRING:
+        return value->data.str->chars;
+    case DT_OBJECT:
+        return value->data.obj;
+    case DT_ARRAY:
+        return &value->data.arr;
+    default:
+        if (value->type < DT_TYPE_COUNT)
+            return value->data.raw;
+        assert(!"Invalid type");
+        return NULL;
+    }
+}
+
+int _dt_type_width(uint32_t type)
+{
+    switch (type) {
+    case DT_NULL:
+        return 0;
+    case DT_BYTE:
+    case DT_UBYTE:
+        return 1;
+    case DT_SHORT:
+    case DT_USHORT:
+        return 2;
+    case DT_BOOL:
+    case DT_INT:
+    case DT_UINT:
+    case DT_LONG:
+    case DT_ULONG:
+    case DT_SINGLE:
+        return 4;
+    case DT_DOUBLE:
+        return 8;
+    default:
+        return -1;
+    }
+}
+
+int dt_value_data_length(const dt_value_d* value)
+{
+    assert(value);
+    switch (value->type) {
+    case DT_STRING:
+        return (int)value->data.str->length;
+    case DT_OBJECT:
+        return (int)_dt_count(value->data.obj->count);
+    case DT_ARRAY:
+        return (int)_dt_count(value->data.arr.count);
+    default:
+        if (value->type < DT_TYPE_COUNT)
+            return _dt_type_width(value->type);
+        assert(!"Invalid type");
+        return -1;
+    }
+}
+
+static int _dt_is_number(uint32_t type) { return type >= DT_BYTE && type <= DT_DOUBLE; }
+
+/* An integer payload widened to 32 bits by its own signedness. */
+static uint32_t _dt_int_bits(const dt_value_d* v)
+{
+    switch (v->type) {
+    case DT_BYTE:
+    case DT_UBYTE:
+        return v->data.u8;
+    case DT_SHORT:
+        return (uint32_t)(int32_t)v->data.i16;
+    case DT_USHORT:
+        return v->data.u16;
+    default:
+        return v->data.u32;
+    }
+}
+
+static double _dt_number_as_double(const dt_value_d* v)
+{
+    switch (v->type) {
+    case DT_BYTE:
+    case DT_UBYTE:
+        return v->data.u8;
+    case DT_SHORT:
+        return v->data.i16;
+    case DT_USHORT:
+        return v->data.u16;
+    case DT_INT:
+    case DT_LONG:
+        return v->data.i32;
+    case DT_UINT:
+    case DT_ULONG:
+        return v->data.u32;
+    case DT_SINGLE:
+        return v->data.f32;
+    default:
+        return v->data.f64;
+    }
+}
+
+dt_status_t dt_value_data_as(void* out, const dt_value_d* value, dt_type_t type)
+{
+    assert(out && value);
+    const uint32_t s = value->type;
+    const uint32_t t = (uint32_t)type;
+    if (s == t) {
+        switch (s) {
+        case DT_NULL:
+            return DT_OK;
+        case DT_STRING:
+            *(char**)out = value->data.str->chars;
+            return DT_OK;
+        case DT_OBJECT:
+            *(dt_object_d**)out = value->data.obj;
+            return DT_OK;
+        case DT_ARRAY:
+            *(const dt_array_d**)out = &value->data.arr;
+            return DT_OK;
+        default:
+            if (s >= DT_TYPE_COUNT)
+                return DT_TYPE_MISMATCH;
+            memcpy(out, value->data.raw, (size_t)_dt_type_width(s));
+            return DT_OK;
+        }
+    }
+    if (!_dt_is_number(s) || !_dt_is_number(t) || t < s)
+        return DT_TYPE_MISMATCH;
+    if (t == DT_SINGLE) {
+        float f = (float)_dt_number_as_double(value);
+        memcpy(out, &f, sizeof f);
+    } else if (t == DT_DOUBLE) {
+        double d = _dt_number_as_double(value);
+        memcpy(out, &d, sizeof d);
+    } else {
+        uint32_t bits = _dt_int_bits(value);
+        int width = _dt_type_width(t);
+        if (width == 1) {
+            uint8_t b = (uint8_t)bits;
+            memcpy(out, &b, 1);
+        } else if (width == 2) {
+            uint16_t h = (uint16_t)bits;
+            memcpy(out, &h, 2);
+        } else {
+            memcpy(out, &bits, 4);
+        }
+    }
+    return DT_OK;
+}
+
+void dt_value_mem_move(dt_value_d* dst, const dt_value_d* src)
+{
+    assert(dst && src);
+    memmove(dst, src, sizeof *dst);
+}
+
+void dt_value_mem_swap(dt_value_d* a, dt_value_d* b)
+{
+    assert(a && b);
+    dt_memswap(a, b, sizeof *a);
+}
+
+static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
+{
+    switch (src->type) {
+    case DT_STRING:
+        _dt_value_set_string(dst, src->data.str->chars, src->data.str->length);
+        break;
+    case DT_OBJECT: {
+        const dt_object_d* so = src->data.obj;
+        _dt_value_set_object(dst);
+        dt_object_d* o = dst->data.obj;
+        uint32_t n = _dt_count(so->count);
+        _dt_object_reserve(o, n);
+        for (uint32_t i = 0; i < n; ++i) {
+            _dt_pair_t* pair = _dt_object_append(o);
+            _dt_clone(so->members[i].key, pair->key);
+            _dt_clone(&so->members[i].member->value, &pair->member->value);
+            pair->member->position = so->members[i].member->position;
+            _dt_object_index(o, pair);
+        }
+        o->count |= so->count & DT_READONLY_MARK;
+        break;
+    }
+    case DT_ARRAY: {
+        uint32_t n = _dt_count(src->data.arr.count);
+        dst->type = DT_ARRAY;
+        dst->data.arr.elems = n ? (dt_value_d*)dt_malloc(n * sizeof(dt_value_d)) : NULL;
+        if (n)
+            memset(dst->data.arr.elems, 0, n * sizeof(dt_value_d));
+        dst->data.arr.count = src->data.arr.count;
+        for (uint32_t i = 0; i < n; ++i)
+            _dt_clone(&src->data.arr.elems[i], &dst->data.arr.elems[i]);
+        break;
+    }
+    default:
+        memcpy(dst, src, sizeof *dst);
+        break;
+    }
+}
+
+void dt_clone_value(dt_datatree_d* tree, const dt_value_d* src, dt_value_d* dst)
+{
+    assert(tree && src && dst);
+    assert(src != dst);
+    (void)tree;
+    _dt_value_clear(dst);
+    _dt_clone(src, dst);
+}
+
+static int _dt_sign(int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; }
+
+static int _dt_compare_double(double l, double r)
+{
+    if (l == r)
+        return 0;
+    return l > r ? 1 : -1;
+}
+
+int dt_value_compare(const dt_value_d* lhs, const dt_value_d* rhs, dt_bool_t strict)
+{
+    assert(lhs && rhs);
+    if (lhs->type != rhs->type)
+        return lhs->type > rhs->type ? 1 : -1;
+    switch (lhs->type) {
+    case DT_NULL:
+        return 0;
+    case DT_BOOL:
+        return (lhs->data.i32 != 0) - (rhs->data.i32 != 0);
+    case DT_SINGLE:
+        return _dt_compare_double(lhs->data.f32, rhs->data.f32);
+    case DT_DOUBLE:
+        return _dt_compare_double(lhs->data.f64, rhs->data.f64);
+    case DT_STRING:
+        if (lhs->data.str == rhs->data.str)
+            return 0;
+        return _dt_sign(strcmp(lhs->data.str->chars, rhs->data.str->chars));
+    case DT_OBJECT: {
+        const dt_object_d* l = lhs->data.obj;
+        const dt_object_d* r = rhs->data.obj;
+        uint32_t ln = _dt_count(l->count), rn = _dt_count(r->count);
+        for (uint32_t i = 0; i < ln && i < rn; ++i) {
+            int c = dt_value_compare(l->members[i].key, r->members[i].key, DT_TRUE);
+            if (!c)
+                c = dt_value_compare(&l->members[i].member->value, &r->members[i].member->value, DT_TRUE);
+            if (c)
+                return c;
+        }
+        return ln == rn ? 0 : ln > rn ? 1 : -1;
+    }
+    case DT_ARRAY: {
+        const dt_array_d* l = &lhs->data.arr;
+        const dt_array_d* r = &rhs->data.arr;
+        uint32_t ln = _dt_count(l->count), rn = _dt_count(r->count);
+        for (uint32_t i = 0; i < ln && i < rn; ++i) {
+            int c = dt_value_compare(&l->elems[i], &r->elems[i], DT_TRUE);
+            if (c)
+                return c;
+        }
+        return ln == rn ? 0 : ln > rn ? 1 : -1;
+    }
+    default:
+        if (strict)
+            return dt_memcmp(lhs->data.raw, rhs->data.raw, sizeof lhs->data.raw);
+        return _dt_compare_double(_dt_number_as_double(lhs), _dt_number_as_double(rhs));
+    }
+}
+
+const char* dt_status_message(dt_status_t status)
+{
+    if ((unsigned int)status >= DT_STATUS_COUNT) {
+        assert(!"Invalid status");
+        return NULL;
+    }
+    return _DT_STATUS_MSG[status];
+}
+
+unsigned int dt_ver(void) { return kLibraryVersion; }
+unsigned int dt_bver(void) { return kBinaryVersion; }
+int dt_allocated(void) { return -1; }
+
+/* ---- arrays ---- */
+
+void dt_array_elem_count(dt_datatree_d* tree, const dt_array_d* array, size_t* count)
+{
+    assert(tree && array && count);
+    (void)tree;
+    *count = _dt_count(array->count);
+}
+
+void dt_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d** elem)
+{
+    assert(tree && array && elem);
+    (void)tree;
+    *elem = index < _dt_count(array->count) ? &array->elems[index] : NULL;
+}
+
+void dt_foreach_array_elem(dt_datatree_d* tree, dt_array_d* array, dt_array_elem_fn fn)
+{
+    assert(tree && array && fn);
+    uint32_t n = _dt_count(array->count);
+    for (uint32_t i = 0; i < n; ++i)
+        fn(tree, array, &array->elems[i], i);
+}
+
+dt_status_t dt_insert_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d* value)
+{
+    assert(tree && array && value);
+    (void)tree;
+    if (array->count & DT_READONLY_MARK)
+        return DT_READONLY;
+    uint32_t n = _dt_count(array->count);
+    if (index > n)
+        return DT_INDEX_OUT_OF_RANGE;
+    _dt_array_append(array);
+    if (index < n) {
+        memmove(&array->elems[index + 1], &array->elems[index], (n - index) * sizeof *array->elems);
+        memset(&array->elems[index], 0, sizeof *array->elems);
+    }
+    dt_value_mem_swap(value, &array->elems[index]);
+    return DT_OK;
+}
+
+dt_status_t dt_add_array_elem(dt_datatree_d* tree, dt_array_d* array, dt_value_d* value, size_t* index)
+{
+    assert(tree && array && value);
+    size_t at = _dt_count(array->count);
+    if (index)
+        *index = at;
+    return dt_insert_array_elem(tree, array, at, value);
+}
+
+dt_status_t dt_udpate_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d* value)
+{
+    assert(tree && array && value);
+    (void)tree;
+    if (array->count & DT_READONLY_MARK)
+        return DT_READONLY;
+    if (index >= _dt_count(array->count))
+        return DT_INDEX_OUT_OF_RANGE;
+    _dt_value_clear(&array->elems[index]);
+    memcpy(&array->elems[index], value, sizeof *value);
+    return DT_OK;
+}
+
+dt_status_t dt_remove_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d* out)
+{
+    assert(tree && array && out);
+    (void)tree;
+    if (array->count & DT_READONLY_MARK)
+        return DT_READONLY;
+    uint32_t n = _dt_count(array->count);
+    if (index >= n)
+        return DT_INDEX_OUT_OF_RANGE;
+    memcpy(out, &array->elems[index], sizeof *out);
+    memmove(&array->elems[index], &array->elems[index + 1], (n - 1 - index) * sizeof *array->elems);
+    --n;
+    array->count = (array->count & DT_READONLY_MARK) | n;
+    if (n)
+        array->elems = (dt_value_d*)dt_realloc((void**)&array->elems, n * sizeof *array->elems);
+    else
+        dt_free((void**)&array->elems);
+    return DT_OK;
+}
+
+dt_status_t dt_delete_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index)
+{
+    dt_value_d tmp;
+    memset(&tmp, 0, sizeof tmp);
+    dt_status_t st = dt_remove_array_elem_at(tree, array, index, &tmp);
+    _dt_value_clear(&tmp);
+    return st;
+}
+
+dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array)
+{
+    assert(tree && array);
+    (void)tree;
+    if (array->count & DT_READONLY_MARK)
+        return DT_READONLY;
+    uint32_t mark = array->count & DT_READONLY_MARK;
+    dt_value_d whole;
+    whole.type = DT_ARRAY;
+    whole.data.arr = *array;
+    _dt_value_clear(&whole);
+    array->elems = NULL;
+    array->count = mark;
+    return DT_OK;
+}
+
+/* ---- objects ---- */
+
+void dt_object_member_count(dt_datatree_d* tree, const dt_object_d* object, size_t* count)
+{
+    assert(tree && object && count);
+    (void)tree;
+    *count = _dt_count(object->count);
+}
+
+void dt_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d** key, dt_value_d** value)
+{
+    assert(tree && object && (key || value));
+    (void)tree;
+    int in_range = index < _dt_count(object->count);
+    if (key)
+        *key = in_range ? object->members[index].key : NULL;
+    if (value)
+        *value = in_range ? &object->members[index].member->value : NULL;
+}
+
+static _dt_indexed_value_t* _dt_object_find(dt_object_d* object, const dt_value_d* key)
+{
+    dt_rbtree_node_t* node = dt_rbtree_exact_query(object->index, key);
+    return node ? (_dt_indexed_value_t*)dt_rbtree_node_info(node) : NULL;
+}
+
+void dt_find_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, const dt_value_d* key, dt_value_d** value,
+                                  size_t* index)
+{
+    assert(tree && object && key && (value || index));
+    (void)tree;
+    _dt_indexed_value_t* m = _dt_object_find(object, key);
+    if (value)
+        *value = m ? &m->value : NULL;
+    if (index)
+        *index = m ? m->position : (size_t)-1;
+}
+
+void dt_foreach_object_member(dt_datatree_d* tree, dt_object_d* object, dt_object_member_fn fn)
+{
+    assert(tree && object && fn);
+    uint32_t n = _dt_count(object->count);
+    for (uint32_t i = 0; i < n; ++i)
+        fn(tree, object, object->members[i].key, &object->members[i].member->value,
+           object->members[i].member->position);
+}
+
+static void _dt_object_renumber(dt_object_d* o, uint32_t from)
+{
+    uint32_t n = _dt_count(o->count);
+    for (uint32_t i = from; i < n; ++i)
+        o->members[i].member->position = i;
+}
+
+dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
+                                    dt_value_d* value)
+{
+    assert(tree && object && key && value);
+    (void)tree;
+    if (object->count & DT_READONLY_MARK)
+        return DT_READONLY;
+    uint32_t n = _dt_count(object->count);
+    if (index > n)
+        return DT_INDEX_OUT_OF_RANGE;
+    if (_dt_object_find(object, key))
+        return DT_KEY_EXISTS;
+    _dt_object_append(object);
+    if (index < n) {
+        _dt_pair_t fresh = object->members[n];
+        memmove(&object->members[index + 1], &object->members[index], (n - index) * sizeof *object->members);
+        object->members[index] = fresh;
+        _dt_object_renumber(object, (uint32_t)index);
+    }
+    _dt_pair_t* pair = &object->members[index];
+    dt_value_mem_swap(key, pair->key);
+    dt_value_mem_swap(value, &pair->member->value);
+    _dt_object_index(object, pair);
+    return DT_OK;
+}
+
+dt_status_t dt_add_object_member(dt_datatree_d* tree, dt_object_d* object, dt_value_d* key, dt_value_d* value,
+                                 size_t* index)
+{
+    assert(tree && object && key && value);
+    size_t at = _dt_count(object->count);
+    if (index)
+        *index = at;
+    return dt_insert_object_member(tree, object, at, key, value);
+}
+
+dt_status_t dt_update_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* value)
+{
+    assert(tree && object && value);
+    (void)tree;
+    if (object->count & DT_READONLY_MARK)
+        return DT_READONLY;
+    if (index >= _dt_count(object->count))
+        return DT_INDEX_OUT_OF_RANGE;
+    dt_value_d* slot = &object->members[index].member->value;
+    _dt_value_clear(slot);
+    memcpy(slot, value, sizeof *value);
+    return DT_OK;
+}
+
+dt_status_t dt_update_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, const dt_value_d* key,
+                                           dt_value_d* value)
+{
+    assert(tree && object && key && value);
+    _dt_indexed_value_t* m = _dt_object_find(object, key);
+    if (!m)
+        return DT_KEY_NOT_FOUND;
+    return dt_update_object_member_at(tree, object, m->position, value);
+}
+
+dt_status_t dt_remove_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
+                                       dt_value_d* value)
+{
+    assert(tree && object && key && value);
+    (void)tree;
+    if (object->count & DT_READONLY_MARK)
+        return DT_READONLY;
+    uint32_t n = _dt_count(object->count);
+    if (index >= n)
+        return DT_INDEX_OUT_OF_RANGE;
+    _dt_pair_t pair = object->members[index];
+    _dt_object_unindex(object, &pair);
+    if (key != pair.key) {
+        _dt_value_clear(key);
+        memcpy(key, pair.key, sizeof *key);
+        /* When the caller passed the member's own key record, it keeps it. */
+        free(pair.key);
+    }
+    memcpy(value, &pair.member->value, sizeof *value);
+    _dt_clear_readonly(key);
+    _dt_clear_readonly(value);
+    free(pair.member);
+    memmove(&object->members[index], &object->members[index + 1], (n - 1 - index) * sizeof *object->members);
+    object->count = (object->count & DT_READONLY_MARK) | (n - 1);
+    _dt_object_renumber(object, (uint32_t)index);
+    return DT_OK;
+}
+
+dt_status_t dt_remove_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, dt_value_d* key,
+                                           dt_value_d* value)
+{
+    assert(tree && object && key && value);
+    _dt_indexed_value_t* m = _dt_object_find(object, key);
+    if (!m)
+        return DT_KEY_NOT_FOUND;
+    return dt_remove_object_member_at(tree, object, m->position, key, value);
+}
+
+dt_status_t dt_delete_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index)
+{
+    dt_value_d key, value;
+    memset(&key, 0, sizeof key);
+    memset(&value, 0, sizeof value);
+    dt_status_t st = dt_remove_object_member_at(tree, object, index, &key, &value);
+    _dt_value_clear(&key);
+    _dt_value_clear(&value);
+    return st;
+}
+
+dt_status_t dt_delete_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, const dt_value_d* key)
+{
+    assert(tree && object && key);
+    _dt_indexed_value_t* m = _dt_object_find(object, key);
+    if (!m)
+        return DT_KEY_NOT_FOUND;
+    return dt_delete_object_member_at(tree, object, m->position);
+}
+
+dt_status_t dt_clear_object_member(dt_datatree_d* tree, dt_object_d* object)
+{
+    assert(tree && object);
+    (void)tree;
+    if (object->count & DT_READONLY_MARK)
+        return DT_READONLY;
+    dt_rbtree_destroy(object->index);
+    _dt_object_destroy_members(object);
+    object->index = _dt_index_create();
+    object->count &= DT_READONLY_MARK;
+    return DT_OK;
+}

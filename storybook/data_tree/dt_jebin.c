@@ -1,0 +1,236 @@
+/* Data tree: the binary form ("jebin"), its writer, and a checked walk of a
+ * buffer that reports events; the tree reader builds through that walk. */
+#include "data_tree/dt_core.h"
+
+#include "data_tree/dt_detail.h"
+
+#include <assert.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const uint32_t kHeaderLength = 10;
+static const char kEndian[2] = {'L', 'E'};
+
+/* ---- writer ---- */
+
+typedef struct _dt_bin_writer_t {
+    unsigned char* bytes;
+    size_t length;
+    size_t capacity;
+} _dt_bin_writer_t;
+
+static void _dt_bin_put(_dt_bin_writer_t* w, const void* p, size_t n)
+{
+    if (w->length + n > w->capacity) {
+        size_t cap = w->capacity ? w->capacity : 64;
+        while (w->length + n > cap)
+            cap *= 2;
+        w->bytes = (unsigned char*)dt_realloc((void**)&w->bytes, cap);
+        w->capacity = cap;
+    }
+    memcpy(w->bytes + w->length, p, n);
+    w->length += n;
+}
+
+static void _dt_bin_put_u32(_dt_bin_writer_t* w, uint32_t v)
+{
+    _dt_bin_put(w, &v, sizeof v); /* the form is little-endian, as the host */
+}
+
+static void _dt_bin_write_value(_dt_bin_writer_t* w, const dt_value_d* v)
+{
+    _dt_bin_put_u32(w, v->type);
+    switch (v->type) {
+    case DT_NULL:
+        break;
+    case DT_STRING:
+        _dt_bin_put_u32(w, v->data.str->length);
+        _dt_bin_put(w, v->data.str->chars, v->data.str->length + 1);
+        break;
+    case DT_OBJECT: {
+        const dt_object_d* o = v->data.obj;
+        uint32_t n = o->count & DT_COUNT_MASK;
+        _dt_bin_put_u32(w, n);
+        for (uint32_t i = 0; i < n; ++i) {
+            _dt_bin_write_value(w, o->members[i].key);
+            _dt_bin_write_value(w, &o->members[i].member->value);
+        }
+        break;
+    }
+    case DT_ARRAY: {
+        uint32_t n = v->data.arr.count & DT_COUNT_MASK;
+        _dt_bin_put_u32(w, n);
+        for (uint32_t i = 0; i < n; ++i)
+            _dt_bin_write_value(w, &v->data.arr.elems[i]);
+        break;
+    }
+    default:
+        assert(v->type < DT_TYPE_COUNT);
+        _dt_bin_put(w, v->data.raw, (size_t)_dt_type_width(v->type));
+        break;
+    }
+}
+
+void dt_save_datatree_bin(dt_datatree_d* tree, unsigned char** buffer, size_t* size)
+{
+    assert(tree && tree != DT_NO_TREE && buffer && !*buffer && size);
+    _dt_bin_writer_t w;
+    memset(&w, 0, sizeof w);
+    tree->header.length = kHeaderLength;
+    tree->header.version = dt_bver();
+    memcpy(tree->header.endian, kEndian, sizeof kEndian);
+    _dt_bin_put_u32(&w, tree->header.length);
+    _dt_bin_put_u32(&w, tree->header.version);
+    _dt_bin_put(&w, tree->header.endian, sizeof tree->header.endian);
+    tree->bin_out = w.bytes;
+    _dt_bin_write_value(&w, &tree->root);
+    tree->bin_out = NULL;
+    *buffer = w.bytes;
+    *size += w.length;
+}
+
+/* ---- checked walk ---- */
+
+/* Every read is checked against the bytes left; damage names what was wrong
+ * and the offset stays where it was found. */
+typedef struct _dt_bin_cursor_t {
+    const unsigned char* base;
+    size_t length;
+    size_t offset;
+    const char* damage;
+} _dt_bin_cursor_t;
+
+static size_t _dt_bin_left(const _dt_bin_cursor_t* c)
+{
+    return c->length - c->offset;
+}
+
+static int _dt_bin_fail(_dt_bin_cursor_t* c, const char* damage)
+{
+    c->damage = damage;
+    return 0;
+}
+
+static int _dt_bin_take(_dt_bin_cursor_t* c, void* out, size_t n)
+{
+    if (_dt_bin_left(c) < n)
+        return _dt_bin_fail(c, "truncated");
+    memcpy(out, c->base + c->offset, n);
+    c->offset += n;
+    return 1;
+}
+
+static int _dt_bin_take_u32(_dt_bin_cursor_t* c, uint32_t* out)
+{
+    return _dt_bin_take(c, out, sizeof *out);
+}
+
+static int _dt_bin_header(dt_datatree_d* tree, _dt_bin_cursor_t* c)
+{
+    if (c->length < kHeaderLength)
+        return _dt_bin_fail(c, "header truncated");
+    _dt_bin_take_u32(c, &tree->header.length);
+    _dt_bin_take_u32(c, &tree->header.version);
+    _dt_bin_take(c, tree->header.endian, sizeof tree->header.endian);
+    if (memcmp(tree->header.endian, kEndian, sizeof kEndian) != 0)
+        return _dt_bin_fail(c, "bad byte-order mark");
+    if (tree->header.length < kHeaderLength || tree->header.length > c->length)
+        return _dt_bin_fail(c, "bad header length");
+    c->offset = tree->header.length;
+    return 1;
+}
+
+static int _dt_bin_walk(_dt_bin_cursor_t* c, dt_sad_handler_t* h, int depth)
+{
+    uint32_t type;
+    if (!_dt_bin_take_u32(c, &type))
+        return 0;
+    if (type >= DT_TYPE_COUNT) {
+        c->offset -= sizeof type;
+        return _dt_bin_fail(c, "bad type code");
+    }
+    switch (type) {
+    case DT_NULL:
+        _dt_emit_value(h, DT_NULL, NULL);
+        return 1;
+    case DT_STRING: {
+        uint32_t n;
+        if (!_dt_bin_take_u32(c, &n))
+            return 0;
+        if (n >= _dt_bin_left(c))
+            return _dt_bin_fail(c, "string past the end");
+        const char* chars = (const char*)c->base + c->offset;
+        if (chars[n] != 0)
+            return _dt_bin_fail(c, "string without terminator");
+        _dt_emit_value(h, DT_STRING, chars);
+        c->offset += (size_t)n + 1;
+        return 1;
+    }
+    case DT_OBJECT:
+    case DT_ARRAY: {
+        uint32_t n;
+        if (!_dt_bin_take_u32(c, &n))
+            return 0;
+        /* Every member takes two type codes, every element one. */
+        const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
+        if (n > _dt_bin_left(c) / least)
+            return _dt_bin_fail(c, "count past the end");
+        if (depth >= DT_MAX_DEPTH)
+            return _dt_bin_fail(c, "nested too deep");
+        _dt_emit_begin(h, type == DT_OBJECT);
+        const uint32_t values = type == DT_OBJECT ? 2 * n : n;
+        for (uint32_t i = 0; i < values; ++i) {
+            if (!_dt_bin_walk(c, h, depth + 1))
+                return 0;
+        }
+        _dt_emit_end(h, type == DT_OBJECT);
+        return 1;
+    }
+    default: {
+        union {
+            unsigned char raw[8];
+            double aligned;
+        } datum;
+        memset(&datum, 0, sizeof datum);
+        if (!_dt_bin_take(c, datum.raw, (size_t)_dt_type_width(type)))
+            return 0;
+        _dt_emit_value(h, (dt_type_t)type, datum.raw);
+        return 1;
+    }
+    }
+}
+
+/* Reads the header and walks the root value; reports damage to the tree's
+ * callback with the byte offset where it was found. */
+static int _dt_bin_load(dt_datatree_d* tree, dt_sad_handler_t* h, const void* buffer, size_t length)
+{
+    _dt_bin_cursor_t c;
+    c.base = (const unsigned char*)buffer;
+    c.length = length;
+    c.offset = 0;
+    c.damage = NULL;
+    if (_dt_bin_header(tree, &c) && _dt_bin_walk(&c, h, 0))
+        return DT_OK;
+    if (tree->on_error)
+        tree->on_error(DT_LOAD_FAILED, _DT_STATUS_MSG[DT_LOAD_FAILED], c.damage, 0, c.offset);
+    return DT_LOAD_FAILED;
+}
+
+int dt_load_datatree_bin_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, const void* buffer, size_t length)
+{
+    assert(tree && tree != DT_NO_TREE && handler && (buffer || length == 0));
+    dt_unload_datatree(tree);
+    return _dt_bin_load(tree, handler, buffer, length);
+}
+
+int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
+{
+    assert(tree && tree != DT_NO_TREE && (buffer || length == 0));
+    dt_unload_datatree(tree);
+    dt_sad_handler_t* builder = _dt_builder_create(&tree->root);
+    int st = _dt_bin_load(tree, builder, buffer, length);
+    _dt_builder_destroy(builder);
+    if (st != DT_OK)
+        dt_unload_datatree(tree); /* a damaged buffer leaves no half tree */
+    return st;
+}

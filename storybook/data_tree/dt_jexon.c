@@ -1,0 +1,690 @@
+/* Data tree: the text form ("jexon"), its reader, writer, error report and
+ * event-style walk. */
+#include "data_tree/dt_core.h"
+
+#include "GEBase/xpl/xplext_file.h"
+#include "data_tree/dt_detail.h"
+#include "data_tree/dt_encoding.h"
+
+#include <assert.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum {
+    kTokenStart = 16,
+    kFormatBuffer = 512,
+    kNumberBuffer = 64,
+    kBareStringMax = 64,
+    kExcerptMax = 10,
+    kDoubleSpelling = 7 /* longer number spellings read as double */
+};
+
+static xpl_func_info_t kNoCommands[1] = {{NULL, NULL}};
+
+/* ---- character classes and escapes ---- */
+
+int _dt_is_separator_char(unsigned char c)
+{
+    switch (c) {
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case ',':
+    case ':':
+    case '\'':
+    case '"':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int _dt_xpl_is_rsolidus(unsigned char c)
+{
+    return c == '\\';
+}
+
+int _dt_xpl_need_escape(unsigned char c)
+{
+    return c == 8 || c == 9 || c == 10 || c == 12 || c == 13 || c == '"' || c == '/' || c == '\\';
+}
+
+int _dt_xpl_parse_escape(char** out, const char** in)
+{
+    assert(out && *out && in && *in);
+    const char* p = *in;
+    if (*p != '\\')
+        return 0;
+    char c;
+    switch (p[1]) {
+    case '"':
+    case '/':
+    case '\\':
+        c = p[1];
+        break;
+    case 'b':
+        c = '\b';
+        break;
+    case 'f':
+        c = '\f';
+        break;
+    case 'n':
+        c = '\n';
+        break;
+    case 'r':
+        c = '\r';
+        break;
+    case 't':
+        c = '\t';
+        break;
+    case 'u': {
+        const char* digits = p + 2;
+        unsigned int codepoint = 0;
+        if (dt_str_to_hex4(&digits, &codepoint) != 4)
+            return 0;
+        dt_utf8_encoding(out, codepoint);
+        *in = digits;
+        return 1;
+    }
+    default:
+        return 0;
+    }
+    *(*out)++ = c;
+    *in = p + 2;
+    return 1;
+}
+
+void _dt_open_reader(xpl_context_t* ctx, dt_datatree_d* tree, dt_separator_fn is_separator)
+{
+    xpl_open(ctx, kNoCommands, is_separator);
+    ctx->is_escape = _dt_xpl_is_rsolidus;
+    ctx->escape_parse = _dt_xpl_parse_escape;
+    ctx->close_report = 0;
+    ctx->userdata = tree;
+}
+
+/* ---- error report ---- */
+
+void _dt_on_error(const xpl_context_t* ctx, const char* const* messages, int status, dt_parse_error_fn on_error)
+{
+    if (!on_error)
+        return;
+    const char* text = ctx->text;
+    const char* cursor = ctx->cursor;
+    size_t row = 1;
+    const char* last_lf = NULL;
+    for (const char* p = text; p < cursor; ++p) {
+        if (*p == '\n') {
+            ++row;
+            last_lf = p;
+        }
+    }
+    size_t column = last_lf ? (size_t)(cursor - last_lf - 1) : (size_t)(cursor - text);
+    const char* from = last_lf ? last_lf : (cursor - text <= kExcerptMax ? text : cursor - kExcerptMax);
+    size_t n = (size_t)(cursor - from);
+    char* excerpt = (char*)dt_malloc(n + 1);
+    memcpy(excerpt, from, n);
+    excerpt[n] = 0;
+    on_error((dt_enum_compatible_t)status, messages[status], excerpt, row, column);
+    free(excerpt);
+}
+
+void _dt_on_parse_error(dt_datatree_d* tree, int status)
+{
+    if (tree->on_error)
+        _dt_on_error(&tree->xpl, _DT_STATUS_MSG, status, tree->on_error);
+}
+
+/* ---- tokens ---- */
+
+typedef struct _dt_token_t {
+    char* chars;
+    size_t capacity;
+} _dt_token_t;
+
+static void _dt_token_init(_dt_token_t* tok)
+{
+    tok->capacity = kTokenStart;
+    tok->chars = (char*)dt_malloc(tok->capacity);
+}
+
+/* Reads one quoted or bare token. A bad escape ends it there: the characters
+ * read so far are the token and the cursor stays at its opening quote, so the
+ * surrounding construct reports the error. */
+static void _dt_pop_xpl_string(xpl_context_t* ctx, _dt_token_t* tok)
+{
+    while (xpl_pop_string(ctx, tok->chars, tok->capacity) == XPL_BUFFER_TOO_SMALL) {
+        tok->capacity *= 2;
+        tok->chars = (char*)dt_realloc((void**)&tok->chars, tok->capacity);
+    }
+}
+
+/* Whole-token number conversions; the 64-bit long is kept to 32 bits. */
+static int _dt_token_as_long(const char* token, int32_t* out)
+{
+    if (!*token)
+        return 0;
+    char* end = NULL;
+    long v = _xpl_strtol32(token, &end, 0);
+    if (end == token || *end)
+        return 0;
+    *out = (int32_t)v;
+    return 1;
+}
+
+static int _dt_token_as_double(const char* token, double* out)
+{
+    if (!*token)
+        return 0;
+    char* end = NULL;
+    double d = strtod(token, &end);
+    if (end == token || *end)
+        return 0;
+    *out = d;
+    return 1;
+}
+
+typedef union _dt_datum_t {
+    int32_t i32;
+    uint8_t u8;
+    int16_t i16;
+    uint16_t u16;
+    float f32;
+    double f64;
+} _dt_datum_t;
+
+/* Types a token by its spelling. The tree reader takes the narrowest integer
+ * type; the event walk reports every integer as a long. */
+static dt_type_t _dt_token_type(const char* token, int integers_as_long, _dt_datum_t* d)
+{
+    int32_t l;
+    double f;
+    memset(d, 0, sizeof *d);
+    if (strcmp(token, "null") == 0)
+        return DT_NULL;
+    if (strcmp(token, "true") == 0 || strcmp(token, "false") == 0) {
+        d->i32 = token[0] == 't';
+        return DT_BOOL;
+    }
+    if (_dt_token_as_long(token, &l)) {
+        if (integers_as_long) {
+            d->i32 = l;
+            return DT_LONG;
+        }
+        if (l >= 0 && l <= 255) {
+            d->u8 = (uint8_t)l;
+            return DT_BYTE;
+        }
+        if (l >= -32768 && l <= 32767) {
+            d->i16 = (int16_t)l;
+            return DT_SHORT;
+        }
+        if (l >= 32768 && l <= 65535) {
+            d->u16 = (uint16_t)l;
+            return DT_USHORT;
+        }
+        d->i32 = l;
+        return DT_INT;
+    }
+    if (_dt_token_as_double(token, &f)) {
+        if (strlen(token) > kDoubleSpelling) {
+            d->f64 = f;
+            return DT_DOUBLE;
+        }
+        d->f32 = (float)f;
+        return DT_SINGLE;
+    }
+    return DT_STRING;
+}
+
+void _dt_value_assign(dt_value_d* v, const char* token)
+{
+    _dt_datum_t d;
+    dt_type_t type = _dt_token_type(token, 0, &d);
+    _dt_value_clear(v);
+    if (type == DT_STRING) {
+        _dt_value_set_string(v, token, strlen(token));
+        return;
+    }
+    v->type = type;
+    memcpy(v->data.raw, &d, (size_t)_dt_type_width(type));
+}
+
+/* ---- reader: one walk of the grammar, reporting to a handler; the tree
+ * reader's handler builds the values ---- */
+
+typedef struct _dt_parser_t {
+    xpl_context_t* ctx;
+    dt_sad_handler_t* handler;
+    int events; /* the event walk: a stray comma passes, integers are long */
+    _dt_token_t tok;
+} _dt_parser_t;
+
+static int _dt_walk_value(_dt_parser_t* p, int depth);
+
+/* Members or elements after the opening character, up to the closing one. */
+static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
+{
+    xpl_context_t* ctx = p->ctx;
+    const char close = object ? '}' : ']';
+    ++ctx->cursor;
+    _xpl_skip_blanks_and_comments(ctx);
+    if (*ctx->cursor == close) {
+        ++ctx->cursor;
+        return DT_OK;
+    }
+    for (;;) {
+        int st = _dt_walk_value(p, depth + 1);
+        if (st)
+            return st;
+        if (object) {
+            if (*ctx->cursor != ':')
+                return DT_COLON_EXPECTED;
+            ++ctx->cursor;
+            _xpl_skip_blanks_and_comments(ctx);
+            st = _dt_walk_value(p, depth + 1);
+            if (st)
+                return st;
+        }
+        if (*ctx->cursor == ',') {
+            ++ctx->cursor;
+            continue;
+        }
+        _xpl_skip_blanks_and_comments(ctx);
+        if (*ctx->cursor != close)
+            return object ? DT_RBRACE_EXPECTED : DT_RBRACKET_EXPECTED;
+        ++ctx->cursor;
+        return DT_OK;
+    }
+}
+
+static int _dt_walk_value(_dt_parser_t* p, int depth)
+{
+    xpl_context_t* ctx = p->ctx;
+    /* The parameter test passes one stray comma; a second one ends the list. */
+    if (p->events && xpl_has_param(ctx) != XPL_OK)
+        return DT_VALUE_EXPECTED;
+    _xpl_skip_blanks_and_comments(ctx);
+    int st = DT_OK;
+    const char c = *ctx->cursor;
+    if (c == '{' || c == '[') {
+        if (depth >= DT_MAX_DEPTH)
+            return DT_LOAD_FAILED; /* nested too deep */
+        const int object = c == '{';
+        _dt_emit_begin(p->handler, object);
+        st = _dt_walk_items(p, object, depth);
+        _dt_emit_end(p->handler, object);
+    } else if (c == ',') {
+        return DT_TOO_MANY_COMMAS;
+    } else if (c == 0) {
+        return DT_VALUE_EXPECTED;
+    } else {
+        _dt_pop_xpl_string(ctx, &p->tok);
+        _dt_datum_t d;
+        dt_type_t type = _dt_token_type(p->tok.chars, p->events, &d);
+        const void* datum = type == DT_STRING ? (const void*)p->tok.chars : type == DT_NULL ? NULL : (const void*)&d;
+        _dt_emit_value(p->handler, type, datum);
+    }
+    if (st == DT_OK)
+        _xpl_skip_blanks_and_comments(ctx);
+    return st;
+}
+
+/* Walks one value at the context's cursor. */
+static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, int events)
+{
+    _dt_parser_t p;
+    p.ctx = ctx;
+    p.handler = handler;
+    p.events = events;
+    _dt_token_init(&p.tok);
+    int st = _dt_walk_value(&p, 0);
+    free(p.tok.chars);
+    return st;
+}
+
+static int _dt_parse_text(xpl_context_t* ctx, dt_value_d* v)
+{
+    dt_sad_handler_t* builder = _dt_builder_create(v);
+    int st = _dt_walk_text(ctx, builder, 0);
+    _dt_builder_destroy(builder);
+    return st;
+}
+
+int dt_load_datatree_string(dt_datatree_d* tree, const char* text)
+{
+    assert(tree && tree != DT_NO_TREE && text);
+    dt_unload_datatree(tree);
+    xpl_load(&tree->xpl, text);
+    int st = _dt_parse_text(&tree->xpl, &tree->root);
+    if (st == DT_OK && *tree->xpl.cursor)
+        st = DT_UNPARSED_LEFT;
+    if (st != DT_OK)
+        _dt_on_parse_error(tree, st);
+    xpl_unload(&tree->xpl);
+    return st == DT_OK ? 0 : 1;
+}
+
+int dt_load_datatree_file(dt_datatree_d* tree, const char* path)
+{
+    assert(tree && tree != DT_NO_TREE && path);
+    dt_unload_datatree(tree);
+    char* text = _xplext_freadall(path, NULL);
+    if (!text)
+        return 1;
+    int result = dt_load_datatree_string(tree, text);
+    free(text);
+    return result;
+}
+
+static int _dt_create_from_text(dt_datatree_d* tree, dt_value_d* v, dt_separator_fn is_separator,
+                                dt_parse_error_fn on_error, const char* text)
+{
+    xpl_context_t ctx;
+    _dt_open_reader(&ctx, tree, is_separator);
+    xpl_load(&ctx, text);
+    int st = _dt_parse_text(&ctx, v);
+    int result = (int)(ctx.cursor - text);
+    if (st != DT_OK) {
+        if (!on_error && tree != DT_NO_TREE)
+            on_error = tree->on_error;
+        _dt_on_error(&ctx, _DT_STATUS_MSG, st, on_error);
+        result = 0;
+    }
+    xpl_close(&ctx);
+    return result;
+}
+
+int dt_create_value(dt_datatree_d* tree, dt_value_d** out, dt_parse_error_fn on_error, const char* format, ...)
+{
+    assert(tree && out);
+    dt_value_d* v = (dt_value_d*)dt_malloc(sizeof *v);
+    memset(v, 0, sizeof *v);
+    *out = v;
+    va_list ap;
+    va_start(ap, format);
+    if (!format) {
+        int result = _dt_create_typed_value(v, ap);
+        va_end(ap);
+        return result;
+    }
+    char small[kFormatBuffer];
+    va_list again;
+    va_copy(again, ap);
+    int n = vsnprintf(small, sizeof small, format, ap);
+    va_end(ap);
+    char* text = small;
+    /* A longer text is printed whole rather than cut into a different value. */
+    if (n >= (int)sizeof small) {
+        text = (char*)dt_malloc((size_t)n + 1);
+        vsnprintf(text, (size_t)n + 1, format, again);
+    }
+    va_end(again);
+    int result = n < 0 ? 0 : _dt_create_from_text(tree, v, _dt_is_separator_char, on_error, text);
+    if (text != small)
+        free(text);
+    return result;
+}
+
+int dt_create_value_ex(dt_datatree_d* tree, dt_value_d** out, dt_separator_fn is_separator, dt_parse_error_fn on_error,
+                       const char* text)
+{
+    assert(tree && out);
+    dt_value_d* v = (dt_value_d*)dt_malloc(sizeof *v);
+    memset(v, 0, sizeof *v);
+    *out = v;
+    if (!text)
+        return 1;
+    return _dt_create_from_text(tree, v, is_separator, on_error, text);
+}
+
+/* ---- writer ---- */
+
+typedef struct _dt_writer_t {
+    char* chars;
+    size_t length;
+    size_t capacity;
+    uint32_t depth;
+    int compact;
+} _dt_writer_t;
+
+static void _dt_put(_dt_writer_t* w, const char* s, size_t n)
+{
+    if (w->length + n + 1 > w->capacity) {
+        size_t cap = w->capacity ? w->capacity : kTokenStart;
+        while (w->length + n + 1 > cap)
+            cap *= 2;
+        w->chars = (char*)dt_realloc((void**)&w->chars, cap);
+        w->capacity = cap;
+    }
+    memcpy(w->chars + w->length, s, n);
+    w->length += n;
+    w->chars[w->length] = 0;
+}
+
+static void _dt_puts(_dt_writer_t* w, const char* s)
+{
+    _dt_put(w, s, strlen(s));
+}
+
+static void _dt_tabs(_dt_writer_t* w)
+{
+    for (uint32_t i = 0; i < w->depth; ++i)
+        _dt_put(w, "\t", 1);
+}
+
+static void _dt_write_string(_dt_writer_t* w, const _dt_string_t* s)
+{
+    int quoted = s->length == 0 || s->length > kBareStringMax;
+    for (uint32_t i = 0; i < s->length && !quoted; ++i) {
+        unsigned char c = (unsigned char)s->chars[i];
+        quoted = _dt_is_separator_char(c) || _dt_xpl_need_escape(c);
+    }
+    if (quoted)
+        _dt_put(w, "\"", 1);
+    for (uint32_t i = 0; i < s->length; ++i) {
+        char c = s->chars[i];
+        char esc = 0;
+        switch (c) {
+        case '\b': esc = 'b'; break;
+        case '\t': esc = 't'; break;
+        case '\n': esc = 'n'; break;
+        case '\f': esc = 'f'; break;
+        case '\r': esc = 'r'; break;
+        case '"':
+        case '/':
+        case '\\': esc = c; break;
+        default: break;
+        }
+        if (esc) {
+            char pair[2] = {'\\', esc};
+            _dt_put(w, pair, 2);
+        } else {
+            _dt_put(w, &c, 1);
+        }
+    }
+    if (quoted)
+        _dt_put(w, "\"", 1);
+}
+
+static void _dt_value_format(_dt_writer_t* w, const dt_value_d* v);
+
+/* One line break and indentation between items, or nothing when compact. */
+static void _dt_item_break(_dt_writer_t* w, int last)
+{
+    if (w->compact) {
+        if (!last)
+            _dt_put(w, ",", 1);
+        return;
+    }
+    _dt_puts(w, last ? "\n" : ",\n");
+}
+
+static void _dt_write_object(_dt_writer_t* w, const dt_object_d* o)
+{
+    uint32_t n = o->count & DT_COUNT_MASK;
+    _dt_puts(w, w->compact ? "{" : "{\n");
+    ++w->depth;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!w->compact)
+            _dt_tabs(w);
+        _dt_value_format(w, o->members[i].key);
+        _dt_puts(w, w->compact ? ":" : " : ");
+        _dt_value_format(w, &o->members[i].member->value);
+        _dt_item_break(w, i + 1 == n);
+    }
+    --w->depth;
+    if (!w->compact)
+        _dt_tabs(w);
+    _dt_put(w, "}", 1);
+}
+
+static void _dt_write_array(_dt_writer_t* w, const dt_array_d* a)
+{
+    uint32_t n = a->count & DT_COUNT_MASK;
+    _dt_puts(w, w->compact ? "[" : "[\n");
+    ++w->depth;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!w->compact)
+            _dt_tabs(w);
+        _dt_value_format(w, &a->elems[i]);
+        _dt_item_break(w, i + 1 == n);
+    }
+    --w->depth;
+    if (!w->compact)
+        _dt_tabs(w);
+    _dt_put(w, "]", 1);
+}
+
+static void _dt_value_format(_dt_writer_t* w, const dt_value_d* v)
+{
+    char num[kNumberBuffer];
+    num[0] = 0;
+    switch (v->type) {
+    case DT_NULL:
+        _dt_puts(w, "null");
+        return;
+    case DT_BOOL:
+        _dt_puts(w, v->data.i32 ? "true" : "false");
+        return;
+    case DT_BYTE:
+    case DT_UBYTE:
+        snprintf(num, sizeof num, "%d", (int)v->data.u8);
+        break;
+    case DT_SHORT:
+        snprintf(num, sizeof num, "%d", (int)v->data.i16);
+        break;
+    case DT_USHORT:
+        snprintf(num, sizeof num, "%d", (int)v->data.u16);
+        break;
+    case DT_INT:
+    case DT_UINT:
+        snprintf(num, sizeof num, "%d", (int)v->data.i32);
+        break;
+    case DT_LONG:
+        snprintf(num, sizeof num, "%ld", (long)v->data.i32);
+        break;
+    case DT_ULONG:
+        snprintf(num, sizeof num, "%lu", (unsigned long)v->data.u32);
+        break;
+    case DT_SINGLE:
+        snprintf(num, sizeof num, "%f", (double)v->data.f32);
+        break;
+    case DT_DOUBLE:
+        snprintf(num, sizeof num, "%g", v->data.f64);
+        break;
+    case DT_STRING:
+        _dt_write_string(w, v->data.str);
+        return;
+    case DT_OBJECT:
+        _dt_write_object(w, v->data.obj);
+        return;
+    case DT_ARRAY:
+        _dt_write_array(w, &v->data.arr);
+        return;
+    default:
+        assert(!"Invalid type");
+        return;
+    }
+    _dt_puts(w, num);
+}
+
+static char* _dt_format(const dt_value_d* v, int compact)
+{
+    _dt_writer_t w;
+    memset(&w, 0, sizeof w);
+    w.compact = compact;
+    _dt_put(&w, "", 0);
+    _dt_value_format(&w, v);
+    return w.chars;
+}
+
+void dt_save_datatree_string(dt_datatree_d* tree, char** text, dt_bool_t compact)
+{
+    assert(tree && tree != DT_NO_TREE && text && !*text);
+    tree->compact = compact;
+    *text = _dt_format(&tree->root, compact);
+}
+
+void dt_format_value(dt_datatree_d* tree, const dt_value_d* value, char** text, dt_bool_t compact)
+{
+    assert(tree && value && text && !*text);
+    if (tree == DT_NO_TREE)
+        compact = DT_TRUE;
+    else
+        tree->compact = compact;
+    *text = _dt_format(value, compact);
+}
+
+int dt_save_datatree_file(dt_datatree_d* tree, const char* path, dt_bool_t compact)
+{
+    assert(tree && path);
+    char* text = NULL;
+    dt_save_datatree_string(tree, &text, compact);
+    FILE* f = fopen(path, "wb");
+    int result = 1;
+    if (f) {
+        size_t n = strlen(text) + 1;
+        int written = fwrite(text, 1, n, f) == n;
+        result = fclose(f) == 0 && written ? 0 : 1;
+    }
+    free(text);
+    return result;
+}
+
+/* ---- event-style walk of the text ---- */
+
+int dt_load_datatree_string_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, const char* text)
+{
+    assert(tree && tree != DT_NO_TREE && handler && text);
+    dt_unload_datatree(tree);
+    xpl_load(&tree->xpl, text);
+    int st = _dt_walk_text(&tree->xpl, handler, 1);
+    if (st != DT_OK)
+        _dt_on_parse_error(tree, st);
+    xpl_unload(&tree->xpl);
+    return st == DT_OK ? 0 : 1;
+}
+
+int dt_load_datatree_file_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, const char* path)
+{
+    assert(tree && tree != DT_NO_TREE && handler && path);
+    dt_unload_datatree(tree);
+    char* text = _xplext_freadall(path, NULL);
+    if (!text)
+        return 1;
+    int result = dt_load_datatree_string_sad(tree, handler, text);
+    free(text);
+    return result;
+}

@@ -1,0 +1,268 @@
+#include "DtTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+using namespace dttest;
+
+namespace {
+
+// The value of a scalar as text, for comparing whatever its type.
+std::string scalar(dt_value_d* v)
+{
+    char buf[64];
+    switch (dt_value_type(v)) {
+    case DT_NULL: return "null";
+    case DT_BOOL: return v->data.i32 ? "true" : "false";
+    case DT_BYTE: return std::to_string(v->data.u8);
+    case DT_SHORT: return std::to_string(v->data.i16);
+    case DT_USHORT: return std::to_string(v->data.u16);
+    case DT_INT: return std::to_string(v->data.i32);
+    case DT_SINGLE: snprintf(buf, sizeof buf, "%g", v->data.f32); return buf;
+    case DT_DOUBLE: snprintf(buf, sizeof buf, "%g", v->data.f64); return buf;
+    case DT_STRING: return static_cast<char*>(dt_value_data(v));
+    default: return "?";
+    }
+}
+
+TEST(DtText, TokensAreTypedBySpelling)
+{
+    struct Case {
+        const char* text;
+        dt_type_t type;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"300", DT_SHORT, "300"},
+        {"40000", DT_USHORT, "40000"},
+        {"-1", DT_SHORT, "-1"},
+        {"255", DT_BYTE, "255"},
+        {"256", DT_SHORT, "256"},
+        {"-32769", DT_INT, "-32769"},
+        {"70000", DT_INT, "70000"},
+        {"0x10", DT_BYTE, "16"},
+        {"010", DT_BYTE, "8"},
+        {"08", DT_SINGLE, "8"},
+        {"1.5", DT_SINGLE, "1.5"},
+        {"1.500000", DT_DOUBLE, "1.5"},
+        {"\"12\"", DT_BYTE, "12"},
+        {"\"true\"", DT_BOOL, "true"},
+        {"false", DT_BOOL, "false"},
+        {"True", DT_STRING, "True"},
+        {"null", DT_NULL, "null"},
+        {"\"\"", DT_STRING, ""},
+        {"x1", DT_STRING, "x1"},
+        {"12ab", DT_STRING, "12ab"},
+        // Numbers beyond 32 bits take the device's limits.
+        {"5000000000", DT_INT, "2147483647"},
+        {"-5000000000", DT_INT, "-2147483648"},
+        {"\"a\\tb\\u00e9\\/\"", DT_STRING, "a\tb\xc3\xa9/"},
+        {"\"line\nbreak\"", DT_STRING, "line\nbreak"},
+    };
+    for (const Case& c : cases) {
+        Value v = parse(c.text);
+        EXPECT_EQ(c.type, dt_value_type(v.get())) << c.text;
+        EXPECT_EQ(c.value, scalar(v.get())) << c.text;
+    }
+}
+
+TEST(DtText, ParseStatuses)
+{
+    struct Case {
+        const char* text;
+        unsigned status;
+    };
+    const Case cases[] = {
+        {"[,1]", DT_TOO_MANY_COMMAS},
+        {"", DT_VALUE_EXPECTED},
+        {"  'just a comment' ", DT_VALUE_EXPECTED},
+        {"[1 2]", DT_RBRACKET_EXPECTED},
+        {"{a 1}", DT_COLON_EXPECTED},
+        {"1 2", DT_UNPARSED_LEFT},
+        {"{a:1", DT_RBRACE_EXPECTED},
+        {"[1", DT_RBRACKET_EXPECTED},
+        {"[1,,2]", DT_TOO_MANY_COMMAS},
+        // A bad escape leaves the cursor at the token's quote.
+        {"\"a\\q\"", DT_UNPARSED_LEFT},
+        {"[\"a\\q\"]", DT_RBRACKET_EXPECTED},
+        {"{\"a\\q\":1}", DT_COLON_EXPECTED},
+        {"{a:\"\\u12G4\"}", DT_RBRACE_EXPECTED},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        EXPECT_EQ(1, dt_load_datatree_string(tree, c.text)) << c.text;
+        ASSERT_EQ(1u, errors().size()) << c.text;
+        EXPECT_EQ(c.status, errors()[0].status) << c.text;
+        EXPECT_EQ(_DT_STATUS_MSG[c.status], errors()[0].message) << c.text;
+    }
+}
+
+TEST(DtText, LooseShapesThatRead)
+{
+    struct Case {
+        const char* text;
+        const char* compact;
+    };
+    const Case cases[] = {
+        {"[1,]", "[1,\"\"]"},
+        {"{a:}", "{a:\"\"}"},
+        {"{a:1, a:2}", "{a:1,a:2}"},
+        {" 'c' [ 'c' 1 'c' , 'c' 2 ] 'c' ", "[1,2]"},
+        {"{\"(x)\":\"<y>\"}", "{\"(x)\":\"<y>\"}"},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        EXPECT_EQ(0, dt_load_datatree_string(tree, c.text)) << c.text;
+        EXPECT_EQ(c.compact, format(tree.root())) << c.text;
+    }
+}
+
+TEST(DtText, ErrorPositionAndExcerpt)
+{
+    Tree tree;
+    EXPECT_EQ(1, dt_load_datatree_string(tree, "{\n\ta : 1,\n\tb 2\n}"));
+    ASSERT_EQ(1u, errors().size());
+    EXPECT_EQ(DT_COLON_EXPECTED, errors()[0].status);
+    EXPECT_EQ(3u, errors()[0].row);
+    EXPECT_EQ(3u, errors()[0].column);
+    EXPECT_EQ("\n\tb ", errors()[0].excerpt);
+
+    errors().clear();
+    EXPECT_EQ(1, dt_load_datatree_string(tree, "[1, 2, 3, 4 5]"));
+    ASSERT_EQ(1u, errors().size());
+    EXPECT_EQ(1u, errors()[0].row);
+    EXPECT_EQ(12u, errors()[0].column);
+    EXPECT_EQ(", 2, 3, 4 ", errors()[0].excerpt) << "ten characters before the error";
+
+    errors().clear();
+    EXPECT_EQ(1, dt_load_datatree_string(tree, "[1 2]"));
+    EXPECT_EQ("[1 ", errors()[0].excerpt);
+}
+
+TEST(DtText, NestingDepthIsLimited)
+{
+    Tree tree;
+    std::string ok = std::string(512, '[') + std::string(512, ']');
+    EXPECT_EQ(0, dt_load_datatree_string(tree, ok.c_str()));
+    EXPECT_TRUE(errors().empty());
+    std::string deep = std::string(100000, '[');
+    EXPECT_EQ(1, dt_load_datatree_string(tree, deep.c_str()));
+    ASSERT_EQ(1u, errors().size());
+    EXPECT_EQ(DT_LOAD_FAILED, errors()[0].status);
+    EXPECT_EQ(512u, errors()[0].column);
+}
+
+const char* const kExample = "{a:1, b:[1, 2.5, x]}";
+
+TEST(DtText, IndentedAndCompactOutput)
+{
+    Tree tree;
+    ASSERT_EQ(0, dt_load_datatree_string(tree, kExample));
+    char* text = nullptr;
+    dt_save_datatree_string(tree, &text, DT_FALSE);
+    EXPECT_STREQ("{\n\ta : 1,\n\tb : [\n\t\t1,\n\t\t2.500000,\n\t\tx\n\t]\n}", text);
+    dt_free(reinterpret_cast<void**>(&text));
+    dt_save_datatree_string(tree, &text, DT_TRUE);
+    EXPECT_STREQ("{a:1,b:[1,2.500000,x]}", text);
+    dt_free(reinterpret_cast<void**>(&text));
+    EXPECT_EQ("{\n}", format(parse("{}").get(), tree, false));
+    EXPECT_EQ("[\n\t[\n\t]\n]", format(parse("[[]]").get(), tree, false));
+    // DT_NO_TREE always writes compact.
+    EXPECT_EQ("{a:1,b:[1,2.500000,x]}", format(tree.root(), DT_NO_TREE, false));
+}
+
+TEST(DtText, WriterPerType)
+{
+    struct Case {
+        Value v;
+        const char* text;
+    };
+    Case cases[] = {
+        {typed(DT_UBYTE, 200), "200"},
+        {typed(DT_SHORT, -300), "-300"},
+        {typed(DT_USHORT, 65535), "65535"},
+        {typed(DT_UINT, -1), "-1"},
+        {typed(DT_LONG, -7), "-7"},
+        {typed(DT_ULONG, -1), "4294967295"},
+        {typed(DT_DOUBLE, 2.0), "2"},
+        {typed(DT_SINGLE, 0.25), "0.250000"},
+        {typed(DT_BOOL, 3), "true"},
+        {str(std::string(64, 'a').c_str()), nullptr},
+        {str(std::string(65, 'a').c_str()), nullptr},
+        {str("a/b"), "\"a\\/b\""},
+        {str(""), "\"\""},
+        {str("tab\there \"q\" \\"), "\"tab\\there \\\"q\\\" \\\\\""},
+        {str("caf\xc3\xa9"), "caf\xc3\xa9"},
+    };
+    for (Case& c : cases) {
+        if (c.text) {
+            EXPECT_EQ(c.text, format(c.v.get()));
+        }
+    }
+    EXPECT_EQ(std::string(64, 'a'), format(cases[9].v.get()));
+    EXPECT_EQ("\"" + std::string(65, 'a') + "\"", format(cases[10].v.get()));
+}
+
+TEST(DtText, CreateValueReturnsWhatItConsumed)
+{
+    dt_value_d* v = nullptr;
+    EXPECT_EQ(2, dt_create_value(DT_NO_TREE, &v, record_error, "{}"));
+    EXPECT_EQ(DT_OBJECT, dt_value_type(v));
+    dt_destroy_value(DT_NO_TREE, v);
+    EXPECT_EQ(2, dt_create_value(DT_NO_TREE, &v, record_error, "%d %d", 5, 6));
+    EXPECT_EQ(DT_BYTE, dt_value_type(v));
+    EXPECT_EQ(5, v->data.u8);
+    dt_destroy_value(DT_NO_TREE, v);
+
+    // A long formatted text is read whole.
+    std::string long_text(700, 'z');
+    EXPECT_EQ(702, dt_create_value(DT_NO_TREE, &v, record_error, "\"%s\"", long_text.c_str()));
+    EXPECT_EQ(long_text, static_cast<char*>(dt_value_data(v)));
+    dt_destroy_value(DT_NO_TREE, v);
+
+    // Failures go to the given callback, else to the tree's.
+    Tree tree;
+    EXPECT_EQ(0, dt_create_value(tree, &v, nullptr, "[1 2]"));
+    dt_destroy_value(tree, v);
+    ASSERT_EQ(1u, errors().size());
+    EXPECT_EQ(DT_RBRACKET_EXPECTED, errors()[0].status);
+
+    EXPECT_EQ(1, dt_create_value_ex(tree, &v, nullptr, nullptr, nullptr));
+    EXPECT_EQ(DT_NULL, dt_value_type(v));
+    dt_destroy_value(tree, v);
+    // The caller's separator test ends bare tokens.
+    EXPECT_EQ(2, dt_create_value_ex(tree, &v, [](unsigned char c) { return c == '|' ? 1 : 0; }, nullptr, "ab|c"));
+    EXPECT_STREQ("ab", static_cast<char*>(dt_value_data(v)));
+    dt_destroy_value(tree, v);
+}
+
+TEST(DtText, Files)
+{
+    std::string path = testing::TempDir() + "dt_text_" + std::to_string(::getpid()) + ".jexon";
+    Tree tree;
+    ASSERT_EQ(0, dt_load_datatree_string(tree, kExample));
+    ASSERT_EQ(0, dt_save_datatree_file(tree, path.c_str(), DT_FALSE));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    fseek(f, 0, SEEK_END);
+    long size = ftell(f);
+    fclose(f);
+    EXPECT_EQ(static_cast<long>(strlen("{\n\ta : 1,\n\tb : [\n\t\t1,\n\t\t2.500000,\n\t\tx\n\t]\n}") + 1), size)
+        << "the text and its terminating zero";
+
+    Tree again;
+    EXPECT_EQ(0, dt_load_datatree_file(again, path.c_str()));
+    EXPECT_EQ("{a:1,b:[1,2.5,x]}", format(again.root())) << "the single reads back as a double";
+    remove(path.c_str());
+
+    EXPECT_EQ(1, dt_load_datatree_file(again, "/nonexistent/file.jexon"));
+    EXPECT_TRUE(errors().empty()) << "a missing file is not a parse error";
+    EXPECT_EQ(DT_NULL, dt_value_type(again.root()));
+    EXPECT_EQ(1, dt_save_datatree_file(tree, "/nonexistent/dir/out.jexon", DT_TRUE));
+}
+
+} // namespace
