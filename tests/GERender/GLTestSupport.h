@@ -18,6 +18,7 @@ namespace gltest {
 struct Rgba {
     uint8_t r, g, b, a;
     bool operator==(Rgba const& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(Rgba const& o) const { return !(*this == o); }
 };
 
 inline std::ostream& operator<<(std::ostream& os, Rgba const& c)
