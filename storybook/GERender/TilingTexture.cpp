@@ -585,7 +585,7 @@ bool Tix_IsOpaque(_TiTexture* texture, int x, int y, bool testAlpha)
         unsigned const px = cell.column() * kSlotPixels + unsigned(x) % kCellPixels + 1;
         unsigned const py = cell.row() * kSlotPixels + unsigned(y) % kCellPixels + 1;
         // A page smaller than the bank says has nothing to test there.
-        if (px >= page->m_uiWidth || py >= page->m_uiHeight)
+        if (px >= page->GetWidth() || py >= page->GetHeight())
             return false;
         return page->GetAlphaMaskValue(px, py) != 0;
     }
@@ -608,7 +608,8 @@ int Tix_Draw(_TiTexture* texture, Fixed width, Fixed height, unsigned mode)
         if (!page)
             continue;
         render.swapTexture(page, 1, 0.0f);
-        page->Prefetch();
+        if (!page->IsResident())
+            page->Prefetch();
         Fixed const invWidth(page->m_fInvWidth), invHeight(page->m_fInvHeight);
         for (unsigned i = run.firstCell; i < unsigned(run.firstCell) + run.cellCount; ++i) {
             TiTextureTileInfo const cell = info.cells[i];

@@ -78,8 +78,9 @@ unsigned XuiTexture::GetWidth() const
         return w;
     }
     if (GLTexture* t = gl()) {
-        t->Prefetch();
-        return t->m_uiWidth;
+        if (!t->IsResident())
+            t->Prefetch();
+        return t->GetWidth();
     }
     return 0;
 }
@@ -92,8 +93,9 @@ unsigned XuiTexture::GetHeight() const
         return h;
     }
     if (GLTexture* t = gl()) {
-        t->Prefetch();
-        return t->m_uiHeight;
+        if (!t->IsResident())
+            t->Prefetch();
+        return t->GetHeight();
     }
     return 0;
 }
