@@ -26,43 +26,35 @@ inline std::ostream& operator<<(std::ostream& os, Rgba const& c)
     return os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
 }
 
+// Makes the process's shared context current, set up for 2D drawing on a
+// black screen in opaque white.
+inline void makeCurrent()
+{
+    // One context for the process: singletons keep their buffer objects from
+    // test to test; other suites may have switched contexts since.
+    static Quorvel::Selk::SelkOpenGLConfig* config = new Quorvel::Selk::SelkOpenGLConfig(4, 12);
+    ASSERT_TRUE(config->IsValid());
+    eglMakeCurrent(config->eglDisplay, config->eglSurface, config->eglSurface, config->eglContext);
+    RH_Set2DMode(0, 0, 480, 272);
+    glDisable(GL_ALPHA_TEST);
+    glClearColor(0, 0, 0, 1);
+    RH_ClearScreen();
+    glColor4x(0x10000, 0x10000, 0x10000, 0x10000);
+}
+
+// Pixel (x, y) counted from the top left.
+inline Rgba pixel(int x, int y)
+{
+    Rgba c{};
+    glReadPixels(x, 271 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &c);
+    return c;
+}
+
 class GLFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // One context for the process: singletons keep their buffer objects
-        // from test to test; other suites may have switched contexts since.
-        static Quorvel::Selk::SelkOpenGLConfig* config = new Quorvel::Selk::SelkOpenGLConfig(4, 12);
-        ASSERT_TRUE(config->IsValid());
-        eglMakeCurrent(config->eglDisplay, config->eglSurface, config->eglSurface, config->eglContext);
-        RH_Set2DMode(0, 0, 480, 272);
-        glDisable(GL_ALPHA_TEST);
-        glClearColor(0, 0, 0, 1);
-        RH_ClearScreen();
-        glColor4x(0x10000, 0x10000, 0x10000, 0x10000);
-    }
+    void SetUp() override { makeCurrent(); }
 
-    // Pixel (x, y) counted from the top left.
-    static Rgba pixel(int x, int y)
-    {
-        Rgba c{};
-        glReadPixels(x, 271 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &c);
-        return c;
-    }
-
-    // A texture from RGBA bytes, nearest filtering, clamped.
-    static GLuint makeTexture(int width, int height, uint8_t const* rgba)
-    {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return name;
-    }
+    static Rgba pixel(int x, int y) { return gltest::pixel(x, y); }
 };
 
 constexpr Rgba kBlack{0, 0, 0, 255};

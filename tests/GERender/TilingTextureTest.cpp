@@ -1,5 +1,10 @@
 #include "GERender/TilingTexture.h"
 
+#include <functional>
+
+#include "GERender/GLTextureManager.h"
+#include "GERender/Render2D.h"
+#include "GLTestSupport.h"
 #include "TixFixtures.h"
 
 using namespace tixfix;
@@ -184,6 +189,154 @@ TEST_F(TixFiles, HitTestWithoutAlpha)
     handle.index = 5;
     EXPECT_FALSE(Tix_IsOpaque(&handle, 0, 0, false));
     EXPECT_EQ(Tix_Draw(&handle, Fixed(10), Fixed(10), 0), kFail);
+}
+
+// Pictures with their page textures, drawn on the GL context.
+class TixDrawing : public TixFiles {
+protected:
+    using Colour = std::function<gltest::Rgba(unsigned x, unsigned y)>;
+
+    void SetUp() override
+    {
+        TixFiles::SetUp();
+        gltest::makeCurrent();
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glTranslatef(10, 10, 0);
+    }
+
+    // Writes "bank.tal" with the image and its pages "bank_page%d.png" of
+    // 256 x 32 pixels, each slot holding its cell with the border repeated.
+    void writeBank(Image const& image, Colour const& colour)
+    {
+        write("bank.tal", bank({image}));
+        unsigned const pageW = 256, pageH = 32;
+        std::map<unsigned, Bytes> pages;
+        for (Cell const& c : image.cells) {
+            Bytes& page = pages[c.page];
+            page.resize(pageW * pageH * 4);
+            for (unsigned py = 0; py < 18; ++py)
+                for (unsigned px = 0; px < 18; ++px) {
+                    unsigned const x = c.x * 16 + std::min(std::max(px, 1u) - 1, 15u);
+                    unsigned const y = c.y * 16 + std::min(std::max(py, 1u) - 1, 15u);
+                    gltest::Rgba const rgba = x < image.width && y < image.height ? colour(x, y) : gltest::Rgba{};
+                    uint8_t* out = &page[((c.row * 18 + py) * pageW + c.column * 18 + px) * 4];
+                    out[0] = rgba.r;
+                    out[1] = rgba.g;
+                    out[2] = rgba.b;
+                    out[3] = rgba.a;
+                }
+        }
+        for (auto const& p : pages)
+            write("bank_page" + std::to_string(p.first) + ".png", fixtures::pngFile(pageW, pageH, PNG_COLOR_TYPE_RGBA, 8, p.second));
+    }
+
+    static gltest::Rgba at(int x, int y) { return gltest::pixel(10 + x, 10 + y); }
+};
+
+gltest::Rgba ramp(unsigned x, unsigned y) { return {uint8_t(x % 256), uint8_t(x / 256 * 100 + y), 50, 255}; }
+
+TEST_F(TixDrawing, CropDrawsTheColumnsInsideTheWidth)
+{
+    writeBank(wholeImage(100, 16), ramp);
+    ASSERT_EQ(open(dataBase("D", {{"bank.tal", "a", 0}})), 0);
+    _TiTexture* texture = nullptr;
+    ASSERT_EQ(Tix_Load("D/a", &texture, false), 0);
+    ASSERT_NE(texture, nullptr);
+
+    EXPECT_EQ(Tix_Draw(texture, Fixed(80), Fixed(16), kTixDrawCrop), 0);
+    EXPECT_EQ(at(0, 0), ramp(0, 0));
+    EXPECT_EQ(at(64, 15), ramp(64, 15));
+    EXPECT_EQ(at(79, 0), ramp(79, 0));  // column 4 whole
+    EXPECT_EQ(at(80, 0), gltest::kBlack);  // column 5 left out
+
+    RH_ClearScreen();
+    EXPECT_EQ(Tix_Draw(texture, Fixed(80), Fixed(16), 3), 0);
+    EXPECT_EQ(at(0, 0), gltest::kBlack);
+    EXPECT_EQ(Tix_Release(texture), 0);
+}
+
+TEST_F(TixDrawing, CentreShiftsTheWiderPictureAndCutsItsEdges)
+{
+    // 320 pixels: 20 columns over three pages, 8 slots a page.
+    Image image{320, 16, 320, 16, {}};
+    for (unsigned x = 0; x < 20; ++x)
+        image.cells.push_back({x / 8, x % 8, 0, x, 0});
+    writeBank(image, ramp);
+    ASSERT_EQ(open(dataBase("D", {{"bank.tal", "a", 0}})), 0);
+    _TiTexture* texture = nullptr;
+    ASSERT_EQ(Tix_Load("D/a", &texture, false), 0);
+
+    EXPECT_EQ(Tix_Draw(texture, Fixed(300), Fixed(16), kTixDrawCentre), 0);
+    EXPECT_EQ(at(0, 0), ramp(10, 0));  // shifted by -10
+    EXPECT_EQ(at(5, 3), ramp(15, 3));
+    EXPECT_EQ(at(6, 3), ramp(16, 3));
+    EXPECT_EQ(at(299, 15), ramp(309, 15));
+    EXPECT_EQ(at(300, 0), gltest::kBlack);
+    EXPECT_EQ(at(-1, 0), gltest::kBlack);
+    Tix_Release(texture);
+}
+
+TEST_F(TixDrawing, HandlesHoldTheirBankAndPages)
+{
+    writeBank(wholeImage(40, 20), ramp);
+    ASSERT_EQ(open(dataBase("D", {{"bank.tal", "a", 0}, {"bank.tal", "b", 0}})), 0);
+    _TiTexture *a = nullptr, *b = nullptr;
+    ASSERT_EQ(Tix_Load("D/a", &a, false), 0);
+    ASSERT_EQ(Tix_Load("D/b", &b, false), 0);
+    EXPECT_EQ(a->bank, b->bank);
+    EXPECT_NE(a->instanceId, b->instanceId);
+    // The bank map, two entries and two handles.
+    EXPECT_EQ(a->bank->refCount, 5);
+    std::string const page = root() + "bank_page0.png";
+    GLTexture* texture = gxGetTextureManager()->FindTextureByName(page);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->m_iRefCount, 2);
+    Tix_Release(a);
+    EXPECT_EQ(b->bank->refCount, 4);
+    EXPECT_EQ(texture->m_iRefCount, 1);
+    Tix_Release(b);
+    EXPECT_EQ(gxGetTextureManager()->FindTextureByName(page), nullptr);
+}
+
+TEST_F(TixDrawing, AMissingPageFailsTheOpenAndHoldsNothing)
+{
+    Image image = wholeImage(32, 16);
+    image.cells[1].page = 1;
+    writeBank(image, ramp);
+    ASSERT_EQ(0, system(("rm '" + root() + "bank_page1.png'").c_str()));
+    ASSERT_EQ(open(dataBase("D", {{"bank.tal", "a", 0}})), 0);
+    _TiTexture* texture = nullptr;
+    EXPECT_EQ(Tix_Load("D/a", &texture, false), kFail);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(gxGetTextureManager()->FindTextureByName(root() + "bank_page0.png"), nullptr);
+}
+
+TEST_F(TixDrawing, HitTestsReadThePageMask)
+{
+    // Transparent where x >= 30 and y >= 10.
+    auto colour = [](unsigned x, unsigned y) {
+        return x >= 30 && y >= 10 ? gltest::Rgba{0, 0, 0, 0} : gltest::kWhite;
+    };
+    writeBank(wholeImage(40, 20), colour);
+    ASSERT_EQ(open(dataBase("D", {{"bank.tal", "a", 0}})), 0);
+    // Loaded first without a mask, then opened with one: the shared page
+    // gets its mask.
+    _TiTexture *plain = nullptr, *masked = nullptr;
+    ASSERT_EQ(Tix_Load("D/a", &plain, false), 0);
+    ASSERT_EQ(Tix_Load("D/a", &masked, true), 0);
+    struct Case {
+        int x, y;
+        bool alpha, opaque;
+    } const cases[] = {
+        {5, 5, true, true},     {35, 15, true, false}, {35, 15, false, true},
+        {29, 15, true, true},   {40, 20, false, true}, {41, 0, false, false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(Tix_IsOpaque(masked, c.x, c.y, c.alpha), c.opaque) << c.x << ", " << c.y << " " << c.alpha;
+    EXPECT_EQ(Tix_IsOpaque(plain, 35, 15, true), false);
+    Tix_Release(plain);
+    Tix_Release(masked);
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include "../../GERender/GLTestSupport.h"
 #include "GERender/GLDynamicRender.h"
 #include "GERender/GLTexture.h"
+#include "GERender/GLTextureManager.h"
+#include "GERender/TilingTexture.h"
 #include "xui/Core/XuiTexture.h"
 
 using gltest::kBlack;
+using gltest::kBlue;
+using gltest::kRed;
 using gltest::kGreen;
 using gltest::kWhite;
 using gltest::Rgba;
@@ -158,6 +162,88 @@ TEST(XuiTexturePaths, EmptyAndOverlongPathsAreRefused)
     EXPECT_EQ(Xui::XuiTexturePathReplace(path), path + 5);
     EXPECT_STREQ(path, "a/b/c");
     EXPECT_EQ(Xui::XuiReleaseTexture(nullptr), XUI_S_OK);
+}
+
+// The sample's 40 x 20 picture (red, green / blue, white quarters) as a
+// tiled picture in every draw mode, and its page (64 x 64, the picture's
+// cells in 18-pixel slots, transparent elsewhere) as a plain texture in
+// every size mode.
+TEST_F(XuiRenderGLTest, SamplePictureAndPageInEveryMode)
+{
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    ASSERT_EQ(Tix_LoadDataBase(SB_SOURCE_DIR "/sample/Data/Tiles/", "tiles.db"), 0);
+    XuiTexture* picture = nullptr;
+    ASSERT_EQ(Xui::XuiLoadTexture(nullptr, "Data/Tiles/Sample/picture.png", &picture, 0), 0);
+    ASSERT_EQ(picture->m_iKind, XuiTexture::kKindTiled);
+    EXPECT_EQ(picture->GetWidth(), 40u);
+
+    struct Probe {
+        int x, y;
+        Rgba colour;
+    };
+    struct Case {
+        uint32_t mode;
+        float w, h;
+        std::vector<Probe> probes;
+    };
+    std::vector<Case> const tiled = {
+        {0, 100, 40, {{5, 5, kRed}, {35, 5, kGreen}, {5, 15, kBlue}, {35, 15, kWhite}, {45, 5, kBlack}}},
+        {2, 100, 40, {{35, 15, kRed}, {65, 25, kWhite}, {25, 15, kBlack}, {35, 5, kBlack}}},
+        {4, 100, 40, {{5, 5, kRed}, {45, 5, kRed}, {55, 5, kGreen}, {5, 35, kBlue}, {95, 35, kWhite}}},
+        {8, 100, 40, {{5, 5, kRed}, {75, 35, kWhite}, {85, 5, kBlack}}},
+        {16, 100, 40, {{5, 5, kBlack}, {15, 5, kRed}, {85, 35, kWhite}, {95, 5, kBlack}}},
+        {3, 100, 40, {{5, 5, kBlack}}},
+    };
+    for (Case const& c : tiled) {
+        RH_ClearScreen();
+        Xui::XuiDrawTexture(c.w, c.h, picture, c.mode, 0);
+        for (Probe const& p : c.probes)
+            EXPECT_EQ(at(p.x, p.y), p.colour) << "tiled mode " << c.mode << " at " << p.x << ", " << p.y;
+    }
+    Xui::XuiReleaseTexture(picture);
+    Tix_UnloadDataBase();
+
+    XuiTexture* page = nullptr;
+    ASSERT_EQ(Xui::XuiLoadTexture(SB_SOURCE_DIR "/sample/Data/Tiles/Sample/", "sample_page0.png", &page, 0), 0);
+    ASSERT_EQ(page->m_iKind, XuiTexture::kKindGL);
+    std::vector<Case> const plain = {
+        {0, 32, 32, {{5, 5, kRed}, {31, 5, kGreen}, {5, 14, kBlue}, {33, 5, kBlack}}},
+        {1, 10, 10, {{40, 5, kGreen}, {60, 60, kBlack}}},
+        {2, 128, 64, {{37, 5, kRed}, {20, 5, kBlack}}},
+        {4, 128, 128, {{10, 10, kRed}, {80, 10, kGreen}}},
+        {8, 128, 64, {{5, 5, kRed}, {70, 5, kBlack}}},
+        {16, 128, 64, {{37, 5, kRed}, {20, 5, kBlack}}},
+    };
+    for (Case const& c : plain) {
+        RH_ClearScreen();
+        Xui::XuiDrawTexture(c.w, c.h, page, c.mode, 0);
+        for (Probe const& p : c.probes)
+            EXPECT_EQ(at(p.x, p.y), p.colour) << "size mode " << c.mode << " at " << p.x << ", " << p.y;
+    }
+    Xui::XuiReleaseTexture(page);
+}
+
+TEST(XuiTextureMask, TheMaskUpgradeReachesEveryUser)
+{
+    gltest::makeCurrent();
+    char const* dir = SB_SOURCE_DIR "/sample/Data/Tiles/Sample/";
+    XuiTexture *first = nullptr, *second = nullptr;
+    ASSERT_EQ(Xui::XuiLoadTexture(dir, "sample_page0.png", &first, 0), 0);
+    GLTexture* shared = first->gl();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->m_pAlphaMask, nullptr);
+    ASSERT_EQ(Xui::XuiLoadTexture(dir, "sample_page0.png", &second, 1), 0);
+    EXPECT_EQ(second->gl(), shared);
+    EXPECT_EQ(second->m_bMask, 1);
+    ASSERT_NE(shared->m_pAlphaMask, nullptr);
+    // Page pixel (5, 5) is in the first slot, (60, 60) outside every slot.
+    EXPECT_EQ(shared->GetAlphaMaskValue(5, 5), 1);
+    EXPECT_EQ(shared->GetAlphaMaskValue(60, 60), 0);
+    EXPECT_EQ(gxGetTextureManager()->FindTextureByName(std::string(dir) + "sample_page0.png<mask>"), nullptr);
+    Xui::XuiReleaseTexture(first);
+    Xui::XuiReleaseTexture(second);
+    EXPECT_EQ(gxGetTextureManager()->FindTextureByName(std::string(dir) + "sample_page0.png"), nullptr);
 }
 
 }  // namespace
