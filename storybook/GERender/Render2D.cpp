@@ -12,7 +12,7 @@
 namespace {
 
 constexpr unsigned kPositionBytes = Render2D::kVerticesPerSlot * 8;
-constexpr unsigned kTexCoordBytes = Render2D::kVerticesPerSlot * 8;
+constexpr unsigned kTexCoordBytes = kPositionBytes;
 constexpr unsigned kColorBytes = Render2D::kVerticesPerSlot * 4;
 // One extra vertex past the end of each array is absorbed by these.
 constexpr unsigned kPositionGuard = 8;
@@ -192,25 +192,20 @@ void Render2D::reserveQuads(unsigned quads)
         swapTexture(texture, flags, offset);
 }
 
-void Render2D::vertex2(float x, float y)
+void Render2D::append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b)
 {
-    if (current().m_pPosCursor == current().m_pPositions + kPositionBytes)
+    // Both streams written this way hold kPositionBytes.
+    if (current().*cursor == current().*array + kPositionBytes)
         reserveQuads(1);
-    int32_t const v[2] = {GLPort::tglFloatToFixed(x), GLPort::tglFloatToFixed(y)};
-    BatchBuffer& buffer = current();
-    std::memcpy(buffer.m_pPosCursor, v, sizeof v);
-    buffer.m_pPosCursor += sizeof v;
+    int32_t const v[2] = {GLPort::tglFloatToFixed(a), GLPort::tglFloatToFixed(b)};
+    uint8_t*& out = current().*cursor;
+    std::memcpy(out, v, sizeof v);
+    out += sizeof v;
 }
 
-void Render2D::tex2(float s, float t)
-{
-    if (current().m_pTexCursor == current().m_pTexCoords + kTexCoordBytes)
-        reserveQuads(1);
-    int32_t const v[2] = {GLPort::tglFloatToFixed(s), GLPort::tglFloatToFixed(t)};
-    BatchBuffer& buffer = current();
-    std::memcpy(buffer.m_pTexCursor, v, sizeof v);
-    buffer.m_pTexCursor += sizeof v;
-}
+void Render2D::vertex2(float x, float y) { append(&BatchBuffer::m_pPosCursor, &BatchBuffer::m_pPositions, x, y); }
+
+void Render2D::tex2(float s, float t) { append(&BatchBuffer::m_pTexCursor, &BatchBuffer::m_pTexCoords, s, t); }
 
 void Render2D::drawSlot(Slot& slot)
 {

@@ -74,6 +74,7 @@ public:
 
 private:
     void restart(unsigned mode);
+    void append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b);
     void drawSlot(Slot& slot);
 
     uint32_t m_uiPositionBuffer;

@@ -15,11 +15,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        static bool initialised = false;
-        if (!initialised) {
-            GLDynamicRender::instance().Init();
-            initialised = true;
-        }
+        gltest::initDynamicRender();
         glDisable(GL_TEXTURE_2D);
     }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "GERender/GLDynamicRender.h"
 #include "GERender/GLPort.h"
 
 namespace gltest {
@@ -48,6 +49,16 @@ inline Rgba pixel(int x, int y)
     Rgba c{};
     glReadPixels(x, 271 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &c);
     return c;
+}
+
+// The primitive batcher's arrays and buffer objects, once per process.
+inline void initDynamicRender()
+{
+    static bool initialised = false;
+    if (!initialised) {
+        GLDynamicRender::instance().Init();
+        initialised = true;
+    }
 }
 
 class GLFixture : public ::testing::Test {

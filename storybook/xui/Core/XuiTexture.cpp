@@ -70,34 +70,35 @@ bool upgradeToMask(GLTextureManager* manager, GLTexture* texture, std::string co
 
 }  // namespace
 
-unsigned XuiTexture::GetWidth() const
+namespace {
+
+// A tiled picture's size from the database; a GL texture's once resident.
+void textureSize(XuiTexture const& texture, unsigned* width, unsigned* height)
 {
-    if (_TiTexture* t = tiled()) {
-        unsigned w = 0;
-        Tix_GetSize(t, &w, nullptr);
-        return w;
-    }
-    if (GLTexture* t = gl()) {
+    if (_TiTexture* t = texture.tiled()) {
+        Tix_GetSize(t, width, height);
+    } else if (GLTexture* t = texture.gl()) {
         if (!t->IsResident())
             t->Prefetch();
-        return t->GetWidth();
+        *width = t->GetWidth();
+        *height = t->GetHeight();
     }
-    return 0;
+}
+
+}  // namespace
+
+unsigned XuiTexture::GetWidth() const
+{
+    unsigned width = 0, height = 0;
+    textureSize(*this, &width, &height);
+    return width;
 }
 
 unsigned XuiTexture::GetHeight() const
 {
-    if (_TiTexture* t = tiled()) {
-        unsigned h = 0;
-        Tix_GetSize(t, nullptr, &h);
-        return h;
-    }
-    if (GLTexture* t = gl()) {
-        if (!t->IsResident())
-            t->Prefetch();
-        return t->GetHeight();
-    }
-    return 0;
+    unsigned width = 0, height = 0;
+    textureSize(*this, &width, &height);
+    return height;
 }
 
 unsigned XuiTexture::GetId() const

@@ -25,11 +25,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        static bool initialised = false;
-        if (!initialised) {
-            GLDynamicRender::instance().Init();
-            initialised = true;
-        }
+        gltest::initDynamicRender();
         glDisable(GL_BLEND);
         // Boxes start at (10, 10) so that nothing touches the screen edge.
         glTranslatef(10, 10, 0);
