@@ -228,6 +228,9 @@ ErrorCode registerClass(const ClassInfo* info, _Class** handle) {
 }
 
 ErrorCode initialize() {
+    for (uint32_t i = 0; i < vdt_count; ++i)
+        assert(GValueDataTypeSizeNameTable[i].value == (ValueDataType)i &&
+               "GValueDataTypeSizeNameTable[ i ].value == (ValueDataType)i");
     Context& context = _getContext();
     if (context.initialized)
         return ec_ok;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace rflx {
@@ -68,8 +69,48 @@ enum PropOp : uint32_t {
     po_erase = 16,
 };
 
-// Value type code of the value variant.
-enum ValueDataType : uint32_t;
+// Value type code of the value variant. Codes in angle-bracketed rows of the
+// type table are range markers that no value holds.
+enum ValueDataType : uint32_t {
+    vdt_nil = 0,
+    vdt_reflexable_begin,
+    vdt_base_type_begin,
+    vdt_bool,
+    vdt_number_begin,
+    vdt_integer_number_begin,
+    vdt_signed_integer_number_begin,
+    vdt_char,
+    vdt_short,
+    vdt_int,
+    vdt_long,
+    vdt_longlong,
+    vdt_signed_integer_number_end,
+    vdt_unsigned_integer_number_begin,
+    vdt_wchar,
+    vdt_uchar,
+    vdt_ushort,
+    vdt_uint,
+    vdt_ulong,
+    vdt_ulonglong,
+    vdt_unsigned_integer_number_end,
+    vdt_integer_number_end,
+    vdt_float_number_begin,
+    vdt_float,
+    vdt_double,
+    vdt_float_number_end,
+    vdt_number_end,
+    vdt_base_type_end,
+    vdt_string,
+    vdt_wstring,
+    vdt_enum,
+    vdt_custom,
+    vdt_pointer,
+    vdt_reflexable_end,
+    vdt_count,
+};
+
+inline bool isBaseType(uint32_t type) { return type > vdt_base_type_begin && type < vdt_base_type_end; }
+inline bool isNumberType(uint32_t type) { return type > vdt_number_begin && type < vdt_number_end; }
 
 struct Message;
 struct ValueData;
@@ -85,6 +126,189 @@ class Context;
 
 typedef _internal::_RflxClass _Class;
 typedef _internal::Context _Context;
+
+// The operations through which reflection creates, copies, compares, names
+// and converts values of a struct or class type it does not know. The slot
+// order is the layout: a value copies the record as a whole.
+struct CustomDataHandler {
+    const char* (*name)();
+    _Class* (*klass)();
+    void* (*create)();
+    void* (*clone)(const void* src);
+    void (*destroy)(void* obj);
+    void (*copy)(void* dst, const void* src);
+    bool (*equal)(const void* a, const void* b);
+    bool (*less)(const void* a, const void* b);
+    bool (*great)(const void* a, const void* b);
+    bool (*noteq)(const void* a, const void* b);
+    bool (*lesseq)(const void* a, const void* b);
+    bool (*greateq)(const void* a, const void* b);
+    // *size holds the text's length on entry.
+    ErrorCode (*fromString)(void* obj, const char* text, unsigned int* size);
+    // *size holds the buffer's capacity in bytes on entry.
+    ErrorCode (*toString)(const void* obj, char* buffer, unsigned int* size);
+    ErrorCode (*fromBinary)(void* obj, const char* data, unsigned int* size);
+    ErrorCode (*toBinary)(const void* obj, char* data, unsigned int* size);
+    // Bit 0: a class-less type may be read as the key or element of a map.
+    unsigned int (*serializerFlag)();
+};
+
+// Attaches a handler to a registered class; null removes it. False, with the
+// class unchanged, when the handler names another class or has no class.
+bool setClassDataHandler(_Class* klass, const CustomDataHandler* handler, const CustomDataHandler** previous);
+
+// The value code of a C++ type: its own code for bool and the numbers.
+template <class T, class Enable = void>
+struct DataTypeTrait {
+    static constexpr ValueDataType type_value = std::is_enum<T>::value ? vdt_enum : vdt_custom;
+};
+template <class T>
+struct DataTypeTrait<T*> {
+    static constexpr ValueDataType type_value = vdt_pointer;
+};
+#define RFLX_DATA_TYPE_TRAIT(Type, code)                      \
+    template <>                                               \
+    struct DataTypeTrait<Type> {                              \
+        static constexpr ValueDataType type_value = code;     \
+    }
+RFLX_DATA_TYPE_TRAIT(bool, vdt_bool);
+RFLX_DATA_TYPE_TRAIT(char, vdt_char);
+RFLX_DATA_TYPE_TRAIT(signed char, vdt_char);
+RFLX_DATA_TYPE_TRAIT(short, vdt_short);
+RFLX_DATA_TYPE_TRAIT(int, vdt_int);
+RFLX_DATA_TYPE_TRAIT(long, vdt_long);
+RFLX_DATA_TYPE_TRAIT(long long, vdt_longlong);
+RFLX_DATA_TYPE_TRAIT(wchar_t, vdt_wchar);
+RFLX_DATA_TYPE_TRAIT(unsigned char, vdt_uchar);
+RFLX_DATA_TYPE_TRAIT(unsigned short, vdt_ushort);
+RFLX_DATA_TYPE_TRAIT(unsigned int, vdt_uint);
+RFLX_DATA_TYPE_TRAIT(unsigned long, vdt_ulong);
+RFLX_DATA_TYPE_TRAIT(unsigned long long, vdt_ulonglong);
+RFLX_DATA_TYPE_TRAIT(float, vdt_float);
+RFLX_DATA_TYPE_TRAIT(double, vdt_double);
+RFLX_DATA_TYPE_TRAIT(std::string, vdt_string);
+RFLX_DATA_TYPE_TRAIT(std::wstring, vdt_wstring);
+#undef RFLX_DATA_TYPE_TRAIT
+
+// The tagged value that carries every property value. It owns its texts and
+// its custom object together with a private copy of that object's handler
+// table; it never owns an enum's EnumInfo nor the target of a pointer.
+struct ValueData {
+    // First payload word: a base-type value in its own width, a text, the
+    // enum item's value, the custom object or the address.
+    union {
+        bool _bool;
+        char _char;
+        short _short;
+        int _int;
+        long _long;
+        long long _longlong;
+        wchar_t _wchar;
+        unsigned char _uchar;
+        unsigned short _ushort;
+        unsigned int _uint;
+        unsigned long _ulong;
+        unsigned long long _ulonglong;
+        float _float;
+        double _double;
+        char* _string;
+        wchar_t* _wstring;
+        long _enumValue;
+        void* _custom;
+        const void* _pointer;
+        unsigned char _bytes[8];
+    };
+    // Second payload word: what the first one needs to be read.
+    union {
+        const EnumInfo* _enumInfo;
+        CustomDataHandler* _customHandler;
+    };
+    ValueDataType type;
+
+    ValueData();
+    ValueData(const char* text);
+    ValueData(const wchar_t* text);
+    ValueData(const std::string& text);
+    ValueData(const std::wstring& text);
+    ValueData(const void* address);
+    ValueData(const void* object, const CustomDataHandler* handler);
+    ValueData(const ValueData& other);
+    ValueData(ValueData&& other) noexcept;
+    ~ValueData();
+
+    ValueData& operator=(const ValueData& other) { return copy(other); }
+    ValueData& operator=(ValueData&& other) noexcept;
+    ValueData& operator=(const char* text);
+    ValueData& operator=(const wchar_t* text);
+    ValueData& operator=(const std::string& text);
+    ValueData& operator=(const std::wstring& text);
+    ValueData& operator=(const void* address);
+
+    // A null object leaves the value nil.
+    ValueData& assign(const void* object, const CustomDataHandler* handler);
+    // An enum value; a value that is no item of info becomes the first item's.
+    ValueData& assign(long value, const EnumInfo* info);
+    // A value of bool or a number type, with that type's code.
+    template <class T>
+    ValueData& assignBase(T value) {
+        static_assert(std::is_arithmetic<T>::value, "assignBase takes bool and the number types");
+        clear();
+        std::memcpy(_bytes, &value, sizeof(T));
+        type = DataTypeTrait<T>::type_value;
+        return *this;
+    }
+
+    ValueData& copy(const ValueData& other);
+    void clear();
+    void swap(ValueData& other);
+
+    bool toString(std::string& out, const CustomDataHandler* handler = nullptr) const;
+    // False, with the value unchanged, when the text does not parse as type.
+    bool fromString(ValueDataType type, const std::string& text, const CustomDataHandler* handler = nullptr,
+                    _Context* context = nullptr);
+    // Converts through the text form; nil when that cannot be done.
+    ValueData cast(ValueDataType type) const;
+
+    bool operator==(const ValueData& other) const;
+    bool operator!=(const ValueData& other) const;
+    bool operator<(const ValueData& other) const;
+    bool operator>(const ValueData& other) const;
+    bool operator<=(const ValueData& other) const;
+    bool operator>=(const ValueData& other) const;
+};
+
+// Tab, space, carriage return and line feed.
+bool _isSpace(char c);
+
+// A stack of values with a fixed maximum depth.
+struct DVStack {
+    DVStack() = default;
+    DVStack(const DVStack&) = delete;
+    DVStack& operator=(const DVStack&) = delete;
+    ~DVStack();
+
+    uint32_t maxSize = 0;
+    std::vector<ValueData> stack;   // bottom first
+};
+
+struct DValueStack {
+    static DVStack* create(unsigned maxSize);
+    static void destroy(DVStack* stack);
+    // Refused (and traced) when the stack holds maxSize values.
+    static void push(DVStack& stack, const ValueData& value);
+    static void pop(DVStack& stack);
+    static ValueData popData(DVStack& stack);
+    // index > 0 counts from the bottom (1 the bottom), 0 is the bottom, and
+    // index < 0 counts from the top (-1 the top).
+    static ValueData& getAt(DVStack& stack, int index);
+    static const ValueData& getAt(const DVStack& stack, int index);
+    static unsigned size(const DVStack& stack) { return static_cast<unsigned>(stack.stack.size()); }
+    static unsigned maxSize(const DVStack& stack) { return stack.maxSize; }
+    static DVStack* getGlobal();
+
+    // Its maximum depth stays 0: nothing in the system pushes on a stack.
+    static DVStack GValueStack;
+};
 
 // One property of a class, as built by the class's property table.
 struct PropDef {
@@ -267,6 +491,15 @@ void _addClassInstanceCount(_Class* klass);
 void _releaseClassInstanceCount(_Class* klass);
 
 const EnumInfo* _addEnumInfo(const char* name, const EnumValue* items, unsigned count);
+
+// One row per value type code, in code order; markers have size 0.
+struct ValueDataTypeSizeName {
+    uint32_t size;
+    ValueDataType value;
+    const char* name;
+    const char* alias;
+};
+extern const ValueDataTypeSizeName GValueDataTypeSizeNameTable[vdt_count];
 
 } // namespace _internal
 
