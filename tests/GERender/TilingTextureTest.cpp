@@ -210,7 +210,7 @@ protected:
     void writeBank(Image const& image, Colour const& colour)
     {
         write("bank.tal", bank({image}));
-        unsigned const pageW = 256, pageH = 32;
+        unsigned const pageW = 256, pageH = 64;
         std::map<unsigned, Bytes> pages;
         for (Cell const& c : image.cells) {
             Bytes& page = pages[c.page];
