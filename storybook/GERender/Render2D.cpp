@@ -37,6 +37,15 @@ void deleteBuffer(uint32_t name)
     }
 }
 
+// Enables a client array and fills the start of its buffer object, which
+// stays bound for the pointer call.
+void upload(GLenum array, uint32_t buffer, unsigned bytes, void const* data)
+{
+    glEnableClientState(array);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+}
+
 }  // namespace
 
 Render2D::BatchBuffer::BatchBuffer()
@@ -239,23 +248,17 @@ void Render2D::drawSlot(Slot& slot)
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     if (m_uiMode & kModePosition) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uiPositionBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, vertices * 8, buffer.m_pPositions);
+        upload(GL_VERTEX_ARRAY, m_uiPositionBuffer, vertices * 8, buffer.m_pPositions);
         glVertexPointer(2, GL_FIXED, 0, nullptr);
     }
     if (m_uiMode & kModeTexCoord) {
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uiTexCoordBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, vertices * 8, buffer.m_pTexCoords);
+        upload(GL_TEXTURE_COORD_ARRAY, m_uiTexCoordBuffer, vertices * 8, buffer.m_pTexCoords);
         glTexCoordPointer(2, GL_FIXED, 0, nullptr);
     } else {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     if (m_uiMode & kModeColor) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uiColorBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, vertices * 4, buffer.m_pColors);
+        upload(GL_COLOR_ARRAY, m_uiColorBuffer, vertices * 4, buffer.m_pColors);
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
     } else {
         glDisableClientState(GL_COLOR_ARRAY);
