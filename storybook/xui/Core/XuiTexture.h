@@ -54,6 +54,15 @@ XUIRESULT XuiReleaseTexture(XuiTexture* texture);
 // Turns backslashes into slashes in place; the end of the text.
 char* XuiTexturePathReplace(char* path);
 
+// Releasers of the UI's resource caches, one per resource type.
+template <class T>
+struct XuiResDtor;
+
+template <>
+struct XuiResDtor<XuiTexture> {
+    static void Dtor(XuiTexture* texture) { XuiReleaseTexture(texture); }
+};
+
 int XuiTextureAlphaMaskEnable(int enable);
 int XuiTextureAlphaMaskIsEnabled();
 int XuiTiledAlphaBlockEnable(int enable);

@@ -238,7 +238,7 @@ TEST(XuiTextureMask, TheMaskUpgradeReachesEveryUser)
     EXPECT_EQ(shared->GetAlphaMaskValue(60, 60), 0);
     EXPECT_EQ(gxGetTextureManager()->FindTextureByName(std::string(dir) + "sample_page0.png<mask>"), nullptr);
     Xui::XuiReleaseTexture(first);
-    Xui::XuiReleaseTexture(second);
+    Xui::XuiResDtor<XuiTexture>::Dtor(second);
     EXPECT_EQ(gxGetTextureManager()->FindTextureByName(std::string(dir) + "sample_page0.png"), nullptr);
 }
 
