@@ -1,0 +1,118 @@
+// One GL texture: its GL storage with the size, pixel format and palette it
+// was uploaded in, the file it reloads from after an eviction, and the alpha
+// mask used for touch hit tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Bitset;
+
+// Upload results besides 0 (success or already resident).
+enum : int {
+    kTexFail = static_cast<int>(0x80004005u),
+    kTexBadArgument = static_cast<int>(0x80070057u),
+    kTexOutOfMemory = static_cast<int>(0x8007000Eu),
+};
+
+class GLTexture {
+public:
+    // Applied to the bound texture after each upload: min and mag filter, a
+    // word nothing reads, and the S and T wrap mode.
+    struct TextureParam {
+        uint32_t filter;
+        uint32_t unused;
+        uint32_t wrap;
+    };
+
+    enum : uint8_t {
+        kFlagWantsMask = 0x1,
+        kFlagResident = 0x2,
+        kFlagMaskBuilt = 0x4,
+        kFlagDiscard = 0x8,
+    };
+    // Queued loads refuse images larger than this in either direction.
+    static const unsigned kMaxQueuedSize = 512;
+
+    // Id 0, no mask.
+    GLTexture();
+    // The manager's form: the next id, counted in s_TotalTextureCount.
+    GLTexture(bool alphaMask, unsigned alphaThreshold);
+    explicit GLTexture(const char* path);
+    ~GLTexture();
+    GLTexture(const GLTexture&) = delete;
+    GLTexture& operator=(const GLTexture&) = delete;
+
+    // The file to load or reload from; returns 0.
+    int Prepare(const char* path);
+    // Drops the GL storage and the mask; the object keeps its identity.
+    void Clear();
+    // Drops one reference; at 0 does what Clear does. Returns the new count.
+    int Release();
+
+    // From m_sPath, refusing images larger than kMaxQueuedSize.
+    int Load();
+    int Load(const char* path);
+    // From the image data cache's current item.
+    int LoadFromCache();
+    // 24- or 32-bit pixels (R, G, B or A, R, G, B), uploaded as RGBA 8888.
+    int Load(const void* pixels, unsigned width, unsigned height, unsigned bitsPerPixel, const char* name);
+    // Pixels of a format code, direct or paletted.
+    int Load(const void* pixels, unsigned width, unsigned height, unsigned bitsPerPixel, const char* name,
+             unsigned format, unsigned paletteKind);
+    int LoadRawPixelData(const void* pixels, unsigned format);
+    int LoadPallettePixelData(const void* data, unsigned format, unsigned paletteKind);
+
+    // The GL name, reloading an evicted texture first.
+    unsigned GetID();
+    void Prefetch() { GetID(); }
+    void MarkDiscard() { m_ucFlags |= kFlagDiscard; }
+    // Evicts the GL storage of a texture that can reload from its file once
+    // it has been idle minIdleMs (at once when force is set).
+    void FreeIfUnused(bool force, unsigned minIdleMs);
+
+    // 1 where the mask marks pixel (x, y) opaque; 0 without a mask.
+    int GetAlphaMaskValue(unsigned x, unsigned y);
+    // Decides mask bit from one pixel of a format; 1 for formats without an
+    // alpha rule.
+    int SetAlphaFlag(unsigned pixel, unsigned format, unsigned bit);
+    // The bytes the format, palette and size imply.
+    int EvaluateTargetVRam();
+    // Exchanges the GL storage and all that describes it; ids, references
+    // and names stay. Returns 1.
+    int Swap(GLTexture* other);
+
+    unsigned GetWidth() const { return m_uiWidth; }
+    unsigned GetHeight() const { return m_uiHeight; }
+    unsigned GetFormat() const { return m_ucFlags >> 4; }
+    bool IsResident() const { return (m_ucFlags & kFlagResident) != 0; }
+
+    uint32_t m_uiTexName;
+    uint32_t m_uiID;
+    float m_fInvWidth;
+    float m_fInvHeight;
+    uint32_t m_uiLastUseTime;
+    uint32_t m_uiLastUseFrame;
+    uint32_t m_uiWidth;
+    uint32_t m_uiHeight;
+    int m_iRefCount;
+    uint8_t m_ucFlags;
+    uint8_t m_ucPaletteKind;
+    Bitset* m_pAlphaMask;
+    uint32_t m_uiVRamSize;
+    TextureParam m_Param;
+    std::string m_sName;
+    std::string m_sPath;
+    uint32_t m_uiAlphaThreshold;
+
+    static unsigned s_TotalTextureCount;
+
+private:
+    int loadFile(const char* path, bool limitSize);
+    void setSize(unsigned width, unsigned height);
+    void setFormat(unsigned format, unsigned paletteKind);
+    void createStorage();
+    void finishUpload(unsigned bytes);
+    void deleteStorage();
+    void stampUse();
+};

@@ -1,0 +1,478 @@
+#include "GERender/GLTextureManager.h"
+
+#include "GEBase/File.h"
+#include "GEBase/sys.h"
+#include "GEBase/trace.h"
+#include "GERender/Bitset.h"
+#include "GERender/ImageData.h"
+#include "GERender/UDImage.h"
+
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+int GLTextureManager::s_MaxVRamSize = 0xA00000;
+unsigned GLTextureManager::s_uiTotalTextualSizeInMem = 0;
+
+namespace {
+
+const unsigned kAlphaThreshold = 10;
+const unsigned kSweepLevel = 8u << 20;
+const unsigned kSweepMinIdleMs = 10000;
+const unsigned kBurstMs = 1000;
+const double kMB = 1048576.0;
+
+// A trace that always prints, under the given category.
+#define TEX_TRACE(category, breakFlag, ...)                                     \
+    do {                                                                        \
+        TraceCategoryGuard traceGuard_(category);                               \
+        trace(__FILE__, __LINE__, breakFlag, false, false, __VA_ARGS__);        \
+    } while (0)
+
+struct _GLTextureFree_Node {
+    unsigned score;
+    GLTexture* texture;
+};
+
+bool sortor(const GLTextureManager::TextureLoadInfo& a, const GLTextureManager::TextureLoadInfo& b)
+{
+    if (a.group != b.group)
+        return a.group < b.group;
+    return a.order < b.order;
+}
+
+bool hasExtension(const char* name)
+{
+    const size_t length = strlen(name);
+    if (length <= 4 || name[length - 4] != '.')
+        return false;
+    const char* ext = name + length - 3;
+    for (const char* known : {"udi", "bmp", "tga", "png", "jpg"})
+        if (!strcmp(ext, known))
+            return true;
+    return false;
+}
+
+} // namespace
+
+GLTextureManager* gxGetTextureManager() { return &GLTextureManager::instance(); }
+
+GLTextureManager::GLTextureManager()
+    : m_DefaultParam{GL_LINEAR, 0, GL_CLAMP_TO_EDGE}, m_iLoadingMode(0), m_uiLoadOrder(0), m_iLoadGroup(0)
+{
+}
+
+GLTextureManager::~GLTextureManager() { Clear(); }
+
+void GLTextureManager::StatiTextureVramSize(const std::string& name, int bytes, bool load)
+{
+    TraceCategoryGuard category(kTraceCategoryAll);
+    if (load)
+        trace("TextureManager", 1570, false, false, false, "[GLTextureManager] Load Texture %s, %.2f MB, total is %.2f MB",
+              name.c_str(), bytes / kMB, s_uiTotalTextualSizeInMem / kMB);
+    else
+        trace("TextureManager", 1575, false, false, false,
+              "[GLTextureManager] Release Texture %s, %.2f MB, total is %.2f MB", name.c_str(), bytes / kMB,
+              s_uiTotalTextualSizeInMem / kMB);
+}
+
+unsigned GLTextureManager::GenUiqueTempId()
+{
+    static unsigned next = 0;
+    return next++;
+}
+
+GLTexture* GLTextureManager::LoadTexture(const char* path, const char* alias, unsigned* outId, bool alphaMask)
+{
+    if (!path || !File::isFileExist(path)) {
+        trace(__FILE__, __LINE__, false, false, false, "GLTextureManager: no texture file %s", path ? path : "(null)");
+        return nullptr;
+    }
+    const std::string key = alias ? alias : path;
+    auto named = m_NameTable.find(key);
+    if (named != m_NameTable.end()) {
+        auto found = m_TextureTable.find(named->second);
+        if (found != m_TextureTable.end()) {
+            GLTexture* texture = found->second;
+            if (texture->m_uiID)
+                ++texture->m_iRefCount;
+            if (outId)
+                *outId = texture->m_uiID;
+            return texture;
+        }
+    }
+    GLTexture* texture = new GLTexture(alphaMask, kAlphaThreshold);
+    int result = 0;
+    if (m_iLoadingMode == 0) {
+        result = texture->Load(path);
+    } else if (m_iLoadingMode == 1) {
+        texture->Prepare(path);
+        ++texture->m_iRefCount;
+        m_LoadQueue.m_Pending.push_back({texture, m_uiLoadOrder, m_iLoadGroup});
+    } else {
+        assert(!"Unknown loading mode");
+    }
+    if (result != 0) {
+        delete texture;
+        TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s", path);
+        if (outId)
+            *outId = 0;
+        return nullptr;
+    }
+    return registerNew(texture, key, path, outId);
+}
+
+GLTexture* GLTextureManager::registerNew(GLTexture* texture, const std::string& key, const char* path, unsigned* outId)
+{
+    const bool idInserted = m_TextureTable.insert({texture->m_uiID, texture}).second;
+    const bool nameInserted = m_NameTable.insert({key, texture->m_uiID}).second;
+    if (idInserted && nameInserted) {
+        texture->m_sName = key;
+        if (path)
+            texture->m_sPath = path;
+    } else {
+        TEX_TRACE(kTraceCategoryAll, true, "insert texture failed!");
+    }
+    ++texture->m_iRefCount;
+    if (outId)
+        *outId = texture->m_uiID;
+    return texture;
+}
+
+GLTexture* GLTextureManager::LoadTextureNoExpand(const char* name, const char* alias, unsigned* outId, bool alphaMask)
+{
+    if (!name)
+        return nullptr;
+    if (hasExtension(name))
+        return LoadTexture(name, alias, outId, alphaMask);
+    if (strlen(name) > 255) {
+        trace(__FILE__, __LINE__, false, false, false, "GLTextureManager: texture name too long: %.64s...", name);
+        return nullptr;
+    }
+    GLTexture* texture = nullptr;
+    char expanded[260];
+    for (const char* ext : {"udi", "tga", "bmp", "png", "jpg"}) {
+        snprintf(expanded, sizeof expanded, "%s.%s", name, ext);
+        texture = LoadTexture(expanded, alias, outId, alphaMask);
+        if (texture)
+            break;
+    }
+    return texture;
+}
+
+GLTexture* GLTextureManager::LoadTextureFromTextureData(const void* pixels, unsigned width, unsigned height,
+                                                        unsigned bitsPerPixel, const char* name, unsigned format,
+                                                        unsigned paletteKind, bool alphaMask)
+{
+    if (name) {
+        if (GLTexture* shared = FindTextureByName(name)) {
+            ++shared->m_iRefCount;
+            return shared;
+        }
+    }
+    GLTexture* texture = new GLTexture(alphaMask, kAlphaThreshold);
+    int result;
+    if (format || paletteKind)
+        result = texture->Load(pixels, width, height, bitsPerPixel, name, format, paletteKind);
+    else if (bitsPerPixel >= 24)
+        result = texture->Load(pixels, width, height, bitsPerPixel, name);
+    else
+        result = kTexBadArgument;
+    if (result != 0) {
+        delete texture;
+        return nullptr;
+    }
+    texture->m_sName = name ? name : "";
+    AddGLTexture(texture);
+    return texture;
+}
+
+GLTexture* GLTextureManager::LoadTextureFromMemory(const void* fileData, unsigned length, const char* name,
+                                                   bool alphaMask)
+{
+    BMPData image;
+    if (LoadUDIFromMemory(fileData, length, &image) != kImgOk && LoadTGAFromMemory(fileData, length, &image) != kImgOk) {
+        trace(__FILE__, __LINE__, false, false, false, "GLTextureManager: %s is neither UDI nor TGA",
+              name ? name : "(null)");
+        return nullptr;
+    }
+    GLTexture* texture = nullptr;
+    if (image.paletteKind || image.pixelFormat || image.bitsPerPixel >= 24)
+        texture = LoadTextureFromTextureData(image.pixels, image.width, image.height, image.bitsPerPixel, name,
+                                             image.pixelFormat, image.paletteKind, alphaMask);
+    image.Clear();
+    return texture;
+}
+
+GLTexture* GLTextureManager::LoadTexture(void* pixels, unsigned width, unsigned height, unsigned bitsPerPixel,
+                                         const char* name, unsigned* outId, bool alphaMask)
+{
+    if (outId)
+        *outId = 0;
+    if (!name)
+        return nullptr;
+    if (GLTexture* shared = FindTextureByName(name)) {
+        ++shared->m_iRefCount;
+        if (outId)
+            *outId = shared->m_uiID;
+        return shared;
+    }
+    GLTexture* texture = new GLTexture(alphaMask, kAlphaThreshold);
+    if (texture->Load(pixels, width, height, bitsPerPixel, name) != 0) {
+        delete texture;
+        TEX_TRACE(2, false, "GLTextureManager::LoadTextureFromMemory failed! : %s", name);
+        return nullptr;
+    }
+    return registerNew(texture, name, nullptr, outId);
+}
+
+void GLTextureManager::AddGLTexture(GLTexture* texture)
+{
+    if (!texture)
+        return;
+    m_TextureTable.insert({texture->m_uiID, texture});
+    if (!m_NameTable.insert({texture->m_sName, texture->m_uiID}).second)
+        TEX_TRACE(kTraceCategoryAll, true, "insert texture failed!");
+    if (texture->m_uiID)
+        ++texture->m_iRefCount;
+}
+
+GLTexture* GLTextureManager::FindTextureByName(const char* name)
+{
+    return name ? FindTextureByName(std::string(name)) : nullptr;
+}
+
+GLTexture* GLTextureManager::FindTextureByName(const std::string& name)
+{
+    auto named = m_NameTable.find(name);
+    return named == m_NameTable.end() ? nullptr : FindTextureByID(named->second);
+}
+
+GLTexture* GLTextureManager::FindTextureByID(unsigned id)
+{
+    auto found = m_TextureTable.find(id);
+    return found == m_TextureTable.end() ? nullptr : found->second;
+}
+
+// A texture unknown to the tables changes nothing; only a name entry that
+// still leads to its id goes.
+void GLTextureManager::ReleaseTexture(GLTexture* texture)
+{
+    if (!texture)
+        return;
+    auto found = m_TextureTable.find(texture->m_uiID);
+    if (found == m_TextureTable.end() || found->second != texture) {
+        auto named = m_NameTable.find(texture->m_sName);
+        if (found == m_TextureTable.end() && named != m_NameTable.end() && named->second == texture->m_uiID)
+            m_NameTable.erase(named);
+        return;
+    }
+    release(found, false);
+}
+
+void GLTextureManager::ReleaseTextureByName(const char* name)
+{
+    if (name)
+        ReleaseTextureByName(std::string(name));
+}
+
+void GLTextureManager::ReleaseTextureByName(const std::string& name)
+{
+    auto named = m_NameTable.find(name);
+    if (named == m_NameTable.end())
+        return;
+    auto found = m_TextureTable.find(named->second);
+    if (found != m_TextureTable.end())
+        release(found, false);
+}
+
+void GLTextureManager::ReleaseTextureByID(unsigned id)
+{
+    auto found = m_TextureTable.find(id);
+    if (found != m_TextureTable.end())
+        release(found, true);
+}
+
+// The last reference deletes the texture. Its name entry is removed only when
+// it leads to this texture: a name refused at registration belongs to another.
+void GLTextureManager::release(std::map<unsigned, GLTexture*>::iterator it, bool traceMissingName)
+{
+    GLTexture* texture = it->second;
+    if (--texture->m_iRefCount > 0)
+        return;
+    auto named = m_NameTable.find(texture->m_sName);
+    if (named != m_NameTable.end() && named->second == texture->m_uiID)
+        m_NameTable.erase(named);
+    else if (traceMissingName)
+        TEX_TRACE(kTraceCategoryAll, true, "ReleaseTextureByID failed!");
+    else
+        TEX_TRACE(kTraceCategoryAll, false, "GLTextureManager: texture %s has no name entry", texture->m_sName.c_str());
+    m_TextureTable.erase(it);
+    destroy(texture);
+}
+
+void GLTextureManager::destroy(GLTexture* texture)
+{
+    // A pending or consumed queue entry must not outlive its texture.
+    for (auto* queue : {&m_LoadQueue.m_Pending, &m_LoadQueue.m_Consumed})
+        queue->erase(std::remove_if(queue->begin(), queue->end(),
+                                    [texture](const TextureLoadInfo& info) { return info.texture == texture; }),
+                     queue->end());
+    delete texture;
+}
+
+void GLTextureManager::Clear()
+{
+    for (auto& entry : m_TextureTable)
+        delete entry.second;
+    m_TextureTable.clear();
+    m_NameTable.clear();
+    m_LoadQueue.m_Pending.clear();
+    m_LoadQueue.m_Consumed.clear();
+}
+
+int GLTextureManager::Require(int bytes)
+{
+    static unsigned batchCount = 0;
+    static bool started = false;
+    static unsigned lastRequireTime = 0;
+    static std::vector<_GLTextureFree_Node> priority_texList;
+
+    auto freeBytes = [] { return static_cast<long long>(s_MaxVRamSize) - s_uiTotalTextualSizeInMem; };
+    if (bytes <= freeBytes()) {
+        batchCount = 0;
+        return 1;
+    }
+    const unsigned now = sys::getTimeMS();
+    if (!started) {
+        started = true;
+        lastRequireTime = now;
+    }
+    if (now - lastRequireTime < kBurstMs)
+        ++batchCount;
+    else
+        batchCount = 0;
+    lastRequireTime = now;
+    const bool aggressive = batchCount > 2;
+
+    priority_texList.clear();
+    unsigned largest = 0;
+    long long total = 0;
+    for (auto& entry : m_TextureTable) {
+        GLTexture* texture = entry.second;
+        if (!texture->IsResident() || texture->m_sPath.empty())
+            continue;
+        unsigned closeness = 0;
+        if (texture->m_uiVRamSize >= static_cast<unsigned>(bytes))
+            closeness = static_cast<unsigned>(
+                524288.0f / static_cast<float>(texture->m_uiVRamSize - bytes + 524288) * 65535.0f);
+        const unsigned age = std::min(now - texture->m_uiLastUseTime, 65535u);
+        priority_texList.push_back({closeness << 16 | (age & 0xFFFF), texture});
+        largest = std::max(largest, texture->m_uiVRamSize);
+        total += texture->m_uiVRamSize;
+    }
+    long long target = bytes;
+    if (bytes > static_cast<long long>(largest))
+        target = std::max<long long>(bytes, std::min<long long>(4LL * bytes, total));
+    std::sort(priority_texList.begin(), priority_texList.end(),
+              [](const _GLTextureFree_Node& a, const _GLTextureFree_Node& b) { return a.score > b.score; });
+
+    bool success = false;
+    if (!aggressive) {
+        for (auto& node : priority_texList) {
+            if (freeBytes() >= target) {
+                success = true;
+                break;
+            }
+            node.texture->FreeIfUnused(false, 0);
+        }
+        success = success || freeBytes() >= target;
+    } else {
+        size_t bound = priority_texList.size();
+        for (size_t j = 0; j < bound; ++j) {
+            priority_texList[j].texture->FreeIfUnused(false, 0);
+            if (freeBytes() >= target) {
+                success = true;
+                bound = (j + bound) / 2;
+            }
+            if (j + 1 >= bound)
+                break;
+        }
+    }
+    if (!success)
+        TEX_TRACE(kTraceCategoryAll, false, "GLTextureManager::Require--->VRAM warning level1!!!");
+    if (s_uiTotalTextualSizeInMem >= kSweepLevel) {
+        for (auto& node : priority_texList) {
+            if ((node.score & 0xFFFF) > kSweepMinIdleMs && node.texture->IsResident()) {
+                node.texture->FreeIfUnused(true, 0);
+                TEX_TRACE(kTraceCategoryAll, false, "FreeIfUnused: %s", node.texture->m_sPath.c_str());
+            }
+            if (s_uiTotalTextualSizeInMem < kSweepLevel)
+                break;
+        }
+    }
+    if (success)
+        return 1;
+    TEX_TRACE(kTraceCategoryAll, false, "GLTextureManager::Require---> Out of VRAM level2!!!!");
+    return 0;
+}
+
+void GLTextureManager::FreeUnused(bool, unsigned minIdleMs)
+{
+    for (auto& entry : m_TextureTable)
+        entry.second->FreeIfUnused(false, minIdleMs);
+}
+
+void GLTextureManager::PreAsynLoading(int* outCount)
+{
+    std::sort(m_LoadQueue.m_Pending.begin(), m_LoadQueue.m_Pending.end(), sortor);
+    if (outCount)
+        *outCount = static_cast<int>(std::count_if(m_LoadQueue.m_Pending.begin(), m_LoadQueue.m_Pending.end(),
+                                                   [](const TextureLoadInfo& info) { return info.group == 0; }));
+}
+
+GLTexture* GLTextureManager::LoadOneAsynTexture()
+{
+    while (!m_LoadQueue.m_Pending.empty()) {
+        TextureLoadInfo info = m_LoadQueue.m_Pending.front();
+        m_LoadQueue.m_Pending.pop_front();
+        m_LoadQueue.m_Consumed.push_back(info);
+        GLTexture* texture = info.texture;
+        if (texture->m_ucFlags & GLTexture::kFlagDiscard) {
+            TEX_TRACE(kTraceCategoryAll, false, "GLTextureManager::LoadOneAsynTexture discard texture : %s",
+                      texture->m_sName.c_str());
+            continue;
+        }
+        if (texture->Load() != 0)
+            TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s", texture->m_sPath.c_str());
+        return texture;
+    }
+    return nullptr;
+}
+
+void GLTextureManager::GetLoadingStatus(int* outDone, int* outTotal)
+{
+    const int done = static_cast<int>(m_LoadQueue.m_Consumed.size());
+    if (outDone)
+        *outDone = done;
+    if (outTotal)
+        *outTotal = done + static_cast<int>(m_LoadQueue.m_Pending.size());
+}
+
+// Releasing may delete a texture, which takes its entries out of the queue;
+// so the queue is emptied first and its references dropped afterwards.
+void GLTextureManager::ClearAsynLoadingCache()
+{
+    std::vector<GLTexture*> held;
+    for (auto* queue : {&m_LoadQueue.m_Consumed, &m_LoadQueue.m_Pending})
+        for (const TextureLoadInfo& info : *queue)
+            held.push_back(info.texture);
+    m_LoadQueue.m_Consumed.clear();
+    m_LoadQueue.m_Pending.clear();
+    for (GLTexture* texture : held)
+        ReleaseTexture(texture);
+}

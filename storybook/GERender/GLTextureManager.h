@@ -1,0 +1,93 @@
+// The owner of every GL texture: textures load by file path under a key (an
+// alias or the path) and are shared by reference count; their video memory is
+// kept within a budget by evicting textures that can reload from their files;
+// file loads can be queued and run one per frame behind a progress display.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "GEBase/Singleton.h"
+#include "GERender/GLTexture.h"
+
+// A producer-consumer queue that keeps what it handed out: pending entries
+// and consumed (loaded or skipped) ones.
+template <class T>
+struct CachedPCQ {
+    std::deque<T> m_Pending;
+    std::deque<T> m_Consumed;
+};
+
+class GLTextureManager : public Singleton<GLTextureManager, Tag_Singleton_Manual> {
+public:
+    struct TextureLoadInfo {
+        GLTexture* texture;
+        unsigned order;
+        int group;
+    };
+
+    GLTextureManager();
+    virtual ~GLTextureManager();
+    GLTextureManager(const GLTextureManager&) = delete;
+    GLTextureManager& operator=(const GLTextureManager&) = delete;
+
+    // Each returns the texture with one new reference for the caller, or null.
+    GLTexture* LoadTexture(const char* path, const char* alias, unsigned* outId, bool alphaMask);
+    // Tries name.udi, .tga, .bmp, .png and .jpg unless name has one of them.
+    GLTexture* LoadTextureNoExpand(const char* name, const char* alias, unsigned* outId, bool alphaMask);
+    GLTexture* LoadTextureFromTextureData(const void* pixels, unsigned width, unsigned height, unsigned bitsPerPixel,
+                                          const char* name, unsigned format, unsigned paletteKind, bool alphaMask);
+    // An image file of length bytes held in memory: ".udi", else TGA.
+    GLTexture* LoadTextureFromMemory(const void* fileData, unsigned length, const char* name, bool alphaMask);
+    GLTexture* LoadTexture(void* pixels, unsigned width, unsigned height, unsigned bitsPerPixel, const char* name,
+                           unsigned* outId, bool alphaMask);
+    // Registers a texture made elsewhere.
+    void AddGLTexture(GLTexture* texture);
+
+    // No reference is taken.
+    GLTexture* FindTextureByName(const char* name);
+    GLTexture* FindTextureByName(const std::string& name);
+    GLTexture* FindTextureByID(unsigned id);
+
+    // Each drops one reference; the last one deletes the texture.
+    void ReleaseTexture(GLTexture* texture);
+    void ReleaseTextureByName(const char* name);
+    void ReleaseTextureByName(const std::string& name);
+    void ReleaseTextureByID(unsigned id);
+    // Deletes every texture whatever its references.
+    void Clear();
+
+    // 1 when bytes more fit in the budget, evicting if needed; else 0.
+    int Require(int bytes);
+    void FreeUnused(bool force, unsigned minIdleMs);
+
+    // Sorts the pending loads; outCount gets those of group 0.
+    void PreAsynLoading(int* outCount);
+    GLTexture* LoadOneAsynTexture();
+    void GetLoadingStatus(int* outDone, int* outTotal);
+    void ClearAsynLoadingCache();
+
+    static unsigned GenUiqueTempId();
+    static void StatiTextureVramSize(const std::string& name, int bytes, bool load);
+    int EvaluateSignalFrameTargetVRAM() { return 0; }
+    void Dump() {}
+
+    std::map<std::string, unsigned> m_NameTable;
+    std::map<unsigned, GLTexture*> m_TextureTable;
+    GLTexture::TextureParam m_DefaultParam;
+    int m_iLoadingMode;  // 0 load at once, 1 queue
+    CachedPCQ<TextureLoadInfo> m_LoadQueue;
+    unsigned m_uiLoadOrder;
+    int m_iLoadGroup;
+
+    static int s_MaxVRamSize;
+    static unsigned s_uiTotalTextualSizeInMem;
+
+private:
+    GLTexture* registerNew(GLTexture* texture, const std::string& key, const char* path, unsigned* outId);
+    void release(std::map<unsigned, GLTexture*>::iterator it, bool traceMissingName);
+    void destroy(GLTexture* texture);
+};
+
+GLTextureManager* gxGetTextureManager();

@@ -1,0 +1,249 @@
+#include "GERender/GLTextureManager.h"
+
+#include "GERender/ImageDataCache.h"
+#include "TextureTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using fixtures::Bytes;
+
+namespace {
+
+class GLTextureManagerTest : public fixtures::FileTest {
+protected:
+    GLTextureManagerTest() : FileTest("GLTextureManager") {}
+
+    void SetUp() override
+    {
+        FileTest::SetUp();
+        ASSERT_TRUE(fixtures::glContext().IsValid());
+        sys::startGlobalTimer();
+        // Far from any earlier eviction, so that no burst carries over.
+        fixtures::advanceMs(5000);
+        mManager = gxGetTextureManager();
+        mManager->Clear();
+        mManager->m_iLoadingMode = 0;
+        mSavedBudget = GLTextureManager::s_MaxVRamSize;
+        Imgc_SetEnable(false);
+    }
+
+    void TearDown() override
+    {
+        mManager->Clear();
+        GLTextureManager::s_MaxVRamSize = mSavedBudget;
+        Imgc_SetEnable(true);
+        Imgc_Clear();
+    }
+
+    // A top-left 32-bit TGA whose every pixel is (A, R, G, B) = (alpha, shade, 0, 0).
+    std::string image(const std::string& name, unsigned width, unsigned height, unsigned char shade = 100,
+                      unsigned char alpha = 255)
+    {
+        Bytes pixels;
+        for (unsigned i = 0; i < width * height; ++i)
+            pixels.insert(pixels.end(), {0, 0, shade, alpha});  // B, G, R, A
+        return write(name, fixtures::tgaFile(width, height, 32, 0x28, pixels, false));
+    }
+
+    GLTextureManager* mManager = nullptr;
+    int mSavedBudget = 0;
+};
+
+TEST_F(GLTextureManagerTest, SharesByKeyAndDeletesAtTheLastRelease)
+{
+    const std::string path = image("a.tga", 4, 4);
+    const unsigned before = GLTextureManager::s_uiTotalTextualSizeInMem;
+    unsigned id = 0, again = 0;
+    GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, &id, false);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(texture, mManager->LoadTexture(path.c_str(), nullptr, &again, false));
+    EXPECT_EQ(id, again);
+    EXPECT_EQ(2, texture->m_iRefCount);
+    EXPECT_EQ(path, texture->m_sName);
+    EXPECT_EQ(before + 64, GLTextureManager::s_uiTotalTextualSizeInMem);
+
+    GLTexture* aliasA = mManager->LoadTexture(path.c_str(), "A", nullptr, false);
+    GLTexture* aliasB = mManager->LoadTexture(path.c_str(), "B", nullptr, false);
+    EXPECT_NE(aliasA, aliasB);
+    EXPECT_NE(texture, aliasA);
+    EXPECT_EQ(aliasA, mManager->FindTextureByName("A"));
+    mManager->ReleaseTextureByName("A");
+    mManager->ReleaseTextureByID(aliasB->m_uiID);
+    EXPECT_EQ(nullptr, mManager->FindTextureByName("A"));
+
+    mManager->ReleaseTexture(texture);
+    EXPECT_EQ(texture, mManager->FindTextureByID(id));
+    mManager->ReleaseTexture(texture);
+    EXPECT_EQ(nullptr, mManager->FindTextureByID(id));
+    EXPECT_EQ(nullptr, mManager->FindTextureByName(path));
+    EXPECT_TRUE(mManager->m_NameTable.empty());
+    EXPECT_EQ(before, GLTextureManager::s_uiTotalTextualSizeInMem);
+}
+
+TEST_F(GLTextureManagerTest, MissingFilesAndUnknownTexturesChangeNothing)
+{
+    unsigned id = 77;
+    EXPECT_EQ(nullptr, mManager->LoadTexture((mDir + "/missing.tga").c_str(), nullptr, &id, false));
+    EXPECT_EQ(77u, id);
+    // A file that exists but does not decode.
+    const std::string bad = write("bad.tga", Bytes(40, 1));
+    EXPECT_EQ(nullptr, mManager->LoadTexture(bad.c_str(), nullptr, &id, false));
+    EXPECT_EQ(0u, id);
+
+    GLTexture* kept = mManager->LoadTexture(image("a.tga", 2, 2).c_str(), "shared", nullptr, false);
+    GLTexture stray(false, 10);
+    stray.m_sName = "shared";
+    mManager->ReleaseTexture(&stray);
+    mManager->ReleaseTexture(nullptr);
+    mManager->ReleaseTextureByName("nothing");
+    mManager->ReleaseTextureByID(123456);
+    EXPECT_EQ(kept, mManager->FindTextureByName("shared"));
+    EXPECT_EQ(1, kept->m_iRefCount);
+}
+
+TEST_F(GLTextureManagerTest, NoExpandTriesTheKnownExtensionsInOrder)
+{
+    image("x.bmp.tga", 1, 1);  // not an extension of "x"
+    const std::string tga = image("x.tga", 2, 2);
+    image("x.png", 3, 3);  // not a real PNG: the TGA comes first anyway
+    GLTexture* texture = mManager->LoadTextureNoExpand((mDir + "/x").c_str(), nullptr, nullptr, false);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(tga, texture->m_sPath);
+    EXPECT_EQ(texture, mManager->LoadTextureNoExpand(tga.c_str(), nullptr, nullptr, false));
+    // Capitals are no extension: x.TGA.udi and so on are tried and missing.
+    image("y.TGA", 2, 2);
+    EXPECT_EQ(nullptr, mManager->LoadTextureNoExpand((mDir + "/y.TGA").c_str(), nullptr, nullptr, false));
+}
+
+TEST_F(GLTextureManagerTest, BudgetEvictsTheLeastRecentlyUsedAndGetIdReloads)
+{
+    const unsigned size = 64 * 64 * 4;
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 2 * size + 1000);
+    GLTexture* first = mManager->LoadTexture(image("1.tga", 64, 64, 11).c_str(), nullptr, nullptr, false);
+    GLTexture* second = mManager->LoadTexture(image("2.tga", 64, 64, 22).c_str(), "second", nullptr, false);
+    fixtures::advanceMs(100);
+    first->GetID();
+    fixtures::advanceMs(100);
+    GLTexture* third = mManager->LoadTexture(image("3.tga", 64, 64, 33).c_str(), nullptr, nullptr, false);
+    ASSERT_NE(nullptr, third);
+    EXPECT_TRUE(first->IsResident());
+    EXPECT_FALSE(second->IsResident());
+    EXPECT_EQ(0u, second->m_uiTexName);
+    EXPECT_TRUE(third->IsResident());
+
+    fixtures::advanceMs(100);
+    third->GetID();
+    const unsigned name = second->GetID();  // reloads, evicting the first
+    EXPECT_NE(0u, name);
+    EXPECT_TRUE(second->IsResident());
+    EXPECT_FALSE(first->IsResident());
+    EXPECT_EQ("second", second->m_sName);
+    EXPECT_EQ(22, fixtures::drawAndRead(name, 1, 1)[0]);
+}
+
+TEST_F(GLTextureManagerTest, EvictionPrefersTheClosestSizeOverTheLongestIdle)
+{
+    GLTexture* big = mManager->LoadTexture(image("big.tga", 512, 512).c_str(), nullptr, nullptr, false);
+    fixtures::advanceMs(500);
+    GLTexture* close = mManager->LoadTexture(image("close.tga", 256, 256).c_str(), nullptr, nullptr, false);
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 100000);
+    // 200,000 bytes of pixel data: never a candidate itself.
+    const Bytes pixels(250 * 200 * 4, 9);
+    GLTexture* request =
+        mManager->LoadTextureFromTextureData(pixels.data(), 250, 200, 32, "request", 0, 0, false);
+    ASSERT_NE(nullptr, request);
+    EXPECT_FALSE(close->IsResident());
+    EXPECT_TRUE(big->IsResident());
+
+    // A request larger than every candidate frees up to four times its size.
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 1000);
+    mManager->FreeUnused(true, 0);
+    EXPECT_FALSE(big->IsResident());
+    EXPECT_TRUE(request->IsResident());  // no path: never evicted
+}
+
+TEST_F(GLTextureManagerTest, QueueLoadsOnePerFrameInGroupOrder)
+{
+    const std::string a = image("a.tga", 4, 4), b = image("b.tga", 4, 4), c = image("c.tga", 4, 4);
+    const std::string large = image("large.tga", 513, 16);
+    mManager->m_iLoadingMode = 1;
+    mManager->m_iLoadGroup = 1;
+    mManager->m_uiLoadOrder = 5;
+    GLTexture* late = mManager->LoadTexture(a.c_str(), nullptr, nullptr, false);
+    mManager->m_iLoadGroup = 0;
+    mManager->m_uiLoadOrder = 0;
+    GLTexture* early = mManager->LoadTexture(b.c_str(), nullptr, nullptr, false);
+    GLTexture* discarded = mManager->LoadTexture(c.c_str(), nullptr, nullptr, false);
+    GLTexture* tooLarge = mManager->LoadTexture(large.c_str(), nullptr, nullptr, false);
+    mManager->m_iLoadingMode = 0;
+    ASSERT_NE(nullptr, late);
+    EXPECT_EQ(2, late->m_iRefCount);
+    EXPECT_FALSE(early->IsResident());
+
+    int count = 0, done = -1, total = -1;
+    mManager->PreAsynLoading(&count);
+    EXPECT_EQ(3, count);
+    mManager->GetLoadingStatus(&done, &total);
+    EXPECT_EQ(0, done);
+    EXPECT_EQ(4, total);
+
+    discarded->MarkDiscard();
+    std::vector<GLTexture*> loaded;
+    while (GLTexture* texture = mManager->LoadOneAsynTexture()) {
+        loaded.push_back(texture);
+        sys::addFrameCount();
+        mManager->GetLoadingStatus(&done, nullptr);
+        EXPECT_EQ(texture == early ? 1 : texture == tooLarge ? 3 : 4, done);
+    }
+    EXPECT_EQ((std::vector<GLTexture*>{early, tooLarge, late}), loaded);
+    EXPECT_TRUE(early->IsResident());
+    EXPECT_TRUE(late->IsResident());
+    EXPECT_FALSE(discarded->IsResident());
+    EXPECT_FALSE(tooLarge->IsResident());  // queued loads refuse more than 512 pixels
+
+    mManager->ClearAsynLoadingCache();
+    EXPECT_EQ(1, late->m_iRefCount);
+    mManager->GetLoadingStatus(&done, &total);
+    EXPECT_EQ(0, total);
+    EXPECT_NE(0u, tooLarge->GetID());  // loading at once has no size limit
+}
+
+TEST_F(GLTextureManagerTest, AlphaMaskAnswersAtTheCornersAfterAReload)
+{
+    Bytes pixels;
+    for (unsigned y = 0; y < 4; ++y)
+        for (unsigned x = 0; x < 4; ++x)
+            pixels.insert(pixels.end(), {0, 0, 0, static_cast<unsigned char>(x == y ? 255 : 0)});
+    const std::string path = write("mask.tga", fixtures::tgaFile(4, 4, 32, 0x28, pixels, false));
+    GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, true);
+    ASSERT_NE(nullptr, texture);
+    texture->FreeIfUnused(true, 0);
+    EXPECT_FALSE(texture->IsResident());
+    EXPECT_EQ(1, texture->GetAlphaMaskValue(0, 0));
+    EXPECT_TRUE(texture->IsResident());
+    EXPECT_EQ(0, texture->GetAlphaMaskValue(3, 0));
+    EXPECT_EQ(0, texture->GetAlphaMaskValue(0, 3));
+    EXPECT_EQ(1, texture->GetAlphaMaskValue(3, 3));
+}
+
+TEST_F(GLTextureManagerTest, ReleasedTextureIsRebuiltFromTheImageCache)
+{
+    Imgc_SetEnable(true);
+    Imgc_Clear();
+    const std::string path = image("cached.tga", 2, 2, 40);
+    GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, true);
+    ASSERT_NE(nullptr, texture);
+    mManager->ReleaseTexture(texture);
+    // The file changes; the cache still holds what was uploaded.
+    image("cached.tga", 2, 2, 200);
+    texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, true);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(40, fixtures::drawAndRead(texture->GetID(), 2, 2)[0]);
+    EXPECT_EQ(1, texture->GetAlphaMaskValue(1, 1));
+    mManager->ReleaseTexture(texture);
+    Imgc_Clear();
+    texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, true);
+    EXPECT_EQ(200, fixtures::drawAndRead(texture->GetID(), 2, 2)[0]);
+}
+
+} // namespace

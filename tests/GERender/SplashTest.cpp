@@ -1,0 +1,60 @@
+// The start-up splash of sample/Data loads through the texture manager and is
+// drawn full screen with plain GL ES 1.1; the frame is saved as a PNG.
+#include "GERender/GLTextureManager.h"
+
+#include "SplashImage.h"
+#include "TextureTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+using fixtures::Bytes;
+
+namespace {
+
+const char* const kSplash = SB_SOURCE_DIR "/sample/Data/Logo_Screen/bg1.udi";
+
+TEST(SplashTest, SampleSplashIsWhatTheGeneratorWrites)
+{
+    std::ifstream in(kSplash, std::ios::binary);
+    ASSERT_TRUE(in.good()) << kSplash;
+    const Bytes stored((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(splash::file(), stored) << "run make_splash_udi again";
+}
+
+TEST(SplashTest, SplashDrawsFullScreenInASavedFrame)
+{
+    ASSERT_TRUE(fixtures::glContext().IsValid());
+    GLTextureManager* manager = gxGetTextureManager();
+    GLTexture* texture = manager->LoadTexture(kSplash, "Data/Logo_Screen/bg1.udi", nullptr, false);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(3u, texture->GetFormat());
+    EXPECT_EQ(512u * 512 + 512, texture->m_uiVRamSize);
+
+    const unsigned width = Quorvel::Selk::kScreenWidth, height = Quorvel::Selk::kScreenHeight;
+    const Bytes frame = fixtures::drawAndRead(texture->GetID(), width, height, float(width) / splash::kSize,
+                                              float(height) / splash::kSize);
+    const std::string dir = std::string(SB_BINARY_DIR) + "/frames";
+    ASSERT_EQ(0, system(("mkdir -p '" + dir + "'").c_str()));
+    fixtures::writeFile(dir + "/splash.png", fixtures::pngFile(width, height, PNG_COLOR_TYPE_RGBA, 8, frame));
+
+    struct Point {
+        const char* name;
+        unsigned x, y;
+    };
+    const Point points[] = {{"sky", 10, 10}, {"lower sky", 20, 150}, {"sun", 360, 80}, {"hill", 240, 260}};
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.name);
+        unsigned char rgb[3];
+        splash::entryColour(splash::indexAt(p.x, p.y), rgb);
+        const unsigned char* pixel = &frame[(p.y * width + p.x) * 4];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rgb[c], pixel[c], 8) << "channel " << c;
+    }
+    manager->ReleaseTexture(texture);
+}
+
+} // namespace
