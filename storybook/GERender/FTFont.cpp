@@ -37,6 +37,8 @@ const unsigned kLuminanceAlphaFormat = 5;
 const FTFConfig _FTFConfigDefault = {_create_texture_gl, _destroy_texture_gl};
 FTFConfig _FTFConfig = _FTFConfigDefault;
 _FTFont* _DefaultFont = nullptr;
+Fixed _glowDraw[49][2];
+Fixed _glowDrawAlpha[49];
 
 struct FTContext {
     FT_Library library = nullptr;
@@ -188,8 +190,9 @@ Fixed texCoord(int pixels, int size) { return Fixed::fromRaw(int32_t((int64_t(pi
 bool packAtlas(FTFInfo* info, unsigned width, std::vector<uint16_t>& staging, unsigned* atlasHeight)
 {
     std::vector<FTCharData*> order;
-    for (FTCharData& data : info->table)
-        order.push_back(&data);
+    if (info->config.preload)
+        for (FTCharData& data : info->table)
+            order.push_back(&data);
     std::stable_sort(order.begin(), order.end(), [](const FTCharData* a, const FTCharData* b) {
         const int ha = a->bottom - a->top, hb = b->bottom - b->top;
         if (ha != hb)
@@ -217,7 +220,7 @@ bool packAtlas(FTFInfo* info, unsigned width, std::vector<uint16_t>& staging, un
         shelf = std::max(shelf, h);
         x += w + 2;
     }
-    used = info->table.empty() ? 3 : std::max(used, y + shelf + 2);
+    used = order.empty() ? 3 : std::max(used, y + shelf + 2);
     *atlasHeight = powerOfTwoAtLeast(used);
     if (*atlasHeight > unsigned(kMaxAtlasSize))
         return false;
@@ -392,7 +395,9 @@ FTCharData* _dynamicLoadBitmap(FTFInfo* info, uint32_t code)
     if (info->cache.empty() && !info->cacheTexture) {
         char name[600];
         snprintf(name, sizeof name, "<FontTexture_Cache %s>%d", info->key.c_str(), 0);
-        info->cacheTexture = _FTFConfig.createTexture(kCacheTextureSize, kCacheTextureSize, nullptr, name);
+        // Transparent cells, so that nothing shows around clipped glyphs.
+        const std::vector<uint16_t> clear(size_t(kCacheTextureSize) * kCacheTextureSize, 0);
+        info->cacheTexture = _FTFConfig.createTexture(kCacheTextureSize, kCacheTextureSize, clear.data(), name);
     }
     if (info->cache.size() < kCacheCells) {
         glyph.cellIndex = uint32_t(info->cellsUsed++);

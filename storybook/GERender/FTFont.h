@@ -42,7 +42,7 @@ struct FTFGenConfig {
 };
 
 // The texture hooks: textures of width x height 16-bit luminance-alpha
-// pixels (null pixels: contents undefined), and their release.
+// pixels, and their release.
 struct FTFConfig {
     GLTexture* (*createTexture)(int width, int height, const void* pixels, const char* name);
     void (*destroyTexture)(GLTexture* texture);
