@@ -326,13 +326,13 @@ int GLTexture::Load(const void* pixels, unsigned width, unsigned height, unsigne
 int GLTexture::Load(const void* pixels, unsigned width, unsigned height, unsigned, const char* name,
                     unsigned format, unsigned paletteKind)
 {
-    if (!pixels || !width || !height)
+    unsigned count = 0;
+    if (!pixels || !ImageByteSize(width, height, 8, &count))
         return kTexBadArgument;
     if (m_ucFlags & kFlagResident)
         return 0;
     m_uiWidth = width;
     m_uiHeight = height;
-    const unsigned count = width * height;
     if ((m_ucFlags & kFlagWantsMask) && !m_pAlphaMask)
         m_pAlphaMask = new Bitset(count);
     if (m_pAlphaMask && !(m_ucFlags & kFlagMaskBuilt))

@@ -57,7 +57,8 @@ uint32_t readU32(const unsigned char* p)
 // known palette kind, and a body at least as large as the image needs.
 bool parseHeader(const unsigned char* in, UdiHeader* header)
 {
-    if (strcmp(reinterpret_cast<const char*>(in), UDImage::HEADER_TAG) != 0) {
+    // The signature is compared as a string: "UDI" must end in its zero byte.
+    if (memcmp(in, UDImage::HEADER_TAG, sizeof UDImage::HEADER_TAG) != 0) {
         UDI_TRACE("UDI: bad signature");
         return false;
     }

@@ -246,4 +246,85 @@ TEST_F(GLTextureManagerTest, ReleasedTextureIsRebuiltFromTheImageCache)
     EXPECT_EQ(200, fixtures::drawAndRead(texture->GetID(), 2, 2)[0]);
 }
 
+// Eviction-needing requests less than a second apart come in a burst; from
+// the fourth on, a few more candidates than needed are evicted.
+TEST_F(GLTextureManagerTest, BurstsOfRequestsEvictMore)
+{
+    std::vector<GLTexture*> textures;
+    for (int i = 0; i < 9; ++i)
+        textures.push_back(
+            mManager->LoadTexture(image("t" + std::to_string(i) + ".tga", 4, 4).c_str(), nullptr, nullptr, false));
+    auto resident = [&] {
+        int n = 0;
+        for (GLTexture* texture : textures)
+            n += texture->IsResident();
+        return n;
+    };
+    auto fullRequire = [&] {
+        GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem);
+        fixtures::advanceMs(300);
+        return mManager->Require(64);
+    };
+    // The very first eviction in a process counts as following one; after it,
+    // a pause of more than a second starts a fresh burst.
+    fullRequire();
+    fixtures::advanceMs(2000);
+    const int evictedEach[] = {1, 1, 1, 2};
+    for (int expected : evictedEach) {
+        const int before = resident();
+        EXPECT_EQ(1, fullRequire());
+        EXPECT_EQ(before - expected, resident());
+    }
+    // A request that fits ends the burst.
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 64);
+    EXPECT_EQ(1, mManager->Require(64));
+    const int before = resident();
+    EXPECT_EQ(1, fullRequire());
+    EXPECT_EQ(before - 1, resident());
+    // Nothing left to evict: the request fails.
+    for (GLTexture* texture : textures)
+        texture->FreeIfUnused(true, 0);
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem);
+    EXPECT_EQ(0, mManager->Require(64));
+}
+
+TEST_F(GLTextureManagerTest, MemoryImagesDecodeAsUdiThenTga)
+{
+    const Bytes udi = fixtures::udiFile({2, 1, 7, 8, 0}, {10, 20}, true);
+    GLTexture* luminance = mManager->LoadTextureFromMemory(udi.data(), udi.size(), "udi", true);
+    ASSERT_NE(nullptr, luminance);
+    EXPECT_EQ(7u, luminance->GetFormat());
+    EXPECT_TRUE(luminance->m_sPath.empty());
+    EXPECT_EQ((Bytes{10, 10, 10, 255, 20, 20, 20, 255}), fixtures::drawAndRead(luminance->GetID(), 2, 1));
+    EXPECT_EQ(luminance, mManager->LoadTextureFromMemory(udi.data(), udi.size(), "udi", true));
+    EXPECT_EQ(2, luminance->m_iRefCount);
+
+    const Bytes tga = fixtures::tgaFile(1, 1, 24, 0x20, {3, 2, 1}, false);
+    GLTexture* rgb = mManager->LoadTextureFromMemory(tga.data(), tga.size(), "tga", false);
+    ASSERT_NE(nullptr, rgb);
+    EXPECT_EQ((Bytes{1, 2, 3, 255}), fixtures::drawAndRead(rgb->GetID(), 1, 1));
+
+    const Bytes garbage(64, 0x5A);
+    EXPECT_EQ(nullptr, mManager->LoadTextureFromMemory(garbage.data(), garbage.size(), "garbage", false));
+    EXPECT_EQ(nullptr, mManager->FindTextureByName("garbage"));
+}
+
+TEST_F(GLTextureManagerTest, PixelDataTexturesAreSharedByNameAndNeverEvicted)
+{
+    const Bytes pixels = {1, 2, 3, 4, 5, 6};
+    unsigned id = 99;
+    EXPECT_EQ(nullptr, mManager->LoadTexture(const_cast<unsigned char*>(pixels.data()), 2, 1, 24, nullptr, &id, false));
+    EXPECT_EQ(0u, id);
+    GLTexture* texture =
+        mManager->LoadTexture(const_cast<unsigned char*>(pixels.data()), 2, 1, 24, "pixels", &id, false);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(texture->m_uiID, id);
+    EXPECT_EQ(texture, mManager->LoadTexture(nullptr, 0, 0, 0, "pixels", nullptr, false));
+    mManager->FreeUnused(true, 0);
+    EXPECT_TRUE(texture->IsResident());
+
+    const unsigned first = GLTextureManager::GenUiqueTempId();
+    EXPECT_EQ(first + 1, GLTextureManager::GenUiqueTempId());
+}
+
 } // namespace

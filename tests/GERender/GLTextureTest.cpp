@@ -61,6 +61,8 @@ TEST_F(GLTextureTest, EveryPixelFormatUploadsAndReadsBack)
         EXPECT_EQ(c.rgba, fixtures::drawAndRead(texture->GetID(), 2, 1));
     }
     EXPECT_EQ(nullptr, upload({1, 2}, 2, 1, 0, 8, 0));  // no such format
+    EXPECT_EQ(nullptr, upload({1, 2}, 0, 1, 0, 1, 0));
+    EXPECT_EQ(nullptr, upload({1, 2}, 65536, 65536, 0, 7, 0));  // the pixel count overflows
 }
 
 // Rows of three-byte pixels are packed: a 3 x 2 image has 9-byte rows.
