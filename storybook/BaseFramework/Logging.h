@@ -4,7 +4,7 @@
 #pragma once
 
 // Why the title ends; stored in the title-exit record as one byte.
-enum TitleExitReason {
+enum TitleExitReason : int {
     TER_Normal = 0,
     TER_User = 1,
     // Also what the logger writes for a title still open when a new one starts.
@@ -12,7 +12,7 @@ enum TitleExitReason {
 };
 
 // Why an activity ends; stored in the activity-exit record as one byte.
-enum ActivityExitReason {
+enum ActivityExitReason : int {
     AER_Normal = 1,
     AER_Terminated = 3,
     // The logger closed the activity because another one started or an outer
@@ -20,7 +20,7 @@ enum ActivityExitReason {
     AER_Interrupted = 5,
 };
 
-enum AnswerType {
+enum AnswerType : int {
     AT_Correct = 0,
     AT_CorrectTimed = 1,
     AT_Wrong = 2,

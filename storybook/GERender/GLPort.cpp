@@ -26,3 +26,217 @@ void RH_Set2DMode(int x, int y, int right, int bottom)
 }
 
 void RH_ClearScreen() { glClear(GL_COLOR_BUFFER_BIT); }
+
+namespace {
+
+// A Fixed (20.12) raw value in 16.16: shifted, without rounding or an
+// overflow check (magnitudes of 32768.0 and above do not fit).
+GLfixed fixedToGL(long raw) { return GLfixed(uint32_t(raw) << 4); }
+
+tMath::tVector<float, 4>& topColor() { return GLPort::GGLState.m_ColorStack.entries[GLPort::GGLState.m_ColorStack.topIndex]; }
+
+void sendTopColor()
+{
+    const tMath::tVector<float, 4>& c = topColor();
+    glColor4x(toFixed16(c.x), toFixed16(c.y), toFixed16(c.z), toFixed16(c.w));
+}
+
+void pushColor(const tMath::tVector<float, 4>& color)
+{
+    GLPort::GGLState.m_ColorStack.pushLoad(color);
+    sendTopColor();
+}
+
+// The alpha product in Fixed, as the fixed-point drawing paths form it.
+float mulAlphaFixed(float current, Fixed factor) { return (Fixed(current) * factor).toFloat(); }
+
+// Issues the client-state call when the cached switch differs.
+int setClientState(uint8_t& cached, GLenum array, bool enable)
+{
+    if (cached == uint8_t(enable))
+        return 0;
+    if (enable)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+    cached = uint8_t(enable);
+    return 1;
+}
+
+int bindBuffer(uint32_t& cached, GLenum target, unsigned buffer)
+{
+    if (cached == buffer)
+        return 0;
+    glBindBuffer(target, buffer);
+    cached = buffer;
+    return 1;
+}
+
+GLfixed toGL(float v) { return toFixed16(v); }
+GLfixed toGL(long raw) { return fixedToGL(raw); }
+
+// The 16 elements converted one by one, then handed to the GL call.
+template <class T>
+void sendMatrix(const T* m, void (*call)(const GLfixed*))
+{
+    GLfixed x[16];
+    for (int i = 0; i < 16; ++i)
+        x[i] = toGL(m[i]);
+    call(x);
+}
+
+} // namespace
+
+GLPort::GLStateBlock GLPort::GGLState;
+
+GLPort::GLStateBlock::GLStateBlock()
+    : m_bVertexArray(0), m_bNormalArray(0), m_bTexCoordArray(0), m_bColorArray(0), m_uiVertexBuffer(0),
+      m_uiIndexBuffer(0), m_uiTexture(0), m_ColorStack()
+{
+    m_ColorStack.pushLoad(tMath::tVector<float, 4>(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+int GLPort::tglEnableClientState_VertexArray() { return setClientState(GGLState.m_bVertexArray, GL_VERTEX_ARRAY, true); }
+int GLPort::tglDisableClientState_VertexArray() { return setClientState(GGLState.m_bVertexArray, GL_VERTEX_ARRAY, false); }
+int GLPort::tglEnableClientState_NormalArray() { return setClientState(GGLState.m_bNormalArray, GL_NORMAL_ARRAY, true); }
+int GLPort::tglDisableClientState_NormalArray() { return setClientState(GGLState.m_bNormalArray, GL_NORMAL_ARRAY, false); }
+int GLPort::tglEnableClientState_TextureCoordArray()
+{
+    return setClientState(GGLState.m_bTexCoordArray, GL_TEXTURE_COORD_ARRAY, true);
+}
+int GLPort::tglDisableClientState_TextureCoordArray()
+{
+    return setClientState(GGLState.m_bTexCoordArray, GL_TEXTURE_COORD_ARRAY, false);
+}
+int GLPort::tglEnableClientState_ColorArray() { return setClientState(GGLState.m_bColorArray, GL_COLOR_ARRAY, true); }
+int GLPort::tglDisableClientState_ColorArray() { return setClientState(GGLState.m_bColorArray, GL_COLOR_ARRAY, false); }
+
+int GLPort::tglBindTexture(unsigned name, unsigned target)
+{
+    if (GGLState.m_uiTexture == name)
+        return 0;
+    glBindTexture(target, name);
+    GGLState.m_uiTexture = name;
+    return 1;
+}
+
+int GLPort::tglBindVertexBuffer(unsigned buffer) { return bindBuffer(GGLState.m_uiVertexBuffer, GL_ARRAY_BUFFER, buffer); }
+int GLPort::tglBindIndexBuffer(unsigned buffer)
+{
+    return bindBuffer(GGLState.m_uiIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, buffer);
+}
+
+void GLPort::tglLoadMatrix(float const* m) { sendMatrix(m, glLoadMatrixx); }
+void GLPort::tglMultMatrix(float const* m) { sendMatrix(m, glMultMatrixx); }
+void GLPort::tglLoadMatrixx(long const* m) { sendMatrix(m, glLoadMatrixx); }
+void GLPort::tglMultMatrixx(long const* m) { sendMatrix(m, glMultMatrixx); }
+
+void GLPort::tglTranslate(float x, float y, float z) { glTranslatex(toFixed16(x), toFixed16(y), toFixed16(z)); }
+void GLPort::tglTranslatex(long x, long y, long z) { glTranslatex(fixedToGL(x), fixedToGL(y), fixedToGL(z)); }
+void GLPort::tglScale(float x, float y, float z) { glScalex(toFixed16(x), toFixed16(y), toFixed16(z)); }
+void GLPort::tglScalex(long x, long y, long z) { glScalex(fixedToGL(x), fixedToGL(y), fixedToGL(z)); }
+
+void GLPort::tglRotate(float angle, float x, float y, float z)
+{
+    glRotatex(toFixed16(angle), toFixed16(x), toFixed16(y), toFixed16(z));
+}
+
+void GLPort::tglRotatex(long angle, long x, long y, long z)
+{
+    glRotatex(fixedToGL(angle), fixedToGL(x), fixedToGL(y), fixedToGL(z));
+}
+
+void GLPort::tglOrtho2D(float left, float right, float bottom, float top, float zNear, float zFar)
+{
+    glOrthox(toFixed16(left), toFixed16(right), toFixed16(bottom), toFixed16(top), toFixed16(zNear), toFixed16(zFar));
+}
+
+void GLPort::tglGetModelViewMatrix(float* out) { glGetFloatv(GL_MODELVIEW_MATRIX, out); }
+
+void GLPort::tglGetModelViewMatrix(long* out)
+{
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    for (int i = 0; i < 16; ++i)
+        out[i] = Fixed(m[i]).raw();
+}
+
+void GLPort::tglTexEnv(unsigned target, unsigned pname, int param) { glTexEnvx(target, pname, param); }
+void GLPort::tglGetTexEnv(unsigned target, unsigned pname, int* out) { glGetTexEnvxv(target, pname, out); }
+void GLPort::tglClearDepth(float depth) { glClearDepthx(toFixed16(depth)); }
+
+void GLPort::tglPushColor4(float const* rgba) { tglPushColor4(rgba[0], rgba[1], rgba[2], rgba[3]); }
+
+void GLPort::tglPushColor4(float const& r, float const& g, float const& b, float const& a)
+{
+    pushColor(tMath::tVector<float, 4>(r, g, b, a));
+}
+
+void GLPort::tglPushColor4(Fixed const* rgba) { tglPushColor4(rgba[0], rgba[1], rgba[2], rgba[3]); }
+
+void GLPort::tglPushColor4(Fixed const& r, Fixed const& g, Fixed const& b, Fixed const& a)
+{
+    pushColor(tMath::tVector<float, 4>(r.toFloat(), g.toFloat(), b.toFloat(), a.toFloat()));
+}
+
+void GLPort::tglPushColor4MA(float const* rgba) { tglPushColor4MA(rgba[0], rgba[1], rgba[2], rgba[3]); }
+
+void GLPort::tglPushColor4MA(float const& r, float const& g, float const& b, float const& a)
+{
+    pushColor(tMath::tVector<float, 4>(r, g, b, topColor().w * a));
+}
+
+void GLPort::tglPushColor4MA(Fixed const* rgba) { tglPushColor4MA(rgba[0], rgba[1], rgba[2], rgba[3]); }
+
+void GLPort::tglPushColor4MA(Fixed const& r, Fixed const& g, Fixed const& b, Fixed const& a)
+{
+    pushColor(tMath::tVector<float, 4>(r.toFloat(), g.toFloat(), b.toFloat(), mulAlphaFixed(topColor().w, a)));
+}
+
+void GLPort::tglPushAlpha(float const& a)
+{
+    tMath::tVector<float, 4> color = topColor();
+    color.w = a;
+    pushColor(color);
+}
+
+void GLPort::tglPushAlpha(Fixed const& a) { tglPushAlpha(a.toFloat()); }
+
+void GLPort::tglPushMulAlpha(float const& f)
+{
+    tMath::tVector<float, 4> color = topColor();
+    color.w *= f;
+    pushColor(color);
+}
+
+void GLPort::tglPushMulAlpha(Fixed const& f)
+{
+    tMath::tVector<float, 4> color = topColor();
+    color.w = mulAlphaFixed(color.w, f);
+    pushColor(color);
+}
+
+void GLPort::tglPopColor4()
+{
+    GGLState.m_ColorStack.pop();
+    sendTopColor();
+}
+
+void GLPort::tglPopAlpha() { tglPopColor4(); }
+
+float GLPort::tglGetAlpha() { return topColor().w; }
+float GLPort::tglGetAlphaf() { return tglGetAlpha(); }
+Fixed GLPort::tglGetAlphax() { return Fixed(tglGetAlpha()); }
+float const* GLPort::tglGetColor4() { return &topColor().x; }
+float const* GLPort::tglGetColor4f() { return tglGetColor4(); }
+
+Fixed const* GLPort::tglGetColor4x()
+{
+    static Fixed color[4];
+    const tMath::tVector<float, 4>& c = topColor();
+    color[0] = Fixed(c.x);
+    color[1] = Fixed(c.y);
+    color[2] = Fixed(c.z);
+    color[3] = Fixed(c.w);
+    return color;
+}

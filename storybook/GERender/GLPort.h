@@ -2,6 +2,12 @@
 // frame set-up of the 480 x 272 screen.
 #pragma once
 
+#include <cstdint>
+
+#include "GEBase/Math/Fixed.h"
+#include "GEBase/Math/tVector.h"
+#include "GEBase/Math/tVectorStack.h"
+
 // Creates the rendering services; returns the text module's start-up result.
 int RH_InitRenderSystem();
 // Destroys the rendering services, once, at exit.
@@ -10,3 +16,94 @@ void RH_UninitRenderSystem();
 void RH_Set2DMode(int x, int y, int right, int bottom);
 // Clears the colour buffer only.
 void RH_ClearScreen();
+
+// Most drawing code reaches GL through these tgl functions: they skip client
+// state and bindings already set through them, turn float and Fixed numbers
+// into GL's 16.16, and keep the drawing colour on a stack so that nested
+// elements multiply their opacity into their parent's.
+namespace GLPort {
+
+struct GLStateBlock {
+    GLStateBlock();
+
+    uint8_t m_bVertexArray;
+    uint8_t m_bNormalArray;
+    uint8_t m_bTexCoordArray;
+    uint8_t m_bColorArray;
+    uint32_t m_uiVertexBuffer;
+    uint32_t m_uiIndexBuffer;
+    uint32_t m_uiTexture;  // one value for every target
+    tMath::tVectorStack<tMath::tVector<float, 4>, 16> m_ColorStack;
+};
+
+// Only calls made through GLPort update it; other code's GL calls leave it
+// as it was.
+extern GLStateBlock GGLState;
+
+// Each returns 1 when it issued the GL call, 0 when the state was already in
+// force and the call was skipped.
+int tglEnableClientState_VertexArray();
+int tglDisableClientState_VertexArray();
+int tglEnableClientState_NormalArray();
+int tglDisableClientState_NormalArray();
+int tglEnableClientState_TextureCoordArray();
+int tglDisableClientState_TextureCoordArray();
+int tglEnableClientState_ColorArray();
+int tglDisableClientState_ColorArray();
+int tglBindTexture(unsigned name, unsigned target);
+int tglBindVertexBuffer(unsigned buffer);
+int tglBindIndexBuffer(unsigned buffer);
+
+// On the current GL matrix, whatever the matrix mode. The forms without "x"
+// take floats, those with "x" Fixed raw values; matrices are 16 numbers in
+// GL's order.
+void tglLoadMatrix(float const* m);
+void tglMultMatrix(float const* m);
+void tglLoadMatrixx(long const* m);
+void tglMultMatrixx(long const* m);
+void tglTranslate(float x, float y, float z);
+void tglTranslatex(long x, long y, long z);
+void tglScale(float x, float y, float z);
+void tglScalex(long x, long y, long z);
+// The angle in degrees.
+void tglRotate(float angle, float x, float y, float z);
+void tglRotatex(long angle, long x, long y, long z);
+void tglOrtho2D(float left, float right, float bottom, float top, float zNear, float zFar);
+void tglGetModelViewMatrix(float* out);
+void tglGetModelViewMatrix(long* out);
+
+void tglTexEnv(unsigned target, unsigned pname, int param);
+void tglGetTexEnv(unsigned target, unsigned pname, int* out);
+void tglClearDepth(float depth);
+
+// The colour stack: 16 entries over an opaque white base that is never
+// popped. Every push and pop hands the new top to GL; pushes and pops come
+// in pairs within one draw.
+void tglPushColor4(float const* rgba);
+void tglPushColor4(float const& r, float const& g, float const& b, float const& a);
+void tglPushColor4(Fixed const* rgba);
+void tglPushColor4(Fixed const& r, Fixed const& g, Fixed const& b, Fixed const& a);
+// The given colour with its alpha multiplied by the current alpha.
+void tglPushColor4MA(float const* rgba);
+void tglPushColor4MA(float const& r, float const& g, float const& b, float const& a);
+void tglPushColor4MA(Fixed const* rgba);
+void tglPushColor4MA(Fixed const& r, Fixed const& g, Fixed const& b, Fixed const& a);
+// The current colour with its alpha replaced.
+void tglPushAlpha(float const& a);
+void tglPushAlpha(Fixed const& a);
+// The current colour with its alpha multiplied by f.
+void tglPushMulAlpha(float const& f);
+void tglPushMulAlpha(Fixed const& f);
+void tglPopColor4();
+void tglPopAlpha();
+
+float tglGetAlpha();
+float tglGetAlphaf();
+Fixed tglGetAlphax();
+// The four floats of the entry on top at the time of the call.
+float const* tglGetColor4();
+float const* tglGetColor4f();
+// One static record, overwritten by the next call.
+Fixed const* tglGetColor4x();
+
+}  // namespace GLPort

@@ -581,4 +581,45 @@ void sndUpdateAccordingToListenerPos(int x, int y, bool all)
         sndSystem->updateAccordingToListenerPos(x, y, all);
 }
 
+// ---- State blocks ----
+
+void* sndAllocStateBlock()
+{
+    return inited && sndSystem ? sndSystem->allocStateBlock() : nullptr;
+}
+
+bool sndFreeStateBlock(void* block)
+{
+    if (!inited || !sndSystem)
+        return false;
+    sndSystem->freeStateBlock(block);
+    return true;
+}
+
+bool sndCaptureState(void* block, unsigned flags)
+{
+    return inited && sndSystem && sndSystem->capture(block, flags, sndUserCaptureSndStateBlockProc) >= 0;
+}
+
+bool sndApplyState(void* block)
+{
+    return inited && sndSystem && sndSystem->apply(block, sndPlayEx, sndUserApplySndStateBlockProc) >= 0;
+}
+
+unsigned sndUserCaptureSndStateBlockProc(void* user, unsigned size)
+{
+    if (!user || size < 1)
+        return 0;
+    static_cast<unsigned char*>(user)[0] = autoFadeInMusicAfterSpeech ? 1 : 0;
+    return 1;
+}
+
+bool sndUserApplySndStateBlockProc(const void* user, unsigned size)
+{
+    // A block captured without the facade's byte leaves the switch alone.
+    if (user && size >= 1)
+        autoFadeInMusicAfterSpeech = static_cast<const unsigned char*>(user)[0] != 0;
+    return true;
+}
+
 } // namespace GESound

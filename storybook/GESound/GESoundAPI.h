@@ -110,4 +110,15 @@ const std::map<std::string, SoundFXID>& sndGetSFXList();
 void sndUpdateSFXInstancePos(SFXInstID handle, int x, int y);
 void sndUpdateAccordingToListenerPos(int x, int y, bool all);
 
+// State blocks: a snapshot of the sound types selected by flags (bit 1 << type,
+// 0x10 keep listeners, 0x20 global faders), applied later to bring the sounds
+// back; each block also keeps the auto-fade switch. At most 8 exist at once.
+void* sndAllocStateBlock();
+bool sndFreeStateBlock(void* block);
+bool sndCaptureState(void* block, unsigned flags);
+bool sndApplyState(void* block);
+// The facade's own bytes of a block: the auto-fade switch in the first one.
+unsigned sndUserCaptureSndStateBlockProc(void* user, unsigned size);
+bool sndUserApplySndStateBlockProc(const void* user, unsigned size);
+
 } // namespace GESound

@@ -58,6 +58,52 @@ void GESoundChannel::setInitParams()
     mReserved = 0;
 }
 
+int GESoundChannel::getState(ChannelState& state) const
+{
+    if (!mInUse)
+        return SND_CHANNEL_NOT_IN_USE;
+    state.index = mIndex;
+    state.useId = mUseId;
+    state.playType = mPlayType;
+    state.volume = mVolume;
+    state.priority = mPriority;
+    state.pan = mPan;
+    state.paused = !mPlaying;
+    state.dirty = mDirty;
+    state.reserved = mReserved;
+    state.loopPayload = mLoopPayload;
+    state.initParams = mInitParams;
+    return SND_OK;
+}
+
+int GESoundChannel::setState(const ChannelState& state)
+{
+    mDirty = 0;
+    mInitParams = state.initParams;
+    if (state.playType != mPlayType) {
+        mPlayType = state.playType;
+        mDirty |= kDirtyPlayType;
+    }
+    if (state.volume != mVolume) {
+        mVolume = state.volume;
+        mDirty |= kDirtyVolume;
+    }
+    if (state.priority != mPriority) {
+        mPriority = state.priority;
+        mDirty |= kDirtyPriority;
+    }
+    if (state.pan != mPan) {
+        mPan = state.pan;
+        mDirty |= kDirtyPan;
+    }
+    mReserved = state.reserved;
+    mLoopPayload = state.loopPayload;
+    commit();
+    if (mPlaying == state.paused)
+        return mPlaying ? pause() : resume();
+    return SND_OK;
+}
+
 void GESoundChannel::notifyEvent(SoundEventMessage::Kind kind) const
 {
     if (mEventCallback) {

@@ -11,6 +11,21 @@ class GESoundSystem;
 
 typedef bool (*SoundEventCallback)(const GESoundChannel* channel, const SoundEventMessage* message);
 
+// A channel's parameters as a state block keeps them.
+struct ChannelState {
+    int index;     // -1 when unused
+    int useId;     // -1 when unused
+    int playType;
+    unsigned volume;
+    int priority;
+    int pan;
+    bool paused;
+    int dirty;
+    int reserved;
+    int loopPayload;
+    PlayParams initParams;
+};
+
 class GESoundChannel {
 public:
     enum DirtyBits {
@@ -43,6 +58,12 @@ public:
     void setPlayType(eSoundPlayType playType, int loopPayload);
     // Play type, loop count, pan, priority and volume from the initial parameters.
     void setInitParams();
+
+    // SND_CHANNEL_NOT_IN_USE for a free channel.
+    int getState(ChannelState& state) const;
+    // Takes the parameters back, commits them and pauses or resumes to match;
+    // 0 when the pause state already matched, else the pause or resume result.
+    int setState(const ChannelState& state);
 
     int getIndex() const { return mIndex; }
     int getUseId() const { return mUseId; }

@@ -5,12 +5,14 @@
 #include "GESound/GESoundFXBank.h"
 #include "GESound/GESoundSystem_ZUVO.h"
 
+#include "GEBase/MemoryPool.h"
 #include "GEBase/trace.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace GESound {
 
@@ -56,7 +58,9 @@ GESoundFXListener::~GESoundFXListener() {}
 
 // ---- Life cycle ----
 
-GESoundSystem::GESoundSystem() : mInitialized(false), mChannels(), mBank(nullptr), mLastChannelUseId(0)
+GESoundSystem::GESoundSystem()
+    : mInitialized(false), mChannels(), mBank(nullptr), mLastChannelUseId(0),
+      mStateBlockPool(new FXMemoryPool_Simple(sizeof(SystemStateBlock), kStateBlockCount)), mHeldBlocks()
 {
     for (GESoundFXInstance& instance : mInstances) {
         memset(&instance, 0, sizeof instance);
@@ -69,6 +73,11 @@ GESoundSystem::~GESoundSystem()
 {
     for (GESoundFXInstance& instance : mInstances)
         instance.heapFreeSfxFileName();
+    // Blocks still held die with the system; their copies must not leak.
+    for (SystemStateBlock* block : mHeldBlocks)
+        if (block)
+            freeBlockCopies(*block);
+    delete mStateBlockPool;
 }
 
 HSndErr GESoundSystem::create(GESoundSystem** system)
@@ -354,7 +363,8 @@ HSndErr GESoundSystem::play(SoundFXID sfxId, SFXInstID* handle, eSoundType type,
 }
 
 HSndErr GESoundSystem::playByFileName(const char* file, SFXInstID* handle, const PlayParams* params,
-                                      GESoundFXListener* listener, int, int, int, int, int, void* userData)
+                                      GESoundFXListener* listener, int, int, int, int, int requestedHandle,
+                                      void* userData)
 {
     if (!file || !params)
         return SND_FAIL;
@@ -380,8 +390,9 @@ HSndErr GESoundSystem::playByFileName(const char* file, SFXInstID* handle, const
     instance->posChanged = 0;
     instance->buffer = buffer;
     instance->heapCopySfxFileName(file, params);
-    // File plays always take a new handle.
-    startInstance(instance, INVALID_SFXINST_ID, listener, userData, static_cast<eSoundType>(params->soundType), 1);
+    // A requested handle is taken as effect plays take it, so that a state
+    // block can start a file sound again under its old handle.
+    startInstance(instance, requestedHandle, listener, userData, static_cast<eSoundType>(params->soundType), 1);
     if (handle)
         *handle = instance->handle;
     return SND_OK;
@@ -691,6 +702,262 @@ void GESoundSystem::updateAccordingToListenerPos(int x, int y, bool all)
                 channel->setPan(pan);
         }
     }
+}
+
+// ---- State blocks ----
+
+namespace {
+
+bool typeSelected(unsigned flags, int type)
+{
+    return type >= 0 && type < eSoundType_Count && (flags & (1u << type)) != 0;
+}
+
+// A free instance slot as a cleared block holds it.
+void clearBlockInstance(GESoundFXInstance& instance)
+{
+    memset(&instance, 0, sizeof instance);
+    instance.sfxId = -1;
+    instance.clear();
+}
+
+// The block's state of the channel that had this use id; null when none.
+const ChannelState* stateByUseId(const GESoundSystem::SystemStateBlock& block, int useId)
+{
+    if (useId == -1)
+        return nullptr;
+    for (const ChannelState& state : block.channels)
+        if (state.index != -1 && state.useId == useId)
+            return &state;
+    return nullptr;
+}
+
+HSndErr setChannelState(GESoundChannel* channel, const ChannelState& state)
+{
+    HSndErr result = channel->setState(state);
+    if (result < 0)
+        TRACE_ALWAYS("Channel setState failed!");
+    return result;
+}
+
+} // namespace
+
+GESoundSystem::SystemStateBlock** GESoundSystem::heldSlot(const void* block)
+{
+    for (SystemStateBlock*& held : mHeldBlocks)
+        if (block && held == block)
+            return &held;
+    return nullptr;
+}
+
+void GESoundSystem::freeBlockCopies(SystemStateBlock& block)
+{
+    for (GESoundFXInstance& instance : block.instances)
+        instance.heapFreeSfxFileName();
+}
+
+void* GESoundSystem::allocStateBlock()
+{
+    SystemStateBlock** slot = nullptr;
+    for (SystemStateBlock*& held : mHeldBlocks)
+        if (!held && !slot)
+            slot = &held;
+    void* memory = slot ? mStateBlockPool->Malloc() : nullptr;
+    if (!memory)
+        return nullptr;
+    memset(memory, 0, sizeof(SystemStateBlock));
+    SystemStateBlock* block = new (memory) SystemStateBlock();
+    for (ChannelState& state : block->channels) {
+        state.index = -1;
+        state.useId = -1;
+    }
+    for (GESoundFXInstance& instance : block->instances)
+        clearBlockInstance(instance);
+    for (SFXVolumeFader& fader : block->faders)
+        fader = SFXVolumeFader();
+    *slot = block;
+    return block;
+}
+
+HSndErr GESoundSystem::freeStateBlock(void* block)
+{
+    if (!block)
+        return SND_ERROR_PARAMS;
+    SystemStateBlock** slot = heldSlot(block);
+    if (!slot) {
+        TRACE_ALWAYS("freeStateBlock: %p is not a state block of this sound system", block);
+        return SND_ERROR_PARAMS;
+    }
+    freeBlockCopies(**slot);
+    mStateBlockPool->Free(block);
+    *slot = nullptr;
+    return SND_OK;
+}
+
+HSndErr GESoundSystem::capture(void* blockMemory, unsigned flags, StateCaptureProc userProc)
+{
+    if (!blockMemory)
+        return SND_ERROR_PARAMS;
+    SystemStateBlock& block = *static_cast<SystemStateBlock*>(blockMemory);
+    // A block captured before starts over, so that no instance of an earlier
+    // capture is started again by the next apply.
+    for (GESoundFXInstance& instance : block.instances) {
+        instance.heapFreeSfxFileName();
+        clearBlockInstance(instance);
+    }
+    if (userProc)
+        block.userSize = userProc(block.user, kStateBlockUserSize);
+
+    block.flags = flags;
+    for (int type = 0; type < eSoundType_Count; ++type)
+        if ((flags & kStateFaders) && typeSelected(flags, type))
+            block.faders[type] = mFaders[type];
+
+    for (int i = 0; i < kSoundInstanceCount; ++i) {
+        const GESoundFXInstance& live = mInstances[i];
+        if (live.handle == INVALID_SFXINST_ID || !typeSelected(flags, live.getSoundType()))
+            continue;
+        GESoundFXInstance& copy = block.instances[i];
+        copy = live;
+        copy.buffer = nullptr;
+        copy.fileName = nullptr;
+        copy.params = nullptr;
+        copy.heapCopySfxFileName(live.fileName, live.params);
+    }
+    if (!(flags & kStateKeepListeners))
+        for (GESoundFXInstance& instance : block.instances)
+            instance.listener = nullptr;
+
+    HSndErr result = SND_OK;
+    for (int i = 0; i < kSoundChannelCount; ++i) {
+        ChannelState& state = block.channels[i];
+        state.index = -1;
+        state.useId = -1;
+        GESoundChannel* channel = mChannels[i];
+        if (!channel || !channel->isInUse() || !typeSelected(flags, channel->getInitParams().soundType))
+            continue;
+        if (channel->getState(state) < 0) {
+            state.index = state.useId = -1;
+            result = SND_PART_OK;
+        }
+    }
+    return result;
+}
+
+HSndErr GESoundSystem::apply(void* block, StatePlayFn playFn, StateApplyProc userProc)
+{
+    if (!block)
+        return SND_ERROR_PARAMS;
+    return applyStateBlock(*static_cast<const SystemStateBlock*>(block), playFn, userProc);
+}
+
+void GESoundSystem::restoreFaders(const SystemStateBlock& block)
+{
+    if (!(block.flags & kStateFaders))
+        return;
+    for (int type = 0; type < eSoundType_Count; ++type) {
+        if (!typeSelected(block.flags, type))
+            continue;
+        mFaders[type] = block.faders[type];
+        // A restored level reaches the channels of the type at the next step.
+        for (GESoundChannel* channel : mChannels)
+            if (channel && channel->isInUse() && channel->getInitParams().soundType == type)
+                channel->addDirty(GESoundChannel::kDirtyGlobalVolume);
+    }
+}
+
+bool GESoundSystem::restartInstance(const SystemStateBlock& block, const GESoundFXInstance& old, StatePlayFn playFn,
+                                    HSndErr& result)
+{
+    const ChannelState* states[kInstanceChannelCount] = {};
+    for (int k = 0; k < old.channelNum && k < kInstanceChannelCount; ++k) {
+        states[k] = stateByUseId(block, old.channelIds[k]);
+        if (!states[k]) {
+            TRACE_ALWAYS("oldInstChannelNum != instItem.instance.channelNum");
+            return true;
+        }
+    }
+
+    // A file play keeps the effect id its slot held before; the file name is
+    // what identifies a file sound.
+    const SoundFXID sfxId = old.fileName ? -1 : old.sfxId;
+    SFXInstID handle = INVALID_SFXINST_ID;
+    if (playFn) {
+        handle = playFn(sfxId, old.getSoundType(), old.fileName, old.params, old.listener, old.is3D, old.x, old.y,
+                        old.maxDist, old.minDist, old.handle, old.userData);
+    } else if (play(sfxId, &handle, old.getSoundType(), old.listener, old.is3D, old.x, old.y, old.maxDist,
+                    old.minDist, old.handle, old.userData) < 0) {
+        handle = INVALID_SFXINST_ID;
+    }
+    if (handle == INVALID_SFXINST_ID) {
+        result = SND_FAIL;
+        return false;
+    }
+
+    GESoundFXInstance* now = findSFXInstanceItem(old.handle, eSoundType_Any);
+    if (!now) {
+        TRACE_ALWAYS("restarted sound %d is not under its old handle", old.handle);
+        return true;
+    }
+    if (now->channelNum != old.channelNum)
+        TRACE_ALWAYS("oldInstChannelNum != newInstItem->instance.channelNum");
+    for (int k = 0; k < now->channelNum && k < old.channelNum && k < kInstanceChannelCount; ++k) {
+        GESoundChannel* channel = findChannelByUsedID(now->channelIds[k]);
+        if (!channel) {
+            TRACE_ALWAYS("Channel not found!");
+            continue;
+        }
+        result = setChannelState(channel, *states[k]);
+    }
+    return true;
+}
+
+HSndErr GESoundSystem::applyStateBlock(const SystemStateBlock& block, StatePlayFn playFn, StateApplyProc userProc)
+{
+    if (userProc)
+        userProc(block.user, block.userSize);
+    soundLog("GESoundSystem::applyStateBlock Begin:");
+    restoreFaders(block);
+
+    for (GESoundFXInstance& live : mInstances) {
+        if (live.handle == INVALID_SFXINST_ID || !typeSelected(block.flags, live.getSoundType()))
+            continue;
+        bool held = false;
+        for (const GESoundFXInstance& kept : block.instances)
+            held = held || kept.handle == live.handle;
+        if (held)
+            continue;
+        HSndErr result = stopSFXInstance(&live, true);
+        if (result < 0) {
+            TRACE_ALWAYS("Restore stopSFXInstance failed!");
+            return result;
+        }
+    }
+
+    HSndErr result = SND_OK;
+    bool restarted = false;
+    for (const GESoundFXInstance& old : block.instances) {
+        if (old.handle == INVALID_SFXINST_ID)
+            continue;
+        if (isValid(old.handle, eSoundType_Any)) {
+            for (int k = 0; k < old.channelNum && k < kInstanceChannelCount; ++k) {
+                GESoundChannel* channel = findChannelByUsedID(old.channelIds[k]);
+                const ChannelState* state = channel ? &block.channels[channel->getIndex()] : nullptr;
+                if (state && state->useId == channel->getUseId())
+                    result = setChannelState(channel, *state);
+            }
+            continue;
+        }
+        if (!restartInstance(block, old, playFn, result))
+            break;
+        restarted = true;
+    }
+    // A restarted music or ambient sound fades its type in anew; the captured
+    // faders win.
+    if (restarted)
+        restoreFaders(block);
+    soundLog("GESoundSystem::applyStateBlock End");
+    return result;
 }
 
 } // namespace GESound

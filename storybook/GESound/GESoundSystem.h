@@ -6,7 +6,11 @@
 #pragma once
 #include "GESound/GESoundDefs.h"
 
+#include "GESound/GESoundChannel.h"
+
 #include <string>
+
+class FXMemoryPool_Simple;
 
 namespace GESound {
 
@@ -22,6 +26,14 @@ enum {
     kSoundChannelCount = 20,
     kSoundInstanceCount = 32,
     kInstanceChannelCount = 10,   // channels one instance may play on
+    kStateBlockCount = 8,         // state blocks that may exist at once
+    kStateBlockUserSize = 32,
+};
+
+// Flags of a state block: bits 0 to 3 select the sound types (1 << type).
+enum : unsigned {
+    kStateKeepListeners = 0x10,   // without it restarted instances have no listener
+    kStateFaders = 0x20,          // include the global faders of the selected types
 };
 
 // One playing sound. A slot is free while its handle is -1.
@@ -79,6 +91,24 @@ public:
     };
 
     typedef bool (*KeepFilter)(const GESoundFXInstance& instance);
+
+    // A snapshot of the selected sound types, kept in memory only. Instance
+    // slots and channel states sit at the positions of the system's tables;
+    // the instances own copies of their file names and parameters.
+    struct SystemStateBlock {
+        unsigned flags;
+        ChannelState channels[kSoundChannelCount];
+        GESoundFXInstance instances[kSoundInstanceCount];
+        SFXVolumeFader faders[eSoundType_Count];
+        unsigned char user[kStateBlockUserSize];
+        unsigned userSize;   // what the capture's user procedure returned
+    };
+
+    typedef SFXInstID (*StatePlayFn)(SoundFXID sfxId, eSoundType type, const char* file, const PlayParams* params,
+                                     GESoundFXListener* listener, bool is3D, int x, int y, int maxDist,
+                                     int minDist, SFXInstID handle, void* userData);
+    typedef unsigned (*StateCaptureProc)(void* user, unsigned size);
+    typedef bool (*StateApplyProc)(const void* user, unsigned size);
 
     // Creates the platform back end; SND_EMPTY_POINTERS for a null out pointer.
     static HSndErr create(GESoundSystem** system);
@@ -154,6 +184,20 @@ public:
     // detach is set; paused ones are left alone.
     HSndErr terminateCallbackSFXInstance(bool detach);
 
+    // A cleared block from the pool of 8; null when all are taken.
+    void* allocStateBlock();
+    // Frees the copies the block's instances hold and returns it to the pool;
+    // SND_ERROR_PARAMS for null.
+    HSndErr freeStateBlock(void* block);
+    // Fills the block for the types in flags; 1 when a channel state could not
+    // be taken, SND_ERROR_PARAMS for a null block.
+    HSndErr capture(void* block, unsigned flags, StateCaptureProc userProc);
+    HSndErr apply(void* block, StatePlayFn playFn, StateApplyProc userProc);
+    // Stops the instances of the selected types that the block does not hold,
+    // gives those still playing their channel states back and starts the
+    // ended ones again under their old handles (through playFn when given).
+    HSndErr applyStateBlock(const SystemStateBlock& block, StatePlayFn playFn, StateApplyProc userProc);
+
     void dump() const {}
 
     bool isInitialized() const { return mInitialized; }
@@ -176,6 +220,18 @@ protected:
     int mLastChannelUseId;
     GESoundFXInstance mInstances[kSoundInstanceCount];
     SFXVolumeFader mFaders[eSoundType_Count];
+    FXMemoryPool_Simple* mStateBlockPool;
+    SystemStateBlock* mHeldBlocks[kStateBlockCount];   // handed out, null when free
+
+private:
+    // The held block's slot, or null when block is not one of them.
+    SystemStateBlock** heldSlot(const void* block);
+    static void freeBlockCopies(SystemStateBlock& block);
+    void restoreFaders(const SystemStateBlock& block);
+    // Starts an ended block instance again and gives its channels their
+    // states; false when the play failed, which ends the apply.
+    bool restartInstance(const SystemStateBlock& block, const GESoundFXInstance& old, StatePlayFn playFn,
+                         HSndErr& result);
 };
 
 } // namespace GESound

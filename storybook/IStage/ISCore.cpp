@@ -1,10 +1,36 @@
 #include "IStage/ISCore.h"
+#include "BaseFramework/ZuLogging.h"
 
 namespace {
+ZuLogging* gLogging = nullptr;
 int gTitleExitReason = TER_Normal;
 } // namespace
 
-void ISCore_CreateLogging() { gTitleExitReason = TER_User; }
+void ISCore_CreateLogging()
+{
+    if (gLogging)
+        return;
+    gLogging = new ZuLogging();
+    gTitleExitReason = TER_User;
+}
+
+void ISCore_DestroyLogging()
+{
+    delete gLogging;
+    gLogging = nullptr;
+}
+
+void ISCore_LogTitleStart()
+{
+    if (gLogging)
+        gLogging->logTitleStart();
+}
+
+void ISCore_LogTitleExit()
+{
+    if (gLogging)
+        gLogging->logTitleExit(static_cast<TitleExitReason>(gTitleExitReason));
+}
 
 void ISCore_LogSetTitleExitReason(int reason) { gTitleExitReason = reason; }
 

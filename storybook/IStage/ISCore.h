@@ -1,14 +1,14 @@
 // The stage's C-style core functions.
 #pragma once
+#include "BaseFramework/Logging.h"
 
-// Why the title ends, carried by the next title-exit usage record.
-enum TitleExitReason {
-    TER_Normal = 0,
-    TER_User = 1,
-    TER_System = 3,
-};
-
-// Creates the one usage logger (once) and presets the exit reason to 1.
+// Creates the one usage logger (once) and presets the exit reason to 1; a
+// second call keeps the logger and the reason.
 void ISCore_CreateLogging();
+void ISCore_DestroyLogging();
+// Title records through the logger; nothing without one.
+void ISCore_LogTitleStart();
+// Writes the title exit with the stored reason.
+void ISCore_LogTitleExit();
 void ISCore_LogSetTitleExitReason(int reason);
 int ISCore_LogGetTitleExitReason();

@@ -10,42 +10,10 @@
 using namespace GESound;
 using soundtest::RecordingListener;
 
-namespace GESound {
-extern GESoundSystem* sndSystem;
-}
-
 namespace {
 
-class GESoundAPITest : public ::testing::Test {
+class GESoundAPITest : public soundtest::SndFacadeTest {
 protected:
-    void SetUp() override
-    {
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        sndMute(false);
-        sndEnableAutoFade(true);
-        ASSERT_EQ(SND_OK, sndInit());
-        const std::string dir = std::string(SB_TEST_DIR) + "/Data/";
-        testing::internal::CaptureStdout();
-        sndSystem->getSFXBank()->loadSoundFXFile((dir + "effects.xml").c_str(), dir.c_str());
-        testing::internal::GetCapturedStdout();
-    }
-    // The current handles outlive the system; let none reach the next test.
-    void TearDown() override
-    {
-        sndEnableAutoFade(true);
-        sndStopAll(false, nullptr);
-        sndUpdate(0.0f);
-        sndIsCurrentMusicFinished();
-        sndIsCurrentAmbientFinished();
-        sndUnInit();
-    }
-
-    static void frame(int ms = 16)
-    {
-        Quorvel::Selk::Host::AdvanceClock(uint64_t(ms) * 1000);
-        sndUpdate(float(ms));
-    }
-
     static SFXInstID playFile(const char* name, eSoundType type, GESoundFXListener* listener = nullptr,
                               eSoundPlayType playType = eSoundPlayType_Once, int loopCount = 0)
     {
@@ -63,8 +31,6 @@ protected:
         auto* channel = static_cast<GESoundChannel_ZUVO*>(sndSystem->findChannelByUsedID(instance->channelIds[0]));
         return Quorvel::Selk::CAudioMPI().GetAudioVolume(channel->getAudioId());
     }
-
-    soundtest::SoundLogWatch log;
 };
 
 TEST(GESoundAPIWithoutSystem, EveryCallFailsQuietly)

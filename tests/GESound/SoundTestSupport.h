@@ -1,6 +1,7 @@
 // Shared by the sound tests: fixture files, a listener that records what it
 // is told, and a sound system with its effect bank on the virtual clock.
 #pragma once
+#include "GESound/GESoundAPI.h"
 #include "GESound/GESoundFXBank.h"
 #include "GESound/GESoundSystem.h"
 
@@ -18,6 +19,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace GESound {
+// The facade's system, for the checks the snd functions do not offer.
+extern GESoundSystem* sndSystem;
+}
 
 namespace soundtest {
 
@@ -115,6 +121,42 @@ protected:
     Quorvel::Selk::CAudioMPI audio;   // reads what reached the platform
     GESound::GESoundSystem* system = nullptr;
     GESound::GESoundFXBank* bank = nullptr;
+};
+
+// The snd functions over a fresh system with the test effect list loaded.
+class SndFacadeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        using namespace GESound;
+        Quorvel::Selk::Host::UseVirtualClock(true);
+        sndMute(false);
+        sndEnableAutoFade(true);
+        ASSERT_EQ(SND_OK, sndInit());
+        const std::string dir = std::string(SB_TEST_DIR) + "/Data/";
+        testing::internal::CaptureStdout();
+        sndSystem->getSFXBank()->loadSoundFXFile((dir + "effects.xml").c_str(), dir.c_str());
+        testing::internal::GetCapturedStdout();
+    }
+    // The current handles outlive the system; let none reach the next test.
+    void TearDown() override
+    {
+        using namespace GESound;
+        sndEnableAutoFade(true);
+        sndStopAll(false, nullptr);
+        sndUpdate(0.0f);
+        sndIsCurrentMusicFinished();
+        sndIsCurrentAmbientFinished();
+        sndUnInit();
+    }
+
+    static void frame(int ms = 16)
+    {
+        Quorvel::Selk::Host::AdvanceClock(uint64_t(ms) * 1000);
+        GESound::sndUpdate(float(ms));
+    }
+
+    SoundLogWatch log;
 };
 
 } // namespace soundtest

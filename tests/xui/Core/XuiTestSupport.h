@@ -172,9 +172,11 @@ protected:
         return hObj;
     }
 
+    // Links without the link notifications, so that logs show only what a
+    // test sends.
     void Link(_XUIOBJ* parent, _XUIOBJ* child)
     {
-        ASSERT_EQ(XUI_S_OK, XuiElementAddChild(parent, child));
+        ASSERT_EQ(XUI_S_OK, Xui::XuiElementAddChildNotify(parent, child, 0));
         Forget(child);
     }
 
