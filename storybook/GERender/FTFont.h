@@ -181,6 +181,10 @@ int _UTF8ToUnicode(const char* text, std::wstring& out);
 bool _loadFontBitmap(FTFInfo* info, uint32_t code, bool withAlphaSecond, FTCharData* data);
 // Enters a character into the glyph cache; null when its glyph fails.
 FTCharData* _dynamicLoadBitmap(FTFInfo* info, uint32_t code);
+// The width of decoded text on one line.
+int _getLineWidth(FTFInfo* info, const std::wstring& line);
+// Decoded text as the one line of a single-line draw.
+std::vector<std::wstring> _singleLine(const char* text);
 // The wrapped lines of text in a box width wide, cached per text and width.
 const std::vector<std::wstring>& _getFontWordVector(FTFInfo* info, const char* text, int width);
 // Where the block of lines starts inside a width x height box.
