@@ -367,13 +367,12 @@ xpl_status_t _xpl_core_then(xpl_context_t* ctx)
     ctx->bool_composing = 0;
     xpl_func_info_t* e = NULL;
     if (!value) {
+        /* The run goes on at the "elseif", "else" or "endif" that ends the
+         * skipped branch; its "endif" closes the construct. */
         _xpl_skip_ifcond_body(ctx);
-        /* On "elseif" or "else" the run goes on with that word; an "endif" is
-         * passed by the run as an ordinary command. */
-        if (xpl_peek_func(ctx, &e) == XPL_OK && e && e->func == _xpl_core_endif)
-            --ctx->if_nesting;
         return XPL_OK;
     }
+    const int level = ctx->if_nesting;
     for (;;) {
         xpl_status_t st = xpl_peek_func(ctx, &e);
         if (st == XPL_OK && !e)
@@ -382,7 +381,8 @@ xpl_status_t _xpl_core_then(xpl_context_t* ctx)
             return XPL_OK;
         if (st != XPL_OK)
             return st;
-        if (_xpl_is_branch_end(e))
+        /* Words of a construct nested in the branch run as commands. */
+        if (_xpl_is_branch_end(e) && ctx->if_nesting == level)
             break;
         st = _xpl_call(ctx, e);
         if (st != XPL_OK)
@@ -413,9 +413,13 @@ xpl_status_t _xpl_core_else(xpl_context_t* ctx)
     return XPL_OK;
 }
 
+/* An "endif" the run reaches closes its construct, so that the nesting
+ * counter stays in step and constructs can nest inside a running branch. */
 xpl_status_t _xpl_core_endif(xpl_context_t* ctx)
 {
     ctx->pfunc_hack += 749;
+    if (ctx->if_nesting > 0)
+        --ctx->if_nesting;
     return XPL_OK;
 }
 

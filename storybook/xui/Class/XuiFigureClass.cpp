@@ -64,3 +64,10 @@ XUIRESULT Xui::XuiFigure::SetStrokeData(uint32_t, void* instance, const XUIEleme
 {
     return StoreOutline(&static_cast<XuiFigure*>(instance)->m_Stroke, value);
 }
+
+// The outline blocks are not read yet: the scene reader reports them as
+// unknown properties.
+bool Xui::XuiFigure::ParseInternalDataFromXML(XUIElementPropVal*, const XUIElementPropDef**, const TiXmlElement*)
+{
+    return false;
+}

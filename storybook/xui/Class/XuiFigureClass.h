@@ -4,6 +4,8 @@
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
 
+class TiXmlElement;
+
 namespace Xui {
 
 class XuiFigure : public XuiObjectImplBase<XuiFigure> {
@@ -17,6 +19,12 @@ public:
     static XUIRESULT SetFillData(uint32_t id, void* instance, const XUIElementPropVal* value);
     static XUIRESULT SetPointsData(uint32_t id, void* instance, const XUIElementPropVal* value);
     static XUIRESULT SetStrokeData(uint32_t id, void* instance, const XUIElementPropVal* value);
+
+    // Turns a "Stroke", "Fill" or "Points" block of a scene file into a
+    // custom value and the definition it is stored under; false for any
+    // other element.
+    static bool ParseInternalDataFromXML(XUIElementPropVal* value, const XUIElementPropDef** def,
+                                         const TiXmlElement* element);
 
     XuiFigure();
     ~XuiFigure();

@@ -113,10 +113,19 @@ TEST_F(XplRun, ScriptsAndTheirResults)
         {"if cond 0 then A \"x else y\" else B endif", XPL_OK, {"cond:0", "B"}},
         // A skipped nested construct does not end the outer one.
         {"if cond 0 then if cond 1 then A endif else B endif", XPL_OK, {"cond:0", "B"}},
+        // Constructs nested in a running branch.
+        {"if cond 1 then if cond 0 then A else B endif C endif A", XPL_OK, {"cond:1", "cond:0", "B", "C", "A"}},
+        {"if cond 1 then if cond 0 then A endif C else B endif A", XPL_OK, {"cond:1", "cond:0", "C", "A"}},
+        {"if cond 1 then if cond 1 then A else B endif C else B endif", XPL_OK, {"cond:1", "cond:1", "A", "C"}},
+        {"if cond 0 then A else if cond 0 then B elseif cond 1 then C endif endif", XPL_OK,
+         {"cond:0", "cond:0", "cond:1", "C"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.status, run(c.text)) << c.text;
         EXPECT_EQ(c.log, recorder.log) << c.text;
+        if (c.status == XPL_OK) {
+            EXPECT_EQ(0, ctx.if_nesting) << "every construct closed: " << c.text;
+        }
     }
 }
 

@@ -1,0 +1,673 @@
+#include "xui/Core/XuiObjectDataBinary.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "GEBase/File.h"
+#include "GEBase/trace.h"
+#include "xui/Core/XuiAlloc.h"
+#include "xui/Core/XuiObject.h"
+#include "xui/Core/XuiParser.h"
+#include "xui/Core/XuiProperty.h"
+#include "xui/Core/XuiTimeline.h"
+#include "xui/Utils/XUIAllocatedArray.h"
+#include "xui/Utils/XUIPropertyData.h"
+
+namespace {
+
+// Header: its size, then magic "0BUX", version, path field size, source
+// time and the source path.
+constexpr uint32_t kXubHeaderSize = 272;
+constexpr uint32_t kXubMagic = 0x58554230;
+constexpr uint32_t kXubVersion = 0x0001000E;
+constexpr uint32_t kXubPathSize = 256;
+// A node record's head: class name, then seven counts and sizes.
+constexpr size_t kClassNameSize = 64;
+constexpr size_t kHeadSize = 92;
+// The record sizes the head names are those of the original 32-bit records:
+// format constants, not the sizes of the records in memory.
+constexpr uint32_t kXubPropertyRecordSize = 16;
+constexpr uint32_t kXubNodeRecordSize = 60;
+
+// Smallest encodings, used to bound counts by the bytes left.
+constexpr uint64_t kMinValueBytes = 4;
+constexpr uint64_t kMinPropertyBytes = 2 + 2 + 4 + kMinValueBytes;
+constexpr uint64_t kMinNodeBytes = kHeadSize + 4;
+constexpr uint64_t kMinNamedFrameBytes = 4 + 4 + 4 + 4;
+constexpr uint64_t kMinSubtimelineBytes = 4 + 4 + 4 + 4 + 4;
+constexpr uint64_t kMinTrackBytes = 4 + 4 + 4;
+constexpr uint64_t kKeyFrameHeadBytes = 4 + 4 + 16;
+
+struct XubHeader {
+    uint32_t magic;
+    uint32_t version;
+    uint32_t pathSize;
+    uint32_t time;
+    char path[kXubPathSize];
+};
+static_assert(sizeof(XubHeader) == kXubHeaderSize, "the cache header is 272 bytes");
+
+const char* const kBadFormat = "XuiLoadObjectDataFromBinary failed! error binary format!";
+
+uint32_t HeadWord(const unsigned char* head, size_t offset)
+{
+    uint32_t word;
+    memcpy(&word, head + offset, sizeof(word));
+    return word;
+}
+
+void PutHeadWord(unsigned char* head, size_t offset, uint32_t word)
+{
+    memcpy(head + offset, &word, sizeof(word));
+}
+
+// Sequential reads that never go past the end of the file: every length and
+// count is checked against the bytes left before anything is allocated.
+class XubReader {
+public:
+    explicit XubReader(File* file) : mFile(file)
+    {
+        long position = file->tell();
+        long size = file->getFileSize();
+        mLeft = position >= 0 && size > position ? static_cast<uint64_t>(size - position) : 0;
+    }
+
+    bool Bytes(void* out, uint64_t size)
+    {
+        if (size > mLeft)
+            return false;
+        if (size && mFile->read(out, 1, static_cast<unsigned>(size)) != size)
+            return false;
+        mLeft -= size;
+        return true;
+    }
+    bool U32(uint32_t* out) { return Bytes(out, sizeof(*out)); }
+    bool U16(uint16_t* out) { return Bytes(out, sizeof(*out)); }
+    bool F32(float* out) { return Bytes(out, sizeof(*out)); }
+    // count items of at least perItem bytes fit in what is left.
+    bool Fits(uint64_t count, uint64_t perItem) const { return count <= mLeft / (perItem ? perItem : 1); }
+
+    bool String(std::string* text)
+    {
+        uint32_t length;
+        if (!U32(&length) || length > mLeft)
+            return false;
+        text->assign(length, '\0');
+        return Bytes(length ? &(*text)[0] : nullptr, length);
+    }
+
+    // A string cut at its first NUL, as the texts written were.
+    bool Text(std::string* text)
+    {
+        if (!String(text))
+            return false;
+        text->resize(strlen(text->c_str()));
+        return true;
+    }
+
+    bool Value(XUIElementPropVal* value)
+    {
+        uint32_t type;
+        if (!U32(&type))
+            return false;
+        XUIElementPropVal_Clear(value);
+        switch (type) {
+        case XUI_EPT_EMPTY:
+        case XUI_EPT_OBJECT:
+            value->type = type;
+            return true;
+        case XUI_EPT_BOOL:
+        case XUI_EPT_INTEGER:
+        case XUI_EPT_UNSIGNED:
+        case XUI_EPT_FLOAT:
+            value->type = type;
+            return Bytes(&value->words[0], 4);
+        case XUI_EPT_STRING: {
+            std::string text;
+            return Text(&text) && XUI_SUCCEEDED(XUIElementPropVal_SetString(value, text.c_str()));
+        }
+        case XUI_EPT_COLOR:
+            value->type = type;
+            return Bytes(&value->colorVal, sizeof(value->colorVal));
+        case XUI_EPT_VECTOR:
+            value->type = type;
+            return Bytes(&value->vecVal, sizeof(value->vecVal));
+        case XUI_EPT_QUATERNION:
+            value->type = type;
+            return Bytes(&value->quatVal, sizeof(value->quatVal));
+        case XUI_EPT_CUSTOM: {
+            uint32_t n;
+            if (!U32(&n) || n > mLeft)
+                return false;
+            // The block's own first word is its byte count.
+            char* block = static_cast<char*>(XUI_ALLOC(static_cast<size_t>(n) + 4));
+            if (!block)
+                return false;
+            memcpy(block, &n, 4);
+            if (!Bytes(block + 4, n)) {
+                XuiFree(block);
+                return false;
+            }
+            XUIElementPropVal_SetCustom(value, block, nullptr);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    uint64_t Left() const { return mLeft; }
+
+private:
+    File* mFile;
+    uint64_t mLeft;
+};
+
+class XubWriter {
+public:
+    explicit XubWriter(File* file) : mFile(file) {}
+
+    void Bytes(const void* data, size_t size)
+    {
+        if (mOk && size && mFile->write(data, 1, static_cast<unsigned>(size)) != size)
+            mOk = false;
+    }
+    void U32(uint32_t word) { Bytes(&word, sizeof(word)); }
+    void U16(uint16_t word) { Bytes(&word, sizeof(word)); }
+    void F32(float number) { Bytes(&number, sizeof(number)); }
+    void String(const char* text)
+    {
+        uint32_t length = text ? static_cast<uint32_t>(strlen(text)) : 0;
+        U32(length);
+        Bytes(text, length);
+    }
+
+    void Value(const XUIElementPropVal* value)
+    {
+        if (!value) {
+            U32(XUI_EPT_EMPTY);
+            return;
+        }
+        U32(value->type);
+        switch (value->type) {
+        case XUI_EPT_BOOL:
+        case XUI_EPT_INTEGER:
+        case XUI_EPT_UNSIGNED:
+        case XUI_EPT_FLOAT:
+            Bytes(&value->words[0], 4);
+            break;
+        case XUI_EPT_STRING:
+            String(value->strVal);
+            break;
+        case XUI_EPT_COLOR:
+            Bytes(&value->colorVal, sizeof(value->colorVal));
+            break;
+        case XUI_EPT_VECTOR:
+            Bytes(&value->vecVal, sizeof(value->vecVal));
+            break;
+        case XUI_EPT_QUATERNION:
+            Bytes(&value->quatVal, sizeof(value->quatVal));
+            break;
+        case XUI_EPT_CUSTOM: {
+            uint32_t n = 0;
+            if (value->customVal.data)
+                memcpy(&n, value->customVal.data, 4);
+            U32(n);
+            if (n)
+                Bytes(static_cast<const char*>(value->customVal.data) + 4, n);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    bool Ok() const { return mOk; }
+
+private:
+    File* mFile;
+    bool mOk = true;
+};
+
+bool ReadSubtimeline(XubReader& in, XUIObjectData* node, XUIObjectData* root, XUISubtimelineData* sub)
+{
+    std::string id;
+    uint32_t tracks, keys;
+    if (!in.U32(&sub->reserved) || !in.Text(&id) || !in.U32(&tracks) || !in.U32(&keys))
+        return false;
+    sub->szTargetId = XuiInternDataString(id.c_str());
+    if (!in.Fits(tracks, kMinTrackBytes))
+        return false;
+    sub->pTracks = static_cast<XUITimelinePropPath*>(XuiDataArray_Alloc(sizeof(XUITimelinePropPath), tracks));
+    if (!sub->pTracks)
+        return false;
+    sub->nTracks = tracks;
+    XUIObjectData* target = XUIObjectData_FindChildById(node, sub->szTargetId);
+    _XUICLASS* targetClass = target ? XuiFindClass(target->szClassName) : nullptr;
+    for (uint32_t t = 0; t < tracks; ++t) {
+        XUITimelinePropPath& path = sub->pTracks[t];
+        std::string name;
+        if (!in.U32(&path.reserved) || !in.U32(&path.nDepth) || path.nDepth != 1 || !in.Text(&name))
+            return false;
+        XuiTrackDefSource source;
+        const XUIElementPropDef* def = XuiFindTrackPropDef(targetClass, name.c_str(), &source);
+        if (source != XUI_TRACKDEF_CLASS)
+            TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
+        path.pDefs = static_cast<XUIElementPropDef*>(XuiDataArray_Alloc(sizeof(XUIElementPropDef), 1));
+        if (!path.pDefs)
+            return false;
+        path.pDefs[0] = *def;
+    }
+    uint32_t present;
+    if (!in.U32(&present) || present > 1)
+        return false;
+    if (present) {
+        sub->pTrackWords = static_cast<uint32_t*>(XuiDataArray_Alloc(sizeof(uint32_t), 1));
+        if (!sub->pTrackWords || !in.U32(&sub->pTrackWords[0]))
+            return false;
+    }
+
+    bool pooled = root->nPoolValues >= 1;
+    uint64_t perTrack = pooled ? 2 : kMinValueBytes;
+    if (!in.Fits(keys, kKeyFrameHeadBytes + perTrack * tracks))
+        return false;
+    if (!keys)
+        return true;
+    XUIElementPropVal* values = nullptr;
+    sub->pKeyFrames = XUIKeyFrame_AllocArray(keys, tracks, pooled ? nullptr : &values);
+    if (!sub->pKeyFrames)
+        return false;
+    sub->nKeyFrames = keys;
+    for (uint32_t k = 0; k < keys; ++k) {
+        XUIKeyFrame& key = sub->pKeyFrames[k];
+        uint32_t frame;
+        if (!in.U32(&frame) || !in.U32(&key.nInterpolation) || !in.F32(&key.fEase1X) || !in.F32(&key.fEase1Y)
+            || !in.F32(&key.fEase2X) || !in.F32(&key.fEase2Y))
+            return false;
+        key.nFrame = static_cast<int32_t>(frame);
+        for (uint32_t t = 0; t < tracks; ++t) {
+            if (pooled) {
+                // An index past the pool would make the timeline read
+                // beyond it.
+                if (!in.U16(&key.pPoolIndices[t]) || key.pPoolIndices[t] >= static_cast<uint32_t>(root->nPoolValues))
+                    return false;
+            } else if (!in.Value(&key.pValues[t])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadNode(XubReader& in, const char* path, XUIObjectData* node, XUIObjectData* root)
+{
+    unsigned char head[kHeadSize];
+    uint32_t flags;
+    if (!in.Bytes(head, kHeadSize) || !in.U32(&flags))
+        return false;
+    if (!root) {
+        root = node;
+        uint32_t count;
+        if (!in.U32(&count) || !in.Fits(count, kMinValueBytes))
+            return false;
+        if (count) {
+            node->pPool = static_cast<XUIElementPropVal*>(XuiDataArray_Alloc(sizeof(XUIElementPropVal), count));
+            if (!node->pPool)
+                return false;
+            node->nPoolValues = static_cast<int32_t>(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!in.Value(&node->pPool[i]))
+                    return false;
+            }
+        }
+    }
+
+    // The node owns exactly what is read into it, whatever the stored flags say.
+    node->dwFlags = flags & ~(XUI_OBJDATA_NOT_OWNED | XUI_OBJDATA_OWNS_CHILDREN | XUI_OBJDATA_OWNS_PROPERTIES);
+    node->nRef = 0;
+    char className[kClassNameSize + 1];
+    memcpy(className, head, kClassNameSize);
+    className[kClassNameSize] = '\0';
+    for (char* c = className; *c; ++c) {
+        if (isspace(static_cast<unsigned char>(*c))) {
+            *c = '\0';
+            break;
+        }
+    }
+    node->szClassName = XuiInternDataString(className);
+    _XUICLASS* hClass = XuiFindClass(className);
+
+    uint32_t propSize = HeadWord(head, 64), propCount = HeadWord(head, 68);
+    uint32_t childSize = HeadWord(head, 72), childCount = HeadWord(head, 76);
+    uint32_t frameCount = HeadWord(head, 80), frameArray = HeadWord(head, 84);
+    uint32_t subCount = HeadWord(head, 88);
+    if ((propCount && propSize != kXubPropertyRecordSize) || (childCount && childSize != kXubNodeRecordSize)
+        || (frameArray && frameArray != frameCount))
+        return false;
+
+    if (propCount) {
+        if (!in.Fits(propCount, kMinPropertyBytes))
+            return false;
+        node->pProperties = XUIAllocatedArray_Allocate(static_cast<int32_t>(propCount), sizeof(XUIPropertyData),
+                                                       &XUIPropertyData_Construct);
+        if (!node->pProperties)
+            return false;
+        node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
+        for (uint32_t i = 0; i < propCount; ++i) {
+            XUIPropertyData* record = static_cast<XUIPropertyData*>(node->pProperties->At(static_cast<int32_t>(i)));
+            std::string name;
+            uint16_t flagsWord;
+            if (!in.U16(&flagsWord) || !in.U16(&record->wReserved) || !in.Text(&name))
+                return false;
+            XUIElementPropVal* value = static_cast<XUIElementPropVal*>(XUI_ALLOC(sizeof(XUIElementPropVal)));
+            if (!value)
+                return false;
+            XUIElementPropVal_Construct(value);
+            record->wFlags = XUI_PROPDATA_OWNS_VALUE;
+            record->pValue = value;
+            record->pDef = XuiFindClassPropDef(hClass, name.c_str());
+            if (!record->pDef)
+                TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
+            if (!in.Value(value))
+                return false;
+        }
+        XUIAllocatedArray::Sort(node->pProperties, &XUIAllocatedArray_SortByPropName);
+    }
+
+    if (childCount) {
+        if (!in.Fits(childCount, kMinNodeBytes))
+            return false;
+        node->pChildren =
+            XUIAllocatedArray_Allocate(static_cast<int32_t>(childCount), sizeof(XUIObjectData), &XUIObjectData_ConstructElement);
+        if (!node->pChildren)
+            return false;
+        node->dwFlags |= XUI_OBJDATA_OWNS_CHILDREN;
+        for (uint32_t i = 0; i < childCount; ++i) {
+            XUIObjectData* child = static_cast<XUIObjectData*>(node->pChildren->At(static_cast<int32_t>(i)));
+            child->pParent = node;
+            // A damaged child leaves the rest of the file out of step, so it
+            // fails the whole read and the cache is rebuilt.
+            if (!ReadNode(in, path, child, root))
+                return false;
+        }
+        XUIAllocatedArray::Sort(node->pChildren, &XUIAllocatedArray_SortByObjDataId);
+    }
+
+    if (frameArray) {
+        if (!in.Fits(frameArray, kMinNamedFrameBytes))
+            return false;
+        node->pNamedFrames = static_cast<XUINamedFrame*>(XuiDataArray_Alloc(sizeof(XUINamedFrame), frameArray));
+        if (!node->pNamedFrames)
+            return false;
+        node->nNamedFrames = static_cast<int32_t>(frameArray);
+        for (uint32_t i = 0; i < frameArray; ++i) {
+            XUINamedFrame& frame = node->pNamedFrames[i];
+            std::string name;
+            uint32_t time, target;
+            if (!in.Text(&name) || !in.U32(&time) || !in.U32(&frame.nCommand) || !in.U32(&target))
+                return false;
+            frame.szName = XuiInternDataString(name.c_str());
+            frame.nFrame = static_cast<int32_t>(time);
+            frame.nTargetFrame = static_cast<int32_t>(target);
+        }
+    }
+
+    if (subCount) {
+        if (!in.Fits(subCount, kMinSubtimelineBytes))
+            return false;
+        node->pSubtimelines =
+            static_cast<XUISubtimelineData*>(XuiDataArray_Alloc(sizeof(XUISubtimelineData), subCount));
+        if (!node->pSubtimelines)
+            return false;
+        for (uint32_t i = 0; i < subCount; ++i)
+            XUISubtimelineData_Construct(&node->pSubtimelines[i]);
+        node->nSubtimelines = static_cast<int32_t>(subCount);
+        for (uint32_t i = 0; i < subCount; ++i) {
+            if (!ReadSubtimeline(in, node, root, &node->pSubtimelines[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool WriteNode(XubWriter& out, XUIObjectData* node, XUIObjectData* root)
+{
+    unsigned char head[kHeadSize] = {};
+    strncpy(reinterpret_cast<char*>(head), node->szClassName ? node->szClassName : "", kClassNameSize - 1);
+    int32_t propCount = node->pProperties ? node->pProperties->nCount : 0;
+    int32_t childCount = node->pChildren ? node->pChildren->nCount : 0;
+    PutHeadWord(head, 64, propCount ? kXubPropertyRecordSize : 0);
+    PutHeadWord(head, 68, static_cast<uint32_t>(propCount));
+    PutHeadWord(head, 72, childCount ? kXubNodeRecordSize : 0);
+    PutHeadWord(head, 76, static_cast<uint32_t>(childCount));
+    PutHeadWord(head, 80, static_cast<uint32_t>(node->nNamedFrames));
+    PutHeadWord(head, 84, node->pNamedFrames ? static_cast<uint32_t>(node->nNamedFrames) : 0);
+    PutHeadWord(head, 88, static_cast<uint32_t>(node->nSubtimelines));
+    out.Bytes(head, kHeadSize);
+    out.U32(node->dwFlags);
+    if (node == root) {
+        out.U32(static_cast<uint32_t>(node->nPoolValues));
+        for (int32_t i = 0; i < node->nPoolValues; ++i)
+            out.Value(&node->pPool[i]);
+    }
+    for (int32_t i = 0; i < propCount; ++i) {
+        const XUIPropertyData* record = static_cast<const XUIPropertyData*>(node->pProperties->At(i));
+        out.U16(record->wFlags);
+        out.U16(record->wReserved);
+        out.String(record->pDef ? record->pDef->szPropName : "");
+        out.Value((record->wFlags & XUI_PROPDATA_OWNS_VALUE) ? static_cast<const XUIElementPropVal*>(record->pValue)
+                                                              : nullptr);
+    }
+    for (int32_t i = 0; i < childCount; ++i)
+        WriteNode(out, static_cast<XUIObjectData*>(node->pChildren->At(i)), root);
+    if (node->pNamedFrames) {
+        for (int32_t i = 0; i < node->nNamedFrames; ++i) {
+            const XUINamedFrame& frame = node->pNamedFrames[i];
+            out.String(frame.szName);
+            out.U32(static_cast<uint32_t>(frame.nFrame));
+            out.U32(frame.nCommand);
+            out.U32(static_cast<uint32_t>(frame.nTargetFrame));
+        }
+    }
+    bool pooled = root->nPoolValues >= 1;
+    for (int32_t i = 0; i < node->nSubtimelines; ++i) {
+        const XUISubtimelineData& sub = node->pSubtimelines[i];
+        out.U32(sub.reserved);
+        out.String(sub.szTargetId);
+        out.U32(sub.nTracks);
+        out.U32(sub.nKeyFrames);
+        for (uint32_t t = 0; t < sub.nTracks; ++t) {
+            const XUITimelinePropPath& path = sub.pTracks[t];
+            out.U32(path.reserved);
+            out.U32(1);
+            out.String(path.pDefs ? path.pDefs[0].szPropName : "");
+        }
+        bool present = sub.pTrackWords && XuiDataArray_Count(sub.pTrackWords) >= 1;
+        out.U32(present ? 1 : 0);
+        if (present)
+            out.U32(sub.pTrackWords[0]);
+        for (uint32_t k = 0; k < sub.nKeyFrames; ++k) {
+            const XUIKeyFrame& key = sub.pKeyFrames[k];
+            out.U32(static_cast<uint32_t>(key.nFrame));
+            out.U32(key.nInterpolation);
+            out.F32(key.fEase1X);
+            out.F32(key.fEase1Y);
+            out.F32(key.fEase2X);
+            out.F32(key.fEase2Y);
+            for (uint32_t t = 0; t < sub.nTracks; ++t) {
+                if (pooled)
+                    out.U16(key.pPoolIndices ? key.pPoolIndices[t] : 0xFFFF);
+                else
+                    out.Value(key.pValues ? &key.pValues[t] : nullptr);
+            }
+        }
+    }
+    return out.Ok();
+}
+
+bool ReadHeader(File* file, XubHeader* header)
+{
+    uint32_t size = 0;
+    if (file->read(&size, sizeof(size), 1) != 1 || size != kXubHeaderSize)
+        return false;
+    if (file->read(header, sizeof(*header), 1) != 1)
+        return false;
+    return header->magic == kXubMagic && header->version == kXubVersion && header->pathSize == kXubPathSize
+           && header->path[0] != '\0';
+}
+
+// The ".xub" path of a path with the given extension position.
+std::string CachePathAt(const std::string& path, size_t dot)
+{
+    return path.substr(0, dot) + ".xub";
+}
+
+}  // namespace
+
+bool ReadString(File* file, std::string* text)
+{
+    XubReader in(file);
+    return in.String(text);
+}
+
+char* ReadHeapString(File* file)
+{
+    std::string text;
+    if (!ReadString(file, &text))
+        return nullptr;
+    char* copy = static_cast<char*>(XUI_ALLOC(text.size() + 1));
+    if (copy)
+        memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+XUIRESULT Read_XUIObjectData(const char* path, XUIObjectData* node, File* file)
+{
+    if (!node || !file || !file->isOpened() || file->eof())
+        return XUI_E_FAIL;
+    XUIObjectData* root = nullptr;
+    for (XUIObjectData* up = node->pParent; up; up = up->pParent)
+        root = up;
+    XubReader in(file);
+    if (!ReadNode(in, path, node, root))
+        return XUI_E_FAIL;
+    return XUI_S_OK;
+}
+
+XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** out)
+{
+    if (!out)
+        return XUI_E_POINTER;
+    *out = nullptr;
+    File file;
+    if (!cachePath || !file.open(cachePath, "rb"))
+        return XUI_E_FAIL;
+    XubHeader header;
+    if (!ReadHeader(&file, &header)) {
+        TRACE_ALWAYS("%s", kBadFormat);
+        return XUI_E_FAIL;
+    }
+    XUIObjectData* root = static_cast<XUIObjectData*>(XUI_ALLOC(sizeof(XUIObjectData)));
+    if (!root)
+        return XUI_E_OUTOFMEMORY;
+    XUIObjectData_Construct(root);
+    if (XUI_FAILED(Read_XUIObjectData(cachePath, root, &file))) {
+        TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s is damaged or truncated", cachePath);
+        XUIObjectData_Destruct(root);
+        XuiFree(root);
+        return XUI_E_FAIL;
+    }
+    *out = root;
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiWriteObjectDataToBinary(const char* cachePath, XUIObjectData* root)
+{
+    if (!cachePath || !root)
+        return XUI_E_POINTER;
+    File file;
+    if (!file.open(cachePath, "wb")) {
+        TRACE_ALWAYS("Xui: cannot write %s", cachePath);
+        return XUI_E_FAIL;
+    }
+    std::string source(cachePath);
+    size_t dot = source.rfind('.');
+    source = (dot == std::string::npos ? source : source.substr(0, dot)) + ".xui";
+    unsigned accessTime = 0, modifyTime = 0, changeTime = 0;
+    if (!File::getFileStat(source.c_str(), &accessTime, &modifyTime, &changeTime)) {
+        TRACE_ALWAYS("Xui: xub source file not found!");
+        // An empty cache would pass for a damaged one on every load.
+        file.abort();
+        return XUI_E_FAIL;
+    }
+    XubHeader header = {};
+    header.magic = kXubMagic;
+    header.version = kXubVersion;
+    header.pathSize = kXubPathSize;
+    header.time = modifyTime;
+    strncpy(header.path, source.c_str(), kXubPathSize - 1);
+    XubWriter out(&file);
+    out.U32(kXubHeaderSize);
+    out.Bytes(&header, sizeof(header));
+    if (!WriteNode(out, root, root)) {
+        TRACE_ALWAYS("Xui: cannot write %s", cachePath);
+        file.abort();
+        return XUI_E_FAIL;
+    }
+    if (file.close() == EOF) {
+        TRACE_ALWAYS("Xui: cannot commit %s", cachePath);
+        return XUI_E_FAIL;
+    }
+    return XUI_S_OK;
+}
+
+bool Write_XUIObjectData(XUIObjectData* node, File* file)
+{
+    if (!node || !file)
+        return false;
+    XUIObjectData* root = node;
+    while (root->pParent)
+        root = root->pParent;
+    XubWriter out(file);
+    return WriteNode(out, node, root);
+}
+
+bool XuiCheckXuiBinaryFileDate(const char* path)
+{
+    if (!path)
+        return false;
+    std::string text(path);
+    size_t dot = text.rfind('.');
+    std::string cache = (dot == std::string::npos ? text : text.substr(0, dot)) + ".xub";
+    File file;
+    if (!file.open(cache.c_str(), "rb"))
+        return false;
+    XubHeader header;
+    return ReadHeader(&file, &header);
+}
+
+XUIRESULT XuiLoadObjectDataFromBinary(const char* path, XUIObjectData** out)
+{
+    if (!out)
+        return XUI_E_POINTER;
+    *out = nullptr;
+    std::string scene(path ? path : "");
+    size_t dot = scene.rfind(".xui");
+    if (dot == std::string::npos) {
+        TRACE_ALWAYS("XuiLoadObjectDataFromBinary: %s is no .xui file", scene.c_str());
+        return XUI_E_FAIL;
+    }
+    std::string cache = CachePathAt(scene, dot);
+    if (XUI_SUCCEEDED(_XuiLoadObjectDataFromBinary(cache.c_str(), out)))
+        return XUI_S_OK;
+    XUIObjectData* data = nullptr;
+    XUIRESULT hr = XuiLoadObjectDataFromText(scene.c_str(), &data);
+    if (XUI_FAILED(hr))
+        return hr;
+    hr = XuiWriteObjectDataToBinary(cache.c_str(), data);
+    XUIObjectData_Destruct(data);
+    XuiFree(data);
+    if (XUI_FAILED(hr))
+        return hr;
+    return _XuiLoadObjectDataFromBinary(cache.c_str(), out);
+}

@@ -1,0 +1,32 @@
+// The binary scene cache: every ".xui" scene file has a ".xub" beside it
+// holding its converted scene data with the value pool. Scene data is always
+// taken from the cache; the cache is rebuilt from the scene file only when it
+// is missing or unreadable (its stored source time is never compared).
+#pragma once
+
+#include <string>
+
+#include "xui/Core/XUIObjectData.h"
+
+class File;
+
+// The one entry point for scene, skin and visual data: the path names the
+// ".xui" file. 0 with *out a new root, else XUI_E_FAIL (or the parser's
+// failure) and no data.
+XUIRESULT XuiLoadObjectDataFromBinary(const char* path, XUIObjectData** out);
+// Reads one cache file; 0 or XUI_E_FAIL.
+XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** out);
+// Reads one node record and its subtree into a constructed node; every
+// length and count is bounded by the bytes left in the file.
+XUIRESULT Read_XUIObjectData(const char* path, XUIObjectData* node, File* file);
+// Writes a cache file atomically: a failed write leaves the old file (or
+// none) in place. 0 or XUI_E_FAIL.
+XUIRESULT XuiWriteObjectDataToBinary(const char* cachePath, XUIObjectData* root);
+// Writes one node record and its subtree; false on a write error.
+bool Write_XUIObjectData(XUIObjectData* node, File* file);
+// Strings: a u32 byte length and the bytes. False when the file ends first.
+bool ReadString(File* file, std::string* text);
+// The string in a new UI allocation with a terminating NUL, or null.
+char* ReadHeapString(File* file);
+// True when the cache beside the path opens and has a valid header.
+bool XuiCheckXuiBinaryFileDate(const char* path);

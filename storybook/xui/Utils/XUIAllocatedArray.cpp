@@ -1,0 +1,256 @@
+#include "xui/Utils/XUIAllocatedArray.h"
+
+#include <cstring>
+
+#include "GEBase/trace.h"
+#include "xui/Core/XUIObjectData.h"
+#include "xui/Core/XuiAlloc.h"
+#include "xui/Core/XuiProperty.h"
+#include "xui/Utils/XUIPropertyData.h"
+
+namespace {
+
+// Ranges of at most this many entries are finished by straight insertion.
+constexpr int32_t kInsertionRange = 10;
+
+const char* PropNameKey(XUIAllocatedArray* array, int32_t element)
+{
+    const XUIPropertyData* record = static_cast<const XUIPropertyData*>(array->At(element));
+    return record->pDef ? record->pDef->szPropName : "";
+}
+
+const char* ObjDataIdKey(XUIAllocatedArray* array, int32_t element)
+{
+    const char* id = "";
+    XUIObjectData_GetId(static_cast<XUIObjectData*>(array->At(element)), &id);
+    return id;
+}
+
+int CompareKeys(const char* a, const char* b)
+{
+    if (a == b)
+        return 0;
+    return strcmp(a, b);
+}
+
+void SortIndex(XUIAllocatedArray* array, PFN_XUIARRAY_SRTCMP compare)
+{
+    if (array && array->pIndex && array->nCount > 1)
+        QuickSort(array, array->pIndex, 0, array->nCount - 1, compare);
+}
+
+void* Search(XUIAllocatedArray* array, const char* key, PFN_XUIARRAY_SORTER sorter, PFN_XUIARRAY_SCHCMP compare)
+{
+    if (!array || !key || array->nCount <= 0)
+        return nullptr;
+    XUIAllocatedArray::Sort(array, sorter);
+    if (!array->pIndex)
+        return nullptr;
+    int32_t low = 0;
+    int32_t high = array->nCount;
+    while (low < high) {
+        int32_t middle = (low + high) / 2;
+        int32_t element = array->pIndex[middle];
+        int order = compare(array, element, key);
+        if (order == 0)
+            return array->At(element);
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return nullptr;
+}
+
+void Swap(int32_t* index, int32_t a, int32_t b)
+{
+    int32_t t = index[a];
+    index[a] = index[b];
+    index[b] = t;
+}
+
+}  // namespace
+
+void XUIAllocatedArray::Sort(XUIAllocatedArray* array, PFN_XUIARRAY_SORTER sorter)
+{
+    if (!array || !sorter || array->pIndex)
+        return;
+    int32_t count = array->nCount > 0 ? array->nCount : 0;
+    array->pIndex = static_cast<int32_t*>(XUI_ALLOC(sizeof(int32_t) * (count ? count : 1)));
+    if (!array->pIndex) {
+        TRACE_ALWAYS("XUIAllocatedArray: no memory for an index of %d entries", count);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        array->pIndex[i] = i;
+    sorter(array);
+}
+
+XUIAllocatedArray* XUIAllocatedArray_Allocate(int32_t count, int32_t elementSize, PFN_XUIARRAY_CTOR ctor)
+{
+    if (count < 0 || elementSize < 0)
+        return nullptr;
+    size_t bytes = sizeof(XUIAllocatedArray) + static_cast<size_t>(count) * static_cast<size_t>(elementSize);
+    XUIAllocatedArray* array = static_cast<XUIAllocatedArray*>(XUI_ALLOC(bytes));
+    if (!array) {
+        TRACE_ALWAYS("XUIAllocatedArray: no memory for %d elements of %d bytes", count, elementSize);
+        return nullptr;
+    }
+    array->nCount = count;
+    array->nElementSize = elementSize;
+    array->pIndex = nullptr;
+    if (ctor) {
+        for (int32_t i = 0; i < count; ++i)
+            ctor(array->At(i), elementSize);
+    }
+    return array;
+}
+
+void XUIAllocatedArray_Free(XUIAllocatedArray* array, PFN_XUIARRAY_DTOR dtor)
+{
+    if (!array)
+        return;
+    if (dtor) {
+        for (int32_t i = 0; i < array->nCount; ++i)
+            dtor(array->At(i));
+    }
+    XuiFree(array->pIndex);
+    XuiFree(array);
+}
+
+XUIAllocatedArray* XUIAllocatedArray_Insert(XUIAllocatedArray* array, int32_t position, const void* element,
+                                            PFN_XUIARRAY_CTOR ctor, PFN_XUIARRAY_DTOR dtor)
+{
+    if (!array || !element)
+        return nullptr;
+    XUIAllocatedArray* grown = XUIAllocatedArray_Allocate(array->nCount + 1, array->nElementSize, ctor);
+    if (!grown)
+        return nullptr;
+    int32_t at = position < 0 ? 0 : (position < array->nCount ? position : array->nCount);
+    size_t size = static_cast<size_t>(array->nElementSize);
+    memcpy(grown->Data(), array->Data(), size * at);
+    memcpy(grown->At(at), element, size);
+    memcpy(grown->At(at + 1), array->At(at), size * (array->nCount - at));
+    XUIAllocatedArray_Free(array, dtor);
+    return grown;
+}
+
+XUIAllocatedArray* XUIAllocatedArray_PushFront(XUIAllocatedArray* array, const void* element, PFN_XUIARRAY_CTOR ctor,
+                                               PFN_XUIARRAY_DTOR dtor)
+{
+    return XUIAllocatedArray_Insert(array, 0, element, ctor, dtor);
+}
+
+XUIAllocatedArray* XUIAllocatedArray_PushBack(XUIAllocatedArray* array, const void* element, PFN_XUIARRAY_CTOR ctor,
+                                              PFN_XUIARRAY_DTOR dtor)
+{
+    return XUIAllocatedArray_Insert(array, array ? array->nCount : 0, element, ctor, dtor);
+}
+
+XUIAllocatedArray* XUIAllocatedArray_Remove(XUIAllocatedArray* array, int32_t element, PFN_XUIARRAY_CTOR ctor,
+                                            PFN_XUIARRAY_DTOR dtor)
+{
+    if (!array || element < 0 || element >= array->nCount)
+        return nullptr;
+    XUIAllocatedArray* shrunk = XUIAllocatedArray_Allocate(array->nCount - 1, array->nElementSize, ctor);
+    if (!shrunk)
+        return nullptr;
+    size_t size = static_cast<size_t>(array->nElementSize);
+    memcpy(shrunk->Data(), array->Data(), size * element);
+    memcpy(shrunk->At(element), array->At(element + 1), size * (array->nCount - element - 1));
+    XUIAllocatedArray_Free(array, dtor);
+    return shrunk;
+}
+
+XUIAllocatedArray* XUIAllocatedArray_PopFront(XUIAllocatedArray* array, PFN_XUIARRAY_CTOR ctor,
+                                              PFN_XUIARRAY_DTOR dtor)
+{
+    return XUIAllocatedArray_Remove(array, 0, ctor, dtor);
+}
+
+XUIAllocatedArray* XUIAllocatedArray_PopBack(XUIAllocatedArray* array, PFN_XUIARRAY_CTOR ctor,
+                                             PFN_XUIARRAY_DTOR dtor)
+{
+    return XUIAllocatedArray_Remove(array, array ? array->nCount - 1 : -1, ctor, dtor);
+}
+
+void XUIAllocatedArray_SortByPropName(XUIAllocatedArray* array)
+{
+    SortIndex(array, &SrtComparePropName);
+}
+
+void XUIAllocatedArray_SortByObjDataId(XUIAllocatedArray* array)
+{
+    SortIndex(array, &SrtCompareObjDataId);
+}
+
+XUIPropertyData* XUIAllocatedArray_SearchByPropName(const char* name, XUIAllocatedArray* array)
+{
+    return static_cast<XUIPropertyData*>(
+        Search(array, name, &XUIAllocatedArray_SortByPropName, &SchComparePropName));
+}
+
+XUIObjectData* XUIAllocatedArray_SearchByObjDataId(const char* id, XUIAllocatedArray* array)
+{
+    return static_cast<XUIObjectData*>(Search(array, id, &XUIAllocatedArray_SortByObjDataId, &SchCompareObjDataId));
+}
+
+void QuickSort(XUIAllocatedArray* array, int32_t* index, int32_t low, int32_t high, PFN_XUIARRAY_SRTCMP compare)
+{
+    while (low + kInsertionRange - 1 < high) {
+        int32_t middle = (low + high) / 2;
+        if (compare(array, index[middle], index[low]) < 0)
+            Swap(index, middle, low);
+        if (compare(array, index[high], index[low]) < 0)
+            Swap(index, high, low);
+        if (compare(array, index[high], index[middle]) < 0)
+            Swap(index, high, middle);
+        // The median goes next to the end; low and high already bound the
+        // partition scans.
+        Swap(index, middle, high - 1);
+        int32_t pivot = index[high - 1];
+        int32_t i = low;
+        int32_t j = high - 1;
+        for (;;) {
+            while (compare(array, index[++i], pivot) < 0) {
+            }
+            while (compare(array, pivot, index[--j]) < 0) {
+            }
+            if (i >= j)
+                break;
+            Swap(index, i, j);
+        }
+        Swap(index, i, high - 1);
+        QuickSort(array, index, low, i - 1, compare);
+        low = i + 1;
+    }
+    for (int32_t i = low + 1; i <= high; ++i) {
+        int32_t entry = index[i];
+        int32_t j = i;
+        while (j > low && compare(array, entry, index[j - 1]) < 0) {
+            index[j] = index[j - 1];
+            --j;
+        }
+        index[j] = entry;
+    }
+}
+
+int SrtComparePropName(XUIAllocatedArray* array, int32_t a, int32_t b)
+{
+    return CompareKeys(PropNameKey(array, a), PropNameKey(array, b));
+}
+
+int SrtCompareObjDataId(XUIAllocatedArray* array, int32_t a, int32_t b)
+{
+    return CompareKeys(ObjDataIdKey(array, a), ObjDataIdKey(array, b));
+}
+
+int SchComparePropName(XUIAllocatedArray* array, int32_t element, const char* key)
+{
+    return CompareKeys(PropNameKey(array, element), key);
+}
+
+int SchCompareObjDataId(XUIAllocatedArray* array, int32_t element, const char* key)
+{
+    return CompareKeys(ObjDataIdKey(array, element), key);
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "XuiSceneTestSupport.h"
+#include "XuiTestSupport.h"
+#include "GEBase/File.h"
+#include "xui/Core/XuiObjectDataBinary.h"
+#include "xui/Core/XuiParser.h"
+
+namespace {
+
+using xuitest::Canvas;
+
+const std::string kScene = Canvas(
+    "<XuiScene><Properties><Id>scene</Id><Width>480</Width><TransTo/></Properties>"
+    "<XuiImage><Properties><Id>pic</Id><ImagePath>a.png</ImagePath></Properties></XuiImage>"
+    "<XuiButton><Properties><Id>go</Id><Position>10,20,0</Position></Properties></XuiButton>"
+    "<Timelines><NamedFrames>"
+    "<NamedFrame><Name>Start</Name><Time>0</Time></NamedFrame>"
+    "<NamedFrame><Name>End</Name><Time>30</Time><Command>gotoandplay</Command>"
+    "<CommandParams>Start</CommandParams></NamedFrame></NamedFrames>"
+    "<Timeline><Id>pic</Id><TimelineProp>Opacity</TimelineProp><TimelineProp>Show</TimelineProp>"
+    "<KeyFrame><Time>0</Time><Interpolation>2</Interpolation><EaseScale>100</EaseScale><Prop>0</Prop>"
+    "<Prop>true</Prop></KeyFrame>"
+    "<KeyFrame><Time>30</Time><Prop>1</Prop><Prop>true</Prop></KeyFrame></Timeline>"
+    "</Timelines></XuiScene>");
+
+class XuiBinaryCache : public xuitest::XuiRuntimeTest {
+protected:
+    void SetUp() override
+    {
+        xuitest::XuiRuntimeTest::SetUp();
+        mXui = mDir.Path("scene.xui");
+        mXub = mDir.Path("scene.xub");
+    }
+
+    // Loads through the cache; the dump of the data, or "" when it fails.
+    std::string Load(const std::string& path)
+    {
+        XUIObjectData* data = reinterpret_cast<XUIObjectData*>(1);
+        XUIRESULT hr = XuiLoadObjectDataFromBinary(path.c_str(), &data);
+        if (XUI_FAILED(hr)) {
+            EXPECT_EQ(nullptr, data);
+            return "";
+        }
+        std::string dump = xuitest::DumpData(data);
+        xuitest::FreeData(data);
+        return dump;
+    }
+
+    xuitest::ScratchDir mDir;
+    std::string mXui;
+    std::string mXub;
+};
+
+TEST_F(XuiBinaryCache, APathWithoutXuiFailsAtOnce)
+{
+    xuitest::WriteText(mDir.Path("scene.xml"), kScene);
+    EXPECT_EQ("", Load(mDir.Path("scene.xml")));
+    EXPECT_EQ(std::vector<std::string>{"scene.xml"}, xuitest::Listing(mDir.Path("")));
+    XUIObjectData* data = nullptr;
+    EXPECT_EQ(XUI_E_FAIL, XuiLoadObjectDataFromBinary(nullptr, &data));
+}
+
+TEST_F(XuiBinaryCache, TheSecondLoadReadsOnlyTheCache)
+{
+    xuitest::WriteText(mXui, kScene);
+    std::string first = Load(mXui);
+    ASSERT_NE("", first);
+    ASSERT_TRUE(xuitest::Exists(mXub));
+    EXPECT_TRUE(XuiCheckXuiBinaryFileDate(mXui.c_str()));
+    ASSERT_EQ(0, remove(mXui.c_str()));
+    EXPECT_EQ(first, Load(mXui));
+    EXPECT_NE(std::string::npos, first.find("XuiImage #pic"));
+    EXPECT_NE(std::string::npos, first.find("frame End 30 3 0"));
+}
+
+TEST_F(XuiBinaryCache, TheCacheHoldsWhatTheConversionMade)
+{
+    xuitest::WriteText(mXui, kScene);
+    XUIObjectData* converted = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &converted));
+    std::string expected = xuitest::DumpData(converted);
+    xuitest::FreeData(converted);
+    EXPECT_EQ(expected, Load(mXui));
+
+    std::string bytes = xuitest::ReadBytes(mXub);
+    ASSERT_GT(bytes.size(), 276u + 92u);
+    uint32_t words[4];
+    memcpy(words, bytes.data(), sizeof(words));
+    EXPECT_EQ(272u, words[0]);
+    EXPECT_EQ(0x58554230u, words[1]);
+    EXPECT_EQ(0x0001000Eu, words[2]);
+    EXPECT_EQ(256u, words[3]);
+    EXPECT_EQ(mXui, std::string(bytes.c_str() + 20));
+    EXPECT_EQ("XuiCanvas", std::string(bytes.c_str() + 276));
+    // The scene's record sizes are the format's, not this machine's.
+    uint32_t head[7];
+    memcpy(head, bytes.data() + 276 + 64, sizeof(head));
+    EXPECT_EQ(0u, head[0]);   // the canvas has no properties
+    EXPECT_EQ(60u, head[2]);  // one child record
+    EXPECT_EQ(1u, head[3]);
+}
+
+TEST_F(XuiBinaryCache, AStaleCacheIsUsedUntilDeleted)
+{
+    xuitest::WriteText(mXui, kScene);
+    std::string first = Load(mXui);
+    xuitest::WriteText(mXui, Canvas("<XuiImage><Properties><Id>new</Id></Properties></XuiImage>"));
+    EXPECT_EQ(first, Load(mXui));
+    ASSERT_EQ(0, remove(mXub.c_str()));
+    std::string rebuilt = Load(mXui);
+    EXPECT_NE(std::string::npos, rebuilt.find("XuiImage #new"));
+}
+
+TEST_F(XuiBinaryCache, DamagedCachesAreRebuilt)
+{
+    xuitest::WriteText(mXui, kScene);
+    const std::string expected = Load(mXui);
+    const std::string good = xuitest::ReadBytes(mXub);
+    struct Patch {
+        const char* name;
+        size_t offset;
+        uint32_t word;
+    };
+    const Patch patches[] = {
+        {"header size", 0, 271},
+        {"magic", 4, 0x58554231},
+        {"version", 8, 0x0001000F},
+        {"path field size", 12, 255},
+        {"path begins with a NUL", 20, 0},
+        {"child count past the end", 276 + 76, 0x7FFFFFFF},
+        {"pool count past the end", 276 + 92 + 4, 0x10000000},
+    };
+    for (const Patch& p : patches) {
+        std::string bytes = good;
+        memcpy(&bytes[p.offset], &p.word, 4);
+        xuitest::WriteText(mXub, bytes);
+        EXPECT_EQ(expected, Load(mXui)) << p.name;
+        EXPECT_EQ(good, xuitest::ReadBytes(mXub)) << p.name;
+    }
+    for (size_t length : {size_t(0), size_t(100), size_t(276), size_t(300), good.size() - 7, good.size() - 1}) {
+        xuitest::WriteText(mXub, good.substr(0, length));
+        EXPECT_EQ(expected, Load(mXui)) << "cut to " << length;
+        EXPECT_EQ(good, xuitest::ReadBytes(mXub)) << "cut to " << length;
+    }
+}
+
+TEST_F(XuiBinaryCache, EveryLengthInTheBodyIsBounded)
+{
+    xuitest::WriteText(mXui, kScene);
+    Load(mXui);
+    const std::string good = xuitest::ReadBytes(mXub);
+    // Every word of the body set to a huge value in turn: the reader either
+    // reads the cache or rebuilds it, and never reads past the end.
+    for (size_t offset = 276; offset + 4 <= good.size(); offset += 4) {
+        std::string bytes = good;
+        uint32_t huge = 0xFFFFFFF0u;
+        memcpy(&bytes[offset], &huge, 4);
+        xuitest::WriteText(mXub, bytes);
+        XUIObjectData* data = nullptr;
+        if (XUI_SUCCEEDED(_XuiLoadObjectDataFromBinary(mXub.c_str(), &data)))
+            xuitest::FreeData(data);
+    }
+}
+
+TEST_F(XuiBinaryCache, AFailedWriteLeavesNoFile)
+{
+    xuitest::WriteText(mXui, kScene);
+    XUIObjectData* data = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &data));
+    // The scene file beside the cache is missing.
+    std::string orphan = mDir.Path("orphan.xub");
+    EXPECT_EQ(XUI_E_FAIL, XuiWriteObjectDataToBinary(orphan.c_str(), data));
+    EXPECT_FALSE(xuitest::Exists(orphan));
+    // A cache that cannot be committed fails the load and leaves nothing.
+    ASSERT_EQ(0, mkdir(mXub.c_str(), 0755));
+    EXPECT_EQ("", Load(mXui));
+    EXPECT_EQ((std::vector<std::string>{"scene.xub", "scene.xui"}), xuitest::Listing(mDir.Path("")));
+    xuitest::FreeData(data);
+}
+
+TEST_F(XuiBinaryCache, ValuesAndPoolEdgeCases)
+{
+    xuitest::WriteText(mXui, Canvas("<XuiScene><Properties><Id>s</Id><TransTo></TransTo></Properties></XuiScene>"));
+    XUIObjectData* data = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data));
+    EXPECT_EQ(0, data->nPoolValues);
+    EXPECT_EQ(nullptr, data->pPool);
+    XUIObjectData* scene = static_cast<XUIObjectData*>(data->pChildren->At(0));
+    XUIPropertyData* trans = XUIAllocatedArray_SearchByPropName("TransTo", scene->pProperties);
+    ASSERT_NE(nullptr, trans);
+    const XUIElementPropVal* value = static_cast<XUIElementPropVal*>(trans->pValue);
+    EXPECT_EQ(XUI_EPT_STRING, value->type);
+    EXPECT_STREQ("", value->strVal);
+    EXPECT_EQ(scene, XUIObjectData_FindChildById(data, "s"));
+    EXPECT_EQ(data, scene->pParent);
+    xuitest::FreeData(data);
+}
+
+}  // namespace
