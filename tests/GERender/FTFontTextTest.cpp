@@ -81,9 +81,10 @@ TEST_F(FTFontTextTest, BoxesFollowTheAlignment)
         FTDWORD flags;
         int minX, minY, maxX, maxY;
     } cases[] = {
-        {"aa bb cc", 7 * w, 100, FTF_ALIGN_HCENTER, w, 0, 6 * w, 2 * h + 2},
-        {"aa bb cc", 7 * w, 100, FTF_ALIGN_RIGHT, 2 * w, 0, 7 * w, 2 * h + 2},
-        {"aa bb cc", 7 * w, 100, FTF_ALIGN_BOTTOM, 0, 100 - (2 * h + 2), 5 * w, 100},
+        // Lines "aa bb " and "cc": the block is six characters wide.
+        {"aa bb cc", 7 * w, 100, FTF_ALIGN_HCENTER, w / 2, 0, w / 2 + 6 * w, 2 * h + 2},
+        {"aa bb cc", 7 * w, 100, FTF_ALIGN_RIGHT, w, 0, 7 * w, 2 * h + 2},
+        {"aa bb cc", 7 * w, 100, FTF_ALIGN_BOTTOM, 0, 100 - (2 * h + 2), 6 * w, 100},
         {"abc", 10 * w, 40, FTF_SINGLELINE | FTF_ALIGN_HCENTER, (7 * w) / 2, 0, (7 * w) / 2 + 3 * w, h},
         // A block taller than the box: centred it starts above the box,
         // bottom-aligned it starts at the top.
