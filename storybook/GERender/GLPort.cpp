@@ -2,6 +2,8 @@
 
 #include <GLES/gl.h>
 
+#include "Platform/Quorvel/EgApp.h"
+
 namespace {
 // A float in GL's 16.16 fixed point, rounded half away from zero.
 GLfixed toFixed16(float v) { return GLfixed(v * 65536.0f + (v < 0 ? -0.5f : 0.5f)); }
@@ -164,6 +166,12 @@ void GLPort::tglGetModelViewMatrix(long* out)
 void GLPort::tglTexEnv(unsigned target, unsigned pname, int param) { glTexEnvx(target, pname, param); }
 void GLPort::tglGetTexEnv(unsigned target, unsigned pname, int* out) { glGetTexEnvxv(target, pname, out); }
 void GLPort::tglClearDepth(float depth) { glClearDepthx(toFixed16(depth)); }
+
+void GLPort::tglSwapBuffers()
+{
+    if (EgApp* app = GetTheApp())
+        app->swapBuffers();
+}
 
 void GLPort::tglPushColor4(float const* rgba) { tglPushColor4(rgba[0], rgba[1], rgba[2], rgba[3]); }
 

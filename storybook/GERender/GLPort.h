@@ -75,6 +75,8 @@ void tglGetModelViewMatrix(long* out);
 void tglTexEnv(unsigned target, unsigned pname, int param);
 void tglGetTexEnv(unsigned target, unsigned pname, int* out);
 void tglClearDepth(float depth);
+// Presents the frame through the application object.
+void tglSwapBuffers();
 
 // The colour stack: 16 entries over an opaque white base that is never
 // popped. Every push and pop hands the new top to GL; pushes and pops come

@@ -3,6 +3,7 @@
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
 #include "GERender/Bitset.h"
+#include "GERender/GLPort.h"
 #include "GERender/GLTextureManager.h"
 #include "GERender/ImageData.h"
 #include "GERender/ImageDataCache.h"
@@ -177,7 +178,7 @@ void GLTexture::createStorage()
     glEnable(GL_TEXTURE_2D);
     glGenTextures(1, &m_uiTexName);
     m_ucFlags |= kFlagResident;
-    glBindTexture(GL_TEXTURE_2D, m_uiTexName);
+    GLPort::tglBindTexture(m_uiTexName, GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
@@ -197,6 +198,10 @@ void GLTexture::deleteStorage()
     if (!(m_ucFlags & kFlagResident))
         return;
     glDeleteTextures(1, &m_uiTexName);
+    // GL unbinds a deleted texture; the wrapper must not skip binding a new
+    // texture that reuses its name.
+    if (GLPort::GGLState.m_uiTexture == m_uiTexName)
+        GLPort::GGLState.m_uiTexture = 0;
     m_ucFlags &= static_cast<uint8_t>(~kFlagResident);
     m_uiTexName = 0;
     GLTextureManager::s_uiTotalTextualSizeInMem -= m_uiVRamSize;

@@ -178,6 +178,24 @@ TEST_F(GLTextureTest, SwapExchangesStorageButKeepsIdentity)
     EXPECT_EQ(keyA, a->m_sName);
 }
 
+// GL unbinds a deleted texture; the binding cache must forget it too, or a
+// later texture given the same name would be uploaded with no texture bound.
+TEST_F(GLTextureTest, DeletingTheBoundTextureClearsTheBindingCache)
+{
+    GLTexture* texture = upload({1, 2, 3, 4}, 1, 1, 0, 1, 0);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(texture->GetID(), GLPort::GGLState.m_uiTexture);
+    GLTexture* other = upload({5, 6, 7, 8}, 1, 1, 0, 1, 0);
+    const unsigned otherName = other->GetID();
+    gxGetTextureManager()->ReleaseTexture(texture);
+    EXPECT_EQ(otherName, GLPort::GGLState.m_uiTexture);  // not the one deleted
+    gxGetTextureManager()->ReleaseTexture(other);
+    EXPECT_EQ(0u, GLPort::GGLState.m_uiTexture);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(0, bound);
+}
+
 TEST(BitsetTest, ResizingClearsAndKeepingTheSizeKeepsBits)
 {
     Bitset bits(33);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GEBase/sys.h"
+#include "GERender/GLPort.h"
 #include "GERender/GLTextureManager.h"
 #include "ImageFixtures.h"
 #include "Selk/DisplayMPI.h"
@@ -32,7 +33,7 @@ inline Bytes drawAndRead(unsigned name, unsigned width, unsigned height, float m
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, name);
+    GLPort::tglBindTexture(name, GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);

@@ -7,6 +7,7 @@
 
 #include "GERender/GLPort.h"
 #include "XuiTestSupport.h"
+#include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiRender.h"
 
@@ -396,6 +397,32 @@ TEST_F(XuiElementTest, CullingRetestsOnEvery49thCall)
     E(e)->m_Opacity = 1.0f;
     EXPECT_EQ(1, Xui::XuiIsElementVisible(&noCull, e));
     Xui::XuiRenderDestroyDC(dc);
+}
+
+TEST_F(XuiElementTest, KeysGoToChildrenThatHearThemWithoutFocus)
+{
+    Probe("PGroup", "XuiGroup");
+    Probe("PControl", "XuiControl");
+    Probe("Node");
+    _XUIOBJ* parent = Create("XuiElement", "parent");
+    _XUIOBJ* group = Create("PGroup", "group");
+    _XUIOBJ* hearing = Create("PControl", "hearing");
+    _XUIOBJ* deaf = Create("PControl", "deaf");
+    _XUIOBJ* plain = Create("Node", "plain");
+    for (_XUIOBJ* child : {group, hearing, deaf, plain})
+        Link(parent, child);
+    Xui::XuiControlFromHandle(hearing)->m_UnfocusedInput = 1;
+
+    XUIMessageInput key = {0x10, 0x10, 0, 0};
+    EXPECT_EQ(XUI_S_OK, Xui::XuiHandOutInputKeyMessage(parent, &key, 1));
+    EXPECT_EQ(0u, Count("PControl@deaf:36"));
+    EXPECT_EQ(0u, Count("Node@plain:36"));
+    // From the last child to the first.
+    EXPECT_EQ((std::vector<std::string>{"PControl@hearing:36", "PGroup@group:36"}), g_log);
+    g_log.clear();
+    EXPECT_EQ(XUI_S_OK, Xui::XuiHandOutInputKeyMessage(parent, &key, 0));
+    EXPECT_EQ((std::vector<std::string>{"PControl@hearing:37", "PGroup@group:37"}), g_log);
+    EXPECT_EQ(XUI_E_INVALID_OBJECT, Xui::XuiHandOutInputKeyMessage(nullptr, &key, 1));
 }
 
 // The alpha each child sees when its render begins.
