@@ -83,6 +83,7 @@ XUIRESULT XuiSceneCreate(const char* basePath, const char* file, void* initData,
               unsigned(hr));
         return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
     }
+    XUIObjectData_AddRef(data);
     XUIObjectData* sceneData = FindSceneData(data);
     _XUIOBJ* hScene = nullptr;
     if (!sceneData) {

@@ -36,6 +36,7 @@ XUIRESULT XuiLoadVisualFromText(const char* path, const char* prefix)
         return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
     }
     SkinRegistry& skins = Skins();
+    XUIObjectData_AddRef(data);
     skins.files.push_back(data);
     for (int32_t i = 0; data->pChildren && i < data->pChildren->nCount; ++i) {
         XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(i));
