@@ -1,3 +1,645 @@
 #include "GERender/FTFont.h"
 
-_FTFont* FTF_GetDefaultFont() { return nullptr; }
+#include <GLES/gl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale>
+
+#include "GEBase/trace.h"
+#include "GERender/GLTexture.h"
+#include "GERender/GLTextureManager.h"
+
+#define FTF_TRACE(...) trace(__FILE__, __LINE__, false, false, false, __VA_ARGS__)
+
+struct _FTFont : FTF_Internal::FTFInfoInstance {};
+
+namespace FTF_Internal {
+
+const char kFontFolder[] = "Data/Fonts";
+// The font shipped with the title for overlays and defaults.
+const char kDefaultFontPath[] = "Data/Fonts/DefaultMono.ttf";
+// The italic shear, 0.34375 in 16.16.
+const FT_Fixed kItalicShear = 0x5800;
+// One pixel in 26.6.
+const FT_Pos kBoldStrength = 64;
+// Raw format of 16-bit luminance-alpha pixels in the texture manager.
+const unsigned kLuminanceAlphaFormat = 5;
+
+const FTFConfig _FTFConfigDefault = {_create_texture_gl, _destroy_texture_gl};
+FTFConfig _FTFConfig = _FTFConfigDefault;
+_FTFont* _DefaultFont = nullptr;
+Fixed _glowDraw[49][2];
+Fixed _glowDrawAlpha[49];
+
+struct FTContext {
+    FT_Library library = nullptr;
+    std::map<std::string, FTFInfo*> registry;
+
+    // Records still registered at process exit go with the process.
+    ~FTContext()
+    {
+        for (auto& entry : registry) {
+            for (FTCharData& data : entry.second->table)
+                free(data.bitmap);
+            delete entry.second;
+        }
+    }
+};
+
+FTContext& _context()
+{
+    static FTContext context;
+    return context;
+}
+
+// Only the character classification follows the environment: configuration
+// and scene numbers are read with the "C" decimal point.
+struct ModuleLocale {
+    std::locale previous;
+    ModuleLocale() : previous(std::locale())
+    {
+        try {
+            std::locale::global(std::locale(std::locale::classic(), std::locale(""), std::locale::ctype));
+        } catch (const std::exception&) {
+            // An environment naming a missing locale keeps the classic one.
+        }
+    }
+    ~ModuleLocale() { std::locale::global(previous); }
+};
+ModuleLocale __al__;
+
+GLTexture* _create_texture_gl(int width, int height, const void* pixels, const char* name)
+{
+    GLTextureManager* manager = gxGetTextureManager();
+    if (GLTexture* texture = manager->FindTextureByName(name)) {
+        ++texture->m_iRefCount;
+        return texture;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    const uint32_t filter = manager->m_DefaultParam.filter;
+    manager->m_DefaultParam.filter = GL_LINEAR;
+    GLTexture* texture = manager->LoadTextureFromTextureData(pixels, unsigned(width), unsigned(height), 16, name,
+                                                             kLuminanceAlphaFormat, 0, false);
+    manager->m_DefaultParam.filter = filter;
+    return texture;
+}
+
+void _destroy_texture_gl(GLTexture* texture)
+{
+    if (texture)
+        gxGetTextureManager()->ReleaseTexture(texture);
+}
+
+FTFInfo* _info(_FTFont* font)
+{
+    assert(font && "font");
+    return font->info;
+}
+
+const FTCharData* FTFInfo::tableEntry(uint32_t code) const
+{
+    if (code < config.firstChar || code - config.firstChar >= tableSize())
+        return nullptr;
+    return &table[code - config.firstChar];
+}
+
+int _fontConfigHash(const FTFGenConfig* config)
+{
+    assert(config && config->pointSize < (1 << 12));
+    assert(config->resolution <= 0xffff);
+    uint32_t hash = (config->antiAlias & 1u) << 30 | (config->italic & 1u) << 29 | (config->bold & 1u) << 28;
+    hash |= (uint32_t(config->pointSize) & 0xFFFu) << 16;
+    hash |= uint32_t(config->resolution) & 0xFF00u;
+    hash |= uint32_t(config->lineSpace) & 0xFFu;
+    return int(hash);
+}
+
+std::string _fontKey(const char* path, const FTFGenConfig* config)
+{
+    // The hash drops the resolution's low byte and several words; fonts that
+    // render differently must not share a record, so every word is named.
+    uint32_t ranges = 2166136261u;
+    for (uint32_t i = 0; config->ranges && i < config->rangeCount * 2; ++i)
+        ranges = (ranges ^ config->ranges[i]) * 16777619u;
+    char key[512];
+    snprintf(key, sizeof key, "<Font %s, %d, %d, %d, %d, %u, %u-%u, %u:%08x>", path, _fontConfigHash(config),
+             config->resolution, config->charSpace, config->lineSpace, config->preload, config->firstChar,
+             config->lastChar, config->rangeCount, config->ranges ? ranges : 0u);
+    return key;
+}
+
+namespace {
+
+int scaled(FT_Face face, FT_Long value, bool horizontal)
+{
+    return int(FT_MulFix(value, horizontal ? face->size->metrics.x_scale : face->size->metrics.y_scale) >> 6);
+}
+
+bool inRanges(const FTFGenConfig& config, uint32_t code)
+{
+    if (!config.rangeCount || !config.ranges)
+        return true;
+    for (uint32_t i = 0; i < config.rangeCount; ++i)
+        if (code >= config.ranges[i * 2] && code <= config.ranges[i * 2 + 1])
+            return true;
+    return false;
+}
+
+unsigned powerOfTwoAtLeast(unsigned n)
+{
+    unsigned p = 2;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+void freeBitmaps(FTFInfo* info)
+{
+    for (FTCharData& data : info->table) {
+        free(data.bitmap);
+        data.bitmap = nullptr;
+    }
+}
+
+void destroyRecord(FTFInfo* info)
+{
+    freeBitmaps(info);
+    if (info->atlas)
+        _FTFConfig.destroyTexture(info->atlas);
+    if (info->cacheTexture)
+        _FTFConfig.destroyTexture(info->cacheTexture);
+    if (info->face)
+        FT_Done_Face(info->face);
+    delete info;
+}
+
+Fixed texCoord(int pixels, int size) { return Fixed::fromRaw(int32_t((int64_t(pixels) << 12) / size)); }
+
+// Packs the rendered table into shelves of a width-wide atlas, tallest quads
+// first; false when they need more than kMaxAtlasSize rows or a glyph is
+// wider than the atlas.
+bool packAtlas(FTFInfo* info, unsigned width, std::vector<uint16_t>& staging, unsigned* atlasHeight)
+{
+    std::vector<FTCharData*> order;
+    if (info->config.preload)
+        for (FTCharData& data : info->table)
+            order.push_back(&data);
+    std::stable_sort(order.begin(), order.end(), [](const FTCharData* a, const FTCharData* b) {
+        const int ha = a->bottom - a->top, hb = b->bottom - b->top;
+        if (ha != hb)
+            return ha > hb;
+        return a->right - a->left > b->right - b->left;
+    });
+    unsigned x = 1, y = 1, shelf = 0, used = 0;
+    for (FTCharData* data : order) {
+        const unsigned w = unsigned(data->width), h = unsigned(data->rows);
+        if (w + x + 1 >= width) {
+            y += shelf + 2;
+            used = std::max(used, y);
+            shelf = 0;
+            x = 1;
+        }
+        if (x + w + 1 > width || y + h + 1 > unsigned(kMaxAtlasSize))
+            return false;
+        for (unsigned r = 0; r < h; ++r)
+            for (unsigned c = 0; c < w; ++c)
+                staging[(y + r) * width + x + c] = data->bitmap[r * w + c];
+        data->texLeft = Fixed::fromRaw(int32_t(x) - 1);
+        data->texTop = Fixed::fromRaw(int32_t(y) - 1);
+        data->texRight = Fixed::fromRaw(int32_t(x + w + 1));
+        data->texBottom = Fixed::fromRaw(int32_t(y + h + 1));
+        shelf = std::max(shelf, h);
+        x += w + 2;
+    }
+    used = order.empty() ? 3 : std::max(used, y + shelf + 2);
+    *atlasHeight = powerOfTwoAtLeast(used);
+    if (*atlasHeight > unsigned(kMaxAtlasSize))
+        return false;
+    for (FTCharData& data : info->table) {
+        data.texLeft = texCoord(data.texLeft.raw(), int(width));
+        data.texRight = texCoord(data.texRight.raw(), int(width));
+        data.texTop = texCoord(data.texTop.raw(), int(*atlasHeight));
+        data.texBottom = texCoord(data.texBottom.raw(), int(*atlasHeight));
+    }
+    return true;
+}
+
+// Renders the preloaded range into the atlas texture; false when it cannot.
+bool buildAtlas(FTFInfo* info)
+{
+    const FTFGenConfig& config = info->config;
+    uint64_t area = 0;
+    if (config.preload) {
+        for (uint32_t code = config.firstChar; code <= config.lastChar; ++code) {
+            if (!inRanges(config, code))
+                continue;
+            FTCharData& data = info->table[code - config.firstChar];
+            if (_loadFontBitmap(info, code, false, &data))
+                area += uint64_t(data.width + 2) * uint64_t(data.rows + 2);
+        }
+    }
+    const unsigned side = unsigned(std::sqrt(double(area)));
+    const unsigned width = side < 2 ? 1 : powerOfTwoAtLeast(side);
+    if (width > unsigned(kMaxAtlasSize)) {
+        FTF_TRACE("FTFont %s: preloaded glyphs need an atlas %u pixels wide", info->key.c_str(), width);
+        return false;
+    }
+    // Luminance 255 with alpha 0 in memory order.
+    std::vector<uint16_t> staging(size_t(width) * kMaxAtlasSize, 0x00FF);
+    unsigned height = 0;
+    const bool packed = packAtlas(info, width, staging, &height);
+    freeBitmaps(info);
+    if (!packed) {
+        FTF_TRACE("FTFont %s: preloaded glyphs do not fit a %d x %d atlas", info->key.c_str(), kMaxAtlasSize,
+                  kMaxAtlasSize);
+        return false;
+    }
+    char name[600];
+    snprintf(name, sizeof name, "<FontTexture %s>%d", info->key.c_str(), 0);
+    info->atlas = _FTFConfig.createTexture(int(width), int(height), staging.data(), name);
+    if (!info->atlas)
+        FTF_TRACE("FTFont %s: no atlas texture", info->key.c_str());
+    return info->atlas != nullptr;
+}
+
+FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config)
+{
+    FTFInfo* info = new FTFInfo();
+    info->key = key;
+    info->config = *config;
+    info->lineSpace = config->lineSpace;
+    FT_Face face = nullptr;
+    FT_Error error = FT_New_Face(_context().library, path, 0, &face);
+    if (error) {
+        FTF_TRACE("FTFont %s: cannot open the font (FreeType error %d)", path, error);
+        delete info;
+        return nullptr;
+    }
+    info->face = face;
+    error = FT_Set_Char_Size(face, FT_F26Dot6(config->pointSize) * 64, 0, FT_UInt(config->resolution), 0);
+    if (error) {
+        FTF_TRACE("FTFont %s: cannot set size %d at %d dpi (FreeType error %d)", path, config->pointSize,
+                  config->resolution, error);
+        destroyRecord(info);
+        return nullptr;
+    }
+    info->height = scaled(face, face->ascender - face->descender, false);
+    info->ascent = scaled(face, face->ascender, false);
+    info->descent = scaled(face, face->descender, false);
+    info->bboxWidth = scaled(face, face->bbox.xMax - face->bbox.xMin, true);
+    info->bboxHeight = scaled(face, face->bbox.yMax - face->bbox.yMin, false);
+    info->underlinePosition = scaled(face, face->underline_position, false);
+    info->underlineThickness = face->underline_thickness >> 6;
+    if (config->lastChar >= config->firstChar)
+        info->table.resize(size_t(config->lastChar - config->firstChar + 1), FTCharData());
+    else
+        info->config.preload = 0;
+    if (!buildAtlas(info)) {
+        destroyRecord(info);
+        return nullptr;
+    }
+    return info;
+}
+
+_FTFont* newHandle(FTFInfo* info)
+{
+    ++info->refCount;
+    _FTFont* font = new _FTFont;
+    font->info = info;
+    return font;
+}
+
+}  // namespace
+
+bool _loadFontBitmap(FTFInfo* info, uint32_t code, bool withAlphaSecond, FTCharData* data)
+{
+    FT_Face face = info->face;
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    if (FT_Load_Glyph(face, index, 0))
+        return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (info->config.bold)
+            FT_Outline_Embolden(&slot->outline, kBoldStrength);
+        if (info->config.italic) {
+            FT_Matrix shear = {0x10000, kItalicShear, 0, 0x10000};
+            FT_Outline_Transform(&slot->outline, &shear);
+        }
+    }
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(slot, &glyph))
+        return false;
+    if (FT_Glyph_To_Bitmap(&glyph, info->config.antiAlias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO, nullptr,
+                           1)) {
+        FT_Done_Glyph(glyph);
+        return false;
+    }
+    const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+    const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+    const int width = int(bitmap.width), rows = int(bitmap.rows);
+    uint16_t* pixels = static_cast<uint16_t*>(malloc(size_t(width) * rows * 2 + 2));
+    if (!pixels) {
+        FT_Done_Glyph(glyph);
+        return false;
+    }
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* row = bitmap.buffer + r * bitmap.pitch;
+        for (int c = 0; c < width; ++c) {
+            unsigned coverage;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                coverage = (row[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+            else
+                coverage = row[c];
+            unsigned char* out = reinterpret_cast<unsigned char*>(pixels + r * width + c);
+            out[0] = withAlphaSecond ? 255 : static_cast<unsigned char>(coverage);
+            out[1] = withAlphaSecond ? static_cast<unsigned char>(coverage) : 255;
+        }
+    }
+    free(data->bitmap);
+    data->bitmap = pixels;
+    data->width = width;
+    data->rows = rows;
+    const int size = info->config.pointSize;
+    data->left = int16_t(bitmapGlyph->left - 1);
+    data->top = int16_t(size - bitmapGlyph->top - 1);
+    data->right = int16_t(bitmapGlyph->left + width + 1);
+    data->bottom = int16_t(size - bitmapGlyph->top + rows + 1);
+    data->advance = int16_t(slot->advance.x >> 6);
+    data->reserved = 0;
+    FT_Done_Glyph(glyph);
+    if (!withAlphaSecond) {
+        // The atlas keeps only the coverage byte as alpha over luminance 255.
+        for (int i = 0; i < width * rows; ++i) {
+            unsigned char* p = reinterpret_cast<unsigned char*>(pixels + i);
+            p[1] = p[0];
+            p[0] = 255;
+        }
+    }
+    return true;
+}
+
+FTCharData* _dynamicLoadBitmap(FTFInfo* info, uint32_t code)
+{
+    FTCharData glyph = FTCharData();
+    if (!_loadFontBitmap(info, code, true, &glyph))
+        return nullptr;
+    if (info->cache.empty() && !info->cacheTexture) {
+        char name[600];
+        snprintf(name, sizeof name, "<FontTexture_Cache %s>%d", info->key.c_str(), 0);
+        // Transparent cells, so that nothing shows around clipped glyphs.
+        const std::vector<uint16_t> clear(size_t(kCacheTextureSize) * kCacheTextureSize, 0);
+        info->cacheTexture = _FTFConfig.createTexture(kCacheTextureSize, kCacheTextureSize, clear.data(), name);
+    }
+    if (info->cache.size() < kCacheCells) {
+        glyph.cellIndex = uint32_t(info->cellsUsed++);
+    } else {
+        auto victim = info->cache.begin();
+        for (auto it = info->cache.begin(); it != info->cache.end(); ++it)
+            if (it->second.useCount < victim->second.useCount)
+                victim = it;
+        glyph.cellIndex = victim->second.cellIndex;
+        info->cache.erase(victim);
+    }
+    glyph.useCount = 1;
+    const int column = int(glyph.cellIndex % 16), row = int(glyph.cellIndex / 16);
+    // A glyph larger than its cell is clipped to it, never drawn into the
+    // neighbours' cells.
+    const int inner = kCacheCellSize - 2;
+    const int width = std::min(glyph.width, inner), rows = std::min(glyph.rows, inner);
+    if (info->cacheTexture && width > 0 && rows > 0) {
+        std::vector<uint16_t> pixels(size_t(width) * rows);
+        for (int r = 0; r < rows; ++r)
+            memcpy(&pixels[size_t(r) * width], glyph.bitmap + r * glyph.width, size_t(width) * 2);
+        glBindTexture(GL_TEXTURE_2D, info->cacheTexture->GetID());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, kCacheCellSize * column + 1, kCacheCellSize * row + 1, width, rows,
+                        GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glyph.texLeft = texCoord(kCacheCellSize * column, kCacheTextureSize);
+    glyph.texTop = texCoord(kCacheCellSize * row, kCacheTextureSize);
+    glyph.texRight = glyph.texLeft + texCoord(width + 2, kCacheTextureSize);
+    glyph.texBottom = glyph.texTop + texCoord(rows + 2, kCacheTextureSize);
+    if (width < glyph.width)
+        glyph.right = int16_t(glyph.left + width + 2);
+    if (rows < glyph.rows)
+        glyph.bottom = int16_t(glyph.top + rows + 2);
+    free(glyph.bitmap);
+    glyph.bitmap = nullptr;
+    return &(info->cache[code] = glyph);
+}
+
+int _getCharWidth(FTFInfo* info, uint32_t code)
+{
+    const int space = info->config.charSpace;
+    const FTCharData* spaceEntry = info->tableEntry(' ');
+    const int spaceAdvance = spaceEntry ? spaceEntry->advance : 0;
+    if (code == '\t')
+        return 4 * (space + spaceAdvance);
+    if (const FTCharData* entry = info->tableEntry(code))
+        return space + entry->advance;
+    auto cached = info->cache.find(code);
+    if (cached != info->cache.end())
+        return space + cached->second.advance;
+    return space + spaceAdvance;
+}
+
+int _getFontStringWidth(_FTFont* font, const char* text)
+{
+    FTFInfo* info = _info(font);
+    static std::wstring decoded;
+    _UTF8ToUnicode(text, decoded);
+    int width = 0;
+    for (wchar_t c : decoded)
+        width += _getCharWidth(info, uint32_t(c));
+    return width;
+}
+
+int _getFontHeight(_FTFont* font) { return _info(font)->height; }
+int _getFontLineSpace(_FTFont* font) { return _info(font)->lineSpace; }
+int _getFontCharSpace(_FTFont* font) { return _info(font)->config.charSpace; }
+
+int _UTF8ToUnicode(const char* text, std::wstring& out)
+{
+    out.clear();
+    if (!text)
+        return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p && out.size() < kMaxDecodedChars) {
+        const unsigned lead = *p;
+        int length;
+        uint32_t code;
+        if (lead >= 252) {
+            length = 6;
+            code = lead & 0x01;
+        } else if (lead >= 248) {
+            length = 5;
+            code = lead & 0x03;
+        } else if (lead >= 240) {
+            length = 4;
+            code = lead & 0x07;
+        } else if (lead >= 224) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 192) {
+            length = 2;
+            code = lead & 0x1F;
+        } else {
+            length = 1;
+            code = lead;
+        }
+        ++p;
+        // A sequence cut short by the end of the text keeps what it has.
+        for (int i = 1; i < length && *p; ++i, ++p)
+            code = (code << 6) | (*p & 0x3F);
+        out.push_back(wchar_t(code));
+    }
+    return int(out.size());
+}
+
+}  // namespace FTF_Internal
+
+using namespace FTF_Internal;
+
+int FTF_Initialize(const FTFConfig* config)
+{
+    FTContext& context = _context();
+    if (context.library)
+        return 1;
+    if (FT_Init_FreeType(&context.library)) {
+        FTF_TRACE("FTFont: FreeType does not start");
+        context.library = nullptr;
+        return 0;
+    }
+    _FTFConfig = config ? *config : _FTFConfigDefault;
+    if (!_FTFConfig.createTexture || !_FTFConfig.destroyTexture)
+        _FTFConfig = _FTFConfigDefault;
+    for (int i = 0; i < 49; ++i) {
+        const int x = i % 7 - 3, y = i / 7 - 3;
+        _glowDraw[i][0] = Fixed(x);
+        _glowDraw[i][1] = Fixed(y);
+        const double alpha = std::exp(-(x * x + y * y) / 32.0) / std::sqrt(32.0 * M_PI) * 4096.0;
+        _glowDrawAlpha[i] = Fixed::fromRaw(int32_t(std::lround(alpha)));
+    }
+    return 1;
+}
+
+bool FTF_HasInitialized() { return _context().library != nullptr; }
+
+int FTF_Uninitialize()
+{
+    FTContext& context = _context();
+    if (!context.library)
+        return 0;
+    if (_DefaultFont) {
+        FTF_DestroyFont(_DefaultFont);
+        _DefaultFont = nullptr;
+    }
+    const int status = FT_Done_FreeType(context.library);
+    context.library = nullptr;
+    return status;
+}
+
+_FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
+{
+    if (!fileName || !config)
+        return nullptr;
+    if (!FTF_HasInitialized()) {
+        FTF_TRACE("FTFont %s: the text module is not started", fileName);
+        return nullptr;
+    }
+    if (config->pointSize < 0 || config->pointSize >= (1 << 12) || config->resolution < 0 ||
+        config->resolution > 0xffff) {
+        FTF_TRACE("FTFont %s: size %d at %d dpi is out of range", fileName, config->pointSize, config->resolution);
+        return nullptr;
+    }
+    std::string path = fileName;
+    if (!strchr(fileName, '/') && !strchr(fileName, '\\'))
+        path = std::string(kFontFolder) + "/" + fileName;
+    const std::string key = _fontKey(path.c_str(), config);
+    FTContext& context = _context();
+    auto found = context.registry.find(key);
+    if (found != context.registry.end())
+        return newHandle(found->second);
+    FTFInfo* info = createRecord(path.c_str(), key, config);
+    if (!info)
+        return nullptr;
+    context.registry[key] = info;
+    return newHandle(info);
+}
+
+int FTF_DestroyFont(_FTFont* font)
+{
+    if (!font)
+        return 1;
+    FTFInfo* info = font->info;
+    delete font;
+    if (--info->refCount == 0) {
+        _context().registry.erase(info->key);
+        destroyRecord(info);
+    }
+    return 1;
+}
+
+_FTFont* FTF_GetDefaultFont()
+{
+    if (!_DefaultFont) {
+        FTFGenConfig config;
+        FTF_InitConfig(&config);
+        config.resolution = 96;
+        config.pointSize = 17;
+        config.antiAlias = 1;
+        config.preload = 1;
+        config.firstChar = 0;
+        config.lastChar = 255;
+        _DefaultFont = FTF_CreateFont(kDefaultFontPath, &config);
+    }
+    return _DefaultFont;
+}
+
+FTFGenConfig* FTF_InitConfig(FTFGenConfig* config)
+{
+    if (config)
+        memset(config, 0, sizeof *config);
+    return config;
+}
+
+int FTF_GetFontHeight(_FTFont* font) { return _getFontHeight(font); }
+int FTF_GetLineSpace(_FTFont* font) { return _getFontLineSpace(font); }
+int FTF_GetCharSpace(_FTFont* font) { return _getFontCharSpace(font); }
+int FTF_GetCharWidth(_FTFont* font, uint16_t character) { return _getCharWidth(_info(font), character); }
+int FTF_GetStringWidth(_FTFont* font, const char* text) { return _getFontStringWidth(font, text); }
+int FTF_UFT8ToUnicode(const char* text, std::wstring& out) { return _UTF8ToUnicode(text, out); }
+
+int FTF_Unicode2UTF8(const wchar_t* text, int count, char** out)
+{
+    if (!out || count < 0)
+        return 0;
+    unsigned char* buffer = static_cast<unsigned char*>(calloc(size_t(count) * 3 + 1, 1));
+    *out = reinterpret_cast<char*>(buffer);
+    if (!buffer)
+        return 0;
+    unsigned char* p = buffer;
+    for (int i = 0; text && i < count; ++i) {
+        const uint32_t c = uint32_t(text[i]);
+        if (c < 0x80) {
+            *p++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    return int(p - buffer);
+}

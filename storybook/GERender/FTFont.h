@@ -1,7 +1,194 @@
-// TrueType fonts and text drawing for the FTF_ functions.
+// TrueType fonts and text drawing for the FTF_ functions: fonts are shared by
+// file and configuration, a preloaded range of characters is packed into one
+// atlas texture and every other character enters a 256-cell glyph cache.
+// Metrics are whole pixels; positions, colours and matrices are Fixed.
 #pragma once
 
-struct _FTFont;
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "GEBase/Math/Fixed.h"
+#include "GEBase/Math/tAABB.h"
+#include "GEBase/Math/tMatrix.h"
+#include "GEBase/Math/tVector.h"
+
+class GLTexture;
+struct _FTFont;
+struct FT_FaceRec_;
+
+typedef uint32_t FTDWORD;
+typedef tMath::tVector<Fixed, 4> FTVector4;
+typedef tMath::tMatrix<Fixed, 4, 4> FTMatrix;
+
+// How a font is rendered. Two creations with equal configurations share one
+// font record.
+struct FTFGenConfig {
+    int32_t resolution;   // dots per inch, at most 0xffff
+    int32_t pointSize;    // below 4096
+    uint32_t italic;
+    int32_t lineSpace;    // extra pixels between lines
+    int32_t charSpace;    // extra pixels added to every advance
+    uint32_t bold;
+    uint32_t antiAlias;   // 0 renders one-bit glyphs
+    uint32_t preload;     // 1 renders firstChar..lastChar into the atlas
+    uint32_t rangeCount;  // pairs in ranges
+    uint16_t firstChar;
+    uint16_t lastChar;
+    // rangeCount inclusive (low, high) pairs limiting the preload; referenced,
+    // so it must outlive the font.
+    const uint16_t* ranges;
+};
+
+// The texture hooks: textures of width x height 16-bit luminance-alpha
+// pixels, and their release.
+struct FTFConfig {
+    GLTexture* (*createTexture)(int width, int height, const void* pixels, const char* name);
+    void (*destroyTexture)(GLTexture* texture);
+};
+
+// Per-character colours of the following draws: one index per drawn glyph
+// into a table of packed R, G, B, A bytes.
+struct FTFontColorBuffer {
+    const uint16_t* indices;
+    const uint32_t* colors;
+};
+
+enum FTF_RENDER_MODE {
+    FTF_RENDER_MODE_SELF = 0,     // each draw opens and closes its own batch
+    FTF_RENDER_MODE_BATCHED = 1,  // the caller holds a vertex-colour batch open
+};
+
+// Flags of FTF_DrawText and FTF_GetTextAABB.
+enum : FTDWORD {
+    FTF_DROPSHADOW = 0x1,
+    FTF_ITALIC = 0x2,
+    FTF_BOLD = 0x4,
+    FTF_UNDERLINE = 0x8,
+    FTF_SINGLELINE = 0x30,
+    FTF_ALIGN_RIGHT = 0x200,
+    FTF_ALIGN_HCENTER = 0x400,
+    FTF_ALIGN_VCENTER = 0x1000,
+    FTF_GLOW = 0x2000,
+    FTF_ALIGN_BOTTOM = 0x8000,
+};
+
+// Starts FreeType once and installs the hooks (null or missing ones: the
+// texture manager's). 1, or 0 when FreeType fails.
+int FTF_Initialize(const FTFConfig* config);
+bool FTF_HasInitialized();
+// Releases the default font and stops FreeType; FreeType's status.
+int FTF_Uninitialize();
+
+// A new handle on the font of that file and configuration; null on failure.
+// A bare file name is looked for under "Data/Fonts".
+_FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config);
+int FTF_DestroyFont(_FTFont* font);
 // The default font, created on first use; null when it cannot be loaded.
 _FTFont* FTF_GetDefaultFont();
+FTFGenConfig* FTF_InitConfig(FTFGenConfig* config);
+
+int FTF_GetFontHeight(_FTFont* font);
+int FTF_GetLineSpace(_FTFont* font);
+int FTF_GetCharSpace(_FTFont* font);
+int FTF_GetCharWidth(_FTFont* font, uint16_t character);
+int FTF_GetStringWidth(_FTFont* font, const char* text);
+
+// Decodes at most kMaxDecodedChars characters, never reading past the text's
+// terminating zero.
+int FTF_UFT8ToUnicode(const char* text, std::wstring& out);
+// A new zero-terminated buffer (free() it) of 3 x count + 1 bytes.
+int FTF_Unicode2UTF8(const wchar_t* text, int count, char** out);
+
+// The box text takes inside a width x height box, relative to the box.
+int FTF_GetTextAABB(_FTFont* font, tMath::tAABB<int, 2>* box, const char* text, Fixed x, Fixed y, int width,
+                    int height, FTDWORD flags);
+// colors[0] shadow and underline, colors[1] text.
+int FTF_DrawText(_FTFont* font, const char* text, Fixed x, Fixed y, const FTVector4* colors, int width, int height,
+                 FTDWORD flags, const FTMatrix* matrix);
+int FTF_SetColorBuffer(const FTFontColorBuffer* buffer);
+int FTF_SetRenderMode(FTF_RENDER_MODE mode);
+FTF_RENDER_MODE FTF_GetRenderMode();
+
+namespace FTF_Internal {
+
+const unsigned kMaxDecodedChars = 1024;
+const unsigned kCacheCells = 256;
+const int kCacheTextureSize = 512;
+const int kCacheCellSize = 32;
+const int kMaxAtlasSize = 512;
+
+struct FTCharData {
+    int16_t left, top, right, bottom;  // quad around the pen, one pixel outside the bitmap
+    int16_t advance;
+    int16_t reserved;
+    Fixed texLeft, texTop, texRight, texBottom;
+    uint32_t useCount;   // glyph cache only
+    uint32_t cellIndex;  // glyph cache only
+    int32_t rows;
+    int32_t width;
+    uint16_t* bitmap;    // until uploaded
+};
+
+struct FTFInfo {
+    int32_t cellsUsed;
+    GLTexture* atlas;
+    int height, lineSpace, ascent, descent, bboxWidth, bboxHeight, underlinePosition, underlineThickness;
+    std::map<std::string, std::vector<std::wstring>> lineCache;
+    std::string key;
+    std::vector<FTCharData> table;
+    std::map<uint32_t, FTCharData> cache;
+    GLTexture* cacheTexture;
+    FT_FaceRec_* face;
+    int refCount;
+    FTFGenConfig config;
+
+    // Characters from config.firstChar below this count use the table.
+    unsigned tableSize() const { return config.preload ? unsigned(config.lastChar - config.firstChar + 1) : 0; }
+    // The table entry of a preloaded code, else null.
+    const FTCharData* tableEntry(uint32_t code) const;
+};
+
+struct FTFInfoInstance {
+    FTFInfo* info;
+};
+
+extern FTFConfig _FTFConfig;
+extern const FTFConfig _FTFConfigDefault;
+extern _FTFont* _DefaultFont;
+extern Fixed _glowDraw[49][2];
+extern Fixed _glowDrawAlpha[49];
+extern const FTVector4 _clrGlow;
+extern FTF_RENDER_MODE _RenderMode;
+extern const FTFontColorBuffer* _FontColorBuffer;
+
+GLTexture* _create_texture_gl(int width, int height, const void* pixels, const char* name);
+void _destroy_texture_gl(GLTexture* texture);
+
+FTFInfo* _info(_FTFont* font);
+// The key of a configuration: every word of it.
+std::string _fontKey(const char* path, const FTFGenConfig* config);
+int _fontConfigHash(const FTFGenConfig* config);
+int _getFontStringWidth(_FTFont* font, const char* text);
+int _getCharWidth(FTFInfo* info, uint32_t code);
+int _getFontHeight(_FTFont* font);
+int _getFontLineSpace(_FTFont* font);
+int _getFontCharSpace(_FTFont* font);
+int _UTF8ToUnicode(const char* text, std::wstring& out);
+// Renders one glyph into data (bitmap owned by data); false when FreeType
+// cannot load or convert it. withAlphaSecond: bytes (255, coverage).
+bool _loadFontBitmap(FTFInfo* info, uint32_t code, bool withAlphaSecond, FTCharData* data);
+// Enters a character into the glyph cache; null when its glyph fails.
+FTCharData* _dynamicLoadBitmap(FTFInfo* info, uint32_t code);
+// The width of decoded text on one line.
+int _getLineWidth(FTFInfo* info, const std::wstring& line);
+// Decoded text as the one line of a single-line draw.
+std::vector<std::wstring> _singleLine(const char* text);
+// The wrapped lines of text in a box width wide, cached per text and width.
+const std::vector<std::wstring>& _getFontWordVector(FTFInfo* info, const char* text, int width);
+// Where the block of lines starts inside a width x height box.
+void _getFontStartPosition(FTFInfo* info, const std::vector<std::wstring>& lines, int width, int height,
+                           FTDWORD flags, Fixed* x, Fixed* y);
+
+}  // namespace FTF_Internal

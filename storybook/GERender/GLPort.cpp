@@ -5,8 +5,7 @@
 #include "Platform/Quorvel/EgApp.h"
 
 namespace {
-// A float in GL's 16.16 fixed point, rounded half away from zero.
-GLfixed toFixed16(float v) { return GLfixed(v * 65536.0f + (v < 0 ? -0.5f : 0.5f)); }
+GLfixed toFixed16(float v) { return GLPort::tglFloatToFixed(v); }
 } // namespace
 
 int RH_InitRenderSystem() { return 0; }

@@ -23,6 +23,9 @@ void RH_ClearScreen();
 // elements multiply their opacity into their parent's.
 namespace GLPort {
 
+// A float in GL's 16.16 fixed point, rounded half away from zero.
+inline int32_t tglFloatToFixed(float v) { return int32_t(v * 65536.0f + (v < 0 ? -0.5f : 0.5f)); }
+
 struct GLStateBlock {
     GLStateBlock();
 

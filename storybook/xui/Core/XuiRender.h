@@ -2,7 +2,9 @@
 // it carries the selected brush, the blend mode and the culling view.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "GEBase/Math/tMatrix.h"
 #include "xui/Core/XuiTypes.h"
@@ -16,6 +18,23 @@ struct XuiCullInfo {
     float fMinX, fMinY, fMaxX, fMaxY;
     tMath::tMatrix<float, 4, 4> matrix;
 };
+
+// A render command collected while deferred rendering is on: the function is
+// called with the payload, which the pusher fills, and the word.
+struct DeferredCallee {
+    void (*pfnCallee)(void* payload, uint32_t word);
+    uint32_t dwWord;
+    uint8_t payload[256];
+};
+
+// Blend modes of XuiSetBlendMode; every other value is alpha blending.
+enum : uint32_t {
+    XUI_BLEND_MULTIPLY = 2,
+    XUI_BLEND_ADD = 5,
+};
+
+// The list is emptied by the push that finds this many.
+constexpr size_t kMaxDeferredCommands = 65;
 }  // namespace Xui
 
 struct _XUIDC {
@@ -24,6 +43,7 @@ struct _XUIDC {
     uint32_t nBlendMode;
     Xui::XuiCullInfo cullInfo;
     int32_t bDeferred;
+    std::vector<Xui::DeferredCallee> deferredCommands;  // in push order
 };
 
 namespace Xui {
@@ -32,4 +52,15 @@ XUIRESULT XuiRenderCreateDC(_XUIDC** dc);
 XUIRESULT XuiRenderDestroyDC(_XUIDC* dc);
 // The context's culling information, or null without a context.
 XuiCullInfo* XuiGetCullInfo(_XUIDC* dc);
+XUIRESULT XuiSelectBrushEx(_XUIDC* dc, _XUIBRUSH* brush, uint32_t flags);
+// Sets the GL blend function of the mode unless it is the context's already.
+XUIRESULT XuiSetBlendMode(_XUIDC* dc, uint32_t mode);
+// Switching on empties the list.
+void XuiEnableDeferredRender(_XUIDC* dc, int on);
+int XuiIsDeferredRenderEnabled(_XUIDC* dc);
+// Appends a copy of the command.
+void XuiPushDeferredRenderCommand(_XUIDC* dc, DeferredCallee const* command);
+// Calls every command in order, those pushed meanwhile too; the list is kept.
+void XuiExecuteDeferredRenderCommand(_XUIDC* dc);
+void XuiClearDeferredRenderCommand(_XUIDC* dc);
 }  // namespace Xui

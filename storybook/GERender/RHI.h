@@ -1,0 +1,37 @@
+// The matrix and viewport layer: the world, view and projection matrices of
+// the scene are tracked in floats, with their world-view product kept up to
+// date, and loaded into GL as they change.
+#pragma once
+
+#include "GEBase/Math/Fixed.h"
+#include "GEBase/Math/tMatrix.h"
+
+namespace RHI {
+
+enum MatrixMode { MM_World = 0, MM_View = 1, MM_Projection = 2, MM_WorldView = 3 };
+
+struct Viewport {
+    int x, y, width, height;
+};
+
+extern tMath::tMatrix<float, 4, 4> GWorldMatrix;
+extern tMath::tMatrix<float, 4, 4> GViewMatrix;
+extern tMath::tMatrix<float, 4, 4> GProjectionMatrix;
+extern tMath::tMatrix<float, 4, 4> GWorldViewMatrix;
+
+// All four identity; no GL call. Returns 1.
+int Init();
+// World and view reload GL_MODELVIEW with the world-view product, projection
+// GL_PROJECTION; the world-view matrix itself cannot be set.
+void SetMatrix(MatrixMode mode, float const* m);
+void SetMatrix(MatrixMode mode, Fixed const* m);
+void SetMatrixIdentity(MatrixMode mode);
+// From the tracked copies, never from GL.
+void GetMatrix(MatrixMode mode, float* out);
+void GetMatrix(MatrixMode mode, Fixed* out);
+void GetWorldViewMatrix(float* out);
+void GetWorldViewMatrix(Fixed* out);
+void GetViewport(Viewport* out);
+void SetViewport(Viewport const* v);
+
+}  // namespace RHI

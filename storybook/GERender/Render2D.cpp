@@ -1,0 +1,292 @@
+#include "GERender/Render2D.h"
+
+#include <GLES/gl.h>
+
+#include <cassert>
+#include <cstring>
+
+#include "GEBase/trace.h"
+#include "GERender/GLPort.h"
+#include "GERender/GLTexture.h"
+
+namespace {
+
+constexpr unsigned kPositionBytes = Render2D::kVerticesPerSlot * 8;
+constexpr unsigned kTexCoordBytes = kPositionBytes;
+constexpr unsigned kColorBytes = Render2D::kVerticesPerSlot * 4;
+// One extra vertex past the end of each array is absorbed by these.
+constexpr unsigned kPositionGuard = 8;
+constexpr unsigned kColorGuard = 4;
+constexpr uint8_t kGuardByte = 0xCD;
+constexpr unsigned kIndexCount = Render2D::kQuadsPerSlot * 6;
+
+uint32_t makeBuffer(GLenum target, unsigned bytes, void const* data, GLenum usage)
+{
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(target, name);
+    glBufferData(target, bytes, data, usage);
+    return name;
+}
+
+void deleteBuffer(uint32_t name)
+{
+    if (name) {
+        GLuint n = name;
+        glDeleteBuffers(1, &n);
+    }
+}
+
+// Enables a client array and fills the start of its buffer object, which
+// stays bound for the pointer call.
+void upload(GLenum array, uint32_t buffer, unsigned bytes, void const* data)
+{
+    glEnableClientState(array);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+}
+
+}  // namespace
+
+Render2D::BatchBuffer::BatchBuffer()
+    : m_pPositions(nullptr), m_pTexCoords(nullptr), m_pColors(nullptr), m_pPosCursor(nullptr),
+      m_pTexCursor(nullptr), m_pColCursor(nullptr), m_pTexture(nullptr)
+{
+}
+
+Render2D::BatchBuffer::~BatchBuffer()
+{
+    delete[] m_pPositions;
+    delete[] m_pTexCoords;
+    delete[] m_pColors;
+}
+
+unsigned Render2D::BatchBuffer::init()
+{
+    m_pPositions = new uint8_t[kPositionBytes + kPositionGuard];
+    m_pTexCoords = new uint8_t[kTexCoordBytes + kPositionGuard];
+    m_pColors = new uint8_t[kColorBytes + kColorGuard];
+    std::memset(m_pPositions + kPositionBytes, kGuardByte, kPositionGuard);
+    std::memset(m_pTexCoords + kTexCoordBytes, kGuardByte, kPositionGuard);
+    std::memset(m_pColors + kColorBytes, kGuardByte, kColorGuard);
+    rewind();
+    return kPositionBytes + kTexCoordBytes + kColorBytes + 2 * kPositionGuard + kColorGuard;
+}
+
+void Render2D::BatchBuffer::rewind()
+{
+    m_pPosCursor = m_pPositions;
+    m_pTexCursor = m_pTexCoords;
+    m_pColCursor = m_pColors;
+}
+
+Render2D::Render2D()
+    : m_uiPositionBuffer(0), m_uiTexCoordBuffer(0), m_uiColorBuffer(0), m_uiIndexBuffer(0), m_bBegun(0),
+      m_iCurSlot(0), m_Slots(), m_uiMode(0)
+{
+    m_uiPositionBuffer = makeBuffer(GL_ARRAY_BUFFER, kPositionBytes, nullptr, GL_DYNAMIC_DRAW);
+    m_uiTexCoordBuffer = makeBuffer(GL_ARRAY_BUFFER, kTexCoordBytes, nullptr, GL_DYNAMIC_DRAW);
+    m_uiColorBuffer = makeBuffer(GL_ARRAY_BUFFER, kColorBytes, nullptr, GL_DYNAMIC_DRAW);
+
+    // Quad q is the triangles (4q, 4q+1, 4q+2) and (4q+2, 4q+3, 4q).
+    uint16_t* indices = new uint16_t[kIndexCount];
+    for (unsigned q = 0; q < kQuadsPerSlot; ++q) {
+        uint16_t const v = uint16_t(q * 4);
+        uint16_t* out = indices + q * 6;
+        out[0] = v;
+        out[1] = uint16_t(v + 1);
+        out[2] = uint16_t(v + 2);
+        out[3] = uint16_t(v + 2);
+        out[4] = uint16_t(v + 3);
+        out[5] = v;
+    }
+    m_uiIndexBuffer = makeBuffer(GL_ELEMENT_ARRAY_BUFFER, kIndexCount * 2, indices, GL_STATIC_DRAW);
+    delete[] indices;
+
+    unsigned slotBytes = 0;
+    for (Slot& slot : m_Slots)
+        slotBytes += slot.m_Buffer.init();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    double const vramBytes = kPositionBytes + kTexCoordBytes + kColorBytes + kIndexCount * 2;
+    TraceCategoryGuard guard(1);
+    trace("Render2D", 104, false, false, false, "Render2D memory usaged: %f, vram: %f", slotBytes / 1048576.0,
+          vramBytes / 1048576.0);
+}
+
+Render2D::~Render2D()
+{
+    deleteBuffer(m_uiPositionBuffer);
+    deleteBuffer(m_uiTexCoordBuffer);
+    deleteBuffer(m_uiColorBuffer);
+    deleteBuffer(m_uiIndexBuffer);
+}
+
+void Render2D::restart(unsigned mode)
+{
+    for (Slot& slot : m_Slots) {
+        slot.m_Buffer.rewind();
+        slot.m_Buffer.m_pTexture = nullptr;
+        slot.m_bUsed = 0;
+    }
+    m_uiMode = mode;
+    m_iCurSlot = 0;
+    m_bBegun = 1;
+}
+
+int Render2D::begin(unsigned mode)
+{
+    if (m_bBegun)
+        return 0;
+    restart(mode);
+    return 1;
+}
+
+int Render2D::swapTexture(GLTexture* texture, unsigned flags, float const& offset)
+{
+    assert(texture);
+    auto take = [&](int index) {
+        Slot& slot = m_Slots[index];
+        slot.m_Buffer.m_pTexture = texture;
+        slot.m_bUsed = 1;
+        slot.m_ucTexFlags = uint8_t(flags);
+        slot.m_fOffset = offset;
+        m_iCurSlot = index;
+    };
+    if (!m_Slots[0].m_bUsed) {
+        take(0);
+        return 1;
+    }
+    if (m_Slots[m_iCurSlot].m_Buffer.m_pTexture == texture)
+        return 1;
+    for (int i = 0; i < 3; ++i) {
+        if (m_Slots[i].m_bUsed && m_Slots[i].m_Buffer.m_pTexture == texture) {
+            m_iCurSlot = i;
+            return 1;
+        }
+    }
+    for (int i = 1; i < 3; ++i) {
+        if (!m_Slots[i].m_bUsed) {
+            take(i);
+            return 1;
+        }
+    }
+    // A fourth texture: draw the three and go on in a new batch. The mode
+    // is kept so that per-vertex colours written afterwards still count.
+    unsigned const mode = m_uiMode;
+    end();
+    restart(mode);
+    take(0);
+    return 1;
+}
+
+void Render2D::reserveQuads(unsigned quads)
+{
+    assert(quads <= kQuadsPerSlot);
+    BatchBuffer const& buffer = current();
+    if (unsigned(buffer.m_pPosCursor - buffer.m_pPositions) + quads * 32 <= kPositionBytes &&
+        unsigned(buffer.m_pTexCursor - buffer.m_pTexCoords) + quads * 32 <= kTexCoordBytes &&
+        unsigned(buffer.m_pColCursor - buffer.m_pColors) + quads * 16 <= kColorBytes)
+        return;
+    // A full slot is drawn and the batch goes on with the same texture.
+    Slot const& slot = m_Slots[m_iCurSlot];
+    GLTexture* texture = slot.m_bUsed ? buffer.m_pTexture : nullptr;
+    unsigned const flags = slot.m_ucTexFlags;
+    float const offset = slot.m_fOffset;
+    unsigned const mode = m_uiMode;
+    end();
+    restart(mode);
+    if (texture)
+        swapTexture(texture, flags, offset);
+}
+
+void Render2D::append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b)
+{
+    // Both streams written this way hold kPositionBytes.
+    if (current().*cursor == current().*array + kPositionBytes)
+        reserveQuads(1);
+    int32_t const v[2] = {GLPort::tglFloatToFixed(a), GLPort::tglFloatToFixed(b)};
+    uint8_t*& out = current().*cursor;
+    std::memcpy(out, v, sizeof v);
+    out += sizeof v;
+}
+
+void Render2D::vertex2(float x, float y) { append(&BatchBuffer::m_pPosCursor, &BatchBuffer::m_pPositions, x, y); }
+
+void Render2D::tex2(float s, float t) { append(&BatchBuffer::m_pTexCursor, &BatchBuffer::m_pTexCoords, s, t); }
+
+void Render2D::drawSlot(Slot& slot)
+{
+    BatchBuffer& buffer = slot.m_Buffer;
+    glBindTexture(GL_TEXTURE_2D, buffer.m_pTexture->GetID());
+
+    bool const scrolled = (slot.m_ucTexFlags & (kTexScrollS | kTexScrollT)) != 0;
+    GLint wrapS = 0;
+    GLint wrapT = 0;
+    if (scrolled) {
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glMatrixMode(GL_TEXTURE);
+        glPushMatrix();
+        glLoadIdentity();
+        if (slot.m_ucTexFlags & kTexScrollS)
+            GLPort::tglTranslate(slot.m_fOffset, 0, 0);
+        else
+            GLPort::tglTranslate(0, slot.m_fOffset, 0);
+    }
+
+    unsigned const bytes = unsigned(buffer.m_pPosCursor - buffer.m_pPositions);
+    unsigned const requested = bytes / 32 * 6;
+    // The index buffer covers one slot; anything past it is not drawn.
+    unsigned const quads = bytes / 32 < kQuadsPerSlot ? bytes / 32 : kQuadsPerSlot;
+    unsigned const indices = quads * 6;
+    unsigned const vertices = bytes / 8 < kVerticesPerSlot ? bytes / 8 : kVerticesPerSlot;
+
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    if (m_uiMode & kModePosition) {
+        upload(GL_VERTEX_ARRAY, m_uiPositionBuffer, vertices * 8, buffer.m_pPositions);
+        glVertexPointer(2, GL_FIXED, 0, nullptr);
+    }
+    if (m_uiMode & kModeTexCoord) {
+        upload(GL_TEXTURE_COORD_ARRAY, m_uiTexCoordBuffer, vertices * 8, buffer.m_pTexCoords);
+        glTexCoordPointer(2, GL_FIXED, 0, nullptr);
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    if (m_uiMode & kModeColor) {
+        upload(GL_COLOR_ARRAY, m_uiColorBuffer, vertices * 4, buffer.m_pColors);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
+    } else {
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(indices), GL_UNSIGNED_SHORT, nullptr);
+    if (requested > kIndexCount) {
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        trace("Render2D", 292, true, false, false, "Indices overflow!");
+    }
+
+    if (scrolled) {
+        glPopMatrix();
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+    }
+}
+
+void Render2D::end()
+{
+    m_bBegun = 0;
+    if (!m_Slots[0].m_bUsed)
+        return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIndexBuffer);
+    for (Slot& slot : m_Slots) {
+        if (!slot.m_bUsed)
+            break;
+        drawSlot(slot);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}

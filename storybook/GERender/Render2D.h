@@ -1,0 +1,88 @@
+// The quad batcher through which 2D images, text, tiles and sprites are
+// drawn: quads collect per texture in up to three slots and each slot is drawn
+// with one indexed draw call.
+#pragma once
+
+#include <cstdint>
+
+#include "GEBase/Singleton.h"
+
+class GLTexture;
+
+class Render2D : public Singleton<Render2D, Tag_Singleton_Manual> {
+public:
+    // Mode bits of begin: the streams drawn at end.
+    enum : unsigned {
+        kModePosition = 0x1,
+        kModeTexCoord = 0x2,
+        kModeColor = 0x8,
+    };
+    // Texture flags of swapTexture: scroll by the slot's offset in s or t.
+    enum : unsigned {
+        kTexScrollS = 0x2,
+        kTexScrollT = 0x4,
+    };
+
+    static constexpr unsigned kQuadsPerSlot = 4096;
+    static constexpr unsigned kVerticesPerSlot = kQuadsPerSlot * 4;
+
+    // The vertex arrays of one slot: 16.16 positions and texture coordinates,
+    // RGBA byte colours, each followed by guard bytes.
+    struct BatchBuffer {
+        BatchBuffer();
+        ~BatchBuffer();
+        BatchBuffer(BatchBuffer const&) = delete;
+        BatchBuffer& operator=(BatchBuffer const&) = delete;
+
+        // Allocates the arrays; the bytes allocated.
+        unsigned init();
+        void rewind();
+
+        uint8_t* m_pPositions;
+        uint8_t* m_pTexCoords;
+        uint8_t* m_pColors;
+        uint8_t* m_pPosCursor;
+        uint8_t* m_pTexCursor;
+        uint8_t* m_pColCursor;
+        GLTexture* m_pTexture;
+    };
+
+    struct Slot {
+        BatchBuffer m_Buffer;
+        uint8_t m_bUsed;
+        uint8_t m_ucTexFlags;
+        float m_fOffset;
+    };
+
+    Render2D();
+    ~Render2D();
+
+    // 1 when a batch was opened; 0 when one is open already.
+    int begin(unsigned mode);
+    // Makes texture (not null) the texture of the following vertices; 1.
+    int swapTexture(GLTexture* texture, unsigned flags, float const& offset);
+    void vertex2(float x, float y);
+    void tex2(float s, float t);
+    // Writers that fill the current slot's cursors themselves call this
+    // first: a slot without room for that many quads is drawn and the batch
+    // restarted with the same texture. quads is at most kQuadsPerSlot.
+    void reserveQuads(unsigned quads);
+    // The slot that receives vertices now.
+    BatchBuffer& current() { return m_Slots[m_iCurSlot].m_Buffer; }
+    // Draws what the batch holds and closes it.
+    void end();
+
+private:
+    void restart(unsigned mode);
+    void append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b);
+    void drawSlot(Slot& slot);
+
+    uint32_t m_uiPositionBuffer;
+    uint32_t m_uiTexCoordBuffer;
+    uint32_t m_uiColorBuffer;
+    uint32_t m_uiIndexBuffer;
+    uint8_t m_bBegun;
+    int m_iCurSlot;
+    Slot m_Slots[3];
+    uint32_t m_uiMode;
+};

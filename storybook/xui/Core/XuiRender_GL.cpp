@@ -1,0 +1,156 @@
+#include "xui/Core/XuiRender_GL.h"
+
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "GEBase/Math/Fixed.h"
+#include "GEBase/trace.h"
+#include "GERender/GLDynamicRender.h"
+#include "GERender/GLPort.h"
+#include "GERender/Render2D.h"
+#include "GERender/TilingTexture.h"
+#include "xui/Core/XuiTexture.h"
+
+namespace Xui {
+
+namespace {
+
+struct Rect {
+    float x0, y0, x1, y1;
+    float s0, t0, s1, t1;
+};
+
+// Natural size centred on one axis: cropped when larger than the box.
+void centreAxis(float box, float size, float& p0, float& p1, float& c0, float& c1)
+{
+    if (size > box) {
+        p0 = 0;
+        p1 = box;
+        c0 = (size - box) / 2 / size;
+        c1 = 1 - c0;
+    } else {
+        p0 = (box - size) / 2;
+        p1 = box - p0;
+        c0 = 0;
+        c1 = 1;
+    }
+}
+
+// The quad and texture coordinates of a size mode; false draws nothing.
+bool sizeRect(uint32_t mode, float w, float h, float tw, float th, Rect& r)
+{
+    r = Rect{0, 0, w, h, 0, 0, 1, 1};
+    switch (mode) {
+    case XUI_SIZE_CROP:
+        r.x1 = std::min(w, tw);
+        r.y1 = std::min(h, th);
+        r.s1 = tw > w ? w / tw : 1;
+        r.t1 = th > h ? h / th : 1;
+        return true;
+    case XUI_SIZE_NATURAL:
+        r.x1 = tw;
+        r.y1 = th;
+        return true;
+    case XUI_SIZE_CENTRE:
+        centreAxis(w, tw, r.x0, r.x1, r.s0, r.s1);
+        centreAxis(h, th, r.y0, r.y1, r.t0, r.t1);
+        return true;
+    case XUI_SIZE_STRETCH:
+        return true;
+    case XUI_SIZE_FIT:
+    case XUI_SIZE_FIT_CENTRE: {
+        if (tw <= 0 || th <= 0 || h <= 0)
+            return false;
+        float const a = tw / th;
+        bool const wider = a > w / h;
+        if (mode == XUI_SIZE_FIT) {
+            r.x1 = wider ? w : a * h;
+            r.y1 = wider ? w / a : h;
+        } else if (wider) {
+            r.y0 = (h - w / a) / 2;
+            r.y1 = h - r.y0;
+        } else {
+            r.x0 = (w - a * h) / 2;
+            r.x1 = w - r.x0;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// One textured quad through the quad batcher: (x0, y0), (x1, y0), (x1, y1),
+// (x0, y1).
+void drawQuad(GLTexture* texture, Rect const& r)
+{
+    Render2D& render = Render2D::instance();
+    render.begin(Render2D::kModePosition | Render2D::kModeTexCoord);
+    render.swapTexture(texture, 1, 0.0f);
+    float const corners[4][4] = {{r.x0, r.y0, r.s0, r.t0},
+                                 {r.x1, r.y0, r.s1, r.t0},
+                                 {r.x1, r.y1, r.s1, r.t1},
+                                 {r.x0, r.y1, r.s0, r.t1}};
+    for (auto const& c : corners) {
+        render.vertex2(c[0], c[1]);
+        render.tex2(c[2], c[3]);
+    }
+    render.end();
+}
+
+}  // namespace
+
+XUIRESULT XuiDrawQuad(float x, float y, float width, float height, uint32_t colour)
+{
+    bool const textured = glIsEnabled(GL_TEXTURE_2D);
+    if (textured)
+        glDisable(GL_TEXTURE_2D);
+    uint8_t rgba[4];
+    std::memcpy(rgba, &colour, sizeof rgba);
+    GLDynamicRender& render = GLDynamicRender::instance();
+    render.Begin(GL_TRIANGLE_STRIP, GLDynamicRender::kFormatPosition2D | GLDynamicRender::kFormatColorByte);
+    float const corners[4][2] = {{x, y}, {x, y + height}, {x + width, y}, {x + width, y + height}};
+    for (auto const& c : corners) {
+        int32_t const position[2] = {GLPort::tglFloatToFixed(c[0]), GLPort::tglFloatToFixed(c[1])};
+        GLDynamicRender::VertexRef const vertex{position, nullptr, nullptr, nullptr, nullptr, rgba};
+        render.Transmit(&vertex);
+    }
+    render.End();
+    if (textured)
+        glEnable(GL_TEXTURE_2D);
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiDrawTexture(float width, float height, XuiTexture* texture, uint32_t sizeMode, uint32_t)
+{
+    if (!texture || !texture->IsValid())
+        return XUI_S_OK;
+    if (_TiTexture* tiled = texture->tiled()) {
+        Tix_Draw(tiled, Fixed(width), Fixed(height), sizeMode);
+        return XUI_S_OK;
+    }
+    Rect r;
+    if (sizeRect(sizeMode, width, height, float(texture->GetWidth()), float(texture->GetHeight()), r))
+        drawQuad(texture->gl(), r);
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiDrawRegionedTexture(float x, float y, float width, float height, XuiTexture* texture, float s0,
+                                 float t0, float s1, float t1)
+{
+    if (!texture)
+        return XUI_S_OK;
+    if (texture->tiled()) {
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        trace("XuiRender_GL", __LINE__, false, false, false, "XuiDrawRegionedTexture can not draw texture of Tix");
+        return XUI_S_OK;
+    }
+    if (!texture->IsValid())
+        return XUI_S_OK;
+    drawQuad(texture->gl(), Rect{x, y, x + width, y + height, s0, t0, s1, t1});
+    return XUI_S_OK;
+}
+
+}  // namespace Xui

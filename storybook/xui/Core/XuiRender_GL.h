@@ -1,0 +1,30 @@
+// The UI's drawing calls over GL: a filled quad, a texture in one of six size
+// modes, and a texture region, through the quad and primitive batchers.
+#pragma once
+
+#include <cstdint>
+
+#include "xui/Core/XuiTypes.h"
+
+namespace Xui {
+
+struct XuiTexture;
+
+// Size modes of XuiDrawTexture.
+enum : uint32_t {
+    XUI_SIZE_CROP = 0,     // natural size cropped to the box at the top left
+    XUI_SIZE_NATURAL = 1,  // natural size whatever the box
+    XUI_SIZE_CENTRE = 2,   // natural size centred in the box and cropped
+    XUI_SIZE_STRETCH = 4,
+    XUI_SIZE_FIT = 8,         // keeps the aspect ratio, at the top left
+    XUI_SIZE_FIT_CENTRE = 16, // keeps the aspect ratio, centred
+};
+
+// colour's bytes in memory are red, green, blue, alpha (0xAABBGGRR).
+XUIRESULT XuiDrawQuad(float x, float y, float width, float height, uint32_t colour);
+// Draws into (0, 0) to (width, height) of the current transform.
+XUIRESULT XuiDrawTexture(float width, float height, XuiTexture* texture, uint32_t sizeMode, uint32_t unused);
+XUIRESULT XuiDrawRegionedTexture(float x, float y, float width, float height, XuiTexture* texture, float s0,
+                                 float t0, float s1, float t1);
+
+}  // namespace Xui

@@ -1,0 +1,213 @@
+#include "GERender/FTFont.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "TextureTestSupport.h"
+
+using namespace FTF_Internal;
+
+namespace {
+
+const char kMono[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+FTFGenConfig config(int resolution, int pointSize, bool preload)
+{
+    FTFGenConfig c;
+    FTF_InitConfig(&c);
+    c.resolution = resolution;
+    c.pointSize = pointSize;
+    c.antiAlias = 1;
+    c.preload = preload ? 1 : 0;
+    c.firstChar = 0;
+    c.lastChar = 255;
+    return c;
+}
+
+class FTFontTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixtures::glContext();
+        ASSERT_EQ(1, FTF_Initialize(nullptr));
+    }
+    void TearDown() override { FTF_Uninitialize(); }
+};
+
+} // namespace
+
+TEST_F(FTFontTest, SameConfigurationSharesARecordOtherResolutionsDoNot)
+{
+    FTFGenConfig c96 = config(96, 12, true), c72 = config(72, 12, true);
+    _FTFont* a = FTF_CreateFont(kMono, &c96);
+    _FTFont* b = FTF_CreateFont(kMono, &c96);
+    _FTFont* c = FTF_CreateFont(kMono, &c72);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(_info(a), _info(b));
+    EXPECT_NE(_info(a), _info(c));
+    EXPECT_EQ(2, _info(a)->refCount);
+
+    // Character space is part of the key too.
+    FTFGenConfig spaced = c96;
+    spaced.charSpace = 3;
+    _FTFont* d = FTF_CreateFont(kMono, &spaced);
+    ASSERT_TRUE(d);
+    EXPECT_NE(_info(a), _info(d));
+    EXPECT_EQ(FTF_GetCharWidth(a, 'x') + 3, FTF_GetCharWidth(d, 'x'));
+
+    FTF_DestroyFont(a);
+    EXPECT_GT(FTF_GetStringWidth(b, "still here"), 0);
+    for (_FTFont* f : {b, c, d})
+        FTF_DestroyFont(f);
+}
+
+TEST_F(FTFontTest, MissingFilesAndBadArgumentsGiveNull)
+{
+    FTFGenConfig c = config(96, 12, true);
+    EXPECT_EQ(nullptr, FTF_CreateFont("/no/such/font.ttf", &c));
+    EXPECT_EQ(nullptr, FTF_CreateFont("NoSuchFont.ttf", &c));
+    EXPECT_EQ(nullptr, FTF_CreateFont(nullptr, &c));
+    EXPECT_EQ(nullptr, FTF_CreateFont(kMono, nullptr));
+    EXPECT_EQ(1, FTF_DestroyFont(nullptr));
+}
+
+TEST_F(FTFontTest, TheDefaultFontResolvesUnderTheFontFolder)
+{
+    char previous[4096];
+    ASSERT_TRUE(getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, chdir(SB_SOURCE_DIR "/sample"));
+    _FTFont* font = FTF_GetDefaultFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font, FTF_GetDefaultFont());
+    EXPECT_GT(FTF_GetFontHeight(font), 17);
+    EXPECT_NE(std::string::npos, _info(font)->key.find("Data/Fonts/"));
+    ASSERT_EQ(0, chdir(previous));
+}
+
+TEST_F(FTFontTest, WidthsOfSpacesTabsAndUncachedCharacters)
+{
+    FTFGenConfig c = config(96, 14, true);
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(font);
+    FTFInfo* info = _info(font);
+    const int space = FTF_GetCharWidth(font, ' ');
+    EXPECT_GT(space, 0);
+    EXPECT_EQ(4 * space, FTF_GetCharWidth(font, '\t'));
+    EXPECT_EQ(0, FTF_GetStringWidth(font, ""));
+    EXPECT_EQ(3 * space, FTF_GetStringWidth(font, "abc"));  // a monospaced font
+
+    // A wide character outside the atlas measures as a space until drawn.
+    const uint16_t ideograph = 0x2588;  // full block
+    EXPECT_EQ(space, FTF_GetCharWidth(font, ideograph));
+    ASSERT_TRUE(_dynamicLoadBitmap(info, ideograph));
+    EXPECT_EQ(info->cache[ideograph].advance, FTF_GetCharWidth(font, ideograph));
+    FTF_DestroyFont(font);
+}
+
+TEST_F(FTFontTest, TheTableIsIndexedFromTheFirstCharacter)
+{
+    FTFGenConfig c = config(96, 14, true);
+    c.firstChar = 'A';
+    c.lastChar = 'Z';
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(font);
+    FTFInfo* info = _info(font);
+    ASSERT_EQ(26u, info->table.size());
+    EXPECT_EQ(info->tableEntry('A'), &info->table[0]);
+    EXPECT_EQ(nullptr, info->tableEntry('a'));
+    EXPECT_GT(info->table[0].right - info->table[0].left, 2);
+    FTF_DestroyFont(font);
+}
+
+TEST_F(FTFontTest, The257thCharacterEvictsTheLeastUsed)
+{
+    FTFGenConfig c = config(96, 10, true);
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(font);
+    FTFInfo* info = _info(font);
+    const uint32_t first = 0x400;  // Cyrillic
+    for (uint32_t code = first; code < first + 256; ++code)
+        ASSERT_TRUE(_dynamicLoadBitmap(info, code)) << code;
+    ASSERT_EQ(256u, info->cache.size());
+    ASSERT_TRUE(info->cacheTexture);
+    for (auto& entry : info->cache)
+        entry.second.useCount = entry.first == first + 7 ? 1 : 5;
+    const uint32_t cell = info->cache[first + 7].cellIndex;
+    FTCharData* added = _dynamicLoadBitmap(info, 0x3B1);  // Greek alpha
+    ASSERT_TRUE(added);
+    EXPECT_EQ(256u, info->cache.size());
+    EXPECT_EQ(0u, info->cache.count(first + 7));
+    EXPECT_EQ(cell, added->cellIndex);
+    EXPECT_EQ(1u, added->useCount);
+    FTF_DestroyFont(font);
+}
+
+TEST_F(FTFontTest, LargeGlyphsAreClippedToTheirCacheCell)
+{
+    FTFGenConfig c = config(96, 60, false);
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(font);
+    FTCharData* glyph = _dynamicLoadBitmap(_info(font), 'W');
+    ASSERT_TRUE(glyph);
+    EXPECT_LE((glyph->texRight - glyph->texLeft).raw(), 32 * 4096 / 512);
+    EXPECT_LE((glyph->texBottom - glyph->texTop).raw(), 32 * 4096 / 512);
+    EXPECT_LE(glyph->right - glyph->left, 32);
+    FTF_DestroyFont(font);
+}
+
+TEST_F(FTFontTest, PreloadsTooLargeForTheAtlasFail)
+{
+    FTFGenConfig c = config(96, 200, true);
+    EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &c));
+}
+
+TEST_F(FTFontTest, GlowAlphaFollowsAGaussian)
+{
+    EXPECT_EQ(409, _glowDrawAlpha[24].raw());
+    for (int corner : {0, 6, 42, 48})
+        EXPECT_EQ(233, _glowDrawAlpha[corner].raw()) << corner;
+    EXPECT_EQ(-3 * 4096, _glowDraw[0][0].raw());
+    EXPECT_EQ(3 * 4096, _glowDraw[48][1].raw());
+}
+
+TEST(FTFontUtf8, DecodesWithinTheText)
+{
+    struct Case {
+        const char* text;
+        std::wstring expected;
+    } cases[] = {
+        {"", L""},
+        {"abc", L"abc"},
+        {"\xC3\xA9", L"\u00E9"},
+        {"\xE2\x82\xAC!", L"\u20AC!"},
+        {"\xF0\x9F\x98\x80", std::wstring(1, wchar_t(0x1F600))},
+        {"\x80x", L"\u0080x"},                          // a stray continuation byte stands alone
+        {"\xE2\x82", std::wstring(1, wchar_t((0x2 << 6) | 0x02))},  // cut short by the end
+        {"a\xF0", std::wstring(L"a") + wchar_t(0)},
+    };
+    for (const Case& c : cases) {
+        std::wstring out;
+        EXPECT_EQ(int(c.expected.size()), FTF_UFT8ToUnicode(c.text, out)) << c.text;
+        EXPECT_EQ(c.expected, out) << c.text;
+    }
+    std::string longText(3000, 'x');
+    std::wstring out;
+    EXPECT_EQ(int(kMaxDecodedChars), FTF_UFT8ToUnicode(longText.c_str(), out));
+}
+
+TEST(FTFontUtf8, EncodesUpTo16Bits)
+{
+    const wchar_t text[] = {L'a', 0xE9, 0x20AC, 0x1F600, L'z'};
+    char* out = nullptr;
+    EXPECT_EQ(7, FTF_Unicode2UTF8(text, 5, &out));
+    ASSERT_TRUE(out);
+    EXPECT_STREQ("a\xC3\xA9\xE2\x82\xAC" "z", out);
+    std::wstring back;
+    FTF_UFT8ToUnicode(out, back);
+    EXPECT_EQ(std::wstring(L"a\u00E9\u20ACz"), back);
+    free(out);
+}

@@ -1,0 +1,77 @@
+// A GL ES 1.1 context shared by the drawing tests of one process, set up for
+// 2D pixel coordinates of the 480 x 272 screen, and pixel reads with the
+// origin at the top left.
+#pragma once
+
+#include <EGL/egl.h>
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <Selk/DisplayMPI.h>
+
+#include <cstdint>
+
+#include "GERender/GLDynamicRender.h"
+#include "GERender/GLPort.h"
+
+namespace gltest {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+    bool operator==(Rgba const& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(Rgba const& o) const { return !(*this == o); }
+};
+
+inline std::ostream& operator<<(std::ostream& os, Rgba const& c)
+{
+    return os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+// Makes the process's shared context current, set up for 2D drawing on a
+// black screen in opaque white.
+inline void makeCurrent()
+{
+    // One context for the process: singletons keep their buffer objects from
+    // test to test; other suites may have switched contexts since.
+    static Quorvel::Selk::SelkOpenGLConfig* config = new Quorvel::Selk::SelkOpenGLConfig(4, 12);
+    ASSERT_TRUE(config->IsValid());
+    eglMakeCurrent(config->eglDisplay, config->eglSurface, config->eglSurface, config->eglContext);
+    RH_Set2DMode(0, 0, 480, 272);
+    glDisable(GL_ALPHA_TEST);
+    glClearColor(0, 0, 0, 1);
+    RH_ClearScreen();
+    glColor4x(0x10000, 0x10000, 0x10000, 0x10000);
+}
+
+// Pixel (x, y) counted from the top left.
+inline Rgba pixel(int x, int y)
+{
+    Rgba c{};
+    glReadPixels(x, 271 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &c);
+    return c;
+}
+
+// The primitive batcher's arrays and buffer objects, once per process.
+inline void initDynamicRender()
+{
+    static bool initialised = false;
+    if (!initialised) {
+        GLDynamicRender::instance().Init();
+        initialised = true;
+    }
+}
+
+class GLFixture : public ::testing::Test {
+protected:
+    void SetUp() override { makeCurrent(); }
+
+    static Rgba pixel(int x, int y) { return gltest::pixel(x, y); }
+};
+
+constexpr Rgba kBlack{0, 0, 0, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+
+}  // namespace gltest

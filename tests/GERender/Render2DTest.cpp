@@ -1,0 +1,215 @@
+#include "GERender/Render2D.h"
+
+#include <cstring>
+#include <vector>
+
+#include "GERender/GLTexture.h"
+#include "GLTestSupport.h"
+
+using gltest::kBlue;
+using gltest::kGreen;
+using gltest::kRed;
+using gltest::kWhite;
+using gltest::Rgba;
+
+namespace {
+
+class Render2DTest : public gltest::GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+    }
+
+    void TearDown() override { glMatrixMode(GL_MODELVIEW); }
+
+    // A texture of 32-bit pixels (alpha first), one colour per texel in a
+    // row, nearest filtering.
+    static void load(GLTexture& texture, std::vector<Rgba> const& texels)
+    {
+        std::vector<uint8_t> argb;
+        for (Rgba const& c : texels)
+            argb.insert(argb.end(), {c.a, c.r, c.g, c.b});
+        ASSERT_EQ(texture.Load(argb.data(), unsigned(texels.size()), 1, 32, "texels"), 0);
+        glBindTexture(GL_TEXTURE_2D, texture.GetID());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+
+    // One quad over the whole texture, corners in the batcher's order.
+    static void quad(float x0, float y0, float x1, float y1)
+    {
+        Render2D& r = Render2D::instance();
+        r.vertex2(x0, y0);
+        r.tex2(0, 0);
+        r.vertex2(x0, y1);
+        r.tex2(0, 1);
+        r.vertex2(x1, y1);
+        r.tex2(1, 1);
+        r.vertex2(x1, y0);
+        r.tex2(1, 0);
+    }
+
+    // The same written straight at the cursors, with one colour per vertex.
+    static void directQuad(float x0, float y0, float x1, float y1, Rgba colour)
+    {
+        Render2D& r = Render2D::instance();
+        r.reserveQuads(1);
+        Render2D::BatchBuffer& b = r.current();
+        float const corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}, {x1, y0, 1, 0}};
+        for (auto const& c : corners) {
+            int32_t const pos[2] = {GLPort::tglFloatToFixed(c[0]), GLPort::tglFloatToFixed(c[1])};
+            int32_t const tex[2] = {GLPort::tglFloatToFixed(c[2]), GLPort::tglFloatToFixed(c[3])};
+            std::memcpy(b.m_pPosCursor, pos, 8);
+            std::memcpy(b.m_pTexCursor, tex, 8);
+            std::memcpy(b.m_pColCursor, &colour, 4);
+            b.m_pPosCursor += 8;
+            b.m_pTexCursor += 8;
+            b.m_pColCursor += 4;
+        }
+    }
+
+    static GLint binding(GLenum which)
+    {
+        GLint name = -1;
+        glGetIntegerv(which, &name);
+        return name;
+    }
+};
+
+TEST_F(Render2DTest, EmptyBatchMakesNoGLCall)
+{
+    Render2D& r = Render2D::instance();
+    GLuint buffers[2] = {};
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[0]);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+    ASSERT_EQ(r.begin(3), 1);
+    EXPECT_EQ(r.begin(11), 0);
+    r.end();
+    // end unbinds both buffers when it draws anything.
+    EXPECT_EQ(binding(GL_ELEMENT_ARRAY_BUFFER_BINDING), GLint(buffers[0]));
+    EXPECT_EQ(binding(GL_ARRAY_BUFFER_BINDING), GLint(buffers[1]));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+}
+
+TEST_F(Render2DTest, TextureWithoutStorageDrawsWithNameZero)
+{
+    GLTexture evicted;
+    Render2D& r = Render2D::instance();
+    r.begin(3);
+    r.swapTexture(&evicted, 1, 0.0f);
+    quad(10, 10, 20, 20);
+    r.end();
+    EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), 0);
+}
+
+TEST_F(Render2DTest, QuadsAreDrawnGroupedBySlot)
+{
+    GLTexture a(false, 10), b(false, 10);
+    load(a, {kRed});
+    load(b, {kGreen});
+    Render2D& r = Render2D::instance();
+    r.begin(3);
+    r.swapTexture(&a, 1, 0.0f);
+    quad(10, 10, 20, 20);
+    quad(30, 10, 40, 20);
+    r.swapTexture(&b, 1, 0.0f);
+    quad(55, 10, 70, 20);
+    r.swapTexture(&a, 1, 0.0f);
+    quad(50, 10, 60, 20);  // submitted after b's quad, drawn before it
+    r.end();
+    EXPECT_EQ(pixel(15, 15), kRed);
+    EXPECT_EQ(pixel(35, 15), kRed);
+    EXPECT_EQ(pixel(52, 15), kRed);
+    EXPECT_EQ(pixel(57, 15), kGreen);
+    EXPECT_EQ(pixel(65, 15), kGreen);
+}
+
+TEST_F(Render2DTest, FourthTextureRestartsTheBatchWithItsColours)
+{
+    GLTexture t[4] = {{false, 10}, {false, 10}, {false, 10}, {false, 10}};
+    for (GLTexture& texture : t)
+        load(texture, {kWhite});
+    Rgba const colours[4] = {kRed, kGreen, kRed, kBlue};
+    Render2D& r = Render2D::instance();
+    r.begin(Render2D::kModePosition | Render2D::kModeTexCoord | Render2D::kModeColor);
+    for (int i = 0; i < 4; ++i) {
+        r.swapTexture(&t[i], 1, 0.0f);
+        directQuad(10.0f + 20 * i, 30, 25.0f + 20 * i, 45, colours[i]);
+    }
+    r.end();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pixel(15 + 20 * i, 35), colours[i]) << "texture " << i;
+}
+
+TEST_F(Render2DTest, FirstScrollOffsetWinsAndWrapModesComeBack)
+{
+    GLTexture a(false, 10), b(false, 10);
+    load(a, {kRed, kRed, kGreen, kGreen});
+    load(b, {kBlue});
+    Render2D& r = Render2D::instance();
+    r.begin(3);
+    r.swapTexture(&a, Render2D::kTexScrollS, 0.5f);
+    quad(10, 50, 74, 60);
+    r.swapTexture(&b, 1, 0.0f);
+    quad(100, 50, 110, 60);
+    r.swapTexture(&a, 1, 0.0f);
+    quad(10, 70, 74, 80);
+    r.end();
+    // Scrolled by half the texture: green first, red wrapped in after it.
+    for (int y : {55, 75}) {
+        EXPECT_EQ(pixel(20, y), kGreen) << y;
+        EXPECT_EQ(pixel(60, y), kRed) << y;
+    }
+    EXPECT_EQ(pixel(105, 55), kBlue);
+
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_TEXTURE);
+    GLfloat m[16] = {};
+    glGetFloatv(GL_TEXTURE_MATRIX, m);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    glBindTexture(GL_TEXTURE_2D, a.GetID());
+    GLint wrap[2] = {};
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap[0]);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap[1]);
+    EXPECT_EQ(wrap[0], GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(wrap[1], GL_CLAMP_TO_EDGE);
+}
+
+TEST_F(Render2DTest, MoreQuadsThanASlotHoldsAreAllDrawn)
+{
+    GLTexture a(false, 10);
+    load(a, {kWhite});
+    Render2D& r = Render2D::instance();
+    // 5000 one-pixel quads, 100 to a row; the slot fills at 4096, once
+    // through vertex2 and tex2, once through the cursors.
+    for (bool direct : {false, true}) {
+        RH_ClearScreen();
+        r.begin(direct ? 11 : 3);
+        r.swapTexture(&a, 1, 0.0f);
+        for (int i = 0; i < 5000; ++i) {
+            float const x = float(10 + i % 100);
+            float const y = float(100 + i / 100);
+            if (direct)
+                directQuad(x, y, x + 1, y + 1, kWhite);
+            else
+                quad(x, y, x + 1, y + 1);
+        }
+        r.end();
+        std::vector<Rgba> block(100 * 50);
+        glReadPixels(10, 271 - 149, 100, 50, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+        int lit = 0;
+        for (Rgba const& c : block)
+            lit += c == kWhite;
+        EXPECT_EQ(lit, 5000) << (direct ? "direct" : "vertex2");
+    }
+}
+
+}  // namespace
