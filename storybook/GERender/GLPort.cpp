@@ -45,7 +45,18 @@ int RH_InitRenderSystem()
     return FTF_Initialize(nullptr);
 }
 
-// The singletons are released for good: rendering stops once, at exit.
+// An application started again in the same process (as the host and the
+// tests do) starts rendering again, so the singletons go back to "not
+// created" instead of staying released.
+namespace {
+template <class T>
+void releaseForRestart()
+{
+    Singleton<T, Tag_Singleton_Manual>::release();
+    Singleton<T, Tag_Singleton_Manual>::instance_ = Singleton<T, Tag_Singleton_Manual>::notCreated();
+}
+} // namespace
+
 void RH_UninitRenderSystem()
 {
     if (GDepthBuf.cells) {
@@ -58,11 +69,11 @@ void RH_UninitRenderSystem()
     }
     GDepthBuf.columns = 0;
     GDepthBuf.rows = 0;
-    Singleton<Render2D, Tag_Singleton_Manual>::release();
-    Singleton<anim2d::AnimatedSpriteDataManager, Tag_Singleton_Manual>::release();
+    releaseForRestart<Render2D>();
+    releaseForRestart<anim2d::AnimatedSpriteDataManager>();
     FTF_Uninitialize();
-    Singleton<GLDynamicRender, Tag_Singleton_Manual>::release();
-    Singleton<GLTextureManager, Tag_Singleton_Manual>::release();
+    releaseForRestart<GLDynamicRender>();
+    releaseForRestart<GLTextureManager>();
 }
 
 void RH_Set2DMode(int x, int y, int right, int bottom)
