@@ -8,6 +8,7 @@
 #include "GEBase/trace.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiVisualClass.h"
+#include "xui/Core/XUIObjectData.h"
 #include "xui/Core/XuiAlloc.h"
 #include "xui/Core/XuiAnim.h"
 #include "xui/Core/XuiNameTable.h"
@@ -298,6 +299,8 @@ const XUIElementPropVal* XUISubtimeline::GetKeyFrameValue(const XUIKeyFrame* key
     if (keyFrame->pValues)
         return &keyFrame->pValues[track];
     // Pooled values belong to the scene data the key frames were read from.
+    if (keyFrame->pPoolIndices && pRootData && keyFrame->pPoolIndices[track] < uint32_t(pRootData->nPoolValues))
+        return &pRootData->pPool[keyFrame->pPoolIndices[track]];
     return nullptr;
 }
 

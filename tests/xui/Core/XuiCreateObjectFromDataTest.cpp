@@ -224,6 +224,10 @@ TEST_F(XuiBuildFromData, SharedBuildsShareTheDataArrays)
     ASSERT_EQ(XUI_S_OK, XuiElementGetChildById(copy, "pic", &pic));
     EXPECT_EQ(pic, tc->pSubtimelines[0].hTarget);
     EXPECT_EQ(data->pPool, ta->pValuePool);
+    // Shared key frames find their values in the data's pool.
+    const XUIElementPropVal* pooled = ta->pSubtimelines[0].GetKeyFrameValue(&ta->pSubtimelines[0].pKeyFrames[1], 0);
+    ASSERT_NE(nullptr, pooled);
+    EXPECT_FLOAT_EQ(1.0f, pooled->floatVal);
     EXPECT_EQ(nullptr, tc->pValuePool);
     // The unshared copy holds its own values and outlives the data.
     for (_XUIOBJ* shared : {a, b}) {
