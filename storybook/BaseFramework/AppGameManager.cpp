@@ -269,8 +269,55 @@ void AppGameManager::Render()
     if (appRender)
         appRender();
     // The overlays need the default font; without one nothing is drawn.
-    if (!FTF_GetDefaultFont())
+    _FTFont* font = FTF_GetDefaultFont();
+    if (!font)
         return;
+    // White shadow and white text; single line, no box.
+    static const FTVector4 kColours[2] = {
+        FTVector4(Fixed(1), Fixed(1), Fixed(1), Fixed(1)), FTVector4(Fixed(1), Fixed(1), Fixed(1), Fixed(1))};
+    const FTDWORD kOverlayFlags = 0x120;
+    auto draw = [&](const char* text, int y) {
+        FTF_DrawText(font, text, Fixed(0), Fixed(y), kColours, 0, 0, kOverlayFlags, nullptr);
+    };
+    const int height = FTF_GetFontHeight(font);
+    for (size_t i = 0; i < mTraceLines.size(); ++i)
+        draw(mTraceLines[i].c_str(), int(i) * height);
+
+    char line[256];
+    int y = 0;
+    const int lineHeight = height + 1;
+    if (mShowFPS || mShowStat) {
+        RH_Set2DMode(0, 0, GScreenWidth, GScreenHeight);
+        if (mShowFPS) {
+            snprintf(line, sizeof line, "fps:%3.2f", mFPSRate);
+            draw(line, y);
+            y += lineHeight;
+        }
+        if (mShowStat) {
+            static const char* const kNames[kCounterCount] = {"draw call", "tex swap", "trangles", "screen pixels"};
+            for (int i = 0; i < kCounterCount - 1; ++i) {
+                snprintf(line, sizeof line, "[%s] now:%d, max:%d, avg:%d", kNames[i], mStatNow[i], mStatMax[i],
+                         mStatAvg[i]);
+                draw(line, y);
+                y += lineHeight;
+            }
+            const float screen = float(GScreenWidth * GScreenHeight);
+            const int last = kCounterCount - 1;
+            snprintf(line, sizeof line, "[%s] now:%.3f, max:%.3f, avg:%.3f", kNames[last], mStatNow[last] / screen,
+                     mStatMax[last] / screen, mStatAvg[last] / screen);
+            draw(line, y);
+            y += lineHeight;
+        }
+    }
+    if (GMicrophoneDebugItem != -1 && GMicrophoneDebugEnabled && InputManager::instance().isAudioCaptureEnabled()) {
+        static const char* const kItems[4] = {"MicrophoneThreshold", "MicrophoneDuration", "MicrophoneClipCount",
+                                              "MicrophoneRateAdjust"};
+        RH_Set2DMode(0, 0, GScreenWidth, GScreenHeight);
+        int value = 0;
+        InputManager::instance().getMicrophoneParam(MicrophoneParam(GMicrophoneDebugItem), value);
+        snprintf(line, sizeof line, "[%s] : %d", kItems[GMicrophoneDebugItem], value);
+        draw(line, y);
+    }
 }
 
 bool AppGameManager::InputMsgHandler(const InputMessage& message)

@@ -2,15 +2,79 @@
 
 #include <GLES/gl.h>
 
+#include "BaseFramework/AppGameManager.h"
+#include "GERender/AnimatedSpriteData.h"
+#include "GERender/FTFont.h"
+#include "GERender/GLDynamicRender.h"
+#include "GERender/GLTextureManager.h"
+#include "GERender/RHI.h"
+#include "GERender/Render2D.h"
+
+TDepthBuf GDepthBuf = {0, 0, nullptr};
+
 #include "Platform/Quorvel/EgApp.h"
 
 namespace {
 GLfixed toFixed16(float v) { return GLPort::tglFloatToFixed(v); }
 } // namespace
 
-int RH_InitRenderSystem() { return 0; }
+namespace {
+// Pixels per depth cell, and the margin of cells around the screen.
+const int kDepthCellSize = 16;
+const int kDepthMargin = 3;
 
-void RH_UninitRenderSystem() {}
+int depthCells(int pixels)
+{
+    const int cells = pixels / kDepthCellSize + kDepthMargin;
+    return cells ? cells : 1;
+}
+} // namespace
+
+int RH_InitRenderSystem()
+{
+    RHI::Init();
+    GLTextureManager::instance();
+    Render2D::instance();
+    anim2d::AnimatedSpriteDataManager::instance();
+    GDepthBuf.columns = depthCells(GScreenWidth);
+    GDepthBuf.rows = depthCells(GScreenHeight);
+    GDepthBuf.cells = new float*[GDepthBuf.rows];
+    for (int r = 0; r < GDepthBuf.rows; ++r)
+        GDepthBuf.cells[r] = new float[GDepthBuf.columns]();
+    GLDynamicRender::instance().Init();
+    return FTF_Initialize(nullptr);
+}
+
+// An application started again in the same process (as the host and the
+// tests do) starts rendering again, so the singletons go back to "not
+// created" instead of staying released.
+namespace {
+template <class T>
+void releaseForRestart()
+{
+    Singleton<T, Tag_Singleton_Manual>::release();
+    Singleton<T, Tag_Singleton_Manual>::instance_ = Singleton<T, Tag_Singleton_Manual>::notCreated();
+}
+} // namespace
+
+void RH_UninitRenderSystem()
+{
+    if (GDepthBuf.cells) {
+        for (int r = 0; r < GDepthBuf.rows; ++r) {
+            delete[] GDepthBuf.cells[r];
+            GDepthBuf.cells[r] = nullptr;
+        }
+        delete[] GDepthBuf.cells;
+        GDepthBuf.cells = nullptr;
+    }
+    GDepthBuf.columns = 0;
+    GDepthBuf.rows = 0;
+    releaseForRestart<Render2D>();
+    releaseForRestart<anim2d::AnimatedSpriteDataManager>();
+    FTF_Uninitialize();
+    releaseForRestart<GLDynamicRender>();
+    releaseForRestart<GLTextureManager>();
+}
 
 void RH_Set2DMode(int x, int y, int right, int bottom)
 {

@@ -8,6 +8,15 @@
 #include "GEBase/Math/tVector.h"
 #include "GEBase/Math/tVectorStack.h"
 
+// The coarse depth grid: one cell per 16 x 16 pixels of the screen with a
+// margin of cells around it, indexed [row][column].
+struct TDepthBuf {
+    int columns;
+    int rows;
+    float** cells;
+};
+extern TDepthBuf GDepthBuf;
+
 // Creates the rendering services; returns the text module's start-up result.
 int RH_InitRenderSystem();
 // Destroys the rendering services, once, at exit.

@@ -1,0 +1,233 @@
+// Text drawing of the FTF_ functions: glyph quads from the atlas and the
+// glyph cache through the quad batcher, with shadow, glow, underline,
+// per-character colours and a transform.
+#include "GERender/FTFont.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "GEBase/trace.h"
+#include "GERender/GLDynamicRender.h"
+#include "GERender/GLPort.h"
+#include "GERender/RHI.h"
+#include "GERender/Render2D.h"
+
+namespace FTF_Internal {
+
+const FTVector4 _clrGlow(Fixed::fromRaw(4014), Fixed::fromRaw(3809), Fixed::fromRaw(1065), Fixed::fromRaw(4096));
+
+namespace {
+
+const unsigned kModeTextured = Render2D::kModePosition | Render2D::kModeTexCoord;
+const unsigned kModeColoured = kModeTextured | Render2D::kModeColor;
+const int kGlowCentre = 24;
+
+uint8_t colourByte(Fixed value)
+{
+    const int v = int(int64_t(value.raw()) * 255 / 4096);
+    return uint8_t(std::min(255, std::max(0, v)));
+}
+
+uint32_t packColour(const FTVector4& c)
+{
+    const uint8_t bytes[4] = {colourByte(c.x), colourByte(c.y), colourByte(c.z), colourByte(c.w)};
+    uint32_t packed;
+    memcpy(&packed, bytes, 4);
+    return packed;
+}
+
+int32_t toGL(Fixed v) { return int32_t(uint32_t(v.raw()) << 4); }
+
+struct Point {
+    Fixed x, y;
+};
+
+Point transform(const FTMatrix* matrix, Fixed x, Fixed y)
+{
+    if (!matrix)
+        return {x, y};
+    const Fixed* m = matrix->data();
+    const Fixed one = Fixed::fromRaw(4096), zero = Fixed::fromRaw(0);
+    if (m[0] == one && m[5] == one && m[1] == zero && m[4] == zero)
+        return {x + m[12], y + m[13]};
+    return {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]};
+}
+
+// Appends one quad, top-left, bottom-left, bottom-right, top-right.
+void appendQuad(Render2D& batch, const FTCharData& glyph, Fixed penX, Fixed penY, Fixed dx, Fixed dy,
+                const FTMatrix* matrix, const uint32_t* colour)
+{
+    const Fixed x0 = penX + dx + Fixed(int(glyph.left)), y0 = penY + dy + Fixed(int(glyph.top));
+    const Fixed x1 = penX + dx + Fixed(int(glyph.right)), y1 = penY + dy + Fixed(int(glyph.bottom));
+    const Point corners[4] = {transform(matrix, x0, y0), transform(matrix, x0, y1), transform(matrix, x1, y1),
+                              transform(matrix, x1, y0)};
+    const Fixed u[4] = {glyph.texLeft, glyph.texLeft, glyph.texRight, glyph.texRight};
+    const Fixed v[4] = {glyph.texTop, glyph.texBottom, glyph.texBottom, glyph.texTop};
+    batch.reserveQuads(1);
+    Render2D::BatchBuffer& buffer = batch.current();
+    for (int i = 0; i < 4; ++i) {
+        const int32_t position[2] = {toGL(corners[i].x), toGL(corners[i].y)};
+        const int32_t coord[2] = {toGL(u[i]), toGL(v[i])};
+        memcpy(buffer.m_pPosCursor, position, 8);
+        buffer.m_pPosCursor += 8;
+        memcpy(buffer.m_pTexCursor, coord, 8);
+        buffer.m_pTexCursor += 8;
+        if (colour) {
+            memcpy(buffer.m_pColCursor, colour, 4);
+            buffer.m_pColCursor += 4;
+        }
+    }
+}
+
+// The glyph of a code and its texture; null when it cannot be rendered.
+const FTCharData* glyphFor(FTFInfo* info, uint32_t code, GLTexture** texture)
+{
+    if (const FTCharData* entry = info->tableEntry(code)) {
+        *texture = info->atlas;
+        return entry;
+    }
+    auto cached = info->cache.find(code);
+    FTCharData* glyph = nullptr;
+    if (cached != info->cache.end()) {
+        glyph = &cached->second;
+        ++glyph->useCount;
+    } else {
+        glyph = _dynamicLoadBitmap(info, code);
+    }
+    *texture = info->cacheTexture;
+    return glyph;
+}
+
+// Draws one line; returns the pen x after it and sets *lastPenY to the pen y
+// of the last pass.
+Fixed drawSingleLine(FTFInfo* info, const std::wstring& line, Fixed x, Fixed y, const FTVector4* colors,
+                     FTDWORD flags, const FTMatrix* matrix, Fixed* lastPenY)
+{
+    const FTFontColorBuffer* buffer = _FontColorBuffer;
+    const bool batched = _RenderMode == FTF_RENDER_MODE_BATCHED;
+    const bool glow = (flags & FTF_GLOW) != 0;
+    const int passes = (flags & FTF_DROPSHADOW) ? 2 : 1;
+    Render2D& batch = Render2D::instance();
+    Fixed penX = x;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = passes == 2 ? 1 - pass : 1;
+        const FTVector4* colour = colors ? &colors[passes == 2 ? pass : 1] : nullptr;
+        penX = x + Fixed(shift);
+        const Fixed penY = y + Fixed(shift);
+        *lastPenY = penY;
+        bool pushed = false;
+        if (!batched) {
+            batch.begin(buffer ? kModeColoured : kModeTextured);
+            if (!buffer && colour) {
+                GLPort::tglPushColor4(&colour->x);
+                pushed = true;
+            }
+        }
+        const bool vertexColours = batched || buffer;
+        const uint32_t textColour = colors ? packColour(colors[1]) : 0;
+        const uint32_t passColour = colour ? packColour(*colour) : 0;
+        unsigned drawn = 0;
+        for (wchar_t c : line) {
+            GLTexture* texture = nullptr;
+            const FTCharData* glyph = glyphFor(info, uint32_t(c), &texture);
+            if (!glyph)
+                continue;
+            if (texture) {
+                const float offset = 0.0f;
+                batch.swapTexture(texture, 1, offset);
+                if (glow) {
+                    for (int i = 0; i < 49; ++i) {
+                        uint32_t copyColour = textColour;
+                        if (i != kGlowCentre) {
+                            FTVector4 tinted = _clrGlow;
+                            tinted.w = _glowDrawAlpha[i];
+                            copyColour = packColour(tinted);
+                        }
+                        appendQuad(batch, *glyph, penX, penY, _glowDraw[i][0], _glowDraw[i][1], matrix,
+                                   vertexColours ? &copyColour : nullptr);
+                    }
+                } else {
+                    uint32_t quadColour = passColour;
+                    if (buffer)
+                        quadColour = buffer->colors[buffer->indices[drawn]];
+                    appendQuad(batch, *glyph, penX, penY, Fixed::fromRaw(0), Fixed::fromRaw(0), matrix,
+                               vertexColours ? &quadColour : nullptr);
+                }
+            }
+            ++drawn;
+            penX += Fixed(int(glyph->advance) + info->config.charSpace);
+        }
+        if (!batched) {
+            batch.end();
+            if (pushed)
+                GLPort::tglPopColor4();
+        }
+    }
+    return penX;
+}
+
+void drawUnderline(FTFInfo* info, Fixed fromX, Fixed toX, Fixed penY, const FTVector4* colors,
+                   const FTMatrix* matrix)
+{
+    if (_RenderMode == FTF_RENDER_MODE_BATCHED) {
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        RHI::SetMatrix(RHI::MM_World, kIdentity);
+    }
+    tMath::tVector<float, 4> colour(1, 1, 1, 1);
+    if (_FontColorBuffer) {
+        uint8_t bytes[4];
+        memcpy(bytes, &_FontColorBuffer->colors[0], 4);
+        colour = tMath::tVector<float, 4>(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f);
+    } else if (colors) {
+        colour = tMath::tVector<float, 4>(colors[0].x.toFloat(), colors[0].y.toFloat(), colors[0].z.toFloat(),
+                                          colors[0].w.toFloat());
+    }
+    // One line per pixel of thickness.
+    const int thickness = info->underlineThickness > 1 ? info->underlineThickness : 3;
+    for (int i = 0; i < thickness; ++i) {
+        const Fixed y = penY + Fixed(info->ascent + info->underlinePosition + i);
+        const Point a = transform(matrix, fromX, y), b = transform(matrix, toX, y);
+        GLDynamicRender::instance().DrawLine(a.x.toFloat(), a.y.toFloat(), b.x.toFloat(), b.y.toFloat(), colour);
+    }
+}
+
+}  // namespace
+
+}  // namespace FTF_Internal
+
+using namespace FTF_Internal;
+
+int FTF_DrawText(_FTFont* font, const char* text, Fixed x, Fixed y, const FTVector4* colors, int width, int height,
+                 FTDWORD flags, const FTMatrix* matrix)
+{
+    FTFInfo* info = _info(font);
+    assert(text && "text");
+    if (!text)
+        return 0;
+    if (!colors && (!_FontColorBuffer || (flags & FTF_GLOW))) {
+        trace(__FILE__, __LINE__, false, false, false, "FTF_DrawText: no colours for \"%s\"", text);
+        return 0;
+    }
+    Fixed sx, sy, penY;
+    if (flags & FTF_SINGLELINE) {
+        const std::vector<std::wstring> lines = _singleLine(text);
+        _getFontStartPosition(info, lines, width, height, flags, &sx, &sy);
+        const Fixed endX = drawSingleLine(info, lines[0], x + sx, y + sy, colors, flags, matrix, &penY);
+        if (flags & FTF_UNDERLINE)
+            drawUnderline(info, x + sx, endX, penY, colors, matrix);
+        return 1;
+    }
+    const std::vector<std::wstring> lines = _getFontWordVector(info, text, width);
+    _getFontStartPosition(info, lines, width, height, flags, &sx, &sy);
+    std::vector<Fixed> ends(lines.size());
+    std::vector<Fixed> pens(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Fixed lineY = y + sy + Fixed(int(i) * (info->height + info->lineSpace));
+        ends[i] = drawSingleLine(info, lines[i], x + sx, lineY, colors, flags, matrix, &pens[i]);
+    }
+    if (flags & FTF_UNDERLINE)
+        for (size_t i = 0; i < lines.size(); ++i)
+            drawUnderline(info, x + sx, ends[i], pens[i], colors, matrix);
+    return 1;
+}
