@@ -49,12 +49,20 @@ XUIRESULT Xui::XuiDeliverToParts(_XUIOBJ* hObj, XUIMessage* message)
     return hr;
 }
 
+// What every entry point checks first: a message, and the filter's consent.
+static bool Admit(_XUIOBJ* hObj, XUIMessage* message, XUIRESULT* hr)
+{
+    if (!message) {
+        *hr = XUI_E_POINTER;
+        return false;
+    }
+    return PassFilter(hObj, message, hr);
+}
+
 XUIRESULT XuiSendMessage(_XUIOBJ* hObj, XUIMessage* message)
 {
-    if (!message)
-        return XUI_E_POINTER;
     XUIRESULT hr = XUI_S_OK;
-    if (!PassFilter(hObj, message, &hr))
+    if (!Admit(hObj, message, &hr))
         return hr;
     if (!hObj || !hObj->pInstance)
         return XUI_E_INVALID_OBJECT;
@@ -63,10 +71,8 @@ XUIRESULT XuiSendMessage(_XUIOBJ* hObj, XUIMessage* message)
 
 XUIRESULT XuiBubbleMessage(_XUIOBJ* hObj, XUIMessage* message)
 {
-    if (!message)
-        return XUI_E_POINTER;
     XUIRESULT hr = XUI_S_OK;
-    if (!PassFilter(hObj, message, &hr))
+    if (!Admit(hObj, message, &hr))
         return hr;
     if (!hObj || !hObj->pInstance)
         return XUI_E_INVALID_OBJECT;
@@ -114,10 +120,8 @@ XUIRESULT Xui::XuiBroadcastMessage_(_XUIOBJ* hObj, XUIMessage* message)
 
 XUIRESULT XuiBroadcastMessage(_XUIOBJ* hObj, XUIMessage* message)
 {
-    if (!message)
-        return XUI_E_POINTER;
     XUIRESULT hr = XUI_S_OK;
-    if (!PassFilter(hObj, message, &hr))
+    if (!Admit(hObj, message, &hr))
         return hr;
     return Xui::XuiBroadcastMessage_(hObj, message);
 }
