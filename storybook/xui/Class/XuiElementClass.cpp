@@ -78,15 +78,6 @@ XUIVector TransformPoint(const XUIVector& p, const XUIMatrix& m)
     return out;
 }
 
-XUIRESULT SendData(_XUIOBJ* hObj, uint32_t id, void* data, uint32_t size)
-{
-    XUIMessage message;
-    XuiMessage(&message, id);
-    message.cbData = size;
-    message.pvData = data;
-    return XuiSendMessage(hObj, &message);
-}
-
 // The show answer of one object; an unanswered query counts as hidden.
 int32_t AskShowState(_XUIOBJ* hObj)
 {
@@ -470,7 +461,7 @@ XUIRESULT XuiElement::OnHittest(XUIMessageHittest* hit, int32_t& handled)
     hit->bHit = 0;
     for (XuiElement* child = m_pLastChild; child; child = child->m_pPrev) {
         XUIMessageHittest childHit = {hit->x, hit->y, 0};
-        XUIRESULT hr = SendData(OuterOf(child), XM_HITTEST, &childHit, sizeof(childHit));
+        XUIRESULT hr = XuiSendMessageData(OuterOf(child), XM_HITTEST, &childHit, sizeof(childHit));
         if (XUI_SUCCEEDED(hr) && childHit.bHit) {
             hit->bHit = childHit.bHit;
             break;
@@ -560,9 +551,9 @@ XUIRESULT XuiElement::TimelinePauseOrResume(bool pause, uint32_t id)
     }
     Xui::XuiControl* control = Xui::XuiControlFromHandle(m_hObj);
     if (control && control->m_hVisual)
-        SendData(control->m_hVisual, id, nullptr, 0);
+        XuiSendMessageData(control->m_hVisual, id, nullptr, 0);
     for (XuiElement* child = m_pFirstChild; child; child = child->m_pNext)
-        SendData(OuterOf(child), id, nullptr, 0);
+        XuiSendMessageData(OuterOf(child), id, nullptr, 0);
     return XUI_S_OK;
 }
 
@@ -631,7 +622,7 @@ XUIRESULT FinishLink(XuiElement* parent, XuiElement* child, bool notify)
         return XUI_S_OK;
     _XUIOBJ* outer = OuterOf(parent);
     XUIMessageParentChanged changed = {1, outer, outer};
-    SendData(outer, XM_PARENT_CHANGED, &changed, sizeof(changed));
+    XuiSendMessageData(outer, XM_PARENT_CHANGED, &changed, sizeof(changed));
     _XUIOBJ* childOuter = OuterOf(child);
     XUIMessage message;
     XuiMessageChildAdded(&message, &childOuter);
@@ -732,7 +723,7 @@ XUIRESULT XuiElement::Unlink(bool notify)
     if (!notify)
         return XUI_S_OK;
     XUIMessageParentChanged changed = {0, OuterOf(parent), nullptr};
-    return SendData(XuiGetOuter(m_hObj), XM_PARENT_CHANGED, &changed, sizeof(changed));
+    return XuiSendMessageData(XuiGetOuter(m_hObj), XM_PARENT_CHANGED, &changed, sizeof(changed));
 }
 
 XUIRESULT XuiElement::AttachToParent(XuiElement* parent, uint32_t)
@@ -970,7 +961,7 @@ _XUIOBJ* Xui::XuiPickObject(float x, float y, _XUIOBJ* hObj, _XUICLASS* hClass)
     if (!e)
         return nullptr;
     XUIMessageHittest hit = {x, y, 0};
-    XUIRESULT hr = SendData(outer, XM_HITTEST, &hit, sizeof(hit));
+    XUIRESULT hr = XuiSendMessageData(outer, XM_HITTEST, &hit, sizeof(hit));
     if (XUI_FAILED(hr) || !hit.bHit)
         return nullptr;
     if (!XuiIsInstanceOf(outer, hClass) && !XuiIsInstanceOf(outer, XuiCanvas::s_hClass))
@@ -1014,7 +1005,7 @@ XUIRESULT Xui::XuiHandOutInputKeyMessage(_XUIOBJ* hObj, XUIMessageInput* key, in
         }
         if (hears) {
             XUIMessageInput copy = *key;
-            SendData(outer, down ? XM_KEY_DOWN : XM_KEY_UP, &copy, sizeof(copy));
+            XuiSendMessageData(outer, down ? XM_KEY_DOWN : XM_KEY_UP, &copy, sizeof(copy));
         }
     }
     return XUI_S_OK;

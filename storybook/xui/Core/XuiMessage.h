@@ -231,6 +231,16 @@ inline void XuiMessage(XUIMessage* message, uint32_t id)
     message->pvData = nullptr;
 }
 
+// Sends a message that carries a data record.
+inline XUIRESULT XuiSendMessageData(_XUIOBJ* hObj, uint32_t id, void* data, uint32_t size)
+{
+    XUIMessage message;
+    XuiMessage(&message, id);
+    message.cbData = size;
+    message.pvData = data;
+    return XuiSendMessage(hObj, &message);
+}
+
 inline void XuiMessageRender(XUIMessage* message, XUIMessageRender* data, void* hDC, uint32_t color,
                              uint32_t blendMode)
 {

@@ -16,19 +16,6 @@
 
 uint8_t Xui::g_MouseUser = 0;
 
-namespace {
-
-XUIRESULT SendData(_XUIOBJ* hObj, uint32_t id, void* data, uint32_t size)
-{
-    XUIMessage message;
-    XuiMessage(&message, id);
-    message.cbData = size;
-    message.pvData = data;
-    return XuiSendMessage(hObj, &message);
-}
-
-}  // namespace
-
 Xui::XuiModule::XuiModule() = default;
 
 Xui::XuiModule::~XuiModule() = default;
@@ -100,12 +87,12 @@ XUIRESULT Xui::XuiModule::Resize(int width, int height)
     if (!m_hCanvas)
         return XUI_E_UNEXPECTED;
     XUIMessageGetBounds old = {0.0f, 0.0f};
-    SendData(m_hCanvas, XM_GET_BOUNDS, &old, sizeof(old));
+    XuiSendMessageData(m_hCanvas, XM_GET_BOUNDS, &old, sizeof(old));
     XUIRESULT hr = XuiElementSetBounds(m_hCanvas, float(width), float(height));
     if (XUI_FAILED(hr))
         return hr;
     XUIMessageSizeChanging size = {old.width, old.height, float(width), float(height)};
-    return SendData(m_hCanvas, XM_SIZE, &size, sizeof(size));
+    return XuiSendMessageData(m_hCanvas, XM_SIZE, &size, sizeof(size));
 }
 
 XUIRESULT Xui::XuiModule::TransformMousePosition(const tMath::tVector<float, 2>& in, tMath::tVector<float, 2>& out)
