@@ -97,13 +97,6 @@ AppGameManager::~AppGameManager()
     mStates.clear();
 }
 
-void AppGameManager::release()
-{
-    if (exists())
-        delete instance_;
-    instance_ = nullptr;
-}
-
 void AppGameManager::probe(const char* step) const
 {
     if (sStartupProbe)

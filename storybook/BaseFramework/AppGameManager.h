@@ -89,10 +89,6 @@ public:
     template <class T>
     bool RegisterMessageDaemon(unsigned messageCount, unsigned handlerCount);
 
-    // Whether the singleton exists (created and not yet released).
-    static bool exists() { return instance_ && instance_ != notCreated(); }
-    // Deletes the singleton when it exists and marks it released.
-    static void release();
 
     // Test hook: called with the name of each start-up step as it runs.
     static std::function<void(const char*)> sStartupProbe;

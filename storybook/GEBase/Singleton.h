@@ -33,11 +33,15 @@ public:
         return *instance_;
     }
 
-    // Deletes the instance (creating it first if it was never asked for, as
-    // owners always did) and marks it released.
+    // Whether the instance exists: created and not yet released.
+    static bool exists() { return instance_ && instance_ != notCreated(); }
+
+    // Deletes the instance when it exists and marks it released; an instance
+    // never asked for is not created just to be deleted.
     static void release()
     {
-        delete &instance();
+        if (exists())
+            delete instance_;
         instance_ = nullptr;
     }
 

@@ -41,10 +41,3 @@ void MessageService::tick(float dt)
         if (entry.second->mActive)
             entry.second->tick(dt);
 }
-
-void MessageService::release()
-{
-    if (exists())
-        delete instance_;
-    instance_ = nullptr;
-}

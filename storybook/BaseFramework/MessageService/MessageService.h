@@ -243,10 +243,6 @@ public:
     MessagePublisherBase* getMessagePublisher(unsigned id) const;
     void tick(float dt);
 
-    static bool exists() { return instance_ && instance_ != notCreated(); }
-    // Deletes the service when it exists and marks it released.
-    static void release();
-
 private:
     std::map<unsigned, MessagePublisherBase*> mPublishers;
 };
