@@ -1,6 +1,7 @@
 // Runs the host executable on the smoke module and checks what it wrote.
 #include <gtest/gtest.h>
-#include <png.h>
+
+#include "host/HostRunSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,55 +13,19 @@
 
 namespace {
 
-struct HostResult {
-    int status;
-    std::string output; // standard output and error together
-};
+using hostrun::HostResult;
+using hostrun::Image;
+using hostrun::makeTempDir;
+using hostrun::readPng;
 
 HostResult runHost(const std::string& args)
 {
-    std::string command = std::string(HOST_EXE) + " " + args + " 2>&1";
-    HostResult run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/sbhostXXXXXX";
-    return mkdtemp(pattern);
+    return hostrun::runHost(HOST_EXE, args);
 }
 
 void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path) << text;
-}
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
-};
-
-bool readPng(const std::string& path, Image& image)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGBA;
-    image.width = png.width;
-    image.height = png.height;
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
 }
 
 TEST(HostRun, DrawsTheSmokePictureAndDeliversTouchAtItsFrame)

@@ -1,0 +1,109 @@
+#include "AcceptanceClasses.h"
+
+#include "GERender/GLPort.h"
+#include "GERender/RHI.h"
+#include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Core/XuiNameTable.h"
+#include "xui/Core/XuiRender_GL.h"
+
+namespace acceptance {
+
+namespace {
+
+uint8_t ChannelByte(float channel)
+{
+    if (channel <= 0.0f)
+        return 0;
+    if (channel >= 1.0f)
+        return 255;
+    return uint8_t(channel * 255.0f + 0.5f);
+}
+
+// The quad colour's bytes in memory: red, green, blue, alpha.
+uint32_t QuadColour(const XUIColor& c)
+{
+    return uint32_t(ChannelByte(c.r)) | uint32_t(ChannelByte(c.g)) << 8 | uint32_t(ChannelByte(c.b)) << 16
+           | uint32_t(ChannelByte(c.a)) << 24;
+}
+
+int32_t AskShown(_XUIOBJ* outer)
+{
+    int32_t shown = 0;
+    XuiSendMessageData(outer, XM_GET_SHOW_STATE, &shown, sizeof(shown));
+    return shown;
+}
+
+}  // namespace
+
+// TEMPORARY until the control's C functions land.
+static XUIRESULT XuiControlPlayVisualRangeEx(_XUIOBJ*, const char*, const char*, const char*, int) { return 0; }
+static XUIRESULT XuiControlPlayStandardVisual(_XUIOBJ*) { return 0; }
+
+const XUIElementPropDef* TestBox::_GetPropDef(uint32_t* count)
+{
+    static XUIElementPropDef table[1];
+    static bool filled = false;
+    if (!filled) {
+        table[0] = XuiPropDef<TestBox>(Xui::XuiSharedPropName("Fill"), XUI_EPT_COLOR, &TestBox::m_Fill,
+                                       XuiDefault_ColorWhite(), "colorpicker color");
+        filled = true;
+    }
+    Xui::XuiSortPropDefs(table, 1);
+    *count = 1;
+    return table;
+}
+
+XUIRESULT TestBox::OnCreate()
+{
+    m_hObj->renderDelegate.Bind<TestBox, &TestBox::OnRender>(this);
+    return XUI_S_OK;
+}
+
+XUIRESULT TestBox::OnRender(XUIMessageRender*, int32_t&)
+{
+    // The element part draws the children after the box.
+    _XUIOBJ* outer = XuiGetOuter(m_hObj);
+    if (!AskShown(outer))
+        return XUI_S_OK;
+    XUIMatrix world;
+    XUIMessageGetBounds bounds = {0.0f, 0.0f};
+    float opacity = 1.0f;
+    XuiElementGetFullXForm(outer, &world);
+    XuiSendMessageData(outer, XM_GET_BOUNDS, &bounds, sizeof(bounds));
+    XuiElementGetOpacity(outer, &opacity);
+    RHI::SetMatrix(RHI::MM_World, world.data());
+    GLPort::tglPushMulAlpha(opacity);
+    XUIRESULT hr = Xui::XuiDrawQuad(0.0f, 0.0f, bounds.width, bounds.height, QuadColour(m_Fill));
+    GLPort::tglPopAlpha();
+    return hr;
+}
+
+XUIRESULT TestPressControl::OnMouseDown(XUIMessageMouse*, int32_t& handled)
+{
+    handled = 1;
+    ++m_nPresses;
+    return XuiControlPlayVisualRangeEx(XuiGetOuter(m_hObj), "Press", nullptr, nullptr, 0);
+}
+
+XUIRESULT TestPressControl::OnMouseUp(XUIMessageMouse*, int32_t& handled)
+{
+    handled = 1;
+    return XuiControlPlayStandardVisual(XuiGetOuter(m_hObj));
+}
+
+XUIRESULT RegisterClasses()
+{
+    XUIRESULT hr = TestBox::Register();
+    if (XUI_SUCCEEDED(hr))
+        hr = TestPressControl::Register();
+    return hr;
+}
+
+XUIRESULT UnregisterClasses()
+{
+    TestPressControl::Unregister();
+    return TestBox::Unregister();
+}
+
+}  // namespace acceptance

@@ -1,0 +1,167 @@
+// The acceptance module: an application module that the host loads in place
+// of the title. It boots the application framework like the title does,
+// starts a UI module with the test classes, loads the skin and the acceptance
+// scene of the title folder's "Data/UI/", runs one UI frame per application
+// frame and routes the device input into the UI, mapping pointer positions
+// into the canvas as the stage does.
+#include <GLES/gl.h>
+
+#include <cstdio>
+
+#include "AcceptanceClasses.h"
+#include "BaseFramework/AppGameManager.h"
+#include "GERender/RHI.h"
+#include "GeneralLibrary/InputSystem/InputMessage.h"
+#include "Platform/Quorvel/EgApp.h"
+#include "ZuziDor/ZuziDor.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Core/XuiModule.h"
+#include "xui/Core/XuiObject.h"
+
+namespace acceptance {
+
+const char kSkinFile[] = "Data/UI/AcceptanceSkin.xui";
+const char kSceneFolder[] = "Data/UI/";
+const char kSceneFile[] = "Acceptance.xui";
+
+class AcceptanceUi : public Xui::XuiModule {
+public:
+    XUIRESULT ProcessInput(const void* data) override
+    {
+        InputMessage input = *static_cast<const InputMessage*>(data);
+        if (input.type < IMT_TouchDown || input.type > 7)
+            return XuiProcessInputMessage(m_hCanvas, &input, nullptr);
+        // x in the low half of the position word, y in the high half.
+        uint32_t word = input.getWord();
+        tMath::tVector<float, 2> screen, canvas;
+        screen[0] = float(int16_t(word & 0xFFFF));
+        screen[1] = float(int16_t(word >> 16));
+        TransformMousePosition(screen, canvas);
+        return XuiProcessInputMessage(m_hCanvas, &input, &canvas);
+    }
+
+    // A canvas of another size than the screen is shown scaled to the screen
+    // and centred; a canvas of screen size leaves the position as it is.
+    XUIRESULT TransformMousePosition(const tMath::tVector<float, 2>& in, tMath::tVector<float, 2>& out) override
+    {
+        XUIMessageGetBounds bounds = {float(GScreenWidth), float(GScreenHeight)};
+        XuiSendMessageData(m_hCanvas, XM_GET_BOUNDS, &bounds, sizeof(bounds));
+        const float screen[2] = {float(GScreenWidth), float(GScreenHeight)};
+        const float size[2] = {bounds.width, bounds.height};
+        for (int i = 0; i < 2; ++i) {
+            if (size[i] <= 0.0f) {
+                out[i] = in[i];
+                continue;
+            }
+            float extent = screen[i] * screen[i] / size[i];
+            out[i] = screen[i] * (in[i] - (screen[i] - extent) / 2) / extent;
+        }
+        return XUI_S_OK;
+    }
+
+    XUIRESULT RegisterXuiClasses() override { return RegisterClasses(); }
+    XUIRESULT UnregisterXuiClasses() override { return UnregisterClasses(); }
+};
+
+AcceptanceUi* g_Ui = nullptr;
+
+// Screen pixels with the origin at the top left, as the UI draws.
+void SetScreenProjection()
+{
+    float ortho[16] = {};
+    ortho[0] = 2.0f / float(GScreenWidth);
+    ortho[5] = -2.0f / float(GScreenHeight);
+    ortho[10] = -1.0f;
+    ortho[12] = -1.0f;
+    ortho[13] = 1.0f;
+    ortho[15] = 1.0f;
+    RHI::SetMatrix(RHI::MM_Projection, ortho);
+    RHI::SetMatrixIdentity(RHI::MM_View);
+    RHI::SetMatrixIdentity(RHI::MM_World);
+}
+
+long Enter()
+{
+    g_Ui = new AcceptanceUi();
+    XUIRESULT hr = g_Ui->Init(nullptr);
+    printf("acceptance: init 0x%08x\n", unsigned(hr));
+    if (XUI_FAILED(hr))
+        return 0;
+    hr = g_Ui->LoadSkin(kSkinFile, nullptr);
+    printf("acceptance: skin 0x%08x\n", unsigned(hr));
+    _XUIOBJ* scene = nullptr;
+    hr = g_Ui->LoadFirstScene(kSceneFolder, kSceneFile, nullptr, &scene, 253);
+    printf("acceptance: scene 0x%08x\n", unsigned(hr));
+    if (scene) {
+        // The program that shows a scene loads its resources: the controls
+        // create their visuals from the skin here.
+        XUIMessage message;
+        XuiMessage(&message, XM_INIT_RESOURCES);
+        XuiBroadcastMessage(scene, &message);
+    }
+    return 0;
+}
+
+long Exit()
+{
+    if (g_Ui) {
+        g_Ui->Uninit();
+        delete g_Ui;
+        g_Ui = nullptr;
+    }
+    return 0;
+}
+
+long Update(const float& dt)
+{
+    if (g_Ui)
+        g_Ui->RunFrame(int(dt * 1000.0f + 0.5f));
+    return 0;
+}
+
+long Render()
+{
+    if (!g_Ui)
+        return 0;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    SetScreenProjection();
+    return g_Ui->Render();
+}
+
+long MsgHandle(const InputMessage& input)
+{
+    if (g_Ui)
+        g_Ui->ProcessInput(&input);
+    return 0;
+}
+
+long Nothing() { return 0; }
+long NoError(const char*, bool) { return 0; }
+long NoResize(int, int, int, int) { return 0; }
+
+}  // namespace acceptance
+
+// This module is its own application: it registers its callbacks in place of
+// the book's.
+void appInitHook()
+{
+    appSetEnterCallback(acceptance::Enter);
+    appSetExitCallback(acceptance::Exit);
+    appSetUpdateCallback(acceptance::Update);
+    appSetRenderCallback(acceptance::Render);
+    appSetMsgHandleCallback(acceptance::MsgHandle);
+    appSetErrorCallback(acceptance::NoError);
+    appSetResizeCallback(acceptance::NoResize);
+    appPowerLowCallback(acceptance::Nothing);
+    appSuspendCallback(acceptance::Nothing);
+    appResumeCallback(acceptance::Nothing);
+}
+
+extern "C" __attribute__((visibility("default"))) boost::shared_ptr<Quorvel::Selk::CAppInterface>
+CreateApp(void* param)
+{
+    return boost::shared_ptr<Quorvel::Selk::CAppInterface>(new EgApp(param));
+}
