@@ -66,6 +66,19 @@ XUIRESULT DestroyVisualOf(XuiControl* control)
     return hr;
 }
 
+// A shown control plays its focus state; then the change is told upward.
+XUIRESULT FocusChanged(_XUIOBJ* hObj, _XUIOBJ* other, int32_t gaining)
+{
+    if (AskFlag(hObj, XM_GET_SHOW_STATE))
+        SendPlayVisual(hObj, 1, gaining);
+    XUINotify notify = {gaining ? XN_SET_FOCUS : XN_KILL_FOCUS, hObj, sizeof(other), &other};
+    XUIMessage message;
+    XuiMessage(&message, XM_NOTIFY);
+    message.cbData = sizeof(notify);
+    message.pvData = &notify;
+    return XuiBubbleMessage(XuiGetOuter(hObj), &message);
+}
+
 const char* OrEmpty(const char* text)
 {
     return text ? text : "";
@@ -458,26 +471,12 @@ XUIRESULT XuiControl::OnWantFocus(int32_t* want, int32_t& handled)
 
 XUIRESULT XuiControl::OnSetFocus(_XUIOBJ* other, int32_t&)
 {
-    if (AskFlag(m_hObj, XM_GET_SHOW_STATE))
-        SendPlayVisual(m_hObj, 1, 1);
-    XUINotify notify = {XN_SET_FOCUS, m_hObj, sizeof(other), &other};
-    XUIMessage message;
-    XuiMessage(&message, XM_NOTIFY);
-    message.cbData = sizeof(notify);
-    message.pvData = &notify;
-    return XuiBubbleMessage(XuiGetOuter(m_hObj), &message);
+    return FocusChanged(m_hObj, other, 1);
 }
 
 XUIRESULT XuiControl::OnKillFocus(_XUIOBJ* other, int32_t&)
 {
-    if (AskFlag(m_hObj, XM_GET_SHOW_STATE))
-        SendPlayVisual(m_hObj, 1, 0);
-    XUINotify notify = {XN_KILL_FOCUS, m_hObj, sizeof(other), &other};
-    XUIMessage message;
-    XuiMessage(&message, XM_NOTIFY);
-    message.cbData = sizeof(notify);
-    message.pvData = &notify;
-    return XuiBubbleMessage(XuiGetOuter(m_hObj), &message);
+    return FocusChanged(m_hObj, other, 0);
 }
 
 XUIRESULT XuiControl::OnDiscardResources(XUIMessageDiscardResources* discard, int32_t& handled)
