@@ -36,10 +36,6 @@ int32_t AskShown(_XUIOBJ* outer)
 
 }  // namespace
 
-// TEMPORARY until the control's C functions land.
-static XUIRESULT XuiControlPlayVisualRangeEx(_XUIOBJ*, const char*, const char*, const char*, int) { return 0; }
-static XUIRESULT XuiControlPlayStandardVisual(_XUIOBJ*) { return 0; }
-
 const XUIElementPropDef* TestBox::_GetPropDef(uint32_t* count)
 {
     static XUIElementPropDef table[1];
@@ -74,7 +70,10 @@ XUIRESULT TestBox::OnRender(XUIMessageRender*, int32_t&)
     XuiElementGetOpacity(outer, &opacity);
     RHI::SetMatrix(RHI::MM_World, world.data());
     GLPort::tglPushMulAlpha(opacity);
-    XUIRESULT hr = Xui::XuiDrawQuad(0.0f, 0.0f, bounds.width, bounds.height, QuadColour(m_Fill));
+    // The quad takes its colour as given: the alpha of the parents goes in here.
+    XUIColor fill = m_Fill;
+    fill.a *= GLPort::tglGetAlphaf();
+    XUIRESULT hr = Xui::XuiDrawQuad(0.0f, 0.0f, bounds.width, bounds.height, QuadColour(fill));
     GLPort::tglPopAlpha();
     return hr;
 }
