@@ -82,6 +82,9 @@ void SetScreenProjection()
 
 long Enter()
 {
+    // The title's boot does this from its first game state; here there is
+    // none, so the device listeners start with the module.
+    GetTheApp()->initDevice();
     g_Ui = new AcceptanceUi();
     XUIRESULT hr = g_Ui->Init(nullptr);
     printf("acceptance: init 0x%08x\n", unsigned(hr));
