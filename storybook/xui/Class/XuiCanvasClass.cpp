@@ -339,7 +339,6 @@ XUIRESULT XuiCanvas::OnTransitionEnd(XUIMessageTransition* data, int32_t& handle
     auto tag = m_EndTags.find(layer);
     if (tag == m_EndTags.end())
         return XUI_S_OK;
-    _XUIOBJ* current = CurrentScene(layer);
     _XUIOBJ* ending = XuiGetOuter(data->hScene);
     if (tag->second.hOutgoing == ending) {
         tag->second.hOutgoing = nullptr;
@@ -359,6 +358,9 @@ XUIRESULT XuiCanvas::OnTransitionEnd(XUIMessageTransition* data, int32_t& handle
         m_PendingPages.erase(pending);
         NavigateNewPage(layer, &page);
     }
+    // Taken now: a pending page brought in above has replaced the scene that
+    // was current, which its navigation may already have destroyed.
+    _XUIOBJ* current = CurrentScene(layer);
     _XUIOBJ* ended = current ? XuiGetOuter(current) : nullptr;
     for (XuiElement* child = XuiElementFromHandle(m_hObj)->m_pFirstChild; child;) {
         XuiElement* next = child->m_pNext;
