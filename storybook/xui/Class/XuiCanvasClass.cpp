@@ -255,15 +255,8 @@ XUIRESULT XuiCanvas::NavigateBack(uint32_t layer)
     return hr;
 }
 
-XUIRESULT XuiCanvas::NavigateNewPage(uint32_t layer, XuiSceneInitData* init)
+XUIRESULT XuiCanvas::ReplaceScene(uint32_t layer, _XUIOBJ* next)
 {
-    if (!CanNavigate(layer))
-        return XUI_E_FAIL;
-    _XUIOBJ* next = init ? CreateScene(layer, init) : nullptr;
-    if (!next)
-        next = CreateEmptyScene(layer);
-    if (!next)
-        return XUI_E_FAIL;
     XuiNavScene* record = _CurrentScene(layer);
     _XUIOBJ* old = record->hScene;
     m_EndTags[layer] = XuiNavigateEndTag{XuiGetOuter(old), XuiGetOuter(next)};
@@ -273,10 +266,23 @@ XUIRESULT XuiCanvas::NavigateNewPage(uint32_t layer, XuiSceneInitData* init)
         // A tag whose scenes never move would hold the layer's pending page back.
         m_EndTags.erase(layer);
         record->hScene = old;
-        if (init && init->hScene == next)
-            init->hScene = nullptr;
         XuiDestroyObject(next);
     }
+    return hr;
+}
+
+XUIRESULT XuiCanvas::NavigateNewPage(uint32_t layer, XuiSceneInitData* init)
+{
+    if (!CanNavigate(layer))
+        return XUI_E_FAIL;
+    _XUIOBJ* next = init ? CreateScene(layer, init) : nullptr;
+    if (!next)
+        next = CreateEmptyScene(layer);
+    if (!next)
+        return XUI_E_FAIL;
+    XUIRESULT hr = ReplaceScene(layer, next);
+    if (XUI_FAILED(hr) && init && init->hScene == next)
+        init->hScene = nullptr;
     return hr;
 }
 
@@ -288,19 +294,11 @@ XUIRESULT XuiCanvas::NavigateOneByOne(uint32_t layer, XuiSceneInitData* init)
     if (!placeholder)
         return XUI_E_FAIL;
     m_PendingPages[layer] = *init;
-    XuiNavScene* record = _CurrentScene(layer);
-    _XUIOBJ* old = record->hScene;
     // The placeholder's navigation keeps an end tag too: its completion is
     // what brings the pending page in.
-    m_EndTags[layer] = XuiNavigateEndTag{XuiGetOuter(old), XuiGetOuter(placeholder)};
-    record->hScene = placeholder;
-    XUIRESULT hr = XuiSceneNavigateNewPage(old, placeholder, kAnyUser);
-    if (XUI_FAILED(hr)) {
-        m_EndTags.erase(layer);
+    XUIRESULT hr = ReplaceScene(layer, placeholder);
+    if (XUI_FAILED(hr))
         m_PendingPages.erase(layer);
-        record->hScene = old;
-        XuiDestroyObject(placeholder);
-    }
     return hr;
 }
 
@@ -432,17 +430,12 @@ XUIRESULT XuiCanvas::OnHittest(XUIMessageHittest* hit, int32_t& handled)
 
 XUIRESULT XuiCanvas::OnGetVisualPrefix(XUIMessageGetSetVisualPrefix* data, int32_t& handled)
 {
-    if (data)
-        data->szPrefix = m_VisualPrefix.c_str();
-    handled = 1;
-    return XUI_S_OK;
+    return XuiAnswerVisualPrefix(m_VisualPrefix, data, handled);
 }
 
 XUIRESULT XuiCanvas::OnSetVisualPrefix(XUIMessageGetSetVisualPrefix* data, int32_t& handled)
 {
-    m_VisualPrefix = data && data->szPrefix ? data->szPrefix : "";
-    handled = 1;
-    return XUI_S_OK;
+    return XuiStoreVisualPrefix(m_VisualPrefix, data, handled);
 }
 
 // Input

@@ -96,6 +96,9 @@ private:
     bool CanNavigate(uint32_t layer);
     // An empty scene on the layer, or null.
     _XUIOBJ* CreateEmptyScene(uint32_t layer);
+    // The new-page navigation of the layer's current scene to next, with its
+    // end tag; a refused one destroys next and changes nothing else.
+    XUIRESULT ReplaceScene(uint32_t layer, _XUIOBJ* next);
     XUIRESULT RoutePointerToFocus(uint32_t id, XUIMessageMouse* mouse, int32_t& handled);
     XUIRESULT RouteKey(uint32_t id, XUIMessageInput* input, int32_t& handled);
 };

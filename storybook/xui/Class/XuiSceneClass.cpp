@@ -123,15 +123,15 @@ XUIRESULT EnterScene(_XUIOBJ* hScene, _XUIOBJ* hCanvas, uint32_t kind, uint32_t 
 
 // The checks of a navigation between two scenes of one layer; the handles
 // become outer handles.
-XUIRESULT CheckNavigation(_XUIOBJ*& hCurrent, _XUIOBJ*& hOther, XuiScene** current, _XUIOBJ** hCanvas)
+XUIRESULT CheckNavigation(_XUIOBJ*& hCurrent, _XUIOBJ*& hOther, XuiScene** current, Xui::XuiCanvas** canvas)
 {
     Xui::XuiElement* element = nullptr;
     XuiScene* other = nullptr;
-    Xui::XuiCanvas* canvas = nullptr;
+    _XUIOBJ* hCanvas = nullptr;
     if (XUI_FAILED(GetDetailFromHandle(hCurrent, &element, current)) ||
         XUI_FAILED(GetDetailFromHandle(hOther, &element, &other)) || (*current)->m_bInTransition ||
         other->m_bInTransition || hCurrent == hOther || (*current)->m_nNavLayer != other->m_nNavLayer ||
-        XUI_FAILED(GetCanvas(hCurrent, hCanvas, &canvas))) {
+        XUI_FAILED(GetCanvas(hCurrent, &hCanvas, canvas))) {
         trace(__FILE__, __LINE__, false, false, false, "XuiScene: navigation from %s refused",
               Xui::XuiElementGetAbsPath(hCurrent));
         return XUI_E_FAIL;
@@ -458,15 +458,25 @@ XUIRESULT XuiScene::OnTransitionEnd(XUIMessageTransition* data, int32_t& handled
 
 XUIRESULT XuiScene::OnGetVisualPrefix(XUIMessageGetSetVisualPrefix* data, int32_t& handled)
 {
-    if (data)
-        data->szPrefix = m_VisualPrefix.c_str();
-    handled = 1;
-    return XUI_S_OK;
+    return XuiAnswerVisualPrefix(m_VisualPrefix, data, handled);
 }
 
 XUIRESULT XuiScene::OnSetVisualPrefix(XUIMessageGetSetVisualPrefix* data, int32_t& handled)
 {
-    m_VisualPrefix = data && data->szPrefix ? data->szPrefix : "";
+    return XuiStoreVisualPrefix(m_VisualPrefix, data, handled);
+}
+
+XUIRESULT Xui::XuiAnswerVisualPrefix(const std::string& prefix, XUIMessageGetSetVisualPrefix* data, int32_t& handled)
+{
+    if (data)
+        data->szPrefix = prefix.c_str();
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT Xui::XuiStoreVisualPrefix(std::string& prefix, XUIMessageGetSetVisualPrefix* data, int32_t& handled)
+{
+    prefix = data && data->szPrefix ? data->szPrefix : "";
     handled = 1;
     return XUI_S_OK;
 }
@@ -675,11 +685,11 @@ XUIRESULT XuiSceneNavigateFirst(_XUIOBJ* hCanvas, _XUIOBJ* hScene, uint32_t user
 XUIRESULT XuiSceneNavigateForward(_XUIOBJ* hCurrent, int32_t, _XUIOBJ* hNext, uint32_t)
 {
     XuiScene* current = nullptr;
-    _XUIOBJ* hCanvas = nullptr;
-    XUIRESULT hr = CheckNavigation(hCurrent, hNext, &current, &hCanvas);
-    if (XUI_FAILED(hr))
-        return hr;
+    Xui::XuiCanvas* canvas = nullptr;
+    if (XUI_FAILED(CheckNavigation(hCurrent, hNext, &current, &canvas)))
+        return XUI_E_FAIL;
     const uint32_t layer = current->m_nNavLayer;
+    _XUIOBJ* hCanvas = XuiGetOuter(canvas->m_hObj);
     StartTransition(hCurrent, XUI_TRANSITION_FROM, XUI_TRANSITION_ACTION_KEEP, layer);
     EnterScene(hNext, hCanvas, XUI_TRANSITION_TO, XUI_TRANSITION_ACTION_STAY, layer);
     XUIMessageSetBackScene back = {hCurrent, nullptr};
@@ -690,11 +700,11 @@ XUIRESULT XuiSceneNavigateForward(_XUIOBJ* hCurrent, int32_t, _XUIOBJ* hNext, ui
 XUIRESULT XuiSceneNavigateBack(_XUIOBJ* hCurrent, _XUIOBJ* hBack, uint32_t)
 {
     XuiScene* current = nullptr;
-    _XUIOBJ* hCanvas = nullptr;
-    XUIRESULT hr = CheckNavigation(hCurrent, hBack, &current, &hCanvas);
-    if (XUI_FAILED(hr))
-        return hr;
+    Xui::XuiCanvas* canvas = nullptr;
+    if (XUI_FAILED(CheckNavigation(hCurrent, hBack, &current, &canvas)))
+        return XUI_E_FAIL;
     const uint32_t layer = current->m_nNavLayer;
+    _XUIOBJ* hCanvas = XuiGetOuter(canvas->m_hObj);
     EnterScene(hBack, hCanvas, XUI_TRANSITION_BACKTO, XUI_TRANSITION_ACTION_STAY, layer);
     StartTransition(hCurrent, XUI_TRANSITION_BACKFROM, XUI_TRANSITION_ACTION_DESTROY, layer);
     return XUI_S_OK;
@@ -703,13 +713,12 @@ XUIRESULT XuiSceneNavigateBack(_XUIOBJ* hCurrent, _XUIOBJ* hBack, uint32_t)
 XUIRESULT XuiSceneNavigateNewPage(_XUIOBJ* hCurrent, _XUIOBJ* hNext, uint32_t)
 {
     XuiScene* current = nullptr;
-    _XUIOBJ* hCanvas = nullptr;
-    XUIRESULT hr = CheckNavigation(hCurrent, hNext, &current, &hCanvas);
-    if (XUI_FAILED(hr))
-        return hr;
+    Xui::XuiCanvas* canvas = nullptr;
+    if (XUI_FAILED(CheckNavigation(hCurrent, hNext, &current, &canvas)))
+        return XUI_E_FAIL;
     const uint32_t layer = current->m_nNavLayer;
+    _XUIOBJ* hCanvas = XuiGetOuter(canvas->m_hObj);
     // The whole chain of back scenes goes: the new page replaces it.
-    Xui::XuiCanvas* canvas = Xui::XuiCanvasFromHandle(hCanvas);
     _XUIOBJ* back = AskBackScene(hCurrent);
     current->m_hBackScene = nullptr;
     while (back) {

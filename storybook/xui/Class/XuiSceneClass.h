@@ -120,6 +120,11 @@ private:
 // The scene instance of any object whose class chain holds XuiScene, or null.
 XuiScene* XuiSceneFromHandle(_XUIOBJ* hObj);
 
+// The visual prefix messages of the classes that keep a prefix: the answer
+// points at the kept text; a store of none empties it.
+XUIRESULT XuiAnswerVisualPrefix(const std::string& prefix, XUIMessageGetSetVisualPrefix* data, int32_t& handled);
+XUIRESULT XuiStoreVisualPrefix(std::string& prefix, XUIMessageGetSetVisualPrefix* data, int32_t& handled);
+
 // 1 when the scene may start a transition (it is not in one).
 int XuiCheckTransitionLegal(_XUIOBJ* hScene);
 // Stops the timelines of the object, of its visual and of everything below
