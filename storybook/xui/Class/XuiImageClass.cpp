@@ -19,3 +19,17 @@ const XUIElementPropDef* Xui::XuiImage::_GetPropDef(uint32_t* count)
     *count = 3;
     return table;
 }
+
+namespace {
+int g_CachingImageEnabled = 0;
+}  // namespace
+
+int Xui::XuiCachingImageEnable(int flag)
+{
+    return g_CachingImageEnabled = flag;
+}
+
+int Xui::XuiIsCachingImageEnable()
+{
+    return g_CachingImageEnabled;
+}

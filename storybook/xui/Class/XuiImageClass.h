@@ -20,4 +20,9 @@ public:
     uint32_t m_SizeMode = 0;
 };
 
+// The image pre-loading switch of the controls and images (off at start);
+// XuiCachingImageEnable returns the flag it was given.
+int XuiCachingImageEnable(int flag);
+int XuiIsCachingImageEnable();
+
 }  // namespace Xui

@@ -17,3 +17,8 @@ const XUIElementPropDef* Xui::XuiImagePresenter::_GetPropDef(uint32_t* count)
     *count = 2;
     return table;
 }
+
+void Xui::XuiImagePresenter::SetImage(XuiTexture* texture)
+{
+    m_pImage = texture;
+}

@@ -25,3 +25,8 @@ const XUIElementPropDef* Xui::XuiTextPresenter::_GetPropDef(uint32_t* count)
     *count = 6;
     return table;
 }
+
+void Xui::XuiTextPresenter::SetText(const char* text)
+{
+    m_Text = text ? text : "";
+}

@@ -15,12 +15,16 @@ public:
 
     static const XUIElementPropDef* _GetPropDef(uint32_t* count);
 
+    // The text to draw, handed over by the control that owns the visual.
+    void SetText(const char* text);
+
     XUIColor m_DropShadowColor = {1.0f, 1.0f, 1.0f, 1.0f};
     std::string m_Font;
     int32_t m_LineSpacingAdjust = 0;
     float m_PointSize = 0.0f;
     XUIColor m_TextColor = {1.0f, 1.0f, 1.0f, 1.0f};
     uint32_t m_TextStyle = 0;
+    std::string m_Text;
 };
 
 }  // namespace Xui

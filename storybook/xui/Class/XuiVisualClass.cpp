@@ -1,67 +1,533 @@
 #include "xui/Class/XuiVisualClass.h"
 
-#include <map>
-#include <string>
-#include <vector>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 
 #include "GEBase/trace.h"
+#include "GERender/GLPort.h"
+#include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XUIObjectData.h"
 #include "xui/Core/XuiObject.h"
 #include "xui/Core/XuiObjectDataBinary.h"
+#include "xui/Core/XuiStdNamedFrame.h"
+#include "xui/Core/XuiTimeline.h"
 #include "xui/Utils/XUIAllocatedArray.h"
+
+using namespace Xui;
+
+std::vector<XuiSkin> Xui::g_Skins;
 
 namespace {
 
-// The loaded skin files (each holds its data) and their visuals by name.
-struct SkinRegistry {
-    std::vector<XUIObjectData*> files;
-    std::map<std::string, XUIObjectData*> visuals;
-};
+constexpr const char* kSource = "Class/XuiVisualClass.cpp";
+constexpr const char* kVisualClassName = "XuiVisual";
+// The second skin of a scene is registered under its prefix followed by
+// this, and visual names carrying it are looked up there.
+constexpr const char* kSkin2 = "skin2";
 
-SkinRegistry& Skins()
+int AVPInstanceId = 0;
+
+// The skin of that prefix; null picks the first skin.
+XuiSkin* FindSkin(const char* prefix)
 {
-    static SkinRegistry skins;
-    return skins;
+    if (!prefix)
+        return g_Skins.empty() ? nullptr : &g_Skins.front();
+    for (XuiSkin& skin : g_Skins) {
+        if (skin.prefix == prefix)
+            return &skin;
+    }
+    return nullptr;
+}
+
+void ReleaseSkin(XuiSkin& skin)
+{
+    for (XUIObjectData* node : skin.visuals)
+        XUIObjectData_Release(node);
+    skin.visuals.clear();
+    XUIObjectData_Release(skin.pRootData);
+    skin.pRootData = nullptr;
+}
+
+const char* IdOf(XUIObjectData* node)
+{
+    const char* id = "";
+    XUIObjectData_GetId(node, &id);
+    return id ? id : "";
+}
+
+bool IsVisualNode(const XUIObjectData* node)
+{
+    return node->szClassName && strcmp(node->szClassName, kVisualClassName) == 0;
+}
+
+std::string ClassName(_XUICLASS* hClass)
+{
+    XUIClass info = {};
+    if (XUI_FAILED(XuiGetClass(hClass, &info)) || !info.szClassName)
+        return std::string();
+    return info.szClassName;
+}
+
+// Tries a candidate name in a skin (null prefix: the default skin).
+bool TryCreate(const std::string& name, const char* prefix, _XUIOBJ** out, XUIRESULT* last)
+{
+    if (name.empty())
+        return false;
+    *last = XuiVisualCreateInstance(name.c_str(), prefix, out);
+    return XUI_SUCCEEDED(*last) && *out;
 }
 
 }  // namespace
 
-XUIRESULT XuiLoadVisualFromText(const char* path, const char* prefix)
+// The visual element
+
+XuiVisual* Xui::XuiVisualFromHandle(_XUIOBJ* hObj)
 {
-    XUIObjectData* data = nullptr;
-    XUIRESULT hr = XuiLoadObjectDataFromBinary(path, &data);
-    if (XUI_FAILED(hr) || !data) {
-        trace(__FILE__, __LINE__, false, false, false, "XuiLoadVisualFromText: cannot load %s (0x%08x)",
-              path ? path : "", unsigned(hr));
-        return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
+    _XUIOBJ* part = XuiDynamicCast(hObj, XuiVisual::s_hClass);
+    return part ? static_cast<XuiVisual*>(part->pInstance) : nullptr;
+}
+
+XUIRESULT XuiVisual::OnCreate()
+{
+    m_hObj->renderDelegate.Bind<XuiVisual, &XuiVisual::OnRender>(this);
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiVisual::OnRender(XUIMessageRender* render, int32_t& handled)
+{
+    handled = 1;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!element || !element->m_Show || !element->m_bShowState)
+        return XUI_S_OK;
+    XuiElement* owner = XuiElementFromHandle(m_hOwner);
+    element->UpdateXForm(owner ? &owner->m_FullXForm : nullptr, 0, nullptr);
+    GLPort::tglPushMulAlpha(element->m_Opacity);
+    XUIMessageRender childRender;
+    XUIMessage message;
+    XuiMessageRender(&message, &childRender, render ? render->hDC : nullptr, 0, element->m_BlendMode);
+    XUIRESULT hr = XUI_S_OK;
+    for (XuiElement* child = element->m_pFirstChild; child; child = child->m_pNext) {
+        message.bHandled = 0;
+        hr = XuiInvokeRender(XuiGetOuter(child->m_hObj), &message);
+        if (XUI_FAILED(hr))
+            break;
     }
-    SkinRegistry& skins = Skins();
-    XUIObjectData_AddRef(data);
-    skins.files.push_back(data);
-    for (int32_t i = 0; data->pChildren && i < data->pChildren->nCount; ++i) {
-        XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(i));
-        _XUICLASS* cls = node->szClassName ? XuiFindClass(node->szClassName) : nullptr;
-        if (!cls || (cls != Xui::XuiVisual::s_hClass && !XuiClassDerivesFrom(cls, Xui::XuiVisual::s_hClass)))
-            continue;
-        const char* id = "";
-        XUIObjectData_GetId(node, &id);
-        skins.visuals[std::string(prefix ? prefix : "") + id] = node;
+    GLPort::tglPopAlpha();
+    return hr;
+}
+
+XUIRESULT XuiVisual::OnHittest(XUIMessageHittest* hit, int32_t& handled)
+{
+    handled = 1;
+    XuiElement* owner = XuiElementFromHandle(m_hOwner);
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!owner || !element)
+        return XUI_E_FAIL;
+    if (!hit)
+        return XUI_S_OK;
+    owner->UpdateXForm(nullptr, 0, nullptr);
+    element->UpdateXForm(&owner->m_FullXForm, 0, nullptr);
+    hit->bHit = 0;
+    if (!element->HitTest(XUIVector{hit->x, hit->y, 0.0f}))
+        return XUI_S_OK;
+    if (!element->m_EnableEffects) {
+        hit->bHit = 1;
+        return XUI_S_OK;
+    }
+    for (XuiElement* child = element->m_pLastChild; child; child = child->m_pPrev) {
+        XUIMessageHittest childHit = {hit->x, hit->y, 0};
+        XuiSendMessageData(XuiGetOuter(child->m_hObj), XM_HITTEST, &childHit, sizeof(childHit));
+        if (childHit.bHit) {
+            hit->bHit = childHit.bHit;
+            break;
+        }
     }
     return XUI_S_OK;
 }
 
-XUIObjectData* Xui::XuiFindSkinVisual(const char* name)
+XUIRESULT XuiVisual::OnDestroy()
 {
-    auto& visuals = Skins().visuals;
-    auto it = visuals.find(name ? name : "");
-    return it == visuals.end() ? nullptr : it->second;
+    // A visual destroyed before its control leaves no dangling slot behind.
+    if (XuiControl* control = XuiControlFromHandle(m_hOwner)) {
+        if (control->m_hVisual && XuiGetOuter(control->m_hVisual) == XuiGetOuter(m_hObj))
+            control->m_hVisual = nullptr;
+    }
+    m_hOwner = nullptr;
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiVisual::OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled)
+{
+    handled = 1;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!element || !element->m_pTimeline)
+        return XUI_S_OK;
+    _XUIOBJ* outer = XuiGetOuter(m_hObj);
+    XuiElementGotoTimeline(outer, XuiTimeToFrame(element->m_pTimeline->nTime), 1);
+    if (!element->m_DisableTimelineRecursion) {
+        for (XuiElement* child = element->m_pFirstChild; child; child = child->m_pNext)
+            XuiElementStopTimeline(XuiGetOuter(child->m_hObj), 1);
+    }
+    if (!m_hOwner)
+        return XUI_S_OK;
+    _XUIOBJ* data = hObj;
+    return XuiSendMessageData(m_hOwner, XM_TIMELINE_END, &data, sizeof(data));
+}
+
+XUIRESULT XuiVisual::OnInit(XUIMessageInit*, int32_t&)
+{
+    m_hOwner = nullptr;
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiVisual::OnTimelineStart(_XUIOBJ* hObj, int32_t& handled)
+{
+    handled = 1;
+    if (!m_hOwner)
+        return XUI_S_OK;
+    _XUIOBJ* data = hObj;
+    return XuiSendMessageData(m_hOwner, XM_TIMELINE_START, &data, sizeof(data));
+}
+
+XUIRESULT XuiVisual::OnGetBasePath(const char** path, int32_t& handled)
+{
+    if (path)
+        *path = m_BasePath.c_str();
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiVisual::OnSetBasePath(const char* path, int32_t& handled)
+{
+    m_BasePath = path ? path : "";
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiVisual::OnGetVisualPrefix(XUIMessageGetSetVisualPrefix* prefix, int32_t& handled)
+{
+    handled = 1;
+    if (!m_hOwner)
+        return XUI_E_FAIL;
+    XUIMessageGetSetVisualPrefix answer = {nullptr};
+    XUIMessage message;
+    XuiMessage(&message, XM_GET_VISUAL_PREFIX);
+    message.cbData = sizeof(answer);
+    message.pvData = &answer;
+    XUIRESULT hr = XuiBubbleMessage(XuiGetOuter(m_hOwner), &message);
+    if (XUI_FAILED(hr) || !answer.szPrefix)
+        return XUI_E_FAIL;
+    if (prefix)
+        prefix->szPrefix = answer.szPrefix;
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiVisual::OnInitResources(XUIMessage*, int32_t& handled)
+{
+    handled = 1;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    for (XuiElement* child = element ? element->m_pFirstChild : nullptr; child; child = child->m_pNext) {
+        XUIMessage message;
+        XuiMessage(&message, XM_INIT_RESOURCES);
+        XUIRESULT hr = XuiBroadcastMessage(XuiGetOuter(child->m_hObj), &message);
+        if (XUI_FAILED(hr))
+            return hr;
+    }
+    return XUI_S_OK;
+}
+
+// The skin registry
+
+const char* Xui::XuiGenAutoVisualPrefix()
+{
+    static char prefix[260];
+    snprintf(prefix, sizeof(prefix), "[AutoVisualPrefix : %d]", AVPInstanceId);
+    ++AVPInstanceId;
+    return prefix;
 }
 
 void Xui::XuiDestroySkins()
 {
-    SkinRegistry& skins = Skins();
-    skins.visuals.clear();
-    for (XUIObjectData* data : skins.files)
-        XUIObjectData_Release(data);
-    skins.files.clear();
+    for (XuiSkin& skin : g_Skins)
+        ReleaseSkin(skin);
+    g_Skins.clear();
+}
+
+XUIRESULT XuiLoadVisualFromText(const char* file, const char* prefix)
+{
+    XuiSkin* skin = FindSkin(prefix);
+    if (!skin) {
+        XuiSkin fresh;
+        fresh.prefix = prefix ? prefix : "";
+        g_Skins.push_back(fresh);
+        skin = &g_Skins.back();
+    }
+    const size_t index = size_t(skin - g_Skins.data());
+    if (!skin->file.empty()) {
+        if (prefix && file) {
+            TraceCategoryGuard guard(1);
+            trace(kSource, __LINE__, false, false, false, "The Prefix: (%s) skin (%s) is already exist.", prefix,
+                  file);
+        }
+        return XUI_E_FAIL;
+    }
+    const std::string name = file ? file : "";
+    XUIObjectData* root = nullptr;
+    for (const XuiSkin& other : g_Skins) {
+        if (&other == skin)
+            continue;
+        if (name.empty() ? &other == &g_Skins.front() : other.file == name) {
+            root = other.pRootData;
+            break;
+        }
+    }
+    if (!root) {
+        if (name.empty()) {
+            trace(kSource, __LINE__, false, false, false, "XuiLoadVisualFromText: no skin file given for prefix (%s)",
+                  prefix ? prefix : "");
+            return XUI_E_FAIL;
+        }
+        XUIRESULT hr = XuiLoadObjectDataFromBinary(name.c_str(), &root);
+        if (XUI_FAILED(hr) || !root) {
+            trace(kSource, __LINE__, false, false, false, "XuiLoadVisualFromText: cannot load %s (0x%08x)",
+                  name.c_str(), unsigned(hr));
+            return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
+        }
+    }
+    XUIObjectData_AddRef(root);
+    XuiSkin& target = g_Skins[index];
+    target.file = name;
+    target.pRootData = root;
+    size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos)
+        slash = name.find_last_of('\\');
+    target.basePath = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    return XUI_S_OK;
+}
+
+void XuiFreeVisuals(const char* prefix)
+{
+    XuiSkin* skin = FindSkin(prefix);
+    if (!skin)
+        return;
+    ReleaseSkin(*skin);
+    g_Skins.erase(g_Skins.begin() + (skin - g_Skins.data()));
+}
+
+XUIRESULT XuiVisualFind(const char* name, const char* prefix, XUIObjectData** node, XUIObjectData** rootData)
+{
+    if (node)
+        *node = nullptr;
+    if (rootData)
+        *rootData = nullptr;
+    XuiSkin* skin = FindSkin(prefix);
+    if (!skin)
+        return XUI_E_VISUAL_NOT_FOUND;
+    if (!skin->pRootData)
+        return XUI_E_UNEXPECTED;
+    if (rootData)
+        *rootData = skin->pRootData;
+    const char* wanted = name ? name : "";
+    XUIAllocatedArray* children = skin->pRootData->pChildren;
+    for (int32_t i = 0; children && i < children->nCount; ++i) {
+        XUIObjectData* child = static_cast<XUIObjectData*>(children->At(i));
+        if (IsVisualNode(child) && strcmp(IdOf(child), wanted) == 0) {
+            if (node)
+                *node = child;
+            return XUI_S_OK;
+        }
+    }
+    for (XUIObjectData* registered : skin->visuals) {
+        if (strcmp(IdOf(registered), wanted) == 0) {
+            if (node)
+                *node = registered;
+            return XUI_S_OK;
+        }
+    }
+    return XUI_E_VISUAL_NOT_FOUND;
+}
+
+XUIRESULT XuiVisualCreateInstance(const char* name, const char* prefix, _XUIOBJ** hObj)
+{
+    if (!hObj)
+        return XUI_E_POINTER;
+    *hObj = nullptr;
+    XUIObjectData* node = nullptr;
+    XUIRESULT hr = XuiVisualFind(name, prefix, &node, nullptr);
+    if (XUI_FAILED(hr))
+        return hr;
+    _XUIOBJ* created = nullptr;
+    // Unshared: a visual keeps its own timeline data, so it outlives a
+    // skin that a scene frees before destroying its controls.
+    hr = XuiCreateObjectFromData(node, &created, 0, 0, 0);
+    if (XUI_FAILED(hr) || !created) {
+        XUI_TRACE_ALWAYS_RAW("XuiVisualCreateInstance failed!\n");
+        return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
+    }
+    const char* basePath = XuiVisualGetBasePath(prefix);
+    XuiSendMessageData(XuiGetOuter(created), XM_SET_BASE_PATH, &basePath, sizeof(basePath));
+    *hObj = created;
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classFallback)
+{
+    if (!slot)
+        return XUI_E_POINTER;
+    if (*slot) {
+        TraceCategoryGuard guard(1);
+        trace(kSource, __LINE__, false, false, false,
+              "XuiLoadControlVisual: should release visual before load a new one!");
+        _XUIOBJ* old = *slot;
+        *slot = nullptr;
+        XuiDestroyObject(old);
+    }
+    XuiControl* control = XuiControlFromHandle(hControl);
+    if (!control)
+        return XUI_E_POINTER;
+    _XUIOBJ* outer = XuiGetOuter(hControl);
+
+    XUIMessageGetSetVisualPrefix answer = {nullptr};
+    XUIMessage message;
+    XuiMessage(&message, XM_GET_VISUAL_PREFIX);
+    message.cbData = sizeof(answer);
+    message.pvData = &answer;
+    XUIRESULT asked = XuiBubbleMessage(outer, &message);
+    std::string prefix = XUI_SUCCEEDED(asked) && answer.szPrefix ? answer.szPrefix : "";
+    _XUICLASS* hClass = XuiGetObjectClass(outer);
+
+    const std::string visualName = control->m_Visual;
+    if (visualName == XUI_NO_VISUAL || (visualName.empty() && !classFallback))
+        return XUI_S_OK;
+    std::string name = visualName;
+    if (name.find(kSkin2) != std::string::npos)
+        prefix += kSkin2;
+
+    _XUIOBJ* created = nullptr;
+    XUIRESULT last = XUI_E_VISUAL_NOT_FOUND;
+    for (;;) {
+        if (!prefix.empty()) {
+            size_t common = 0;
+            while (common < name.size() && common < prefix.size() && name[common] == prefix[common])
+                ++common;
+            size_t skin2 = 0;
+            while (skin2 < name.size() && kSkin2[skin2] && name[skin2] == kSkin2[skin2])
+                ++skin2;
+            const std::string unprefixed = name.substr(common);
+            const std::string unskinned = name.substr(skin2);
+            if (TryCreate(unprefixed, prefix.c_str(), &created, &last) ||
+                TryCreate(unskinned, prefix.c_str(), &created, &last) ||
+                TryCreate(unskinned, nullptr, &created, &last))
+                break;
+        }
+        if (classFallback && name.empty())
+            name = ClassName(hClass);
+        if (TryCreate(name, prefix.c_str(), &created, &last) || TryCreate(name, nullptr, &created, &last))
+            break;
+        if (!classFallback || !hClass)
+            break;
+        name = ClassName(hClass);
+        _XUICLASS* base = nullptr;
+        XuiGetBaseClass(hClass, &base);
+        hClass = base;
+        if (!hClass)
+            break;
+    }
+
+    if (!created) {
+        if (visualName.empty())
+            return XUI_S_OK;
+        std::string lower = visualName;
+        for (char& c : lower)
+            c = char(tolower(static_cast<unsigned char>(c)));
+        if (lower == XUI_NO_VISUAL)
+            return XUI_S_OK;
+        TraceCategoryGuard guard(2);
+        trace(kSource, __LINE__, false, false, false, "[Xui] Error: load visual %s failed!  XuiControl path = %s",
+              visualName.c_str(), XuiElementGetAbsPath(outer));
+        return last;
+    }
+    if (XuiVisual* visual = XuiVisualFromHandle(created))
+        visual->m_hOwner = outer;
+    XUIMessage init;
+    XuiMessage(&init, XM_INIT_RESOURCES);
+    XuiSendMessage(XuiGetOuter(created), &init);
+    *slot = created;
+    return XUI_S_OK;
+}
+
+const char* XuiVisualGetBasePath(const char* prefix)
+{
+    XuiSkin* skin = FindSkin(prefix);
+    return skin ? skin->basePath.c_str() : "";
+}
+
+XUIRESULT XuiVisualSetBasePath(const char* basePath, const char* prefix)
+{
+    XuiSkin* skin = FindSkin(prefix);
+    if (!skin)
+        return XUI_E_VISUAL_NOT_FOUND;
+    skin->basePath = basePath ? basePath : "";
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiVisualRegister(const char* name, XUIObjectData* node, const char* prefix)
+{
+    if (!node || !IsVisualNode(node))
+        return XUI_E_FAIL;
+    XuiSkin* skin = FindSkin(prefix);
+    if (!skin)
+        return XUI_E_VISUAL_NOT_FOUND;
+    XUIRESULT hr = XuiVisualFind(name, prefix, nullptr, nullptr);
+    if (hr != XUI_E_VISUAL_NOT_FOUND)
+        return hr;
+    if (!XUIObjectData_SetId(node, name ? name : ""))
+        return XUI_E_FAIL;
+    XUIObjectData_AddRef(node);
+    skin->visuals.push_back(node);
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiVisualUnregister(const char* name)
+{
+    const char* wanted = name ? name : "";
+    bool removed = false;
+    for (XuiSkin& skin : g_Skins) {
+        for (auto it = skin.visuals.begin(); it != skin.visuals.end(); ++it) {
+            if (strcmp(IdOf(*it), wanted) == 0) {
+                XUIObjectData_Release(*it);
+                skin.visuals.erase(it);
+                removed = true;
+                break;
+            }
+        }
+    }
+    return removed ? XUI_S_OK : XUI_E_VISUAL_NOT_FOUND;
+}
+
+XUIRESULT XuiVisualPlayRangeEx(_XUIOBJ* hVisual, const char* name, const char* startName, const char* endName,
+                               int32_t loop)
+{
+    XUITimeline* timeline = nullptr;
+    if (XUI_FAILED(XuiElementGetTimeline(hVisual, &timeline)) || !timeline)
+        return XUI_E_FAIL;
+    const XUINamedFrame* first = XuiFindVisualNamedframe(timeline, name);
+    if (!first)
+        return XUI_E_FAIL;
+    const XUINamedFrame* last = endName ? XUITimeline_FindNamedFrame(timeline, endName) : nullptr;
+    if (!last) {
+        // The end of the state actually found, after any fallback.
+        const char* ownEnd = XuiFindEndNameFrame(first->szName);
+        last = ownEnd ? XUITimeline_FindNamedFrame(timeline, ownEnd) : nullptr;
+    }
+    const XUINamedFrame* start = startName ? XUITimeline_FindNamedFrame(timeline, startName) : nullptr;
+    return XuiElementPlayTimeline(hVisual, first->nFrame, start ? start->nFrame : first->nFrame,
+                                  last ? last->nFrame : -1, loop, 1);
+}
+
+XUIRESULT XuiVisualPlayRange(_XUIOBJ* hVisual, const char* name, const char* startName, const char* endName)
+{
+    return XuiVisualPlayRangeEx(hVisual, name, startName, endName, 1);
 }

@@ -371,9 +371,11 @@ TEST_F(XuiModuleSceneTest, SkinRegistersItsVisualsUnderThePrefix)
     WriteText(mDir.Path("skin.xui"), Canvas("<XuiVisual><Properties><Id>Knob</Id></Properties></XuiVisual>\n"
                                             "<Root><Properties><Id>NotAVisual</Id></Properties></Root>\n"));
     ASSERT_EQ(XUI_S_OK, mModule.LoadSkin(mDir.Path("skin.xui").c_str(), "Big"));
-    EXPECT_NE(nullptr, Xui::XuiFindSkinVisual("BigKnob"));
-    EXPECT_EQ(nullptr, Xui::XuiFindSkinVisual("Knob"));
-    EXPECT_EQ(nullptr, Xui::XuiFindSkinVisual("BigNotAVisual"));
+    XUIObjectData* node = nullptr;
+    EXPECT_EQ(XUI_S_OK, XuiVisualFind("Knob", "Big", &node, nullptr));
+    EXPECT_NE(nullptr, node);
+    EXPECT_TRUE(XUI_FAILED(XuiVisualFind("Knob", nullptr, &node, nullptr)));
+    EXPECT_EQ(XUI_E_VISUAL_NOT_FOUND, XuiVisualFind("NotAVisual", "Big", &node, nullptr));
 }
 
 }  // namespace
