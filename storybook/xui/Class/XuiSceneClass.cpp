@@ -585,10 +585,28 @@ _XUIOBJ* XuiScene::Pick(const XUIVector& point, _XUICLASS* hClass)
     return nullptr;
 }
 
-XUIRESULT XuiScene::RequestNavigation(_XUIOBJ*, uint32_t, uint32_t)
+XUIRESULT XuiScene::RequestNavigation(_XUIOBJ* from, uint32_t direction, uint32_t user)
 {
-    // Focus moves between controls once the controls name their targets.
-    return XUI_S_OK;
+    XUIRESULT hr = XUI_S_OK;
+    // The control's parent may take the move over.
+    XuiElement* element = XuiElementFromHandle(from);
+    if (element && element->m_pParent) {
+        XUIMessageRequestNavigation request = {direction, nullptr, 0, 0};
+        XUIMessage message;
+        XuiMessage(&message, XM_REQUEST_NAVIGATION);
+        message.cbData = sizeof(request);
+        message.pvData = &request;
+        hr = XuiSendMessage(XuiGetOuter(element->m_pParent->m_hObj), &message);
+        if (XUI_SUCCEEDED(hr) && message.bHandled)
+            return hr;
+    }
+    _XUIOBJ* target = XuiControlGetNavigation(from, direction, 1, 1);
+    if (!target)
+        return hr;
+    XUIMessageRequestNavigation request = {direction, target, 0, 0};
+    hr = XuiSendMessageData(XuiGetOuter(from), XM_REQUEST_NAVIGATION, &request, sizeof(request));
+    XuiElementSetUserFocus(XuiGetOuter(target), user);
+    return hr;
 }
 
 // C functions

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "xui/Class/XuiVisualClass.h"
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
 
@@ -20,6 +21,15 @@ struct XUIMessageGetBackScene {
 struct XUIMessageSetBackScene {
     _XUIOBJ* hNewScene;
     _XUIOBJ* hPrevious;
+};
+
+// Data of XM_REQUEST_NAVIGATION: the direction (XUI_CONTROL_NAVIGATE) and
+// the control the focus moves to, none while it is asked for.
+struct XUIMessageRequestNavigation {
+    uint32_t dwDirection;
+    _XUIOBJ* hTarget;
+    uint32_t reserved0;
+    uint32_t reserved1;
 };
 
 // The record of a scene to navigate to. The texts are not copied: they must

@@ -154,17 +154,12 @@ struct XUIMessageMouse {
     uint32_t reserved4;
 };
 
-// Data of XM_GET_VISUAL_PREFIX and XM_SET_VISUAL_PREFIX: a text, none until
-// someone answers.
-struct XUIMessageGetSetVisualPrefix {
-    const char* szPrefix;
-};
-
 // Records whose layouts belong to the senders and handlers of their messages.
 struct XUIMessageHittest;
 struct XUIMessageGetBounds;
 struct XUIMessageGetBackScene;
 struct XUIMessageSetBackScene;
+struct XUIMessageGetSetVisualPrefix;
 struct XUIMessageInput;
 struct XUIMessageDiscardResources;
 struct XUIMessageDragDrop;

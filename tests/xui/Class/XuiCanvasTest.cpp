@@ -322,7 +322,9 @@ TEST_F(XuiCanvasTest, TouchFocusesThePickedControlAndDeliversItsWholePosition)
     _XUIOBJ* go = Child(scene, "Go");
     ASSERT_EQ(XUI_S_OK, XuiElementSetUserFocus(Child(scene, "Other"), 0));
 
-    // Nothing under the pointer: the pointer user's focus goes, nothing is sent.
+    // Nothing under the pointer: the pointer user's focus goes, nothing is
+    // sent. (A scene is a control: inside it the scene itself is picked.)
+    XuiElementSetBounds(scene, 400.0f, 100.0f);
     InputMessage empty = Touch(4, 5, 200);
     EXPECT_EQ(XUI_S_OK, XuiProcessInputMessage(mCanvasHandle, &empty, nullptr));
     EXPECT_EQ(nullptr, XuiElementGetUserFocus(0));

@@ -128,7 +128,15 @@ TEST_F(XuiSceneTest, SceneWithoutTransitionFramesComesInAtOnce)
     Log({XM_TRANSITION_START, XM_TRANSITION_END, XM_PLAY_VISUAL});
     _XUIOBJ* scene = First("Plain.xui");
     ASSERT_NE(nullptr, scene);
-    EXPECT_EQ((std::vector<std::string>{"29@Plain", "2006@Plain", "30@Plain"}), g_sent);
+    // The scene's own messages, after those of the focus it gave its controls.
+    std::vector<std::string> own;
+    for (const std::string& entry : g_sent) {
+        if (entry.find("@Plain") != std::string::npos)
+            own.push_back(entry);
+    }
+    ASSERT_GE(own.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>{"29@Plain", "2006@Plain", "30@Plain"}),
+              std::vector<std::string>(own.end() - 3, own.end()));
     EXPECT_FALSE(XuiSceneIsInTransition(scene));
     EXPECT_EQ((std::vector<_XUIOBJ*>{scene}), Children());
     EXPECT_EQ(0u, UnlinkedCount(0));
@@ -320,6 +328,36 @@ TEST_F(XuiSceneTest, KeysServeTheScenesUser)
         const bool heard = std::count(g_log.begin(), g_log.end(), "Ctl@Other:36") == 1;
         EXPECT_EQ(c.heard, heard) << c.user;
         EXPECT_EQ(c.focus, XuiElementGetUserFocus(c.user)) << c.user;
+    }
+}
+
+TEST_F(XuiSceneTest, KeysMoveTheFocusToTheNavigationTarget)
+{
+    _XUIOBJ* scene = First("Plain.xui");
+    _XUIOBJ* go = Child(scene, "Go");
+    _XUIOBJ* other = Child(scene, "Other");
+    S(scene)->m_nFocusUser = 1;
+    Log({XM_REQUEST_NAVIGATION});
+    struct Case {
+        _XUIOBJ* from;
+        uint32_t keyCode;
+        _XUIOBJ* expected;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        // Right, then left: the parent is asked first, then the control.
+        {go, 4, other, {"2022@Plain", "2022@Go"}},
+        {other, 3, go, {"2022@Plain", "2022@Other"}},
+        // Nothing above the first control: the focus stays.
+        {go, 1, go, {"2022@Plain"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(XUI_S_OK, XuiElementSetUserFocus(c.from, 1));
+        g_sent.clear();
+        XUIMessageInput key = Key(c.keyCode, 1);
+        XuiSendMessageData(scene, XM_KEY_DOWN, &key, sizeof(key));
+        EXPECT_EQ(c.expected, XuiElementGetUserFocus(1)) << c.keyCode;
+        EXPECT_EQ(c.asked, g_sent) << c.keyCode;
     }
 }
 
