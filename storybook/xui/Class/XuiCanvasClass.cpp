@@ -460,20 +460,25 @@ XUIRESULT XuiCanvas::OnKeyUp(XUIMessageInput* input, int32_t& handled)
     return RouteKey(XM_KEY_UP, input, handled);
 }
 
+_XUIOBJ* XuiCanvas::PickUnderPointer(XUIMessageMouse* mouse, tMath::tVector<float, 2>* local)
+{
+    _XUIOBJ* self = XuiGetOuter(m_hObj);
+    const tMath::tVector<float, 2> position(mouse->x, mouse->y);
+    *local = position;
+    _XUIOBJ* picked = XuiPickObject_ISSceneWithCamera(position, self, XuiControl::s_hClass, local);
+    mouse->x = local->x;
+    mouse->y = local->y;
+    return picked == self ? nullptr : picked;
+}
+
 XUIRESULT XuiCanvas::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)
 {
     if (!mouse) {
         handled = 1;
         return XUI_S_OK;
     }
-    _XUIOBJ* self = XuiGetOuter(m_hObj);
-    tMath::tVector<float, 2> local(mouse->x, mouse->y);
-    _XUIOBJ* picked = XuiPickObject_ISSceneWithCamera(tMath::tVector<float, 2>(mouse->x, mouse->y), self,
-                                                      XuiControl::s_hClass, &local);
-    mouse->x = local.x;
-    mouse->y = local.y;
-    if (picked == self)
-        picked = nullptr;
+    tMath::tVector<float, 2> local;
+    _XUIOBJ* picked = PickUnderPointer(mouse, &local);
     XUIRESULT hr = XuiElementSetUserFocus(picked, XuiGetMouseUser());
     if (XUI_SUCCEEDED(hr))
         handled = 1;
@@ -499,13 +504,8 @@ XUIRESULT XuiCanvas::RoutePointerToFocus(uint32_t id, XUIMessageMouse* mouse, in
         if (message.bHandled)
             return XUI_S_OK;
     }
-    _XUIOBJ* self = XuiGetOuter(m_hObj);
-    tMath::tVector<float, 2> local(mouse->x, mouse->y);
-    _XUIOBJ* picked = XuiPickObject_ISSceneWithCamera(tMath::tVector<float, 2>(mouse->x, mouse->y), self,
-                                                      XuiControl::s_hClass, &local);
-    mouse->x = local.x;
-    mouse->y = local.y;
-    if (picked && picked != self)
+    tMath::tVector<float, 2> local;
+    if (_XUIOBJ* picked = PickUnderPointer(mouse, &local))
         SendWholePosition(picked, id, *mouse, local);
     return XUI_S_OK;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "GEBase/Math/tVector.h"
 #include "xui/Class/XuiSceneClass.h"
 #include "xui/Core/XuiObjectImplBase.h"
 
@@ -99,6 +100,9 @@ private:
     // The new-page navigation of the layer's current scene to next, with its
     // end tag; a refused one destroys next and changes nothing else.
     XUIRESULT ReplaceScene(uint32_t layer, _XUIOBJ* next);
+    // The control under the pointer (null for none or the canvas itself);
+    // the caller's data and local get the point in its space.
+    _XUIOBJ* PickUnderPointer(XUIMessageMouse* mouse, tMath::tVector<float, 2>* local);
     XUIRESULT RoutePointerToFocus(uint32_t id, XUIMessageMouse* mouse, int32_t& handled);
     XUIRESULT RouteKey(uint32_t id, XUIMessageInput* input, int32_t& handled);
 };

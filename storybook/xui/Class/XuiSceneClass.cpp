@@ -121,21 +121,29 @@ XUIRESULT EnterScene(_XUIOBJ* hScene, _XUIOBJ* hCanvas, uint32_t kind, uint32_t 
     return StartTransition(hScene, kind, endAction, layer);
 }
 
+// The two scenes of a navigation on one layer and the canvas above them.
+struct NavigationPair {
+    XuiScene* current;
+    uint32_t layer;
+    Xui::XuiCanvas* canvas;
+    _XUIOBJ* hCanvas;
+};
+
 // The checks of a navigation between two scenes of one layer; the handles
 // become outer handles.
-XUIRESULT CheckNavigation(_XUIOBJ*& hCurrent, _XUIOBJ*& hOther, XuiScene** current, Xui::XuiCanvas** canvas)
+XUIRESULT CheckNavigation(_XUIOBJ*& hCurrent, _XUIOBJ*& hOther, NavigationPair* pair)
 {
     Xui::XuiElement* element = nullptr;
     XuiScene* other = nullptr;
-    _XUIOBJ* hCanvas = nullptr;
-    if (XUI_FAILED(GetDetailFromHandle(hCurrent, &element, current)) ||
-        XUI_FAILED(GetDetailFromHandle(hOther, &element, &other)) || (*current)->m_bInTransition ||
-        other->m_bInTransition || hCurrent == hOther || (*current)->m_nNavLayer != other->m_nNavLayer ||
-        XUI_FAILED(GetCanvas(hCurrent, &hCanvas, canvas))) {
+    if (XUI_FAILED(GetDetailFromHandle(hCurrent, &element, &pair->current)) ||
+        XUI_FAILED(GetDetailFromHandle(hOther, &element, &other)) || pair->current->m_bInTransition ||
+        other->m_bInTransition || hCurrent == hOther || pair->current->m_nNavLayer != other->m_nNavLayer ||
+        XUI_FAILED(GetCanvas(hCurrent, &pair->hCanvas, &pair->canvas))) {
         trace(__FILE__, __LINE__, false, false, false, "XuiScene: navigation from %s refused",
               Xui::XuiElementGetAbsPath(hCurrent));
         return XUI_E_FAIL;
     }
+    pair->layer = pair->current->m_nNavLayer;
     return XUI_S_OK;
 }
 
@@ -702,14 +710,11 @@ XUIRESULT XuiSceneNavigateFirst(_XUIOBJ* hCanvas, _XUIOBJ* hScene, uint32_t user
 
 XUIRESULT XuiSceneNavigateForward(_XUIOBJ* hCurrent, int32_t, _XUIOBJ* hNext, uint32_t)
 {
-    XuiScene* current = nullptr;
-    Xui::XuiCanvas* canvas = nullptr;
-    if (XUI_FAILED(CheckNavigation(hCurrent, hNext, &current, &canvas)))
+    NavigationPair pair;
+    if (XUI_FAILED(CheckNavigation(hCurrent, hNext, &pair)))
         return XUI_E_FAIL;
-    const uint32_t layer = current->m_nNavLayer;
-    _XUIOBJ* hCanvas = XuiGetOuter(canvas->m_hObj);
-    StartTransition(hCurrent, XUI_TRANSITION_FROM, XUI_TRANSITION_ACTION_KEEP, layer);
-    EnterScene(hNext, hCanvas, XUI_TRANSITION_TO, XUI_TRANSITION_ACTION_STAY, layer);
+    StartTransition(hCurrent, XUI_TRANSITION_FROM, XUI_TRANSITION_ACTION_KEEP, pair.layer);
+    EnterScene(hNext, pair.hCanvas, XUI_TRANSITION_TO, XUI_TRANSITION_ACTION_STAY, pair.layer);
     XUIMessageSetBackScene back = {hCurrent, nullptr};
     XuiSendMessageData(hNext, XM_SET_BACK_SCENE, &back, sizeof(back));
     return XUI_S_OK;
@@ -717,37 +722,31 @@ XUIRESULT XuiSceneNavigateForward(_XUIOBJ* hCurrent, int32_t, _XUIOBJ* hNext, ui
 
 XUIRESULT XuiSceneNavigateBack(_XUIOBJ* hCurrent, _XUIOBJ* hBack, uint32_t)
 {
-    XuiScene* current = nullptr;
-    Xui::XuiCanvas* canvas = nullptr;
-    if (XUI_FAILED(CheckNavigation(hCurrent, hBack, &current, &canvas)))
+    NavigationPair pair;
+    if (XUI_FAILED(CheckNavigation(hCurrent, hBack, &pair)))
         return XUI_E_FAIL;
-    const uint32_t layer = current->m_nNavLayer;
-    _XUIOBJ* hCanvas = XuiGetOuter(canvas->m_hObj);
-    EnterScene(hBack, hCanvas, XUI_TRANSITION_BACKTO, XUI_TRANSITION_ACTION_STAY, layer);
-    StartTransition(hCurrent, XUI_TRANSITION_BACKFROM, XUI_TRANSITION_ACTION_DESTROY, layer);
+    EnterScene(hBack, pair.hCanvas, XUI_TRANSITION_BACKTO, XUI_TRANSITION_ACTION_STAY, pair.layer);
+    StartTransition(hCurrent, XUI_TRANSITION_BACKFROM, XUI_TRANSITION_ACTION_DESTROY, pair.layer);
     return XUI_S_OK;
 }
 
 XUIRESULT XuiSceneNavigateNewPage(_XUIOBJ* hCurrent, _XUIOBJ* hNext, uint32_t)
 {
-    XuiScene* current = nullptr;
-    Xui::XuiCanvas* canvas = nullptr;
-    if (XUI_FAILED(CheckNavigation(hCurrent, hNext, &current, &canvas)))
+    NavigationPair pair;
+    if (XUI_FAILED(CheckNavigation(hCurrent, hNext, &pair)))
         return XUI_E_FAIL;
-    const uint32_t layer = current->m_nNavLayer;
-    _XUIOBJ* hCanvas = XuiGetOuter(canvas->m_hObj);
     // The whole chain of back scenes goes: the new page replaces it.
     _XUIOBJ* back = AskBackScene(hCurrent);
-    current->m_hBackScene = nullptr;
+    pair.current->m_hBackScene = nullptr;
     while (back) {
         _XUIOBJ* further = AskBackScene(back);
         XuiScene* backScene = Xui::XuiSceneFromHandle(back);
-        canvas->RemoveUnlinkedScene(backScene ? backScene->m_nNavLayer : layer, back);
+        pair.canvas->RemoveUnlinkedScene(backScene ? backScene->m_nNavLayer : pair.layer, back);
         XuiDestroyObject(back);
         back = further;
     }
-    EnterScene(hNext, hCanvas, XUI_TRANSITION_TO, XUI_TRANSITION_ACTION_STAY, layer);
-    StartTransition(hCurrent, XUI_TRANSITION_FROM, XUI_TRANSITION_ACTION_DESTROY, layer);
+    EnterScene(hNext, pair.hCanvas, XUI_TRANSITION_TO, XUI_TRANSITION_ACTION_STAY, pair.layer);
+    StartTransition(hCurrent, XUI_TRANSITION_FROM, XUI_TRANSITION_ACTION_DESTROY, pair.layer);
     return XUI_S_OK;
 }
 
