@@ -527,8 +527,16 @@ XUIRESULT XuiScene::OnKeyUp(XUIMessageInput* input, int32_t& handled)
     return XUI_S_OK;
 }
 
-XUIRESULT XuiScene::BroadcastToChildren(uint32_t id, void* data)
+XUIRESULT XuiScene::BroadcastToChildren(uint32_t id, void* data, int32_t& handled)
 {
+    // A scene inside the subtree of a scene that is broadcasting leaves the
+    // message to that broadcast: broadcasting again would hand it to its
+    // children twice.
+    static int s_broadcasting = 0;
+    if (s_broadcasting)
+        return XUI_S_OK;
+    handled = 1;
+    ++s_broadcasting;
     for (XuiElement* child = XuiElementFromHandle(m_hObj)->m_pFirstChild; child;) {
         XuiElement* next = child->m_pNext;
         XUIMessage message;
@@ -537,19 +545,18 @@ XUIRESULT XuiScene::BroadcastToChildren(uint32_t id, void* data)
         XuiBroadcastMessage(XuiGetOuter(child->m_hObj), &message);
         child = next;
     }
+    --s_broadcasting;
     return XUI_S_OK;
 }
 
 XUIRESULT XuiScene::OnDragEnter(XUIMessage* message, int32_t& handled)
 {
-    handled = 1;
-    return BroadcastToChildren(XM_DRAG_ENTER, message ? message->pvData : nullptr);
+    return BroadcastToChildren(XM_DRAG_ENTER, message ? message->pvData : nullptr, handled);
 }
 
 XUIRESULT XuiScene::OnDragDrop(XUIMessageDragDrop* data, int32_t& handled)
 {
-    handled = 1;
-    return BroadcastToChildren(XM_DRAG_DROP, data);
+    return BroadcastToChildren(XM_DRAG_DROP, data, handled);
 }
 
 _XUIOBJ* XuiScene::Find(const char* id, _XUICLASS* hClass)

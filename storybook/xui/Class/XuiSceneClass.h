@@ -124,7 +124,8 @@ public:
 private:
     XUIRESULT PlayTransitionOfKind(uint32_t kind);
     void ReleaseValueTable();
-    XUIRESULT BroadcastToChildren(uint32_t id, void* data);
+    // Drag messages: marked handled and handed to every descendant once.
+    XUIRESULT BroadcastToChildren(uint32_t id, void* data, int32_t& handled);
 };
 
 // The scene instance of any object whose class chain holds XuiScene, or null.

@@ -256,7 +256,17 @@ TEST_F(XuiCanvasTest, BackSceneKeptAsideIsInTransitionUntilItsFromEnds)
 TEST_F(XuiCanvasTest, OneByOneBringsThePendingPageInAfterThePlaceholder)
 {
     _XUIOBJ* old = First("Plain.xui");
-    Log({XM_NAVIGATE_END});
+    _XUIOBJ* decor = Create("XuiElement", "decor");
+    XuiElementAddChild(mCanvasHandle, decor);
+    Forget(decor);
+    static std::vector<_XUIOBJ*> ended;
+    ended.clear();
+    XuiSetMessageFilter([](_XUIOBJ* hObj, XUIMessage* message) -> XUIRESULT {
+        if (message->dwMessage == XM_NAVIGATE_END)
+            ended.push_back(*static_cast<_XUIOBJ**>(message->pvData));
+        return LogSent(hObj, message);
+    });
+    g_loggedIds = {XM_NAVIGATE_END};
     XuiSceneInitData* page = Record("Animated.xui");
     ASSERT_EQ(XUI_S_OK, mCanvas->NavigateOneByOne(0, page));
     _XUIOBJ* current = mCanvas->CurrentScene(0);
@@ -267,9 +277,11 @@ TEST_F(XuiCanvasTest, OneByOneBringsThePendingPageInAfterThePlaceholder)
     EXPECT_TRUE(mCanvas->m_PendingPages.empty());
     EXPECT_EQ(1, g_liveProbes);
     RunUntilSettled(0);
-    EXPECT_EQ((std::vector<_XUIOBJ*>{current}), Children());
-    // The placeholder's end found no child to tell; the page's end does.
-    EXPECT_EQ((std::vector<std::string>{"3003@Animated"}), g_sent);
+    EXPECT_EQ((std::vector<_XUIOBJ*>{decor, current}), Children());
+    // The placeholder's end names the page that replaced it (the placeholder
+    // is gone by then), and so does the page's own end.
+    EXPECT_EQ((std::vector<std::string>{"3003@decor", "3003@decor", "3003@Animated"}), g_sent);
+    EXPECT_EQ((std::vector<_XUIOBJ*>{current, current, current}), ended);
 }
 
 TEST_F(XuiCanvasTest, ReturningScenesKeepTheChildrenInLayerOrder)
@@ -398,6 +410,102 @@ TEST_F(XuiCanvasTest, DestroyTakesTheUnlinkedScenesAlong)
     Forget(mCanvasHandle);
     XuiDestroyObject(mCanvasHandle);
     EXPECT_EQ(0, g_liveProbes);
+}
+
+TEST_F(XuiCanvasTest, DestroyedBackSceneLeavesNoDeadHandle)
+{
+    _XUIOBJ* first = First("Plain.xui");
+    ASSERT_EQ(XUI_S_OK, mCanvas->NavigateForward(0, Record("Plain.xui")));
+    _XUIOBJ* second = mCanvas->CurrentScene(0);
+    ASSERT_EQ(first, S(second)->m_hBackScene);
+    XuiDestroyObject(first);
+    EXPECT_EQ(nullptr, S(second)->m_hBackScene);
+    EXPECT_EQ(0u, UnlinkedCount(0));
+    EXPECT_EQ(0, mCanvas->InTransition(0));
+    EXPECT_EQ(XUI_E_FAIL, mCanvas->NavigateBack(0));
+    EXPECT_EQ(XUI_S_OK, Render());
+    // The current scene goes too: the layer is left without one.
+    XuiDestroyObject(second);
+    EXPECT_EQ(nullptr, mCanvas->CurrentScene(0));
+    EXPECT_EQ(XUI_E_FAIL, mCanvas->NavigateNewPage(0, nullptr));
+}
+
+// The first scene through the module, then a touch through the input entry.
+class TouchModule : public Xui::XuiModule {
+public:
+    XUIRESULT ProcessInput(const void* input) override
+    {
+        return XuiProcessInputMessage(m_hCanvas, static_cast<const InputMessage*>(input), nullptr);
+    }
+    XUIRESULT RegisterXuiClasses() override { return RegisterProbe(&ctl); }
+    XUIRESULT UnregisterXuiClasses() override { return XuiUnregisterClass("Ctl"); }
+
+    ProbeClass ctl;
+};
+
+class XuiCanvasModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        g_liveProbes = 0;
+        g_pointer.clear();
+        mModule.ctl.name = "Ctl";
+        mModule.ctl.base = "XuiControl";
+        mModule.ctl.onMessage = &RecordPointer;
+        g_probeClasses["Ctl"] = &mModule.ctl;
+        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
+        ASSERT_EQ(0, chdir(mDir.Path("").c_str()));
+        WriteText("Animated.xui", ReadBytes(std::string(SB_TEST_DIR) + "/Class/Scenes/Animated.xui"));
+        ASSERT_EQ(XUI_S_OK, mModule.Init(nullptr));
+    }
+
+    void TearDown() override
+    {
+        XuiElementSetFocus(nullptr);
+        mModule.Uninit();
+        EXPECT_EQ(0, g_liveProbes);
+        g_probeClasses.clear();
+        EXPECT_EQ(0, chdir(mCwd));
+    }
+
+    ScratchDir mDir;
+    char mCwd[4096] = {};
+    TouchModule mModule;
+};
+
+TEST_F(XuiCanvasModuleTest, FirstSceneComesInThroughTransToAndTakesTouches)
+{
+    _XUIOBJ* scene = nullptr;
+    ASSERT_EQ(XUI_S_OK, mModule.LoadFirstScene("", "Animated.xui", nullptr, &scene, 0));
+    EXPECT_TRUE(XuiSceneIsInTransition(scene));
+    InputMessage touch;
+    touch.type = 4;
+    touch.value = 1;
+    touch.x = 5;
+    touch.y = 6;
+    // Nothing takes touches while the scene comes in.
+    EXPECT_EQ(XUI_S_OK, mModule.ProcessInput(&touch));
+    EXPECT_TRUE(g_pointer.empty());
+    int frames = 0;
+    while (XuiSceneIsInTransition(scene) && frames++ < 100)
+        mModule.RunFrame(16);
+    EXPECT_FALSE(XuiSceneIsInTransition(scene));
+    _XUIOBJ* knob = nullptr;
+    XuiElementGetChildById(scene, "Knob", &knob);
+    XUIVector at;
+    XuiElementGetDerivedPosition(knob, &at);
+
+    EXPECT_EQ(XUI_S_OK, mModule.ProcessInput(&touch));
+    touch.type = 5;
+    EXPECT_EQ(XUI_S_OK, mModule.ProcessInput(&touch));
+    ASSERT_EQ(3u, g_pointer.size());  // the release goes to the focus, then to the control under the pointer
+    EXPECT_EQ("Knob", g_pointer[0].who);
+    EXPECT_EQ(uint32_t(XM_MOUSE_DOWN), g_pointer[0].id);
+    EXPECT_EQ(5.0f, g_pointer[0].x);
+    EXPECT_EQ(6.0f, g_pointer[0].y);
+    EXPECT_EQ(uint32_t(XM_MOUSE_UP), g_pointer[1].id);
+    EXPECT_EQ(XuiGetOuter(knob), XuiElementGetUserFocus(0));
 }
 
 }  // namespace

@@ -398,4 +398,27 @@ TEST_F(XuiSceneTest, SceneMessagesAnswerTheirRecords)
     XuiDestroyObject(scene);
 }
 
+TEST_F(XuiSceneTest, DragMessagesReachEveryDescendantOnce)
+{
+    _XUIOBJ* scene = Load("Plain.xui");
+    _XUIOBJ* inner = Load("Plain.xui");
+    XuiElementAddChild(scene, inner);
+    // A handler on the way does not stop the others.
+    mCtl->replies[XM_DRAG_DROP] = Reply{XUI_S_OK, true};
+    for (uint32_t id : {uint32_t(XM_DRAG_ENTER), uint32_t(XM_DRAG_DROP)}) {
+        g_log.clear();
+        XUIMessage message;
+        XuiMessage(&message, id);
+        EXPECT_EQ(XUI_S_OK, XuiSendMessage(scene, &message));
+        EXPECT_EQ(1, message.bHandled);
+        std::vector<std::string> reached = g_log;
+        std::sort(reached.begin(), reached.end());
+        const std::string n = std::to_string(id);
+        // The inner scene's controls too, and only once.
+        EXPECT_EQ((std::vector<std::string>{"Ctl@Go:" + n, "Ctl@Go:" + n, "Ctl@Other:" + n, "Ctl@Other:" + n}),
+                  reached);
+    }
+    XuiDestroyObject(scene);
+}
+
 }  // namespace
