@@ -72,6 +72,21 @@ protected:
         return XuiInvokeRender(mCanvasHandle, &message);
     }
 
+    // Logs NavigateEnd and keeps the scene each one names.
+    static std::vector<_XUIOBJ*>& LogNavigateEnds()
+    {
+        static std::vector<_XUIOBJ*> ended;
+        ended.clear();
+        g_sent.clear();
+        g_loggedIds = {XM_NAVIGATE_END};
+        XuiSetMessageFilter([](_XUIOBJ* hObj, XUIMessage* message) -> XUIRESULT {
+            if (message->dwMessage == XM_NAVIGATE_END)
+                ended.push_back(*static_cast<_XUIOBJ**>(message->pvData));
+            return LogSent(hObj, message);
+        });
+        return ended;
+    }
+
     static _XUIOBJ* Child(_XUIOBJ* parent, const char* id)
     {
         _XUIOBJ* child = nullptr;
@@ -148,14 +163,7 @@ TEST_F(XuiCanvasTest, NewPageWithoutTransitionFramesCompletesInsideTheCall)
     _XUIOBJ* decor = Create("XuiElement", "decor");
     XuiElementAddChild(mCanvasHandle, decor);
     Forget(decor);
-    static std::vector<_XUIOBJ*> ended;
-    ended.clear();
-    XuiSetMessageFilter([](_XUIOBJ* hObj, XUIMessage* message) -> XUIRESULT {
-        if (message->dwMessage == XM_NAVIGATE_END)
-            ended.push_back(*static_cast<_XUIOBJ**>(message->pvData));
-        return LogSent(hObj, message);
-    });
-    g_loggedIds = {XM_NAVIGATE_END};
+    std::vector<_XUIOBJ*>& ended = LogNavigateEnds();
     ASSERT_EQ(XUI_S_OK, mCanvas->NavigateNewPage(0, Record("Plain.xui")));
     _XUIOBJ* page = mCanvas->CurrentScene(0);
     ASSERT_NE(nullptr, page);
@@ -259,14 +267,7 @@ TEST_F(XuiCanvasTest, OneByOneBringsThePendingPageInAfterThePlaceholder)
     _XUIOBJ* decor = Create("XuiElement", "decor");
     XuiElementAddChild(mCanvasHandle, decor);
     Forget(decor);
-    static std::vector<_XUIOBJ*> ended;
-    ended.clear();
-    XuiSetMessageFilter([](_XUIOBJ* hObj, XUIMessage* message) -> XUIRESULT {
-        if (message->dwMessage == XM_NAVIGATE_END)
-            ended.push_back(*static_cast<_XUIOBJ**>(message->pvData));
-        return LogSent(hObj, message);
-    });
-    g_loggedIds = {XM_NAVIGATE_END};
+    std::vector<_XUIOBJ*>& ended = LogNavigateEnds();
     XuiSceneInitData* page = Record("Animated.xui");
     ASSERT_EQ(XUI_S_OK, mCanvas->NavigateOneByOne(0, page));
     _XUIOBJ* current = mCanvas->CurrentScene(0);
