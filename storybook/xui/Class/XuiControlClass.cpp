@@ -427,7 +427,11 @@ XUIRESULT XuiControl::OnHittest(XUIMessageHittest* hit, int32_t& handled)
         return XUI_S_OK;
     hit->bHit = 0;
     XuiElement* element = XuiElementFromHandle(m_hObj);
-    if (!element || !element->HitTest(XUIVector{hit->x, hit->y, 0.0f}))
+    if (!element)
+        return XUI_S_OK;
+    // A moved control answers where it is now, drawn or not.
+    element->UpdateXForm(nullptr, 0, nullptr);
+    if (!element->HitTest(XUIVector{hit->x, hit->y, 0.0f}))
         return XUI_S_OK;
     if (element->m_EnableEffects && m_hVisual) {
         XUIMessageHittest visualHit = {hit->x, hit->y, 0};
