@@ -245,6 +245,16 @@ void XuiControl::SetText(const char* text)
     }
 }
 
+template <class F>
+void XuiControl::ForEachImagePresenter(F each)
+{
+    XuiElement* visual = XuiElementFromHandle(m_hVisual);
+    for (XuiElement* child = visual ? visual->m_pFirstChild : nullptr; child; child = child->m_pNext) {
+        if (_XUIOBJ* part = XuiDynamicCast(child->m_hObj, XuiImagePresenter::s_hClass))
+            each(static_cast<XuiImagePresenter*>(part->pInstance));
+    }
+}
+
 void XuiControl::SetImage(const char* basePath, const char* file, int32_t cacheOnly)
 {
     if (!file || !m_hVisual)
@@ -270,11 +280,7 @@ void XuiControl::SetImage(const char* basePath, const char* file, int32_t cacheO
             m_ImageCache.Add(file, texture);
         return;
     }
-    XuiElement* visual = XuiElementFromHandle(m_hVisual);
-    for (XuiElement* child = visual ? visual->m_pFirstChild : nullptr; child; child = child->m_pNext) {
-        _XUIOBJ* part = XuiDynamicCast(child->m_hObj, XuiImagePresenter::s_hClass);
-        if (!part)
-            continue;
+    ForEachImagePresenter([&](XuiImagePresenter* presenter) {
         if (XuiTexture* cached = m_ImageCache.Find(file)) {
             m_pCurrentImage = cached;
         } else if (XuiTexture* texture = load("XuiImage::SetImage failed file = %s%s, XuiElement path = %s")) {
@@ -287,14 +293,17 @@ void XuiControl::SetImage(const char* basePath, const char* file, int32_t cacheO
         }
         // After a failed load the presenter keeps the image shown before.
         if (m_pCurrentImage)
-            static_cast<XuiImagePresenter*>(part->pInstance)->SetImage(m_pCurrentImage);
-    }
+            presenter->SetImage(m_pCurrentImage);
+    });
 }
 
 void XuiControl::CacheAllImage()
 {
     if (!m_hVisual || !XuiIsCachingImageEnable())
         return;
+    // The presenters must not keep textures the cache releases; SetImage
+    // hands them theirs again.
+    ForEachImagePresenter([](XuiImagePresenter* presenter) { presenter->SetImage(nullptr); });
     m_ImageCache.Clear();
     m_pCurrentImage = nullptr;
     const char* basePath = BubbleBasePath(XuiGetOuter(m_hObj));
@@ -427,7 +436,11 @@ XUIRESULT XuiControl::OnHittest(XUIMessageHittest* hit, int32_t& handled)
         return XUI_S_OK;
     hit->bHit = 0;
     XuiElement* element = XuiElementFromHandle(m_hObj);
-    if (!element || !element->HitTest(XUIVector{hit->x, hit->y, 0.0f}))
+    if (!element)
+        return XUI_S_OK;
+    // A moved control answers where it is now, drawn or not.
+    element->UpdateXForm(nullptr, 0, nullptr);
+    if (!element->HitTest(XUIVector{hit->x, hit->y, 0.0f}))
         return XUI_S_OK;
     if (element->m_EnableEffects && m_hVisual) {
         XUIMessageHittest visualHit = {hit->x, hit->y, 0};

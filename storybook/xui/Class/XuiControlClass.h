@@ -118,6 +118,8 @@ public:
 
 private:
     const std::string* NavigationSlot(uint32_t direction) const;
+    template <class F>
+    void ForEachImagePresenter(F each);
 };
 
 // The control instance of any object whose class chain holds XuiControl, or null.

@@ -41,10 +41,20 @@ XuiSkin* FindSkin(const char* prefix)
     return nullptr;
 }
 
+// The root of the data tree that holds the node. A node inside a tree lives
+// in its parent's child array and cannot be freed alone, so a registered
+// visual keeps its whole tree alive.
+XUIObjectData* TreeOf(XUIObjectData* node)
+{
+    while (node && node->pParent)
+        node = node->pParent;
+    return node;
+}
+
 void ReleaseSkin(XuiSkin& skin)
 {
     for (XUIObjectData* node : skin.visuals)
-        XUIObjectData_Release(node);
+        XUIObjectData_Release(TreeOf(node));
     skin.visuals.clear();
     XUIObjectData_Release(skin.pRootData);
     skin.pRootData = nullptr;
@@ -137,6 +147,7 @@ XUIRESULT XuiVisual::OnHittest(XUIMessageHittest* hit, int32_t& handled)
         return XUI_S_OK;
     }
     for (XuiElement* child = element->m_pLastChild; child; child = child->m_pPrev) {
+        child->UpdateXForm(nullptr, 0, nullptr);
         XUIMessageHittest childHit = {hit->x, hit->y, 0};
         XuiSendMessageData(XuiGetOuter(child->m_hObj), XM_HITTEST, &childHit, sizeof(childHit));
         if (childHit.bHit) {
@@ -273,13 +284,15 @@ XUIRESULT XuiLoadVisualFromText(const char* file, const char* prefix)
         }
         return XUI_E_FAIL;
     }
-    const std::string name = file ? file : "";
+    std::string name = file ? file : "";
     XUIObjectData* root = nullptr;
     for (const XuiSkin& other : g_Skins) {
         if (&other == skin)
             continue;
         if (name.empty() ? &other == &g_Skins.front() : other.file == name) {
             root = other.pRootData;
+            if (root)
+                name = other.file;
             break;
         }
     }
@@ -485,7 +498,7 @@ XUIRESULT XuiVisualRegister(const char* name, XUIObjectData* node, const char* p
         return hr;
     if (!XUIObjectData_SetId(node, name ? name : ""))
         return XUI_E_FAIL;
-    XUIObjectData_AddRef(node);
+    XUIObjectData_AddRef(TreeOf(node));
     skin->visuals.push_back(node);
     return XUI_S_OK;
 }
@@ -497,8 +510,9 @@ XUIRESULT XuiVisualUnregister(const char* name)
     for (XuiSkin& skin : g_Skins) {
         for (auto it = skin.visuals.begin(); it != skin.visuals.end(); ++it) {
             if (strcmp(IdOf(*it), wanted) == 0) {
-                XUIObjectData_Release(*it);
+                XUIObjectData* node = *it;
                 skin.visuals.erase(it);
+                XUIObjectData_Release(TreeOf(node));
                 removed = true;
                 break;
             }

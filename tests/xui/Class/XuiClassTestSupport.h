@@ -1,0 +1,113 @@
+// Skins and hosts for the element-class tests: the fixture skins copied into
+// a scratch folder and loaded under a prefix, and a "Host" probe class that
+// answers the visual-prefix and base-path questions of the controls below it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../Core/XuiSceneTestSupport.h"
+#include "../Core/XuiTestSupport.h"
+#include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiVisualClass.h"
+#include "xui/Core/XuiTimeline.h"
+
+namespace xuitest {
+
+// What the hosts answer; empty texts leave the questions unanswered.
+inline std::string g_hostPrefix;
+inline std::string g_hostBasePath;
+
+inline void HostAnswers(_XUIOBJ*, XUIMessage* message)
+{
+    if (message->dwMessage == XM_GET_VISUAL_PREFIX && !g_hostPrefix.empty()) {
+        static_cast<XUIMessageGetSetVisualPrefix*>(message->pvData)->szPrefix = g_hostPrefix.c_str();
+        message->bHandled = 1;
+    }
+    if (message->dwMessage == XM_GET_BASE_PATH && !g_hostBasePath.empty()) {
+        *static_cast<const char**>(message->pvData) = g_hostBasePath.c_str();
+        message->bHandled = 1;
+    }
+}
+
+// The range a timeline was last told to play.
+struct PlayedRange {
+    int32_t start;
+    int32_t end;
+    int32_t loop;
+    bool operator==(const PlayedRange& o) const { return start == o.start && end == o.end && loop == o.loop; }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const PlayedRange& r)
+{
+    return os << "{" << r.start << ", " << r.end << ", loop " << r.loop << "}";
+}
+
+class XuiSkinTest : public XuiRuntimeTest {
+protected:
+    void SetUp() override
+    {
+        XuiRuntimeTest::SetUp();
+        g_hostPrefix.clear();
+        g_hostBasePath.clear();
+        Probe("Host")->onMessage = &HostAnswers;
+    }
+
+    // The scratch copy of a fixture skin.
+    std::string Fixture(const std::string& name)
+    {
+        std::string path = mDir.Path(name);
+        if (!Exists(path))
+            WriteText(path, ReadBytes(std::string(SB_TEST_DIR) + "/Class/" + name));
+        return path;
+    }
+
+    XUIRESULT LoadSkin(const std::string& name, const char* prefix)
+    {
+        return XuiLoadVisualFromText(Fixture(name).c_str(), prefix);
+    }
+
+    // A control of the class with that Visual, under the parent (none: a
+    // root), with its resources initialised.
+    _XUIOBJ* MakeControl(const char* className, const char* visual, _XUIOBJ* parent = nullptr, const char* id = "c")
+    {
+        _XUIOBJ* control = Create(className, id);
+        if (!control)
+            return nullptr;
+        Xui::XuiControlFromHandle(control)->m_Visual = visual;
+        if (parent)
+            Link(parent, control);
+        XUIMessage message;
+        XuiMessage(&message, XM_INIT_RESOURCES);
+        XuiSendMessage(control, &message);
+        return control;
+    }
+
+    static _XUIOBJ* VisualOf(_XUIOBJ* control)
+    {
+        _XUIOBJ* visual = nullptr;
+        XuiControlGetVisual(control, &visual);
+        return visual;
+    }
+
+    // The id of the control's visual ("" without one).
+    static std::string VisualId(_XUIOBJ* control)
+    {
+        Xui::XuiElement* element = Xui::XuiElementFromHandle(VisualOf(control));
+        return element ? element->m_Id : std::string();
+    }
+
+    static PlayedRange Played(_XUIOBJ* visual)
+    {
+        XUITimeline* timeline = nullptr;
+        XuiElementGetTimeline(visual, &timeline);
+        if (!timeline)
+            return PlayedRange{-2, -2, -2};
+        return PlayedRange{timeline->ctl.nStartFrame, timeline->ctl.nEndFrame, timeline->ctl.bLoop};
+    }
+
+    ScratchDir mDir;
+};
+
+}  // namespace xuitest
