@@ -37,8 +37,6 @@ uint32_t packColour(const FTVector4& c)
     return packed;
 }
 
-int32_t toGL(Fixed v) { return int32_t(uint32_t(v.raw()) << 4); }
-
 struct Point {
     Fixed x, y;
 };
@@ -67,8 +65,8 @@ void appendQuad(Render2D& batch, const FTCharData& glyph, Fixed penX, Fixed penY
     batch.reserveQuads(1);
     Render2D::BatchBuffer& buffer = batch.current();
     for (int i = 0; i < 4; ++i) {
-        const int32_t position[2] = {toGL(corners[i].x), toGL(corners[i].y)};
-        const int32_t coord[2] = {toGL(u[i]), toGL(v[i])};
+        const int32_t position[2] = {GLPort::tglFixedToFixed(corners[i].x), GLPort::tglFixedToFixed(corners[i].y)};
+        const int32_t coord[2] = {GLPort::tglFixedToFixed(u[i]), GLPort::tglFixedToFixed(v[i])};
         memcpy(buffer.m_pPosCursor, position, 8);
         buffer.m_pPosCursor += 8;
         memcpy(buffer.m_pTexCursor, coord, 8);

@@ -94,9 +94,7 @@ void RH_ClearScreen() { glClear(GL_COLOR_BUFFER_BIT); }
 
 namespace {
 
-// A Fixed (20.12) raw value in 16.16: shifted, without rounding or an
-// overflow check (magnitudes of 32768.0 and above do not fit).
-GLfixed fixedToGL(long raw) { return GLfixed(uint32_t(raw) << 4); }
+GLfixed fixedToGL(long raw) { return GLPort::tglFixedToFixed(Fixed::fromRaw(int32_t(raw))); }
 
 tMath::tVector<float, 4>& topColor() { return GLPort::GGLState.m_ColorStack.entries[GLPort::GGLState.m_ColorStack.topIndex]; }
 

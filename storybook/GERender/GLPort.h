@@ -34,6 +34,9 @@ namespace GLPort {
 
 // A float in GL's 16.16 fixed point, rounded half away from zero.
 inline int32_t tglFloatToFixed(float v) { return int32_t(v * 65536.0f + (v < 0 ? -0.5f : 0.5f)); }
+// A Fixed (20.12) in GL's 16.16: shifted, without rounding or an overflow
+// check (magnitudes of 32768.0 and above do not fit).
+inline int32_t tglFixedToFixed(Fixed v) { return int32_t(uint32_t(v.raw()) << 4); }
 
 struct GLStateBlock {
     GLStateBlock();

@@ -5,6 +5,7 @@
 
 #include "GEBase/BinaryAccess.h"
 #include "GEBase/trace.h"
+#include "GERender/GLPort.h"
 #include "GERender/GLTexture.h"
 #include "GERender/GLTextureManager.h"
 #include "GERender/Render2D.h"
@@ -352,8 +353,6 @@ bool validImage(_TiTexture const* texture)
     return texture && texture->bank && texture->index < texture->bank->images.size();
 }
 
-int32_t toGL(Fixed v) { return int32_t(uint32_t(v.raw()) << 4); }
-
 // One cell's quad: screen corners and page pixels of the drawn part.
 struct CellQuad {
     Fixed x0, y0, x1, y1;
@@ -362,9 +361,11 @@ struct CellQuad {
 
 void emit(Render2D& render, CellQuad const& q, Fixed invWidth, Fixed invHeight)
 {
-    int32_t const s0 = toGL(Fixed(q.u0) * invWidth), s1 = toGL(Fixed(q.u1) * invWidth);
-    int32_t const t0 = toGL(Fixed(q.v0) * invHeight), t1 = toGL(Fixed(q.v1) * invHeight);
-    int32_t const x0 = toGL(q.x0), x1 = toGL(q.x1), y0 = toGL(q.y0), y1 = toGL(q.y1);
+    using GLPort::tglFixedToFixed;
+    int32_t const s0 = tglFixedToFixed(Fixed(q.u0) * invWidth), s1 = tglFixedToFixed(Fixed(q.u1) * invWidth);
+    int32_t const t0 = tglFixedToFixed(Fixed(q.v0) * invHeight), t1 = tglFixedToFixed(Fixed(q.v1) * invHeight);
+    int32_t const x0 = tglFixedToFixed(q.x0), x1 = tglFixedToFixed(q.x1);
+    int32_t const y0 = tglFixedToFixed(q.y0), y1 = tglFixedToFixed(q.y1);
     int32_t const positions[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
     int32_t const texCoords[8] = {s0, t0, s0, t1, s1, t1, s1, t0};
     render.reserveQuads(1);
