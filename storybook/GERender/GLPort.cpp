@@ -9,16 +9,15 @@
 #include "GERender/GLTextureManager.h"
 #include "GERender/RHI.h"
 #include "GERender/Render2D.h"
+#include "Platform/Quorvel/EgApp.h"
 
 TDepthBuf GDepthBuf = {0, 0, nullptr};
 
-#include "Platform/Quorvel/EgApp.h"
-
 namespace {
-GLfixed toFixed16(float v) { return GLPort::tglFloatToFixed(v); }
-} // namespace
+// GL's 16.16 from floats and from Fixed raw values.
+GLfixed toGL(float v) { return GLPort::tglFloatToFixed(v); }
+GLfixed toGL(long raw) { return GLPort::tglFixedToFixed(Fixed::fromRaw(int32_t(raw))); }
 
-namespace {
 // Pixels per depth cell, and the margin of cells around the screen.
 const int kDepthCellSize = 16;
 const int kDepthMargin = 3;
@@ -84,8 +83,7 @@ void RH_Set2DMode(int x, int y, int right, int bottom)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrthox(toFixed16(float(x)), toFixed16(float(right)), toFixed16(float(bottom)), toFixed16(float(y)),
-             toFixed16(-1.0f), toFixed16(1.0f));
+    GLPort::tglOrtho2D(float(x), float(right), float(bottom), float(y), -1.0f, 1.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -94,14 +92,12 @@ void RH_ClearScreen() { glClear(GL_COLOR_BUFFER_BIT); }
 
 namespace {
 
-GLfixed fixedToGL(long raw) { return GLPort::tglFixedToFixed(Fixed::fromRaw(int32_t(raw))); }
-
 tMath::tVector<float, 4>& topColor() { return GLPort::GGLState.m_ColorStack.entries[GLPort::GGLState.m_ColorStack.topIndex]; }
 
 void sendTopColor()
 {
     const tMath::tVector<float, 4>& c = topColor();
-    glColor4x(toFixed16(c.x), toFixed16(c.y), toFixed16(c.z), toFixed16(c.w));
+    glColor4x(toGL(c.x), toGL(c.y), toGL(c.z), toGL(c.w));
 }
 
 void pushColor(const tMath::tVector<float, 4>& color)
@@ -134,9 +130,6 @@ int bindBuffer(uint32_t& cached, GLenum target, unsigned buffer)
     cached = buffer;
     return 1;
 }
-
-GLfixed toGL(float v) { return toFixed16(v); }
-GLfixed toGL(long raw) { return fixedToGL(raw); }
 
 // The 16 elements converted one by one, then handed to the GL call.
 template <class T>
@@ -194,24 +187,24 @@ void GLPort::tglMultMatrix(float const* m) { sendMatrix(m, glMultMatrixx); }
 void GLPort::tglLoadMatrixx(long const* m) { sendMatrix(m, glLoadMatrixx); }
 void GLPort::tglMultMatrixx(long const* m) { sendMatrix(m, glMultMatrixx); }
 
-void GLPort::tglTranslate(float x, float y, float z) { glTranslatex(toFixed16(x), toFixed16(y), toFixed16(z)); }
-void GLPort::tglTranslatex(long x, long y, long z) { glTranslatex(fixedToGL(x), fixedToGL(y), fixedToGL(z)); }
-void GLPort::tglScale(float x, float y, float z) { glScalex(toFixed16(x), toFixed16(y), toFixed16(z)); }
-void GLPort::tglScalex(long x, long y, long z) { glScalex(fixedToGL(x), fixedToGL(y), fixedToGL(z)); }
+void GLPort::tglTranslate(float x, float y, float z) { glTranslatex(toGL(x), toGL(y), toGL(z)); }
+void GLPort::tglTranslatex(long x, long y, long z) { glTranslatex(toGL(x), toGL(y), toGL(z)); }
+void GLPort::tglScale(float x, float y, float z) { glScalex(toGL(x), toGL(y), toGL(z)); }
+void GLPort::tglScalex(long x, long y, long z) { glScalex(toGL(x), toGL(y), toGL(z)); }
 
 void GLPort::tglRotate(float angle, float x, float y, float z)
 {
-    glRotatex(toFixed16(angle), toFixed16(x), toFixed16(y), toFixed16(z));
+    glRotatex(toGL(angle), toGL(x), toGL(y), toGL(z));
 }
 
 void GLPort::tglRotatex(long angle, long x, long y, long z)
 {
-    glRotatex(fixedToGL(angle), fixedToGL(x), fixedToGL(y), fixedToGL(z));
+    glRotatex(toGL(angle), toGL(x), toGL(y), toGL(z));
 }
 
 void GLPort::tglOrtho2D(float left, float right, float bottom, float top, float zNear, float zFar)
 {
-    glOrthox(toFixed16(left), toFixed16(right), toFixed16(bottom), toFixed16(top), toFixed16(zNear), toFixed16(zFar));
+    glOrthox(toGL(left), toGL(right), toGL(bottom), toGL(top), toGL(zNear), toGL(zFar));
 }
 
 void GLPort::tglGetModelViewMatrix(float* out) { glGetFloatv(GL_MODELVIEW_MATRIX, out); }
@@ -226,7 +219,7 @@ void GLPort::tglGetModelViewMatrix(long* out)
 
 void GLPort::tglTexEnv(unsigned target, unsigned pname, int param) { glTexEnvx(target, pname, param); }
 void GLPort::tglGetTexEnv(unsigned target, unsigned pname, int* out) { glGetTexEnvxv(target, pname, out); }
-void GLPort::tglClearDepth(float depth) { glClearDepthx(toFixed16(depth)); }
+void GLPort::tglClearDepth(float depth) { glClearDepthx(toGL(depth)); }
 
 void GLPort::tglSwapBuffers()
 {
