@@ -79,9 +79,7 @@ void SetMatrixIdentity(MatrixMode mode)
     case MM_World:
         setIdentity(GWorldMatrix);
         GWorldViewMatrix = GViewMatrix;
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        GLPort::tglLoadMatrix(GWorldViewMatrix.data());
+        loadModelView();
         break;
     case MM_View:
         setIdentity(GViewMatrix);
