@@ -336,8 +336,6 @@ int GLTexture::Load(const void* pixels, unsigned width, unsigned height, unsigne
         return kTexBadArgument;
     if (m_ucFlags & kFlagResident)
         return 0;
-    m_uiWidth = width;
-    m_uiHeight = height;
     if ((m_ucFlags & kFlagWantsMask) && !m_pAlphaMask)
         m_pAlphaMask = new Bitset(count);
     if (m_pAlphaMask && !(m_ucFlags & kFlagMaskBuilt))
