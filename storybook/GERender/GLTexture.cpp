@@ -364,10 +364,8 @@ int GLTexture::LoadRawPixelData(const void* pixels, unsigned format)
         m_ucFlags |= kFlagMaskBuilt;
         for (unsigned i = 0; i < count; ++i) {
             switch (format) {
-            case 1: SetAlphaFlag(readU32(in + i * 4), 1, i); break;
-            case 2: m_pAlphaMask->set(i, (readU16(in + i * 2) & 1u) > m_uiAlphaThreshold); break;
-            case 4: m_pAlphaMask->set(i, (readU16(in + i * 2) & 15u) > m_uiAlphaThreshold); break;
-            case 5: SetAlphaFlag(readU16(in + i * 2), 5, i); break;
+            case 1: SetAlphaFlag(readU32(in + i * 4), format, i); break;
+            case 2: case 4: case 5: SetAlphaFlag(readU16(in + i * 2), format, i); break;
             // Formats without alpha: every pixel is opaque, as 24-bit pixels are.
             default: m_pAlphaMask->set(i, true); break;
             }
