@@ -260,8 +260,6 @@ void Render2D::drawSlot(Slot& slot)
     if (m_uiMode & kModeColor) {
         upload(GL_COLOR_ARRAY, m_uiColorBuffer, vertices * 4, buffer.m_pColors);
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
-    } else {
-        glDisableClientState(GL_COLOR_ARRAY);
     }
     glDrawElements(GL_TRIANGLES, GLsizei(indices), GL_UNSIGNED_SHORT, nullptr);
     if (requested > kIndexCount) {
