@@ -76,6 +76,15 @@ std::string pageName(TiTilingTextureBank const& bank, unsigned page)
     return name;
 }
 
+// Drops a page reference, forgetting the page when it was the last one.
+void releasePage(GLTexture*& page)
+{
+    bool const last = page->m_iRefCount == 1;
+    gxGetTextureManager()->ReleaseTexture(page);
+    if (last)
+        page = nullptr;
+}
+
 // Reads one picture of a bank; false when the file ends inside it.
 bool readImage(ByteReader& in, TiTextureInfo& image, unsigned& pageArraySize)
 {
@@ -207,12 +216,8 @@ bool TiTilingTextureBank::LoadTextureByIndex(unsigned image, bool withMask)
         if (!texture) {
             // Give back what this call took so that a failed open holds nothing.
             for (unsigned q = 0; q < p; ++q)
-                if (info.usesPage(q) && pages[q]) {
-                    bool const last = pages[q]->m_iRefCount == 1;
-                    manager->ReleaseTexture(pages[q]);
-                    if (last)
-                        pages[q] = nullptr;
-                }
+                if (info.usesPage(q) && pages[q])
+                    releasePage(pages[q]);
             return false;
         }
         if (withMask && !texture->m_pAlphaMask) {
@@ -239,12 +244,8 @@ void TiTilingTextureBank::ReleaseTextureByIndex(unsigned image)
         return;
     TiTextureInfo const& info = images[image];
     for (unsigned p = 0; p < pageArraySize; ++p) {
-        if (!info.usesPage(p) || !pages[p])
-            continue;
-        bool const last = pages[p]->m_iRefCount == 1;
-        gxGetTextureManager()->ReleaseTexture(pages[p]);
-        if (last)
-            pages[p] = nullptr;
+        if (info.usesPage(p) && pages[p])
+            releasePage(pages[p]);
     }
     for (unsigned p = 0; p < pageArraySize; ++p)
         if (pages[p])
