@@ -354,6 +354,13 @@ bool validImage(_TiTexture const* texture)
     return texture && texture->bank && texture->index < texture->bank->images.size();
 }
 
+// The database entry of a picture whose bank holds its image, else null.
+TilingMapFile::Entry const* findImage(char const* name)
+{
+    TilingMapFile::Entry const* entry = g_TilingMapFile.Find(name);
+    return entry && entry->bank && entry->imageIndex < entry->bank->images.size() ? entry : nullptr;
+}
+
 // One cell's quad: screen corners and page pixels of the drawn part.
 struct CellQuad {
     Fixed x0, y0, x1, y1;
@@ -527,21 +534,15 @@ int Tix_UnloadDataBase()
     return 0;
 }
 
-bool Tix_IsFileExist(char const* name)
-{
-    TilingMapFile::Entry const* entry = g_TilingMapFile.Find(name);
-    return entry && entry->bank && entry->imageIndex < entry->bank->images.size();
-}
+bool Tix_IsFileExist(char const* name) { return findImage(name) != nullptr; }
 
 int Tix_Load(char const* name, _TiTexture** out, bool withMask)
 {
     if (!out)
         return kFail;
     *out = nullptr;
-    TilingMapFile::Entry const* entry = g_TilingMapFile.Find(name);
-    if (!entry || !entry->bank || entry->imageIndex >= entry->bank->images.size())
-        return kFail;
-    if (!entry->bank->LoadTextureByIndex(entry->imageIndex, withMask))
+    TilingMapFile::Entry const* entry = findImage(name);
+    if (!entry || !entry->bank->LoadTextureByIndex(entry->imageIndex, withMask))
         return kFail;
     _TiTexture* texture = new _TiTexture;
     texture->bank = entry->bank;
