@@ -457,10 +457,7 @@ int _getFontStringWidth(_FTFont* font, const char* text)
     FTFInfo* info = _info(font);
     static std::wstring decoded;
     _UTF8ToUnicode(text, decoded);
-    int width = 0;
-    for (wchar_t c : decoded)
-        width += _getCharWidth(info, uint32_t(c));
-    return width;
+    return _getLineWidth(info, decoded);
 }
 
 int _getFontHeight(_FTFont* font) { return _info(font)->height; }
