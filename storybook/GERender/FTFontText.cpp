@@ -18,6 +18,21 @@ int _getLineWidth(FTFInfo* info, const std::wstring& line)
     return width;
 }
 
+namespace {
+
+// The widest line of a block, and the height of n lines.
+int blockWidth(FTFInfo* info, const std::vector<std::wstring>& lines)
+{
+    int width = 0;
+    for (const std::wstring& line : lines)
+        width = std::max(width, _getLineWidth(info, line));
+    return width;
+}
+
+int blockHeight(FTFInfo* info, int n) { return info->height * n + info->lineSpace * (n - 1); }
+
+}  // namespace
+
 const std::vector<std::wstring>& _getFontWordVector(FTFInfo* info, const char* text, int width)
 {
     // Keyed by the box width too: the same text wraps differently in
@@ -73,20 +88,16 @@ void _getFontStartPosition(FTFInfo* info, const std::vector<std::wstring>& lines
     *x = *y = Fixed::fromRaw(0);
     if (lines.empty())
         return;
-    const int n = int(lines.size());
-    const int blockHeight = info->height * n + info->lineSpace * (n - 1);
-    int blockWidth = 0;
-    for (const std::wstring& line : lines)
-        blockWidth = std::max(blockWidth, _getLineWidth(info, line));
+    const int blockW = blockWidth(info, lines), blockH = blockHeight(info, int(lines.size()));
     int sx = 0, sy = 0;
     if (flags & FTF_ALIGN_HCENTER)
-        sx = (width - blockWidth) / 2;
+        sx = (width - blockW) / 2;
     else if (flags & FTF_ALIGN_RIGHT)
-        sx = width - blockWidth;
+        sx = width - blockW;
     if (flags & FTF_ALIGN_BOTTOM)
-        sy = blockHeight < height ? height - blockHeight : 0;
+        sy = blockH < height ? height - blockH : 0;
     else if (flags & FTF_ALIGN_VCENTER)
-        sy = (height - blockHeight) / 2;
+        sy = (height - blockH) / 2;
     *x = Fixed(sx);
     *y = Fixed(sy);
 }
@@ -126,13 +137,9 @@ int FTF_GetTextAABB(_FTFont* font, tMath::tAABB<int, 2>* box, const char* text, 
     if (lines.empty())
         return 1;
     _getFontStartPosition(info, lines, width, height, flags, &sx, &sy);
-    int blockWidth = 0;
-    for (const std::wstring& line : lines)
-        blockWidth = std::max(blockWidth, _getLineWidth(info, line));
-    const int n = int(lines.size());
     const int x0 = int(sx.raw() >> 12), y0 = int(sy.raw() >> 12);
     box->min = tMath::tVector<int, 2>(x0, y0);
-    box->max = tMath::tVector<int, 2>(x0 + blockWidth, y0 + info->height * n + info->lineSpace * (n - 1));
+    box->max = tMath::tVector<int, 2>(x0 + blockWidth(info, lines), y0 + blockHeight(info, int(lines.size())));
     return 1;
 }
 
