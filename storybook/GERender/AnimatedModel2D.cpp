@@ -17,6 +17,15 @@ const int kBorderedPitch = 18;
 
 AnimatedSpriteDataManager& manager() { return AnimatedSpriteDataManager::instance(); }
 
+// Moves a local box by (x, y); its origin stays.
+void moveBox(AnimBox* box, float x, float y)
+{
+    box->left += x;
+    box->right += x;
+    box->top += y;
+    box->bottom += y;
+}
+
 }  // namespace
 
 AnimatedModel2D::AnimatedModel2D()
@@ -247,10 +256,7 @@ int AnimatedModel2D::getBox(AnimBox* box, unsigned animation, unsigned key, bool
     if (!frame)
         return 0;
     localBox(*frame, mirrored, boxIndex, box);
-    box->left += m_fX;
-    box->right += m_fX;
-    box->top += m_fY;
-    box->bottom += m_fY;
+    moveBox(box, m_fX, m_fY);
     return 1;
 }
 
@@ -265,20 +271,14 @@ int AnimatedModel2D::getCurrentBoxNoAlign(AnimBox* box, int boxIndex, bool refre
     if (refresh && m_pController)
         m_Output = m_pController->m_Output;
     getCurrentLocalBoxNoAlign(box, boxIndex);
-    box->left += m_fX;
-    box->right += m_fX;
-    box->top += m_fY;
-    box->bottom += m_fY;
+    moveBox(box, m_fX, m_fY);
     return m_Output.valid;
 }
 
 int AnimatedModel2D::getCurrentCollisionBoxNoAlign(AnimBox* box, int boxIndex) const
 {
     getCurrentLocalBoxNoAlign(box, boxIndex);
-    box->left += m_fX;
-    box->right += m_fX;
-    box->top += m_fY;
-    box->bottom += m_fY;
+    moveBox(box, m_fX, m_fY);
     box->originX = box->originY = 0;
     return m_Output.valid;
 }
@@ -320,10 +320,7 @@ int AnimatedModel2D::getCurrentLocalCollisionBox(AnimBox* box)
 int AnimatedModel2D::getCurrentCollisionBox(AnimBox* box)
 {
     getCurrentLocalCollisionBox(box);
-    box->left += m_fX;
-    box->right += m_fX;
-    box->top += m_fY;
-    box->bottom += m_fY;
+    moveBox(box, m_fX, m_fY);
     return m_Output.valid;
 }
 
