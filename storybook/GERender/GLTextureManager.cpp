@@ -93,17 +93,12 @@ GLTexture* GLTextureManager::LoadTexture(const char* path, const char* alias, un
         return nullptr;
     }
     const std::string key = alias ? alias : path;
-    auto named = m_NameTable.find(key);
-    if (named != m_NameTable.end()) {
-        auto found = m_TextureTable.find(named->second);
-        if (found != m_TextureTable.end()) {
-            GLTexture* texture = found->second;
-            if (texture->m_uiID)
-                ++texture->m_iRefCount;
-            if (outId)
-                *outId = texture->m_uiID;
-            return texture;
-        }
+    if (GLTexture* texture = FindTextureByName(key)) {
+        if (texture->m_uiID)
+            ++texture->m_iRefCount;
+        if (outId)
+            *outId = texture->m_uiID;
+        return texture;
     }
     GLTexture* texture = new GLTexture(alphaMask, kAlphaThreshold);
     int result = 0;
