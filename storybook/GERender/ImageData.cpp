@@ -715,10 +715,10 @@ namespace {
 
 void rgb565(unsigned c, unsigned char* out)
 {
-    unsigned r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
-    out[0] = static_cast<unsigned char>((r << 3) | (r >> 2));
+    const unsigned g = (c >> 5) & 63;
+    out[0] = widen5((c >> 11) & 31);
     out[1] = static_cast<unsigned char>((g << 2) | (g >> 4));
-    out[2] = static_cast<unsigned char>((b << 3) | (b >> 2));
+    out[2] = widen5(c & 31);
 }
 
 // The four colours of an S3TC colour block; three-colour mode only for DXT1
