@@ -15,21 +15,14 @@ namespace {
 
 typedef std::vector<unsigned char> Data;
 
-void u32(Data& d, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        d.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-void u16(Data& d, uint16_t v)
-{
-    d.push_back(static_cast<unsigned char>(v));
-    d.push_back(static_cast<unsigned char>(v >> 8));
-}
+using fixtures::putU16;
+using fixtures::putU32;
+
 void f32(Data& d, float f)
 {
     uint32_t bits;
     memcpy(&bits, &f, 4);
-    u32(d, bits);
+    putU32(d, bits);
 }
 void text(Data& d, const char* s, size_t size)
 {
@@ -52,32 +45,32 @@ Data animFile(const std::vector<Key>& keys, const std::vector<std::vector<int>>&
     Data d;
     text(d, "MINA", 4);
     d.push_back(0);
-    u32(d, 1);
+    putU32(d, 1);
     text(d, "set", 32);
-    u32(d, keyCount == ~0u ? uint32_t(keys.size()) : keyCount);
-    u32(d, 1);
+    putU32(d, keyCount == ~0u ? uint32_t(keys.size()) : keyCount);
+    putU32(d, 1);
     f32(d, 2.0f);
     f32(d, 1.0f);
     text(d, "walk", 16);
     for (const Key& k : keys) {
-        u32(d, uint32_t(k.sprite));
-        u32(d, 0);
-        u32(d, 0);
+        putU32(d, uint32_t(k.sprite));
+        putU32(d, 0);
+        putU32(d, 0);
         f32(d, k.time);
-        u16(d, uint16_t(k.box));
-        u16(d, 0xFFFF);
-        u16(d, 0xFFFF);
-        u16(d, 0xFFFF);
-        u32(d, 7 | 3 << 8);
-        u32(d, k.sound);
+        putU16(d, uint16_t(k.box));
+        putU16(d, 0xFFFF);
+        putU16(d, 0xFFFF);
+        putU16(d, 0xFFFF);
+        putU32(d, 7 | 3 << 8);
+        putU32(d, k.sound);
     }
     text(d, "body", 16);
     text(d, "", 16 * 8);
     text(d, "layer9", 16);
-    u32(d, uint32_t(boxes.size()));
+    putU32(d, uint32_t(boxes.size()));
     for (const std::vector<int>& b : boxes)
         for (int v : b)
-            u32(d, uint32_t(v));
+            putU32(d, uint32_t(v));
     text(d, sounds, strlen(sounds));
     return d;
 }
@@ -211,15 +204,15 @@ TEST(AnimatedSpriteData, LayerFilesInEachCellFormat)
 {
     Data f0;
     text(f0, "LATS", 4);
-    u32(f0, 1);
-    u32(f0, 0);
-    u32(f0, 0);
-    u32(f0, 8);   // narrower than a cell: one column
-    u32(f0, 32);
-    u32(f0, 0);
-    u32(f0, 2);
+    putU32(f0, 1);
+    putU32(f0, 0);
+    putU32(f0, 0);
+    putU32(f0, 8);   // narrower than a cell: one column
+    putU32(f0, 32);
+    putU32(f0, 0);
+    putU32(f0, 2);
     for (uint32_t v : {3u, 1u, 2u, 4u, 5u, 6u})
-        u32(f0, v);
+        putU32(f0, v);
     LayerHeader header;
     std::vector<SpriteInfo> sprites;
     ASSERT_TRUE(ParseLayerFile(f0.data(), f0.size(), "f0", &header, &sprites));
@@ -234,11 +227,11 @@ TEST(AnimatedSpriteData, LayerFilesInEachCellFormat)
 
     Data f2;
     text(f2, "LATS", 4);
-    u32(f2, 1);
-    u32(f2, 2);
-    u32(f2, 0);
+    putU32(f2, 1);
+    putU32(f2, 2);
+    putU32(f2, 0);
     for (uint16_t v : {48, 16, 40, 14, 1})
-        u16(f2, v);
+        putU16(f2, v);
     for (unsigned char b : {0xFF, 0x13, 0x02, 0x05, 0x00})
         f2.push_back(b);
     ASSERT_TRUE(ParseLayerFile(f2.data(), f2.size(), "f2", &header, &sprites));
