@@ -15,9 +15,13 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        gltest::initDynamicRender();
+        // Freed again after each test, so that the render system's own start
+        // in a later test finds the batcher without arrays.
+        GLDynamicRender::instance().Init();
         glDisable(GL_TEXTURE_2D);
     }
+
+    void TearDown() override { GLDynamicRender::instance().ShutDown(); }
 
     // Positions only, in the current colour.
     static void draw(unsigned primitive, std::vector<float> const& xy)

@@ -3,16 +3,14 @@
 // origin at the top left.
 #pragma once
 
-#include <EGL/egl.h>
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
-
-#include <Selk/DisplayMPI.h>
 
 #include <cstdint>
 
 #include "GERender/GLDynamicRender.h"
 #include "GERender/GLPort.h"
+#include "TextureTestSupport.h"
 
 namespace gltest {
 
@@ -28,16 +26,15 @@ inline std::ostream& operator<<(std::ostream& os, Rgba const& c)
 }
 
 // Makes the process's shared context current, set up for 2D drawing on a
-// black screen in opaque white.
+// black screen in opaque white whatever earlier tests left: the whole screen,
+// vertex colours modulating the texture.
 inline void makeCurrent()
 {
-    // One context for the process: singletons keep their buffer objects from
-    // test to test; other suites may have switched contexts since.
-    static Quorvel::Selk::SelkOpenGLConfig* config = new Quorvel::Selk::SelkOpenGLConfig(4, 12);
-    ASSERT_TRUE(config->IsValid());
-    eglMakeCurrent(config->eglDisplay, config->eglSurface, config->eglSurface, config->eglContext);
+    ASSERT_TRUE(fixtures::glContext().IsValid());
+    glViewport(0, 0, 480, 272);
     RH_Set2DMode(0, 0, 480, 272);
     glDisable(GL_ALPHA_TEST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glClearColor(0, 0, 0, 1);
     RH_ClearScreen();
     glColor4x(0x10000, 0x10000, 0x10000, 0x10000);

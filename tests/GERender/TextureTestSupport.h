@@ -8,14 +8,19 @@
 #include "Selk/DisplayMPI.h"
 #include "Selk/HostControl.h"
 
+#include <EGL/egl.h>
 #include <GLES/gl.h>
 
 namespace fixtures {
 
-// One 480 x 272 GL ES 1.1 context for the whole test program.
+// One 480 x 272 GL ES 1.1 context for the whole test program, made current
+// again on each call: the render singletons keep their buffer objects in it,
+// and a test with a context of its own leaves none current.
 inline Quorvel::Selk::SelkOpenGLConfig& glContext()
 {
     static Quorvel::Selk::SelkOpenGLConfig config(4, 12);
+    if (config.IsValid())
+        eglMakeCurrent(config.eglDisplay, config.eglSurface, config.eglSurface, config.eglContext);
     return config;
 }
 
