@@ -66,11 +66,7 @@ bool Unlink(_XUIOBJ* hObj, _XUIOBJ*& anyUser, _XUIOBJ* (&slots)[XUSER_MAX_COUNT]
 int XuiControlIsEnabled(_XUIOBJ* hObj)
 {
     int32_t enabled = 0;
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_ENABLE_STATE);
-    message.cbData = sizeof(enabled);
-    message.pvData = &enabled;
-    XuiSendMessage(hObj, &message);
+    XuiSendMessageData(hObj, XM_GET_ENABLE_STATE, &enabled, sizeof(enabled));
     return enabled != 0;
 }
 

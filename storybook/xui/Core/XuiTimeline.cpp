@@ -145,11 +145,7 @@ void Position(XUISubtimeline* sub, int32_t f, bool all)
 // The message, with the element's handle as its data, to the element.
 XUIRESULT SendOwnHandle(_XUIOBJ* element, uint32_t id)
 {
-    XUIMessage message;
-    XuiMessage(&message, id);
-    message.cbData = sizeof(element);
-    message.pvData = &element;
-    return XuiSendMessage(XuiGetOuter(element), &message);
+    return XuiSendMessageData(XuiGetOuter(element), id, &element, sizeof(element));
 }
 
 int32_t Min(int32_t a, int32_t b)

@@ -68,12 +68,8 @@ XUIRESULT XuiTimersRun(int32_t elapsedMs)
         auto it = timers.find(key);
         if (it == timers.end())
             continue;
-        XUIMessage message;
         XUIMessageTimer data = {key.second};
-        XuiMessage(&message, XM_TIMER);
-        message.cbData = sizeof(data);
-        message.pvData = &data;
-        XuiSendMessage(it->second.hObj, &message);
+        XuiSendMessageData(it->second.hObj, XM_TIMER, &data, sizeof(data));
     }
     return XUI_S_OK;
 }
