@@ -475,8 +475,8 @@ void Xui::XUIInterpolateKeyFrame(_XUIOBJ* target, XUISubtimeline* sub, int32_t, 
         XUIApplyKeyFrame(target, sub, a, 0);
         return;
     }
-    const int32_t span = int32_t(float(kb->nFrame - ka->nFrame) * XUI_FRAME_MS);
-    const int32_t since = sub->nTime - int32_t(float(ka->nFrame) * XUI_FRAME_MS);
+    const int32_t span = XuiFrameToTime(kb->nFrame - ka->nFrame);
+    const int32_t since = sub->nTime - XuiFrameToTime(ka->nFrame);
     // Two key frames at one frame hold the first one's values.
     float t = span ? float(since) / float(span) : 0.0f;
     if (ka->nInterpolation == XUI_INTERPOLATE_EASE) {
