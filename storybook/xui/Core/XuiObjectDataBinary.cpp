@@ -299,7 +299,7 @@ bool ReadSubtimeline(XubReader& in, XUIObjectData* node, XUIObjectData* root, XU
     return true;
 }
 
-bool ReadNode(XubReader& in, const char* path, XUIObjectData* node, XUIObjectData* root)
+bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
 {
     unsigned char head[kHeadSize];
     uint32_t flags;
@@ -387,7 +387,7 @@ bool ReadNode(XubReader& in, const char* path, XUIObjectData* node, XUIObjectDat
             child->pParent = node;
             // A damaged child leaves the rest of the file out of step, so it
             // fails the whole read and the cache is rebuilt.
-            if (!ReadNode(in, path, child, root))
+            if (!ReadNode(in, child, root))
                 return false;
         }
         XUIAllocatedArray::Sort(node->pChildren, &XUIAllocatedArray_SortByObjDataId);
@@ -541,7 +541,7 @@ char* ReadHeapString(File* file)
     return copy;
 }
 
-XUIRESULT Read_XUIObjectData(const char* path, XUIObjectData* node, File* file)
+XUIRESULT Read_XUIObjectData(const char*, XUIObjectData* node, File* file)
 {
     if (!node || !file || !file->isOpened() || file->eof())
         return XUI_E_FAIL;
@@ -549,7 +549,7 @@ XUIRESULT Read_XUIObjectData(const char* path, XUIObjectData* node, File* file)
     for (XUIObjectData* up = node->pParent; up; up = up->pParent)
         root = up;
     XubReader in(file);
-    if (!ReadNode(in, path, node, root))
+    if (!ReadNode(in, node, root))
         return XUI_E_FAIL;
     return XUI_S_OK;
 }
