@@ -61,6 +61,27 @@ void PutHeadWord(unsigned char* head, size_t offset, uint32_t word)
     memcpy(head + offset, &word, sizeof(word));
 }
 
+// The size of a payload stored as its bytes at the start of the value's union;
+// 0 for the types stored another way. Reading and writing share it.
+size_t PlainPayloadBytes(uint32_t type)
+{
+    switch (type) {
+    case XUI_EPT_BOOL:
+    case XUI_EPT_INTEGER:
+    case XUI_EPT_UNSIGNED:
+    case XUI_EPT_FLOAT:
+        return 4;
+    case XUI_EPT_COLOR:
+        return sizeof(XUIColor);
+    case XUI_EPT_VECTOR:
+        return sizeof(XUIVector);
+    case XUI_EPT_QUATERNION:
+        return sizeof(XUIQuaternion);
+    default:
+        return 0;
+    }
+}
+
 // Sequential reads that never go past the end of the file: every length and
 // count is checked against the bytes left before anything is allocated.
 class XubReader {
@@ -111,30 +132,19 @@ public:
         if (!U32(&type))
             return false;
         XUIElementPropVal_Clear(value);
+        if (size_t bytes = PlainPayloadBytes(type)) {
+            value->type = type;
+            return Bytes(value->words, bytes);
+        }
         switch (type) {
         case XUI_EPT_EMPTY:
         case XUI_EPT_OBJECT:
             value->type = type;
             return true;
-        case XUI_EPT_BOOL:
-        case XUI_EPT_INTEGER:
-        case XUI_EPT_UNSIGNED:
-        case XUI_EPT_FLOAT:
-            value->type = type;
-            return Bytes(&value->words[0], 4);
         case XUI_EPT_STRING: {
             std::string text;
             return Text(&text) && XUI_SUCCEEDED(XUIElementPropVal_SetString(value, text.c_str()));
         }
-        case XUI_EPT_COLOR:
-            value->type = type;
-            return Bytes(&value->colorVal, sizeof(value->colorVal));
-        case XUI_EPT_VECTOR:
-            value->type = type;
-            return Bytes(&value->vecVal, sizeof(value->vecVal));
-        case XUI_EPT_QUATERNION:
-            value->type = type;
-            return Bytes(&value->quatVal, sizeof(value->quatVal));
         case XUI_EPT_CUSTOM: {
             uint32_t n;
             if (!U32(&n) || n > mLeft)
@@ -189,24 +199,13 @@ public:
             return;
         }
         U32(value->type);
+        if (size_t bytes = PlainPayloadBytes(value->type)) {
+            Bytes(value->words, bytes);
+            return;
+        }
         switch (value->type) {
-        case XUI_EPT_BOOL:
-        case XUI_EPT_INTEGER:
-        case XUI_EPT_UNSIGNED:
-        case XUI_EPT_FLOAT:
-            Bytes(&value->words[0], 4);
-            break;
         case XUI_EPT_STRING:
             String(value->strVal);
-            break;
-        case XUI_EPT_COLOR:
-            Bytes(&value->colorVal, sizeof(value->colorVal));
-            break;
-        case XUI_EPT_VECTOR:
-            Bytes(&value->vecVal, sizeof(value->vecVal));
-            break;
-        case XUI_EPT_QUATERNION:
-            Bytes(&value->quatVal, sizeof(value->quatVal));
             break;
         case XUI_EPT_CUSTOM: {
             uint32_t n = 0;
