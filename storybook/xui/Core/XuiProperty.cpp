@@ -329,14 +329,12 @@ XUIRESULT Xui::XuiStaticPropObjImp::GetPropertyCount(uint32_t id, uint32_t* coun
 
 XUIRESULT Xui::XuiGenericSetProp(_XUICLASS* hClass, uint32_t id, void* instance, const XUIElementPropVal* value)
 {
-    const XUIElementPropDef* table = nullptr;
-    uint32_t count = 0;
-    XuiClassGetPropDef(hClass, &table, &count);
-    if (!table || id >= count)
+    const XUIElementPropDef* found = DefById(hClass, id);
+    if (!found)
         return XUI_E_PROPERTY_NOT_FOUND;
     if (!instance || !value)
         return XUI_E_INVALID_OBJECT;
-    const XUIElementPropDef& def = table[id];
+    const XUIElementPropDef& def = *found;
     if (value->type != def.dwPropType) {
         trace(__FILE__, __LINE__, false, false, false, "%s.%s: a value of type %u for a property of type %u",
               hClass->szClassName, NameOf(&def), value->type, def.dwPropType);
@@ -375,14 +373,12 @@ XUIRESULT Xui::XuiGenericSetProp(_XUICLASS* hClass, uint32_t id, void* instance,
 
 XUIRESULT Xui::XuiGenericGetProp(_XUICLASS* hClass, uint32_t id, void* instance, XUIElementPropVal* value)
 {
-    const XUIElementPropDef* table = nullptr;
-    uint32_t count = 0;
-    XuiClassGetPropDef(hClass, &table, &count);
-    if (!table || id >= count)
+    const XUIElementPropDef* found = DefById(hClass, id);
+    if (!found)
         return XUI_E_PROPERTY_NOT_FOUND;
     if (!instance || !value)
         return XUI_E_INVALID_OBJECT;
-    const XUIElementPropDef& def = table[id];
+    const XUIElementPropDef& def = *found;
     char* member = static_cast<char*>(instance) + def.dwOffset;
     switch (def.dwPropType) {
     case XUI_EPT_BOOL:
