@@ -515,10 +515,11 @@ bool ReadHeader(File* file, XubHeader* header)
            && header->path[0] != '\0';
 }
 
-// The ".xub" path of a path with the given extension position.
-std::string CachePathAt(const std::string& path, size_t dot)
+// The path cut at its extension's dot (none cut for npos), with the new
+// extension.
+std::string WithExtension(const std::string& path, size_t dot, const char* extension)
 {
-    return path.substr(0, dot) + ".xub";
+    return path.substr(0, dot) + extension;
 }
 
 }  // namespace
@@ -589,9 +590,8 @@ XUIRESULT XuiWriteObjectDataToBinary(const char* cachePath, XUIObjectData* root)
         TRACE_ALWAYS("Xui: cannot write %s", cachePath);
         return XUI_E_FAIL;
     }
-    std::string source(cachePath);
-    size_t dot = source.rfind('.');
-    source = (dot == std::string::npos ? source : source.substr(0, dot)) + ".xui";
+    std::string cache(cachePath);
+    std::string source = WithExtension(cache, cache.rfind('.'), ".xui");
     unsigned accessTime = 0, modifyTime = 0, changeTime = 0;
     if (!File::getFileStat(source.c_str(), &accessTime, &modifyTime, &changeTime)) {
         TRACE_ALWAYS("Xui: xub source file not found!");
@@ -636,8 +636,7 @@ bool XuiCheckXuiBinaryFileDate(const char* path)
     if (!path)
         return false;
     std::string text(path);
-    size_t dot = text.rfind('.');
-    std::string cache = (dot == std::string::npos ? text : text.substr(0, dot)) + ".xub";
+    std::string cache = WithExtension(text, text.rfind('.'), ".xub");
     File file;
     if (!file.open(cache.c_str(), "rb"))
         return false;
@@ -656,7 +655,7 @@ XUIRESULT XuiLoadObjectDataFromBinary(const char* path, XUIObjectData** out)
         TRACE_ALWAYS("XuiLoadObjectDataFromBinary: %s is no .xui file", scene.c_str());
         return XUI_E_FAIL;
     }
-    std::string cache = CachePathAt(scene, dot);
+    std::string cache = WithExtension(scene, dot, ".xub");
     if (XUI_SUCCEEDED(_XuiLoadObjectDataFromBinary(cache.c_str(), out)))
         return XUI_S_OK;
     XUIObjectData* data = nullptr;
