@@ -136,11 +136,11 @@ XUIRESULT XuiElementSetFocus(_XUIOBJ* hObj)
 
 XUIRESULT XuiElementSetUserFocus(_XUIOBJ* hObj, uint32_t user)
 {
+    if (user == XUSER_ANY)
+        return XuiElementSetFocus(hObj);
     _XUIOBJ* target = XuiGetOuter(hObj);
     if (target && !XuiControlIsEnabled(target))
         return XUI_E_FAIL;
-    if (user == XUSER_ANY)
-        return XuiElementSetFocus(hObj);
     if (user >= XUSER_MAX_COUNT) {
         trace(__FILE__, __LINE__, false, false, false, "XuiElementSetUserFocus: no user slot %u", user);
         return XUI_E_FAIL;
