@@ -1268,11 +1268,7 @@ XUIRESULT XuiElementRenderChildren(_XUIOBJ* hObj, XUIMessageRender* render)
 {
     return WithElement(hObj, [&](XuiElement* e) {
         for (XuiElement* child = e->m_pFirstChild; child; child = child->m_pNext) {
-            XUIMessage message;
-            XuiMessage(&message, XM_RENDER);
-            message.cbData = sizeof(XUIMessageRender);
-            message.pvData = render;
-            XUIRESULT hr = XuiSendMessage(child->m_hObj, &message);
+            XUIRESULT hr = XuiSendMessageData(child->m_hObj, XM_RENDER, render, sizeof(XUIMessageRender));
             if (XUI_FAILED(hr))
                 return hr;
         }

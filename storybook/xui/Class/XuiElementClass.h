@@ -259,18 +259,10 @@ XUIRESULT XuiElementTreeDelayedInitialization(_XUIOBJ* hObj);
 // Header helpers compiled into each user's file.
 inline XUIRESULT XuiElementSetShow(_XUIOBJ* hObj, int32_t show)
 {
-    XUIMessage message;
-    XuiMessage(&message, XM_SET_SHOW_STATE);
-    message.cbData = sizeof(show);
-    message.pvData = &show;
-    return XuiSendMessage(hObj, &message);
+    return XuiSendMessageData(hObj, XM_SET_SHOW_STATE, &show, sizeof(show));
 }
 
 inline XUIRESULT XuiControlSetEnable(_XUIOBJ* hObj, int32_t enable)
 {
-    XUIMessage message;
-    XuiMessage(&message, XM_SET_ENABLE_STATE);
-    message.cbData = sizeof(enable);
-    message.pvData = &enable;
-    return XuiSendMessage(hObj, &message);
+    return XuiSendMessageData(hObj, XM_SET_ENABLE_STATE, &enable, sizeof(enable));
 }
