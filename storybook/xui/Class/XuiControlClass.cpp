@@ -189,11 +189,6 @@ XUIRESULT Xui::XuiControl_SetVisual(uint32_t, void* instance, const XUIElementPr
 
 // Instance
 
-XuiControl::~XuiControl()
-{
-    m_ImageCache.Clear();
-}
-
 XUIRESULT XuiControl::OnCreate()
 {
     m_hObj->renderDelegate.Bind<XuiControl, &XuiControl::OnRender>(this);

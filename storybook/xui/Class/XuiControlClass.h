@@ -65,8 +65,6 @@ public:
     static constexpr const char* kClassName = "XuiControl";
     static constexpr const char* kBaseClassName = "XuiElement";
 
-    ~XuiControl();
-
     static const XUIElementPropDef* _GetPropDef(uint32_t* count);
 
     XUIRESULT OnCreate();
