@@ -75,7 +75,6 @@ Xui::XuiCanvas* Xui::XuiCanvasFromHandle(_XUIOBJ* hObj)
 XUIRESULT XuiCanvas::OnCreate()
 {
     m_hObj->renderDelegate.Bind<XuiCanvas, &XuiCanvas::OnRender>(this);
-    m_nTransitionCount = 0;
     return XUI_S_OK;
 }
 

@@ -192,8 +192,6 @@ XUIRESULT Xui::XuiControl_SetVisual(uint32_t, void* instance, const XUIElementPr
 XUIRESULT XuiControl::OnCreate()
 {
     m_hObj->renderDelegate.Bind<XuiControl, &XuiControl::OnRender>(this);
-    m_hVisual = nullptr;
-    m_pCurrentImage = nullptr;
     uint32_t count = 0;
     const XUIElementPropDef* table = _GetPropDef(&count);
     for (uint32_t i = 0; i < count; ++i) {

@@ -365,7 +365,6 @@ XUIRESULT XuiElement::OnCreate()
         if (XUI_FAILED(hr))
             break;
     }
-    m_bShowState = 1;
     return hr;
 }
 
