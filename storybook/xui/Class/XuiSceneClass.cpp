@@ -62,13 +62,6 @@ XUIRESULT PlayTransitionRange(_XUIOBJ* hScene, uint32_t kind)
     return XUI_S_OK;
 }
 
-_XUIOBJ* AskBackScene(_XUIOBJ* hScene)
-{
-    XUIMessageGetBackScene data = {nullptr};
-    XuiSendMessageData(hScene, XM_GET_BACK_SCENE, &data, sizeof(data));
-    return data.hBackScene;
-}
-
 // The canvas above the object and its instance.
 XUIRESULT GetCanvas(_XUIOBJ* hObj, _XUIOBJ** hCanvas, Xui::XuiCanvas** canvas)
 {
@@ -743,10 +736,10 @@ XUIRESULT XuiSceneNavigateNewPage(_XUIOBJ* hCurrent, _XUIOBJ* hNext, uint32_t)
     if (XUI_FAILED(CheckNavigation(hCurrent, hNext, &pair)))
         return XUI_E_FAIL;
     // The whole chain of back scenes goes: the new page replaces it.
-    _XUIOBJ* back = AskBackScene(hCurrent);
+    _XUIOBJ* back = Xui::XuiSceneAskBackScene(hCurrent);
     pair.current->m_hBackScene = nullptr;
     while (back) {
-        _XUIOBJ* further = AskBackScene(back);
+        _XUIOBJ* further = Xui::XuiSceneAskBackScene(back);
         XuiScene* backScene = Xui::XuiSceneFromHandle(back);
         pair.canvas->RemoveUnlinkedScene(backScene ? backScene->m_nNavLayer : pair.layer, back);
         XuiDestroyObject(back);
@@ -820,6 +813,13 @@ XUIRESULT XuiSetInterruptTransitionsDefault(intptr_t value)
 intptr_t XuiGetInterruptTransitionsDefault()
 {
     return s_InterruptTransitionsDefault;
+}
+
+_XUIOBJ* Xui::XuiSceneAskBackScene(_XUIOBJ* hScene)
+{
+    XUIMessageGetBackScene data = {nullptr};
+    XuiSendMessageData(hScene, XM_GET_BACK_SCENE, &data, sizeof(data));
+    return data.hBackScene;
 }
 
 int Xui::XuiCheckTransitionLegal(_XUIOBJ* hScene)
