@@ -428,6 +428,12 @@ XUIRESULT XuiElement::OnRender(XUIMessageRender* render, int32_t& handled)
     if (!m_Show || !m_bShowState)
         return XUI_S_OK;
     UpdateXForm(nullptr, 0, nullptr);
+    XUIRESULT hr = DrawChildren(render);
+    return XUI_FAILED(hr) ? hr : XUI_S_OK;
+}
+
+XUIRESULT XuiElement::DrawChildren(XUIMessageRender* render)
+{
     GLPort::tglPushMulAlpha(m_Opacity);
     XUIMessageRender childRender;
     XUIMessage message;
@@ -440,7 +446,7 @@ XUIRESULT XuiElement::OnRender(XUIMessageRender* render, int32_t& handled)
             break;
     }
     GLPort::tglPopAlpha();
-    return XUI_FAILED(hr) ? hr : XUI_S_OK;
+    return hr;
 }
 
 XUIRESULT XuiElement::OnHittest(XUIMessageHittest* hit, int32_t& handled)

@@ -111,6 +111,9 @@ public:
     XuiElement* GetChildById(const char* id);
     _XUIOBJ* Find(const char* path, _XUICLASS* hClass);
 
+    // Renders the children in order under the element's opacity and blend
+    // mode; stops at a failure, whose result it returns.
+    XUIRESULT DrawChildren(XUIMessageRender* render);
     void UpdateXForm(const XUIMatrix* parent, uint32_t reserved, int32_t* changed);
     // Marks the bits here and the ancestor bit on the whole subtree.
     void SetTransfromInfoChangeBits(uint32_t bits);

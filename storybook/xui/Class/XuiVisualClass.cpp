@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "GEBase/trace.h"
-#include "GERender/GLPort.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XUIObjectData.h"
@@ -125,19 +124,7 @@ XUIRESULT XuiVisual::OnRender(XUIMessageRender* render, int32_t& handled)
         return XUI_S_OK;
     XuiElement* owner = XuiElementFromHandle(m_hOwner);
     element->UpdateXForm(owner ? &owner->m_FullXForm : nullptr, 0, nullptr);
-    GLPort::tglPushMulAlpha(element->m_Opacity);
-    XUIMessageRender childRender;
-    XUIMessage message;
-    XuiMessageRender(&message, &childRender, render ? render->hDC : nullptr, 0, element->m_BlendMode);
-    XUIRESULT hr = XUI_S_OK;
-    for (XuiElement* child = element->m_pFirstChild; child; child = child->m_pNext) {
-        message.bHandled = 0;
-        hr = XuiInvokeRender(XuiGetOuter(child->m_hObj), &message);
-        if (XUI_FAILED(hr))
-            break;
-    }
-    GLPort::tglPopAlpha();
-    return hr;
+    return element->DrawChildren(render);
 }
 
 XUIRESULT XuiVisual::OnHittest(XUIMessageHittest* hit, int32_t& handled)
