@@ -192,12 +192,7 @@ XUIRESULT Xui::XuiControl_SetVisual(uint32_t, void* instance, const XUIElementPr
 XUIRESULT XuiControl::OnCreate()
 {
     m_hObj->renderDelegate.Bind<XuiControl, &XuiControl::OnRender>(this);
-    uint32_t count = 0;
-    const XUIElementPropDef* table = _GetPropDef(&count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (XUI_FAILED(table[i].pfnSetProp(table[i].dwId, this, table[i].pDefaultVal)))
-            break;
-    }
+    XuiSetDefaultProps(this, &_GetPropDef);
     return XUI_S_OK;
 }
 

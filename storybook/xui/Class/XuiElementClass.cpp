@@ -357,15 +357,7 @@ XUIRESULT XuiElement::OnCreate()
     // The empty-string default is released when the runtime stops and comes
     // back on its next use.
     XuiDefault_EmptyString();
-    uint32_t count = 0;
-    const XUIElementPropDef* table = _GetPropDef(&count);
-    XUIRESULT hr = XUI_S_OK;
-    for (uint32_t i = 0; i < count; ++i) {
-        hr = table[i].pfnSetProp(table[i].dwId, this, table[i].pDefaultVal);
-        if (XUI_FAILED(hr))
-            break;
-    }
-    return hr;
+    return Xui::XuiSetDefaultProps(this, &_GetPropDef);
 }
 
 XuiElement::~XuiElement()
@@ -869,6 +861,18 @@ void XuiElement::PropertyChangedNotify(const char* name)
 }
 
 // Flat functions of the namespace
+
+XUIRESULT Xui::XuiSetDefaultProps(void* instance, PFN_GETPROPDEF getPropDef)
+{
+    uint32_t count = 0;
+    const XUIElementPropDef* table = getPropDef(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+        XUIRESULT hr = table[i].pfnSetProp(table[i].dwId, instance, table[i].pDefaultVal);
+        if (XUI_FAILED(hr))
+            return hr;
+    }
+    return XUI_S_OK;
+}
 
 Xui::XuiElement* Xui::XuiElementFromHandle(_XUIOBJ* hObj)
 {

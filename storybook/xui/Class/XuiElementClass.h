@@ -178,6 +178,10 @@ public:
 // The element record of any part of an object, or null.
 XuiElement* XuiElementFromHandle(_XUIOBJ* hObj);
 
+// Gives every property of a class table its default through the setter;
+// stops at the first failure and returns it.
+XUIRESULT XuiSetDefaultProps(void* instance, PFN_GETPROPDEF getPropDef);
+
 XUIRESULT XuiElement_SetEnableEffects(uint32_t id, void* instance, const XUIElementPropVal* value);
 XUIRESULT XuiElement_SetHeight(uint32_t id, void* instance, const XUIElementPropVal* value);
 XUIRESULT XuiElement_SetOpacity(uint32_t id, void* instance, const XUIElementPropVal* value);

@@ -255,14 +255,7 @@ XuiScene::~XuiScene()
 
 XUIRESULT XuiScene::OnCreate()
 {
-    uint32_t count = 0;
-    const XUIElementPropDef* table = _GetPropDef(&count);
-    for (uint32_t i = 0; i < count; ++i) {
-        XUIRESULT hr = table[i].pfnSetProp(table[i].dwId, this, table[i].pDefaultVal);
-        if (XUI_FAILED(hr))
-            return hr;
-    }
-    return XUI_S_OK;
+    return Xui::XuiSetDefaultProps(this, &_GetPropDef);
 }
 
 void XuiScene::ReleaseValueTable()
