@@ -137,9 +137,9 @@ const XUIElementPropDef* XuiControl::_GetPropDef(uint32_t* count)
                                             XuiDefault_True(), "checkbox bool");
         table[i++] = XuiPropDef<XuiControl>(XuiSharedPropName("UnfocusedInput"), XUI_EPT_BOOL,
                                             &XuiControl::m_UnfocusedInput, XuiDefault_False(), "checkbox bool");
+        XuiSortPropDefs(table, 12);
         filled = true;
     }
-    XuiSortPropDefs(table, 12);
     *count = 12;
     return table;
 }

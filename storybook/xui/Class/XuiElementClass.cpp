@@ -323,9 +323,9 @@ const XUIElementPropDef* XuiElement::_GetPropDef(uint32_t* count)
                         &XuiElement_SetShow);
         table[15] = def("Width", XUI_EPT_FLOAT, &XuiElement::m_Width, XuiDefault_FloatZero(), "lineedit float",
                         &XuiElement_SetWidth);
+        XuiSortPropDefs(table, 16);
         filled = true;
     }
-    XuiSortPropDefs(table, 16);
     *count = 16;
     return table;
 }

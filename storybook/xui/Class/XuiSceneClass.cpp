@@ -235,9 +235,9 @@ const XUIElementPropDef* XuiScene::_GetPropDef(uint32_t* count)
                                         XuiDefault_EmptyString(), "combobox string enum");
         table[6] = XuiPropDef<XuiScene>(XuiSharedPropName("TransTo"), XUI_EPT_STRING, &XuiScene::m_TransTo,
                                         XuiDefault_EmptyString(), "combobox string enum");
+        XuiSortPropDefs(table, 7);
         filled = true;
     }
-    XuiSortPropDefs(table, 7);
     *count = 7;
     return table;
 }

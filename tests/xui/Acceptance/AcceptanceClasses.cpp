@@ -36,9 +36,9 @@ const XUIElementPropDef* TestBox::_GetPropDef(uint32_t* count)
     if (!filled) {
         table[0] = XuiPropDef<TestBox>(Xui::XuiSharedPropName("Fill"), XUI_EPT_COLOR, &TestBox::m_Fill,
                                        XuiDefault_ColorWhite(), "colorpicker color");
+        Xui::XuiSortPropDefs(table, 1);
         filled = true;
     }
-    Xui::XuiSortPropDefs(table, 1);
     *count = 1;
     return table;
 }
