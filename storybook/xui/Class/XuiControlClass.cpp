@@ -216,30 +216,24 @@ void XuiControl::SetNavigation(uint32_t direction, const char* id)
 
 // Text and images
 
+template <class P, class F>
+void XuiControl::ForEachPresenter(F each)
+{
+    XuiElement* visual = XuiElementFromHandle(m_hVisual);
+    for (XuiElement* child = visual ? visual->m_pFirstChild : nullptr; child; child = child->m_pNext) {
+        if (_XUIOBJ* part = XuiDynamicCast(child->m_hObj, P::s_hClass))
+            each(static_cast<P*>(part->pInstance));
+    }
+}
+
 void XuiControl::SetText(const char* text)
 {
     bool changed = text && m_Text != text;
     m_Text = OrEmpty(text);
-    if (XuiElement* visual = XuiElementFromHandle(m_hVisual)) {
-        for (XuiElement* child = visual->m_pFirstChild; child; child = child->m_pNext) {
-            _XUIOBJ* presenter = XuiDynamicCast(child->m_hObj, XuiTextPresenter::s_hClass);
-            if (presenter)
-                static_cast<XuiTextPresenter*>(presenter->pInstance)->SetText(m_Text.c_str());
-        }
-    }
+    ForEachPresenter<XuiTextPresenter>([&](XuiTextPresenter* presenter) { presenter->SetText(m_Text.c_str()); });
     if (changed) {
         if (XuiElement* element = XuiElementFromHandle(m_hObj))
             element->PropertyChangedNotify("Text");
-    }
-}
-
-template <class F>
-void XuiControl::ForEachImagePresenter(F each)
-{
-    XuiElement* visual = XuiElementFromHandle(m_hVisual);
-    for (XuiElement* child = visual ? visual->m_pFirstChild : nullptr; child; child = child->m_pNext) {
-        if (_XUIOBJ* part = XuiDynamicCast(child->m_hObj, XuiImagePresenter::s_hClass))
-            each(static_cast<XuiImagePresenter*>(part->pInstance));
     }
 }
 
@@ -268,7 +262,7 @@ void XuiControl::SetImage(const char* basePath, const char* file, int32_t cacheO
             m_ImageCache.Add(file, texture);
         return;
     }
-    ForEachImagePresenter([&](XuiImagePresenter* presenter) {
+    ForEachPresenter<XuiImagePresenter>([&](XuiImagePresenter* presenter) {
         if (XuiTexture* cached = m_ImageCache.Find(file)) {
             m_pCurrentImage = cached;
         } else if (XuiTexture* texture = load("XuiImage::SetImage failed file = %s%s, XuiElement path = %s")) {
@@ -291,7 +285,7 @@ void XuiControl::CacheAllImage()
         return;
     // The presenters must not keep textures the cache releases; SetImage
     // hands them theirs again.
-    ForEachImagePresenter([](XuiImagePresenter* presenter) { presenter->SetImage(nullptr); });
+    ForEachPresenter<XuiImagePresenter>([](XuiImagePresenter* presenter) { presenter->SetImage(nullptr); });
     m_ImageCache.Clear();
     m_pCurrentImage = nullptr;
     const char* basePath = BubbleBasePath(XuiGetOuter(m_hObj));
