@@ -87,13 +87,6 @@ protected:
         return ended;
     }
 
-    static _XUIOBJ* Child(_XUIOBJ* parent, const char* id)
-    {
-        _XUIOBJ* child = nullptr;
-        XuiElementGetChildById(parent, id, &child);
-        return child ? XuiGetOuter(child) : nullptr;
-    }
-
     // The scene's controls with their transforms brought up to date, as a
     // frame's drawing leaves them.
     static void Place(_XUIOBJ* scene)
