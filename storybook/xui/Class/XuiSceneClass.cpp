@@ -71,13 +71,12 @@ XUIRESULT GetCanvas(_XUIOBJ* hObj, _XUIOBJ** hCanvas, Xui::XuiCanvas** canvas)
     return part ? XUI_S_OK : XUI_E_FAIL;
 }
 
-// A valid scene handle becomes its outer handle, with its element and scene.
-XUIRESULT GetDetailFromHandle(_XUIOBJ*& hScene, Xui::XuiElement** element, XuiScene** scene)
+// A valid scene handle becomes its outer handle, with its scene.
+XUIRESULT GetDetailFromHandle(_XUIOBJ*& hScene, XuiScene** scene)
 {
     if (!XuiHandleIsValid(hScene) || !Xui::XuiSceneFromHandle(hScene))
         return XUI_E_INVALID_OBJECT;
     hScene = XuiGetOuter(hScene);
-    *element = Xui::XuiElementFromHandle(hScene);
     *scene = Xui::XuiSceneFromHandle(hScene);
     return XUI_S_OK;
 }
@@ -126,10 +125,9 @@ struct NavigationPair {
 // become outer handles.
 XUIRESULT CheckNavigation(_XUIOBJ*& hCurrent, _XUIOBJ*& hOther, NavigationPair* pair)
 {
-    Xui::XuiElement* element = nullptr;
     XuiScene* other = nullptr;
-    if (XUI_FAILED(GetDetailFromHandle(hCurrent, &element, &pair->current)) ||
-        XUI_FAILED(GetDetailFromHandle(hOther, &element, &other)) || pair->current->m_bInTransition ||
+    if (XUI_FAILED(GetDetailFromHandle(hCurrent, &pair->current)) ||
+        XUI_FAILED(GetDetailFromHandle(hOther, &other)) || pair->current->m_bInTransition ||
         other->m_bInTransition || hCurrent == hOther || pair->current->m_nNavLayer != other->m_nNavLayer ||
         XUI_FAILED(GetCanvas(hCurrent, &pair->hCanvas, &pair->canvas))) {
         trace(__FILE__, __LINE__, false, false, false, "XuiScene: navigation from %s refused",
