@@ -7,7 +7,6 @@
 #include "GEBase/Math/FloatHack.h"
 #include "GEBase/Math/tGeometry.h"
 #include "GEBase/Math/tQuaternion.h"
-#include "GEBase/Math/tQuaternionConst.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
 #include "xui/Class/XuiCanvasClass.h"
