@@ -1101,29 +1101,51 @@ const char* Xui::XuiElementGetAbsPath(_XUIOBJ* hObj)
 
 // Flat functions on handles
 
+namespace {
+template <class V>
+XUIRESULT CopyOut(_XUIOBJ* hObj, V XuiElement::*member, V* out)
+{
+    return WithElement(hObj, [&](XuiElement* e) { return out ? (*out = e->*member, XUI_S_OK) : XUI_E_POINTER; });
+}
+
+template <class V>
+XUIRESULT StoreIn(_XUIOBJ* hObj, V XuiElement::*member, V value)
+{
+    return WithElement(hObj, [&](XuiElement* e) { return (e->*member = value, XUI_S_OK); });
+}
+
+// The own handle of the element a tree link points to.
+XUIRESULT LinkOut(_XUIOBJ* hObj, XuiElement* XuiElement::*link, _XUIOBJ** out)
+{
+    return WithElement(hObj, [&](XuiElement* e) {
+        return out ? (*out = OwnHandle(e->*link), XUI_S_OK) : XUI_E_POINTER;
+    });
+}
+}  // namespace
+
 XUIRESULT XuiElementGetParent(_XUIOBJ* hObj, _XUIOBJ** hParent)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hParent ? (*hParent = OwnHandle(e->m_pParent), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pParent, hParent);
 }
 
 XUIRESULT XuiElementGetFirstChild(_XUIOBJ* hObj, _XUIOBJ** hChild)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hChild ? (*hChild = OwnHandle(e->m_pFirstChild), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pFirstChild, hChild);
 }
 
 XUIRESULT XuiElementGetLastChild(_XUIOBJ* hObj, _XUIOBJ** hChild)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hChild ? (*hChild = OwnHandle(e->m_pLastChild), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pLastChild, hChild);
 }
 
 XUIRESULT XuiElementGetNext(_XUIOBJ* hObj, _XUIOBJ** hNext)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hNext ? (*hNext = OwnHandle(e->m_pNext), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pNext, hNext);
 }
 
 XUIRESULT XuiElementGetPrev(_XUIOBJ* hObj, _XUIOBJ** hPrev)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hPrev ? (*hPrev = OwnHandle(e->m_pPrev), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pPrev, hPrev);
 }
 
 XUIRESULT XuiElementAddChild(_XUIOBJ* hParent, _XUIOBJ* hChild)
@@ -1163,12 +1185,12 @@ XUIRESULT XuiElementGetChildById(_XUIOBJ* hObj, const char* id, _XUIOBJ** hChild
 
 XUIRESULT XuiElementGetXForm(_XUIOBJ* hObj, XUIMatrix* matrix)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return matrix ? (*matrix = e->m_LocalXForm, XUI_S_OK) : XUI_E_POINTER; });
+    return CopyOut(hObj, &XuiElement::m_LocalXForm, matrix);
 }
 
 XUIRESULT XuiElementGetFullXForm(_XUIOBJ* hObj, XUIMatrix* matrix)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return matrix ? (*matrix = e->m_FullXForm, XUI_S_OK) : XUI_E_POINTER; });
+    return CopyOut(hObj, &XuiElement::m_FullXForm, matrix);
 }
 
 XUIRESULT XuiElementGetDerivedPosition(_XUIOBJ* hObj, XUIVector* position)
@@ -1209,20 +1231,6 @@ XUIRESULT XuiElementSetRotation(_XUIOBJ* hObj, const XUIQuaternion* rotation)
         return rotation ? (e->StoreRotation(*rotation), XUI_S_OK) : XUI_E_POINTER;
     });
 }
-
-namespace {
-template <class V>
-XUIRESULT CopyOut(_XUIOBJ* hObj, V XuiElement::*member, V* out)
-{
-    return WithElement(hObj, [&](XuiElement* e) { return out ? (*out = e->*member, XUI_S_OK) : XUI_E_POINTER; });
-}
-
-template <class V>
-XUIRESULT StoreIn(_XUIOBJ* hObj, V XuiElement::*member, V value)
-{
-    return WithElement(hObj, [&](XuiElement* e) { return (e->*member = value, XUI_S_OK); });
-}
-}  // namespace
 
 XUIRESULT XuiElementGetPosition(_XUIOBJ* hObj, XUIVector* v) { return CopyOut(hObj, &XuiElement::m_Position, v); }
 XUIRESULT XuiElementGetScale(_XUIOBJ* hObj, XUIVector* v) { return CopyOut(hObj, &XuiElement::m_Scale, v); }
