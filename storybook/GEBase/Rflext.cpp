@@ -27,10 +27,6 @@ const unsigned kCustomTextSize = 2048;
 // taken for a cycle the ancestor check cannot see.
 const size_t kMaxPointerDepth = 256;
 
-const uint16_t kTraitPointer = 0x1 | 0x4;
-const uint16_t kTraitReflected = 0x100;
-const uint16_t kTraitRflxObject = 0x200;
-
 // Integers outside the 32-bit signed range would be clamped by the text
 // parser: unsigned 32-bit values are stored as DT_UINT, wider ones as text,
 // which the reader casts back. Other values keep the parsed form (DT_NULL).
@@ -326,7 +322,7 @@ void DTreeSerializer::serializeTo(const PropDef* def, void* part, void* serializ
 void DTreeSerializer::serializeTo_Scalar(const PropDef* def, void* part) {
     if (def->type == vdt_custom)
         serializeTo_CustomData(def, part);
-    else if (def->traits & kTraitPointer)
+    else if (def->traits & _internal::kTraitPointerBits)
         serializeTo_Pointer(def, part);
     else
         serializeTo_BaseType(def, part);
@@ -393,7 +389,7 @@ bool DTreeSerializer::pointee(_Class* declared, const void* pointer, unsigned sh
     if (!pointer || !declared)
         return false;
     void* address = const_cast<void*>(pointer);
-    if (traits & kTraitRflxObject) {
+    if (traits & _internal::kTraitRflxObject) {
         RflxObject* object = static_cast<RflxObject*>(dynamicCast(declared, address, *RflxObject::_class()));
         if (!object)
             return false;
@@ -401,7 +397,7 @@ bool DTreeSerializer::pointee(_Class* declared, const void* pointer, unsigned sh
         *out = KlassInst{own, reinterpret_cast<char*>(object) - own->accumOffset};
         return true;
     }
-    if (traits & kTraitReflected) {
+    if (traits & _internal::kTraitReflected) {
         *out = KlassInst{declared, address};
         return true;
     }

@@ -310,6 +310,20 @@ struct DValueStack {
     static DVStack GValueStack;
 };
 
+namespace _internal {
+
+// Trait bits of a property's value type (PropDef::traits). Either pointer bit
+// marks a member that holds a pointer to the value; the binding sets the first.
+enum : uint16_t {
+    kTraitPointer = 0x1,
+    kTraitPointerBits = 0x1 | 0x4,
+    kTraitEnum = 0x40,
+    kTraitReflected = 0x100,  // a class with its own property table
+    kTraitRflxObject = 0x200, // that class derives from RflxObject
+};
+
+} // namespace _internal
+
 // One property of a class, as built by the class's property table.
 struct PropDef {
     uint32_t flag;               // stored as 0 or 1
@@ -322,7 +336,7 @@ struct PropDef {
     uint32_t kind;               // vt_scalar, vt_farray, vt_vector, vt_map
     ValueDataType type;          // of the value, or of a container's elements / mapped values
     ValueDataType elementType;   // character, element or key type; else equal to type
-    uint16_t traits;             // trait bits of the value's type (kTrait... in the sources)
+    uint16_t traits;             // trait bits of the value's type (kTrait... above)
     uint16_t elementTraits;
     const CustomDataHandler* customHandler;
     const CustomDataHandler* elementCustomHandler;

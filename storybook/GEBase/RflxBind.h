@@ -116,14 +116,6 @@ struct DefaultPropCustomDataInfoAccesser<T, true> {
 
 namespace _internal {
 
-// Trait bits of a value type.
-enum : uint16_t {
-    kTraitPointer = 0x1,      // the member holds a pointer to the value
-    kTraitEnum = 0x40,
-    kTraitReflected = 0x100,  // a class with its own property table
-    kTraitRflxObject = 0x200, // that class derives from RflxObject
-};
-
 // A handler table exists for a class that can be created, copied and destroyed.
 template <class T>
 constexpr bool _hasHandler() {

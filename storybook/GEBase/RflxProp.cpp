@@ -12,11 +12,6 @@ namespace rflx {
 
 namespace {
 
-// Trait bits of a property's value type.
-const uint16_t kTraitPointer = 0x1 | 0x4;      // the member holds a pointer to the value
-const uint16_t kTraitReflected = 0x100;        // a class with its own property table
-const uint16_t kTraitRflxObject = 0x200;       // that class derives from RflxObject
-
 // Paths are at most 255 characters.
 const size_t kMaxPath = 256;
 
@@ -236,7 +231,7 @@ const PropPosEx* getClassPropertyPositionEx(_Class* klass, const void* object, c
             ret = PropPosEx{};
             return nullptr;
         }
-        if (!(def->traits & kTraitPointer)) {
+        if (!(def->traits & _internal::kTraitPointerBits)) {
             current = next;
             holder = static_cast<char*>(member);
             continue;
@@ -247,13 +242,13 @@ const PropPosEx* getClassPropertyPositionEx(_Class* klass, const void* object, c
             ret = PropPosEx{};
             return nullptr;
         }
-        if (def->traits & kTraitRflxObject) {
+        if (def->traits & _internal::kTraitRflxObject) {
             // The pointer addresses a `next` object; its own class may be a
             // derived one, found through its RflxObject part.
             RflxObject* rflxObject = reinterpret_cast<RflxObject*>(target + next->accumOffset);
             current = rflxObject->getClass();
             holder = reinterpret_cast<char*>(rflxObject) - current->accumOffset;
-        } else if (def->traits & kTraitReflected) {
+        } else if (def->traits & _internal::kTraitReflected) {
             current = next;
             holder = target;
         } else {
