@@ -279,7 +279,7 @@ ISerializer& DTreeSerializer::operator<<(const RflxObject& object) {
     if (top)
         mWriteStack.pushObject();
     _Class* klass = object.getClass();
-    KlassInst inst = {klass, reinterpret_cast<char*>(const_cast<RflxObject*>(&object)) - klass->accumOffset};
+    KlassInst inst = {klass, _internal::_objectStart(&object)};
     bool written = serializeTo(inst);
     if (top) {
         if (written) {
@@ -393,8 +393,7 @@ bool DTreeSerializer::pointee(_Class* declared, const void* pointer, unsigned sh
         RflxObject* object = static_cast<RflxObject*>(dynamicCast(declared, address, *RflxObject::_class()));
         if (!object)
             return false;
-        _Class* own = object->getClass();
-        *out = KlassInst{own, reinterpret_cast<char*>(object) - own->accumOffset};
+        *out = KlassInst{object->getClass(), _internal::_objectStart(object)};
         return true;
     }
     if (traits & _internal::kTraitReflected) {

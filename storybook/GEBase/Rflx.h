@@ -627,6 +627,15 @@ public:
     static ErrorCode _destroyInstance(RflxObject* object);
 };
 
+namespace _internal {
+
+// Start of the object that holds this RflxObject part.
+inline char* _objectStart(const RflxObject* object) {
+    return reinterpret_cast<char*>(const_cast<RflxObject*>(object)) - object->getClass()->accumOffset;
+}
+
+} // namespace _internal
+
 // Enum registry.
 EnumInfo* findEnumInfo(const char* name, _Context* context = nullptr);
 // The enum that defines the item ("Enum::item" or a bare item name).

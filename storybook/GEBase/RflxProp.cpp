@@ -247,7 +247,7 @@ const PropPosEx* getClassPropertyPositionEx(_Class* klass, const void* object, c
             // derived one, found through its RflxObject part.
             RflxObject* rflxObject = reinterpret_cast<RflxObject*>(target + next->accumOffset);
             current = rflxObject->getClass();
-            holder = reinterpret_cast<char*>(rflxObject) - current->accumOffset;
+            holder = _internal::_objectStart(rflxObject);
         } else if (def->traits & _internal::kTraitReflected) {
             current = next;
             holder = target;
@@ -318,8 +318,7 @@ ErrorCode forObjectEachProperty(RflxObject* object, PropVisitor fn, void* user) 
     assert(object);
     if (!fn)
         return ec_failed;
-    _Class* klass = object->getClass();
-    return forBaseEachProperty(klass, reinterpret_cast<char*>(object) - klass->accumOffset, fn, user);
+    return forBaseEachProperty(object->getClass(), _internal::_objectStart(object), fn, user);
 }
 
 ErrorCode forBaseEachPropertyEx(_Class* klass, void* part, ClassFilter filter, PropVisitor fn, void* user) {
@@ -338,8 +337,7 @@ ErrorCode forObjectEachPropertyEx(RflxObject* object, ClassFilter filter, PropVi
     assert(object);
     if (!fn)
         return ec_failed;
-    _Class* klass = object->getClass();
-    return forBaseEachPropertyEx(klass, reinterpret_cast<char*>(object) - klass->accumOffset, filter, fn, user);
+    return forBaseEachPropertyEx(object->getClass(), _internal::_objectStart(object), filter, fn, user);
 }
 
 } // namespace rflx
