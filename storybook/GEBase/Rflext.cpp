@@ -307,6 +307,14 @@ bool DTreeSerializer::serializeTo(const KlassInst& inst) {
     return mWriteStack.pop(getClassName(inst.klass).c_str(), DT_STRING);
 }
 
+bool DTreeSerializer::pushWrapped(const KlassInst& inst) {
+    mWriteStack.pushObject();
+    if (serializeTo(inst))
+        return true;
+    mWriteStack.discard();
+    return false;
+}
+
 void DTreeSerializer::serializeTo(const PropDef* def, void* part, void* serializer) {
     DTreeSerializer* self = static_cast<DTreeSerializer*>(serializer);
     switch (def->kind) {
@@ -365,11 +373,8 @@ void DTreeSerializer::serializeTo_CustomData(const PropDef* def, void* part) {
         return;
     _Class* klass = handler->klass ? _internal::_registeredClass(handler->klass()) : nullptr;
     if (klass) {
-        mWriteStack.pushObject();
-        if (serializeTo(KlassInst{klass, target}))
+        if (pushWrapped(KlassInst{klass, target}))
             mWriteStack.pop(def->name, DT_STRING);
-        else
-            mWriteStack.discard();
         return;
     }
     char buffer[kCustomTextSize];
@@ -429,11 +434,8 @@ void DTreeSerializer::serializeTo_Pointer(const PropDef* def, void* part) {
         mWriteStack.append(def->name, kNil, DT_STRING);
         return;
     }
-    mWriteStack.pushObject();
-    if (serializeTo(inst))
+    if (pushWrapped(inst))
         mWriteStack.pop(def->name, DT_STRING);
-    else
-        mWriteStack.discard();
 }
 
 void DTreeSerializer::serializeTo_Container_Array(const PropDef* def, void* part) {
@@ -510,11 +512,7 @@ int DTreeSerializer::pushDTValue(ValueDataType type, const CustomDataHandler* ha
                 return 0;
             return mWriteStack.pushValue(text.c_str(), DT_STRING) ? 1 : 0;
         }
-        mWriteStack.pushObject();
-        if (serializeTo(KlassInst{declared, value._custom}))
-            return 1;
-        mWriteStack.discard();
-        return 0;
+        return pushWrapped(KlassInst{declared, value._custom}) ? 1 : 0;
     }
     // A null element (or one that cannot be followed) is "nil", so that it
     // keeps its place in an array and its entry in a map.
@@ -522,11 +520,7 @@ int DTreeSerializer::pushDTValue(ValueDataType type, const CustomDataHandler* ha
     const void* pointer = value.type == vdt_pointer || value.type == vdt_custom ? value._pointer : nullptr;
     if (!pointee(declared, pointer, traits, &inst) || !enterPointee(inst))
         return mWriteStack.pushValue(kNil, DT_STRING) ? 1 : 0;
-    mWriteStack.pushObject();
-    if (serializeTo(inst))
-        return 1;
-    mWriteStack.discard();
-    return 0;
+    return pushWrapped(inst) ? 1 : 0;
 }
 
 bool DTreeSerializer::toString(std::string& out) {

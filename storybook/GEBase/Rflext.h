@@ -179,6 +179,9 @@ private:
     // Writes the part's properties and its bases' as the member "@Class" of
     // the object on top of the write stack.
     bool serializeTo(const KlassInst& inst);
+    // The same into a new object pushed on the write stack, left on top for
+    // the caller to place; false, with that object dropped, when it fails.
+    bool pushWrapped(const KlassInst& inst);
     static void serializeTo(const rflx::PropDef* def, void* part, void* serializer);
     void serializeTo_Scalar(const rflx::PropDef* def, void* part);
     void serializeTo_BaseType(const rflx::PropDef* def, void* part);
