@@ -371,7 +371,7 @@ void DTreeSerializer::serializeTo_CustomData(const PropDef* def, void* part) {
     void* target = def->get_ref ? def->get_ref(def, 0, part) : nullptr;
     if (!handler || !target)
         return;
-    _Class* klass = handler->klass ? _internal::_registeredClass(handler->klass()) : nullptr;
+    _Class* klass = _classOfHandler(handler);
     if (klass) {
         if (pushWrapped(KlassInst{klass, target}))
             mWriteStack.pop(def->name, DT_STRING);
@@ -462,8 +462,7 @@ void DTreeSerializer::serializeTo_Container_Map(const PropDef* def, void* part) 
         return;
     mWriteStack.pushObject();
     const CustomDataHandler* keyHandler = def->elementCustomHandler;
-    bool keysWritable = def->elementType != vdt_pointer ||
-                        (keyHandler && keyHandler->klass && _internal::_registeredClass(keyHandler->klass()));
+    bool keysWritable = def->elementType != vdt_pointer || _classOfHandler(keyHandler);
     for (unsigned i = 0; keysWritable && i < count; ++i) {
         ValueData key;
         ValueData value;
@@ -498,7 +497,7 @@ int DTreeSerializer::pushDTValue(ValueDataType type, const CustomDataHandler* ha
            "!( type == vdt_pointer && ( handle == __null || handle->klass() == __null ) )");
     if (!handler)
         return 0;
-    _Class* declared = handler->klass ? _internal::_registeredClass(handler->klass()) : nullptr;
+    _Class* declared = _classOfHandler(handler);
     if (type == vdt_custom) {
         if (value.type != vdt_custom || !value._custom || !value._customHandler)
             return 0;

@@ -110,6 +110,8 @@ enum _ContainerValueUsage { cvu_key = 0, cvu_value = 1 };
 // A data-tree scalar as a value; false for null, objects and arrays.
 bool _dtTypeConv(rflx::ValueData& out, const void* payload, dt_type_t type);
 std::string _getClassName(rflx::_Class* klass);
+// The registered class a handler names, or null.
+rflx::_Class* _classOfHandler(const rflx::CustomDataHandler* handler);
 
 // The nodes being read, bottom first; the top value is the current node.
 class DTReadStack {
