@@ -51,26 +51,6 @@ void PropDefExt::bind()
 
 // ---- TRflxObject ----
 
-rflx::ErrorCode TRflxObject::_createInstance(rflx::RflxObject** out)
-{
-    assert(out && "object");
-    if (!out)
-        return rflx::ec_failed;
-    TRflxObject* object = new (std::nothrow) TRflxObject;
-    if (!object) {
-        printf("Rflx::_createInstance failed!\n");
-        return rflx::ec_failed;
-    }
-    *out = object;
-    return rflx::ec_ok;
-}
-
-rflx::ErrorCode TRflxObject::_destroyInstance(rflx::RflxObject* object)
-{
-    delete static_cast<TRflxObject*>(object);
-    return rflx::ec_ok;
-}
-
 const rflx::PropDef* TRflxObject::_getPropDefs(unsigned* count)
 {
     static rflx::PropDef defs[3];
