@@ -27,7 +27,7 @@ bool splitPath(const char* path, char (&buffer)[kMaxPath], bool stripBlanks, std
     }
     size_t used = 0;
     for (const char* p = path; *p; ++p)
-        if (!stripBlanks || (*p != '\t' && *p != ' ' && *p != '\r' && *p != '\n'))
+        if (!stripBlanks || !_isSpace(*p))
             buffer[used++] = *p;
     buffer[used] = 0;
     pieces.clear();
