@@ -593,7 +593,6 @@ bool DTreeSerializer::fromString(const std::string& text) {
     mWriteStack.clear();
     dt_unload_datatree(mContext);
     bool loaded = dt_load_datatree_string(mContext, text.c_str()) == 0;
-    mWriteStack.setContext(mContext);
     if (!loaded) {
         // Nothing of a damaged text is read.
         dt_unload_datatree(mContext);

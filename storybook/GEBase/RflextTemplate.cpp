@@ -21,8 +21,8 @@ namespace rflext {
 PropDefExt::PropDefExt() { std::memset(&def, 0, sizeof def); }
 
 PropDefExt::PropDefExt(const PropDefExt& other)
-    : def(other.def), mDefault(other.mDefault), mValue(other.mValue), mNameText(other.mNameText),
-      mGroupText(other.mGroupText), mExtraText(other.mExtraText)
+    : def(other.def), mDefault(other.mDefault), mNameText(other.mNameText), mGroupText(other.mGroupText),
+      mExtraText(other.mExtraText)
 {
     bind();
 }

@@ -285,7 +285,6 @@ struct DVStack {
     DVStack() = default;
     DVStack(const DVStack&) = delete;
     DVStack& operator=(const DVStack&) = delete;
-    ~DVStack();
 
     uint32_t maxSize = 0;
     std::vector<ValueData> stack;   // bottom first
