@@ -33,7 +33,7 @@ const PropDef* definitionAt(const PropPos* pos) {
     return def;
 }
 
-// The write of Algorithm "set": pre-write (skip or veto), set, value changed,
+// A write with its messages: pre-write (skip or veto), set, value changed,
 // post-write.
 ErrorCode writeAt(const PropDef* def, _Class* klass, char* part, const ValueData* in, unsigned index) {
     MsgPropertyWrite write = {def, klass, in, 0};
