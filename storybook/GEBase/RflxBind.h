@@ -75,8 +75,6 @@ template <class T, class B>
 ErrorCode _autoRegisterClass(const char* name, const char* baseName) {
     static_assert(std::is_base_of<RflxObject, T>::value || std::is_same<B, Rflxable>::value,
                   "a reflected class derives from RflxObject");
-    if (!RflxObjectName<T>::name(name))
-        return ec_failed;
     ClassInfo info = {};
     info.className = RflxObjectName<T>::name(name);
     info.baseClassName = RflxObjectName<B>::name(baseName);
