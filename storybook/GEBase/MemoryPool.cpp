@@ -49,12 +49,6 @@ FXMemoryPool_Simple::FXMemoryPool_Simple(unsigned blockSize, unsigned blockNum)
     mFreeTail = mBuffer + size_t(mMaxBlockNum - 1) * mBlockSize + kHeaderSize;
 }
 
-FXMemoryPool_Simple::~FXMemoryPool_Simple()
-{
-    mFreeHead = nullptr;
-    mFreeTail = nullptr;
-}
-
 void* FXMemoryPool_Simple::Malloc()
 {
     if (mFreeHead == mFreeTail)

@@ -43,7 +43,6 @@ protected:
 class FXMemoryPool_Simple : public FXMemoryPool {
 public:
     FXMemoryPool_Simple(unsigned blockSize, unsigned blockNum);
-    ~FXMemoryPool_Simple() override;
 
     void* Malloc() override;
     // A pointer that is not a block of this pool, or a block that is not
