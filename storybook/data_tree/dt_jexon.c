@@ -248,19 +248,6 @@ static dt_type_t _dt_token_type(const char* token, int integers_as_long, _dt_dat
     return DT_STRING;
 }
 
-void _dt_value_assign(dt_value_d* v, const char* token)
-{
-    _dt_datum_t d;
-    dt_type_t type = _dt_token_type(token, 0, &d);
-    _dt_value_clear(v);
-    if (type == DT_STRING) {
-        _dt_value_set_string(v, token, strlen(token));
-        return;
-    }
-    v->type = type;
-    memcpy(v->data.raw, &d, (size_t)_dt_type_width(type));
-}
-
 /* ---- reader: one walk of the grammar, reporting to a handler; the tree
  * reader's handler builds the values ---- */
 
@@ -633,7 +620,6 @@ static char* _dt_format(const dt_value_d* v, int compact)
 void dt_save_datatree_string(dt_datatree_d* tree, char** text, dt_bool_t compact)
 {
     assert(tree && tree != DT_NO_TREE && text && !*text);
-    tree->compact = compact;
     *text = _dt_format(&tree->root, compact);
 }
 
@@ -642,8 +628,6 @@ void dt_format_value(dt_datatree_d* tree, const dt_value_d* value, char** text, 
     assert(tree && value && text && !*text);
     if (tree == DT_NO_TREE)
         compact = DT_TRUE;
-    else
-        tree->compact = compact;
     *text = _dt_format(value, compact);
 }
 
