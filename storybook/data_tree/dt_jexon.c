@@ -518,40 +518,33 @@ static void _dt_item_break(_dt_writer_t* w, int last)
     _dt_puts(w, last ? "\n" : ",\n");
 }
 
-static void _dt_write_object(_dt_writer_t* w, const dt_object_d* o)
+/* An object or an array: one item a line, indented by depth, unless compact. */
+static void _dt_write_container(_dt_writer_t* w, const dt_value_d* v)
 {
-    uint32_t n = o->count & DT_COUNT_MASK;
-    _dt_puts(w, w->compact ? "{" : "{\n");
+    const int object = v->type == DT_OBJECT;
+    const dt_object_d* o = object ? v->data.obj : NULL;
+    const dt_array_d* a = object ? NULL : &v->data.arr;
+    uint32_t n = (object ? o->count : a->count) & DT_COUNT_MASK;
+    _dt_put(w, object ? "{" : "[", 1);
+    if (!w->compact)
+        _dt_put(w, "\n", 1);
     ++w->depth;
     for (uint32_t i = 0; i < n; ++i) {
         if (!w->compact)
             _dt_tabs(w);
-        _dt_value_format(w, o->members[i].key);
-        _dt_puts(w, w->compact ? ":" : " : ");
-        _dt_value_format(w, &o->members[i].member->value);
+        if (object) {
+            _dt_value_format(w, o->members[i].key);
+            _dt_puts(w, w->compact ? ":" : " : ");
+            _dt_value_format(w, &o->members[i].member->value);
+        } else {
+            _dt_value_format(w, &a->elems[i]);
+        }
         _dt_item_break(w, i + 1 == n);
     }
     --w->depth;
     if (!w->compact)
         _dt_tabs(w);
-    _dt_put(w, "}", 1);
-}
-
-static void _dt_write_array(_dt_writer_t* w, const dt_array_d* a)
-{
-    uint32_t n = a->count & DT_COUNT_MASK;
-    _dt_puts(w, w->compact ? "[" : "[\n");
-    ++w->depth;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!w->compact)
-            _dt_tabs(w);
-        _dt_value_format(w, &a->elems[i]);
-        _dt_item_break(w, i + 1 == n);
-    }
-    --w->depth;
-    if (!w->compact)
-        _dt_tabs(w);
-    _dt_put(w, "]", 1);
+    _dt_put(w, object ? "}" : "]", 1);
 }
 
 static void _dt_value_format(_dt_writer_t* w, const dt_value_d* v)
@@ -595,10 +588,8 @@ static void _dt_value_format(_dt_writer_t* w, const dt_value_d* v)
         _dt_write_string(w, v->data.str);
         return;
     case DT_OBJECT:
-        _dt_write_object(w, v->data.obj);
-        return;
     case DT_ARRAY:
-        _dt_write_array(w, &v->data.arr);
+        _dt_write_container(w, v);
         return;
     default:
         assert(!"Invalid type");
