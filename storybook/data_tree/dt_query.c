@@ -82,7 +82,6 @@ struct _dt_command_t {
     dt_value_d* last;
     dt_query_status_t status;
     int32_t where_result;
-    dt_rbtree_t* variables;
 };
 
 static xpl_status_t _dtq_from(xpl_context_t* ctx);
@@ -840,8 +839,6 @@ static xpl_status_t _dtq_from(xpl_context_t* ctx)
     if (verb && verb->func == _dtq_from) {
         dt_command_d* nested = NULL;
         dt_create_command(&nested);
-        dt_rbtree_destroy(nested->variables); /* a nested command has none */
-        nested->variables = NULL;
         nested->on_error = cmd->on_error;
         ctx->userdata = nested;
         while (*ctx->cursor) {
@@ -939,20 +936,11 @@ static xpl_status_t _dtq_accepted(xpl_context_t* ctx)
 
 /* ---- interface ---- */
 
-static int _dtq_compare_names(const void* a, const void* b)
-{
-    int c = strcmp((const char*)a, (const char*)b);
-    return c > 0 ? 1 : c == 0 ? 0 : -1;
-}
-
-static void _dtq_release_name(void* p) { _dtq_free(p); }
-
 int dt_create_command(dt_command_d** command)
 {
     assert(command);
     dt_command_d* cmd = (dt_command_d*)dt_malloc(sizeof *cmd);
     memset(cmd, 0, sizeof *cmd);
-    cmd->variables = dt_rbtree_create(_dtq_compare_names, _dtq_release_name, _dtq_release_name, NULL, NULL);
     *command = cmd;
     return 0;
 }
@@ -1014,8 +1002,6 @@ void dt_destroy_command(dt_command_d* command)
     for (uint32_t i = 0; i < command->count; ++i)
         _dtq_destroy_operand(command->statements[i].kind, command->statements[i].operand);
     _dtq_free(command->statements);
-    if (command->variables)
-        dt_rbtree_destroy(command->variables);
     _dtq_free(command);
 }
 
