@@ -390,6 +390,14 @@ static dt_value_d* _dtq_new_value(const char* text)
     return v;
 }
 
+/* A new deep copy of the value, which the caller owns. */
+static dt_value_d* _dtq_copy(const dt_value_d* value)
+{
+    dt_value_d* copy = _dtq_new_value("null");
+    dt_clone_value(DT_NO_TREE, value, copy);
+    return copy;
+}
+
 /* Walks a path from start. Status 1 gives a value inside start, 2 a new value
  * (a "_len_" count) that the caller owns, 3 and 8 nothing; with 3 on a value
  * that is no object and with 8, *out keeps what it held. */
@@ -478,11 +486,8 @@ static void _dtq_make_ctor(dt_command_d* cmd, const _dt_ctor_t* ctor)
             cmd->status = st;
             return;
         }
-        dt_value_d* key = NULL;
-        dt_value_d* copy = _dtq_new_value("null");
-        dt_create_value(DT_NO_TREE, &key, NULL, "null");
-        dt_clone_value(DT_NO_TREE, ctor->names[i], key);
-        dt_clone_value(DT_NO_TREE, reached, copy);
+        dt_value_d* key = _dtq_copy(ctor->names[i]);
+        dt_value_d* copy = _dtq_copy(reached);
         _dtq_release(reached, st);
         /* A repeated name is refused, so the first entry of a name wins; the
          * refused copies are destroyed with their holders. */
@@ -730,8 +735,7 @@ static void _dtq_run_orderby(dt_command_d* cmd, const _dt_path_t* path)
         if (st == DTQ_NEW_VALUE && key) {
             keys[i] = key;
         } else if (st == DTQ_REFERENCE && key) {
-            keys[i] = _dtq_new_value("null");
-            dt_clone_value(DT_NO_TREE, key, keys[i]);
+            keys[i] = _dtq_copy(key);
         } else {
             keys[i] = &kNull;
             owned[i] = DTQ_OK;
@@ -809,8 +813,7 @@ static void _dtq_run_from(dt_command_d* cmd)
             dt_add_array_elem(DT_NO_TREE, &result->data.arr, picked, NULL);
             dt_destroy_value(DT_NO_TREE, picked);
         } else if (st == DTQ_REFERENCE && picked) {
-            dt_value_d* copy = _dtq_new_value("null");
-            dt_clone_value(DT_NO_TREE, picked, copy);
+            dt_value_d* copy = _dtq_copy(picked);
             dt_add_array_elem(DT_NO_TREE, &result->data.arr, copy, NULL);
             dt_destroy_value(DT_NO_TREE, copy);
         }
