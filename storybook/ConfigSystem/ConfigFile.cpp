@@ -62,12 +62,6 @@ int matrixSide(uint32_t type)
     }
 }
 
-void report(const char* format, const char* arg)
-{
-    TraceCategoryGuard guard(0xFFFFFFFF);
-    trace(__FILE__, __LINE__, false, false, false, format, arg);
-}
-
 void deleteSection(ConfigTreeNode* section)
 {
     if (!section)
@@ -109,7 +103,7 @@ ConfigDataNode* readXmlProperty(const TiXmlElement* e, const std::string& sectio
     const char* name = e->Attribute("name");
     const char* typeName = e->Attribute("type");
     if (!name || !typeName) {
-        report("config: a property of section %s has no name or type", section.c_str());
+        TRACE_ALWAYS("config: a property of section %s has no name or type", section.c_str());
         return nullptr;
     }
     uint32_t type = 0;
@@ -117,7 +111,7 @@ ConfigDataNode* readXmlProperty(const TiXmlElement* e, const std::string& sectio
         if (strcmp(t.name, typeName) == 0)
             type = t.type;
     if (!type) {
-        report("config: unknown property type \"%s\"", typeName);
+        TRACE_ALWAYS("config: unknown property type \"%s\"", typeName);
         return nullptr;
     }
 
@@ -170,7 +164,7 @@ ConfigDataNode* readXmlProperty(const TiXmlElement* e, const std::string& sectio
     }
     }
     if (!ok) {
-        report("config: property %s has no valid value", name);
+        TRACE_ALWAYS("config: property %s has no valid value", name);
         delete node;
         return nullptr;
     }
@@ -183,7 +177,7 @@ ConfigTreeNode* readXmlSection(const TiXmlElement* e)
     const char* name = e->Attribute("name");
     const char* nodeType = e->Attribute("nodeType");
     if (!name || !nodeType || strcmp(nodeType, "childNode") != 0) {
-        report("config: malformed section \"%s\"", name ? name : "(no name)");
+        TRACE_ALWAYS("config: malformed section \"%s\"", name ? name : "(no name)");
         return nullptr;
     }
     ConfigTreeNode* section = new ConfigTreeNode;
@@ -404,21 +398,21 @@ bool ConfigFile::load(const char* fileName)
 
     std::vector<char> data;
     if (!readFile(base + ".par", data)) {
-        report("Error: Invalid config file name, %s\n", base.c_str());
+        TRACE_ALWAYS("Error: Invalid config file name, %s\n", base.c_str());
         return false;
     }
     ParReader in(data);
     while (!in.atEnd()) {
         int32_t nameLength = 0;
         if (!in.readInt(nameLength)) {
-            report("config: %s.par ends inside a section", base.c_str());
+            TRACE_ALWAYS("config: %s.par ends inside a section", base.c_str());
             return false;
         }
         if (nameLength == 0)
             break;
         ConfigTreeNode* section = nullptr;
         if (!readParSection(in, nameLength, section, 0)) {
-            report("config: %s.par is damaged; the sections before the damage stay loaded", base.c_str());
+            TRACE_ALWAYS("config: %s.par is damaged; the sections before the damage stay loaded", base.c_str());
             return false;
         }
         appendTopLevel(section);
