@@ -77,6 +77,25 @@ void deleteSection(ConfigTreeNode* section)
     delete section;
 }
 
+// The first section from first on along the siblings with this name, or null.
+ConfigTreeNode* findNamed(ConfigTreeNode* first, const std::string& name)
+{
+    while (first && first->name != name)
+        first = first->nextSibling;
+    return first;
+}
+
+// The parts of a dotted key; empty parts are kept.
+std::vector<std::string> splitKey(const std::string& key)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t dot; (dot = key.find('.', start)) != std::string::npos; start = dot + 1)
+        parts.push_back(key.substr(start, dot - start));
+    parts.push_back(key.substr(start));
+    return parts;
+}
+
 void appendChild(ConfigTreeNode* parent, ConfigTreeNode* child)
 {
     child->parent = parent;
@@ -478,12 +497,9 @@ ConfigDataNode* ConfigFile::findInSection(ConfigTreeNode* top, const std::vector
 {
     ConfigTreeNode* section = top;
     for (size_t i = 1; i + 1 < parts.size(); ++i) {
-        ConfigTreeNode* child = section->firstChild;
-        while (child && child->name != parts[i])
-            child = child->nextSibling;
-        if (!child)
+        section = findNamed(section->firstChild, parts[i]);
+        if (!section)
             return nullptr;
-        section = child;
     }
     const std::string& last = parts.back();
     ConfigDataNode* inherit = nullptr;
@@ -496,15 +512,8 @@ ConfigDataNode* ConfigFile::findInSection(ConfigTreeNode* top, const std::vector
     if (!inherit || inherit->type != ConfigDefine::CDT_String || depth >= kMaxInheritDepth)
         return nullptr;
 
-    std::string key = std::string(inherit->payload.text) + "." + last;
-    std::vector<std::string> next;
-    size_t start = 0;
-    for (size_t dot; (dot = key.find('.', start)) != std::string::npos; start = dot + 1)
-        next.push_back(key.substr(start, dot - start));
-    next.push_back(key.substr(start));
-    ConfigTreeNode* nextTop = mFirst;
-    while (nextTop && nextTop->name != next[0])
-        nextTop = nextTop->nextSibling;
+    std::vector<std::string> next = splitKey(std::string(inherit->payload.text) + "." + last);
+    ConfigTreeNode* nextTop = findNamed(mFirst, next[0]);
     return nextTop ? findInSection(nextTop, next, depth + 1) : nullptr;
 }
 
@@ -515,16 +524,10 @@ ConfigDataNode* ConfigFile::findPropertyNodeFrom(const char* key, ConfigTreeNode
     std::string full = strchr(key, '.') ? std::string(key) : std::string(mCurrentPath) + "." + key;
     if (full.size() + 1 > kMaxKey)
         return nullptr;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t dot; (dot = full.find('.', start)) != std::string::npos; start = dot + 1)
-        parts.push_back(full.substr(start, dot - start));
-    parts.push_back(full.substr(start));
+    std::vector<std::string> parts = splitKey(full);
     if (parts.size() < 2)
         return nullptr;
-    ConfigTreeNode* top = mFirst;
-    while (top && top->name != parts[0])
-        top = top->nextSibling;
+    ConfigTreeNode* top = findNamed(mFirst, parts[0]);
     if (sectionOut)
         *sectionOut = top;
     return top ? findInSection(top, parts, 0) : nullptr;
@@ -556,11 +559,8 @@ int ConfigFile::getChildCount(const char* key)
     if (!key)
         return 0;
     std::string first(key);
-    first = first.substr(0, first.find('.'));
-    for (ConfigTreeNode* top = mFirst; top; top = top->nextSibling)
-        if (top->name == first)
-            return top->childCount;
-    return 0;
+    ConfigTreeNode* top = findNamed(mFirst, first.substr(0, first.find('.')));
+    return top ? top->childCount : 0;
 }
 
 namespace {
