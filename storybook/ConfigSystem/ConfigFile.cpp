@@ -441,11 +441,8 @@ bool ConfigFile::load(const char* fileName)
 
 void ConfigFile::unload()
 {
-    while (mFirst) {
-        ConfigTreeNode* next = mFirst->nextSibling;
-        deleteSection(mFirst);
-        mFirst = next;
-    }
+    while (mFirst)
+        release();
 }
 
 void ConfigFile::release()
