@@ -111,10 +111,11 @@ static void _dtq_free(void* p)
         dt_free(&p);
 }
 
+/* The text form's separators, which already hold the brackets and the comma,
+ * and the path and constructor marks. */
 static int _dt_is_command_separator_char(unsigned char c)
 {
-    return _dt_is_separator_char(c) || c == '(' || c == ')' || c == ',' || c == '.' || c == '<' || c == '='
-           || c == '>';
+    return _dt_is_separator_char(c) || c == '.' || c == '=';
 }
 
 static dt_command_d* _dtq_command(xpl_context_t* ctx)
