@@ -565,7 +565,6 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
             _dt_pair_t* pair = _dt_object_append(o);
             _dt_clone(so->members[i].key, pair->key);
             _dt_clone(&so->members[i].member->value, &pair->member->value);
-            pair->member->position = so->members[i].member->position;
             _dt_object_index(o, pair);
         }
         o->count |= so->count & DT_READONLY_MARK;

@@ -1002,7 +1002,6 @@ void dt_destroy_command(dt_command_d* command)
 {
     if (!command)
         return;
-    memset(&command->xpl, 0, sizeof command->xpl);
     for (uint32_t i = 0; i < command->count; ++i)
         _dtq_destroy_operand(command->statements[i].kind, command->statements[i].operand);
     _dtq_free(command->statements);
