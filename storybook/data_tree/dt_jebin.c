@@ -5,7 +5,6 @@
 #include "data_tree/dt_detail.h"
 
 #include <assert.h>
-#include <stdlib.h>
 #include <string.h>
 
 static const uint32_t kHeaderLength = 10;
