@@ -303,12 +303,10 @@ void AppGameManager::Render()
         }
     }
     if (GMicrophoneDebugItem != -1 && GMicrophoneDebugEnabled && InputManager::instance().isAudioCaptureEnabled()) {
-        static const char* const kItems[4] = {"MicrophoneThreshold", "MicrophoneDuration", "MicrophoneClipCount",
-                                              "MicrophoneRateAdjust"};
         RH_Set2DMode(0, 0, GScreenWidth, GScreenHeight);
         int value = 0;
         InputManager::instance().getMicrophoneParam(MicrophoneParam(GMicrophoneDebugItem), value);
-        snprintf(line, sizeof line, "[%s] : %d", kItems[GMicrophoneDebugItem], value);
+        snprintf(line, sizeof line, "[%s] : %d", kMicrophoneItemNames[GMicrophoneDebugItem], value);
         draw(line, y);
     }
 }
