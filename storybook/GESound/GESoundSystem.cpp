@@ -18,6 +18,16 @@ namespace GESound {
 
 // ---- Instances ----
 
+namespace {
+// A free instance slot as the system and a cleared state block hold it.
+void clearSlot(GESoundFXInstance& instance)
+{
+    memset(&instance, 0, sizeof instance);
+    instance.sfxId = -1;
+    instance.clear();
+}
+} // namespace
+
 void GESoundFXInstance::clear()
 {
     buffer = nullptr;
@@ -62,11 +72,8 @@ GESoundSystem::GESoundSystem()
     : mInitialized(false), mChannels(), mBank(nullptr), mLastChannelUseId(0),
       mStateBlockPool(new FXMemoryPool_Simple(sizeof(SystemStateBlock), kStateBlockCount)), mHeldBlocks()
 {
-    for (GESoundFXInstance& instance : mInstances) {
-        memset(&instance, 0, sizeof instance);
-        instance.sfxId = -1;
-        instance.clear();
-    }
+    for (GESoundFXInstance& instance : mInstances)
+        clearSlot(instance);
 }
 
 GESoundSystem::~GESoundSystem()
@@ -713,14 +720,6 @@ bool typeSelected(unsigned flags, int type)
     return type >= 0 && type < eSoundType_Count && (flags & (1u << type)) != 0;
 }
 
-// A free instance slot as a cleared block holds it.
-void clearBlockInstance(GESoundFXInstance& instance)
-{
-    memset(&instance, 0, sizeof instance);
-    instance.sfxId = -1;
-    instance.clear();
-}
-
 // The block's state of the channel that had this use id; null when none.
 const ChannelState* stateByUseId(const GESoundSystem::SystemStateBlock& block, int useId)
 {
@@ -772,7 +771,7 @@ void* GESoundSystem::allocStateBlock()
         state.useId = -1;
     }
     for (GESoundFXInstance& instance : block->instances)
-        clearBlockInstance(instance);
+        clearSlot(instance);
     for (SFXVolumeFader& fader : block->faders)
         fader = SFXVolumeFader();
     *slot = block;
@@ -803,7 +802,7 @@ HSndErr GESoundSystem::capture(void* blockMemory, unsigned flags, StateCapturePr
     // capture is started again by the next apply.
     for (GESoundFXInstance& instance : block.instances) {
         instance.heapFreeSfxFileName();
-        clearBlockInstance(instance);
+        clearSlot(instance);
     }
     if (userProc)
         block.userSize = userProc(block.user, kStateBlockUserSize);
