@@ -122,6 +122,18 @@ bool isLiveOfType(const GESoundFXInstance& instance, eSoundType type)
 {
     return instance.handle != INVALID_SFXINST_ID && (type == eSoundType_Any || instance.getSoundType() == type);
 }
+
+// True when a channel of the instance that still exists passes the test.
+template <class Test>
+bool anyChannel(const GESoundSystem& system, const GESoundFXInstance& instance, Test test)
+{
+    for (int i = 0; i < kInstanceChannelCount && instance.channelIds[i] != -1; ++i) {
+        GESoundChannel* channel = system.findChannelByUsedID(instance.channelIds[i]);
+        if (channel && test(*channel))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 const GESoundFXInstance* GESoundSystem::findSFXInstance(SFXInstID handle, eSoundType type) const
@@ -200,26 +212,13 @@ SoundFXID GESoundSystem::getSFXID(const char* name) const
 bool GESoundSystem::isValid(SFXInstID handle, eSoundType type) const
 {
     const GESoundFXInstance* instance = findSFXInstance(handle, type);
-    if (!instance)
-        return false;
-    for (int i = 0; i < kInstanceChannelCount && instance->channelIds[i] != -1; ++i) {
-        GESoundChannel* channel = findChannelByUsedID(instance->channelIds[i]);
-        if (channel && channel->isInUse())
-            return true;
-    }
-    return false;
+    return instance && anyChannel(*this, *instance, [](const GESoundChannel& c) { return c.isInUse(); });
 }
 
 bool GESoundSystem::isPlaying(const GESoundFXInstance* instance) const
 {
-    if (!instance)
-        return false;
-    for (int i = 0; i < kInstanceChannelCount && instance->channelIds[i] != -1; ++i) {
-        GESoundChannel* channel = findChannelByUsedID(instance->channelIds[i]);
-        if (channel && channel->isInUse() && channel->isPlaying())
-            return true;
-    }
-    return false;
+    return instance &&
+           anyChannel(*this, *instance, [](const GESoundChannel& c) { return c.isInUse() && c.isPlaying(); });
 }
 
 bool GESoundSystem::isPlaying(SFXInstID handle, eSoundType type) const
@@ -229,14 +228,8 @@ bool GESoundSystem::isPlaying(SFXInstID handle, eSoundType type) const
 
 bool GESoundSystem::isPause(const GESoundFXInstance* instance) const
 {
-    if (!instance)
-        return false;
-    for (int i = 0; i < kInstanceChannelCount && instance->channelIds[i] != -1; ++i) {
-        GESoundChannel* channel = findChannelByUsedID(instance->channelIds[i]);
-        if (channel && channel->isInUse() && !channel->isPlaying())
-            return true;
-    }
-    return false;
+    return instance &&
+           anyChannel(*this, *instance, [](const GESoundChannel& c) { return c.isInUse() && !c.isPlaying(); });
 }
 
 bool GESoundSystem::isPause(SFXInstID handle, eSoundType type) const
