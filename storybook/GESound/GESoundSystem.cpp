@@ -400,6 +400,17 @@ HSndErr GESoundSystem::playByFileName(const char* file, SFXInstID* handle, const
 
 // ---- Stops and pauses ----
 
+namespace {
+// The result of an operation on several channels: SND_PART_OK when only some
+// of the attempts succeeded.
+HSndErr countedResult(int succeeded, int attempts)
+{
+    if (succeeded == attempts)
+        return SND_OK;
+    return succeeded ? SND_PART_OK : SND_FAIL;
+}
+} // namespace
+
 void GESoundSystem::finishInstance(GESoundFXInstance* instance, bool notifyListener, bool requested)
 {
     instance->beingStopped = 1;
@@ -432,9 +443,7 @@ HSndErr GESoundSystem::stopSFXInstance(GESoundFXInstance* instance, bool notifyL
     }
     if (stopped > 0)
         finishInstance(instance, notifyListener, true);
-    if (stopped == attempts)
-        return SND_OK;
-    return stopped ? SND_PART_OK : SND_FAIL;
+    return countedResult(stopped, attempts);
 }
 
 HSndErr GESoundSystem::stopSFXInstance(SFXInstID handle, eSoundType type, bool notifyListener)
@@ -472,9 +481,7 @@ HSndErr GESoundSystem::switchPause(GESoundFXInstance* instance, bool pause, bool
     }
     if (succeeded && notifyListener && instance->listener)
         notify(instance->listener, instance, pause ? eSFXCallback_Paused : eSFXCallback_Resumed, true);
-    if (succeeded == attempts)
-        return SND_OK;
-    return succeeded ? SND_PART_OK : SND_FAIL;
+    return countedResult(succeeded, attempts);
 }
 
 HSndErr GESoundSystem::pauseSFXInstance(GESoundFXInstance* instance, bool notifyListener)
@@ -527,9 +534,7 @@ HSndErr GESoundSystem::pauseChannel(int* indices, bool pause, int count)
         for (GESoundChannel* channel : mChannels)
             one(channel);
     }
-    if (succeeded == attempts)
-        return SND_OK;
-    return succeeded ? SND_PART_OK : SND_FAIL;
+    return countedResult(succeeded, attempts);
 }
 
 HSndErr GESoundSystem::terminateCallbackSFXInstance(bool detach)
