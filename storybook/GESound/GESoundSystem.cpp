@@ -562,7 +562,7 @@ const GESoundSystem::SFXVolumeFader& GESoundSystem::getFader(eSoundType type) co
 
 GESoundSystem::SFXVolumeFader& GESoundSystem::getFaderItem(eSoundType type)
 {
-    return mFaders[type >= 0 && type < eSoundType_Count ? type : eSoundType_Normal];
+    return const_cast<SFXVolumeFader&>(getFader(type));
 }
 
 void GESoundSystem::setGlobalVolume(eSoundType type, unsigned volume)
