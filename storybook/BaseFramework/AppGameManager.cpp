@@ -92,9 +92,6 @@ AppGameManager::AppGameManager() {}
 AppGameManager::~AppGameManager()
 {
     Destroy();
-    mTraceLines.clear();
-    mPublishers.clear();
-    mStates.clear();
 }
 
 void AppGameManager::probe(const char* step) const
