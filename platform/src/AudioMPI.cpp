@@ -76,6 +76,15 @@ uint64_t playedUs(const Playback& p, uint64_t now)
 
 bool ended(const Playback& p, uint64_t now) { return playedUs(p, now) >= p.totalUs; }
 
+// The play time in milliseconds that messages and GetAudioTime report; it
+// stops at the clip's end.
+uint32_t playedMs(const Playback& p, uint64_t now)
+{
+    return static_cast<uint32_t>(std::min(playedUs(p, now), p.totalUs) / 1000);
+}
+
+int8_t clampPan(int8_t pan) { return static_cast<int8_t>(std::max(-100, std::min<int>(pan, 100))); }
+
 // Folds the played time up to now before the running state changes.
 void setRunning(Playback& p, bool running, uint64_t now)
 {
@@ -249,13 +258,13 @@ void collectEvents(tAudioID id, Playback& p, uint64_t now, std::vector<PendingEv
         const uint64_t period = uint64_t(p.payload) * 1000;
         // Catch up by at most one event per mix: a late host gets no burst.
         if (played >= p.nextEventUs) {
-            out.push_back({p.listener, kAudioTimeEventMsg, {id, static_cast<uint32_t>(played / 1000)}});
+            out.push_back({p.listener, kAudioTimeEventMsg, {id, playedMs(p, now)}});
             p.nextEventUs = (played / period + 1) * period;
         }
     }
     if ((p.flags & kAudioOptionsDoneMsgAfterComplete) && !p.donePosted && ended(p, now)) {
         p.donePosted = true;
-        out.push_back({p.listener, kAudioCompletedMsg, {id, static_cast<uint32_t>(played / 1000)}});
+        out.push_back({p.listener, kAudioCompletedMsg, {id, playedMs(p, now)}});
     }
 }
 
@@ -345,7 +354,7 @@ tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priorit
     p.payload = payload;
     p.volume = std::min<uint8_t>(volume, 100);
     p.priority = priority;
-    p.pan = static_cast<int8_t>(std::max(-100, std::min<int>(pan, 100)));
+    p.pan = clampPan(pan);
     p.stampUs = now;
     p.running = !m.systemPaused;
     const uint64_t lengthUs = clip->frames() * 1000000 / clip->rate;
@@ -394,8 +403,7 @@ tErrType CAudioMPI::StopAudio(tAudioID id, bool suppressDoneMessage)
             return kAudioNoSuchIDErr;
         Playback& p = it->second;
         if (!suppressDoneMessage && (p.flags & kAudioOptionsDoneMsgAfterComplete) && !p.donePosted && p.listener)
-            events.push_back({p.listener, kAudioCompletedMsg,
-                              {id, static_cast<uint32_t>(std::min(playedUs(p, nowUs()), p.totalUs) / 1000)}});
+            events.push_back({p.listener, kAudioCompletedMsg, {id, playedMs(p, nowUs())}});
         m.playbacks.erase(it);
     }
     deliver(events);
@@ -474,8 +482,7 @@ uint8_t CAudioMPI::GetAudioPriority(tAudioID id) const
 
 tErrType CAudioMPI::SetAudioPan(tAudioID id, int8_t pan)
 {
-    return changePlayback(
-        id, [&](Playback& p, Mixer&, uint64_t) { p.pan = static_cast<int8_t>(std::max(-100, std::min<int>(pan, 100))); });
+    return changePlayback(id, [&](Playback& p, Mixer&, uint64_t) { p.pan = clampPan(pan); });
 }
 
 int8_t CAudioMPI::GetAudioPan(tAudioID id) const
@@ -507,7 +514,7 @@ uint32_t CAudioMPI::GetAudioTime(tAudioID id) const
     Mixer& m = mixer();
     std::lock_guard<std::recursive_mutex> guard(m.lock);
     const Playback* p = find(m, id);
-    return p ? static_cast<uint32_t>(std::min(playedUs(*p, nowUs()), p->totalUs) / 1000) : 0;
+    return p ? playedMs(*p, nowUs()) : 0;
 }
 
 namespace Host {

@@ -92,9 +92,6 @@ AppGameManager::AppGameManager() {}
 AppGameManager::~AppGameManager()
 {
     Destroy();
-    mTraceLines.clear();
-    mPublishers.clear();
-    mStates.clear();
 }
 
 void AppGameManager::probe(const char* step) const
@@ -303,12 +300,10 @@ void AppGameManager::Render()
         }
     }
     if (GMicrophoneDebugItem != -1 && GMicrophoneDebugEnabled && InputManager::instance().isAudioCaptureEnabled()) {
-        static const char* const kItems[4] = {"MicrophoneThreshold", "MicrophoneDuration", "MicrophoneClipCount",
-                                              "MicrophoneRateAdjust"};
         RH_Set2DMode(0, 0, GScreenWidth, GScreenHeight);
         int value = 0;
         InputManager::instance().getMicrophoneParam(MicrophoneParam(GMicrophoneDebugItem), value);
-        snprintf(line, sizeof line, "[%s] : %d", kItems[GMicrophoneDebugItem], value);
+        snprintf(line, sizeof line, "[%s] : %d", kMicrophoneItemNames[GMicrophoneDebugItem], value);
         draw(line, y);
     }
 }

@@ -52,10 +52,7 @@ bool IGameManager::Update(const float& dt)
         return true;
     case GTS_Switch:
         if (mCurrentTickState) {
-            {
-                TraceCategoryGuard guard(0xFFFFFFFF);
-                trace(__FILE__, __LINE__, false, false, false, "mCurrentTickState->ExitState");
-            }
+            TRACE_ALWAYS("mCurrentTickState->ExitState");
             mCurrentTickState->ExitState();
         }
         mCurrentTickState = mPendingState;

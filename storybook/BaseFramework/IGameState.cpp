@@ -12,8 +12,7 @@ std::vector<StateEvent> IGameState::sEventStack;
 namespace {
 void report(const char* message)
 {
-    TraceCategoryGuard guard(0xFFFFFFFF);
-    trace(__FILE__, __LINE__, false, false, false, "%s", message);
+    TRACE_ALWAYS("%s", message);
 }
 } // namespace
 

@@ -62,12 +62,6 @@ int matrixSide(uint32_t type)
     }
 }
 
-void report(const char* format, const char* arg)
-{
-    TraceCategoryGuard guard(0xFFFFFFFF);
-    trace(__FILE__, __LINE__, false, false, false, format, arg);
-}
-
 void deleteSection(ConfigTreeNode* section)
 {
     if (!section)
@@ -81,6 +75,25 @@ void deleteSection(ConfigTreeNode* section)
     for (ConfigDataNode* p : section->properties)
         delete p;
     delete section;
+}
+
+// The first section from first on along the siblings with this name, or null.
+ConfigTreeNode* findNamed(ConfigTreeNode* first, const std::string& name)
+{
+    while (first && first->name != name)
+        first = first->nextSibling;
+    return first;
+}
+
+// The parts of a dotted key; empty parts are kept.
+std::vector<std::string> splitKey(const std::string& key)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t dot; (dot = key.find('.', start)) != std::string::npos; start = dot + 1)
+        parts.push_back(key.substr(start, dot - start));
+    parts.push_back(key.substr(start));
+    return parts;
 }
 
 void appendChild(ConfigTreeNode* parent, ConfigTreeNode* child)
@@ -109,7 +122,7 @@ ConfigDataNode* readXmlProperty(const TiXmlElement* e, const std::string& sectio
     const char* name = e->Attribute("name");
     const char* typeName = e->Attribute("type");
     if (!name || !typeName) {
-        report("config: a property of section %s has no name or type", section.c_str());
+        TRACE_ALWAYS("config: a property of section %s has no name or type", section.c_str());
         return nullptr;
     }
     uint32_t type = 0;
@@ -117,7 +130,7 @@ ConfigDataNode* readXmlProperty(const TiXmlElement* e, const std::string& sectio
         if (strcmp(t.name, typeName) == 0)
             type = t.type;
     if (!type) {
-        report("config: unknown property type \"%s\"", typeName);
+        TRACE_ALWAYS("config: unknown property type \"%s\"", typeName);
         return nullptr;
     }
 
@@ -170,7 +183,7 @@ ConfigDataNode* readXmlProperty(const TiXmlElement* e, const std::string& sectio
     }
     }
     if (!ok) {
-        report("config: property %s has no valid value", name);
+        TRACE_ALWAYS("config: property %s has no valid value", name);
         delete node;
         return nullptr;
     }
@@ -183,7 +196,7 @@ ConfigTreeNode* readXmlSection(const TiXmlElement* e)
     const char* name = e->Attribute("name");
     const char* nodeType = e->Attribute("nodeType");
     if (!name || !nodeType || strcmp(nodeType, "childNode") != 0) {
-        report("config: malformed section \"%s\"", name ? name : "(no name)");
+        TRACE_ALWAYS("config: malformed section \"%s\"", name ? name : "(no name)");
         return nullptr;
     }
     ConfigTreeNode* section = new ConfigTreeNode;
@@ -404,21 +417,21 @@ bool ConfigFile::load(const char* fileName)
 
     std::vector<char> data;
     if (!readFile(base + ".par", data)) {
-        report("Error: Invalid config file name, %s\n", base.c_str());
+        TRACE_ALWAYS("Error: Invalid config file name, %s\n", base.c_str());
         return false;
     }
     ParReader in(data);
     while (!in.atEnd()) {
         int32_t nameLength = 0;
         if (!in.readInt(nameLength)) {
-            report("config: %s.par ends inside a section", base.c_str());
+            TRACE_ALWAYS("config: %s.par ends inside a section", base.c_str());
             return false;
         }
         if (nameLength == 0)
             break;
         ConfigTreeNode* section = nullptr;
         if (!readParSection(in, nameLength, section, 0)) {
-            report("config: %s.par is damaged; the sections before the damage stay loaded", base.c_str());
+            TRACE_ALWAYS("config: %s.par is damaged; the sections before the damage stay loaded", base.c_str());
             return false;
         }
         appendTopLevel(section);
@@ -428,11 +441,8 @@ bool ConfigFile::load(const char* fileName)
 
 void ConfigFile::unload()
 {
-    while (mFirst) {
-        ConfigTreeNode* next = mFirst->nextSibling;
-        deleteSection(mFirst);
-        mFirst = next;
-    }
+    while (mFirst)
+        release();
 }
 
 void ConfigFile::release()
@@ -484,12 +494,9 @@ ConfigDataNode* ConfigFile::findInSection(ConfigTreeNode* top, const std::vector
 {
     ConfigTreeNode* section = top;
     for (size_t i = 1; i + 1 < parts.size(); ++i) {
-        ConfigTreeNode* child = section->firstChild;
-        while (child && child->name != parts[i])
-            child = child->nextSibling;
-        if (!child)
+        section = findNamed(section->firstChild, parts[i]);
+        if (!section)
             return nullptr;
-        section = child;
     }
     const std::string& last = parts.back();
     ConfigDataNode* inherit = nullptr;
@@ -502,15 +509,8 @@ ConfigDataNode* ConfigFile::findInSection(ConfigTreeNode* top, const std::vector
     if (!inherit || inherit->type != ConfigDefine::CDT_String || depth >= kMaxInheritDepth)
         return nullptr;
 
-    std::string key = std::string(inherit->payload.text) + "." + last;
-    std::vector<std::string> next;
-    size_t start = 0;
-    for (size_t dot; (dot = key.find('.', start)) != std::string::npos; start = dot + 1)
-        next.push_back(key.substr(start, dot - start));
-    next.push_back(key.substr(start));
-    ConfigTreeNode* nextTop = mFirst;
-    while (nextTop && nextTop->name != next[0])
-        nextTop = nextTop->nextSibling;
+    std::vector<std::string> next = splitKey(std::string(inherit->payload.text) + "." + last);
+    ConfigTreeNode* nextTop = findNamed(mFirst, next[0]);
     return nextTop ? findInSection(nextTop, next, depth + 1) : nullptr;
 }
 
@@ -521,16 +521,10 @@ ConfigDataNode* ConfigFile::findPropertyNodeFrom(const char* key, ConfigTreeNode
     std::string full = strchr(key, '.') ? std::string(key) : std::string(mCurrentPath) + "." + key;
     if (full.size() + 1 > kMaxKey)
         return nullptr;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t dot; (dot = full.find('.', start)) != std::string::npos; start = dot + 1)
-        parts.push_back(full.substr(start, dot - start));
-    parts.push_back(full.substr(start));
+    std::vector<std::string> parts = splitKey(full);
     if (parts.size() < 2)
         return nullptr;
-    ConfigTreeNode* top = mFirst;
-    while (top && top->name != parts[0])
-        top = top->nextSibling;
+    ConfigTreeNode* top = findNamed(mFirst, parts[0]);
     if (sectionOut)
         *sectionOut = top;
     return top ? findInSection(top, parts, 0) : nullptr;
@@ -562,11 +556,8 @@ int ConfigFile::getChildCount(const char* key)
     if (!key)
         return 0;
     std::string first(key);
-    first = first.substr(0, first.find('.'));
-    for (ConfigTreeNode* top = mFirst; top; top = top->nextSibling)
-        if (top->name == first)
-            return top->childCount;
-    return 0;
+    ConfigTreeNode* top = findNamed(mFirst, first.substr(0, first.find('.')));
+    return top ? top->childCount : 0;
 }
 
 namespace {

@@ -63,14 +63,19 @@ bool FSMMachine::switchState(int id)
     }
     FSMState* state = it->second;
     if (state != mCurrentState && mCurrentState != nullptr) {
-        mCurrentState->exit();
-        mPreviousState = mCurrentState;
-        mCurrentState = state;
-        mCurrentState->enter();
+        changeTo(state);
     } else {
         mCurrentState = state;
     }
     return true;
+}
+
+void FSMMachine::changeTo(FSMState* state)
+{
+    mCurrentState->exit();
+    mPreviousState = mCurrentState;
+    mCurrentState = state;
+    mCurrentState->enter();
 }
 
 void FSMMachine::update(float dt)
@@ -94,10 +99,7 @@ void FSMMachine::update(float dt)
     int id = mCurrentState->getId();
     int next = mCurrentState->checkTransitions(dt);
     if (next != id && id != kNoTransitionId && transitionState(next)) {
-        mCurrentState->exit();
-        mPreviousState = mCurrentState;
-        mCurrentState = mPendingState;
-        mCurrentState->enter();
+        changeTo(mPendingState);
     }
     mCurrentState->update(dt);
 }

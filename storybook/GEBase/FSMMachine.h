@@ -51,6 +51,8 @@ private:
     FSMMachine(const FSMMachine&) = delete;
     FSMMachine& operator=(const FSMMachine&) = delete;
 
+    void changeTo(FSMState* state);
+
     std::map<int, FSMState*> mStates;
     FSMState* mPreviousState;
     FSMState* mCurrentState;

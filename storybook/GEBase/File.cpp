@@ -201,10 +201,7 @@ bool File::checkFilePath(std::string& path, unsigned flags)
         size_t slash = path.rfind('/', p - 2);
         if (slash == std::string::npos)
             break;
-        long count = static_cast<long>(p) - static_cast<long>(slash) + 2;
-        if (count <= 0)
-            break;
-        path.erase(slash, static_cast<size_t>(count));
+        path.erase(slash, p - slash + 2);
     }
     return true;
 }

@@ -36,7 +36,7 @@ char*& nextFree(char* payload) { return *reinterpret_cast<char**>(payload); }
 
 FXMemoryPool_Simple::FXMemoryPool_Simple(unsigned blockSize, unsigned blockNum)
     : FXMemoryPool(static_cast<unsigned>(kHeaderSize + alignUp(simplePayloadSize(blockSize))), blockNum + 1),
-      mFreeHead(nullptr), mFreeTail(nullptr), mInUseNum(0)
+      mFreeHead(nullptr), mFreeTail(nullptr)
 {
     mPayloadSize = static_cast<unsigned>(mBlockSize - kHeaderSize);
     mBuffer = static_cast<char*>(gf_calloc(mMaxBlockNum, mBlockSize));
@@ -49,19 +49,13 @@ FXMemoryPool_Simple::FXMemoryPool_Simple(unsigned blockSize, unsigned blockNum)
     mFreeTail = mBuffer + size_t(mMaxBlockNum - 1) * mBlockSize + kHeaderSize;
 }
 
-FXMemoryPool_Simple::~FXMemoryPool_Simple()
-{
-    mFreeHead = nullptr;
-    mFreeTail = nullptr;
-}
-
 void* FXMemoryPool_Simple::Malloc()
 {
     if (mFreeHead == mFreeTail)
         return nullptr;
     char* payload = mFreeHead;
     mFreeHead = nextFree(payload);
-    ++mInUseNum;
+    ++mUsedNum;
     uint32_t marker = kUsedMarker;
     memcpy(payload - kHeaderSize, &marker, sizeof marker);
     return payload;
@@ -92,7 +86,7 @@ void FXMemoryPool_Simple::Free(void* block)
         return;
     }
     memset(p - kHeaderSize, 0, sizeof marker);
-    --mInUseNum;
+    --mUsedNum;
     nextFree(p) = nullptr;
     nextFree(mFreeTail) = p;
     mFreeTail = p;
@@ -118,13 +112,7 @@ FXMemoryPool_List::FXMemoryPool_List(unsigned blockSize, unsigned blockNum)
 
 void* FXMemoryPool_List::Malloc()
 {
-    if (mUsedNum >= mMaxBlockNum)
-        return nullptr;
-    return takeNode();
-}
-
-void* FXMemoryPool_List::takeNode()
-{
+    // The free list holds exactly the nodes not handed out.
     if (!mFreeHead)
         return nullptr;
     Node* node = mFreeHead;

@@ -43,14 +43,13 @@ protected:
 class FXMemoryPool_Simple : public FXMemoryPool {
 public:
     FXMemoryPool_Simple(unsigned blockSize, unsigned blockNum);
-    ~FXMemoryPool_Simple() override;
 
     void* Malloc() override;
     // A pointer that is not a block of this pool, or a block that is not
     // handed out, is traced and changes nothing.
     void Free(void* block) override;
 
-    unsigned getInUseNum() const { return mInUseNum; }
+    unsigned getInUseNum() const { return mUsedNum; }
 
     static const uint32_t kUsedMarker = 0x414C4C43; // "CLLA" in memory order
     static const size_t kHeaderSize;
@@ -58,7 +57,6 @@ public:
 private:
     char* mFreeHead;
     char* mFreeTail;
-    unsigned mInUseNum;
 };
 
 // Nodes of two links and a payload. Handed-out nodes form a list reached from
@@ -89,7 +87,6 @@ protected:
     static Node* nodeOf(void* block) { return reinterpret_cast<Node*>(static_cast<char*>(block) - kNodeHeaderSize); }
     static void* payloadOf(Node* node) { return reinterpret_cast<char*>(node) + kNodeHeaderSize; }
 
-    void* takeNode();
     bool isHandedOut(void* block) const;
 
     Node* mUsedTail;
@@ -102,8 +99,6 @@ template <class T>
 class FXMPList : public FXMemoryPool_List {
 public:
     explicit FXMPList(unsigned blockNum) : FXMemoryPool_List(sizeof(T), blockNum) { assert(mMaxBlockNum); }
-
-    void* Malloc() override { return takeNode(); }
 
     T* newest() const { return static_cast<T*>(getNewest()); }
     static T* older(T* item) { return static_cast<T*>(getOlder(item)); }

@@ -27,10 +27,6 @@ const unsigned kCustomTextSize = 2048;
 // taken for a cycle the ancestor check cannot see.
 const size_t kMaxPointerDepth = 256;
 
-const uint16_t kTraitPointer = 0x1 | 0x4;
-const uint16_t kTraitReflected = 0x100;
-const uint16_t kTraitRflxObject = 0x200;
-
 // Integers outside the 32-bit signed range would be clamped by the text
 // parser: unsigned 32-bit values are stored as DT_UINT, wider ones as text,
 // which the reader casts back. Other values keep the parsed form (DT_NULL).
@@ -283,7 +279,7 @@ ISerializer& DTreeSerializer::operator<<(const RflxObject& object) {
     if (top)
         mWriteStack.pushObject();
     _Class* klass = object.getClass();
-    KlassInst inst = {klass, reinterpret_cast<char*>(const_cast<RflxObject*>(&object)) - klass->accumOffset};
+    KlassInst inst = {klass, _internal::_objectStart(&object)};
     bool written = serializeTo(inst);
     if (top) {
         if (written) {
@@ -311,6 +307,14 @@ bool DTreeSerializer::serializeTo(const KlassInst& inst) {
     return mWriteStack.pop(getClassName(inst.klass).c_str(), DT_STRING);
 }
 
+bool DTreeSerializer::pushWrapped(const KlassInst& inst) {
+    mWriteStack.pushObject();
+    if (serializeTo(inst))
+        return true;
+    mWriteStack.discard();
+    return false;
+}
+
 void DTreeSerializer::serializeTo(const PropDef* def, void* part, void* serializer) {
     DTreeSerializer* self = static_cast<DTreeSerializer*>(serializer);
     switch (def->kind) {
@@ -326,7 +330,7 @@ void DTreeSerializer::serializeTo(const PropDef* def, void* part, void* serializ
 void DTreeSerializer::serializeTo_Scalar(const PropDef* def, void* part) {
     if (def->type == vdt_custom)
         serializeTo_CustomData(def, part);
-    else if (def->traits & kTraitPointer)
+    else if (def->traits & _internal::kTraitPointerBits)
         serializeTo_Pointer(def, part);
     else
         serializeTo_BaseType(def, part);
@@ -367,13 +371,10 @@ void DTreeSerializer::serializeTo_CustomData(const PropDef* def, void* part) {
     void* target = def->get_ref ? def->get_ref(def, 0, part) : nullptr;
     if (!handler || !target)
         return;
-    _Class* klass = handler->klass ? _internal::_registeredClass(handler->klass()) : nullptr;
+    _Class* klass = _classOfHandler(handler);
     if (klass) {
-        mWriteStack.pushObject();
-        if (serializeTo(KlassInst{klass, target}))
+        if (pushWrapped(KlassInst{klass, target}))
             mWriteStack.pop(def->name, DT_STRING);
-        else
-            mWriteStack.discard();
         return;
     }
     char buffer[kCustomTextSize];
@@ -393,15 +394,14 @@ bool DTreeSerializer::pointee(_Class* declared, const void* pointer, unsigned sh
     if (!pointer || !declared)
         return false;
     void* address = const_cast<void*>(pointer);
-    if (traits & kTraitRflxObject) {
+    if (traits & _internal::kTraitRflxObject) {
         RflxObject* object = static_cast<RflxObject*>(dynamicCast(declared, address, *RflxObject::_class()));
         if (!object)
             return false;
-        _Class* own = object->getClass();
-        *out = KlassInst{own, reinterpret_cast<char*>(object) - own->accumOffset};
+        *out = KlassInst{object->getClass(), _internal::_objectStart(object)};
         return true;
     }
-    if (traits & kTraitReflected) {
+    if (traits & _internal::kTraitReflected) {
         *out = KlassInst{declared, address};
         return true;
     }
@@ -434,11 +434,8 @@ void DTreeSerializer::serializeTo_Pointer(const PropDef* def, void* part) {
         mWriteStack.append(def->name, kNil, DT_STRING);
         return;
     }
-    mWriteStack.pushObject();
-    if (serializeTo(inst))
+    if (pushWrapped(inst))
         mWriteStack.pop(def->name, DT_STRING);
-    else
-        mWriteStack.discard();
 }
 
 void DTreeSerializer::serializeTo_Container_Array(const PropDef* def, void* part) {
@@ -465,8 +462,7 @@ void DTreeSerializer::serializeTo_Container_Map(const PropDef* def, void* part) 
         return;
     mWriteStack.pushObject();
     const CustomDataHandler* keyHandler = def->elementCustomHandler;
-    bool keysWritable = def->elementType != vdt_pointer ||
-                        (keyHandler && keyHandler->klass && _internal::_registeredClass(keyHandler->klass()));
+    bool keysWritable = def->elementType != vdt_pointer || _classOfHandler(keyHandler);
     for (unsigned i = 0; keysWritable && i < count; ++i) {
         ValueData key;
         ValueData value;
@@ -501,7 +497,7 @@ int DTreeSerializer::pushDTValue(ValueDataType type, const CustomDataHandler* ha
            "!( type == vdt_pointer && ( handle == __null || handle->klass() == __null ) )");
     if (!handler)
         return 0;
-    _Class* declared = handler->klass ? _internal::_registeredClass(handler->klass()) : nullptr;
+    _Class* declared = _classOfHandler(handler);
     if (type == vdt_custom) {
         if (value.type != vdt_custom || !value._custom || !value._customHandler)
             return 0;
@@ -515,11 +511,7 @@ int DTreeSerializer::pushDTValue(ValueDataType type, const CustomDataHandler* ha
                 return 0;
             return mWriteStack.pushValue(text.c_str(), DT_STRING) ? 1 : 0;
         }
-        mWriteStack.pushObject();
-        if (serializeTo(KlassInst{declared, value._custom}))
-            return 1;
-        mWriteStack.discard();
-        return 0;
+        return pushWrapped(KlassInst{declared, value._custom}) ? 1 : 0;
     }
     // A null element (or one that cannot be followed) is "nil", so that it
     // keeps its place in an array and its entry in a map.
@@ -527,11 +519,7 @@ int DTreeSerializer::pushDTValue(ValueDataType type, const CustomDataHandler* ha
     const void* pointer = value.type == vdt_pointer || value.type == vdt_custom ? value._pointer : nullptr;
     if (!pointee(declared, pointer, traits, &inst) || !enterPointee(inst))
         return mWriteStack.pushValue(kNil, DT_STRING) ? 1 : 0;
-    mWriteStack.pushObject();
-    if (serializeTo(inst))
-        return 1;
-    mWriteStack.discard();
-    return 0;
+    return pushWrapped(inst) ? 1 : 0;
 }
 
 bool DTreeSerializer::toString(std::string& out) {
@@ -605,7 +593,6 @@ bool DTreeSerializer::fromString(const std::string& text) {
     mWriteStack.clear();
     dt_unload_datatree(mContext);
     bool loaded = dt_load_datatree_string(mContext, text.c_str()) == 0;
-    mWriteStack.setContext(mContext);
     if (!loaded) {
         // Nothing of a damaged text is read.
         dt_unload_datatree(mContext);

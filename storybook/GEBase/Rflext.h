@@ -110,6 +110,8 @@ enum _ContainerValueUsage { cvu_key = 0, cvu_value = 1 };
 // A data-tree scalar as a value; false for null, objects and arrays.
 bool _dtTypeConv(rflx::ValueData& out, const void* payload, dt_type_t type);
 std::string _getClassName(rflx::_Class* klass);
+// The registered class a handler names, or null.
+rflx::_Class* _classOfHandler(const rflx::CustomDataHandler* handler);
 
 // The nodes being read, bottom first; the top value is the current node.
 class DTReadStack {
@@ -179,6 +181,9 @@ private:
     // Writes the part's properties and its bases' as the member "@Class" of
     // the object on top of the write stack.
     bool serializeTo(const KlassInst& inst);
+    // The same into a new object pushed on the write stack, left on top for
+    // the caller to place; false, with that object dropped, when it fails.
+    bool pushWrapped(const KlassInst& inst);
     static void serializeTo(const rflx::PropDef* def, void* part, void* serializer);
     void serializeTo_Scalar(const rflx::PropDef* def, void* part);
     void serializeTo_BaseType(const rflx::PropDef* def, void* part);

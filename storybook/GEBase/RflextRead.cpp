@@ -20,10 +20,6 @@ _Class* rflxObjectClass() {
     return _internal::_registeredClass(*RflxObject::_class());
 }
 
-_Class* handlerClass(const CustomDataHandler* handler) {
-    return handler && handler->klass ? _internal::_registeredClass(handler->klass()) : nullptr;
-}
-
 const char* stringOf(dt_value_d* value) {
     return value && value->type == DT_STRING ? static_cast<const char*>(dt_value_data(value)) : nullptr;
 }
@@ -48,12 +44,12 @@ size_t memberCount(dt_datatree_d* tree, dt_value_d* value) {
 bool readableKey(ValueDataType type, const CustomDataHandler* handler, const EnumInfo* info) {
     switch (type) {
     case vdt_pointer: {
-        _Class* klass = handlerClass(handler);
+        _Class* klass = _classOfHandler(handler);
         return klass && (isKindOf(klass, rflxObjectClass()) || !isPolymorphic(klass));
     }
     case vdt_custom:
         assert(handler && "handlers[i]");
-        return handler && (handlerClass(handler) || (handler->serializerFlag && (handler->serializerFlag() & 1)));
+        return handler && (_classOfHandler(handler) || (handler->serializerFlag && (handler->serializerFlag() & 1)));
     case vdt_enum: return info != nullptr;
     default: return true;
     }
@@ -70,11 +66,15 @@ void convertTo(ValueData& value, ValueDataType wanted) {
 
 } // namespace
 
+_Class* _classOfHandler(const CustomDataHandler* handler) {
+    return handler && handler->klass ? _internal::_registeredClass(handler->klass()) : nullptr;
+}
+
 PropSerKind _classifyProperty(const PropDef* def) {
     if (def->kind == vt_scalar) {
         if (def->type != vdt_pointer)
             return def->type == vdt_custom && def->customHandler ? psk_custom : psk_base_type;
-        _Class* klass = handlerClass(def->customHandler);
+        _Class* klass = _classOfHandler(def->customHandler);
         return klass && isKindOf(klass, rflxObjectClass()) ? psk_object : psk_pointer;
     }
     if (def->kind == vt_map) {
@@ -331,7 +331,7 @@ bool DTReadStack::readCustom(const PropDef* def, size_t index, void* part) {
     if (!pushObject(def->name, 0))
         return false;
     const CustomDataHandler* handler = def->customHandler;
-    _Class* klass = handlerClass(handler);
+    _Class* klass = _classOfHandler(handler);
     void* target = def->get_ref ? def->get_ref(def, static_cast<unsigned>(index), part) : nullptr;
     // A class-less value is written under the handler's name.
     std::string key = klass ? _getClassName(klass) : std::string(handler->name ? handler->name() : "");
@@ -362,7 +362,7 @@ bool DTReadStack::readRflxObject(const PropDef* def, size_t index, void* part) {
         dt_value_d* properties = nullptr;
         dt_object_member_at(mContext, node->data.obj, 0, &classKey, &properties);
         _Class* stored = storedClass(classKey);
-        _Class* declared = handlerClass(def->customHandler);
+        _Class* declared = _classOfHandler(def->customHandler);
         RflxObject* created = nullptr;
         if (stored && declared && isKindOf(stored, declared) && isKindOf(stored, rflxObjectClass()) &&
             mNodes.size() <= kMaxReadDepth && createObject(stored, &created) == ec_ok && created) {
@@ -409,7 +409,7 @@ bool DTReadStack::parseContainerDTValue(dt_value_d* node, const _PropDef& def, V
         if (!stringOf(key) || value->type != DT_OBJECT)
             return false;
         push(nullptr, value);
-        _Class* declared = handlerClass(def.handler);
+        _Class* declared = _classOfHandler(def.handler);
         _Class* stored = storedClass(key);
         if (declared && stored) {
             RflxObject* created = nullptr;

@@ -21,8 +21,8 @@ namespace rflext {
 PropDefExt::PropDefExt() { std::memset(&def, 0, sizeof def); }
 
 PropDefExt::PropDefExt(const PropDefExt& other)
-    : def(other.def), mDefault(other.mDefault), mValue(other.mValue), mNameText(other.mNameText),
-      mGroupText(other.mGroupText), mExtraText(other.mExtraText)
+    : def(other.def), mDefault(other.mDefault), mNameText(other.mNameText), mGroupText(other.mGroupText),
+      mExtraText(other.mExtraText)
 {
     bind();
 }
@@ -50,26 +50,6 @@ void PropDefExt::bind()
 }
 
 // ---- TRflxObject ----
-
-rflx::ErrorCode TRflxObject::_createInstance(rflx::RflxObject** out)
-{
-    assert(out && "object");
-    if (!out)
-        return rflx::ec_failed;
-    TRflxObject* object = new (std::nothrow) TRflxObject;
-    if (!object) {
-        printf("Rflx::_createInstance failed!\n");
-        return rflx::ec_failed;
-    }
-    *out = object;
-    return rflx::ec_ok;
-}
-
-rflx::ErrorCode TRflxObject::_destroyInstance(rflx::RflxObject* object)
-{
-    delete static_cast<TRflxObject*>(object);
-    return rflx::ec_ok;
-}
 
 const rflx::PropDef* TRflxObject::_getPropDefs(unsigned* count)
 {

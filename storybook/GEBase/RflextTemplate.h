@@ -35,8 +35,7 @@ public:
 class TRflxObject : public rflx::RttiBind<TRflxObject, rflx::RflxObject> {
 public:
     RFLX_CLASS_HANDLE()
-    static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-    static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+    RFLX_CLASS_FACTORY(TRflxObject)
     static const rflx::PropDef* _getPropDefs(unsigned* count);
 
     TRflxObject() = default;

@@ -190,10 +190,7 @@ ErrorCode registerClass(const ClassInfo* info, _Class** handle) {
     klass->initHook = info->initHook;
     klass->uninitHook = info->uninitHook;
     klass->customHandler = info->customHandler;
-    if (!context.classes.emplace(klass->name, klass).second) {
-        delete klass;
-        return ec_failed;
-    }
+    context.classes.emplace(klass->name, klass);
 
     if (info->propCount > 0 && info->propDefs) {
         klass->propCount = info->propCount;

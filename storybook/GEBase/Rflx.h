@@ -285,7 +285,6 @@ struct DVStack {
     DVStack() = default;
     DVStack(const DVStack&) = delete;
     DVStack& operator=(const DVStack&) = delete;
-    ~DVStack();
 
     uint32_t maxSize = 0;
     std::vector<ValueData> stack;   // bottom first
@@ -310,6 +309,20 @@ struct DValueStack {
     static DVStack GValueStack;
 };
 
+namespace _internal {
+
+// Trait bits of a property's value type (PropDef::traits). Either pointer bit
+// marks a member that holds a pointer to the value; the binding sets the first.
+enum : uint16_t {
+    kTraitPointer = 0x1,
+    kTraitPointerBits = 0x1 | 0x4,
+    kTraitEnum = 0x40,
+    kTraitReflected = 0x100,  // a class with its own property table
+    kTraitRflxObject = 0x200, // that class derives from RflxObject
+};
+
+} // namespace _internal
+
 // One property of a class, as built by the class's property table.
 struct PropDef {
     uint32_t flag;               // stored as 0 or 1
@@ -322,7 +335,7 @@ struct PropDef {
     uint32_t kind;               // vt_scalar, vt_farray, vt_vector, vt_map
     ValueDataType type;          // of the value, or of a container's elements / mapped values
     ValueDataType elementType;   // character, element or key type; else equal to type
-    uint16_t traits;             // trait bits of the value's type (kTrait... in the sources)
+    uint16_t traits;             // trait bits of the value's type (kTrait... above)
     uint16_t elementTraits;
     const CustomDataHandler* customHandler;
     const CustomDataHandler* elementCustomHandler;
@@ -612,6 +625,15 @@ public:
     static ErrorCode _createInstance(RflxObject** out);
     static ErrorCode _destroyInstance(RflxObject* object);
 };
+
+namespace _internal {
+
+// Start of the object that holds this RflxObject part.
+inline char* _objectStart(const RflxObject* object) {
+    return reinterpret_cast<char*>(const_cast<RflxObject*>(object)) - object->getClass()->accumOffset;
+}
+
+} // namespace _internal
 
 // Enum registry.
 EnumInfo* findEnumInfo(const char* name, _Context* context = nullptr);

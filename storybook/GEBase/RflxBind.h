@@ -75,8 +75,6 @@ template <class T, class B>
 ErrorCode _autoRegisterClass(const char* name, const char* baseName) {
     static_assert(std::is_base_of<RflxObject, T>::value || std::is_same<B, Rflxable>::value,
                   "a reflected class derives from RflxObject");
-    if (!RflxObjectName<T>::name(name))
-        return ec_failed;
     ClassInfo info = {};
     info.className = RflxObjectName<T>::name(name);
     info.baseClassName = RflxObjectName<B>::name(baseName);
@@ -115,14 +113,6 @@ struct DefaultPropCustomDataInfoAccesser<T, true> {
 };
 
 namespace _internal {
-
-// Trait bits of a value type.
-enum : uint16_t {
-    kTraitPointer = 0x1,      // the member holds a pointer to the value
-    kTraitEnum = 0x40,
-    kTraitReflected = 0x100,  // a class with its own property table
-    kTraitRflxObject = 0x200, // that class derives from RflxObject
-};
 
 // A handler table exists for a class that can be created, copied and destroyed.
 template <class T>

@@ -11,6 +11,8 @@ namespace _internal {
 uint8_t _messageEnabled = 1;
 } // namespace _internal
 
+using _internal::_objectStart;
+
 namespace {
 
 void fillMessage(Message* msg, uint32_t type, void* record, uint32_t recordSize) {
@@ -25,17 +27,13 @@ char* partOf(const void* base, size_t offset) {
     return static_cast<char*>(const_cast<void*>(base)) + offset;
 }
 
-char* objectStart(const RflxObject* object) {
-    return partOf(object, 0) - object->getClass()->accumOffset;
-}
-
 const PropDef* definitionAt(const PropPos* pos) {
     const PropDef* def = getClassPropertyDefByPosition(pos);
     assert(def && "position names no property");
     return def;
 }
 
-// The write of Algorithm "set": pre-write (skip or veto), set, value changed,
+// A write with its messages: pre-write (skip or veto), set, value changed,
 // post-write.
 ErrorCode writeAt(const PropDef* def, _Class* klass, char* part, const ValueData* in, unsigned index) {
     MsgPropertyWrite write = {def, klass, in, 0};
@@ -92,7 +90,7 @@ ErrorCode sendMessage(RflxObject* object, Message* msg) {
     if (!_internal::_messageEnabled)
         return ec_ok;
     assert(object && msg && "object && msg");
-    char* address = objectStart(object);
+    char* address = _objectStart(object);
     for (_Class* current = object->getClass(); current; current = current->base) {
         if (current->messageHandler) {
             ErrorCode result = current->messageHandler(msg, address);
@@ -166,12 +164,12 @@ ErrorCode setBaseProperty(void* base, const PropPos* pos, const ValueData* in, u
 
 ErrorCode getObjectProperty(const RflxObject* object, const PropPos* pos, ValueData* out, unsigned index) {
     assert(object && pos && out && "object && pos && value");
-    return getBaseProperty(objectStart(object), pos, out, index);
+    return getBaseProperty(_objectStart(object), pos, out, index);
 }
 
 ErrorCode setObjectProperty(RflxObject* object, const PropPos* pos, const ValueData* in, unsigned index) {
     assert(object && pos && in && "object && pos && value");
-    return setBaseProperty(objectStart(object), pos, in, index);
+    return setBaseProperty(_objectStart(object), pos, in, index);
 }
 
 ErrorCode getBasePropertyRef(_Class* klass, const void* base, const PropPos* pos, void** ref) {
@@ -185,7 +183,7 @@ ErrorCode getBasePropertyRef(_Class* klass, const void* base, const PropPos* pos
 
 ErrorCode getObjectPropertyRef(const RflxObject* object, const PropPos* pos, void** ref) {
     assert(object && pos && ref && "object && pos && ref");
-    return getBasePropertyRef(object->getClass(), objectStart(object), pos, ref);
+    return getBasePropertyRef(object->getClass(), _objectStart(object), pos, ref);
 }
 
 // By name.
@@ -213,13 +211,13 @@ ErrorCode setBasePropertyByName(_Class* klass, void* base, const ValueData* in, 
 ErrorCode getObjectPropertyByName(const RflxObject* object, ValueData* out, const char* name, unsigned index,
                                   _Class* view, bool searchBases) {
     assert(object);
-    return getBasePropertyByName(object->getClass(), objectStart(object), out, name, index, view, searchBases);
+    return getBasePropertyByName(object->getClass(), _objectStart(object), out, name, index, view, searchBases);
 }
 
 ErrorCode setObjectPropertyByName(RflxObject* object, const ValueData* in, const char* name, unsigned index,
                                   _Class* view, bool searchBases) {
     assert(object);
-    return setBasePropertyByName(object->getClass(), objectStart(object), in, name, index, view, searchBases);
+    return setBasePropertyByName(object->getClass(), _objectStart(object), in, name, index, view, searchBases);
 }
 
 ErrorCode getBasePropertyRefByName(_Class* klass, const void* base, void** ref, const char* name, _Class* view,
@@ -234,7 +232,7 @@ ErrorCode getBasePropertyRefByName(_Class* klass, const void* base, void** ref, 
 ErrorCode getObjectPropertyRefByName(const RflxObject* object, void** ref, const char* name, _Class* view,
                                      bool searchBases) {
     assert(object);
-    return getBasePropertyRefByName(object->getClass(), objectStart(object), ref, name, view, searchBases);
+    return getBasePropertyRefByName(object->getClass(), _objectStart(object), ref, name, view, searchBases);
 }
 
 ErrorCode setBasePropertyByNameFromString(_Class* klass, const void* base, const char* name, const char* text,
@@ -258,7 +256,7 @@ ErrorCode setBasePropertyByNameFromString(_Class* klass, const void* base, const
 ErrorCode setObjectPropertyByNameFromString(RflxObject* object, const char* name, const char* text, unsigned index,
                                             _Class* view, bool searchBases) {
     assert(object && "object");
-    return setBasePropertyByNameFromString(object->getClass(), objectStart(object), name, text, index, view,
+    return setBasePropertyByNameFromString(object->getClass(), _objectStart(object), name, text, index, view,
                                            searchBases);
 }
 
@@ -307,12 +305,12 @@ ErrorCode setBasePropertyByNameEx(_Class* klass, void* base, const ValueData* in
 
 ErrorCode getObjectPropertyByNameEx(const RflxObject* object, ValueData* out, const char* path, unsigned index) {
     assert(object);
-    return getBasePropertyByNameEx(object->getClass(), objectStart(object), out, path, index);
+    return getBasePropertyByNameEx(object->getClass(), _objectStart(object), out, path, index);
 }
 
 ErrorCode setObjectPropertyByNameEx(RflxObject* object, const ValueData* in, const char* path, unsigned index) {
     assert(object);
-    return setBasePropertyByNameEx(object->getClass(), objectStart(object), in, path, index);
+    return setBasePropertyByNameEx(object->getClass(), _objectStart(object), in, path, index);
 }
 
 // Container operations.
@@ -324,7 +322,7 @@ ErrorCode _operateObjectProperty(RflxObject* object, const PropPos* pos, PropOp 
     const PropDef* def = definitionAt(pos);
     if (!def || !def->op)
         return ec_failed;
-    return def->op(def, partOf(objectStart(object), pos->offset), op, args);
+    return def->op(def, partOf(_objectStart(object), pos->offset), op, args);
 }
 
 ErrorCode _operateObjectPropertyByName(RflxObject* object, const char* name, PropOp op, void** args) {
@@ -339,7 +337,7 @@ ErrorCode _operateObjectPropertyByName(RflxObject* object, const char* name, Pro
 ErrorCode _operateObjectPropertyByNameEx(RflxObject* object, const char* path, PropOp op, void** args) {
     assert(object);
     PathTarget t;
-    ErrorCode result = resolvePath(object->getClass(), objectStart(object), path, &t);
+    ErrorCode result = resolvePath(object->getClass(), _objectStart(object), path, &t);
     if (result != ec_ok)
         return result;
     return t.def->op ? t.def->op(t.def, t.part, op, args) : ec_failed;
@@ -386,7 +384,7 @@ ErrorCode setBasePropertiesDefault(void* part, _Class* klass, _Class* target, bo
 
 ErrorCode setObjectPropertiesDefault(RflxObject* object, _Class* target, bool withBases) {
     assert(object && "object");
-    return setBasePropertiesDefault(objectStart(object), object->getClass(), target, withBases);
+    return setBasePropertiesDefault(_objectStart(object), object->getClass(), target, withBases);
 }
 
 } // namespace rflx

@@ -12,11 +12,6 @@ namespace rflx {
 
 namespace {
 
-// Trait bits of a property's value type.
-const uint16_t kTraitPointer = 0x1 | 0x4;      // the member holds a pointer to the value
-const uint16_t kTraitReflected = 0x100;        // a class with its own property table
-const uint16_t kTraitRflxObject = 0x200;       // that class derives from RflxObject
-
 // Paths are at most 255 characters.
 const size_t kMaxPath = 256;
 
@@ -32,7 +27,7 @@ bool splitPath(const char* path, char (&buffer)[kMaxPath], bool stripBlanks, std
     }
     size_t used = 0;
     for (const char* p = path; *p; ++p)
-        if (!stripBlanks || (*p != '\t' && *p != ' ' && *p != '\r' && *p != '\n'))
+        if (!stripBlanks || !_isSpace(*p))
             buffer[used++] = *p;
     buffer[used] = 0;
     pieces.clear();
@@ -236,7 +231,7 @@ const PropPosEx* getClassPropertyPositionEx(_Class* klass, const void* object, c
             ret = PropPosEx{};
             return nullptr;
         }
-        if (!(def->traits & kTraitPointer)) {
+        if (!(def->traits & _internal::kTraitPointerBits)) {
             current = next;
             holder = static_cast<char*>(member);
             continue;
@@ -247,13 +242,13 @@ const PropPosEx* getClassPropertyPositionEx(_Class* klass, const void* object, c
             ret = PropPosEx{};
             return nullptr;
         }
-        if (def->traits & kTraitRflxObject) {
+        if (def->traits & _internal::kTraitRflxObject) {
             // The pointer addresses a `next` object; its own class may be a
             // derived one, found through its RflxObject part.
             RflxObject* rflxObject = reinterpret_cast<RflxObject*>(target + next->accumOffset);
             current = rflxObject->getClass();
-            holder = reinterpret_cast<char*>(rflxObject) - current->accumOffset;
-        } else if (def->traits & kTraitReflected) {
+            holder = _internal::_objectStart(rflxObject);
+        } else if (def->traits & _internal::kTraitReflected) {
             current = next;
             holder = target;
         } else {
@@ -323,8 +318,7 @@ ErrorCode forObjectEachProperty(RflxObject* object, PropVisitor fn, void* user) 
     assert(object);
     if (!fn)
         return ec_failed;
-    _Class* klass = object->getClass();
-    return forBaseEachProperty(klass, reinterpret_cast<char*>(object) - klass->accumOffset, fn, user);
+    return forBaseEachProperty(object->getClass(), _internal::_objectStart(object), fn, user);
 }
 
 ErrorCode forBaseEachPropertyEx(_Class* klass, void* part, ClassFilter filter, PropVisitor fn, void* user) {
@@ -343,8 +337,7 @@ ErrorCode forObjectEachPropertyEx(RflxObject* object, ClassFilter filter, PropVi
     assert(object);
     if (!fn)
         return ec_failed;
-    _Class* klass = object->getClass();
-    return forBaseEachPropertyEx(klass, reinterpret_cast<char*>(object) - klass->accumOffset, filter, fn, user);
+    return forBaseEachPropertyEx(object->getClass(), _internal::_objectStart(object), filter, fn, user);
 }
 
 } // namespace rflx

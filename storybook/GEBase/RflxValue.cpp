@@ -614,11 +614,6 @@ bool ValueData::operator>=(const ValueData& other) const {
 
 DVStack DValueStack::GValueStack;
 
-DVStack::~DVStack() {
-    for (ValueData& value : stack)
-        value.clear();
-}
-
 DVStack* DValueStack::create(unsigned maxSize) {
     DVStack* stack = new DVStack;
     stack->maxSize = maxSize;

@@ -14,30 +14,22 @@ StateMachine::StateMachine(ITransationInfo* rules)
 
 StateMachine::~StateMachine() = default;
 
-bool StateMachine::rulesAllow(unsigned to)
+bool StateMachine::allowed(unsigned kind, unsigned state, unsigned param)
 {
-    return mRules == nullptr || mRules->getStateTransitionInfo(mCurrentState, to);
+    const bool unchanged = state == mCurrentState && ((kind & kStateOnly) || param == mCurrentParam);
+    if (unchanged || ((kind & kWaitForTimer) && mInTransition)) {
+        return false;
+    }
+    return !(kind & kAskRules) || mRules == nullptr || mRules->getStateTransitionInfo(mCurrentState, state);
 }
 
 bool StateMachine::request(unsigned kind, unsigned state, unsigned param, float duration, unsigned nextState,
                            unsigned nextParam, float nextDuration)
 {
-    bool sameState = state == mCurrentState;
-    if (kind & kStateOnly) {
-        // Another parameter for the current state only marks it as just changed.
-        if (sameState) {
-            if (param != mCurrentParam) {
-                mJustChanged = true;
-            }
-            return false;
-        }
-    } else if (sameState && param == mCurrentParam) {
-        return false;
-    }
-    if (((kind & kWaitForTimer) && mInTransition) || ((kind & kAskRules) && !rulesAllow(state))) {
+    if (!allowed(kind, state, param)) {
         // A refused request for the current state with another parameter
         // still tells the owner that the state was asked for again.
-        if (sameState) {
+        if (state == mCurrentState && param != mCurrentParam) {
             mJustChanged = true;
         }
         return false;
@@ -110,26 +102,17 @@ bool StateMachine::setStateForce2(unsigned state, unsigned param, float duration
 
 bool StateMachine::canBeSet(unsigned state, unsigned param)
 {
-    if ((state == mCurrentState && param == mCurrentParam) || mInTransition) {
-        return false;
-    }
-    return rulesAllow(state);
+    return allowed(kWaitForTimer | kAskRules, state, param);
 }
 
 bool StateMachine::canBeSetPromptly(unsigned state, unsigned param)
 {
-    if (state == mCurrentState && param == mCurrentParam) {
-        return false;
-    }
-    return rulesAllow(state);
+    return allowed(kAskRules, state, param);
 }
 
 bool StateMachine::canBeSetPromptly2(unsigned state)
 {
-    if (state == mCurrentState) {
-        return false;
-    }
-    return rulesAllow(state);
+    return allowed(kStateOnly | kAskRules, state, 0);
 }
 
 bool StateMachine::updateMachine(float dt)

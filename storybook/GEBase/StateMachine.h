@@ -61,14 +61,17 @@ public:
     static void InitializeHook();
 
 private:
-    // What a change request checks before it changes the state.
+    // What a change request, or the question whether one would pass, checks
+    // before the state changes.
     enum : unsigned {
         kStateOnly = 1,     // compare the state only, not the parameter
         kWaitForTimer = 2,  // refused while a timed state runs
         kAskRules = 4,
     };
 
-    bool rulesAllow(unsigned to);
+    // Whether a request of this kind would change the state; asks the rules
+    // only when the other checks pass.
+    bool allowed(unsigned kind, unsigned state, unsigned param);
     bool request(unsigned kind, unsigned state, unsigned param, float duration, unsigned nextState,
                  unsigned nextParam, float nextDuration);
     void change(unsigned state, unsigned param, float duration, unsigned nextState, unsigned nextParam,

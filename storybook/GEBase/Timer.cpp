@@ -52,7 +52,6 @@ void Timer::start()
     uint64_t pause = t - mStopTime;
     mBase += pause;
     mLastUpdate = t;
-    mStopTime = pause;
     mStopped = false;
 }
 

@@ -48,9 +48,7 @@ bool trace(const char* file, unsigned line, bool breakRequest, bool askErrorFunc
 
     char composed[kTraceBufferSize];
     if (file) {
-        char header[kTraceBufferSize];
-        snprintf(header, sizeof header, "%s(%d):", file, static_cast<int>(line));
-        int n = snprintf(composed, sizeof composed, "%s %s\n", header, message);
+        int n = snprintf(composed, sizeof composed, "%s(%d): %s\n", file, static_cast<int>(line), message);
         // A cut line still ends with its newline.
         if (n >= static_cast<int>(sizeof composed))
             composed[sizeof composed - 2] = '\n';

@@ -55,6 +55,17 @@ CurrentSound& currentOf(eSoundType type)
     return type == eSoundType_Music ? sfxMusic : (type == eSoundType_Speech ? sfxSpeech : sfxAmbient);
 }
 
+// Stops the current sound of a kind; it is forgotten once the stop succeeded.
+HSndErr stopCurrent(CurrentSound& current, eSoundType type, bool notify)
+{
+    if (!sndSystem)
+        return SND_FAIL;
+    HSndErr result = sndSystem->stopSFXInstance(current.handle, type, notify);
+    if (result >= 0)
+        current.clear();
+    return result;
+}
+
 // The facade's own checks of fade arguments, shared by the four fades.
 HSndErr fadeChecked(eSoundType type, unsigned target, int ms, bool stopAtEnd, bool notify)
 {
@@ -104,8 +115,7 @@ SFXInstID playCurrent(eSoundType type, int& counter, const char* overrunText, bo
         return INVALID_SFXINST_ID;
     }
     CurrentSound& current = currentOf(type);
-    if (sndSystem->stopSFXInstance(current.handle, eSoundType_Any, true) >= 0)
-        current.clear();
+    stopCurrent(current, eSoundType_Any, true);
 
     SFXInstID handle = INVALID_SFXINST_ID;
     if (type == eSoundType_Speech) {
@@ -346,22 +356,12 @@ HSndErr sndStopSound(SFXInstID handle, bool notify)
 
 HSndErr sndStopMusic(bool notify)
 {
-    if (!sndSystem)
-        return SND_FAIL;
-    HSndErr result = sndSystem->stopSFXInstance(sfxMusic.handle, eSoundType_Music, notify);
-    if (result >= 0)
-        sfxMusic.clear();
-    return result;
+    return stopCurrent(sfxMusic, eSoundType_Music, notify);
 }
 
 HSndErr sndStopAmbient(bool notify)
 {
-    if (!sndSystem)
-        return SND_FAIL;
-    HSndErr result = sndSystem->stopSFXInstance(sfxAmbient.handle, eSoundType_Ambient, notify);
-    if (result >= 0)
-        sfxAmbient.clear();
-    return result;
+    return stopCurrent(sfxAmbient, eSoundType_Ambient, notify);
 }
 
 HSndErr sndStopSpeech(bool notify)

@@ -4,6 +4,18 @@
 
 namespace GESound {
 
+namespace {
+// Stores a value that differs from the field's and marks its dirty bit.
+template <class T>
+void change(T& field, T value, int& dirty, int bit)
+{
+    if (value != field) {
+        field = value;
+        dirty |= bit;
+    }
+}
+} // namespace
+
 GESoundChannel::GESoundChannel(GESoundSystem* system, int index, eSoundChannelHardwareType hardwareType)
     : mIndex(index), mUseId(-1), mHardwareType(hardwareType), mInUse(false), mSystem(system),
       mEventCallback(nullptr), mPlayType(eSoundPlayType_Once), mVolume(128), mPriority(128), mPan(0),
@@ -15,29 +27,17 @@ GESoundChannel::~GESoundChannel() {}
 
 void GESoundChannel::setVolume(unsigned volume)
 {
-    volume &= 0xFF;
-    if (volume != mVolume) {
-        mVolume = volume;
-        mDirty |= kDirtyVolume;
-    }
+    change(mVolume, volume & 0xFF, mDirty, kDirtyVolume);
 }
 
 void GESoundChannel::setPriority(unsigned priority)
 {
-    int p = static_cast<int>(priority & 0xFF);
-    if (p != mPriority) {
-        mPriority = p;
-        mDirty |= kDirtyPriority;
-    }
+    change(mPriority, static_cast<int>(priority & 0xFF), mDirty, kDirtyPriority);
 }
 
 void GESoundChannel::setPan(int pan)
 {
-    pan = std::max(-128, std::min(pan, 128));
-    if (pan != mPan) {
-        mPan = pan;
-        mDirty |= kDirtyPan;
-    }
+    change(mPan, std::max(-128, std::min(pan, 128)), mDirty, kDirtyPan);
 }
 
 void GESoundChannel::setPlayType(eSoundPlayType playType, int loopPayload)
@@ -80,22 +80,10 @@ int GESoundChannel::setState(const ChannelState& state)
 {
     mDirty = 0;
     mInitParams = state.initParams;
-    if (state.playType != mPlayType) {
-        mPlayType = state.playType;
-        mDirty |= kDirtyPlayType;
-    }
-    if (state.volume != mVolume) {
-        mVolume = state.volume;
-        mDirty |= kDirtyVolume;
-    }
-    if (state.priority != mPriority) {
-        mPriority = state.priority;
-        mDirty |= kDirtyPriority;
-    }
-    if (state.pan != mPan) {
-        mPan = state.pan;
-        mDirty |= kDirtyPan;
-    }
+    change(mPlayType, state.playType, mDirty, kDirtyPlayType);
+    change(mVolume, state.volume, mDirty, kDirtyVolume);
+    change(mPriority, state.priority, mDirty, kDirtyPriority);
+    change(mPan, state.pan, mDirty, kDirtyPan);
     mReserved = state.reserved;
     mLoopPayload = state.loopPayload;
     commit();

@@ -74,8 +74,11 @@ int GESoundChannel_ZUVO::commit()
     return SND_OK;
 }
 
-void GESoundChannel_ZUVO::detach()
+void GESoundChannel_ZUVO::endPlayback(bool notifyStop)
 {
+    getMPI()->StopAudio(mAudioId, false);
+    if (notifyStop)
+        notifyEvent(SoundEventMessage::kStopped);
     mAudioId = kNoAudioID;
     mPlaying = false;
     mInUse = false;
@@ -89,9 +92,7 @@ int GESoundChannel_ZUVO::update()
     CAudioMPI* audio = getMPI();
     if (audio->IsAudioPlaying(mAudioId))
         return commit();
-    audio->StopAudio(mAudioId, false);
-    notifyEvent(SoundEventMessage::kStopped);
-    detach();
+    endPlayback(true);
     return SND_OK;
 }
 
@@ -99,11 +100,8 @@ int GESoundChannel_ZUVO::stop()
 {
     if (mAudioId == kNoAudioID)
         return SND_EMPTY_POINTERS;
-    CAudioMPI* audio = getMPI();
-    audio->SetAudioVolume(mAudioId, 0);
-    audio->StopAudio(mAudioId, false);
-    notifyEvent(SoundEventMessage::kStopped);
-    detach();
+    getMPI()->SetAudioVolume(mAudioId, 0);
+    endPlayback(true);
     return SND_OK;
 }
 
@@ -111,12 +109,7 @@ int GESoundChannel_ZUVO::release()
 {
     if (mAudioId == kNoAudioID)
         return SND_EMPTY_POINTERS;
-    CAudioMPI* audio = getMPI();
-    const bool wasPlaying = audio->IsAudioPlaying(mAudioId);
-    audio->StopAudio(mAudioId, false);
-    if (wasPlaying)
-        notifyEvent(SoundEventMessage::kStopped);
-    detach();
+    endPlayback(getMPI()->IsAudioPlaying(mAudioId));
     return SND_OK;
 }
 

@@ -40,8 +40,9 @@ public:
     static signed char platformPan(int pan);
 
 private:
-    // Forgets the playback.
-    void detach();
+    // Stops the platform playback, tells the event callback when asked, and
+    // forgets the playback.
+    void endPlayback(bool notifyStop);
 
     long mAudioId;   // -1 when nothing is started
 };

@@ -18,6 +18,16 @@ namespace GESound {
 
 // ---- Instances ----
 
+namespace {
+// A free instance slot as the system and a cleared state block hold it.
+void clearSlot(GESoundFXInstance& instance)
+{
+    memset(&instance, 0, sizeof instance);
+    instance.sfxId = -1;
+    instance.clear();
+}
+} // namespace
+
 void GESoundFXInstance::clear()
 {
     buffer = nullptr;
@@ -62,11 +72,8 @@ GESoundSystem::GESoundSystem()
     : mInitialized(false), mChannels(), mBank(nullptr), mLastChannelUseId(0),
       mStateBlockPool(new FXMemoryPool_Simple(sizeof(SystemStateBlock), kStateBlockCount)), mHeldBlocks()
 {
-    for (GESoundFXInstance& instance : mInstances) {
-        memset(&instance, 0, sizeof instance);
-        instance.sfxId = -1;
-        instance.clear();
-    }
+    for (GESoundFXInstance& instance : mInstances)
+        clearSlot(instance);
 }
 
 GESoundSystem::~GESoundSystem()
@@ -114,6 +121,18 @@ namespace {
 bool isLiveOfType(const GESoundFXInstance& instance, eSoundType type)
 {
     return instance.handle != INVALID_SFXINST_ID && (type == eSoundType_Any || instance.getSoundType() == type);
+}
+
+// True when a channel of the instance that still exists passes the test.
+template <class Test>
+bool anyChannel(const GESoundSystem& system, const GESoundFXInstance& instance, Test test)
+{
+    for (int i = 0; i < kInstanceChannelCount && instance.channelIds[i] != -1; ++i) {
+        GESoundChannel* channel = system.findChannelByUsedID(instance.channelIds[i]);
+        if (channel && test(*channel))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -193,26 +212,13 @@ SoundFXID GESoundSystem::getSFXID(const char* name) const
 bool GESoundSystem::isValid(SFXInstID handle, eSoundType type) const
 {
     const GESoundFXInstance* instance = findSFXInstance(handle, type);
-    if (!instance)
-        return false;
-    for (int i = 0; i < kInstanceChannelCount && instance->channelIds[i] != -1; ++i) {
-        GESoundChannel* channel = findChannelByUsedID(instance->channelIds[i]);
-        if (channel && channel->isInUse())
-            return true;
-    }
-    return false;
+    return instance && anyChannel(*this, *instance, [](const GESoundChannel& c) { return c.isInUse(); });
 }
 
 bool GESoundSystem::isPlaying(const GESoundFXInstance* instance) const
 {
-    if (!instance)
-        return false;
-    for (int i = 0; i < kInstanceChannelCount && instance->channelIds[i] != -1; ++i) {
-        GESoundChannel* channel = findChannelByUsedID(instance->channelIds[i]);
-        if (channel && channel->isInUse() && channel->isPlaying())
-            return true;
-    }
-    return false;
+    return instance &&
+           anyChannel(*this, *instance, [](const GESoundChannel& c) { return c.isInUse() && c.isPlaying(); });
 }
 
 bool GESoundSystem::isPlaying(SFXInstID handle, eSoundType type) const
@@ -222,14 +228,8 @@ bool GESoundSystem::isPlaying(SFXInstID handle, eSoundType type) const
 
 bool GESoundSystem::isPause(const GESoundFXInstance* instance) const
 {
-    if (!instance)
-        return false;
-    for (int i = 0; i < kInstanceChannelCount && instance->channelIds[i] != -1; ++i) {
-        GESoundChannel* channel = findChannelByUsedID(instance->channelIds[i]);
-        if (channel && channel->isInUse() && !channel->isPlaying())
-            return true;
-    }
-    return false;
+    return instance &&
+           anyChannel(*this, *instance, [](const GESoundChannel& c) { return c.isInUse() && !c.isPlaying(); });
 }
 
 bool GESoundSystem::isPause(SFXInstID handle, eSoundType type) const
@@ -400,6 +400,17 @@ HSndErr GESoundSystem::playByFileName(const char* file, SFXInstID* handle, const
 
 // ---- Stops and pauses ----
 
+namespace {
+// The result of an operation on several channels: SND_PART_OK when only some
+// of the attempts succeeded.
+HSndErr countedResult(int succeeded, int attempts)
+{
+    if (succeeded == attempts)
+        return SND_OK;
+    return succeeded ? SND_PART_OK : SND_FAIL;
+}
+} // namespace
+
 void GESoundSystem::finishInstance(GESoundFXInstance* instance, bool notifyListener, bool requested)
 {
     instance->beingStopped = 1;
@@ -432,9 +443,7 @@ HSndErr GESoundSystem::stopSFXInstance(GESoundFXInstance* instance, bool notifyL
     }
     if (stopped > 0)
         finishInstance(instance, notifyListener, true);
-    if (stopped == attempts)
-        return SND_OK;
-    return stopped ? SND_PART_OK : SND_FAIL;
+    return countedResult(stopped, attempts);
 }
 
 HSndErr GESoundSystem::stopSFXInstance(SFXInstID handle, eSoundType type, bool notifyListener)
@@ -472,9 +481,7 @@ HSndErr GESoundSystem::switchPause(GESoundFXInstance* instance, bool pause, bool
     }
     if (succeeded && notifyListener && instance->listener)
         notify(instance->listener, instance, pause ? eSFXCallback_Paused : eSFXCallback_Resumed, true);
-    if (succeeded == attempts)
-        return SND_OK;
-    return succeeded ? SND_PART_OK : SND_FAIL;
+    return countedResult(succeeded, attempts);
 }
 
 HSndErr GESoundSystem::pauseSFXInstance(GESoundFXInstance* instance, bool notifyListener)
@@ -527,9 +534,7 @@ HSndErr GESoundSystem::pauseChannel(int* indices, bool pause, int count)
         for (GESoundChannel* channel : mChannels)
             one(channel);
     }
-    if (succeeded == attempts)
-        return SND_OK;
-    return succeeded ? SND_PART_OK : SND_FAIL;
+    return countedResult(succeeded, attempts);
 }
 
 HSndErr GESoundSystem::terminateCallbackSFXInstance(bool detach)
@@ -557,7 +562,7 @@ const GESoundSystem::SFXVolumeFader& GESoundSystem::getFader(eSoundType type) co
 
 GESoundSystem::SFXVolumeFader& GESoundSystem::getFaderItem(eSoundType type)
 {
-    return mFaders[type >= 0 && type < eSoundType_Count ? type : eSoundType_Normal];
+    return const_cast<SFXVolumeFader&>(getFader(type));
 }
 
 void GESoundSystem::setGlobalVolume(eSoundType type, unsigned volume)
@@ -713,14 +718,6 @@ bool typeSelected(unsigned flags, int type)
     return type >= 0 && type < eSoundType_Count && (flags & (1u << type)) != 0;
 }
 
-// A free instance slot as a cleared block holds it.
-void clearBlockInstance(GESoundFXInstance& instance)
-{
-    memset(&instance, 0, sizeof instance);
-    instance.sfxId = -1;
-    instance.clear();
-}
-
 // The block's state of the channel that had this use id; null when none.
 const ChannelState* stateByUseId(const GESoundSystem::SystemStateBlock& block, int useId)
 {
@@ -772,7 +769,7 @@ void* GESoundSystem::allocStateBlock()
         state.useId = -1;
     }
     for (GESoundFXInstance& instance : block->instances)
-        clearBlockInstance(instance);
+        clearSlot(instance);
     for (SFXVolumeFader& fader : block->faders)
         fader = SFXVolumeFader();
     *slot = block;
@@ -803,7 +800,7 @@ HSndErr GESoundSystem::capture(void* blockMemory, unsigned flags, StateCapturePr
     // capture is started again by the next apply.
     for (GESoundFXInstance& instance : block.instances) {
         instance.heapFreeSfxFileName();
-        clearBlockInstance(instance);
+        clearSlot(instance);
     }
     if (userProc)
         block.userSize = userProc(block.user, kStateBlockUserSize);

@@ -5,6 +5,7 @@
 #include "GEBase/Math/ttyper.h"
 #include "GEBase/trace.h"
 #include "xui/Class/XuiCanvasClass.h"
+#include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiGroupClass.h"
 #include "xui/Class/XuiRadioGroupClass.h"
@@ -22,15 +23,6 @@ _XUIOBJ* SceneBasePart(_XUIOBJ* hObj)
 {
     _XUICLASS* sceneBase = XuiFindClass(kSceneBaseClassName);
     return sceneBase ? XuiDynamicCast(hObj, sceneBase) : nullptr;
-}
-
-int32_t AskInt(_XUIOBJ* hObj, uint32_t id, XUIRESULT* result = nullptr)
-{
-    int32_t answer = 0;
-    XUIRESULT hr = XuiSendMessageData(hObj, id, &answer, sizeof(answer));
-    if (result)
-        *result = hr;
-    return answer;
 }
 
 }  // namespace
@@ -57,7 +49,7 @@ _XUIOBJ* Xui::XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& po
                                               _XUICLASS* hWanted, tMath::tVector<float, 2>* local)
 {
     _XUIOBJ* outer = XuiGetOuter(hObj);
-    if (!outer || !AskInt(outer, XM_GET_SHOW_STATE))
+    if (!outer || !XuiElementIsShown(outer))
         return nullptr;
     // Scenes on their way in or out and disabled scenes take no touches.
     if (XuiScene* scene = XuiSceneFromHandle(outer)) {
@@ -90,7 +82,7 @@ _XUIOBJ* Xui::XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& po
             return picked;
         }
     }
-    XUIRESULT hr = XUI_S_OK;
-    const int32_t wants = AskInt(outer, XM_WANT_FOCUS, &hr);
+    int32_t wants = 0;
+    XUIRESULT hr = XuiSendMessageData(outer, XM_WANT_FOCUS, &wants, sizeof(wants));
     return XUI_SUCCEEDED(hr) && wants ? outer : nullptr;
 }

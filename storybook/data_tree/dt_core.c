@@ -267,12 +267,6 @@ static void _dt_clear_readonly(dt_value_d* value)
         *count &= DT_COUNT_MASK;
 }
 
-int _dt_is_readonly(const dt_value_d* value)
-{
-    uint32_t* count = _dt_container_count((dt_value_d*)value);
-    return count && (*count & DT_READONLY_MARK);
-}
-
 /* ---- tree handle ---- */
 
 int dt_create_datatree(dt_datatree_d** tree, dt_parse_error_fn on_error)
@@ -571,7 +565,6 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
             _dt_pair_t* pair = _dt_object_append(o);
             _dt_clone(so->members[i].key, pair->key);
             _dt_clone(&so->members[i].member->value, &pair->member->value);
-            pair->member->position = so->members[i].member->position;
             _dt_object_index(o, pair);
         }
         o->count |= so->count & DT_READONLY_MARK;
@@ -773,13 +766,12 @@ dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array)
     (void)tree;
     if (array->count & DT_READONLY_MARK)
         return DT_READONLY;
-    uint32_t mark = array->count & DT_READONLY_MARK;
     dt_value_d whole;
     whole.type = DT_ARRAY;
     whole.data.arr = *array;
     _dt_value_clear(&whole);
     array->elems = NULL;
-    array->count = mark;
+    array->count = 0;
     return DT_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "data_tree/dt_cpp_helper.h"
 
+#include "data_tree/dt_detail.h"
+
 #include <cassert>
 #include <cstdarg>
 #include <cstdio>
@@ -39,23 +41,8 @@ Value::Value(dt_datatree_d* tree, const char* format, ...) : mTree(tree), mCount
         // The text is read as it stands, without a second formatting.
         dt_create_value(tree, &mValue, _on_parse_error, "%s", text);
     } else {
-        int type = va_arg(args, int);
-        switch (type) {
-        case DT_NULL: dt_create_value(tree, &mValue, nullptr, nullptr, DT_NULL, 0); break;
-        case DT_SINGLE:
-        case DT_DOUBLE: dt_create_value(tree, &mValue, nullptr, nullptr, type, va_arg(args, double)); break;
-        case DT_STRING: dt_create_value(tree, &mValue, nullptr, nullptr, DT_STRING, va_arg(args, const char*)); break;
-        case DT_OBJECT:
-        case DT_ARRAY: assert(0 && "Not supported"); dt_create_value(tree, &mValue, nullptr, "null"); break;
-        default:
-            if (type < DT_NULL || type >= DT_TYPE_COUNT) {
-                assert(0 && "Invalid type");
-                dt_create_value(tree, &mValue, nullptr, "null");
-                break;
-            }
-            dt_create_value(tree, &mValue, nullptr, nullptr, type, va_arg(args, int));
-            break;
-        }
+        dt_create_value(tree, &mValue, nullptr, nullptr, DT_NULL);
+        _dt_create_typed_value(mValue, args);
     }
     va_end(args);
 }

@@ -43,21 +43,11 @@ struct _dt_object_t {
     dt_rbtree_t* index; /* key value -> member record; owns neither */
 };
 
-typedef struct _dt_bin_header_t {
-    uint32_t length;
-    uint32_t version;
-    char endian[2];
-} _dt_bin_header_t;
-
 struct _dt_datatree_detail_t {
     dt_value_d root; /* first: the handle is also the root's address */
     xpl_context_t xpl;
     void* userdata;
     dt_parse_error_fn on_error;
-    uint32_t indent;
-    dt_bool_t compact;
-    unsigned char* bin_out;
-    _dt_bin_header_t header;
 };
 
 /* Destroys the content; the value is null afterwards. */
@@ -73,7 +63,6 @@ void _dt_object_index(dt_object_d* object, const _dt_pair_t* pair);
 dt_value_d* _dt_array_append(dt_array_d* array);
 /* Readers mark keys that are objects or arrays read-only. */
 void _dt_mark_key_readonly(dt_value_d* key);
-int _dt_is_readonly(const dt_value_d* value);
 
 /* The text form's separator test (blanks, ',', ':', quotes, ()<>[]{}). */
 int _dt_is_separator_char(unsigned char c);
@@ -99,8 +88,6 @@ void _dt_emit_end(dt_sad_handler_t* h, int object);
  * once their value is complete. */
 dt_sad_handler_t* _dt_builder_create(dt_value_d* root);
 void _dt_builder_destroy(dt_sad_handler_t* builder);
-/* Types a token by its spelling. */
-void _dt_value_assign(dt_value_d* value, const char* token);
 
 #ifdef __cplusplus
 }

@@ -5,7 +5,6 @@
 #include "data_tree/dt_detail.h"
 
 #include <assert.h>
-#include <stdlib.h>
 #include <string.h>
 
 static const uint32_t kHeaderLength = 10;
@@ -76,15 +75,10 @@ void dt_save_datatree_bin(dt_datatree_d* tree, unsigned char** buffer, size_t* s
     assert(tree && tree != DT_NO_TREE && buffer && !*buffer && size);
     _dt_bin_writer_t w;
     memset(&w, 0, sizeof w);
-    tree->header.length = kHeaderLength;
-    tree->header.version = dt_bver();
-    memcpy(tree->header.endian, kEndian, sizeof kEndian);
-    _dt_bin_put_u32(&w, tree->header.length);
-    _dt_bin_put_u32(&w, tree->header.version);
-    _dt_bin_put(&w, tree->header.endian, sizeof tree->header.endian);
-    tree->bin_out = w.bytes;
+    _dt_bin_put_u32(&w, kHeaderLength);
+    _dt_bin_put_u32(&w, dt_bver());
+    _dt_bin_put(&w, kEndian, sizeof kEndian);
     _dt_bin_write_value(&w, &tree->root);
-    tree->bin_out = NULL;
     *buffer = w.bytes;
     *size += w.length;
 }
@@ -125,18 +119,20 @@ static int _dt_bin_take_u32(_dt_bin_cursor_t* c, uint32_t* out)
     return _dt_bin_take(c, out, sizeof *out);
 }
 
-static int _dt_bin_header(dt_datatree_d* tree, _dt_bin_cursor_t* c)
+static int _dt_bin_header(_dt_bin_cursor_t* c)
 {
+    uint32_t length, version;
+    char endian[sizeof kEndian];
     if (c->length < kHeaderLength)
         return _dt_bin_fail(c, "header truncated");
-    _dt_bin_take_u32(c, &tree->header.length);
-    _dt_bin_take_u32(c, &tree->header.version);
-    _dt_bin_take(c, tree->header.endian, sizeof tree->header.endian);
-    if (memcmp(tree->header.endian, kEndian, sizeof kEndian) != 0)
+    _dt_bin_take_u32(c, &length);
+    _dt_bin_take_u32(c, &version);
+    _dt_bin_take(c, endian, sizeof endian);
+    if (memcmp(endian, kEndian, sizeof kEndian) != 0)
         return _dt_bin_fail(c, "bad byte-order mark");
-    if (tree->header.length < kHeaderLength || tree->header.length > c->length)
+    if (length < kHeaderLength || length > c->length)
         return _dt_bin_fail(c, "bad header length");
-    c->offset = tree->header.length;
+    c->offset = length;
     return 1;
 }
 
@@ -209,7 +205,7 @@ static int _dt_bin_load(dt_datatree_d* tree, dt_sad_handler_t* h, const void* bu
     c.length = length;
     c.offset = 0;
     c.damage = NULL;
-    if (_dt_bin_header(tree, &c) && _dt_bin_walk(&c, h, 0))
+    if (_dt_bin_header(&c) && _dt_bin_walk(&c, h, 0))
         return DT_OK;
     if (tree->on_error)
         tree->on_error(DT_LOAD_FAILED, _DT_STATUS_MSG[DT_LOAD_FAILED], c.damage, 0, c.offset);

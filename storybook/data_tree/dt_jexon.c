@@ -248,19 +248,6 @@ static dt_type_t _dt_token_type(const char* token, int integers_as_long, _dt_dat
     return DT_STRING;
 }
 
-void _dt_value_assign(dt_value_d* v, const char* token)
-{
-    _dt_datum_t d;
-    dt_type_t type = _dt_token_type(token, 0, &d);
-    _dt_value_clear(v);
-    if (type == DT_STRING) {
-        _dt_value_set_string(v, token, strlen(token));
-        return;
-    }
-    v->type = type;
-    memcpy(v->data.raw, &d, (size_t)_dt_type_width(type));
-}
-
 /* ---- reader: one walk of the grammar, reporting to a handler; the tree
  * reader's handler builds the values ---- */
 
@@ -531,40 +518,33 @@ static void _dt_item_break(_dt_writer_t* w, int last)
     _dt_puts(w, last ? "\n" : ",\n");
 }
 
-static void _dt_write_object(_dt_writer_t* w, const dt_object_d* o)
+/* An object or an array: one item a line, indented by depth, unless compact. */
+static void _dt_write_container(_dt_writer_t* w, const dt_value_d* v)
 {
-    uint32_t n = o->count & DT_COUNT_MASK;
-    _dt_puts(w, w->compact ? "{" : "{\n");
+    const int object = v->type == DT_OBJECT;
+    const dt_object_d* o = object ? v->data.obj : NULL;
+    const dt_array_d* a = object ? NULL : &v->data.arr;
+    uint32_t n = (object ? o->count : a->count) & DT_COUNT_MASK;
+    _dt_put(w, object ? "{" : "[", 1);
+    if (!w->compact)
+        _dt_put(w, "\n", 1);
     ++w->depth;
     for (uint32_t i = 0; i < n; ++i) {
         if (!w->compact)
             _dt_tabs(w);
-        _dt_value_format(w, o->members[i].key);
-        _dt_puts(w, w->compact ? ":" : " : ");
-        _dt_value_format(w, &o->members[i].member->value);
+        if (object) {
+            _dt_value_format(w, o->members[i].key);
+            _dt_puts(w, w->compact ? ":" : " : ");
+            _dt_value_format(w, &o->members[i].member->value);
+        } else {
+            _dt_value_format(w, &a->elems[i]);
+        }
         _dt_item_break(w, i + 1 == n);
     }
     --w->depth;
     if (!w->compact)
         _dt_tabs(w);
-    _dt_put(w, "}", 1);
-}
-
-static void _dt_write_array(_dt_writer_t* w, const dt_array_d* a)
-{
-    uint32_t n = a->count & DT_COUNT_MASK;
-    _dt_puts(w, w->compact ? "[" : "[\n");
-    ++w->depth;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!w->compact)
-            _dt_tabs(w);
-        _dt_value_format(w, &a->elems[i]);
-        _dt_item_break(w, i + 1 == n);
-    }
-    --w->depth;
-    if (!w->compact)
-        _dt_tabs(w);
-    _dt_put(w, "]", 1);
+    _dt_put(w, object ? "}" : "]", 1);
 }
 
 static void _dt_value_format(_dt_writer_t* w, const dt_value_d* v)
@@ -608,10 +588,8 @@ static void _dt_value_format(_dt_writer_t* w, const dt_value_d* v)
         _dt_write_string(w, v->data.str);
         return;
     case DT_OBJECT:
-        _dt_write_object(w, v->data.obj);
-        return;
     case DT_ARRAY:
-        _dt_write_array(w, &v->data.arr);
+        _dt_write_container(w, v);
         return;
     default:
         assert(!"Invalid type");
@@ -633,7 +611,6 @@ static char* _dt_format(const dt_value_d* v, int compact)
 void dt_save_datatree_string(dt_datatree_d* tree, char** text, dt_bool_t compact)
 {
     assert(tree && tree != DT_NO_TREE && text && !*text);
-    tree->compact = compact;
     *text = _dt_format(&tree->root, compact);
 }
 
@@ -642,8 +619,6 @@ void dt_format_value(dt_datatree_d* tree, const dt_value_d* value, char** text, 
     assert(tree && value && text && !*text);
     if (tree == DT_NO_TREE)
         compact = DT_TRUE;
-    else
-        tree->compact = compact;
     *text = _dt_format(value, compact);
 }
 

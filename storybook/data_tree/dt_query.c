@@ -82,7 +82,6 @@ struct _dt_command_t {
     dt_value_d* last;
     dt_query_status_t status;
     int32_t where_result;
-    dt_rbtree_t* variables;
 };
 
 static xpl_status_t _dtq_from(xpl_context_t* ctx);
@@ -112,10 +111,11 @@ static void _dtq_free(void* p)
         dt_free(&p);
 }
 
+/* The text form's separators, which already hold the brackets and the comma,
+ * and the path and constructor marks. */
 static int _dt_is_command_separator_char(unsigned char c)
 {
-    return _dt_is_separator_char(c) || c == '(' || c == ')' || c == ',' || c == '.' || c == '<' || c == '='
-           || c == '>';
+    return _dt_is_separator_char(c) || c == '.' || c == '=';
 }
 
 static dt_command_d* _dtq_command(xpl_context_t* ctx)
@@ -391,6 +391,14 @@ static dt_value_d* _dtq_new_value(const char* text)
     return v;
 }
 
+/* A new deep copy of the value, which the caller owns. */
+static dt_value_d* _dtq_copy(const dt_value_d* value)
+{
+    dt_value_d* copy = _dtq_new_value("null");
+    dt_clone_value(DT_NO_TREE, value, copy);
+    return copy;
+}
+
 /* Walks a path from start. Status 1 gives a value inside start, 2 a new value
  * (a "_len_" count) that the caller owns, 3 and 8 nothing; with 3 on a value
  * that is no object and with 8, *out keeps what it held. */
@@ -479,11 +487,8 @@ static void _dtq_make_ctor(dt_command_d* cmd, const _dt_ctor_t* ctor)
             cmd->status = st;
             return;
         }
-        dt_value_d* key = NULL;
-        dt_value_d* copy = _dtq_new_value("null");
-        dt_create_value(DT_NO_TREE, &key, NULL, "null");
-        dt_clone_value(DT_NO_TREE, ctor->names[i], key);
-        dt_clone_value(DT_NO_TREE, reached, copy);
+        dt_value_d* key = _dtq_copy(ctor->names[i]);
+        dt_value_d* copy = _dtq_copy(reached);
         _dtq_release(reached, st);
         /* A repeated name is refused, so the first entry of a name wins; the
          * refused copies are destroyed with their holders. */
@@ -731,8 +736,7 @@ static void _dtq_run_orderby(dt_command_d* cmd, const _dt_path_t* path)
         if (st == DTQ_NEW_VALUE && key) {
             keys[i] = key;
         } else if (st == DTQ_REFERENCE && key) {
-            keys[i] = _dtq_new_value("null");
-            dt_clone_value(DT_NO_TREE, key, keys[i]);
+            keys[i] = _dtq_copy(key);
         } else {
             keys[i] = &kNull;
             owned[i] = DTQ_OK;
@@ -810,8 +814,7 @@ static void _dtq_run_from(dt_command_d* cmd)
             dt_add_array_elem(DT_NO_TREE, &result->data.arr, picked, NULL);
             dt_destroy_value(DT_NO_TREE, picked);
         } else if (st == DTQ_REFERENCE && picked) {
-            dt_value_d* copy = _dtq_new_value("null");
-            dt_clone_value(DT_NO_TREE, picked, copy);
+            dt_value_d* copy = _dtq_copy(picked);
             dt_add_array_elem(DT_NO_TREE, &result->data.arr, copy, NULL);
             dt_destroy_value(DT_NO_TREE, copy);
         }
@@ -840,8 +843,6 @@ static xpl_status_t _dtq_from(xpl_context_t* ctx)
     if (verb && verb->func == _dtq_from) {
         dt_command_d* nested = NULL;
         dt_create_command(&nested);
-        dt_rbtree_destroy(nested->variables); /* a nested command has none */
-        nested->variables = NULL;
         nested->on_error = cmd->on_error;
         ctx->userdata = nested;
         while (*ctx->cursor) {
@@ -939,20 +940,11 @@ static xpl_status_t _dtq_accepted(xpl_context_t* ctx)
 
 /* ---- interface ---- */
 
-static int _dtq_compare_names(const void* a, const void* b)
-{
-    int c = strcmp((const char*)a, (const char*)b);
-    return c > 0 ? 1 : c == 0 ? 0 : -1;
-}
-
-static void _dtq_release_name(void* p) { _dtq_free(p); }
-
 int dt_create_command(dt_command_d** command)
 {
     assert(command);
     dt_command_d* cmd = (dt_command_d*)dt_malloc(sizeof *cmd);
     memset(cmd, 0, sizeof *cmd);
-    cmd->variables = dt_rbtree_create(_dtq_compare_names, _dtq_release_name, _dtq_release_name, NULL, NULL);
     *command = cmd;
     return 0;
 }
@@ -1010,12 +1002,9 @@ void dt_destroy_command(dt_command_d* command)
 {
     if (!command)
         return;
-    memset(&command->xpl, 0, sizeof command->xpl);
     for (uint32_t i = 0; i < command->count; ++i)
         _dtq_destroy_operand(command->statements[i].kind, command->statements[i].operand);
     _dtq_free(command->statements);
-    if (command->variables)
-        dt_rbtree_destroy(command->variables);
     _dtq_free(command);
 }
 

@@ -1,4 +1,5 @@
 #include "GEBase/BinaryAccess.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,9 @@ typedef BinaryAccess::DataReader<BinaryAccess::LoadDiskFile, 4> Reader;
 
 class BinaryAccessTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mDir = std::string(SB_BINARY_DIR) + "/test-files/binary/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        system(("rm -rf '" + mDir + "' && mkdir -p '" + mDir + "'").c_str());
-    }
+    void SetUp() override { mDir = freshTestFolder("binary"); }
     std::string path(const char* name) const { return mDir + "/" + name; }
-    std::string readRaw(const char* name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string readRaw(const char* name) const { return readFileBytes(path(name)); }
 
     std::string mDir;
 };

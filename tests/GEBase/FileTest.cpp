@@ -1,4 +1,5 @@
 #include "GEBase/File.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@ namespace {
 // Every test gets a fresh folder under the build tree.
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mDir = std::string(SB_BINARY_DIR) + "/test-files/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        system(("rm -rf '" + mDir + "' && mkdir -p '" + mDir + "'").c_str());
-    }
+    void SetUp() override { mDir = freshTestFolder("file"); }
 
     std::string path(const std::string& name) const { return mDir + "/" + name; }
 
@@ -25,11 +22,7 @@ protected:
         std::ofstream(path(name), std::ios::binary) << bytes;
     }
 
-    std::string readRaw(const std::string& name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string readRaw(const std::string& name) const { return readFileBytes(path(name)); }
 
     std::string mDir;
 };

@@ -1,5 +1,6 @@
 #include "GEBase/LogManager.h"
 #include "Selk/SystemData.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,6 @@ using Quorvel::Selk::CSystemData;
 
 const char kTestLog[] = "TestLog";
 const char kOtherLog[] = "OtherLog";
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 size_t countOf(const std::string& text, const std::string& part)
 {
@@ -49,7 +44,7 @@ TEST_F(LogManagerTest, OneHeaderPerRun)
     LogManager& logs = LogManager::instance();
     EXPECT_TRUE(logs.writeLog(kTestLog, "first %d\n", 1));
     EXPECT_TRUE(logs.writeLog(kTestLog, "second %s", "100%"));
-    std::string text = readAll(mFolder + kTestLog);
+    std::string text = readFileBytes(mFolder + kTestLog);
 
     const std::string start = "\n" + std::string(38, '-') + "end" + std::string(41, '-') + "\r\n";
     const std::string end = std::string(38, '-') + "end" + std::string(42, '-') + "\r\n\r\n\r\n";

@@ -3,6 +3,7 @@
 #include "Platform/Quorvel/EgApp.h"
 #include "Selk/AppManager.h"
 #include "Selk/SystemData.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ class SysTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mRoot = std::string(SB_BINARY_DIR) + "/test-files/sys/" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        system(("rm -rf '" + mRoot + "' && mkdir -p '" + mRoot + "'").c_str());
+        mRoot = freshTestFolder("sys") + "/";
         CSystemData::Instance().SetPlayerRoot(mRoot);
         CSystemData::Instance().SetPlayer(3);
         CSystemData::Instance().SetPackage("storybook");

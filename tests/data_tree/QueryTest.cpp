@@ -1,4 +1,5 @@
 // The query language run against small trees.
+#include "DtTestSupport.h"
 #include "data_tree/dt_cpp_helper.h"
 #include "data_tree/dt_query.h"
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using dttest::format;
 
 struct Reported {
     unsigned code;
@@ -59,16 +62,8 @@ protected:
     {
         dt_value_d* v = nullptr;
         dt_create_value(DT_NO_TREE, &v, record, "%s", jexon);
-        std::string out = text(v);
+        std::string out = format(v);
         dt_destroy_value(DT_NO_TREE, v);
-        return out;
-    }
-    std::string text(const dt_value_d* v)
-    {
-        char* s = nullptr;
-        dt_format_value(DT_NO_TREE, v, &s, DT_TRUE);
-        std::string out = s ? s : "";
-        dt_free(reinterpret_cast<void**>(&s));
         return out;
     }
     dt_datatree_d* tree = nullptr;
@@ -88,7 +83,7 @@ TEST_F(QueryTest, ConstructorsCopyAndLaterSelectsReferToTheCopies)
     dt::Command build("from .lines select RAD =  .radii ,SEG = .segments");
     dt::Value rows = build.query(root);
     ASSERT_FALSE(rows.isNull());
-    EXPECT_EQ(rows.toString(DT_TRUE), text(rows.getValue()));
+    EXPECT_EQ(rows.toString(DT_TRUE), format(rows.getValue()));
     size_t count = 0;
     dt_array_elem_count(DT_NO_TREE, &rows.getValue()->data.arr, &count);
     ASSERT_EQ(count, 2u);
@@ -98,7 +93,7 @@ TEST_F(QueryTest, ConstructorsCopyAndLaterSelectsReferToTheCopies)
     dt::Command pickRad("select .RAD");
     dt_value_d* raw = nullptr;
     EXPECT_EQ(pickRad.query(first, raw), DTQ_REFERENCE);
-    EXPECT_EQ(text(raw), expected("[10, 20]"));
+    EXPECT_EQ(format(raw), expected("[10, 20]"));
 
     // Results are copies: they outlive the tree they came from.
     dt::Command pickPoint("select .control_points_x<0>");
@@ -163,7 +158,7 @@ TEST_F(QueryTest, CasesOfTheLanguage)
         dt_value_d* result = nullptr;
         EXPECT_EQ(run(root, c.command, &result), c.status) << c.command;
         if (*c.result && (c.status == DTQ_REFERENCE || c.status == DTQ_NEW_VALUE)) {
-            EXPECT_EQ(text(result), expected(c.result)) << c.command;
+            EXPECT_EQ(format(result), expected(c.result)) << c.command;
         }
     }
 }

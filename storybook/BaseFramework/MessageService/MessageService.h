@@ -119,7 +119,21 @@ private:
     static const unsigned kHandlerBytes = sizeof(MsgCallBack_MemberFunction<T, AnyOwner>);
 
     void dispatch(MessageProxy<T>* proxy);
+    // Destroys a message and returns its block to the list.
+    void release(MessageProxy<T>* proxy)
+    {
+        proxy->~MessageProxy<T>();
+        mMessages.Free(proxy);
+    }
     void freeAll();
+    // Carries out a clear() asked for since the last one.
+    void applyPendingClear()
+    {
+        if (mClearPending) {
+            freeAll();
+            mClearPending = false;
+        }
+    }
 
     bool mDispatching = false;
     bool mClearPending = false;
@@ -169,10 +183,7 @@ bool XMessageDaemon<T>::postMessage(T** out, float delay)
 {
     if (mDispatching)
         return false;
-    if (mClearPending) {
-        freeAll();
-        mClearPending = false;
-    }
+    applyPendingClear();
     void* block = mMessages.Malloc();
     if (!block)
         return false;
@@ -198,16 +209,12 @@ void XMessageDaemon<T>::tickMsg(float dt)
         proxy->delay -= dt;
         if (proxy->delay <= 0) {
             dispatch(proxy);
-            proxy->~MessageProxy<T>();
-            mMessages.Free(proxy);
+            release(proxy);
         }
         proxy = older;
     }
     mDispatching = false;
-    if (mClearPending) {
-        freeAll();
-        mClearPending = false;
-    }
+    applyPendingClear();
 }
 
 template <class T>
@@ -217,8 +224,7 @@ void XMessageDaemon<T>::flush()
     for (MessageProxy<T>* proxy = mMessages.newest(); proxy;) {
         MessageProxy<T>* older = FXMPList<MessageProxy<T>>::older(proxy);
         dispatch(proxy);
-        proxy->~MessageProxy<T>();
-        mMessages.Free(proxy);
+        release(proxy);
         proxy = older;
     }
     mDispatching = false;
@@ -229,8 +235,7 @@ void XMessageDaemon<T>::freeAll()
 {
     for (MessageProxy<T>* proxy = mMessages.newest(); proxy;) {
         MessageProxy<T>* older = FXMPList<MessageProxy<T>>::older(proxy);
-        proxy->~MessageProxy<T>();
-        mMessages.Free(proxy);
+        release(proxy);
         proxy = older;
     }
 }

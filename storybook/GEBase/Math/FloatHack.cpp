@@ -141,11 +141,7 @@ bool FloatHack::LessThan(float a, float b)
 
 bool FloatHack::GreaterThan(float a, float b)
 {
-    const int32_t ia = static_cast<int32_t>(bits(a));
-    const int32_t ib = static_cast<int32_t>(bits(b));
-    if (ia < 0 && ib < 0)
-        return ia < ib;
-    return ia > ib;
+    return LessThan(b, a);
 }
 
 bool FloatHack::LomontCompare(float a, float b, int maxDiff)

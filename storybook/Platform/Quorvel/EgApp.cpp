@@ -45,8 +45,7 @@ void destroy(T*& p)
 
 void reportForced(const char* message)
 {
-    TraceCategoryGuard guard(0xFFFFFFFF);
-    trace(__FILE__, __LINE__, false, false, false, "%s", message);
+    TRACE_ALWAYS("%s", message);
 }
 
 } // namespace

@@ -9,9 +9,9 @@ const XUIElementPropDef* Xui::XuiButton::_GetPropDef(uint32_t* count)
     if (!filled) {
         table[0] = XuiPropDef<XuiButton>(XuiSharedPropName("PressKey"), XUI_EPT_UNSIGNED, &XuiButton::m_PressKey,
             XuiDefault_UnsignedZero(), "dialog unsigned brushflag");
+        XuiSortPropDefs(table, 1);
         filled = true;
     }
-    XuiSortPropDefs(table, 1);
     *count = 1;
     return table;
 }

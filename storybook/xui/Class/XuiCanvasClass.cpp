@@ -18,13 +18,6 @@ namespace {
 // The user slot the canvas's navigations pass to the scene functions.
 constexpr uint32_t kAnyUser = 255;
 
-_XUIOBJ* AskBackScene(_XUIOBJ* hScene)
-{
-    XUIMessageGetBackScene data = {nullptr};
-    XuiSendMessageData(hScene, XM_GET_BACK_SCENE, &data, sizeof(data));
-    return data.hBackScene;
-}
-
 void SetLayer(_XUIOBJ* hScene, uint32_t layer)
 {
     if (Xui::XuiScene* scene = Xui::XuiSceneFromHandle(hScene))
@@ -75,7 +68,6 @@ Xui::XuiCanvas* Xui::XuiCanvasFromHandle(_XUIOBJ* hObj)
 XUIRESULT XuiCanvas::OnCreate()
 {
     m_hObj->renderDelegate.Bind<XuiCanvas, &XuiCanvas::OnRender>(this);
-    m_nTransitionCount = 0;
     return XUI_S_OK;
 }
 
@@ -242,7 +234,7 @@ XUIRESULT XuiCanvas::NavigateBack(uint32_t layer)
         return XUI_E_FAIL;
     XuiNavScene* record = _CurrentScene(layer);
     _XUIOBJ* old = record->hScene;
-    _XUIOBJ* back = AskBackScene(old);
+    _XUIOBJ* back = XuiSceneAskBackScene(old);
     if (!back)
         return XUI_E_FAIL;
     XUIMessage message;
@@ -309,7 +301,7 @@ int XuiCanvas::InTransition(uint32_t layer)
         return 0;
     if (XuiSceneIsInTransition(current))
         return 1;
-    _XUIOBJ* back = AskBackScene(current);
+    _XUIOBJ* back = XuiSceneAskBackScene(current);
     if (back && XuiSceneIsInTransition(back))
         return 1;
     for (const UnlinkedSceneNode& node : m_UnlinkedScenes[layer]) {

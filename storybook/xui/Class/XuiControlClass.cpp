@@ -137,9 +137,9 @@ const XUIElementPropDef* XuiControl::_GetPropDef(uint32_t* count)
                                             XuiDefault_True(), "checkbox bool");
         table[i++] = XuiPropDef<XuiControl>(XuiSharedPropName("UnfocusedInput"), XUI_EPT_BOOL,
                                             &XuiControl::m_UnfocusedInput, XuiDefault_False(), "checkbox bool");
+        XuiSortPropDefs(table, 12);
         filled = true;
     }
-    XuiSortPropDefs(table, 12);
     *count = 12;
     return table;
 }
@@ -189,22 +189,10 @@ XUIRESULT Xui::XuiControl_SetVisual(uint32_t, void* instance, const XUIElementPr
 
 // Instance
 
-XuiControl::~XuiControl()
-{
-    m_ImageCache.Clear();
-}
-
 XUIRESULT XuiControl::OnCreate()
 {
     m_hObj->renderDelegate.Bind<XuiControl, &XuiControl::OnRender>(this);
-    m_hVisual = nullptr;
-    m_pCurrentImage = nullptr;
-    uint32_t count = 0;
-    const XUIElementPropDef* table = _GetPropDef(&count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (XUI_FAILED(table[i].pfnSetProp(table[i].dwId, this, table[i].pDefaultVal)))
-            break;
-    }
+    XuiSetDefaultProps(this, &_GetPropDef);
     return XUI_S_OK;
 }
 
@@ -228,30 +216,24 @@ void XuiControl::SetNavigation(uint32_t direction, const char* id)
 
 // Text and images
 
+template <class P, class F>
+void XuiControl::ForEachPresenter(F each)
+{
+    XuiElement* visual = XuiElementFromHandle(m_hVisual);
+    for (XuiElement* child = visual ? visual->m_pFirstChild : nullptr; child; child = child->m_pNext) {
+        if (_XUIOBJ* part = XuiDynamicCast(child->m_hObj, P::s_hClass))
+            each(static_cast<P*>(part->pInstance));
+    }
+}
+
 void XuiControl::SetText(const char* text)
 {
     bool changed = text && m_Text != text;
     m_Text = OrEmpty(text);
-    if (XuiElement* visual = XuiElementFromHandle(m_hVisual)) {
-        for (XuiElement* child = visual->m_pFirstChild; child; child = child->m_pNext) {
-            _XUIOBJ* presenter = XuiDynamicCast(child->m_hObj, XuiTextPresenter::s_hClass);
-            if (presenter)
-                static_cast<XuiTextPresenter*>(presenter->pInstance)->SetText(m_Text.c_str());
-        }
-    }
+    ForEachPresenter<XuiTextPresenter>([&](XuiTextPresenter* presenter) { presenter->SetText(m_Text.c_str()); });
     if (changed) {
         if (XuiElement* element = XuiElementFromHandle(m_hObj))
             element->PropertyChangedNotify("Text");
-    }
-}
-
-template <class F>
-void XuiControl::ForEachImagePresenter(F each)
-{
-    XuiElement* visual = XuiElementFromHandle(m_hVisual);
-    for (XuiElement* child = visual ? visual->m_pFirstChild : nullptr; child; child = child->m_pNext) {
-        if (_XUIOBJ* part = XuiDynamicCast(child->m_hObj, XuiImagePresenter::s_hClass))
-            each(static_cast<XuiImagePresenter*>(part->pInstance));
     }
 }
 
@@ -280,7 +262,7 @@ void XuiControl::SetImage(const char* basePath, const char* file, int32_t cacheO
             m_ImageCache.Add(file, texture);
         return;
     }
-    ForEachImagePresenter([&](XuiImagePresenter* presenter) {
+    ForEachPresenter<XuiImagePresenter>([&](XuiImagePresenter* presenter) {
         if (XuiTexture* cached = m_ImageCache.Find(file)) {
             m_pCurrentImage = cached;
         } else if (XuiTexture* texture = load("XuiImage::SetImage failed file = %s%s, XuiElement path = %s")) {
@@ -303,7 +285,7 @@ void XuiControl::CacheAllImage()
         return;
     // The presenters must not keep textures the cache releases; SetImage
     // hands them theirs again.
-    ForEachImagePresenter([](XuiImagePresenter* presenter) { presenter->SetImage(nullptr); });
+    ForEachPresenter<XuiImagePresenter>([](XuiImagePresenter* presenter) { presenter->SetImage(nullptr); });
     m_ImageCache.Clear();
     m_pCurrentImage = nullptr;
     const char* basePath = BubbleBasePath(XuiGetOuter(m_hObj));

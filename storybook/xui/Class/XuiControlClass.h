@@ -65,8 +65,6 @@ public:
     static constexpr const char* kClassName = "XuiControl";
     static constexpr const char* kBaseClassName = "XuiElement";
 
-    ~XuiControl();
-
     static const XUIElementPropDef* _GetPropDef(uint32_t* count);
 
     XUIRESULT OnCreate();
@@ -118,8 +116,9 @@ public:
 
 private:
     const std::string* NavigationSlot(uint32_t direction) const;
-    template <class F>
-    void ForEachImagePresenter(F each);
+    // Calls each with every direct child of the visual that is a P.
+    template <class P, class F>
+    void ForEachPresenter(F each);
 };
 
 // The control instance of any object whose class chain holds XuiControl, or null.

@@ -11,9 +11,9 @@ const XUIElementPropDef* Xui::XuiDragableContainer::_GetPropDef(uint32_t* count)
             &XuiDragableContainer::m_Tag, XuiDefault_EmptyString(), "lineedit string");
         table[1] = XuiPropDef<XuiDragableContainer>(XuiSharedPropName("UsePointedIntersection"), XUI_EPT_BOOL,
             &XuiDragableContainer::m_UsePointedIntersection, XuiDefault_False(), "checkbox bool");
+        XuiSortPropDefs(table, 2);
         filled = true;
     }
-    XuiSortPropDefs(table, 2);
     *count = 2;
     return table;
 }

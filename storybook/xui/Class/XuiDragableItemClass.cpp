@@ -13,9 +13,9 @@ const XUIElementPropDef* Xui::XuiDragableItem::_GetPropDef(uint32_t* count)
             &XuiDragableItem::m_RockEnabled, XuiDefault_False(), "lineedit string");
         table[2] = XuiPropDef<XuiDragableItem>(XuiSharedPropName("Tag"), XUI_EPT_STRING, &XuiDragableItem::m_Tag,
             XuiDefault_EmptyString(), "lineedit string");
+        XuiSortPropDefs(table, 3);
         filled = true;
     }
-    XuiSortPropDefs(table, 3);
     *count = 3;
     return table;
 }

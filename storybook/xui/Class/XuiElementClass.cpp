@@ -7,7 +7,6 @@
 #include "GEBase/Math/FloatHack.h"
 #include "GEBase/Math/tGeometry.h"
 #include "GEBase/Math/tQuaternion.h"
-#include "GEBase/Math/tQuaternionConst.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
 #include "xui/Class/XuiCanvasClass.h"
@@ -323,9 +322,9 @@ const XUIElementPropDef* XuiElement::_GetPropDef(uint32_t* count)
                         &XuiElement_SetShow);
         table[15] = def("Width", XUI_EPT_FLOAT, &XuiElement::m_Width, XuiDefault_FloatZero(), "lineedit float",
                         &XuiElement_SetWidth);
+        XuiSortPropDefs(table, 16);
         filled = true;
     }
-    XuiSortPropDefs(table, 16);
     *count = 16;
     return table;
 }
@@ -357,16 +356,7 @@ XUIRESULT XuiElement::OnCreate()
     // The empty-string default is released when the runtime stops and comes
     // back on its next use.
     XuiDefault_EmptyString();
-    uint32_t count = 0;
-    const XUIElementPropDef* table = _GetPropDef(&count);
-    XUIRESULT hr = XUI_S_OK;
-    for (uint32_t i = 0; i < count; ++i) {
-        hr = table[i].pfnSetProp(table[i].dwId, this, table[i].pDefaultVal);
-        if (XUI_FAILED(hr))
-            break;
-    }
-    m_bShowState = 1;
-    return hr;
+    return Xui::XuiSetDefaultProps(this, &_GetPropDef);
 }
 
 XuiElement::~XuiElement()
@@ -429,6 +419,12 @@ XUIRESULT XuiElement::OnRender(XUIMessageRender* render, int32_t& handled)
     if (!m_Show || !m_bShowState)
         return XUI_S_OK;
     UpdateXForm(nullptr, 0, nullptr);
+    XUIRESULT hr = DrawChildren(render);
+    return XUI_FAILED(hr) ? hr : XUI_S_OK;
+}
+
+XUIRESULT XuiElement::DrawChildren(XUIMessageRender* render)
+{
     GLPort::tglPushMulAlpha(m_Opacity);
     XUIMessageRender childRender;
     XUIMessage message;
@@ -441,7 +437,7 @@ XUIRESULT XuiElement::OnRender(XUIMessageRender* render, int32_t& handled)
             break;
     }
     GLPort::tglPopAlpha();
-    return XUI_FAILED(hr) ? hr : XUI_S_OK;
+    return hr;
 }
 
 XUIRESULT XuiElement::OnHittest(XUIMessageHittest* hit, int32_t& handled)
@@ -865,6 +861,18 @@ void XuiElement::PropertyChangedNotify(const char* name)
 
 // Flat functions of the namespace
 
+XUIRESULT Xui::XuiSetDefaultProps(void* instance, PFN_GETPROPDEF getPropDef)
+{
+    uint32_t count = 0;
+    const XUIElementPropDef* table = getPropDef(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+        XUIRESULT hr = table[i].pfnSetProp(table[i].dwId, instance, table[i].pDefaultVal);
+        if (XUI_FAILED(hr))
+            return hr;
+    }
+    return XUI_S_OK;
+}
+
 Xui::XuiElement* Xui::XuiElementFromHandle(_XUIOBJ* hObj)
 {
     return hObj ? hObj->pElement : nullptr;
@@ -1093,29 +1101,51 @@ const char* Xui::XuiElementGetAbsPath(_XUIOBJ* hObj)
 
 // Flat functions on handles
 
+namespace {
+template <class V>
+XUIRESULT CopyOut(_XUIOBJ* hObj, V XuiElement::*member, V* out)
+{
+    return WithElement(hObj, [&](XuiElement* e) { return out ? (*out = e->*member, XUI_S_OK) : XUI_E_POINTER; });
+}
+
+template <class V>
+XUIRESULT StoreIn(_XUIOBJ* hObj, V XuiElement::*member, V value)
+{
+    return WithElement(hObj, [&](XuiElement* e) { return (e->*member = value, XUI_S_OK); });
+}
+
+// The own handle of the element a tree link points to.
+XUIRESULT LinkOut(_XUIOBJ* hObj, XuiElement* XuiElement::*link, _XUIOBJ** out)
+{
+    return WithElement(hObj, [&](XuiElement* e) {
+        return out ? (*out = OwnHandle(e->*link), XUI_S_OK) : XUI_E_POINTER;
+    });
+}
+}  // namespace
+
 XUIRESULT XuiElementGetParent(_XUIOBJ* hObj, _XUIOBJ** hParent)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hParent ? (*hParent = OwnHandle(e->m_pParent), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pParent, hParent);
 }
 
 XUIRESULT XuiElementGetFirstChild(_XUIOBJ* hObj, _XUIOBJ** hChild)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hChild ? (*hChild = OwnHandle(e->m_pFirstChild), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pFirstChild, hChild);
 }
 
 XUIRESULT XuiElementGetLastChild(_XUIOBJ* hObj, _XUIOBJ** hChild)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hChild ? (*hChild = OwnHandle(e->m_pLastChild), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pLastChild, hChild);
 }
 
 XUIRESULT XuiElementGetNext(_XUIOBJ* hObj, _XUIOBJ** hNext)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hNext ? (*hNext = OwnHandle(e->m_pNext), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pNext, hNext);
 }
 
 XUIRESULT XuiElementGetPrev(_XUIOBJ* hObj, _XUIOBJ** hPrev)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return hPrev ? (*hPrev = OwnHandle(e->m_pPrev), XUI_S_OK) : XUI_E_POINTER; });
+    return LinkOut(hObj, &XuiElement::m_pPrev, hPrev);
 }
 
 XUIRESULT XuiElementAddChild(_XUIOBJ* hParent, _XUIOBJ* hChild)
@@ -1155,12 +1185,12 @@ XUIRESULT XuiElementGetChildById(_XUIOBJ* hObj, const char* id, _XUIOBJ** hChild
 
 XUIRESULT XuiElementGetXForm(_XUIOBJ* hObj, XUIMatrix* matrix)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return matrix ? (*matrix = e->m_LocalXForm, XUI_S_OK) : XUI_E_POINTER; });
+    return CopyOut(hObj, &XuiElement::m_LocalXForm, matrix);
 }
 
 XUIRESULT XuiElementGetFullXForm(_XUIOBJ* hObj, XUIMatrix* matrix)
 {
-    return WithElement(hObj, [&](XuiElement* e) { return matrix ? (*matrix = e->m_FullXForm, XUI_S_OK) : XUI_E_POINTER; });
+    return CopyOut(hObj, &XuiElement::m_FullXForm, matrix);
 }
 
 XUIRESULT XuiElementGetDerivedPosition(_XUIOBJ* hObj, XUIVector* position)
@@ -1201,20 +1231,6 @@ XUIRESULT XuiElementSetRotation(_XUIOBJ* hObj, const XUIQuaternion* rotation)
         return rotation ? (e->StoreRotation(*rotation), XUI_S_OK) : XUI_E_POINTER;
     });
 }
-
-namespace {
-template <class V>
-XUIRESULT CopyOut(_XUIOBJ* hObj, V XuiElement::*member, V* out)
-{
-    return WithElement(hObj, [&](XuiElement* e) { return out ? (*out = e->*member, XUI_S_OK) : XUI_E_POINTER; });
-}
-
-template <class V>
-XUIRESULT StoreIn(_XUIOBJ* hObj, V XuiElement::*member, V value)
-{
-    return WithElement(hObj, [&](XuiElement* e) { return (e->*member = value, XUI_S_OK); });
-}
-}  // namespace
 
 XUIRESULT XuiElementGetPosition(_XUIOBJ* hObj, XUIVector* v) { return CopyOut(hObj, &XuiElement::m_Position, v); }
 XUIRESULT XuiElementGetScale(_XUIOBJ* hObj, XUIVector* v) { return CopyOut(hObj, &XuiElement::m_Scale, v); }
@@ -1268,11 +1284,7 @@ XUIRESULT XuiElementRenderChildren(_XUIOBJ* hObj, XUIMessageRender* render)
 {
     return WithElement(hObj, [&](XuiElement* e) {
         for (XuiElement* child = e->m_pFirstChild; child; child = child->m_pNext) {
-            XUIMessage message;
-            XuiMessage(&message, XM_RENDER);
-            message.cbData = sizeof(XUIMessageRender);
-            message.pvData = render;
-            XUIRESULT hr = XuiSendMessage(child->m_hObj, &message);
+            XUIRESULT hr = XuiSendMessageData(child->m_hObj, XM_RENDER, render, sizeof(XUIMessageRender));
             if (XUI_FAILED(hr))
                 return hr;
         }

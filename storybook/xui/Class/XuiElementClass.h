@@ -111,6 +111,9 @@ public:
     XuiElement* GetChildById(const char* id);
     _XUIOBJ* Find(const char* path, _XUICLASS* hClass);
 
+    // Renders the children in order under the element's opacity and blend
+    // mode; stops at a failure, whose result it returns.
+    XUIRESULT DrawChildren(XUIMessageRender* render);
     void UpdateXForm(const XUIMatrix* parent, uint32_t reserved, int32_t* changed);
     // Marks the bits here and the ancestor bit on the whole subtree.
     void SetTransfromInfoChangeBits(uint32_t bits);
@@ -174,6 +177,10 @@ public:
 
 // The element record of any part of an object, or null.
 XuiElement* XuiElementFromHandle(_XUIOBJ* hObj);
+
+// Gives every property of a class table its default through the setter;
+// stops at the first failure and returns it.
+XUIRESULT XuiSetDefaultProps(void* instance, PFN_GETPROPDEF getPropDef);
 
 XUIRESULT XuiElement_SetEnableEffects(uint32_t id, void* instance, const XUIElementPropVal* value);
 XUIRESULT XuiElement_SetHeight(uint32_t id, void* instance, const XUIElementPropVal* value);
@@ -259,18 +266,10 @@ XUIRESULT XuiElementTreeDelayedInitialization(_XUIOBJ* hObj);
 // Header helpers compiled into each user's file.
 inline XUIRESULT XuiElementSetShow(_XUIOBJ* hObj, int32_t show)
 {
-    XUIMessage message;
-    XuiMessage(&message, XM_SET_SHOW_STATE);
-    message.cbData = sizeof(show);
-    message.pvData = &show;
-    return XuiSendMessage(hObj, &message);
+    return XuiSendMessageData(hObj, XM_SET_SHOW_STATE, &show, sizeof(show));
 }
 
 inline XUIRESULT XuiControlSetEnable(_XUIOBJ* hObj, int32_t enable)
 {
-    XUIMessage message;
-    XuiMessage(&message, XM_SET_ENABLE_STATE);
-    message.cbData = sizeof(enable);
-    message.pvData = &enable;
-    return XuiSendMessage(hObj, &message);
+    return XuiSendMessageData(hObj, XM_SET_ENABLE_STATE, &enable, sizeof(enable));
 }

@@ -18,9 +18,9 @@ const XUIElementPropDef* Xui::XuiFigure::_GetPropDef(uint32_t* count)
         table[2].pfnSetProp = &SetStrokeData;
         table[3] = XuiPropDef<XuiFigure>(
             XuiSharedPropName("Closed"), XUI_EPT_BOOL, &XuiFigure::m_Closed, XuiDefault_True(), "checkbox bool");
+        XuiSortPropDefs(table, 4);
         filled = true;
     }
-    XuiSortPropDefs(table, 4);
     *count = 4;
     return table;
 }

@@ -13,9 +13,9 @@ const XUIElementPropDef* Xui::XuiImage::_GetPropDef(uint32_t* count)
             XuiDefault_EmptyString(), "pathedit string image", 0x10);
         table[2] = XuiPropDef<XuiImage>(XuiSharedPropName("SizeMode"), XUI_EPT_UNSIGNED, &XuiImage::m_SizeMode,
             XuiDefault_UnsignedZero(), "combobox unsigned sizemode");
+        XuiSortPropDefs(table, 3);
         filled = true;
     }
-    XuiSortPropDefs(table, 3);
     *count = 3;
     return table;
 }

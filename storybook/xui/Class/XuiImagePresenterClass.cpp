@@ -11,9 +11,9 @@ const XUIElementPropDef* Xui::XuiImagePresenter::_GetPropDef(uint32_t* count)
             &XuiImagePresenter::m_BrushFlags, XuiDefault_UnsignedZero(), "dialog unsigned brushflag");
         table[1] = XuiPropDef<XuiImagePresenter>(XuiSharedPropName("SizeMode"), XUI_EPT_UNSIGNED,
             &XuiImagePresenter::m_SizeMode, XuiDefault_UnsignedZero(), "combobox unsigned sizemode");
+        XuiSortPropDefs(table, 2);
         filled = true;
     }
-    XuiSortPropDefs(table, 2);
     *count = 2;
     return table;
 }

@@ -15,9 +15,9 @@ const XUIElementPropDef* Xui::XuiNavButton::_GetPropDef(uint32_t* count)
             &XuiNavButton::m_SrcTransIndex, XuiDefault_UnsignedZero(), "lineedit unsigned");
         table[3] = XuiPropDef<XuiNavButton>(XuiSharedPropName("StayVisible"), XUI_EPT_BOOL,
             &XuiNavButton::m_StayVisible, XuiDefault_False(), "checkbox bool");
+        XuiSortPropDefs(table, 4);
         filled = true;
     }
-    XuiSortPropDefs(table, 4);
     *count = 4;
     return table;
 }

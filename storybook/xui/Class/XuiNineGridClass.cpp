@@ -19,9 +19,9 @@ const XUIElementPropDef* Xui::XuiNineGrid::_GetPropDef(uint32_t* count)
             &XuiNineGrid::m_TextureFileName, XuiDefault_EmptyString(), "pathedit string image", 0x10);
         table[5] = XuiPropDef<XuiNineGrid>(XuiSharedPropName("TopOffset"), XUI_EPT_UNSIGNED, &XuiNineGrid::m_TopOffset,
             XuiDefault_UnsignedZero(), "lineedit unsigned");
+        XuiSortPropDefs(table, 6);
         filled = true;
     }
-    XuiSortPropDefs(table, 6);
     *count = 6;
     return table;
 }

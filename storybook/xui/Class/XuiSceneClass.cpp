@@ -62,13 +62,6 @@ XUIRESULT PlayTransitionRange(_XUIOBJ* hScene, uint32_t kind)
     return XUI_S_OK;
 }
 
-_XUIOBJ* AskBackScene(_XUIOBJ* hScene)
-{
-    XUIMessageGetBackScene data = {nullptr};
-    XuiSendMessageData(hScene, XM_GET_BACK_SCENE, &data, sizeof(data));
-    return data.hBackScene;
-}
-
 // The canvas above the object and its instance.
 XUIRESULT GetCanvas(_XUIOBJ* hObj, _XUIOBJ** hCanvas, Xui::XuiCanvas** canvas)
 {
@@ -78,13 +71,12 @@ XUIRESULT GetCanvas(_XUIOBJ* hObj, _XUIOBJ** hCanvas, Xui::XuiCanvas** canvas)
     return part ? XUI_S_OK : XUI_E_FAIL;
 }
 
-// A valid scene handle becomes its outer handle, with its element and scene.
-XUIRESULT GetDetailFromHandle(_XUIOBJ*& hScene, Xui::XuiElement** element, XuiScene** scene)
+// A valid scene handle becomes its outer handle, with its scene.
+XUIRESULT GetDetailFromHandle(_XUIOBJ*& hScene, XuiScene** scene)
 {
     if (!XuiHandleIsValid(hScene) || !Xui::XuiSceneFromHandle(hScene))
         return XUI_E_INVALID_OBJECT;
     hScene = XuiGetOuter(hScene);
-    *element = Xui::XuiElementFromHandle(hScene);
     *scene = Xui::XuiSceneFromHandle(hScene);
     return XUI_S_OK;
 }
@@ -133,10 +125,9 @@ struct NavigationPair {
 // become outer handles.
 XUIRESULT CheckNavigation(_XUIOBJ*& hCurrent, _XUIOBJ*& hOther, NavigationPair* pair)
 {
-    Xui::XuiElement* element = nullptr;
     XuiScene* other = nullptr;
-    if (XUI_FAILED(GetDetailFromHandle(hCurrent, &element, &pair->current)) ||
-        XUI_FAILED(GetDetailFromHandle(hOther, &element, &other)) || pair->current->m_bInTransition ||
+    if (XUI_FAILED(GetDetailFromHandle(hCurrent, &pair->current)) ||
+        XUI_FAILED(GetDetailFromHandle(hOther, &other)) || pair->current->m_bInTransition ||
         other->m_bInTransition || hCurrent == hOther || pair->current->m_nNavLayer != other->m_nNavLayer ||
         XUI_FAILED(GetCanvas(hCurrent, &pair->hCanvas, &pair->canvas))) {
         trace(__FILE__, __LINE__, false, false, false, "XuiScene: navigation from %s refused",
@@ -242,9 +233,9 @@ const XUIElementPropDef* XuiScene::_GetPropDef(uint32_t* count)
                                         XuiDefault_EmptyString(), "combobox string enum");
         table[6] = XuiPropDef<XuiScene>(XuiSharedPropName("TransTo"), XUI_EPT_STRING, &XuiScene::m_TransTo,
                                         XuiDefault_EmptyString(), "combobox string enum");
+        XuiSortPropDefs(table, 7);
         filled = true;
     }
-    XuiSortPropDefs(table, 7);
     *count = 7;
     return table;
 }
@@ -262,14 +253,7 @@ XuiScene::~XuiScene()
 
 XUIRESULT XuiScene::OnCreate()
 {
-    uint32_t count = 0;
-    const XUIElementPropDef* table = _GetPropDef(&count);
-    for (uint32_t i = 0; i < count; ++i) {
-        XUIRESULT hr = table[i].pfnSetProp(table[i].dwId, this, table[i].pDefaultVal);
-        if (XUI_FAILED(hr))
-            return hr;
-    }
-    return XUI_S_OK;
+    return Xui::XuiSetDefaultProps(this, &_GetPropDef);
 }
 
 void XuiScene::ReleaseValueTable()
@@ -743,10 +727,10 @@ XUIRESULT XuiSceneNavigateNewPage(_XUIOBJ* hCurrent, _XUIOBJ* hNext, uint32_t)
     if (XUI_FAILED(CheckNavigation(hCurrent, hNext, &pair)))
         return XUI_E_FAIL;
     // The whole chain of back scenes goes: the new page replaces it.
-    _XUIOBJ* back = AskBackScene(hCurrent);
+    _XUIOBJ* back = Xui::XuiSceneAskBackScene(hCurrent);
     pair.current->m_hBackScene = nullptr;
     while (back) {
-        _XUIOBJ* further = AskBackScene(back);
+        _XUIOBJ* further = Xui::XuiSceneAskBackScene(back);
         XuiScene* backScene = Xui::XuiSceneFromHandle(back);
         pair.canvas->RemoveUnlinkedScene(backScene ? backScene->m_nNavLayer : pair.layer, back);
         XuiDestroyObject(back);
@@ -820,6 +804,13 @@ XUIRESULT XuiSetInterruptTransitionsDefault(intptr_t value)
 intptr_t XuiGetInterruptTransitionsDefault()
 {
     return s_InterruptTransitionsDefault;
+}
+
+_XUIOBJ* Xui::XuiSceneAskBackScene(_XUIOBJ* hScene)
+{
+    XUIMessageGetBackScene data = {nullptr};
+    XuiSendMessageData(hScene, XM_GET_BACK_SCENE, &data, sizeof(data));
+    return data.hBackScene;
 }
 
 int Xui::XuiCheckTransitionLegal(_XUIOBJ* hScene)

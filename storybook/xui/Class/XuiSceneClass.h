@@ -136,6 +136,9 @@ XuiScene* XuiSceneFromHandle(_XUIOBJ* hObj);
 XUIRESULT XuiAnswerVisualPrefix(const std::string& prefix, XUIMessageGetSetVisualPrefix* data, int32_t& handled);
 XUIRESULT XuiStoreVisualPrefix(std::string& prefix, XUIMessageGetSetVisualPrefix* data, int32_t& handled);
 
+// The scene's answer to XM_GET_BACK_SCENE; null when none.
+_XUIOBJ* XuiSceneAskBackScene(_XUIOBJ* hScene);
+
 // 1 when the scene may start a transition (it is not in one).
 int XuiCheckTransitionLegal(_XUIOBJ* hScene);
 // Stops the timelines of the object, of its visual and of everything below

@@ -21,9 +21,9 @@ const XUIElementPropDef* Xui::XuiSlider::_GetPropDef(uint32_t* count)
             XuiDefault_IntegerZero(), "lineedit interger");
         table[6] = XuiPropDef<XuiSlider>(
             XuiSharedPropName("Vertical"), XUI_EPT_BOOL, &XuiSlider::m_Vertical, XuiDefault_False(), "checkbox bool");
+        XuiSortPropDefs(table, 7);
         filled = true;
     }
-    XuiSortPropDefs(table, 7);
     *count = 7;
     return table;
 }

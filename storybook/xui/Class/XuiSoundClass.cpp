@@ -15,9 +15,9 @@ const XUIElementPropDef* Xui::XuiSound::_GetPropDef(uint32_t* count)
             XuiDefault_UnsignedZero(), "checkbox bool");
         table[3] = XuiPropDef<XuiSound>(
             XuiSharedPropName("Volume"), XUI_EPT_FLOAT, &XuiSound::m_Volume, XuiDefault_FloatZero(), "lineedit float");
+        XuiSortPropDefs(table, 4);
         filled = true;
     }
-    XuiSortPropDefs(table, 4);
     *count = 4;
     return table;
 }

@@ -9,9 +9,9 @@ const XUIElementPropDef* Xui::XuiSoundXAudio::_GetPropDef(uint32_t* count)
     if (!filled) {
         table[0] = XuiPropDef<XuiSoundXAudio>(XuiSharedPropName("File"), XUI_EPT_STRING, &XuiSoundXAudio::m_File,
             XuiDefault_EmptyString(), "lineedit string");
+        XuiSortPropDefs(table, 1);
         filled = true;
     }
-    XuiSortPropDefs(table, 1);
     *count = 1;
     return table;
 }

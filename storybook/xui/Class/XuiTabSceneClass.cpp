@@ -19,9 +19,9 @@ const XUIElementPropDef* Xui::XuiTabScene::_GetPropDef(uint32_t* count)
             &XuiTabScene::m_VerticalTabs, XuiDefault_False(), "checkbox bool");
         table[5] = XuiPropDef<XuiTabScene>(
             XuiSharedPropName("Wrap"), XUI_EPT_BOOL, &XuiTabScene::m_Wrap, XuiDefault_False(), "checkbox bool");
+        XuiSortPropDefs(table, 6);
         filled = true;
     }
-    XuiSortPropDefs(table, 6);
     *count = 6;
     return table;
 }

@@ -21,9 +21,9 @@ const XUIElementPropDef* Xui::XuiText::_GetPropDef(uint32_t* count)
             XuiDefault_ColorWhite(), "lineedit color");
         table[6] = XuiPropDef<XuiText>(XuiSharedPropName("TextStyle"), XUI_EPT_UNSIGNED, &XuiText::m_TextStyle,
             XuiDefault_UnsignedZero(), "checkbox bool");
+        XuiSortPropDefs(table, 7);
         filled = true;
     }
-    XuiSortPropDefs(table, 7);
     *count = 7;
     return table;
 }

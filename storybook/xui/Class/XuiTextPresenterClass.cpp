@@ -19,9 +19,9 @@ const XUIElementPropDef* Xui::XuiTextPresenter::_GetPropDef(uint32_t* count)
             &XuiTextPresenter::m_TextColor, XuiDefault_ColorWhite(), "lineedit color");
         table[5] = XuiPropDef<XuiTextPresenter>(XuiSharedPropName("TextStyle"), XUI_EPT_UNSIGNED,
             &XuiTextPresenter::m_TextStyle, XuiDefault_UnsignedZero(), "checkbox bool");
+        XuiSortPropDefs(table, 6);
         filled = true;
     }
-    XuiSortPropDefs(table, 6);
     *count = 6;
     return table;
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "GEBase/trace.h"
-#include "GERender/GLPort.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XUIObjectData.h"
@@ -80,6 +79,18 @@ std::string ClassName(_XUICLASS* hClass)
     return info.szClassName;
 }
 
+// The visual prefix bubbled up from the object, or null when nobody answers.
+const char* BubbleVisualPrefix(_XUIOBJ* hObj)
+{
+    XUIMessageGetSetVisualPrefix answer = {nullptr};
+    XUIMessage message;
+    XuiMessage(&message, XM_GET_VISUAL_PREFIX);
+    message.cbData = sizeof(answer);
+    message.pvData = &answer;
+    XUIRESULT hr = XuiBubbleMessage(hObj, &message);
+    return XUI_SUCCEEDED(hr) ? answer.szPrefix : nullptr;
+}
+
 // Tries a candidate name in a skin (null prefix: the default skin).
 bool TryCreate(const std::string& name, const char* prefix, _XUIOBJ** out, XUIRESULT* last)
 {
@@ -113,19 +124,7 @@ XUIRESULT XuiVisual::OnRender(XUIMessageRender* render, int32_t& handled)
         return XUI_S_OK;
     XuiElement* owner = XuiElementFromHandle(m_hOwner);
     element->UpdateXForm(owner ? &owner->m_FullXForm : nullptr, 0, nullptr);
-    GLPort::tglPushMulAlpha(element->m_Opacity);
-    XUIMessageRender childRender;
-    XUIMessage message;
-    XuiMessageRender(&message, &childRender, render ? render->hDC : nullptr, 0, element->m_BlendMode);
-    XUIRESULT hr = XUI_S_OK;
-    for (XuiElement* child = element->m_pFirstChild; child; child = child->m_pNext) {
-        message.bHandled = 0;
-        hr = XuiInvokeRender(XuiGetOuter(child->m_hObj), &message);
-        if (XUI_FAILED(hr))
-            break;
-    }
-    GLPort::tglPopAlpha();
-    return hr;
+    return element->DrawChildren(render);
 }
 
 XUIRESULT XuiVisual::OnHittest(XUIMessageHittest* hit, int32_t& handled)
@@ -222,16 +221,11 @@ XUIRESULT XuiVisual::OnGetVisualPrefix(XUIMessageGetSetVisualPrefix* prefix, int
     handled = 1;
     if (!m_hOwner)
         return XUI_E_FAIL;
-    XUIMessageGetSetVisualPrefix answer = {nullptr};
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_VISUAL_PREFIX);
-    message.cbData = sizeof(answer);
-    message.pvData = &answer;
-    XUIRESULT hr = XuiBubbleMessage(XuiGetOuter(m_hOwner), &message);
-    if (XUI_FAILED(hr) || !answer.szPrefix)
+    const char* answer = BubbleVisualPrefix(XuiGetOuter(m_hOwner));
+    if (!answer)
         return XUI_E_FAIL;
     if (prefix)
-        prefix->szPrefix = answer.szPrefix;
+        prefix->szPrefix = answer;
     return XUI_S_OK;
 }
 
@@ -402,13 +396,8 @@ XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classF
         return XUI_E_POINTER;
     _XUIOBJ* outer = XuiGetOuter(hControl);
 
-    XUIMessageGetSetVisualPrefix answer = {nullptr};
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_VISUAL_PREFIX);
-    message.cbData = sizeof(answer);
-    message.pvData = &answer;
-    XUIRESULT asked = XuiBubbleMessage(outer, &message);
-    std::string prefix = XUI_SUCCEEDED(asked) && answer.szPrefix ? answer.szPrefix : "";
+    const char* asked = BubbleVisualPrefix(outer);
+    std::string prefix = asked ? asked : "";
     _XUICLASS* hClass = XuiGetObjectClass(outer);
 
     const std::string visualName = control->m_Visual;

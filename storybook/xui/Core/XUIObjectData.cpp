@@ -305,11 +305,7 @@ _XUIOBJ* FindDefiningPart(_XUIOBJ* hObj, const char* name, const XUIElementPropD
 XUIMessageGetBounds AskBounds(_XUIOBJ* hObj)
 {
     XUIMessageGetBounds bounds = {0.0f, 0.0f};
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_BOUNDS);
-    message.cbData = sizeof(bounds);
-    message.pvData = &bounds;
-    XuiSendMessage(hObj, &message);
+    XuiSendMessageData(hObj, XM_GET_BOUNDS, &bounds, sizeof(bounds));
     return bounds;
 }
 
@@ -511,11 +507,7 @@ XUIRESULT XuiCreateObjectFromData(XUIObjectData* data, _XUIOBJ** out, int32_t se
         hr = Xui::XuiElementAddChildNotify(hObj, hChild, 0);
         if (XUI_SUCCEEDED(hr)) {
             XUIMessageParentChanged changed = {1, nullptr, hObj};
-            XUIMessage message;
-            XuiMessage(&message, XM_PARENT_CHANGED);
-            message.cbData = sizeof(changed);
-            message.pvData = &changed;
-            XuiSendMessage(hChild, &message);
+            XuiSendMessageData(hChild, XM_PARENT_CHANGED, &changed, sizeof(changed));
         }
     }
 

@@ -1,7 +1,5 @@
 #include "xui/Core/XuiAlloc.h"
 
-#include <cstdlib>
-
 #include "GEBase/GFHeap.h"
 
 void* XuiAllocFunc(size_t size)
@@ -26,7 +24,7 @@ void* XuiReallocTaggedFunc(void* block, size_t size, const char* file, const cha
 
 void XuiFree(void* block)
 {
-    free(block);
+    gf_free(block);
 }
 
 size_t XuiGetMemorySize(void*)

@@ -36,26 +36,14 @@ void MarkFirst(std::vector<Xui::TimelineNode>& cache, XUITimeline* timeline)
         it->bRemoved = 1;
 }
 
-// The owner's children stop settled with no end due; their own children are
-// stopped silently.
+// The owner's children and their subtrees stop silently: settled, no end due.
 void SilenceOwnerSubtree(XUITimeline* timeline)
 {
     Xui::XuiElement* owner = Xui::XuiElementFromHandle(timeline->hOwner);
     if (!owner || owner->m_DisableTimelineRecursion)
         return;
-    for (Xui::XuiElement* child = owner->m_pFirstChild; child; child = child->m_pNext) {
-        if (XUITimeline* own = child->m_pTimeline) {
-            own->ctl.nRunState = XUI_TIMELINE_STOPPED;
-            own->nSettleState = XUI_TIMELINE_SETTLED;
-            own->ctl.nEndNotifyFrame = -1;
-        }
-        if (child->m_DisableTimelineRecursion)
-            continue;
-        for (Xui::XuiElement* grandchild = child->m_pFirstChild; grandchild; grandchild = grandchild->m_pNext) {
-            if (XUI_FAILED(XuiElementStopTimeline_(grandchild->m_hObj, 1)))
-                break;
-        }
-    }
+    for (Xui::XuiElement* child = owner->m_pFirstChild; child; child = child->m_pNext)
+        XuiElementStopTimeline_(child->m_hObj, 1);
 }
 
 void StepEntry(Xui::TimelineNode node, int32_t ms)
@@ -76,12 +64,7 @@ void StepEntry(Xui::TimelineNode node, int32_t ms)
         tl->ctl.nRunState = XUI_TIMELINE_RUNNING;
         if (tl->nSettleState == XUI_TIMELINE_STARTED) {
             // A loop restart: back to the start frame, without an announcement.
-            tl->nTime = XuiFrameToTime(tl->ctl.nStartFrame);
-            for (uint32_t i = 0; i < tl->nSubtimelines; ++i) {
-                XUISubtimeline* sub = &tl->pSubtimelines[i];
-                if (XUISubtimeline_GetAnimLength(sub) >= tl->ctl.nStartFrame)
-                    XUISubtimeline_GotoFrame(sub, tl->ctl.nStartFrame);
-            }
+            XUITimeline_GotoFrame(tl, tl->ctl.nStartFrame);
             return;
         }
         tl->nSettleState = XUI_TIMELINE_STARTED;

@@ -66,11 +66,7 @@ bool Unlink(_XUIOBJ* hObj, _XUIOBJ*& anyUser, _XUIOBJ* (&slots)[XUSER_MAX_COUNT]
 int XuiControlIsEnabled(_XUIOBJ* hObj)
 {
     int32_t enabled = 0;
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_ENABLE_STATE);
-    message.cbData = sizeof(enabled);
-    message.pvData = &enabled;
-    XuiSendMessage(hObj, &message);
+    XuiSendMessageData(hObj, XM_GET_ENABLE_STATE, &enabled, sizeof(enabled));
     return enabled != 0;
 }
 
@@ -140,11 +136,11 @@ XUIRESULT XuiElementSetFocus(_XUIOBJ* hObj)
 
 XUIRESULT XuiElementSetUserFocus(_XUIOBJ* hObj, uint32_t user)
 {
+    if (user == XUSER_ANY)
+        return XuiElementSetFocus(hObj);
     _XUIOBJ* target = XuiGetOuter(hObj);
     if (target && !XuiControlIsEnabled(target))
         return XUI_E_FAIL;
-    if (user == XUSER_ANY)
-        return XuiElementSetFocus(hObj);
     if (user >= XUSER_MAX_COUNT) {
         trace(__FILE__, __LINE__, false, false, false, "XuiElementSetUserFocus: no user slot %u", user);
         return XUI_E_FAIL;

@@ -8,13 +8,18 @@ namespace {
 
 PFN_XUIMESSAGEFILTER s_pCurMessageFilter = nullptr;
 
-// The filter's say before any route: true when delivery may go on.
-bool PassFilter(_XUIOBJ* hObj, XUIMessage* message, XUIRESULT* result)
+// What every entry point checks first: a message, and the filter's consent.
+// True when delivery may go on; else *hr is the answer.
+bool Admit(_XUIOBJ* hObj, XUIMessage* message, XUIRESULT* hr)
 {
+    if (!message) {
+        *hr = XUI_E_POINTER;
+        return false;
+    }
     if (!s_pCurMessageFilter)
         return true;
-    *result = s_pCurMessageFilter(hObj, message);
-    return XUI_SUCCEEDED(*result) && !message->bHandled;
+    *hr = s_pCurMessageFilter(hObj, message);
+    return XUI_SUCCEEDED(*hr) && !message->bHandled;
 }
 
 _XUIOBJ* OuterOf(Xui::XuiElement* element)
@@ -47,16 +52,6 @@ XUIRESULT Xui::XuiDeliverToParts(_XUIOBJ* hObj, XUIMessage* message)
             break;
     }
     return hr;
-}
-
-// What every entry point checks first: a message, and the filter's consent.
-static bool Admit(_XUIOBJ* hObj, XUIMessage* message, XUIRESULT* hr)
-{
-    if (!message) {
-        *hr = XUI_E_POINTER;
-        return false;
-    }
-    return PassFilter(hObj, message, hr);
 }
 
 XUIRESULT XuiSendMessage(_XUIOBJ* hObj, XUIMessage* message)

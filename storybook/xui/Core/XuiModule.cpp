@@ -25,12 +25,9 @@ XUIRESULT Xui::XuiModule::Init(XUIInitParams* params)
     return InitCommon(params);
 }
 
-XUIRESULT Xui::XuiModule::InitCommon(XUIInitParams* params)
+// The runtime reads no start parameter.
+XUIRESULT Xui::XuiModule::InitCommon(XUIInitParams*)
 {
-    // The runtime reads no start parameter; a caller without them gets the
-    // default record.
-    XUIInitParams defaults = {sizeof(XUIInitParams), 0, 0};
-    (void)(params ? params : &defaults);
     if (m_bOwnsRuntime) {
         XUIRESULT hr = XuiInit();
         if (XUI_FAILED(hr))

@@ -351,16 +351,9 @@ XUIRESULT XuiDestroyObject(_XUIOBJ* hObj)
 
     XUIMessage message;
     XuiMessage(&message, XM_DESTROY);
-    if (PFN_XUIMESSAGEFILTER filter = Xui::XuiGetMessageFilter()) {
-        XUIRESULT hr = filter(outer, &message);
-        if (XUI_FAILED(hr))
-            return hr;
-    }
-    if (!message.bHandled) {
-        XUIRESULT hr = Xui::XuiDeliverToParts(outer, &message);
-        if (XUI_FAILED(hr))
-            return hr;
-    }
+    XUIRESULT hr = XuiSendMessage(outer, &message);
+    if (XUI_FAILED(hr))
+        return hr;
 
     // A destroyed object must not be destroyed a second time from the queue.
     RemoveFromDestroyQueue(outer);

@@ -61,6 +61,27 @@ void PutHeadWord(unsigned char* head, size_t offset, uint32_t word)
     memcpy(head + offset, &word, sizeof(word));
 }
 
+// The size of a payload stored as its bytes at the start of the value's union;
+// 0 for the types stored another way. Reading and writing share it.
+size_t PlainPayloadBytes(uint32_t type)
+{
+    switch (type) {
+    case XUI_EPT_BOOL:
+    case XUI_EPT_INTEGER:
+    case XUI_EPT_UNSIGNED:
+    case XUI_EPT_FLOAT:
+        return 4;
+    case XUI_EPT_COLOR:
+        return sizeof(XUIColor);
+    case XUI_EPT_VECTOR:
+        return sizeof(XUIVector);
+    case XUI_EPT_QUATERNION:
+        return sizeof(XUIQuaternion);
+    default:
+        return 0;
+    }
+}
+
 // Sequential reads that never go past the end of the file: every length and
 // count is checked against the bytes left before anything is allocated.
 class XubReader {
@@ -111,30 +132,19 @@ public:
         if (!U32(&type))
             return false;
         XUIElementPropVal_Clear(value);
+        if (size_t bytes = PlainPayloadBytes(type)) {
+            value->type = type;
+            return Bytes(value->words, bytes);
+        }
         switch (type) {
         case XUI_EPT_EMPTY:
         case XUI_EPT_OBJECT:
             value->type = type;
             return true;
-        case XUI_EPT_BOOL:
-        case XUI_EPT_INTEGER:
-        case XUI_EPT_UNSIGNED:
-        case XUI_EPT_FLOAT:
-            value->type = type;
-            return Bytes(&value->words[0], 4);
         case XUI_EPT_STRING: {
             std::string text;
             return Text(&text) && XUI_SUCCEEDED(XUIElementPropVal_SetString(value, text.c_str()));
         }
-        case XUI_EPT_COLOR:
-            value->type = type;
-            return Bytes(&value->colorVal, sizeof(value->colorVal));
-        case XUI_EPT_VECTOR:
-            value->type = type;
-            return Bytes(&value->vecVal, sizeof(value->vecVal));
-        case XUI_EPT_QUATERNION:
-            value->type = type;
-            return Bytes(&value->quatVal, sizeof(value->quatVal));
         case XUI_EPT_CUSTOM: {
             uint32_t n;
             if (!U32(&n) || n > mLeft)
@@ -189,24 +199,13 @@ public:
             return;
         }
         U32(value->type);
+        if (size_t bytes = PlainPayloadBytes(value->type)) {
+            Bytes(value->words, bytes);
+            return;
+        }
         switch (value->type) {
-        case XUI_EPT_BOOL:
-        case XUI_EPT_INTEGER:
-        case XUI_EPT_UNSIGNED:
-        case XUI_EPT_FLOAT:
-            Bytes(&value->words[0], 4);
-            break;
         case XUI_EPT_STRING:
             String(value->strVal);
-            break;
-        case XUI_EPT_COLOR:
-            Bytes(&value->colorVal, sizeof(value->colorVal));
-            break;
-        case XUI_EPT_VECTOR:
-            Bytes(&value->vecVal, sizeof(value->vecVal));
-            break;
-        case XUI_EPT_QUATERNION:
-            Bytes(&value->quatVal, sizeof(value->quatVal));
             break;
         case XUI_EPT_CUSTOM: {
             uint32_t n = 0;
@@ -299,7 +298,7 @@ bool ReadSubtimeline(XubReader& in, XUIObjectData* node, XUIObjectData* root, XU
     return true;
 }
 
-bool ReadNode(XubReader& in, const char* path, XUIObjectData* node, XUIObjectData* root)
+bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
 {
     unsigned char head[kHeadSize];
     uint32_t flags;
@@ -387,7 +386,7 @@ bool ReadNode(XubReader& in, const char* path, XUIObjectData* node, XUIObjectDat
             child->pParent = node;
             // A damaged child leaves the rest of the file out of step, so it
             // fails the whole read and the cache is rebuilt.
-            if (!ReadNode(in, path, child, root))
+            if (!ReadNode(in, child, root))
                 return false;
         }
         XUIAllocatedArray::Sort(node->pChildren, &XUIAllocatedArray_SortByObjDataId);
@@ -516,10 +515,11 @@ bool ReadHeader(File* file, XubHeader* header)
            && header->path[0] != '\0';
 }
 
-// The ".xub" path of a path with the given extension position.
-std::string CachePathAt(const std::string& path, size_t dot)
+// The path cut at its extension's dot (none cut for npos), with the new
+// extension.
+std::string WithExtension(const std::string& path, size_t dot, const char* extension)
 {
-    return path.substr(0, dot) + ".xub";
+    return path.substr(0, dot) + extension;
 }
 
 }  // namespace
@@ -541,7 +541,7 @@ char* ReadHeapString(File* file)
     return copy;
 }
 
-XUIRESULT Read_XUIObjectData(const char* path, XUIObjectData* node, File* file)
+XUIRESULT Read_XUIObjectData(const char*, XUIObjectData* node, File* file)
 {
     if (!node || !file || !file->isOpened() || file->eof())
         return XUI_E_FAIL;
@@ -549,7 +549,7 @@ XUIRESULT Read_XUIObjectData(const char* path, XUIObjectData* node, File* file)
     for (XUIObjectData* up = node->pParent; up; up = up->pParent)
         root = up;
     XubReader in(file);
-    if (!ReadNode(in, path, node, root))
+    if (!ReadNode(in, node, root))
         return XUI_E_FAIL;
     return XUI_S_OK;
 }
@@ -590,9 +590,8 @@ XUIRESULT XuiWriteObjectDataToBinary(const char* cachePath, XUIObjectData* root)
         TRACE_ALWAYS("Xui: cannot write %s", cachePath);
         return XUI_E_FAIL;
     }
-    std::string source(cachePath);
-    size_t dot = source.rfind('.');
-    source = (dot == std::string::npos ? source : source.substr(0, dot)) + ".xui";
+    std::string cache(cachePath);
+    std::string source = WithExtension(cache, cache.rfind('.'), ".xui");
     unsigned accessTime = 0, modifyTime = 0, changeTime = 0;
     if (!File::getFileStat(source.c_str(), &accessTime, &modifyTime, &changeTime)) {
         TRACE_ALWAYS("Xui: xub source file not found!");
@@ -637,8 +636,7 @@ bool XuiCheckXuiBinaryFileDate(const char* path)
     if (!path)
         return false;
     std::string text(path);
-    size_t dot = text.rfind('.');
-    std::string cache = (dot == std::string::npos ? text : text.substr(0, dot)) + ".xub";
+    std::string cache = WithExtension(text, text.rfind('.'), ".xub");
     File file;
     if (!file.open(cache.c_str(), "rb"))
         return false;
@@ -657,7 +655,7 @@ XUIRESULT XuiLoadObjectDataFromBinary(const char* path, XUIObjectData** out)
         TRACE_ALWAYS("XuiLoadObjectDataFromBinary: %s is no .xui file", scene.c_str());
         return XUI_E_FAIL;
     }
-    std::string cache = CachePathAt(scene, dot);
+    std::string cache = WithExtension(scene, dot, ".xub");
     if (XUI_SUCCEEDED(_XuiLoadObjectDataFromBinary(cache.c_str(), out)))
         return XUI_S_OK;
     XUIObjectData* data = nullptr;

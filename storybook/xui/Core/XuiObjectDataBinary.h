@@ -17,7 +17,8 @@ XUIRESULT XuiLoadObjectDataFromBinary(const char* path, XUIObjectData** out);
 // Reads one cache file; 0 or XUI_E_FAIL.
 XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** out);
 // Reads one node record and its subtree into a constructed node; every
-// length and count is bounded by the bytes left in the file.
+// length and count is bounded by the bytes left in the file. The path is
+// not read.
 XUIRESULT Read_XUIObjectData(const char* path, XUIObjectData* node, File* file);
 // Writes a cache file atomically: a failed write leaves the old file (or
 // none) in place. 0 or XUI_E_FAIL.

@@ -87,8 +87,6 @@ void ReadProperties(Xui::XUIObjectData* node, const TiXmlElement* element, _XUIC
         const char* name = child->Value();
         if (const XUIElementPropDef* def = XuiFindClassPropDef(hClass, name)) {
             Xui::XUIPropertie* prop = node->properties.Alloc(def);
-            if (!prop)
-                continue;
             if (XUI_FAILED(XUIElementPropVal_FromString(&prop->value, def->dwPropType, TextOf(child)))) {
                 TRACE_ALWAYS("%s Invalid propertie value : %s", kError, name);
                 node->properties.PopBack();
@@ -103,11 +101,7 @@ void ReadProperties(Xui::XUIObjectData* node, const TiXmlElement* element, _XUIC
             XUIElementPropVal_Construct(&value);
             const XUIElementPropDef* def = nullptr;
             if (Xui::XuiFigure::ParseInternalDataFromXML(&value, &def, child) && def) {
-                Xui::XUIPropertie* prop = node->properties.Alloc(def);
-                if (prop)
-                    prop->value = value;
-                else
-                    XUIElementPropVal_Destruct(&value);
+                node->properties.Alloc(def)->value = value;
                 continue;
             }
             XUIElementPropVal_Destruct(&value);

@@ -1,6 +1,7 @@
 #include "xui/Core/XuiPropVal.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,51 +77,55 @@ bool BitsEqual(const void* a, const void* b, size_t size)
     return memcmp(a, b, size) == 0;
 }
 
+// The formatted text at its full length ("%f" of a large float is long).
+std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printed(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    std::string text(static_cast<size_t>(vsnprintf(nullptr, 0, format, args)), '\0');
+    va_end(args);
+    vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
 // The text form of a value, false for types that have none.
 bool TextForm(const XUIElementPropVal* value, std::string* out)
 {
     CNumericLocale locale;
-    char buffer[160];
     switch (value->type) {
     case XUI_EPT_OBJECT:
     case XUI_EPT_CUSTOM:
         return false;
     case XUI_EPT_BOOL:
         *out = value->boolVal ? "true" : "false";
-        return true;
+        break;
     case XUI_EPT_INTEGER:
     case XUI_EPT_UNSIGNED:
-        snprintf(buffer, sizeof(buffer), "%d", value->intVal);
+        *out = Printed("%d", value->intVal);
         break;
     case XUI_EPT_FLOAT:
-        *out = std::string(static_cast<size_t>(snprintf(nullptr, 0, "%f", value->floatVal)), '\0');
-        snprintf(&(*out)[0], out->size() + 1, "%f", value->floatVal);
-        return true;
+        *out = Printed("%f", value->floatVal);
+        break;
     case XUI_EPT_STRING:
         *out = value->strVal ? value->strVal : "";
-        return true;
-    case XUI_EPT_COLOR:
-        snprintf(buffer, sizeof(buffer), "0x%x", PackColor(value->colorVal));
         break;
-    case XUI_EPT_VECTOR: {
-        const XUIVector& v = value->vecVal;
-        int n = snprintf(nullptr, 0, "%f,%f,%f", v.x, v.y, v.z);
-        *out = std::string(static_cast<size_t>(n), '\0');
-        snprintf(&(*out)[0], out->size() + 1, "%f,%f,%f", v.x, v.y, v.z);
-        return true;
-    }
-    case XUI_EPT_QUATERNION: {
-        const XUIQuaternion& q = value->quatVal;
-        int n = snprintf(nullptr, 0, "%f,%f,%f,%f", q.x, q.y, q.z, q.w);
-        *out = std::string(static_cast<size_t>(n), '\0');
-        snprintf(&(*out)[0], out->size() + 1, "%f,%f,%f,%f", q.x, q.y, q.z, q.w);
-        return true;
-    }
+    case XUI_EPT_COLOR:
+        *out = Printed("0x%x", PackColor(value->colorVal));
+        break;
+    case XUI_EPT_VECTOR:
+        *out = Printed("%f,%f,%f", value->vecVal.x, value->vecVal.y, value->vecVal.z);
+        break;
+    case XUI_EPT_QUATERNION:
+        *out = Printed("%f,%f,%f,%f", value->quatVal.x, value->quatVal.y, value->quatVal.z, value->quatVal.w);
+        break;
     default:  // empty and unknown tags
         out->clear();
-        return true;
+        break;
     }
-    *out = buffer;
     return true;
 }
 

@@ -32,6 +32,16 @@ IXUIPropObj* NestedPropObj(void* instance, const XUIElementPropDef* def)
     return reinterpret_cast<IXUIPropObj*>(static_cast<char*>(instance) + def->dwOffset);
 }
 
+// A member read at its offset, copied bytewise so that neither its alignment
+// nor its type is assumed.
+template <class V>
+V LoadMember(const char* member)
+{
+    V value;
+    memcpy(&value, member, sizeof(value));
+    return value;
+}
+
 // An object-typed definition found by name gives the nested table instead.
 XUIRESULT NestedTableOfClass(const XUIElementPropDef** def)
 {
@@ -319,14 +329,12 @@ XUIRESULT Xui::XuiStaticPropObjImp::GetPropertyCount(uint32_t id, uint32_t* coun
 
 XUIRESULT Xui::XuiGenericSetProp(_XUICLASS* hClass, uint32_t id, void* instance, const XUIElementPropVal* value)
 {
-    const XUIElementPropDef* table = nullptr;
-    uint32_t count = 0;
-    XuiClassGetPropDef(hClass, &table, &count);
-    if (!table || id >= count)
+    const XUIElementPropDef* found = DefById(hClass, id);
+    if (!found)
         return XUI_E_PROPERTY_NOT_FOUND;
     if (!instance || !value)
         return XUI_E_INVALID_OBJECT;
-    const XUIElementPropDef& def = table[id];
+    const XUIElementPropDef& def = *found;
     if (value->type != def.dwPropType) {
         trace(__FILE__, __LINE__, false, false, false, "%s.%s: a value of type %u for a property of type %u",
               hClass->szClassName, NameOf(&def), value->type, def.dwPropType);
@@ -365,62 +373,41 @@ XUIRESULT Xui::XuiGenericSetProp(_XUICLASS* hClass, uint32_t id, void* instance,
 
 XUIRESULT Xui::XuiGenericGetProp(_XUICLASS* hClass, uint32_t id, void* instance, XUIElementPropVal* value)
 {
-    const XUIElementPropDef* table = nullptr;
-    uint32_t count = 0;
-    XuiClassGetPropDef(hClass, &table, &count);
-    if (!table || id >= count)
+    const XUIElementPropDef* found = DefById(hClass, id);
+    if (!found)
         return XUI_E_PROPERTY_NOT_FOUND;
     if (!instance || !value)
         return XUI_E_INVALID_OBJECT;
-    const XUIElementPropDef& def = table[id];
+    const XUIElementPropDef& def = *found;
     char* member = static_cast<char*>(instance) + def.dwOffset;
     switch (def.dwPropType) {
-    case XUI_EPT_BOOL: {
-        int32_t word;
-        memcpy(&word, member, sizeof(word));
-        XUIElementPropVal_SetBool(value, word);
+    case XUI_EPT_BOOL:
+        XUIElementPropVal_SetBool(value, LoadMember<int32_t>(member));
         break;
-    }
-    case XUI_EPT_INTEGER: {
-        int32_t word;
-        memcpy(&word, member, sizeof(word));
-        XUIElementPropVal_SetInt(value, word);
+    case XUI_EPT_INTEGER:
+        XUIElementPropVal_SetInt(value, LoadMember<int32_t>(member));
         break;
-    }
-    case XUI_EPT_UNSIGNED: {
-        uint32_t word;
-        memcpy(&word, member, sizeof(word));
-        XUIElementPropVal_SetUint(value, word);
+    case XUI_EPT_UNSIGNED:
+        XUIElementPropVal_SetUint(value, LoadMember<uint32_t>(member));
         break;
-    }
-    case XUI_EPT_FLOAT: {
-        float word;
-        memcpy(&word, member, sizeof(word));
-        XUIElementPropVal_SetFloat(value, word);
+    case XUI_EPT_FLOAT:
+        XUIElementPropVal_SetFloat(value, LoadMember<float>(member));
         break;
-    }
     case XUI_EPT_STRING:
         return XUIElementPropVal_SetString(value, reinterpret_cast<std::string*>(member)->c_str());
     case XUI_EPT_COLOR: {
-        XUIColor color;
-        memcpy(&color, member, sizeof(color));
+        XUIColor color = LoadMember<XUIColor>(member);
         XUIElementPropVal_Clear(value);
         value->type = XUI_EPT_COLOR;
         value->colorVal = color;
         break;
     }
-    case XUI_EPT_VECTOR: {
-        XUIVector vector;
-        memcpy(&vector, member, sizeof(vector));
-        XUIElementPropVal_SetVector(value, vector);
+    case XUI_EPT_VECTOR:
+        XUIElementPropVal_SetVector(value, LoadMember<XUIVector>(member));
         break;
-    }
-    case XUI_EPT_QUATERNION: {
-        XUIQuaternion quaternion;
-        memcpy(&quaternion, member, sizeof(quaternion));
-        XUIElementPropVal_SetQuaternion(value, quaternion);
+    case XUI_EPT_QUATERNION:
+        XUIElementPropVal_SetQuaternion(value, LoadMember<XUIQuaternion>(member));
         break;
-    }
     case XUI_EPT_OBJECT:
         XUIElementPropVal_SetIXUIPropObj(value, NestedPropObj(instance, &def));
         break;

@@ -145,11 +145,7 @@ void Position(XUISubtimeline* sub, int32_t f, bool all)
 // The message, with the element's handle as its data, to the element.
 XUIRESULT SendOwnHandle(_XUIOBJ* element, uint32_t id)
 {
-    XUIMessage message;
-    XuiMessage(&message, id);
-    message.cbData = sizeof(element);
-    message.pvData = &element;
-    return XuiSendMessage(XuiGetOuter(element), &message);
+    return XuiSendMessageData(XuiGetOuter(element), id, &element, sizeof(element));
 }
 
 int32_t Min(int32_t a, int32_t b)
@@ -479,8 +475,8 @@ void Xui::XUIInterpolateKeyFrame(_XUIOBJ* target, XUISubtimeline* sub, int32_t, 
         XUIApplyKeyFrame(target, sub, a, 0);
         return;
     }
-    const int32_t span = int32_t(float(kb->nFrame - ka->nFrame) * XUI_FRAME_MS);
-    const int32_t since = sub->nTime - int32_t(float(ka->nFrame) * XUI_FRAME_MS);
+    const int32_t span = XuiFrameToTime(kb->nFrame - ka->nFrame);
+    const int32_t since = sub->nTime - XuiFrameToTime(ka->nFrame);
     // Two key frames at one frame hold the first one's values.
     float t = span ? float(since) / float(span) : 0.0f;
     if (ka->nInterpolation == XUI_INTERPOLATE_EASE) {

@@ -14,7 +14,6 @@ typedef std::pair<_XUIOBJ*, uint32_t> TimerID;
 struct TimerDetails {
     int32_t period;
     int32_t elapsed;
-    _XUIOBJ* hObj;
 };
 
 std::map<TimerID, TimerDetails>& Timers()
@@ -27,7 +26,7 @@ std::map<TimerID, TimerDetails>& Timers()
 
 XUIRESULT XuiSetTimer(_XUIOBJ* hObj, uint32_t id, int32_t periodMs)
 {
-    bool added = Timers().emplace(TimerID(hObj, id), TimerDetails{periodMs, 0, hObj}).second;
+    bool added = Timers().emplace(TimerID(hObj, id), TimerDetails{periodMs, 0}).second;
     return added ? XUI_S_OK : XUI_E_FAIL;
 }
 
@@ -65,15 +64,10 @@ XUIRESULT XuiTimersRun(int32_t elapsedMs)
     }
     // A handler may set or kill timers: each due one is looked up again.
     for (const TimerID& key : due) {
-        auto it = timers.find(key);
-        if (it == timers.end())
+        if (timers.find(key) == timers.end())
             continue;
-        XUIMessage message;
         XUIMessageTimer data = {key.second};
-        XuiMessage(&message, XM_TIMER);
-        message.cbData = sizeof(data);
-        message.pvData = &data;
-        XuiSendMessage(it->second.hObj, &message);
+        XuiSendMessageData(key.first, XM_TIMER, &data, sizeof(data));
     }
     return XUI_S_OK;
 }

@@ -1,6 +1,7 @@
 #include "xui/Utils/XUIAllocatedArray.h"
 
 #include <cstring>
+#include <utility>
 
 #include "GEBase/trace.h"
 #include "xui/Core/XUIObjectData.h"
@@ -60,13 +61,6 @@ void* Search(XUIAllocatedArray* array, const char* key, PFN_XUIARRAY_SORTER sort
             high = middle;
     }
     return nullptr;
-}
-
-void Swap(int32_t* index, int32_t a, int32_t b)
-{
-    int32_t t = index[a];
-    index[a] = index[b];
-    index[b] = t;
 }
 
 }  // namespace
@@ -200,14 +194,14 @@ void QuickSort(XUIAllocatedArray* array, int32_t* index, int32_t low, int32_t hi
     while (low + kInsertionRange - 1 < high) {
         int32_t middle = (low + high) / 2;
         if (compare(array, index[middle], index[low]) < 0)
-            Swap(index, middle, low);
+            std::swap(index[middle], index[low]);
         if (compare(array, index[high], index[low]) < 0)
-            Swap(index, high, low);
+            std::swap(index[high], index[low]);
         if (compare(array, index[high], index[middle]) < 0)
-            Swap(index, high, middle);
+            std::swap(index[high], index[middle]);
         // The median goes next to the end; low and high already bound the
         // partition scans.
-        Swap(index, middle, high - 1);
+        std::swap(index[middle], index[high - 1]);
         int32_t pivot = index[high - 1];
         int32_t i = low;
         int32_t j = high - 1;
@@ -218,9 +212,9 @@ void QuickSort(XUIAllocatedArray* array, int32_t* index, int32_t low, int32_t hi
             }
             if (i >= j)
                 break;
-            Swap(index, i, j);
+            std::swap(index[i], index[j]);
         }
-        Swap(index, i, high - 1);
+        std::swap(index[i], index[high - 1]);
         QuickSort(array, index, low, i - 1, compare);
         low = i + 1;
     }

@@ -27,13 +27,6 @@ uint32_t QuadColour(const XUIColor& c)
            | uint32_t(ChannelByte(c.a)) << 24;
 }
 
-int32_t AskShown(_XUIOBJ* outer)
-{
-    int32_t shown = 0;
-    XuiSendMessageData(outer, XM_GET_SHOW_STATE, &shown, sizeof(shown));
-    return shown;
-}
-
 }  // namespace
 
 const XUIElementPropDef* TestBox::_GetPropDef(uint32_t* count)
@@ -43,9 +36,9 @@ const XUIElementPropDef* TestBox::_GetPropDef(uint32_t* count)
     if (!filled) {
         table[0] = XuiPropDef<TestBox>(Xui::XuiSharedPropName("Fill"), XUI_EPT_COLOR, &TestBox::m_Fill,
                                        XuiDefault_ColorWhite(), "colorpicker color");
+        Xui::XuiSortPropDefs(table, 1);
         filled = true;
     }
-    Xui::XuiSortPropDefs(table, 1);
     *count = 1;
     return table;
 }
@@ -60,7 +53,7 @@ XUIRESULT TestBox::OnRender(XUIMessageRender*, int32_t&)
 {
     // The element part draws the children after the box.
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
-    if (!AskShown(outer))
+    if (!XuiElementIsShown(outer))
         return XUI_S_OK;
     XUIMatrix world;
     XUIMessageGetBounds bounds = {0.0f, 0.0f};

@@ -39,6 +39,16 @@ void RecordPointer(_XUIOBJ* hObj, XUIMessage* message)
     }
 }
 
+InputMessage Touch(uint32_t type, int16_t x, int16_t y)
+{
+    InputMessage input;
+    input.type = type;
+    input.value = 1;
+    input.x = x;
+    input.y = y;
+    return input;
+}
+
 class XuiCanvasTest : public XuiNavigationTest {
 protected:
     void SetUp() override
@@ -87,13 +97,6 @@ protected:
         return ended;
     }
 
-    static _XUIOBJ* Child(_XUIOBJ* parent, const char* id)
-    {
-        _XUIOBJ* child = nullptr;
-        XuiElementGetChildById(parent, id, &child);
-        return child ? XuiGetOuter(child) : nullptr;
-    }
-
     // The scene's controls with their transforms brought up to date, as a
     // frame's drawing leaves them.
     static void Place(_XUIOBJ* scene)
@@ -101,16 +104,6 @@ protected:
         XUIVector at;
         for (const char* id : {"Go", "Other"})
             XuiElementGetDerivedPosition(Child(scene, id), &at);
-    }
-
-    static InputMessage Touch(uint32_t type, int16_t x, int16_t y)
-    {
-        InputMessage input;
-        input.type = type;
-        input.value = 1;
-        input.x = x;
-        input.y = y;
-        return input;
     }
 
     XUIRESULT SendPointer(uint32_t id, float x, float y, XUIMessageMouse* data, int32_t* handled = nullptr)
@@ -480,11 +473,7 @@ TEST_F(XuiCanvasModuleTest, FirstSceneComesInThroughTransToAndTakesTouches)
     _XUIOBJ* scene = nullptr;
     ASSERT_EQ(XUI_S_OK, mModule.LoadFirstScene("", "Animated.xui", nullptr, &scene, 0));
     EXPECT_TRUE(XuiSceneIsInTransition(scene));
-    InputMessage touch;
-    touch.type = 4;
-    touch.value = 1;
-    touch.x = 5;
-    touch.y = 6;
+    InputMessage touch = Touch(4, 5, 6);
     // Nothing takes touches while the scene comes in.
     EXPECT_EQ(XUI_S_OK, mModule.ProcessInput(&touch));
     EXPECT_TRUE(g_pointer.empty());

@@ -115,6 +115,14 @@ protected:
 
     static Xui::XuiScene* S(_XUIOBJ* scene) { return Xui::XuiSceneFromHandle(scene); }
 
+    // The outer handle of the parent's child of that id, or null.
+    static _XUIOBJ* Child(_XUIOBJ* parent, const char* id)
+    {
+        _XUIOBJ* child = nullptr;
+        XuiElementGetChildById(parent, id, &child);
+        return child ? XuiGetOuter(child) : nullptr;
+    }
+
     std::vector<_XUIOBJ*> Children()
     {
         std::vector<_XUIOBJ*> children;

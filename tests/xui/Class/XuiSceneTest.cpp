@@ -14,13 +14,6 @@ namespace {
 
 class XuiSceneTest : public XuiNavigationTest {
 protected:
-    static _XUIOBJ* Child(_XUIOBJ* parent, const char* id)
-    {
-        _XUIOBJ* child = nullptr;
-        XuiElementGetChildById(parent, id, &child);
-        return child ? XuiGetOuter(child) : nullptr;
-    }
-
     static const char* BasePathAnswer(_XUIOBJ* scene)
     {
         const char* path = nullptr;
