@@ -72,13 +72,21 @@ void File::abort()
     mWritten = false;
 }
 
-size_t File::read(void* buffer, unsigned size, unsigned count) { return fread(buffer, size, count, mStream); }
-size_t File::write(const void* data, unsigned size, unsigned count) { return fwrite(data, size, count, mStream); }
-int File::seek(long offset, int whence) { return fseek(mStream, offset, whence); }
-long File::tell() { return ftell(mStream); }
-int File::eof() { return feof(mStream); }
-int File::error() { return ferror(mStream); }
-char* File::gets(char* buffer, int size) { return fgets(buffer, size, mStream); }
+// Without an open stream every call answers as stdio does at a failure:
+// nothing read or written, an error, the end of the file.
+size_t File::read(void* buffer, unsigned size, unsigned count)
+{
+    return mStream ? fread(buffer, size, count, mStream) : 0;
+}
+size_t File::write(const void* data, unsigned size, unsigned count)
+{
+    return mStream ? fwrite(data, size, count, mStream) : 0;
+}
+int File::seek(long offset, int whence) { return mStream ? fseek(mStream, offset, whence) : -1; }
+long File::tell() { return mStream ? ftell(mStream) : -1; }
+int File::eof() { return mStream ? feof(mStream) : 1; }
+int File::error() { return mStream ? ferror(mStream) : 1; }
+char* File::gets(char* buffer, int size) { return mStream ? fgets(buffer, size, mStream) : nullptr; }
 
 template <class T>
 T File::readValue()
@@ -101,8 +109,8 @@ double File::readDouble() { return readValue<double>(); }
 size_t File::write(const std::string& text)
 {
     uint32_t length = static_cast<uint32_t>(text.size() + 1);
-    size_t written = fwrite(&length, sizeof length, 1, mStream);
-    return written + fwrite(text.c_str(), 1, length, mStream);
+    size_t written = write(&length, sizeof length, 1);
+    return written + write(text.c_str(), 1, length);
 }
 
 std::string File::readStdString()
@@ -143,7 +151,7 @@ char* File::getNextLine()
 const std::string& File::getString(char* buffer, int size)
 {
     static std::string text;
-    if (fgets(buffer, size, mStream))
+    if (gets(buffer, size))
         text = buffer;
     else
         text.clear();

@@ -2,6 +2,8 @@
 // object graphs into the tree and saving and loading "jexon" and "jebin" files.
 #include "GEBase/Rflext.h"
 
+#include "data_tree/dt_cpp_helper.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -56,9 +58,7 @@ dt_type_t scalarForm(const ValueData& value) {
 } // namespace
 
 void _on_parse_error(dt_enum_compatible_t code, const char* message, const char* text, size_t row, size_t col) {
-    std::printf("Parsing error.\nError code: %d, error message: %s\nRow: %d, col: %d\nText: %s...\n",
-                static_cast<int>(code), message ? message : "", static_cast<int>(row), static_cast<int>(col),
-                text ? text : "");
+    dt::_on_parse_error(code, message, text, row, col);
 }
 
 // DTValue.

@@ -171,8 +171,10 @@ void readPropDef(TRflxObject* tmpl, const TiXmlElement* e)
 {
     const char* type = e->Attribute("Type");
     const char* name = e->Attribute("Name");
-    if (!type || !name || !*type)
+    if (!type || !name || !*type) {
+        printf("Rflext: [%s]PropDef without type or name!\n", name ? name : "");
         return;
+    }
     PropDefExt* prop = new PropDefExt;
     if (!resolveType(type, *prop)) {
         printf("Rflext: unknown property type : %s!\n", type);

@@ -275,7 +275,6 @@ struct ValueDataTypeAccesser<std::vector<E, A>> {
     }
     static void* get_ref(const PropDef* def, unsigned index, void* part) {
         Array& array = _internal::_member<Array>(def, part);
-        assert((size_t)index < array.size() && "(size_t)index < _array.size()");
         if (index >= array.size()) {
             _internal::_traceIndex("get_ref", index, array.size());
             return nullptr;
@@ -306,7 +305,6 @@ struct ValueDataTypeAccesser<std::vector<E, A>> {
         }
         case po_ref: {
             unsigned index = _argUnsigned(args, 0);
-            assert((size_t)index < array.size() && "(size_t)_index < _array.size()");
             if (void** out = _argPointer<void*>(args, 1))
                 *out = index < array.size() ? &array[index] : nullptr;
             return ec_ok;

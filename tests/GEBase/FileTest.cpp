@@ -94,6 +94,23 @@ TEST_F(FileTest, OpenClosesThePreviousFileEvenWhenTheSecondFails)
     EXPECT_FALSE(f.isOpened());
 }
 
+TEST_F(FileTest, CallsOnAFileThatDidNotOpenFailWithoutTouchingTheStream)
+{
+    File f(path("none.bin").c_str(), "rb");
+    ASSERT_FALSE(f.isOpened());
+    char buffer[8] = "kept";
+    EXPECT_EQ(0u, f.read(buffer, 1, sizeof buffer));
+    EXPECT_EQ(0u, f.write(buffer, 1, 4));
+    EXPECT_EQ(0u, f.write(std::string("text")));
+    EXPECT_EQ(-1, f.seek(0, SEEK_SET));
+    EXPECT_EQ(-1, f.tell());
+    EXPECT_NE(0, f.eof());
+    EXPECT_NE(0, f.error());
+    EXPECT_EQ(nullptr, f.gets(buffer, sizeof buffer));
+    EXPECT_EQ("", f.getString(buffer, sizeof buffer));
+    EXPECT_STREQ("kept", buffer);
+}
+
 TEST_F(FileTest, StringRoundTrip)
 {
     {

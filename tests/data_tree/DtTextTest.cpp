@@ -261,6 +261,7 @@ TEST(DtText, Files)
 
     EXPECT_EQ(1, dt_load_datatree_file(again, "/nonexistent/file.jexon"));
     EXPECT_TRUE(errors().empty()) << "a missing file is not a parse error";
+    EXPECT_EQ(1, dt_load_datatree_file(again, "/tmp")) << "a folder is no file";
     EXPECT_EQ(DT_NULL, dt_value_type(again.root()));
     EXPECT_EQ(1, dt_save_datatree_file(tree, "/nonexistent/dir/out.jexon", DT_TRUE));
 }

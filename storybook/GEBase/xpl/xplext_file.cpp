@@ -4,44 +4,44 @@
 #include "GEBase/trace.h"
 #include "GEBase/xpl/xpl.h"
 
+#include <sys/stat.h>
+
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-long _xplext_flen(FILE* f)
-{
-    if (fseek(f, 0, SEEK_END) != 0)
-        return -1;
-    long len = ftell(f);
-    if (fseek(f, 0, SEEK_SET) != 0)
-        return -1;
-    return len;
-}
-
-} // namespace
-
 char* _xplext_freadall(const char* path, size_t* length)
 {
-    assert(path);
-    FILE* f = fopen(path, "rb");
-    if (!f)
+    if (!path) {
+        TRACE_ALWAYS("xplext: no file to read");
         return nullptr;
-    long len = _xplext_flen(f);
-    char* result = nullptr;
-    if (len >= 0) {
-        result = static_cast<char*>(malloc(static_cast<size_t>(len) + 1));
-        assert(result && "result");
-        if (result && fread(result, 1, static_cast<size_t>(len), f) == static_cast<size_t>(len)) {
-            result[len] = 0;
-            if (length)
-                *length = static_cast<size_t>(len);
-        } else {
-            free(result);
-            result = nullptr;
-        }
+    }
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        TRACE_ALWAYS("xplext: cannot open %s", path);
+        return nullptr;
+    }
+    // Only a regular file has a length to read: a folder opens, but its
+    // length is no size.
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        TRACE_ALWAYS("xplext: %s is not a file", path);
+        fclose(f);
+        return nullptr;
+    }
+    const size_t len = static_cast<size_t>(st.st_size);
+    char* result = static_cast<char*>(malloc(len + 1));
+    if (!result) {
+        TRACE_ALWAYS("xplext: no memory for the %zu bytes of %s", len, path);
+    } else if (fread(result, 1, len, f) != len) {
+        TRACE_ALWAYS("xplext: cannot read %s", path);
+        free(result);
+        result = nullptr;
+    } else {
+        result[len] = 0;
+        if (length)
+            *length = len;
     }
     fclose(f);
     return result;

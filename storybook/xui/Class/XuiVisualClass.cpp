@@ -370,6 +370,9 @@ XUIRESULT XuiVisualCreateInstance(const char* name, const char* prefix, _XUIOBJ*
     // skin that a scene frees before destroying its controls.
     hr = XuiCreateObjectFromData(node, &created, 0, 0, 0);
     if (XUI_FAILED(hr) || !created) {
+        // The builder hands the object out even when a later step failed.
+        if (created)
+            XuiDestroyObject(created);
         XUI_TRACE_ALWAYS_RAW("XuiVisualCreateInstance failed!\n");
         return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
     }

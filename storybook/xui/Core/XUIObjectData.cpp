@@ -502,12 +502,19 @@ XUIRESULT XuiCreateObjectFromData(XUIObjectData* data, _XUIOBJ** out, int32_t se
         XUIObjectData* child = static_cast<XUIObjectData*>(data->pChildren->At(i));
         // The init broadcast below reaches the whole tree; children built
         // with it too would hear it once more per ancestor.
-        if (XUI_FAILED(XuiCreateObjectFromData(child, &hChild, 0, playTimeline, shared)) || !hChild)
+        if (XUI_FAILED(XuiCreateObjectFromData(child, &hChild, 0, playTimeline, shared)) || !hChild) {
+            // A child is handed out even when a later step failed; one that
+            // is skipped has no parent to destroy it.
+            if (hChild)
+                XuiDestroyObject(hChild);
             continue;
+        }
         hr = Xui::XuiElementAddChildNotify(hObj, hChild, 0);
         if (XUI_SUCCEEDED(hr)) {
             XUIMessageParentChanged changed = {1, nullptr, hObj};
             XuiSendMessageData(hChild, XM_PARENT_CHANGED, &changed, sizeof(changed));
+        } else {
+            XuiDestroyObject(hChild);
         }
     }
 

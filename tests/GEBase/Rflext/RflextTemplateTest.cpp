@@ -57,6 +57,7 @@ TEST_F(RflextTemplate, LoadsTypesDefaultsAndDropsWhatItCannotRead)
     EXPECT_NE(printed.find("Rflext: unknown property type : Int32!"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Rflext: unknown property type : Vector2!"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Rflext: [Letters]Invalid default value!"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Rflext: [NoType]PropDef without type or name!"), std::string::npos) << printed;
     const PropDefExt* letters = t->findProp("Letters", false);
     ASSERT_NE(letters, nullptr);
     EXPECT_EQ(letters->mDefault.type, rflx::vdt_nil);

@@ -220,6 +220,13 @@ TEST(RflxAccess, Sequence) {
     EXPECT_EQ(ec_ok, Access::set(&numbers, 0, &h, &in));
     EXPECT_EQ(2, h.numbers[0]);
     EXPECT_EQ(&h.numbers[1], Access::get_ref(&numbers, 1, &h));
+    // An index can come from a text path: outside the sequence gives no
+    // reference, never a stop.
+    EXPECT_EQ(nullptr, Access::get_ref(&numbers, 3, &h));
+    void* outside = &h;
+    void* outsideArgs[] = {arg(3), &outside};
+    EXPECT_EQ(ec_ok, Access::op(&numbers, &h, po_ref, outsideArgs));
+    EXPECT_EQ(nullptr, outside);
 
     struct Step {
         PropOp op;

@@ -93,4 +93,13 @@ TEST(XplextSource, MissingFile)
     EXPECT_EQ(1, xplext_unload_source(nullptr));
 }
 
+TEST(XplextSource, FolderIsNoFile)
+{
+    // A folder opens, but has no length to read: a failure, not a huge allocation.
+    size_t length = 7;
+    EXPECT_EQ(nullptr, _xplext_freadall("/tmp", &length));
+    EXPECT_EQ(7u, length);
+    EXPECT_EQ(nullptr, xplext_load_source("/tmp"));
+}
+
 } // namespace
