@@ -391,20 +391,22 @@ int GLTexture::LoadPallettePixelData(const void* data, unsigned format, unsigned
         return 0;
     if (format > 5 || !data)
         return -1;
+    // Palettes hold 16 or 256 entries of formats 1 to 4; anything else has
+    // no GL format to upload with.
+    if (format < 1 || format > 4 || (paletteKind != 1 && paletteKind != 2)) {
+        TRACE_ALWAYS("GLTexture: no paletted upload for format %u with palette kind %u", format, paletteKind);
+        return -1;
+    }
     setFormat(format, paletteKind);
-    GLenum glFormat = 0;
-    unsigned size = 0;
     const unsigned entryBytes = format == 1 ? 4 : 2;
     const unsigned entries = paletteKind == 1 ? 16 : 256;
     const unsigned count = m_uiWidth * m_uiHeight;
     const unsigned indexBytes = paletteKind == 1 ? count / 2 : count;
-    if (format >= 1 && format <= 4 && (paletteKind == 1 || paletteKind == 2)) {
-        glFormat = paletteKind == 1 ? kPalette4Formats[format] : kPalette8Formats[format];
-        size = entries * entryBytes + indexBytes;
-    }
+    const GLenum glFormat = paletteKind == 1 ? kPalette4Formats[format] : kPalette8Formats[format];
+    const unsigned size = entries * entryBytes + indexBytes;
     const unsigned char* palette = static_cast<const unsigned char*>(data);
     const unsigned char* indices = palette + entries * entryBytes;
-    if (size && (m_ucFlags & kFlagWantsMask) && m_pAlphaMask && !(m_ucFlags & kFlagMaskBuilt)) {
+    if ((m_ucFlags & kFlagWantsMask) && m_pAlphaMask && !(m_ucFlags & kFlagMaskBuilt)) {
         m_ucFlags |= kFlagMaskBuilt;
         for (unsigned i = 0; i < count; ++i) {
             if (i / (paletteKind == 1 ? 2 : 1) >= indexBytes)
@@ -420,7 +422,7 @@ int GLTexture::LoadPallettePixelData(const void* data, unsigned format, unsigned
     glCompressedTexImage2D(GL_TEXTURE_2D, 0, glFormat, m_uiWidth, m_uiHeight, 0, size, data);
     finishUpload(size);
     ImgCacheItem* item = Imgc_GetCurrent(nullptr);
-    if (item && size)
+    if (item)
         recordUpload(item, glFormat, m_uiWidth, m_uiHeight, 0, 0, true, format, paletteKind, copyOf(data, size), size,
                      m_pAlphaMask);
     return 0;

@@ -131,6 +131,8 @@ TEST_F(GLTextureTest, PaletteImagesUploadPalettedAndReadBack)
     EXPECT_EQ(1, eight->GetAlphaMaskValue(1, 1));
 
     EXPECT_EQ(nullptr, upload(kind2, 2, 2, 8, 7, 2));  // luminance entries have no paletted format
+    EXPECT_EQ(nullptr, upload(kind2, 2, 2, 16, 5, 2));  // nor have 5 entries
+    EXPECT_EQ(nullptr, upload(kind2, 2, 2, 32, 1, 3));  // a palette is 16 or 256 entries
 }
 
 TEST_F(GLTextureTest, RawMasksFollowEachFormatsAlpha)
