@@ -71,6 +71,8 @@ GLDynamicRender::~GLDynamicRender() { ShutDown(); }
 
 int GLDynamicRender::Init()
 {
+    // A second start releases what the first one made.
+    ShutDown();
     m_pPositions = new uint8_t[m_uiCapacity * kPositionArrayStride];
     m_pNormals = new uint8_t[m_uiCapacity * kNormalSize];
     m_pColorsFixed = new uint8_t[m_uiCapacity * kColorFixedSize];

@@ -37,6 +37,16 @@ protected:
     }
 };
 
+TEST_F(GLDynamicRenderTest, SecondStartReleasesTheFirstAndStillDraws)
+{
+    // The fixture started the batcher; a second start (as the render
+    // system's own) must not leak the first one's arrays (the leak check of
+    // the test run sees them).
+    GLDynamicRender::instance().Init();
+    draw(GL_TRIANGLE_STRIP, {0, 0, 0, 8, 8, 0, 8, 8});
+    EXPECT_EQ(kWhite, pixel(2, 2));
+}
+
 TEST_F(GLDynamicRenderTest, LineStripContinuesAcrossBatches)
 {
     // 300 vertices one pixel apart: batches of 128, 128 and 46 through the
