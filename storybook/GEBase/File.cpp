@@ -39,6 +39,13 @@ bool File::open(const char* path, const char* mode)
         if (!checkFilePath(normalised, kCheckAll))
             return false;
         mStream = fopen(normalised.c_str(), mode);
+        // A folder opens for reading too, but has no bytes and no size.
+        struct stat st;
+        if (mStream && (fstat(fileno(mStream), &st) != 0 || !S_ISREG(st.st_mode))) {
+            TRACE_ALWAYS("%s is not a file", normalised.c_str());
+            fclose(mStream);
+            mStream = nullptr;
+        }
     }
     return mStream != nullptr;
 }

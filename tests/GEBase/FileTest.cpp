@@ -1,3 +1,4 @@
+#include "GEBase/BinaryAccess.h"
 #include "GEBase/File.h"
 #include "TestFiles.h"
 
@@ -92,6 +93,17 @@ TEST_F(FileTest, OpenClosesThePreviousFileEvenWhenTheSecondFails)
     ASSERT_TRUE(f.isOpened());
     EXPECT_FALSE(f.open(path("none.bin").c_str(), "rb"));
     EXPECT_FALSE(f.isOpened());
+}
+
+TEST_F(FileTest, AFolderDoesNotOpenAsAFile)
+{
+    // Its size would read as the largest offset: every whole-file read would
+    // ask for that much memory.
+    File f(mDir.c_str(), "rb");
+    EXPECT_FALSE(f.isOpened());
+    std::vector<uint8_t> bytes;
+    unsigned position = 0;
+    EXPECT_FALSE(BinaryAccess::LoadDiskFile::Load(mDir, bytes, position));
 }
 
 TEST_F(FileTest, CallsOnAFileThatDidNotOpenFailWithoutTouchingTheStream)
