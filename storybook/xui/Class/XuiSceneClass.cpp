@@ -23,10 +23,11 @@ using Xui::XuiScene;
 
 namespace {
 
-// Key codes of the focus directions (XuiInputKeyCode).
-constexpr uint32_t kKeyUp = 2;
-constexpr uint32_t kKeyRight = 3;
-constexpr uint32_t kKeyDown = 4;
+// Key codes of the direction keys that move focus (XuiInputKeyCode of the
+// down, left and right buttons); every other key moves it up.
+constexpr uint32_t kKeyDown = 2;
+constexpr uint32_t kKeyLeft = 3;
+constexpr uint32_t kKeyRight = 4;
 
 intptr_t s_InterruptTransitionsDefault = 0;
 
@@ -493,11 +494,11 @@ XUIRESULT XuiScene::OnKeyDown(XUIMessageInput* input, int32_t& handled)
     _XUIOBJ* focus = XuiElementGetUserFocus(user);
     if (!focus)
         return SetDefaultFocus(user);
-    uint32_t direction = 0;
+    uint32_t direction = XUI_CONTROL_NAVIGATE_UP;
     switch (input->dwKeyCode) {
-    case kKeyUp: direction = 1; break;
-    case kKeyRight: direction = 2; break;
-    case kKeyDown: direction = 3; break;
+    case kKeyDown: direction = XUI_CONTROL_NAVIGATE_DOWN; break;
+    case kKeyLeft: direction = XUI_CONTROL_NAVIGATE_LEFT; break;
+    case kKeyRight: direction = XUI_CONTROL_NAVIGATE_RIGHT; break;
     default: break;
     }
     return RequestNavigation(focus, direction, user);
