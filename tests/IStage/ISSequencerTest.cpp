@@ -1,8 +1,5 @@
 #include "SequencerTestSupport.h"
 
-#include "xui/Core/XuiTestSupport.h"
-#include "IStage/ISMessageIds.h"
-
 namespace {
 
 using IStage::GSequencer;
@@ -375,41 +372,14 @@ TEST_F(SequencerPlayTest, StopDelegateIsSharedByAllSlots)
 // The target object receives the same reports as the delegates.
 TEST_F(SequencerPlayTest, TargetReceivesStateAndEventMessages)
 {
-    ASSERT_EQ(XUI_S_OK, XuiInit());
-    xuitest::ProbeClass probe;
-    probe.name = "SeqTarget";
-    probe.base = "XuiElement";
-    static std::vector<std::string> received;
-    received.clear();
-    probe.onMessage = [](_XUIOBJ*, XUIMessage* m) {
-        if (m->dwMessage == XM_IS_SEQUENCER_STATE_CHANGED) {
-            auto* c = static_cast<ISSequencerStateChanged*>(m->pvData);
-            received.push_back("state " + std::to_string(c->userValue) + " " + std::to_string(c->oldState) + ">" +
-                               std::to_string(c->newState) + " " + std::to_string(c->value) + " size " +
-                               std::to_string(m->cbData));
-        } else if (m->dwMessage == XM_IS_SEQUENCER_EVENT) {
-            auto* e = static_cast<ISSequencerEvent*>(m->pvData);
-            received.push_back("event " + std::to_string(e->event) + " " + std::to_string(e->value));
-        }
-    };
-    ASSERT_EQ(XUI_S_OK, xuitest::RegisterProbe(&probe));
-    XuiBuildInheritingTree();
-    _XUIOBJ* target = nullptr;
-    ASSERT_EQ(XUI_S_OK, XuiCreateObject("SeqTarget", &target));
-
+    seqtest::ProbeTarget target;
     unsigned id = 0;
-    ASSERT_EQ(0, ISSnd_PlaySequence("Signals", 44, -1, 0, 0, target, 1, nullptr, &id));
+    ASSERT_EQ(0, ISSnd_PlaySequence("Signals", 44, -1, 0, 0, target.handle, 1, nullptr, &id));
     ISSnd_StopSequenceByInstId(id, 1);
     const std::string size = std::to_string(sizeof(ISSequencerStateChanged));
     EXPECT_EQ((Lines{"state 44 0>1 0 size " + size, "event 8 1", "event 8 2", "event 8 3",
                      "state 44 1>0 1 size " + size, "event 1 0"}),
-              received);
-
-    XuiDestroyObject(target);
-    Xui::XuiDestroyObjectInQueue();
-    XuiUnregisterClass("SeqTarget");
-    XuiUninit();
-    xuitest::g_probeClasses.clear();
+              target.received());
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "GEBase/BinaryAccess.h"
 #include "GEBase/TestFiles.h"
 #include "GESound/SoundTestSupport.h"
+#include "IStage/ISMessageIds.h"
 #include "IStage/ISSndSequencer.h"
+#include "xui/Core/XuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,53 @@ struct Recorder {
     ISSeqStopDelegate stopDelegate() { return ISSeqStopDelegate(this, &Recorder::OnStop); }
 
     std::vector<std::string> lines;
+};
+
+// A UI object that records the sequencer's messages, over a UI runtime of
+// its own: "state user old>new value size n" and "event kind value".
+class ProbeTarget {
+public:
+    ProbeTarget()
+    {
+        EXPECT_EQ(XUI_S_OK, XuiInit());
+        mClass.name = "SeqTarget";
+        mClass.base = "XuiElement";
+        mClass.onMessage = &record;
+        EXPECT_EQ(XUI_S_OK, xuitest::RegisterProbe(&mClass));
+        XuiBuildInheritingTree();
+        EXPECT_EQ(XUI_S_OK, XuiCreateObject("SeqTarget", &handle));
+        received().clear();
+    }
+    ~ProbeTarget()
+    {
+        XuiDestroyObject(handle);
+        Xui::XuiDestroyObjectInQueue();
+        XuiUnregisterClass(mClass.name.c_str());
+        XuiUninit();
+        xuitest::g_probeClasses.clear();
+    }
+    static std::vector<std::string>& received()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+    _XUIOBJ* handle = nullptr;
+
+private:
+    static void record(_XUIOBJ*, XUIMessage* m)
+    {
+        if (m->dwMessage == XM_IS_SEQUENCER_STATE_CHANGED) {
+            auto* c = static_cast<ISSequencerStateChanged*>(m->pvData);
+            received().push_back("state " + std::to_string(c->userValue) + " " + std::to_string(c->oldState) + ">" +
+                                 std::to_string(c->newState) + " " + std::to_string(c->value) + " size " +
+                                 std::to_string(m->cbData));
+        } else if (m->dwMessage == XM_IS_SEQUENCER_EVENT) {
+            auto* e = static_cast<ISSequencerEvent*>(m->pvData);
+            received().push_back("event " + std::to_string(e->event) + " " + std::to_string(e->value));
+        }
+    }
+    xuitest::ProbeClass mClass;
 };
 
 inline std::string toneFolder() { return std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/"; }
