@@ -169,27 +169,19 @@ int ISSequencer::Stop(int notify)
     return 1;
 }
 
-int ISSequencer::Pause(int notify)
-{
-    m_notify = notify;
-    if (m_state != eSS_Playing)
-        return 0;
-    ChangeState(eSS_Paused, 0);
-    if (m_handle != GESound::INVALID_SFXINST_ID)
-        GESound::sndPause(m_handle, true, true);
-    SendSequenceEvent(m_target, 2, 0, nullptr, nullptr);
-    return 1;
-}
+int ISSequencer::Pause(int notify) { return setPaused(true, notify); }
 
-int ISSequencer::Resume(int notify)
+int ISSequencer::Resume(int notify) { return setPaused(false, notify); }
+
+int ISSequencer::setPaused(bool pause, int notify)
 {
     m_notify = notify;
-    if (m_state != eSS_Paused)
+    if (m_state != (pause ? eSS_Playing : eSS_Paused))
         return 0;
-    ChangeState(eSS_Playing, 0);
+    ChangeState(pause ? eSS_Paused : eSS_Playing, 0);
     if (m_handle != GESound::INVALID_SFXINST_ID)
-        GESound::sndPause(m_handle, false, true);
-    SendSequenceEvent(m_target, 3, 0, nullptr, nullptr);
+        GESound::sndPause(m_handle, pause, true);
+    SendSequenceEvent(m_target, pause ? 2 : 3, 0, nullptr, nullptr);
     return 1;
 }
 

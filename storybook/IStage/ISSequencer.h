@@ -67,9 +67,9 @@ public:
     // The longest wait a cue file may ask for, in milliseconds.
     enum { kMaxWaitMs = 5000 };
 
-    enum ESeqState { eSS_Stopped = 0, eSS_Playing = 1, eSS_Paused = 2 };
+    enum ESeqState : int { eSS_Stopped = 0, eSS_Playing = 1, eSS_Paused = 2 };
     // -1 (or any value outside 0 to 3) picks the type by file extension.
-    enum eSeqType { eST_Auto = -1, eST_Normal = 0, eST_Music = 1, eST_Speech = 2, eST_Ambient = 3 };
+    enum eSeqType : int { eST_Auto = -1, eST_Normal = 0, eST_Music = 1, eST_Speech = 2, eST_Ambient = 3 };
     enum : unsigned long { kFlagExclusive = 0x1, kFlagLoop = 0x2, kFlagKeepManaged = 0x4 };
     enum ENodeType : uint32_t { eNT_Empty = 0, eNT_Sound = 1, eNT_Wait = 2, eNT_Highlight = 3, eNT_Signal = 4 };
 
@@ -205,6 +205,7 @@ public:
 
 private:
     void advance();
+    int setPaused(bool pause, int notify);
 
     ESeqState m_state;
     int m_elapsed;

@@ -20,18 +20,10 @@ typedef std::vector<std::string> Lines;
 // folder.
 class SequencerStartTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        GESound::sndMute(false);
-        ASSERT_EQ(GESound::SND_OK, GESound::sndInit());
-    }
+    void SetUp() override { seqtest::startSound(); }
     void TearDown() override
     {
-        ISSnd_DestroySequencer();
-        GESound::sndStopAll(false, nullptr);
-        GESound::sndUpdate(0.0f);
-        GESound::sndUnInit();
+        seqtest::stopSequencerAndSound();
         gConfigFile.unload();
         Tomora::QzEngine::instance().setBookName("");
         anim2d::SFXFeatures::Set(nullptr);
@@ -48,13 +40,6 @@ protected:
         std::string book;
         ASSERT_TRUE(gConfigFile.getProperty_String("Root.StartBook", book));
         Tomora::QzEngine::instance().setBookName(book);
-    }
-
-    static void frame(int ms)
-    {
-        Quorvel::Selk::Host::AdvanceClock(uint64_t(ms) * 1000);
-        ISSnd_RunSequencer(ms);
-        GESound::sndUpdate(float(ms));
     }
 
     soundtest::SoundLogWatch log;
@@ -199,6 +184,46 @@ TEST_F(SequencerStartTest, PackagesComeFromTheBooksKeysAndLoadOnce)
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, hooks.sndPlay(1));
     testing::internal::GetCapturedStdout();
+}
+
+// A cache may hold cues yet leave its package counted as not loaded (index
+// -1): a load of that package reads it again, and the sequence playing one of
+// the old cues must not go on over deleted nodes.
+TEST_F(SequencerStartTest, ReloadStopsWhatPlaysFromThePackageFirst)
+{
+    const std::string dir = freshTestFolder("SequencerStart");
+    ASSERT_EQ(0, system(("mkdir -p '" + dir + "/Data'").c_str()));
+    seqtest::writeText(dir + "/Data/config.xml", R"(<config>
+  <node name="Root" nodeType="childNode">
+    <properties nodeType="nodeProperty"><property name="StartBook" type="string" value="B"/></properties>
+  </node>
+  <node name="Book" nodeType="childNode"><node name="B" nodeType="childNode">
+    <node name="SequencePkg" nodeType="childNode">
+      <node name="Pkg_5" nodeType="childNode"><properties nodeType="nodeProperty">
+        <property name="CuesFileFullPath" type="string" value="Data/minus.xml"/>
+      </properties></node>
+    </node>
+  </node></node>
+</config>)");
+    seqtest::writeBytes(dir + "/Data/minus.cub",
+                        seqtest::makeCub(3, -1, "A/", {{"Held", "", 1, {{2, 3000}, {4, 1}}}}));
+    enterTitle(dir);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, ISSnd_InitSequencer());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(-1, ISSequencer::Package(5)->packageIndex);
+
+    seqtest::Recorder recorder;
+    ISSndSeqNotifyDelegates delegates = recorder.delegates();
+    unsigned id = 0;
+    ASSERT_EQ(0, ISSnd_PlaySequence("Held", 0, -1, 5, 0, nullptr, 1, &delegates, &id));
+    ISSnd_RunSequencer(16);
+    EXPECT_EQ(0, ISSnd_LoadSequencerPackage(5));
+    EXPECT_EQ(0, ISSnd_IsSequencePlayingByInstId(id));
+    for (int i = 0; i < 200; ++i)
+        ISSnd_RunSequencer(16);
+    EXPECT_EQ((Lines{"state 0>1 0"}), recorder.lines);
+    EXPECT_NE(nullptr, ISSequencer::Package(5)->FindCue("Held"));
 }
 
 } // namespace

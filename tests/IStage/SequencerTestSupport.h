@@ -176,30 +176,39 @@ private:
 
 inline std::string toneFolder() { return std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/"; }
 
+// The sound system on the virtual clock, started and stopped as a test needs
+// it; the stop leaves no current sound behind for the next test.
+inline void startSound()
+{
+    Quorvel::Selk::Host::UseVirtualClock(true);
+    GESound::sndMute(false);
+    ASSERT_EQ(GESound::SND_OK, GESound::sndInit());
+}
+
+inline void stopSequencerAndSound()
+{
+    ISSnd_DestroySequencer();
+    GESound::sndMute(false);
+    GESound::sndStopAll(false, nullptr);
+    GESound::sndUpdate(0.0f);
+    GESound::sndIsCurrentMusicFinished();
+    GESound::sndIsCurrentAmbientFinished();
+    GESound::sndUnInit();
+}
+
 // The six package records and the ten slots over a running sound system;
 // cue files go into a fresh folder.
 class SequencerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        GESound::sndMute(false);
-        ASSERT_EQ(GESound::SND_OK, GESound::sndInit());
+        startSound();
         dir = freshTestFolder("Sequencer");
         for (ISSequencer::MapNameToCue*& package : ISSequencer::s_NameToSoundCue)
             package = new ISSequencer::MapNameToCue();
         ISSnd_BindSequenceStopEvent(ISSeqStopDelegate());   // creates the slots
     }
-    void TearDown() override
-    {
-        ISSnd_DestroySequencer();
-        GESound::sndMute(false);
-        GESound::sndStopAll(false, nullptr);
-        GESound::sndUpdate(0.0f);
-        GESound::sndIsCurrentMusicFinished();
-        GESound::sndIsCurrentAmbientFinished();
-        GESound::sndUnInit();
-    }
+    void TearDown() override { stopSequencerAndSound(); }
 
     // Writes a cue file and loads it as a package, its sounds from the tones.
     int loadCues(int index, const std::string& xml, const std::string& name = "cues.xml")
