@@ -387,7 +387,7 @@ TEST_F(XuiControlTest, HitTestByRectangleOrThroughTheVisual)
         {0, 145, 55, 0},
         {0, 105, 75, 0},
         // With effects the visual decides: it covers the left ten pixels,
-        // and its presenter (no effects of its own) all of them.
+        // and so does its plain element.
         {1, 105, 55, 1},
         {1, 130, 55, 0},
         {1, 145, 55, 0},
