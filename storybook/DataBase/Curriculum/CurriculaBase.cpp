@@ -6,8 +6,19 @@ CurriculaBase::~CurriculaBase() = default;
 
 int CurriculaBase::GetCurrentRound() const { return mCurRound; }
 
-// The question tree comes with the curriculum readers; until then a round has
-// no questions.
-CurriculaProgressBits CurriculaBase::GetCurrentRoundProgress() const { return CurriculaProgressBits{}; }
+CurriculaProgressBits CurriculaBase::GetCurrentRoundProgress() const
+{
+    CurriculaProgressBits bits{};
+    if (!mCurQuestionList)
+        return bits;
+    const int idCount = static_cast<int>(bits.size() * 32);
+    for (const _QuestionItem* question : *mCurQuestionList) {
+        // An id outside the set has no bit to mark (files must not use one).
+        if (!question || !question->mCompleted || question->mId < 0 || question->mId >= idCount)
+            continue;
+        bits[question->mId / 32] |= 1u << (question->mId % 32);
+    }
+    return bits;
+}
 
 void CurriculaBase::SetArchiveIndex(int slot) { mArchiveIndex = slot; }
