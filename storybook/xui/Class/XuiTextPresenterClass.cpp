@@ -1,6 +1,5 @@
 #include "xui/Class/XuiTextPresenterClass.h"
 
-#include <cstring>
 #include <vector>
 
 #include "GERender/FTFont.h"
@@ -113,6 +112,8 @@ XUIRESULT XuiTextPresenter::OnHittest(XUIMessageHittest* hit, int32_t& handled)
     XuiElement* element = XuiElementFromHandle(m_hObj);
     if (!hit || !element)
         return XUI_S_OK;
+    // A moved presenter answers where it is now, drawn or not.
+    element->UpdateXForm(nullptr, 0, nullptr);
     const XUIVector local = element->TransToLocalCoord(XUIVector{hit->x, hit->y, 0.0f});
     hit->bHit = local.x >= m_TextBox.left && local.x <= m_TextBox.right && local.y >= m_TextBox.top
                 && local.y <= m_TextBox.bottom;
