@@ -82,10 +82,7 @@ const XUIElementPropDef* Xui::XuiDragableContainer::_GetPropDef(uint32_t* count)
 
 XUIRESULT Xui::XuiDragableContainer_SetTag(uint32_t, void* instance, const XUIElementPropVal* value)
 {
-    if (!value || value->type != XUI_EPT_STRING)
-        return XUI_E_PROPERTY_TYPE;
-    static_cast<XuiDragableContainer*>(instance)->m_Tag = value->strVal ? value->strVal : "";
-    return XUI_S_OK;
+    return XuiStoreTag(&static_cast<XuiDragableContainer*>(instance)->m_Tag, value);
 }
 
 XUIRESULT XuiDragableContainer::OnCreate()

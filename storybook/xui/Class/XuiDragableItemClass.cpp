@@ -69,12 +69,17 @@ XUIRESULT Xui::XuiDragableItem_GetTag(uint32_t, void* instance, XUIElementPropVa
     return XUIElementPropVal_SetString(value, static_cast<XuiDragableItem*>(instance)->m_Tag.c_str());
 }
 
-XUIRESULT Xui::XuiDragableItem_SetTag(uint32_t, void* instance, const XUIElementPropVal* value)
+XUIRESULT Xui::XuiStoreTag(std::string* tag, const XUIElementPropVal* value)
 {
     if (!value || value->type != XUI_EPT_STRING)
         return XUI_E_PROPERTY_TYPE;
-    static_cast<XuiDragableItem*>(instance)->m_Tag = value->strVal ? value->strVal : "";
+    *tag = value->strVal ? value->strVal : "";
     return XUI_S_OK;
+}
+
+XUIRESULT Xui::XuiDragableItem_SetTag(uint32_t, void* instance, const XUIElementPropVal* value)
+{
+    return XuiStoreTag(&static_cast<XuiDragableItem*>(instance)->m_Tag, value);
 }
 
 XUIRESULT XuiDragableItem::OnCreate()

@@ -97,6 +97,8 @@ private:
 
 XUIRESULT XuiDragableItem_GetTag(uint32_t id, void* instance, XUIElementPropVal* value);
 XUIRESULT XuiDragableItem_SetTag(uint32_t id, void* instance, const XUIElementPropVal* value);
+// Copies a string value's text into a Tag; 0x80300008 for another type.
+XUIRESULT XuiStoreTag(std::string* tag, const XUIElementPropVal* value);
 
 // The callee of the deferred command that draws a duplicate after the rest:
 // the payload holds the item and the render data.

@@ -28,11 +28,13 @@ protected:
     }
 
     static void Click(_XUIOBJ* hObj) { Pointer(hObj, XM_MOUSE_DOWN, 1.0f, 1.0f); }
+
+    _XUIOBJ* Box() { return Widget("XuiCheckbox", "Box", 0.0f, 0.0f, 20.0f, 20.0f); }
 };
 
 TEST_F(XuiCheckboxTest, ClicksCheckAndUncheckThroughTheAnimationAndIgnoreClicksDuringIt)
 {
-    _XUIOBJ* box = Widget("XuiCheckbox", "Box", 0.0f, 0.0f, 20.0f, 20.0f);
+    _XUIOBJ* box = Box();
     Click(box);
     EXPECT_EQ((PlayedRange{20, 25, 0}), Played(VisualOf(box)));
     Run(1);
@@ -50,7 +52,7 @@ TEST_F(XuiCheckboxTest, ClicksCheckAndUncheckThroughTheAnimationAndIgnoreClicksD
 
 TEST_F(XuiCheckboxTest, CheckFromCodePlaysTheRangeButKeepsTheState)
 {
-    _XUIOBJ* box = Widget("XuiCheckbox", "Box", 0.0f, 0.0f, 20.0f, 20.0f);
+    _XUIOBJ* box = Box();
     SetCheck(box, 1);
     EXPECT_EQ((PlayedRange{20, 25, 0}), Played(VisualOf(box)));
     Run(20);
@@ -59,7 +61,7 @@ TEST_F(XuiCheckboxTest, CheckFromCodePlaysTheRangeButKeepsTheState)
 
 TEST_F(XuiCheckboxTest, DisabledBoxesShowThePressButDoNotChange)
 {
-    _XUIOBJ* box = Widget("XuiCheckbox", "Box", 0.0f, 0.0f, 20.0f, 20.0f);
+    _XUIOBJ* box = Box();
     Click(box);
     Run(20);
     ASSERT_EQ(Xui::XuiCheckbox::kChecked, CheckState(box));
@@ -74,7 +76,7 @@ TEST_F(XuiCheckboxTest, DisabledBoxesShowThePressButDoNotChange)
 
 TEST_F(XuiCheckboxTest, FocusChangeDuringTheAnimationRestsWhenItEnds)
 {
-    _XUIOBJ* box = Widget("XuiCheckbox", "Box", 0.0f, 0.0f, 20.0f, 20.0f);
+    _XUIOBJ* box = Box();
     Click(box);
     Run(1);
     XUIMessagePlayVisual focus = {1, 0, 0, 0};
