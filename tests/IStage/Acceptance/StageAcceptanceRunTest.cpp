@@ -4,31 +4,20 @@
 // the progress file is written on exit.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "host/HostRunSupport.h"
-
-namespace fs = std::filesystem;
+#include "xui/Acceptance/AcceptanceRunSupport.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using acceptance::Near;
+using acceptance::Rgb;
 
 const Rgb kBlack = {0, 0, 0};
 // The skin's button face and its text colour.
 const Rgb kButtonFace = {240, 160, 48};
 const Rgb kButtonText = {0x20, 0x28, 0x78};
-
-bool Near(const hostrun::Image& image, int x, int y, const Rgb& colour)
-{
-    const unsigned char* px = image.at(x, y);
-    return std::abs(px[0] - colour.r) <= 2 && std::abs(px[1] - colour.g) <= 2 && std::abs(px[2] - colour.b) <= 2;
-}
 
 // Pixels of the colour inside the rectangle.
 int Count(const hostrun::Image& image, int left, int top, int right, int bottom, const Rgb& colour)
@@ -41,23 +30,7 @@ int Count(const hostrun::Image& image, int left, int top, int right, int bottom,
     return count;
 }
 
-class StageAcceptanceRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mDir = hostrun::makeTempDir();
-        ASSERT_FALSE(mDir.empty());
-        fs::copy(fs::path(SB_SAMPLE_DIR) / "Data", fs::path(mDir) / "Data", fs::copy_options::recursive);
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(mDir) / "Data")) {
-            if (entry.path().extension() == ".xub")
-                fs::remove(entry.path());
-        }
-    }
-
-    void TearDown() override { fs::remove_all(mDir); }
-
-    std::string mDir;
-};
+using StageAcceptanceRun = acceptance::AcceptanceRunTest;
 
 TEST_F(StageAcceptanceRun, StartsInThreeStepsShowsTheHudAndSavesTheProgressFile)
 {
@@ -76,8 +49,7 @@ TEST_F(StageAcceptanceRun, StartsInThreeStepsShowsTheHudAndSavesTheProgressFile)
     EXPECT_NE(std::string::npos, out.find("stage: ISCore_Init_ZuziDorWithoutGL 0x00000000")) << out;
     EXPECT_NE(std::string::npos, out.find("stage: ISCore_SaveAll 0x00000000")) << out;
 
-    hostrun::Image frame;
-    ASSERT_TRUE(hostrun::readPng(mDir + "/out/frame-00030.png", frame));
+    const hostrun::Image frame = Frame("out", 30);
     ASSERT_EQ(480, frame.width);
     ASSERT_EQ(272, frame.height);
     // "Prev" covers (8, 216) to (168, 264), "Next" (312, 216) to (472, 264).
