@@ -8,20 +8,20 @@
 #include "UserProfile/ArchiveReadingPath.h"
 #include "UserProfile/ArchiveTutorial.h"
 
-namespace {
-
-// "BOOK" in file order, and the layout of the five records together.
-const uint32_t kProfileMagic = 0x4b4f4f42;
-const uint32_t kProfileSchema = 0x18290025;
-// Until GetTitleArchiver sets the real values nothing matches a file.
-const uint32_t kUnsetWord = 0;
-
 // The profile's reports print whatever trace category a caller has set.
 #define PROFILE_TRACE(...)                                                                     \
     do {                                                                                       \
         TraceCategoryGuard traceGuard_(kTraceCategoryAll);                                     \
         trace("UserProfile/PlayerProfile", __LINE__, false, false, false, __VA_ARGS__);        \
     } while (0)
+
+namespace {
+
+// "BOOK" in file order, and the layout of the five records together.
+const uint32_t kProfileMagic = 0x4b4f4f42;
+const uint32_t kProfileSchema = 0x18290025;
+// Placeholders until the title's archives are registered.
+const uint32_t kUnsetWord = 0;
 
 // The player's data folder ends in its separator.
 std::string titleProfilePath()

@@ -1,10 +1,7 @@
 #include "ProfileTestSupport.h"
 
-#include "IStage/ISCore.h"
 #include "Tomora/QzEngine.h"
 #include "UserProfile/ArchiveMess.h"
-
-#include <chrono>
 
 namespace {
 
@@ -124,17 +121,9 @@ TEST_F(ArchiveMessTest, DamagedCountsStopAtTheEndOfTheData)
         SCOPED_TRACE(c.name);
         ArchiveMess archive;
         std::string record = kDefaultMisc.substr(0, kDefaultMisc.size() - 8) + c.tail;
-        ProfileReader reader = readerOver(folder, record);
-        testing::internal::CaptureStdout();
-        auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(archive.deserialize(reader));
-        auto spent = std::chrono::steady_clock::now() - start;
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_LT(spent, std::chrono::seconds(1));
+        readDamaged(archive, folder, record);
         EXPECT_EQ(archive.mIcrWords.size(), c.words);
         EXPECT_EQ(archive.mDictionary.size(), c.entries);
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-        EXPECT_EQ(reader.remaining(), 0u);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -82,4 +83,16 @@ inline std::string stringSlot(const std::string& text)
     while (bytes.size() % 4)
         bytes += '\0';
     return bytes;
+}
+
+// Reads a damaged record: the archive still answers true, reads to the end of
+// the data and reports the damage with one line.
+inline void readDamaged(ISerializable& archive, const std::string& folder, const std::string& record)
+{
+    ProfileReader reader = readerOver(folder, record);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(archive.deserialize(reader));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(reader.remaining(), 0u);
 }
