@@ -156,9 +156,9 @@ private:
     bool mDamaged = false;
 };
 
-void readLetterRecord(CacheReader& in, SlidingPhoneme& unit, std::vector<_audioSeqPkg>& seq)
+// The fields of a letter-unit record after its name.
+void readLetterFields(CacheReader& in, SlidingPhoneme& unit, std::vector<_audioSeqPkg>& seq)
 {
-    in.read(unit.name);
     in.read(unit.fileName);
     in.readByte(unit.volume);
     in.readByte(unit.index);
@@ -171,10 +171,12 @@ void readLetterRecord(CacheReader& in, SlidingPhoneme& unit, std::vector<_audioS
     for (unsigned i = 0; i < count && in.readByte(unit.attached[i]); ++i)
         unit.numOfAttached = static_cast<unsigned char>(i + 1);
     int32_t entries = in.readCount();
-    for (int32_t i = 0; i < entries && !in.damaged(); ++i) {
-        seq.emplace_back();
-        in.read(seq.back().volume);
-        in.read(seq.back().filePath);
+    for (int32_t i = 0; i < entries; ++i) {
+        _audioSeqPkg entry;
+        if (!in.read(entry.volume))
+            break;
+        in.read(entry.filePath);
+        seq.push_back(entry);
     }
 }
 
@@ -273,17 +275,27 @@ bool SlidingSisiBase::loadFromBin(const std::string& path)
     in.read(mChangeTime);
     in.read(mHeaderText);
     int32_t words = in.readCount();
-    for (int32_t w = 0; w < words && !in.damaged(); ++w) {
+    // A record is kept once its first field was read; the fields the damage
+    // cut off keep their defaults.
+    for (int32_t w = 0; w < words; ++w) {
+        std::string name;
+        if (!in.read(name))
+            break;
         SlidingWord* word = new SlidingWord();
-        in.read(word->name);
+        word->name = name;
         in.read(word->countOfLetters);
         int32_t letters = in.readCount();
-        for (int32_t l = 0; l < letters && !in.damaged(); ++l) {
-            word->letterList.push_back(new SlidingPhoneme());
-            SlidingPhoneme* unit = word->letterList.back();
-            readLetterRecord(in, *unit, unit->audioSeq);
+        for (int32_t l = 0; l < letters; ++l) {
+            std::string letterName;
+            if (!in.read(letterName))
+                break;
+            SlidingPhoneme* unit = new SlidingPhoneme();
+            unit->name = letterName;
+            word->letterList.push_back(unit);
+            readLetterFields(in, *unit, unit->audioSeq);
         }
-        readLetterRecord(in, word->wordAudio, word->audioSeq);
+        in.read(word->wordAudio.name);
+        readLetterFields(in, word->wordAudio, word->audioSeq);
         int32_t sight = 0;
         in.read(sight);
         word->bSightWord = sight != 0;
