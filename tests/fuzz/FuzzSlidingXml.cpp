@@ -1,0 +1,65 @@
+// Fuzz target: any bytes as a sliding-phoneme XML file, loaded through the
+// database's own load (no cache beside it), every word asked its letter
+// queries, and the database saved to its cache and read back whole.
+#include "DataBase/SlidingSisiBase.h"
+#include "GEBase/Rflx.h"
+#include "GEBase/trace.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string& slidingFile()
+{
+    static std::string path;
+    if (path.empty()) {
+        char pattern[] = "/tmp/fuzzslidingxmlXXXXXX";
+        const char* folder = mkdtemp(pattern);
+        if (!folder)
+            abort();
+        path = std::string(folder) + "/Sliding.xml";
+        setTraceLevel(0);
+        rflx::initialize();
+    }
+    return path;
+}
+
+void askEveryWord(const SlidingSisiBase& db)
+{
+    for (const auto& entry : db.mSlidingWords) {
+        const SlidingWord* word = nullptr;
+        db.getSlidingWord(entry.first, word);
+        entry.second->findSilentLetter();
+        for (int index = -1; index <= 256; ++index) {
+            std::vector<int> attached;
+            entry.second->findPhonemeByIndex(index);
+            entry.second->findAttachPhoneme(index, attached);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string& path = slidingFile();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    SlidingSisiBase db;
+    if (db.load(path)) {
+        askEveryWord(db);
+        SlidingSisiBase cached;
+        if (!db.saveToBin(path) || !cached.loadFromBin(path) ||
+            cached.mSlidingWords.size() != db.mSlidingWords.size())
+            abort();
+    }
+    // The next input must be read from its XML, not from this cache.
+    std::remove(SlidingSisiBase::cachePath(path).c_str());
+    return 0;
+}
