@@ -3,31 +3,12 @@
 #include "DataBase/SlidingSisiBase.h"
 
 #include "DataBaseTestSupport.h"
+#include "GEBase/BinarySlots.h"
 #include "GEBase/File.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 
 namespace {
-
-// 4-byte little-endian slots, as the cache stores every scalar.
-std::string slots(std::initializer_list<uint32_t> values)
-{
-    std::string bytes;
-    for (uint32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
-std::string stringSlot(const std::string& text)
-{
-    std::string bytes = slots({static_cast<uint32_t>(text.size())}) + text;
-    while (bytes.size() % 4)
-        bytes += '\0';
-    return bytes;
-}
 
 const char* const kWords = R"(<?xml version="1.0"?><Root>
   <WordSpell Spell="lamb" FilePath="lamb.wav" Volume="100">

@@ -1,14 +1,12 @@
 // Fuzz target: any bytes as a reading-path flowchart, loaded through the
 // path's own loader, bound to a small book and asked every query.
 #include "DataBase/BranchPath.h"
+#include "FuzzFiles.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/trace.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/SpreadResource.h"
 
-#include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,16 +14,11 @@ namespace {
 
 const std::string& chartFile()
 {
-    static std::string path;
-    if (path.empty()) {
-        char pattern[] = "/tmp/fuzzflowchartXXXXXX";
-        const char* folder = mkdtemp(pattern);
-        if (!folder)
-            abort();
-        path = std::string(folder) + "/FlowChart.xml";
+    static const std::string path = [] {
         setTraceLevel(0);
         rflx::initialize();
-    }
+        return fuzzFolder("fuzzflowchart") + "/FlowChart.xml";
+    }();
     return path;
 }
 
@@ -55,10 +48,7 @@ std::vector<Tomora::SpreadResource*> makeBook()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = chartFile();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    writeBytes(path, data, size);
     std::vector<Tomora::SpreadResource*> spreads = makeBook();
     {
         BranchPath branch;

@@ -2,37 +2,23 @@
 // database's own cache reader. What was read is saved to another cache; that
 // one reads back and saves to the same bytes again.
 #include "DataBase/SlidingSisiBase.h"
+#include "FuzzFiles.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/trace.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 const std::string& folder()
 {
-    static std::string path;
-    if (path.empty()) {
-        char pattern[] = "/tmp/fuzzslidingcacheXXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
-            abort();
-        path = made;
+    static const std::string path = [] {
         setTraceLevel(0);
         rflx::initialize();
-    }
+        return fuzzFolder("fuzzslidingcache");
+    }();
     return path;
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Reads the cache of xml and saves what was read as the cache of copyXml.
@@ -57,10 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string xml = folder() + "/Sliding.xml";
     const std::string first = folder() + "/First.xml";
     const std::string second = folder() + "/Second.xml";
-    {
-        std::ofstream out(SlidingSisiBase::cachePath(xml), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    writeBytes(SlidingSisiBase::cachePath(xml), data, size);
     std::remove(SlidingSisiBase::cachePath(first).c_str());
     loadAndSave(xml, first);
     const std::string saved = readBytes(SlidingSisiBase::cachePath(first));

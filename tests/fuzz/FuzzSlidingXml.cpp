@@ -2,29 +2,22 @@
 // database's own load (no cache beside it), every word asked its letter
 // queries, and the database saved to its cache and read back whole.
 #include "DataBase/SlidingSisiBase.h"
+#include "FuzzFiles.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/trace.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
 
 const std::string& slidingFile()
 {
-    static std::string path;
-    if (path.empty()) {
-        char pattern[] = "/tmp/fuzzslidingxmlXXXXXX";
-        const char* folder = mkdtemp(pattern);
-        if (!folder)
-            abort();
-        path = std::string(folder) + "/Sliding.xml";
+    static const std::string path = [] {
         setTraceLevel(0);
         rflx::initialize();
-    }
+        return fuzzFolder("fuzzslidingxml") + "/Sliding.xml";
+    }();
     return path;
 }
 
@@ -47,10 +40,7 @@ void askEveryWord(const SlidingSisiBase& db)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = slidingFile();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    writeBytes(path, data, size);
     SlidingSisiBase db;
     if (db.load(path)) {
         askEveryWord(db);
