@@ -11,14 +11,13 @@
 #include <functional>
 #include <string>
 
-// Node and word classes are registered when the registry starts.
+// Node and word classes are registered when the registry starts, which must
+// come before a fixture member of a reflected class is built.
 class DataBaseTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        mFolder = freshTestFolder("DataBase");
-    }
+    DataBaseTest() { rflx::initialize(); }
+
+    void SetUp() override { mFolder = freshTestFolder("DataBase"); }
 
     // Writes text to name inside the test's folder; returns the full path.
     std::string writeFile(const std::string& name, const std::string& text) const
