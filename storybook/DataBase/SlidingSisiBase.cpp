@@ -6,8 +6,6 @@
 #include "GEBase/trace.h"
 #include "GESound/GESoundAPI.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
 
@@ -40,24 +38,13 @@ std::string wordKey(const std::string& name, size_t max)
     return key;
 }
 
-// A decimal number as the data writes it; out-of-range text saturates.
-int parseDecimal(const char* text)
-{
-    long value = strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
 unsigned char lowByte(int value) { return static_cast<unsigned char>(value & 0xFF); }
 
 // A word's or letter's "Volume": only the percent's low 8 bits are converted,
 // and the volume keeps 8 bits.
 unsigned char unitVolume(const char* text)
 {
-    return lowByte(static_cast<int>(GESound::sndConvertToLocalVolumeRange(lowByte(parseDecimal(text)))));
+    return lowByte(static_cast<int>(GESound::sndConvertToLocalVolumeRange(lowByte(tStrToIntClamped(text)))));
 }
 
 // The entries of an audio sequence keep the whole converted percent.
@@ -67,7 +54,7 @@ void readAudioSeq(const TiXmlElement* parent, std::vector<_audioSeqPkg>& seq)
          entry = entry->NextSiblingElement("AudioSeq")) {
         _audioSeqPkg pkg;
         if (const char* volume = entry->Attribute("Volume"))
-            pkg.volume = static_cast<int>(GESound::sndConvertToLocalVolumeRange(parseDecimal(volume)));
+            pkg.volume = static_cast<int>(GESound::sndConvertToLocalVolumeRange(tStrToIntClamped(volume)));
         if (const char* file = entry->Attribute("FilePath"))
             pkg.filePath = file;
         seq.push_back(pkg);
@@ -86,13 +73,13 @@ SlidingPhoneme* readLetter(const TiXmlElement* element)
     if (const char* volume = element->Attribute("Volume"))
         unit->volume = unitVolume(volume);
     if (const char* index = element->Attribute("Index"))
-        unit->index = lowByte(parseDecimal(index));
+        unit->index = lowByte(tStrToIntClamped(index));
     unit->bSlidingSilence = isTrue(element->Attribute("SilentLetter"));
     for (const TiXmlElement* attached = element->FirstChildElement("Attached");
          attached && unit->numOfAttached < SlidingPhoneme::kMaxAttached;
          attached = attached->NextSiblingElement("Attached")) {
         if (const char* index = attached->Attribute("Index"))
-            unit->attached[unit->numOfAttached++] = lowByte(parseDecimal(index));
+            unit->attached[unit->numOfAttached++] = lowByte(tStrToIntClamped(index));
     }
     readAudioSeq(element, unit->audioSeq);
     return unit;
