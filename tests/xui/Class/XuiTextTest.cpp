@@ -105,20 +105,6 @@ protected:
         return hObj;
     }
 
-    static void InitResources(_XUIOBJ* hObj)
-    {
-        XUIMessage message;
-        XuiMessage(&message, XM_INIT_RESOURCES);
-        XuiSendMessage(hObj, &message);
-    }
-
-    static int32_t Hit(_XUIOBJ* hObj, float x, float y)
-    {
-        XUIMessageHittest hit = {x, y, 0};
-        XuiSendMessageData(hObj, XM_HITTEST, &hit, sizeof(hit));
-        return hit.bHit;
-    }
-
     // Draws the presenter into a batch held open as a stage text control holds it.
     static void RenderBatched(_XUIOBJ* hObj)
     {
