@@ -118,14 +118,7 @@ protected:
             XuiAnimRun(16);
     }
 
-    std::vector<_XUIOBJ*> OwnerChildren()
-    {
-        std::vector<_XUIOBJ*> children;
-        _XUIOBJ* child = nullptr;
-        for (XuiElementGetFirstChild(mOwner, &child); child; XuiElementGetNext(child, &child))
-            children.push_back(XuiGetOuter(child));
-        return children;
-    }
+    std::vector<_XUIOBJ*> OwnerChildren() { return ChildrenOf(mOwner); }
 
     static std::string PresenterText(_XUIOBJ* presenter)
     {
