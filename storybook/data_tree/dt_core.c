@@ -90,6 +90,73 @@ static uint32_t _dt_grown_capacity(uint32_t capacity, uint32_t needed)
     return capacity;
 }
 
+/* Containers grow by half again (at least 4), so that appending one at a time
+ * stays linear. */
+static uint32_t _dt_grown_count(uint32_t capacity, uint32_t needed)
+{
+    uint32_t grown = capacity + capacity / 2;
+    if (grown < 4)
+        grown = 4;
+    return grown < needed ? needed : grown;
+}
+
+/* ---- the tree's blocks ---- */
+
+struct _dt_block_t {
+    _dt_block_t* next;
+    size_t size; /* usable bytes after the header */
+};
+
+enum { kFirstBlock = 4096, kLargestBlock = 1 << 20 };
+
+static size_t _dt_align(size_t size) { return (size + 7) & ~(size_t)7; }
+
+void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
+{
+    size = _dt_align(size);
+    if ((size_t)(b->end - b->cursor) >= size) {
+        void* p = b->cursor;
+        b->cursor += size;
+        return p;
+    }
+    size_t block = b->next_size ? b->next_size : kFirstBlock;
+    if (block < kLargestBlock)
+        b->next_size = block * 2;
+    const size_t header = _dt_align(sizeof(_dt_block_t));
+    if (size > block / 2) {
+        /* A large piece gets a block of its own; the current block goes on
+         * serving the small ones. */
+        _dt_block_t* own = (_dt_block_t*)dt_malloc(header + size);
+        own->size = size;
+        if (b->first) {
+            own->next = b->first->next;
+            b->first->next = own;
+        } else {
+            own->next = NULL;
+            b->first = own;
+        }
+        return (char*)own + header;
+    }
+    _dt_block_t* fresh = (_dt_block_t*)dt_malloc(header + block);
+    fresh->size = block;
+    fresh->next = b->first;
+    b->first = fresh;
+    b->cursor = (char*)fresh + header + size;
+    b->end = (char*)fresh + header + block;
+    return (char*)fresh + header;
+}
+
+void _dt_blocks_free(_dt_blocks_t* b)
+{
+    _dt_block_t* block = b->first;
+    while (block) {
+        _dt_block_t* next = block->next;
+        free(block);
+        block = next;
+    }
+    memset(b, 0, sizeof *b);
+}
+
 /* ---- key index ---- */
 
 static int _dt_index_compare(const void* a, const void* b)
@@ -116,15 +183,31 @@ static dt_rbtree_t* _dt_index_create(void)
                             _dt_index_print);
 }
 
-void _dt_object_index(dt_object_d* object, const _dt_pair_t* pair)
+/* Enters the member's key into the key index, once the index is built. */
+static void _dt_object_index(dt_object_d* object, const _dt_pair_t* pair)
 {
-    dt_rbtree_insert(object->index, pair->key, pair->member);
+    if (object->index)
+        dt_rbtree_insert(object->index, pair->key, pair->member);
+}
+
+/* Builds the key index of the members in their order, as the readers of old
+ * entered them one by one, so that duplicate keys resolve the same way. */
+static void _dt_object_build_index(dt_object_d* object)
+{
+    if (object->index)
+        return;
+    object->index = _dt_index_create();
+    uint32_t n = object->count & DT_COUNT_MASK;
+    for (uint32_t i = 0; i < n; ++i)
+        _dt_object_index(object, &object->members[i]);
 }
 
 /* Removes the index entry of this very member; with duplicate keys (which
  * the readers keep) the first equal node found may belong to another one. */
 static void _dt_object_unindex(dt_object_d* object, const _dt_pair_t* pair)
 {
+    if (!object->index)
+        return;
     stk_stack* equal = dt_rbtree_enumerate(object->index, pair->key, pair->key);
     dt_rbtree_node_t* node;
     while ((node = (dt_rbtree_node_t*)StackPop(equal)) != NULL) {
@@ -142,18 +225,31 @@ static uint32_t _dt_count(uint32_t count) { return count & DT_COUNT_MASK; }
 
 static void _dt_string_destroy(_dt_string_t* s)
 {
+    if (!s->capacity)
+        return; /* in the tree's blocks */
     free(s->chars);
     free(s);
+}
+
+static void _dt_object_drop_index(dt_object_d* o)
+{
+    if (o->index)
+        dt_rbtree_destroy(o->index);
+    o->index = NULL;
 }
 
 static void _dt_object_destroy_members(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
     for (uint32_t i = 0; i < n; ++i) {
-        _dt_value_clear(o->members[i].key);
-        free(o->members[i].key);
-        _dt_value_clear(&o->members[i].member->value);
-        free(o->members[i].member);
+        _dt_pair_t* pair = &o->members[i];
+        const int in_blocks = pair->member->in_blocks != 0;
+        _dt_value_clear(pair->key);
+        _dt_value_clear(&pair->member->value);
+        if (!in_blocks) {
+            free(pair->key);
+            free(pair->member);
+        }
     }
 }
 
@@ -165,23 +261,86 @@ void _dt_value_clear(dt_value_d* value)
         break;
     case DT_OBJECT: {
         dt_object_d* o = value->data.obj;
-        dt_rbtree_destroy(o->index);
+        _dt_object_drop_index(o);
         _dt_object_destroy_members(o);
-        free(o->members);
-        free(o);
+        if (!(o->flags & DT_MEMBERS_IN_BLOCKS))
+            free(o->members);
+        if (!(o->flags & DT_OBJECT_IN_BLOCKS))
+            free(o);
         break;
     }
     case DT_ARRAY: {
         uint32_t n = _dt_count(value->data.arr.count);
         for (uint32_t i = 0; i < n; ++i)
             _dt_value_clear(&value->data.arr.elems[i]);
-        free(value->data.arr.elems);
+        if (!(value->data.arr.capacity & DT_IN_BLOCKS_MARK))
+            free(value->data.arr.elems);
         break;
     }
     default:
         break;
     }
     memset(value, 0, sizeof *value);
+}
+
+void _dt_value_detach(dt_value_d* value)
+{
+    switch (value->type) {
+    case DT_STRING: {
+        _dt_string_t* s = value->data.str;
+        if (!s->capacity)
+            _dt_value_set_string(value, s->chars, s->length);
+        break;
+    }
+    case DT_OBJECT: {
+        dt_object_d* o = value->data.obj;
+        if (o->flags & DT_OBJECT_IN_BLOCKS) {
+            dt_object_d* copy = (dt_object_d*)dt_malloc(sizeof *copy);
+            *copy = *o;
+            copy->flags &= ~(uint32_t)DT_OBJECT_IN_BLOCKS;
+            value->data.obj = o = copy;
+        }
+        uint32_t n = _dt_count(o->count);
+        if (o->flags & DT_MEMBERS_IN_BLOCKS) {
+            _dt_pair_t* members = (_dt_pair_t*)dt_malloc((o->capacity ? o->capacity : 1) * sizeof *members);
+            dt_memcpy(members, o->members, n * sizeof *members);
+            o->members = members;
+            o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            _dt_pair_t* pair = &o->members[i];
+            if (pair->member->in_blocks) {
+                /* The index refers to the records being replaced. */
+                _dt_object_drop_index(o);
+                dt_value_d* key = (dt_value_d*)dt_malloc(sizeof *key);
+                *key = *pair->key;
+                _dt_indexed_value_t* member = (_dt_indexed_value_t*)dt_malloc(sizeof *member);
+                *member = *pair->member;
+                member->in_blocks = 0;
+                pair->key = key;
+                pair->member = member;
+            }
+            _dt_value_detach(pair->key);
+            _dt_value_detach(&pair->member->value);
+        }
+        break;
+    }
+    case DT_ARRAY: {
+        dt_array_d* a = &value->data.arr;
+        uint32_t n = _dt_count(a->count);
+        if (a->capacity & DT_IN_BLOCKS_MARK) {
+            dt_value_d* elems = n ? (dt_value_d*)dt_malloc(n * sizeof *elems) : NULL;
+            dt_memcpy(elems, a->elems, n * sizeof *elems);
+            a->elems = elems;
+            a->capacity = n;
+        }
+        for (uint32_t i = 0; i < n; ++i)
+            _dt_value_detach(&a->elems[i]);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length)
@@ -197,31 +356,34 @@ void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length)
     value->data.str = s;
 }
 
-void _dt_value_set_object(dt_value_d* value)
+static void _dt_value_set_object(dt_value_d* value)
 {
     _dt_value_clear(value);
     dt_object_d* o = (dt_object_d*)dt_malloc(sizeof *o);
     memset(o, 0, sizeof *o);
-    o->index = _dt_index_create();
     value->type = DT_OBJECT;
     value->data.obj = o;
 }
 
-void _dt_value_set_array(dt_value_d* value)
-{
-    _dt_value_clear(value);
-    value->type = DT_ARRAY;
-}
-
+/* Room for count members; an array in the tree's blocks moves to the heap. */
 static void _dt_object_reserve(dt_object_d* o, uint32_t count)
 {
-    if (o->capacity > count)
+    if (o->capacity >= count)
         return;
-    o->capacity = _dt_grown_capacity(o->capacity, count);
-    o->members = (_dt_pair_t*)dt_realloc((void**)&o->members, o->capacity * sizeof *o->members);
+    uint32_t capacity = _dt_grown_count(o->capacity, count);
+    if (o->flags & DT_MEMBERS_IN_BLOCKS) {
+        _dt_pair_t* members = (_dt_pair_t*)dt_malloc(capacity * sizeof *members);
+        dt_memcpy(members, o->members, _dt_count(o->count) * sizeof *members);
+        o->members = members;
+        o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
+    } else {
+        o->members = (_dt_pair_t*)dt_realloc((void**)&o->members, capacity * sizeof *o->members);
+    }
+    o->capacity = capacity;
 }
 
-_dt_pair_t* _dt_object_append(dt_object_d* o)
+/* Appends a member with a null key and value, not yet in the key index. */
+static _dt_pair_t* _dt_object_append(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
     _dt_object_reserve(o, n + 1);
@@ -235,13 +397,109 @@ _dt_pair_t* _dt_object_append(dt_object_d* o)
     return pair;
 }
 
-dt_value_d* _dt_array_append(dt_array_d* a)
+/* Appends a null element and returns it; an array in the tree's blocks moves
+ * to the heap when it grows. */
+static dt_value_d* _dt_array_append(dt_array_d* a)
 {
-    uint32_t n = _dt_count(a->count) + 1;
-    a->elems = (dt_value_d*)dt_realloc((void**)&a->elems, n * sizeof *a->elems);
-    memset(&a->elems[n - 1], 0, sizeof *a->elems);
-    a->count = (a->count & DT_READONLY_MARK) | n;
-    return &a->elems[n - 1];
+    uint32_t n = _dt_count(a->count);
+    uint32_t capacity = a->capacity & ~DT_IN_BLOCKS_MARK;
+    if (n + 1 > capacity) {
+        capacity = _dt_grown_count(capacity, n + 1);
+        if (a->capacity & DT_IN_BLOCKS_MARK) {
+            dt_value_d* elems = (dt_value_d*)dt_malloc(capacity * sizeof *elems);
+            dt_memcpy(elems, a->elems, n * sizeof *elems);
+            a->elems = elems;
+        } else {
+            a->elems = (dt_value_d*)dt_realloc((void**)&a->elems, capacity * sizeof *a->elems);
+        }
+        a->capacity = capacity;
+    }
+    memset(&a->elems[n], 0, sizeof *a->elems);
+    a->count = (a->count & DT_READONLY_MARK) | (n + 1);
+    return &a->elems[n];
+}
+
+void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, const char* chars, size_t length)
+{
+    if (!blocks) {
+        _dt_value_set_string(value, chars, length);
+        return;
+    }
+    _dt_string_t* s = (_dt_string_t*)_dt_blocks_alloc(blocks, sizeof *s + length + 1);
+    s->chars = (char*)(s + 1);
+    s->capacity = 0;
+    s->length = (uint32_t)length;
+    memcpy(s->chars, chars, length);
+    s->chars[length] = 0;
+    value->type = DT_STRING;
+    value->data.str = s;
+}
+
+void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
+{
+    dt_object_d* o;
+    if (!blocks) {
+        memset(value, 0, sizeof *value);
+        _dt_value_set_object(value);
+        o = value->data.obj;
+        _dt_object_reserve(o, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            _dt_pair_t* pair = _dt_object_append(o);
+            if (items) {
+                *pair->key = items[2 * i];
+                pair->member->value = items[2 * i + 1];
+                _dt_mark_key_readonly(pair->key);
+            }
+        }
+        return;
+    }
+    /* The record, the member array and the member records in one piece. */
+    const size_t head = _dt_align(sizeof *o);
+    char* piece = (char*)_dt_blocks_alloc(blocks, head + count * (sizeof(_dt_pair_t) + sizeof(_dt_member_block_t)));
+    o = (dt_object_d*)piece;
+    o->members = count ? (_dt_pair_t*)(piece + head) : NULL;
+    o->capacity = count;
+    o->count = count;
+    o->index = NULL;
+    o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
+    _dt_member_block_t* records = (_dt_member_block_t*)(piece + head + count * sizeof(_dt_pair_t));
+    for (uint32_t i = 0; i < count; ++i) {
+        _dt_member_block_t* r = &records[i];
+        r->member.position = i;
+        r->member.in_blocks = 1;
+        if (items) {
+            r->member.value = items[2 * i + 1];
+            r->key = items[2 * i];
+            _dt_mark_key_readonly(&r->key);
+        } else {
+            memset(&r->member.value, 0, sizeof r->member.value);
+            memset(&r->key, 0, sizeof r->key);
+        }
+        o->members[i].key = &r->key;
+        o->members[i].member = &r->member;
+    }
+    value->type = DT_OBJECT;
+    value->data.obj = o;
+}
+
+void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
+{
+    memset(value, 0, sizeof *value);
+    value->type = DT_ARRAY;
+    if (!count)
+        return;
+    if (blocks) {
+        value->data.arr.elems = (dt_value_d*)_dt_blocks_alloc(blocks, count * sizeof(dt_value_d));
+        value->data.arr.capacity = count | DT_IN_BLOCKS_MARK;
+    } else {
+        value->data.arr.elems = (dt_value_d*)dt_malloc(count * sizeof(dt_value_d));
+        value->data.arr.capacity = count;
+    }
+    if (items)
+        memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
+    else
+        memset(value->data.arr.elems, 0, count * sizeof(dt_value_d));
+    value->data.arr.count = count;
 }
 
 static uint32_t* _dt_container_count(dt_value_d* value)
@@ -273,7 +531,7 @@ int dt_create_datatree(dt_datatree_d** tree, dt_parse_error_fn on_error)
 {
     assert(tree);
     dt_datatree_d* t = (dt_datatree_d*)dt_malloc(sizeof *t);
-    memset(t, 0, sizeof *t);
+    memset(t, 0, sizeof *t); /* no blocks until a load */
     _dt_open_reader(&t->xpl, t, _dt_is_separator_char);
     t->on_error = on_error;
     *tree = t;
@@ -283,7 +541,10 @@ int dt_create_datatree(dt_datatree_d** tree, dt_parse_error_fn on_error)
 void dt_unload_datatree(dt_datatree_d* tree)
 {
     assert(tree && tree != DT_NO_TREE);
+    /* The walk frees what was added to the tree from the heap; the blocks
+     * hold everything the readers made. */
     _dt_value_clear(&tree->root);
+    _dt_blocks_free(&tree->blocks);
 }
 
 void dt_destroy_datatree(dt_datatree_d* tree)
@@ -291,6 +552,7 @@ void dt_destroy_datatree(dt_datatree_d* tree)
     assert(tree && tree != DT_NO_TREE);
     assert(tree->root.type == DT_NULL && "Did you foget to unload this datatree?");
     xpl_close(&tree->xpl);
+    _dt_blocks_free(&tree->blocks);
     free(tree);
 }
 
@@ -577,6 +839,7 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
         if (n)
             memset(dst->data.arr.elems, 0, n * sizeof(dt_value_d));
         dst->data.arr.count = src->data.arr.count;
+        dst->data.arr.capacity = n;
         for (uint32_t i = 0; i < n; ++i)
             _dt_clone(&src->data.arr.elems[i], &dst->data.arr.elems[i]);
         break;
@@ -731,7 +994,8 @@ dt_status_t dt_udpate_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
     return DT_OK;
 }
 
-dt_status_t dt_remove_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d* out)
+/* Moves the element out as it is, pieces in the tree's blocks included. */
+static dt_status_t _dt_take_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d* out)
 {
     assert(tree && array && out);
     (void)tree;
@@ -744,18 +1008,28 @@ dt_status_t dt_remove_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
     memmove(&array->elems[index], &array->elems[index + 1], (n - 1 - index) * sizeof *array->elems);
     --n;
     array->count = (array->count & DT_READONLY_MARK) | n;
-    if (n)
-        array->elems = (dt_value_d*)dt_realloc((void**)&array->elems, n * sizeof *array->elems);
-    else
-        dt_free((void**)&array->elems);
+    if (!n) { /* an emptied array holds no storage */
+        if (!(array->capacity & DT_IN_BLOCKS_MARK))
+            free(array->elems);
+        array->elems = NULL;
+        array->capacity = 0;
+    }
     return DT_OK;
+}
+
+dt_status_t dt_remove_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d* out)
+{
+    dt_status_t st = _dt_take_array_elem(tree, array, index, out);
+    if (st == DT_OK)
+        _dt_value_detach(out); /* the caller's value outlives the tree's blocks */
+    return st;
 }
 
 dt_status_t dt_delete_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index)
 {
     dt_value_d tmp;
     memset(&tmp, 0, sizeof tmp);
-    dt_status_t st = dt_remove_array_elem_at(tree, array, index, &tmp);
+    dt_status_t st = _dt_take_array_elem(tree, array, index, &tmp);
     _dt_value_clear(&tmp);
     return st;
 }
@@ -772,6 +1046,7 @@ dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array)
     _dt_value_clear(&whole);
     array->elems = NULL;
     array->count = 0;
+    array->capacity = 0;
     return DT_OK;
 }
 
@@ -797,6 +1072,7 @@ void dt_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index,
 
 static _dt_indexed_value_t* _dt_object_find(dt_object_d* object, const dt_value_d* key)
 {
+    _dt_object_build_index(object);
     dt_rbtree_node_t* node = dt_rbtree_exact_query(object->index, key);
     return node ? (_dt_indexed_value_t*)dt_rbtree_node_info(node) : NULL;
 }
@@ -889,8 +1165,10 @@ dt_status_t dt_update_object_member_by_key(dt_datatree_d* tree, dt_object_d* obj
     return dt_update_object_member_at(tree, object, m->position, value);
 }
 
-dt_status_t dt_remove_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
-                                       dt_value_d* value)
+/* Moves the member's key and value out as they are, pieces in the tree's
+ * blocks included. */
+static dt_status_t _dt_take_object_member(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
+                                          dt_value_d* value)
 {
     assert(tree && object && key && value);
     (void)tree;
@@ -900,21 +1178,36 @@ dt_status_t dt_remove_object_member_at(dt_datatree_d* tree, dt_object_d* object,
     if (index >= n)
         return DT_INDEX_OUT_OF_RANGE;
     _dt_pair_t pair = object->members[index];
+    const int in_blocks = pair.member->in_blocks != 0;
     _dt_object_unindex(object, &pair);
     if (key != pair.key) {
         _dt_value_clear(key);
         memcpy(key, pair.key, sizeof *key);
         /* When the caller passed the member's own key record, it keeps it. */
-        free(pair.key);
+        if (!in_blocks)
+            free(pair.key);
     }
     memcpy(value, &pair.member->value, sizeof *value);
     _dt_clear_readonly(key);
     _dt_clear_readonly(value);
-    free(pair.member);
+    if (!in_blocks)
+        free(pair.member);
     memmove(&object->members[index], &object->members[index + 1], (n - 1 - index) * sizeof *object->members);
     object->count = (object->count & DT_READONLY_MARK) | (n - 1);
     _dt_object_renumber(object, (uint32_t)index);
     return DT_OK;
+}
+
+dt_status_t dt_remove_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
+                                       dt_value_d* value)
+{
+    dt_status_t st = _dt_take_object_member(tree, object, index, key, value);
+    if (st == DT_OK) {
+        /* The caller's key and value outlive the tree's blocks. */
+        _dt_value_detach(key);
+        _dt_value_detach(value);
+    }
+    return st;
 }
 
 dt_status_t dt_remove_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, dt_value_d* key,
@@ -932,7 +1225,7 @@ dt_status_t dt_delete_object_member_at(dt_datatree_d* tree, dt_object_d* object,
     dt_value_d key, value;
     memset(&key, 0, sizeof key);
     memset(&value, 0, sizeof value);
-    dt_status_t st = dt_remove_object_member_at(tree, object, index, &key, &value);
+    dt_status_t st = _dt_take_object_member(tree, object, index, &key, &value);
     _dt_value_clear(&key);
     _dt_value_clear(&value);
     return st;
@@ -953,9 +1246,8 @@ dt_status_t dt_clear_object_member(dt_datatree_d* tree, dt_object_d* object)
     (void)tree;
     if (object->count & DT_READONLY_MARK)
         return DT_READONLY;
-    dt_rbtree_destroy(object->index);
+    _dt_object_drop_index(object);
     _dt_object_destroy_members(object);
-    object->index = _dt_index_create();
     object->count &= DT_READONLY_MARK;
     return DT_OK;
 }

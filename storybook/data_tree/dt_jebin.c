@@ -219,14 +219,91 @@ int dt_load_datatree_bin_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, con
     return _dt_bin_load(tree, handler, buffer, length);
 }
 
+/* Builds one value of the buffer into *out (a null value) from the tree's
+ * blocks: counts come before the items, so every container is made in one
+ * piece of null items and filled in place. A failure leaves what was built valid, so that
+ * the tree can be unloaded. */
+static int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, int depth)
+{
+    uint32_t type;
+    if (!_dt_bin_take_u32(c, &type))
+        return 0;
+    if (type >= DT_TYPE_COUNT) {
+        c->offset -= sizeof type;
+        return _dt_bin_fail(c, "bad type code");
+    }
+    switch (type) {
+    case DT_NULL:
+        return 1;
+    case DT_STRING: {
+        uint32_t n;
+        if (!_dt_bin_take_u32(c, &n))
+            return 0;
+        if (n >= _dt_bin_left(c))
+            return _dt_bin_fail(c, "string past the end");
+        const char* chars = (const char*)c->base + c->offset;
+        if (chars[n] != 0)
+            return _dt_bin_fail(c, "string without terminator");
+        /* The text reader keeps a string up to its first zero byte. */
+        _dt_make_string(blocks, out, chars, strlen(chars));
+        c->offset += (size_t)n + 1;
+        return 1;
+    }
+    case DT_OBJECT:
+    case DT_ARRAY: {
+        uint32_t n;
+        if (!_dt_bin_take_u32(c, &n))
+            return 0;
+        const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
+        if (n > _dt_bin_left(c) / least)
+            return _dt_bin_fail(c, "count past the end");
+        if (depth >= DT_MAX_DEPTH)
+            return _dt_bin_fail(c, "nested too deep");
+        if (type == DT_ARRAY) {
+            _dt_make_array(blocks, out, NULL, n);
+            for (uint32_t i = 0; i < n; ++i) {
+                if (!_dt_bin_build(c, blocks, &out->data.arr.elems[i], depth + 1))
+                    return 0;
+            }
+            return 1;
+        }
+        _dt_make_object(blocks, out, NULL, n);
+        dt_object_d* o = out->data.obj;
+        for (uint32_t i = 0; i < n; ++i) {
+            dt_value_d* key = o->members[i].key;
+            if (!_dt_bin_build(c, blocks, key, depth + 1))
+                return 0;
+            _dt_mark_key_readonly(key);
+            if (!_dt_bin_build(c, blocks, &o->members[i].member->value, depth + 1))
+                return 0;
+        }
+        return 1;
+    }
+    default: {
+        const size_t width = (size_t)_dt_type_width(type);
+        if (_dt_bin_left(c) < width)
+            return _dt_bin_fail(c, "truncated");
+        out->type = type;
+        memcpy(out->data.raw, c->base + c->offset, width);
+        c->offset += width;
+        return 1;
+    }
+    }
+}
+
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
 {
     assert(tree && tree != DT_NO_TREE && (buffer || length == 0));
     dt_unload_datatree(tree);
-    dt_sad_handler_t* builder = _dt_builder_create(&tree->root);
-    int st = _dt_bin_load(tree, builder, buffer, length);
-    _dt_builder_destroy(builder);
-    if (st != DT_OK)
-        dt_unload_datatree(tree); /* a damaged buffer leaves no half tree */
-    return st;
+    _dt_bin_cursor_t c;
+    c.base = (const unsigned char*)buffer;
+    c.length = length;
+    c.offset = 0;
+    c.damage = NULL;
+    if (_dt_bin_header(&c) && _dt_bin_build(&c, &tree->blocks, &tree->root, 0))
+        return DT_OK;
+    if (tree->on_error)
+        tree->on_error(DT_LOAD_FAILED, _DT_STATUS_MSG[DT_LOAD_FAILED], c.damage, 0, c.offset);
+    dt_unload_datatree(tree); /* a damaged buffer leaves no half tree */
+    return DT_LOAD_FAILED;
 }
