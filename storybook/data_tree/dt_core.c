@@ -111,6 +111,22 @@ enum { kFirstBlock = 4096, kLargestBlock = 1 << 20 };
 
 static size_t _dt_align(size_t size) { return (size + 7) & ~(size_t)7; }
 
+/* A block of at least size usable bytes: a spare one kept from the tree's
+ * last content when it is large enough, else a new one. */
+static _dt_block_t* _dt_block_get(_dt_blocks_t* b, size_t size)
+{
+    while (b->spare) {
+        _dt_block_t* block = b->spare;
+        b->spare = block->next;
+        if (block->size >= size)
+            return block;
+        free(block);
+    }
+    _dt_block_t* block = (_dt_block_t*)dt_malloc(_dt_align(sizeof(_dt_block_t)) + size);
+    block->size = size;
+    return block;
+}
+
 void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
 {
     size = _dt_align(size);
@@ -119,15 +135,14 @@ void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
         b->cursor += size;
         return p;
     }
-    size_t block = b->next_size ? b->next_size : kFirstBlock;
-    if (block < kLargestBlock)
-        b->next_size = block * 2;
     const size_t header = _dt_align(sizeof(_dt_block_t));
-    if (size > block / 2) {
+    size_t want = b->next_size ? b->next_size : kFirstBlock;
+    if (want < kLargestBlock)
+        b->next_size = want * 2;
+    if (size > want / 2) {
         /* A large piece gets a block of its own; the current block goes on
          * serving the small ones. */
-        _dt_block_t* own = (_dt_block_t*)dt_malloc(header + size);
-        own->size = size;
+        _dt_block_t* own = _dt_block_get(b, size);
         if (b->first) {
             own->next = b->first->next;
             b->first->next = own;
@@ -137,24 +152,41 @@ void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
         }
         return (char*)own + header;
     }
-    _dt_block_t* fresh = (_dt_block_t*)dt_malloc(header + block);
-    fresh->size = block;
+    _dt_block_t* fresh = _dt_block_get(b, want);
     fresh->next = b->first;
     b->first = fresh;
     b->cursor = (char*)fresh + header + size;
-    b->end = (char*)fresh + header + block;
+    b->end = (char*)fresh + header + fresh->size;
     return (char*)fresh + header;
 }
 
-void _dt_blocks_free(_dt_blocks_t* b)
+static void _dt_block_list_free(_dt_block_t* block)
 {
-    _dt_block_t* block = b->first;
     while (block) {
         _dt_block_t* next = block->next;
         free(block);
         block = next;
     }
+}
+
+void _dt_blocks_free(_dt_blocks_t* b)
+{
+    _dt_block_list_free(b->first);
+    _dt_block_list_free(b->spare);
     memset(b, 0, sizeof *b);
+}
+
+void _dt_blocks_recycle(_dt_blocks_t* b)
+{
+    _dt_block_t* last = b->first;
+    while (last && last->next)
+        last = last->next;
+    if (last) {
+        last->next = b->spare;
+        b->spare = b->first;
+    }
+    b->first = NULL;
+    b->cursor = b->end = NULL;
 }
 
 /* ---- key index ---- */
@@ -545,6 +577,12 @@ void dt_unload_datatree(dt_datatree_d* tree)
      * hold everything the readers made. */
     _dt_value_clear(&tree->root);
     _dt_blocks_free(&tree->blocks);
+}
+
+void _dt_unload_for_load(dt_datatree_d* tree)
+{
+    _dt_value_clear(&tree->root);
+    _dt_blocks_recycle(&tree->blocks);
 }
 
 void dt_destroy_datatree(dt_datatree_d* tree)

@@ -28,7 +28,8 @@ enum { DT_MAX_DEPTH = 512 };
  * the blocks. */
 typedef struct _dt_block_t _dt_block_t;
 typedef struct _dt_blocks_t {
-    _dt_block_t* first;
+    _dt_block_t* first; /* in use, the current one first */
+    _dt_block_t* spare; /* kept from the last content for the next load */
     char* cursor;
     char* end;
     size_t next_size;
@@ -36,6 +37,10 @@ typedef struct _dt_blocks_t {
 
 void* _dt_blocks_alloc(_dt_blocks_t* blocks, size_t size);
 void _dt_blocks_free(_dt_blocks_t* blocks);
+/* Makes every block spare: a load into a loaded tree reuses its memory. */
+void _dt_blocks_recycle(_dt_blocks_t* blocks);
+/* dt_unload_datatree for a load that follows at once: the blocks stay. */
+void _dt_unload_for_load(dt_datatree_d* tree);
 
 /* Bit 31 of an array's capacity: its elements are in the tree's blocks. */
 #define DT_IN_BLOCKS_MARK 0x80000000u

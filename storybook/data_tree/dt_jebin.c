@@ -116,7 +116,11 @@ static int _dt_bin_take(_dt_bin_cursor_t* c, void* out, size_t n)
 
 static int _dt_bin_take_u32(_dt_bin_cursor_t* c, uint32_t* out)
 {
-    return _dt_bin_take(c, out, sizeof *out);
+    if (_dt_bin_left(c) < sizeof *out)
+        return _dt_bin_fail(c, "truncated");
+    memcpy(out, c->base + c->offset, sizeof *out);
+    c->offset += sizeof *out;
+    return 1;
 }
 
 static int _dt_bin_header(_dt_bin_cursor_t* c)
@@ -244,8 +248,9 @@ static int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* 
         const char* chars = (const char*)c->base + c->offset;
         if (chars[n] != 0)
             return _dt_bin_fail(c, "string without terminator");
-        /* The text reader keeps a string up to its first zero byte. */
-        _dt_make_string(blocks, out, chars, strlen(chars));
+        /* A string ends at its first zero byte, as the text reader's do. */
+        const char* zero = (const char*)memchr(chars, 0, n);
+        _dt_make_string(blocks, out, chars, zero ? (size_t)(zero - chars) : n);
         c->offset += (size_t)n + 1;
         return 1;
     }
@@ -284,7 +289,14 @@ static int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* 
         if (_dt_bin_left(c) < width)
             return _dt_bin_fail(c, "truncated");
         out->type = type;
-        memcpy(out->data.raw, c->base + c->offset, width);
+        const unsigned char* datum = c->base + c->offset;
+        switch (width) { /* constant sizes copy without a call */
+        case 1: memcpy(out->data.raw, datum, 1); break;
+        case 2: memcpy(out->data.raw, datum, 2); break;
+        case 4: memcpy(out->data.raw, datum, 4); break;
+        case 8: memcpy(out->data.raw, datum, 8); break;
+        default: break;
+        }
         c->offset += width;
         return 1;
     }
@@ -294,7 +306,7 @@ static int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* 
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
 {
     assert(tree && tree != DT_NO_TREE && (buffer || length == 0));
-    dt_unload_datatree(tree);
+    _dt_unload_for_load(tree);
     _dt_bin_cursor_t c;
     c.base = (const unsigned char*)buffer;
     c.length = length;
