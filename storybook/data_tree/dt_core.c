@@ -160,6 +160,24 @@ void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
     return (char*)fresh + header;
 }
 
+static unsigned g_raw_writes;
+
+unsigned _dt_raw_writes(void) { return __atomic_load_n(&g_raw_writes, __ATOMIC_RELAXED); }
+
+static void _dt_raw_write(void) { __atomic_fetch_add(&g_raw_writes, 1u, __ATOMIC_RELAXED); }
+
+static void _dt_array_edited(const dt_array_d* a)
+{
+    if (a->capacity & DT_IN_BLOCKS_MARK)
+        ((_dt_blocks_t* const*)a->elems)[-1]->edited = 1;
+}
+
+static void _dt_object_edited(const dt_object_d* o)
+{
+    if (o->flags & DT_OBJECT_IN_BLOCKS)
+        o->blocks->edited = 1;
+}
+
 static void _dt_block_list_free(_dt_block_t* block)
 {
     while (block) {
@@ -174,10 +192,13 @@ void _dt_blocks_free(_dt_blocks_t* b)
     _dt_block_list_free(b->first);
     _dt_block_list_free(b->spare);
     memset(b, 0, sizeof *b);
+    b->raw_writes = _dt_raw_writes();
 }
 
 void _dt_blocks_recycle(_dt_blocks_t* b)
 {
+    b->edited = 0;
+    b->raw_writes = _dt_raw_writes();
     _dt_block_t* last = b->first;
     while (last && last->next)
         last = last->next;
@@ -228,6 +249,7 @@ static void _dt_object_build_index(dt_object_d* object)
 {
     if (object->index)
         return;
+    _dt_object_edited(object); /* the index is heap memory to free */
     object->index = _dt_index_create();
     uint32_t n = object->count & DT_COUNT_MASK;
     for (uint32_t i = 0; i < n; ++i)
@@ -494,6 +516,7 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
     o->count = count;
     o->index = NULL;
     o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
+    o->blocks = blocks;
     _dt_member_block_t* records = (_dt_member_block_t*)(piece + head + count * sizeof(_dt_pair_t));
     for (uint32_t i = 0; i < count; ++i) {
         _dt_member_block_t* r = &records[i];
@@ -518,11 +541,13 @@ void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* i
 {
     memset(value, 0, sizeof *value);
     value->type = DT_ARRAY;
-    if (!count)
-        return;
     if (blocks) {
-        value->data.arr.elems = (dt_value_d*)_dt_blocks_alloc(blocks, count * sizeof(dt_value_d));
+        _dt_blocks_t** head = (_dt_blocks_t**)_dt_blocks_alloc(blocks, sizeof *head + count * sizeof(dt_value_d));
+        *head = blocks;
+        value->data.arr.elems = (dt_value_d*)(head + 1);
         value->data.arr.capacity = count | DT_IN_BLOCKS_MARK;
+    } else if (!count) {
+        return;
     } else {
         value->data.arr.elems = (dt_value_d*)dt_malloc(count * sizeof(dt_value_d));
         value->data.arr.capacity = count;
@@ -570,18 +595,27 @@ int dt_create_datatree(dt_datatree_d** tree, dt_parse_error_fn on_error)
     return 0;
 }
 
+/* Empties the root: a walk when the heap may hold parts of the tree. */
+static void _dt_clear_root(dt_datatree_d* tree)
+{
+    if (tree->blocks.edited || tree->blocks.raw_writes != _dt_raw_writes())
+        _dt_value_clear(&tree->root);
+    else
+        memset(&tree->root, 0, sizeof tree->root);
+}
+
 void dt_unload_datatree(dt_datatree_d* tree)
 {
     assert(tree && tree != DT_NO_TREE);
-    /* The walk frees what was added to the tree from the heap; the blocks
-     * hold everything the readers made. */
-    _dt_value_clear(&tree->root);
+    /* The blocks hold everything the readers made; a walk frees what edits
+     * added from the heap. */
+    _dt_clear_root(tree);
     _dt_blocks_free(&tree->blocks);
 }
 
 void _dt_unload_for_load(dt_datatree_d* tree)
 {
-    _dt_value_clear(&tree->root);
+    _dt_clear_root(tree);
     _dt_blocks_recycle(&tree->blocks);
 }
 
@@ -840,13 +874,20 @@ dt_status_t dt_value_data_as(void* out, const dt_value_d* value, dt_type_t type)
 void dt_value_mem_move(dt_value_d* dst, const dt_value_d* src)
 {
     assert(dst && src);
+    _dt_raw_write();
     memmove(dst, src, sizeof *dst);
+    /* Either place may be a tree's slot or a value of the caller's: what
+     * moved owns no piece of a tree's blocks. */
+    _dt_value_detach(dst);
 }
 
 void dt_value_mem_swap(dt_value_d* a, dt_value_d* b)
 {
     assert(a && b);
+    _dt_raw_write();
     dt_memswap(a, b, sizeof *a);
+    _dt_value_detach(a);
+    _dt_value_detach(b);
 }
 
 static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
@@ -888,11 +929,18 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
     }
 }
 
+void _dt_value_clone(const dt_value_d* src, dt_value_d* dst)
+{
+    _dt_value_clear(dst);
+    _dt_clone(src, dst);
+}
+
 void dt_clone_value(dt_datatree_d* tree, const dt_value_d* src, dt_value_d* dst)
 {
     assert(tree && src && dst);
     assert(src != dst);
     (void)tree;
+    _dt_raw_write();
     _dt_value_clear(dst);
     _dt_clone(src, dst);
 }
@@ -996,6 +1044,7 @@ dt_status_t dt_insert_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t 
 {
     assert(tree && array && value);
     (void)tree;
+    _dt_array_edited(array);
     if (array->count & DT_READONLY_MARK)
         return DT_READONLY;
     uint32_t n = _dt_count(array->count);
@@ -1006,7 +1055,7 @@ dt_status_t dt_insert_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t 
         memmove(&array->elems[index + 1], &array->elems[index], (n - index) * sizeof *array->elems);
         memset(&array->elems[index], 0, sizeof *array->elems);
     }
-    dt_value_mem_swap(value, &array->elems[index]);
+    dt_memswap(value, &array->elems[index], sizeof *value);
     return DT_OK;
 }
 
@@ -1023,6 +1072,7 @@ dt_status_t dt_udpate_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
 {
     assert(tree && array && value);
     (void)tree;
+    _dt_array_edited(array);
     if (array->count & DT_READONLY_MARK)
         return DT_READONLY;
     if (index >= _dt_count(array->count))
@@ -1037,6 +1087,7 @@ static dt_status_t _dt_take_array_elem(dt_datatree_d* tree, dt_array_d* array, s
 {
     assert(tree && array && out);
     (void)tree;
+    _dt_array_edited(array);
     if (array->count & DT_READONLY_MARK)
         return DT_READONLY;
     uint32_t n = _dt_count(array->count);
@@ -1076,6 +1127,7 @@ dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array)
 {
     assert(tree && array);
     (void)tree;
+    _dt_array_edited(array);
     if (array->count & DT_READONLY_MARK)
         return DT_READONLY;
     dt_value_d whole;
@@ -1148,6 +1200,7 @@ dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, si
 {
     assert(tree && object && key && value);
     (void)tree;
+    _dt_object_edited(object);
     if (object->count & DT_READONLY_MARK)
         return DT_READONLY;
     uint32_t n = _dt_count(object->count);
@@ -1163,8 +1216,8 @@ dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, si
         _dt_object_renumber(object, (uint32_t)index);
     }
     _dt_pair_t* pair = &object->members[index];
-    dt_value_mem_swap(key, pair->key);
-    dt_value_mem_swap(value, &pair->member->value);
+    dt_memswap(key, pair->key, sizeof *key);
+    dt_memswap(value, &pair->member->value, sizeof *value);
     _dt_object_index(object, pair);
     return DT_OK;
 }
@@ -1183,6 +1236,7 @@ dt_status_t dt_update_object_member_at(dt_datatree_d* tree, dt_object_d* object,
 {
     assert(tree && object && value);
     (void)tree;
+    _dt_object_edited(object);
     if (object->count & DT_READONLY_MARK)
         return DT_READONLY;
     if (index >= _dt_count(object->count))
@@ -1210,6 +1264,7 @@ static dt_status_t _dt_take_object_member(dt_datatree_d* tree, dt_object_d* obje
 {
     assert(tree && object && key && value);
     (void)tree;
+    _dt_object_edited(object);
     if (object->count & DT_READONLY_MARK)
         return DT_READONLY;
     uint32_t n = _dt_count(object->count);
@@ -1282,6 +1337,7 @@ dt_status_t dt_clear_object_member(dt_datatree_d* tree, dt_object_d* object)
 {
     assert(tree && object);
     (void)tree;
+    _dt_object_edited(object);
     if (object->count & DT_READONLY_MARK)
         return DT_READONLY;
     _dt_object_drop_index(object);

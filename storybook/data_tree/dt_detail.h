@@ -33,7 +33,17 @@ typedef struct _dt_blocks_t {
     char* cursor;
     char* end;
     size_t next_size;
+    /* A container in the blocks was edited, or had its key index built,
+     * since the load: the unload walks the tree to free what the heap holds.
+     * Otherwise (and when no raw value write happened anywhere since the
+     * load) the blocks are all there is. */
+    int edited;
+    unsigned raw_writes; /* _dt_raw_writes() at the load */
 } _dt_blocks_t;
+
+/* Counts the raw value writes (clone into, move, swap) of the process: they
+ * may put heap pieces into any tree. */
+unsigned _dt_raw_writes(void);
 
 void* _dt_blocks_alloc(_dt_blocks_t* blocks, size_t size);
 void _dt_blocks_free(_dt_blocks_t* blocks);
@@ -42,7 +52,8 @@ void _dt_blocks_recycle(_dt_blocks_t* blocks);
 /* dt_unload_datatree for a load that follows at once: the blocks stay. */
 void _dt_unload_for_load(dt_datatree_d* tree);
 
-/* Bit 31 of an array's capacity: its elements are in the tree's blocks. */
+/* Bit 31 of an array's capacity: its elements are in the tree's blocks,
+ * right after a pointer to the blocks (so an empty one has elements too). */
 #define DT_IN_BLOCKS_MARK 0x80000000u
 
 typedef struct _dt_string_t {
@@ -79,6 +90,7 @@ struct _dt_object_t {
     dt_rbtree_t* index; /* key value -> member record; owns neither. Built
                            at the first look-up by key, null before. */
     uint32_t flags;     /* DT_OBJECT_IN_BLOCKS, DT_MEMBERS_IN_BLOCKS */
+    _dt_blocks_t* blocks; /* with DT_OBJECT_IN_BLOCKS: the blocks it is in */
 };
 
 struct _dt_datatree_detail_t {
@@ -92,6 +104,8 @@ struct _dt_datatree_detail_t {
 /* Destroys the content; the value is null afterwards. Pieces in a tree's
  * blocks are left to the blocks. */
 void _dt_value_clear(dt_value_d* value);
+/* dt_clone_value into a value of the caller's own (no tree's slot). */
+void _dt_value_clone(const dt_value_d* src, dt_value_d* dst);
 /* Copies every piece of the value that is in a tree's blocks to the heap. */
 void _dt_value_detach(dt_value_d* value);
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length);

@@ -141,6 +141,50 @@ TEST(DtLoadedTree, ValuesTakenOutOutliveTheTree)
     EXPECT_EQ("{deep:[a,b,c]}", format(elem.get()));
 }
 
+TEST(DtLoadedTree, HeapValuesWrittenIntoALoadedTreeGoWithIt)
+{
+    // Leak checks of the sanitizer build see a piece the unload missed.
+    for (int how = 0; how < 4; ++how) {
+        Tree tree;
+        ASSERT_EQ(0, dt_load_datatree_string(tree, "{a:[1,[2]], b:{c:d}, e:\"\"}"));
+        dt_object_d* root = dt_root_as_object(tree);
+        dt_value_d* a = nullptr;
+        dt_value_d* b = nullptr;
+        dt_object_member_at(tree, root, 0, nullptr, &a);
+        dt_object_member_at(tree, root, 1, nullptr, &b);
+        Value heap = parse("{x:[\"long string value\",{y:z}]}");
+        switch (how) {
+        case 0:
+            dt_clone_value(tree, heap.get(), a);
+            break;
+        case 1:
+            dt_value_mem_swap(heap.get(), b);
+            break;
+        case 2: {
+            dt_value_d* inner = nullptr;
+            dt_array_elem_at(tree, arr(a), 1, &inner);
+            ASSERT_EQ(DT_OK, dt_udpate_array_elem_at(tree, arr(inner), 0, heap.get()));
+            memset(heap.get(), 0, sizeof(dt_value_d));
+            break;
+        }
+        default: {
+            Value key = str("c");
+            dt_value_d* found = nullptr;
+            dt_find_object_member_by_key(tree, obj(b), key.get(), &found, nullptr);
+            ASSERT_NE(nullptr, found);
+            ASSERT_EQ(DT_OK, dt_update_object_member_at(tree, obj(b), 0, heap.get()));
+            memset(heap.get(), 0, sizeof(dt_value_d));
+            break;
+        }
+        }
+        EXPECT_NE(std::string::npos, format(tree.root()).find("long string value")) << how;
+        if (how % 2)
+            dt_unload_datatree(tree);
+        else
+            ASSERT_EQ(0, dt_load_datatree_string(tree, "[]")) << "a reload frees the old content";
+    }
+}
+
 // The typing of the tree reader before it had its own number paths: the
 // standard whole-token conversions (integers clamped to 32 bits).
 std::string referenceTyping(const std::string& token)
