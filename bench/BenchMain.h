@@ -1,7 +1,10 @@
 // The shared main of the benchmark programs: runs the registered benchmarks
-// (five repetitions by default), keeps the median time of each, and prints the
-// ratios a program declares, each against its target. The last lines of a
-// program's output are its "RESULT" lines, the worst ratio of each group.
+// (five repetitions by default, in random interleaved order so that a change
+// of the machine's load spreads over all of them), keeps the median CPU time
+// of each (a single-threaded figure that other processes on a shared machine
+// disturb less than wall time), and prints the ratios a program declares, each
+// against its target. The last lines of a program's output are its "RESULT"
+// lines, the worst ratio of each group.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -32,9 +35,9 @@ public:
             if (run.error_occurred)
                 continue;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.str()] = run.GetAdjustedRealTime();
+                medians[run.run_name.str()] = run.GetAdjustedCPUTime();
             else if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.str()))
-                single[run.run_name.str()] = run.GetAdjustedRealTime();
+                single[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -60,9 +63,11 @@ inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios)
         repetitions = repetitions || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
     std::string five = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
     if (!repetitions) {
         args.push_back(&five[0]);
         args.push_back(&aggregates[0]);
+        args.push_back(&interleave[0]);
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());

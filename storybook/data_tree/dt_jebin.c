@@ -223,23 +223,13 @@ int dt_load_datatree_bin_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, con
     return _dt_bin_load(tree, handler, buffer, length);
 }
 
-/* Builds one value of the buffer into *out (a null value) from the tree's
- * blocks: counts come before the items, so every container is made in one
- * piece of null items and filled in place. A failure leaves what was built valid, so that
- * the tree can be unloaded. */
-static int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, int depth)
+/* Payload bytes of the scalar types, by type code. */
+static const unsigned char kWidths[DT_TYPE_COUNT] = {0, 4, 1, 1, 2, 2, 4, 4, 4, 4, 4, 8, 0, 0, 0};
+
+/* A scalar or a string of the given type into *out (a null value). */
+static inline int _dt_bin_leaf(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type)
 {
-    uint32_t type;
-    if (!_dt_bin_take_u32(c, &type))
-        return 0;
-    if (type >= DT_TYPE_COUNT) {
-        c->offset -= sizeof type;
-        return _dt_bin_fail(c, "bad type code");
-    }
-    switch (type) {
-    case DT_NULL:
-        return 1;
-    case DT_STRING: {
+    if (type == DT_STRING) {
         uint32_t n;
         if (!_dt_bin_take_u32(c, &n))
             return 0;
@@ -249,58 +239,81 @@ static int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* 
         if (chars[n] != 0)
             return _dt_bin_fail(c, "string without terminator");
         /* A string ends at its first zero byte, as the text reader's do. */
-        const char* zero = (const char*)memchr(chars, 0, n);
-        _dt_make_string(blocks, out, chars, zero ? (size_t)(zero - chars) : n);
+        size_t length = 0;
+        while (length < n && chars[length])
+            ++length;
+        _dt_make_string(blocks, out, chars, length);
         c->offset += (size_t)n + 1;
         return 1;
     }
-    case DT_OBJECT:
-    case DT_ARRAY: {
-        uint32_t n;
-        if (!_dt_bin_take_u32(c, &n))
-            return 0;
-        const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
-        if (n > _dt_bin_left(c) / least)
-            return _dt_bin_fail(c, "count past the end");
-        if (depth >= DT_MAX_DEPTH)
-            return _dt_bin_fail(c, "nested too deep");
-        if (type == DT_ARRAY) {
-            _dt_make_array(blocks, out, NULL, n);
-            for (uint32_t i = 0; i < n; ++i) {
-                if (!_dt_bin_build(c, blocks, &out->data.arr.elems[i], depth + 1))
-                    return 0;
-            }
-            return 1;
-        }
-        _dt_make_object(blocks, out, NULL, n);
-        dt_object_d* o = out->data.obj;
+    const size_t width = kWidths[type];
+    if (_dt_bin_left(c) < width)
+        return _dt_bin_fail(c, "truncated");
+    out->type = type;
+    const unsigned char* datum = c->base + c->offset;
+    switch (width) { /* constant sizes copy without a call */
+    case 1: memcpy(out->data.raw, datum, 1); break;
+    case 2: memcpy(out->data.raw, datum, 2); break;
+    case 4: memcpy(out->data.raw, datum, 4); break;
+    case 8: memcpy(out->data.raw, datum, 8); break;
+    default: break;
+    }
+    c->offset += width;
+    return 1;
+}
+
+static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth);
+
+/* Builds one value of the buffer into *out (a null value) from the tree's
+ * blocks. A failure leaves what was built valid, so that the tree can be
+ * unloaded. */
+static inline int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, int depth)
+{
+    uint32_t type;
+    if (!_dt_bin_take_u32(c, &type))
+        return 0;
+    if (type >= DT_TYPE_COUNT) {
+        c->offset -= sizeof type;
+        return _dt_bin_fail(c, "bad type code");
+    }
+    if (type == DT_OBJECT || type == DT_ARRAY)
+        return _dt_bin_container(c, blocks, out, type, depth);
+    return _dt_bin_leaf(c, blocks, out, type);
+}
+
+/* Counts come before the items, so every container is made in one piece of
+ * null items and filled in place. */
+static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth)
+{
+    uint32_t n;
+    if (!_dt_bin_take_u32(c, &n))
+        return 0;
+    const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
+    if (n > _dt_bin_left(c) / least)
+        return _dt_bin_fail(c, "count past the end");
+    if (depth >= DT_MAX_DEPTH)
+        return _dt_bin_fail(c, "nested too deep");
+    if (type == DT_ARRAY) {
+        _dt_make_array(blocks, out, NULL, n);
+        dt_value_d* elems = out->data.arr.elems;
         for (uint32_t i = 0; i < n; ++i) {
-            dt_value_d* key = o->members[i].key;
-            if (!_dt_bin_build(c, blocks, key, depth + 1))
+            if (!_dt_bin_build(c, blocks, &elems[i], depth + 1))
                 return 0;
+        }
+        return 1;
+    }
+    _dt_make_object(blocks, out, NULL, n);
+    _dt_pair_t* members = out->data.obj->members;
+    for (uint32_t i = 0; i < n; ++i) {
+        dt_value_d* key = members[i].key;
+        if (!_dt_bin_build(c, blocks, key, depth + 1))
+            return 0;
+        if (key->type == DT_OBJECT || key->type == DT_ARRAY)
             _dt_mark_key_readonly(key);
-            if (!_dt_bin_build(c, blocks, &o->members[i].member->value, depth + 1))
-                return 0;
-        }
-        return 1;
+        if (!_dt_bin_build(c, blocks, &members[i].member->value, depth + 1))
+            return 0;
     }
-    default: {
-        const size_t width = (size_t)_dt_type_width(type);
-        if (_dt_bin_left(c) < width)
-            return _dt_bin_fail(c, "truncated");
-        out->type = type;
-        const unsigned char* datum = c->base + c->offset;
-        switch (width) { /* constant sizes copy without a call */
-        case 1: memcpy(out->data.raw, datum, 1); break;
-        case 2: memcpy(out->data.raw, datum, 2); break;
-        case 4: memcpy(out->data.raw, datum, 4); break;
-        case 8: memcpy(out->data.raw, datum, 8); break;
-        default: break;
-        }
-        c->offset += width;
-        return 1;
-    }
-    }
+    return 1;
 }
 
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)

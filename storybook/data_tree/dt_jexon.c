@@ -8,6 +8,7 @@
 
 #include <assert.h>
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -179,6 +180,7 @@ typedef struct _dt_parser_t {
     dt_value_d* stack;
     size_t top;
     size_t stack_capacity;
+    dt_value_d inline_stack[32]; /* small texts need no allocation */
 } _dt_parser_t;
 
 static void _dt_tok_reserve(_dt_parser_t* p, size_t size)
@@ -411,8 +413,15 @@ static dt_type_t _dt_token_type(_dt_parser_t* p, const char* t, size_t n, _dt_da
 static dt_value_d* _dt_push(_dt_parser_t* p)
 {
     if (p->top == p->stack_capacity) {
-        p->stack_capacity = p->stack_capacity ? p->stack_capacity * 2 : 64;
-        p->stack = (dt_value_d*)dt_realloc((void**)&p->stack, p->stack_capacity * sizeof *p->stack);
+        const size_t capacity = p->stack_capacity * 2;
+        if (p->stack == p->inline_stack) {
+            dt_value_d* stack = (dt_value_d*)dt_malloc(capacity * sizeof *stack);
+            memcpy(stack, p->stack, p->top * sizeof *stack);
+            p->stack = stack;
+        } else {
+            p->stack = (dt_value_d*)dt_realloc((void**)&p->stack, capacity * sizeof *p->stack);
+        }
+        p->stack_capacity = capacity;
     }
     dt_value_d* v = &p->stack[p->top++];
     memset(v, 0, sizeof *v);
@@ -551,7 +560,9 @@ static int _dt_walk_value(_dt_parser_t* p, int depth)
 static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, _dt_blocks_t* blocks, dt_value_d* out)
 {
     _dt_parser_t p;
-    memset(&p, 0, sizeof p);
+    memset(&p, 0, offsetof(_dt_parser_t, inline_stack));
+    p.stack = p.inline_stack;
+    p.stack_capacity = sizeof p.inline_stack / sizeof p.inline_stack[0];
     p.ctx = ctx;
     p.is_separator = ctx->is_separator == _dt_is_separator_char ? NULL : ctx->is_separator;
     p.handler = handler;
@@ -561,7 +572,8 @@ static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, _dt_bloc
     if (out && p.top)
         *out = p.stack[0];
     free(p.tok);
-    free(p.stack);
+    if (p.stack != p.inline_stack)
+        free(p.stack);
     return st;
 }
 
