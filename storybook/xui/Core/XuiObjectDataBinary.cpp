@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "GEBase/File.h"
 #include "GEBase/trace.h"
@@ -82,23 +83,20 @@ size_t PlainPayloadBytes(uint32_t type)
     }
 }
 
-// Sequential reads that never go past the end of the file: every length and
-// count is checked against the bytes left before anything is allocated.
+// Sequential reads from the cache file's bytes in memory that never go past
+// their end: every length and count is checked against the bytes left before
+// anything is allocated.
 class XubReader {
 public:
-    explicit XubReader(File* file) : mFile(file)
-    {
-        long position = file->tell();
-        long size = file->getFileSize();
-        mLeft = position >= 0 && size > position ? static_cast<uint64_t>(size - position) : 0;
-    }
+    XubReader(const unsigned char* data, uint64_t size) : mCursor(data), mLeft(size) {}
 
     bool Bytes(void* out, uint64_t size)
     {
         if (size > mLeft)
             return false;
-        if (size && mFile->read(out, 1, static_cast<unsigned>(size)) != size)
-            return false;
+        if (size)
+            memcpy(out, mCursor, static_cast<size_t>(size));
+        mCursor += size;
         mLeft -= size;
         return true;
     }
@@ -169,9 +167,20 @@ public:
     uint64_t Left() const { return mLeft; }
 
 private:
-    File* mFile;
+    const unsigned char* mCursor;
     uint64_t mLeft;
 };
+
+// The bytes of an open file from its position to its end.
+bool ReadRest(File* file, std::vector<unsigned char>* bytes)
+{
+    long position = file->tell();
+    long size = file->getFileSize();
+    if (position < 0 || size < position)
+        return false;
+    bytes->resize(static_cast<size_t>(size - position));
+    return bytes->empty() || file->read(bytes->data(), 1, static_cast<unsigned>(bytes->size())) == bytes->size();
+}
 
 class XubWriter {
 public:
@@ -526,8 +535,15 @@ std::string WithExtension(const std::string& path, size_t dot, const char* exten
 
 bool ReadString(File* file, std::string* text)
 {
-    XubReader in(file);
-    return in.String(text);
+    uint32_t length = 0;
+    if (!file || file->read(&length, sizeof(length), 1) != 1)
+        return false;
+    long position = file->tell();
+    long size = file->getFileSize();
+    if (position < 0 || size < position || length > static_cast<unsigned long>(size - position))
+        return false;
+    text->assign(length, '\0');
+    return length == 0 || file->read(&(*text)[0], 1, length) == length;
 }
 
 char* ReadHeapString(File* file)
@@ -548,10 +564,15 @@ XUIRESULT Read_XUIObjectData(const char*, XUIObjectData* node, File* file)
     XUIObjectData* root = nullptr;
     for (XUIObjectData* up = node->pParent; up; up = up->pParent)
         root = up;
-    XubReader in(file);
-    if (!ReadNode(in, node, root))
+    std::vector<unsigned char> bytes;
+    long start = file->tell();
+    if (!ReadRest(file, &bytes))
         return XUI_E_FAIL;
-    return XUI_S_OK;
+    XubReader in(bytes.data(), bytes.size());
+    bool read = ReadNode(in, node, root);
+    // The file stands right after the record, as if read field by field.
+    file->seek(start + static_cast<long>(bytes.size() - in.Left()), SEEK_SET);
+    return read ? XUI_S_OK : XUI_E_FAIL;
 }
 
 XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** out)
@@ -567,11 +588,19 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
         TRACE_ALWAYS("%s", kBadFormat);
         return XUI_E_FAIL;
     }
+    // The file is read whole and decoded from memory.
+    std::vector<unsigned char> bytes;
+    if (!ReadRest(&file, &bytes)) {
+        TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s cannot be read", cachePath);
+        return XUI_E_FAIL;
+    }
+    file.close();
     XUIObjectData* root = static_cast<XUIObjectData*>(XUI_ALLOC(sizeof(XUIObjectData)));
     if (!root)
         return XUI_E_OUTOFMEMORY;
     XUIObjectData_Construct(root);
-    if (XUI_FAILED(Read_XUIObjectData(cachePath, root, &file))) {
+    XubReader in(bytes.data(), bytes.size());
+    if (!ReadNode(in, root, nullptr)) {
         TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s is damaged or truncated", cachePath);
         XUIObjectData_Destruct(root);
         XuiFree(root);
