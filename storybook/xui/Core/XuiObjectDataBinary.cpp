@@ -171,15 +171,20 @@ private:
     uint64_t mLeft;
 };
 
-// The bytes of an open file from its position to its end.
+// The bytes of an open file from its position to its end, read until the
+// end shows (no seeks to learn the size).
 bool ReadRest(File* file, std::vector<unsigned char>* bytes)
 {
-    long position = file->tell();
-    long size = file->getFileSize();
-    if (position < 0 || size < position)
-        return false;
-    bytes->resize(static_cast<size_t>(size - position));
-    return bytes->empty() || file->read(bytes->data(), 1, static_cast<unsigned>(bytes->size())) == bytes->size();
+    size_t n = 0;
+    bytes->resize(4096);
+    for (;;) {
+        n += file->read(bytes->data() + n, 1, static_cast<unsigned>(bytes->size() - n));
+        if (n < bytes->size())
+            break;
+        bytes->resize(bytes->size() * 2);
+    }
+    bytes->resize(n);
+    return !file->error();
 }
 
 class XubWriter {
@@ -513,6 +518,18 @@ bool WriteNode(XubWriter& out, XUIObjectData* node, XUIObjectData* root)
     return out.Ok();
 }
 
+// The size word and the header at the start of a cache's bytes.
+bool ParseHeader(const std::string& bytes, XubHeader* header)
+{
+    uint32_t size = 0;
+    if (bytes.size() < sizeof(size) + sizeof(*header))
+        return false;
+    memcpy(&size, bytes.data(), sizeof(size));
+    memcpy(header, bytes.data() + sizeof(size), sizeof(*header));
+    return size == kXubHeaderSize && header->magic == kXubMagic && header->version == kXubVersion
+           && header->pathSize == kXubPathSize && header->path[0] != '\0';
+}
+
 bool ReadHeader(File* file, XubHeader* header)
 {
     uint32_t size = 0;
@@ -580,26 +597,21 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
     if (!out)
         return XUI_E_POINTER;
     *out = nullptr;
-    File file;
-    if (!cachePath || !file.open(cachePath, "rb"))
+    // The file is read whole and decoded from memory.
+    std::string bytes;
+    if (!cachePath || !File::readWholeFile(cachePath, &bytes))
         return XUI_E_FAIL;
     XubHeader header;
-    if (!ReadHeader(&file, &header)) {
+    if (!ParseHeader(bytes, &header)) {
         TRACE_ALWAYS("%s", kBadFormat);
         return XUI_E_FAIL;
     }
-    // The file is read whole and decoded from memory.
-    std::vector<unsigned char> bytes;
-    if (!ReadRest(&file, &bytes)) {
-        TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s cannot be read", cachePath);
-        return XUI_E_FAIL;
-    }
-    file.close();
     XUIObjectData* root = static_cast<XUIObjectData*>(XUI_ALLOC(sizeof(XUIObjectData)));
     if (!root)
         return XUI_E_OUTOFMEMORY;
     XUIObjectData_Construct(root);
-    XubReader in(bytes.data(), bytes.size());
+    const size_t body = sizeof(uint32_t) + sizeof(header);
+    XubReader in(reinterpret_cast<const unsigned char*>(bytes.data()) + body, bytes.size() - body);
     if (!ReadNode(in, root, nullptr)) {
         TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s is damaged or truncated", cachePath);
         XUIObjectData_Destruct(root);
