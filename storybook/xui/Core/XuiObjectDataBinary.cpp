@@ -1,5 +1,6 @@
 #include "xui/Core/XuiObjectDataBinary.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -164,11 +165,73 @@ public:
         }
     }
 
+    // A stored text in place: its bytes up to its first NUL, not terminated.
+    bool View(const char** chars, size_t* length)
+    {
+        uint32_t stored;
+        if (!U32(&stored) || stored > mLeft)
+            return false;
+        *chars = reinterpret_cast<const char*>(mCursor);
+        const void* zero = memchr(mCursor, 0, stored);
+        *length = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - mCursor) : stored;
+        mCursor += stored;
+        mLeft -= stored;
+        return true;
+    }
+
     uint64_t Left() const { return mLeft; }
 
+    // The look-ups a load repeats for every node and property, remembered
+    // for the load: a class and its interned name by the class name, a
+    // property definition by class and name.
+    struct ClassLookup {
+        std::string name;
+        const char* interned = nullptr;
+        _XUICLASS* hClass = nullptr;
+    };
+    ClassLookup& FindClass(const char* name)
+    {
+        ClassLookup& entry = mClasses[Mix(name, strlen(name), nullptr) % kClassSlots];
+        if (!entry.interned || entry.name != name) {
+            entry.name = name;
+            entry.interned = XuiInternDataString(name);
+            entry.hClass = XuiFindClass(name);
+        }
+        return entry;
+    }
+    const XUIElementPropDef* FindPropDef(_XUICLASS* hClass, const char* name, size_t length)
+    {
+        DefLookup& entry = mDefs[Mix(name, length, hClass) % kDefSlots];
+        if (!entry.known || entry.hClass != hClass || entry.name.compare(0, std::string::npos, name, length) != 0) {
+            entry.known = true;
+            entry.hClass = hClass;
+            entry.name.assign(name, length);
+            entry.def = XuiFindClassPropDef(hClass, entry.name.c_str());
+        }
+        return entry.def;
+    }
+
 private:
+    static constexpr size_t kClassSlots = 32;
+    static constexpr size_t kDefSlots = 128;
+    struct DefLookup {
+        bool known = false;
+        _XUICLASS* hClass = nullptr;
+        std::string name;
+        const XUIElementPropDef* def = nullptr;
+    };
+    static size_t Mix(const char* text, size_t length, const void* salt)
+    {
+        uint64_t h = 1469598103934665603ull ^ reinterpret_cast<uintptr_t>(salt);
+        for (size_t i = 0; i < length; ++i)
+            h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
     const unsigned char* mCursor;
     uint64_t mLeft;
+    std::array<ClassLookup, kClassSlots> mClasses;
+    std::array<DefLookup, kDefSlots> mDefs;
 };
 
 // The bytes of an open file from its position to its end, read until the
@@ -347,8 +410,9 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             break;
         }
     }
-    node->szClassName = XuiInternDataString(className);
-    _XUICLASS* hClass = XuiFindClass(className);
+    const XubReader::ClassLookup& found = in.FindClass(className);
+    node->szClassName = found.interned;
+    _XUICLASS* hClass = found.hClass;
 
     uint32_t propSize = HeadWord(head, 64), propCount = HeadWord(head, 68);
     uint32_t childSize = HeadWord(head, 72), childCount = HeadWord(head, 76);
@@ -368,9 +432,10 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
         node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
         for (uint32_t i = 0; i < propCount; ++i) {
             XUIPropertyData* record = static_cast<XUIPropertyData*>(node->pProperties->At(static_cast<int32_t>(i)));
-            std::string name;
+            const char* name;
+            size_t nameLength;
             uint16_t flagsWord;
-            if (!in.U16(&flagsWord) || !in.U16(&record->wReserved) || !in.Text(&name))
+            if (!in.U16(&flagsWord) || !in.U16(&record->wReserved) || !in.View(&name, &nameLength))
                 return false;
             XUIElementPropVal* value = static_cast<XUIElementPropVal*>(XUI_ALLOC(sizeof(XUIElementPropVal)));
             if (!value)
@@ -378,7 +443,7 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             XUIElementPropVal_Construct(value);
             record->wFlags = XUI_PROPDATA_OWNS_VALUE;
             record->pValue = value;
-            record->pDef = XuiFindClassPropDef(hClass, name.c_str());
+            record->pDef = in.FindPropDef(hClass, name, nameLength);
             if (!record->pDef)
                 TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
             if (!in.Value(value))
