@@ -5,6 +5,7 @@
 
 #include <assert.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -32,19 +33,27 @@ static const uint32_t kGrowStep = 16;
 
 /* ---- memory ---- */
 
+/* No caller can go on without the memory it asked for: the library stops in
+ * every build, saying why, rather than writing through a null pointer. */
+static void* _dt_checked(void* p, size_t size)
+{
+    if (!p) {
+        fflush(stdout);
+        fprintf(stderr, "%s(%d): fatal: data tree out of memory (%zu bytes)\n", __FILE__, __LINE__, size);
+        abort();
+    }
+    return p;
+}
+
 void* dt_malloc(size_t size)
 {
-    void* ret = malloc(size ? size : 1);
-    assert(ret && "ret");
-    return ret;
+    return _dt_checked(malloc(size ? size : 1), size);
 }
 
 void* dt_realloc(void** p, size_t size)
 {
     assert(p);
-    void* ret = realloc(*p, size ? size : 1);
-    assert(ret && "ret");
-    return ret;
+    return _dt_checked(realloc(*p, size ? size : 1), size);
 }
 
 void dt_free(void** p)
@@ -622,7 +631,8 @@ void _dt_unload_for_load(dt_datatree_d* tree)
 void dt_destroy_datatree(dt_datatree_d* tree)
 {
     assert(tree && tree != DT_NO_TREE);
-    assert(tree->root.type == DT_NULL && "Did you foget to unload this datatree?");
+    /* A tree destroyed while loaded is unloaded first, so nothing leaks. */
+    _dt_clear_root(tree);
     xpl_close(&tree->xpl);
     _dt_blocks_free(&tree->blocks);
     free(tree);
@@ -688,16 +698,19 @@ int _dt_create_typed_value(dt_value_d* v, va_list ap)
         break;
     case DT_STRING: {
         const char* s = va_arg(ap, const char*);
-        assert(s);
+        if (!s) {
+            _dt_trace("dt_create_value: a null text for a string; the value stays null");
+            return 0;
+        }
         _dt_value_set_string(v, s, strlen(s));
         return 1;
     }
     case DT_OBJECT:
     case DT_ARRAY:
-        assert(!"Not supported");
+        _dt_trace("dt_create_value: objects and arrays are made from text, not from a type code (%d)", type);
         return 0;
     default:
-        assert(!"Invalid type");
+        _dt_trace("dt_create_value: invalid type code %d", type);
         return 0;
     }
     v->type = (uint32_t)type;
@@ -938,8 +951,9 @@ void _dt_value_clone(const dt_value_d* src, dt_value_d* dst)
 void dt_clone_value(dt_datatree_d* tree, const dt_value_d* src, dt_value_d* dst)
 {
     assert(tree && src && dst);
-    assert(src != dst);
     (void)tree;
+    if (src == dst)
+        return; /* a value is its own copy; clearing first would destroy the source */
     _dt_raw_write();
     _dt_value_clear(dst);
     _dt_clone(src, dst);

@@ -121,6 +121,9 @@ void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* i
 /* Readers mark keys that are objects or arrays read-only. */
 void _dt_mark_key_readonly(dt_value_d* key);
 
+/* A line in the module's trace, printf-style. */
+void _dt_trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 /* The text form's separator test (blanks, ',', ':', quotes, ()<>[]{}). */
 int _dt_is_separator_char(unsigned char c);
 int _dt_xpl_is_rsolidus(unsigned char c);

@@ -63,10 +63,14 @@ static void _dt_bin_write_value(_dt_bin_writer_t* w, const dt_value_d* v)
             _dt_bin_write_value(w, &v->data.arr.elems[i]);
         break;
     }
-    default:
-        assert(v->type < DT_TYPE_COUNT);
-        _dt_bin_put(w, v->data.raw, (size_t)_dt_type_width(v->type));
+    default: {
+        /* Only a value written over by hand has another type; its payload
+         * is left out, so that the reader refuses the buffer. */
+        int width = _dt_type_width(v->type);
+        if (width > 0)
+            _dt_bin_put(w, v->data.raw, (size_t)width);
         break;
+    }
     }
 }
 

@@ -1010,7 +1010,10 @@ void dt_destroy_command(dt_command_d* command)
 
 const char* dt_query_status_message(dt_query_status_t status)
 {
-    assert(status >= 0 && status < DTQ_STATUS_COUNT);
+    if (status < 0 || status >= DTQ_STATUS_COUNT) {
+        assert(!"Invalid status");
+        return NULL;
+    }
     return _DTQ_STATUS_MSG[status];
 }
 
