@@ -482,22 +482,6 @@ static dt_value_d* _dt_array_append(dt_array_d* a)
     return &a->elems[n];
 }
 
-void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, const char* chars, size_t length)
-{
-    if (!blocks) {
-        _dt_value_set_string(value, chars, length);
-        return;
-    }
-    _dt_string_t* s = (_dt_string_t*)_dt_blocks_alloc(blocks, sizeof *s + length + 1);
-    s->chars = (char*)(s + 1);
-    s->capacity = 0;
-    s->length = (uint32_t)length;
-    memcpy(s->chars, chars, length);
-    s->chars[length] = 0;
-    value->type = DT_STRING;
-    value->data.str = s;
-}
-
 void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
 {
     dt_object_d* o;
@@ -518,7 +502,7 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
     }
     /* The record, the member array and the member records in one piece. */
     const size_t head = _dt_align(sizeof *o);
-    char* piece = (char*)_dt_blocks_alloc(blocks, head + count * (sizeof(_dt_pair_t) + sizeof(_dt_member_block_t)));
+    char* piece = (char*)_dt_blocks_take(blocks, head + count * (sizeof(_dt_pair_t) + sizeof(_dt_member_block_t)));
     o = (dt_object_d*)piece;
     o->members = count ? (_dt_pair_t*)(piece + head) : NULL;
     o->capacity = count;
@@ -535,9 +519,6 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
             r->member.value = items[2 * i + 1];
             r->key = items[2 * i];
             _dt_mark_key_readonly(&r->key);
-        } else {
-            memset(&r->member.value, 0, sizeof r->member.value);
-            memset(&r->key, 0, sizeof r->key);
         }
         o->members[i].key = &r->key;
         o->members[i].member = &r->member;
@@ -551,7 +532,7 @@ void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* i
     memset(value, 0, sizeof *value);
     value->type = DT_ARRAY;
     if (blocks) {
-        _dt_blocks_t** head = (_dt_blocks_t**)_dt_blocks_alloc(blocks, sizeof *head + count * sizeof(dt_value_d));
+        _dt_blocks_t** head = (_dt_blocks_t**)_dt_blocks_take(blocks, sizeof *head + count * sizeof(dt_value_d));
         *head = blocks;
         value->data.arr.elems = (dt_value_d*)(head + 1);
         value->data.arr.capacity = count | DT_IN_BLOCKS_MARK;
@@ -563,7 +544,7 @@ void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* i
     }
     if (items)
         memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
-    else
+    else if (!blocks)
         memset(value->data.arr.elems, 0, count * sizeof(dt_value_d));
     value->data.arr.count = count;
 }

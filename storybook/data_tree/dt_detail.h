@@ -4,6 +4,7 @@
 #define DT_DETAIL_H
 
 #include <stdarg.h>
+#include <string.h>
 
 #include "GEBase/xpl/xpl.h"
 #include "data_tree/dt_core.h"
@@ -45,7 +46,18 @@ typedef struct _dt_blocks_t {
  * may put heap pieces into any tree. */
 unsigned _dt_raw_writes(void);
 
+/* A piece of size bytes, 8-aligned: the readers' every allocation. */
 void* _dt_blocks_alloc(_dt_blocks_t* blocks, size_t size);
+static inline void* _dt_blocks_take(_dt_blocks_t* blocks, size_t size)
+{
+    size = (size + 7) & ~(size_t)7;
+    if ((size_t)(blocks->end - blocks->cursor) >= size) {
+        void* p = blocks->cursor;
+        blocks->cursor += size;
+        return p;
+    }
+    return _dt_blocks_alloc(blocks, size);
+}
 void _dt_blocks_free(_dt_blocks_t* blocks);
 /* Makes every block spare: a load into a loaded tree reuses its memory. */
 void _dt_blocks_recycle(_dt_blocks_t* blocks);
@@ -111,11 +123,26 @@ void _dt_value_detach(dt_value_d* value);
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length);
 /* Readers' constructors: with blocks, the pieces come from them; without,
  * from the heap. The string is not cleared first. */
-void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, const char* chars, size_t length);
+static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, const char* chars, size_t length)
+{
+    if (!blocks) {
+        _dt_value_set_string(value, chars, length);
+        return;
+    }
+    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + length + 1);
+    s->chars = (char*)(s + 1);
+    s->capacity = 0;
+    s->length = (uint32_t)length;
+    memcpy(s->chars, chars, length);
+    s->chars[length] = 0;
+    value->type = DT_STRING;
+    value->data.str = s;
+}
 /* An object of the count keys and values at items (key, value, key, ...) or an
  * array of the count values at items; the items are moved in. Keys that are
- * objects or arrays are marked read-only. Null items: count null members or
- * elements, to be filled in place. */
+ * objects or arrays are marked read-only. Null items and blocks: count members
+ * or elements left unwritten, which the caller writes in place (and marks the
+ * keys); until then the value may only be dropped with its blocks. */
 void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count);
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count);
 /* Readers mark keys that are objects or arrays read-only. */

@@ -230,9 +230,10 @@ int dt_load_datatree_bin_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, con
 /* Payload bytes of the scalar types, by type code. */
 static const unsigned char kWidths[DT_TYPE_COUNT] = {0, 4, 1, 1, 2, 2, 4, 4, 4, 4, 4, 8, 0, 0, 0};
 
-/* A scalar or a string of the given type into *out (a null value). */
+/* A scalar or a string of the given type into *out, which it writes whole. */
 static inline int _dt_bin_leaf(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type)
 {
+    memset(out, 0, sizeof *out);
     if (type == DT_STRING) {
         uint32_t n;
         if (!_dt_bin_take_u32(c, &n))
@@ -268,9 +269,9 @@ static inline int _dt_bin_leaf(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_val
 
 static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth);
 
-/* Builds one value of the buffer into *out (a null value) from the tree's
- * blocks. A failure leaves what was built valid, so that the tree can be
- * unloaded. */
+/* Builds one value of the buffer into *out from the tree's blocks, writing
+ * it whole. After a failure the values built hold unwritten items: the tree
+ * is dropped with its blocks, without a walk. */
 static inline int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, int depth)
 {
     uint32_t type;
@@ -297,6 +298,7 @@ static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value
         return _dt_bin_fail(c, "count past the end");
     if (depth >= DT_MAX_DEPTH)
         return _dt_bin_fail(c, "nested too deep");
+    memset(out, 0, sizeof *out);
     if (type == DT_ARRAY) {
         _dt_make_array(blocks, out, NULL, n);
         dt_value_d* elems = out->data.arr.elems;
@@ -333,6 +335,9 @@ int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
         return DT_OK;
     if (tree->on_error)
         tree->on_error(DT_LOAD_FAILED, _DT_STATUS_MSG[DT_LOAD_FAILED], c.damage, 0, c.offset);
-    dt_unload_datatree(tree); /* a damaged buffer leaves no half tree */
+    /* A damaged buffer leaves no half tree. All of it is in the blocks, some
+     * of it unwritten: it goes with them, unwalked. */
+    memset(&tree->root, 0, sizeof tree->root);
+    _dt_blocks_free(&tree->blocks);
     return DT_LOAD_FAILED;
 }
