@@ -243,11 +243,9 @@ static inline int _dt_bin_leaf(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_val
         const char* chars = (const char*)c->base + c->offset;
         if (chars[n] != 0)
             return _dt_bin_fail(c, "string without terminator");
-        /* A string ends at its first zero byte, as the text reader's do. */
-        size_t length = 0;
-        while (length < n && chars[length])
-            ++length;
-        _dt_make_string(blocks, out, chars, length);
+        /* A string ends at its first zero byte, as the text reader's do (the
+         * terminator checked above bounds the count). */
+        _dt_make_string(blocks, out, chars, strlen(chars));
         c->offset += (size_t)n + 1;
         return 1;
     }
