@@ -983,6 +983,11 @@ _XUIOBJ* Xui::XuiPickObject(float x, float y, _XUIOBJ* hObj, _XUICLASS* hClass)
     return outer;
 }
 
+XUIVector Xui::XuiTransformCoord(const XUIVector& point, const XUIMatrix& matrix)
+{
+    return TransformPoint(point, matrix);
+}
+
 XUIRESULT Xui::XuiElement_GetLocalHotPoint(XuiElement* element, float x, float y, float* outX, float* outY)
 {
     if (!element)

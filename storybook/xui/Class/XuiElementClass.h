@@ -205,6 +205,8 @@ int XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj);
 // The deepest object of the class (or a canvas) under the point, or null.
 _XUIOBJ* XuiPickObject(float x, float y, _XUIOBJ* hObj, _XUICLASS* hClass);
 XUIRESULT XuiElement_GetLocalHotPoint(XuiElement* element, float x, float y, float* outX, float* outY);
+// The point (x, y, z, 1) times the matrix (row vectors).
+XUIVector XuiTransformCoord(const XUIVector& point, const XUIMatrix& matrix);
 // Sends keys to the children that hear them without focus.
 XUIRESULT XuiHandOutInputKeyMessage(_XUIOBJ* hObj, XUIMessageInput* key, int32_t down);
 

@@ -1,8 +1,11 @@
 #include "AcceptanceClasses.h"
 
+#include <cstdio>
+
 #include "GERender/GLPort.h"
 #include "GERender/RHI.h"
 #include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiDragableItemClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiNameTable.h"
 #include "xui/Core/XuiRender_GL.h"
@@ -84,16 +87,39 @@ XUIRESULT TestPressControl::OnMouseUp(XUIMessageMouse*, int32_t& handled)
     return XuiControlPlayStandardVisual(XuiGetOuter(m_hObj));
 }
 
+XUIRESULT TestReportScene::OnNotify(XUINotify* notify, int32_t&)
+{
+    if (!notify || !notify->pvData)
+        return XUI_S_OK;
+    const int32_t* words = static_cast<const int32_t*>(notify->pvData);
+    const char* source = Xui::XuiObjectId(notify->hObjSource);
+    if (notify->dwNotify == XN_VALUE_CHANGING)
+        printf("acceptance: %s value changing %d -> %d\n", source, words[0], words[1]);
+    else if (notify->dwNotify == XN_VALUE_CHANGED)
+        printf("acceptance: %s value changed %d\n", source, words[0]);
+    return XUI_S_OK;
+}
+
+XUIRESULT TestReportScene::OnDragDrop(XUIMessageDragDrop* drop, int32_t&)
+{
+    if (drop)
+        printf("acceptance: %s dropped on %s\n", Xui::XuiObjectId(drop->hItem), Xui::XuiObjectId(drop->hContainer));
+    return XUI_S_OK;
+}
+
 XUIRESULT RegisterClasses()
 {
     XUIRESULT hr = TestBox::Register();
     if (XUI_SUCCEEDED(hr))
         hr = TestPressControl::Register();
+    if (XUI_SUCCEEDED(hr))
+        hr = TestReportScene::Register();
     return hr;
 }
 
 XUIRESULT UnregisterClasses()
 {
+    TestReportScene::Unregister();
     TestPressControl::Unregister();
     return TestBox::Unregister();
 }
