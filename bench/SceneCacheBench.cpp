@@ -27,24 +27,15 @@ void Free(XUIObjectData* data)
     XuiFree(data);
 }
 
-void ParseText(benchmark::State& state, const Scene* scene)
+// Loads the scene again and again from its text, or from its cache.
+void Load(benchmark::State& state, const Scene* scene, bool fromCache)
 {
     for (auto _ : state) {
         XUIObjectData* data = nullptr;
-        if (XUI_FAILED(XuiLoadObjectDataFromText(scene->xui.c_str(), &data))) {
-            state.SkipWithError("the scene did not parse");
-            break;
-        }
-        Free(data);
-    }
-}
-
-void LoadCache(benchmark::State& state, const Scene* scene)
-{
-    for (auto _ : state) {
-        XUIObjectData* data = nullptr;
-        if (XUI_FAILED(_XuiLoadObjectDataFromBinary(scene->xub.c_str(), &data))) {
-            state.SkipWithError("the cache did not load");
+        XUIRESULT hr = fromCache ? _XuiLoadObjectDataFromBinary(scene->xub.c_str(), &data)
+                                 : XuiLoadObjectDataFromText(scene->xui.c_str(), &data);
+        if (XUI_FAILED(hr)) {
+            state.SkipWithError("the scene did not load");
             break;
         }
         Free(data);
@@ -139,8 +130,8 @@ int main(int argc, char** argv)
             continue;
         }
         Free(data);
-        benchmark::RegisterBenchmark(("Scene/ParseXui/" + scene.name).c_str(), ParseText, &scene);
-        benchmark::RegisterBenchmark(("Scene/LoadXub/" + scene.name).c_str(), LoadCache, &scene);
+        benchmark::RegisterBenchmark(("Scene/ParseXui/" + scene.name).c_str(), Load, &scene, false);
+        benchmark::RegisterBenchmark(("Scene/LoadXub/" + scene.name).c_str(), Load, &scene, true);
         ratios.push_back({"scene .xub load vs .xui parse", ".xub load vs .xui parse, " + scene.name,
                           "Scene/ParseXui/" + scene.name, "Scene/LoadXub/" + scene.name, 5.0, true});
     }

@@ -144,43 +144,68 @@ static int _dt_bin_header(_dt_bin_cursor_t* c)
     return 1;
 }
 
+/* A value's type code. */
+static inline int _dt_bin_type(_dt_bin_cursor_t* c, uint32_t* type)
+{
+    if (!_dt_bin_take_u32(c, type))
+        return 0;
+    if (*type >= DT_TYPE_COUNT) {
+        c->offset -= sizeof *type;
+        return _dt_bin_fail(c, "bad type code");
+    }
+    return 1;
+}
+
+/* A string's bytes in the buffer, zero-terminated. */
+static inline int _dt_bin_string(_dt_bin_cursor_t* c, const char** chars)
+{
+    uint32_t n;
+    if (!_dt_bin_take_u32(c, &n))
+        return 0;
+    if (n >= _dt_bin_left(c))
+        return _dt_bin_fail(c, "string past the end");
+    *chars = (const char*)c->base + c->offset;
+    if ((*chars)[n] != 0)
+        return _dt_bin_fail(c, "string without terminator");
+    c->offset += (size_t)n + 1;
+    return 1;
+}
+
+/* A container's item count, bounded by the bytes left and the depth. */
+static inline int _dt_bin_count(_dt_bin_cursor_t* c, uint32_t type, int depth, uint32_t* n)
+{
+    if (!_dt_bin_take_u32(c, n))
+        return 0;
+    /* Every member takes two type codes, every element one. */
+    const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
+    if (*n > _dt_bin_left(c) / least)
+        return _dt_bin_fail(c, "count past the end");
+    if (depth >= DT_MAX_DEPTH)
+        return _dt_bin_fail(c, "nested too deep");
+    return 1;
+}
+
 static int _dt_bin_walk(_dt_bin_cursor_t* c, dt_sad_handler_t* h, int depth)
 {
     uint32_t type;
-    if (!_dt_bin_take_u32(c, &type))
+    if (!_dt_bin_type(c, &type))
         return 0;
-    if (type >= DT_TYPE_COUNT) {
-        c->offset -= sizeof type;
-        return _dt_bin_fail(c, "bad type code");
-    }
     switch (type) {
     case DT_NULL:
         _dt_emit_value(h, DT_NULL, NULL);
         return 1;
     case DT_STRING: {
-        uint32_t n;
-        if (!_dt_bin_take_u32(c, &n))
+        const char* chars;
+        if (!_dt_bin_string(c, &chars))
             return 0;
-        if (n >= _dt_bin_left(c))
-            return _dt_bin_fail(c, "string past the end");
-        const char* chars = (const char*)c->base + c->offset;
-        if (chars[n] != 0)
-            return _dt_bin_fail(c, "string without terminator");
         _dt_emit_value(h, DT_STRING, chars);
-        c->offset += (size_t)n + 1;
         return 1;
     }
     case DT_OBJECT:
     case DT_ARRAY: {
         uint32_t n;
-        if (!_dt_bin_take_u32(c, &n))
+        if (!_dt_bin_count(c, type, depth, &n))
             return 0;
-        /* Every member takes two type codes, every element one. */
-        const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
-        if (n > _dt_bin_left(c) / least)
-            return _dt_bin_fail(c, "count past the end");
-        if (depth >= DT_MAX_DEPTH)
-            return _dt_bin_fail(c, "nested too deep");
         _dt_emit_begin(h, type == DT_OBJECT);
         const uint32_t values = type == DT_OBJECT ? 2 * n : n;
         for (uint32_t i = 0; i < values; ++i) {
@@ -235,18 +260,11 @@ static inline int _dt_bin_leaf(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_val
 {
     memset(out, 0, sizeof *out);
     if (type == DT_STRING) {
-        uint32_t n;
-        if (!_dt_bin_take_u32(c, &n))
+        const char* chars;
+        if (!_dt_bin_string(c, &chars))
             return 0;
-        if (n >= _dt_bin_left(c))
-            return _dt_bin_fail(c, "string past the end");
-        const char* chars = (const char*)c->base + c->offset;
-        if (chars[n] != 0)
-            return _dt_bin_fail(c, "string without terminator");
-        /* A string ends at its first zero byte, as the text reader's do (the
-         * terminator checked above bounds the count). */
+        /* A string ends at its first zero byte, as the text reader's do. */
         _dt_make_string(blocks, out, chars, strlen(chars));
-        c->offset += (size_t)n + 1;
         return 1;
     }
     const size_t width = kWidths[type];
@@ -273,12 +291,8 @@ static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value
 static inline int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, int depth)
 {
     uint32_t type;
-    if (!_dt_bin_take_u32(c, &type))
+    if (!_dt_bin_type(c, &type))
         return 0;
-    if (type >= DT_TYPE_COUNT) {
-        c->offset -= sizeof type;
-        return _dt_bin_fail(c, "bad type code");
-    }
     if (type == DT_OBJECT || type == DT_ARRAY)
         return _dt_bin_container(c, blocks, out, type, depth);
     return _dt_bin_leaf(c, blocks, out, type);
@@ -289,13 +303,8 @@ static inline int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_va
 static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth)
 {
     uint32_t n;
-    if (!_dt_bin_take_u32(c, &n))
+    if (!_dt_bin_count(c, type, depth, &n))
         return 0;
-    const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
-    if (n > _dt_bin_left(c) / least)
-        return _dt_bin_fail(c, "count past the end");
-    if (depth >= DT_MAX_DEPTH)
-        return _dt_bin_fail(c, "nested too deep");
     memset(out, 0, sizeof *out);
     if (type == DT_ARRAY) {
         _dt_make_array(blocks, out, NULL, n);
