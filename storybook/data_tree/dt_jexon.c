@@ -476,6 +476,22 @@ static void _dt_close_container(_dt_parser_t* p, int object, size_t base)
     *_dt_push(p) = made;
 }
 
+/* Passes blanks and comments ('quoted', to the next quote or the end), as the
+ * command reader does, in line. */
+static inline void _dt_skip(xpl_context_t* ctx)
+{
+    const char* c = ctx->cursor;
+    for (;;) {
+        while (*c == ' ' || *c == '\n' || *c == '\t' || *c == '\r')
+            ++c;
+        if (*c != '\'')
+            break;
+        const char* close = strchr(c + 1, '\'');
+        c = close ? close + 1 : c + strlen(c);
+    }
+    ctx->cursor = c;
+}
+
 static int _dt_walk_value(_dt_parser_t* p, int depth);
 
 /* Members or elements after the opening character, up to the closing one. */
@@ -484,7 +500,7 @@ static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
     xpl_context_t* ctx = p->ctx;
     const char close = object ? '}' : ']';
     ++ctx->cursor;
-    _xpl_skip_blanks_and_comments(ctx);
+    _dt_skip(ctx);
     if (*ctx->cursor == close) {
         ++ctx->cursor;
         return DT_OK;
@@ -497,7 +513,7 @@ static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
             if (*ctx->cursor != ':')
                 return DT_COLON_EXPECTED;
             ++ctx->cursor;
-            _xpl_skip_blanks_and_comments(ctx);
+            _dt_skip(ctx);
             st = _dt_walk_value(p, depth + 1);
             if (st)
                 return st;
@@ -506,20 +522,12 @@ static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
             ++ctx->cursor;
             continue;
         }
-        _xpl_skip_blanks_and_comments(ctx);
+        _dt_skip(ctx);
         if (*ctx->cursor != close)
             return object ? DT_RBRACE_EXPECTED : DT_RBRACKET_EXPECTED;
         ++ctx->cursor;
         return DT_OK;
     }
-}
-
-/* Passes blanks and comments; most values have none before them. */
-static void _dt_skip(xpl_context_t* ctx)
-{
-    const unsigned char c = (unsigned char)*ctx->cursor;
-    if (_xpl_is_blank(c) || c == '\'')
-        _xpl_skip_blanks_and_comments(ctx);
 }
 
 static int _dt_walk_value(_dt_parser_t* p, int depth)
