@@ -3,9 +3,12 @@
 #include "GEBase/trace.h"
 #include "Selk/AtomicFile.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 char File::sRootPath[255] = "";
 bool File::sFileNameCheck = true;
@@ -191,6 +194,36 @@ bool File::readFile2Buf(FBuffer* buffer)
     buffer->text = text;
     buffer->length = static_cast<unsigned>(got);
     return true;
+}
+
+bool File::readWholeFile(const char* path, std::string* bytes)
+{
+    if (!path || !bytes)
+        return false;
+    std::string normalised(path);
+    if (!checkFilePath(normalised, kCheckAll))
+        return false;
+    // Without a stream: open, size, one read and close are all it takes.
+    int fd = ::open(normalised.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes->size()) {
+            ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        bytes->resize(got); // a file that shrank meanwhile reads short
+    }
+    ::close(fd);
+    return ok;
 }
 
 void File::releaseFileBuf(FBuffer* buffer)

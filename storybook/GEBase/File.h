@@ -58,6 +58,9 @@ public:
     long getFileSize();
     bool readFile2Buf(FBuffer* buffer);
     static void releaseFileBuf(FBuffer* buffer);
+    // The whole of a regular file (path as open() takes it) in one read;
+    // false when it cannot be opened or read.
+    static bool readWholeFile(const char* path, std::string* bytes);
 
     enum : unsigned {
         kCheckNoBackslash = 0x2,
