@@ -8,8 +8,11 @@
 #include "GEBase/xpl/xplext_file.h"
 #include "GESound/GESoundAPI.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "IStage/ISCore.h"
 #include "IStage/ISSndSequencer.h"
 #include "IStage/ISSound.h"
+#include "IStage/ISStageContext.h"
+#include "IStage/IStageModule.h"
 #include "Platform/Quorvel/VideoPlayer.h"
 #include "Tomora/MusicAndAmbient.h"
 #include "Tomora/PageResource.h"
@@ -233,6 +236,7 @@ void QzEngine::setBookName(const std::string& name)
     if (name == mBookName)
         return;
     mBookName = name;
+    ISCore_LoadGlobalConfigs();
 
     std::string skin;
     std::string basePath;
@@ -375,7 +379,21 @@ Sequence* QzEngine::getSequencePkg(ESequencePackageType type)
     return mCurPage->sequencePkgs[type];
 }
 
-_XUIOBJ* QzEngine::curISScene() const { return nullptr; }
+_XUIOBJ* QzEngine::curISScene() const
+{
+    switch (getCurrentStateId()) {
+    case ESS_Intro:
+    case ESS_ReadStory:
+    case ESS_Interacting:
+    case ESS_Outro:
+    case ESS_Activity:
+        return ISCore_CurrentScene(IStage::NavID_Book);
+    case ESS_MiniGame:
+        return ISCore_CurrentScene(IStage::NavID_MiniGame);
+    default:
+        return nullptr;
+    }
+}
 
 EActivityType QzEngine::getCurrentActivityState()
 {

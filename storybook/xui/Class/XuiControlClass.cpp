@@ -37,20 +37,6 @@ int AskFlag(_XUIOBJ* hObj, uint32_t id)
     return value != 0;
 }
 
-// The base path bubbled up from the object, or null when nobody answers.
-const char* BubbleBasePath(_XUIOBJ* hObj, XUIRESULT* result = nullptr)
-{
-    const char* path = nullptr;
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_BASE_PATH);
-    message.cbData = sizeof(path);
-    message.pvData = &path;
-    XUIRESULT hr = XuiBubbleMessage(hObj, &message);
-    if (result)
-        *result = hr;
-    return XUI_SUCCEEDED(hr) ? path : nullptr;
-}
-
 XUIRESULT SendPlayVisual(_XUIOBJ* hObj, int32_t focusChange, int32_t gaining)
 {
     XUIMessagePlayVisual play = {focusChange, gaining, 0, 0};
@@ -167,7 +153,7 @@ XUIRESULT Xui::XuiControl_SetImagePath(uint32_t, void* instance, const XUIElemen
         return XUI_S_OK;
     control->m_ImagePath = path;
     XUIRESULT hr = XUI_S_OK;
-    const char* basePath = BubbleBasePath(XuiGetOuter(control->m_hObj), &hr);
+    const char* basePath = XuiBubbleBasePath(XuiGetOuter(control->m_hObj), &hr);
     if (XUI_SUCCEEDED(hr) && basePath)
         control->SetImage(basePath, control->m_ImagePath.c_str(), 0);
     return XUI_S_OK;
@@ -288,37 +274,18 @@ void XuiControl::CacheAllImage()
     ForEachPresenter<XuiImagePresenter>([](XuiImagePresenter* presenter) { presenter->SetImage(nullptr); });
     m_ImageCache.Clear();
     m_pCurrentImage = nullptr;
-    const char* basePath = BubbleBasePath(XuiGetOuter(m_hObj));
-    XuiElement* element = XuiElementFromHandle(m_hObj);
-    XUITimeline* timeline = element && element->m_pParent ? element->m_pParent->m_pTimeline : nullptr;
-    GLTextureManager* manager = gxGetTextureManager();
-    if (timeline && manager) {
-        int savedMode = manager->m_iLoadingMode;
-        unsigned savedOrder = manager->m_uiLoadOrder;
-        manager->m_iLoadingMode = 1;
-        _XUIOBJ* outer = XuiGetOuter(m_hObj);
-        for (uint32_t s = 0; s < timeline->nSubtimelines; ++s) {
-            XUISubtimeline& sub = timeline->pSubtimelines[s];
-            if (XuiGetOuter(sub.hTarget) != outer)
-                continue;
-            for (uint32_t t = 0; t < sub.nTracks; ++t) {
-                const XUIElementPropDef* def = sub.pTracks[t].pDef;
-                const char* name = def ? def->szPropName : nullptr;
-                if (!name || strcmp(name, "ImagePath") != 0)
-                    continue;
-                for (uint32_t k = 0; k < sub.nKeyFrames; ++k) {
-                    const XUIElementPropVal* value = sub.GetKeyFrameValue(&sub.pKeyFrames[k], t);
-                    if (value && value->type == XUI_EPT_STRING && value->strVal)
-                        SetImage(basePath, value->strVal, 1);
-                    manager->m_uiLoadOrder = unsigned(sub.pKeyFrames[k].nFrame);
-                }
-            }
-            break;
-        }
-        manager->m_iLoadingMode = savedMode;
-        manager->m_uiLoadOrder = savedOrder;
-    }
-    SetImage(basePath, m_ImagePath.c_str(), 1);
+    struct Context {
+        XuiControl* control;
+        const char* basePath;
+    } context = {this, XuiBubbleBasePath(XuiGetOuter(m_hObj))};
+    XuiForEachTimelineImage(
+        m_hObj,
+        [](void* data, const char* path) {
+            Context* c = static_cast<Context*>(data);
+            c->control->SetImage(c->basePath, path, 1);
+        },
+        &context);
+    SetImage(context.basePath, m_ImagePath.c_str(), 1);
 }
 
 XUIRESULT XuiControl::ReloadVisual(int32_t classFallback)
@@ -333,7 +300,7 @@ XUIRESULT XuiControl::ReloadVisual(int32_t classFallback)
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
     if (XuiVisual* visual = XuiVisualFromHandle(m_hVisual))
         visual->m_hOwner = outer;
-    const char* basePath = BubbleBasePath(outer);
+    const char* basePath = XuiBubbleBasePath(outer);
     SetImage(basePath, m_ImagePath.c_str(), 0);
     SetText(m_Text.c_str());
     XuiControlPlayStandardVisual(outer);
@@ -499,7 +466,7 @@ XUIRESULT XuiControl::OnInitResources(XUIMessage*, int32_t& handled)
     }
     handled = 1;
     CacheAllImage();
-    const char* basePath = BubbleBasePath(XuiGetOuter(m_hObj));
+    const char* basePath = XuiBubbleBasePath(XuiGetOuter(m_hObj));
     SetImage(basePath, m_ImagePath.c_str(), 0);
     SetText(m_Text.c_str());
     return XUI_S_OK;

@@ -1104,6 +1104,19 @@ const char* Xui::XuiElementGetAbsPath(_XUIOBJ* hObj)
     return path.c_str();
 }
 
+const char* Xui::XuiBubbleBasePath(_XUIOBJ* hObj, XUIRESULT* result)
+{
+    const char* path = nullptr;
+    XUIMessage message;
+    XuiMessage(&message, XM_GET_BASE_PATH);
+    message.cbData = sizeof(path);
+    message.pvData = &path;
+    XUIRESULT hr = XuiBubbleMessage(hObj, &message);
+    if (result)
+        *result = hr;
+    return XUI_SUCCEEDED(hr) ? path : nullptr;
+}
+
 // Flat functions on handles
 
 namespace {

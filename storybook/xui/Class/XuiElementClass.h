@@ -219,6 +219,9 @@ _XUIOBJ* XuiFindParent(_XUIOBJ* hObj, _XUICLASS* hClass);
 _XUIOBJ* XuiFindParent(_XUIOBJ* hObj, const char* id, _XUICLASS* hClass);
 // The ids from the root down, joined by "/"; valid until the next call.
 const char* XuiElementGetAbsPath(_XUIOBJ* hObj);
+// The base path that GetBasePath bubbled up from the object answers; null
+// when nobody answers or the bubble fails (its result in *result when asked).
+const char* XuiBubbleBasePath(_XUIOBJ* hObj, XUIRESULT* result = nullptr);
 
 }  // namespace Xui
 

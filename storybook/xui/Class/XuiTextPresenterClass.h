@@ -1,10 +1,16 @@
-// The text part of a control's visual: draws the text its control hands it.
+// The text part of a control's visual: draws the text its control hands it,
+// directly or into the batch of a stage text control, and is hit on the
+// laid-out text's box.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "xui/Class/XuiTextClass.h"
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
+
+struct XUIMessageHittest;
 
 namespace Xui {
 
@@ -15,8 +21,18 @@ public:
 
     static const XUIElementPropDef* _GetPropDef(uint32_t* count);
 
-    // The text to draw, handed over by the control that owns the visual.
+    XUIRESULT OnCreate();
+    XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
+    XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
+    XUIRESULT OnDestroy();
+    XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);
+    XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
+
+    // The text to draw (null: none), handed over by the control that owns
+    // the visual; a copy is kept, so the control may change its string.
     void SetText(const char* text);
+    // Lays the text out again in the element's rectangle.
+    void RefreshAABB();
 
     XUIColor m_DropShadowColor = {1.0f, 1.0f, 1.0f, 1.0f};
     std::string m_Font;
@@ -24,7 +40,19 @@ public:
     float m_PointSize = 0.0f;
     XUIColor m_TextColor = {1.0f, 1.0f, 1.0f, 1.0f};
     uint32_t m_TextStyle = 0;
+    XuiTextBox m_TextBox = {0.0f, 0.0f, 0.0f, 0.0f};
     std::string m_Text;
+    bool m_HasText = false;
+    _FTFont* m_pFont = nullptr;  // from the first InitResources to Destroy
+
+private:
+    XUIRESULT DrawBatched();
 };
+
+// The colour-index rows of batched drawing, 2 x length entries: in the first
+// row every character but ",", "." and "?" takes 1 (the shadow colour) when
+// the style has a drop shadow, and 0 (the text colour) otherwise; the second
+// row is all 0.
+void XuiTextFillColorIndices(const char* text, size_t length, uint32_t style, uint16_t* rows);
 
 }  // namespace Xui

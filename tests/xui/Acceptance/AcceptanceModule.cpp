@@ -1,10 +1,9 @@
 // The acceptance module: an application module that the host loads in place
 // of the title. It boots the application framework like the title does,
-// starts a UI module with the test classes, loads the skin and the acceptance
-// scene of the title folder's "Data/UI/" (or the scene and skin named by
-// SB_ACCEPTANCE_SCENE and SB_ACCEPTANCE_SKIN), runs one UI frame per
-// application frame and routes the device input into the UI, mapping pointer
-// positions into the canvas as the stage does.
+// starts a UI module with the test classes, loads a skin and a scene of the
+// title folder (the acceptance ones unless told otherwise), runs one UI frame
+// per application frame and routes the device input into the UI, mapping
+// pointer positions into the canvas as the stage does.
 #include <GLES/gl.h>
 
 #include <cstdio>
@@ -27,8 +26,10 @@ const char kSkinFile[] = "Data/UI/AcceptanceSkin.xui";
 const char kSceneFolder[] = "Data/UI/";
 const char kSceneFile[] = "Acceptance.xui";
 
-// The environment's choice, else the fallback.
-std::string FromEnvironment(const char* name, const char* fallback)
+// The skin and the scene shown, read once at start: SB_ACCEPTANCE_SKIN (a
+// path from the title folder) and SB_ACCEPTANCE_SCENE (a file of the scene
+// folder, or a path from the title folder) when set, else the two above.
+std::string EnvironmentOr(const char* name, const char* fallback)
 {
     const char* value = getenv(name);
     return value && *value ? value : fallback;
@@ -100,12 +101,18 @@ long Enter()
     printf("acceptance: init 0x%08x\n", unsigned(hr));
     if (XUI_FAILED(hr))
         return 0;
-    const std::string skinFile = FromEnvironment("SB_ACCEPTANCE_SKIN", kSkinFile);
-    const std::string sceneFile = FromEnvironment("SB_ACCEPTANCE_SCENE", kSceneFile);
-    hr = g_Ui->LoadSkin(skinFile.c_str(), nullptr);
+    const std::string skin = EnvironmentOr("SB_ACCEPTANCE_SKIN", kSkinFile);
+    std::string sceneFile = EnvironmentOr("SB_ACCEPTANCE_SCENE", kSceneFile);
+    std::string sceneFolder = kSceneFolder;
+    size_t slash = sceneFile.rfind('/');
+    if (slash != std::string::npos) {
+        sceneFolder = sceneFile.substr(0, slash + 1);
+        sceneFile.erase(0, slash + 1);
+    }
+    hr = g_Ui->LoadSkin(skin.c_str(), nullptr);
     printf("acceptance: skin 0x%08x\n", unsigned(hr));
     _XUIOBJ* scene = nullptr;
-    hr = g_Ui->LoadFirstScene(kSceneFolder, sceneFile.c_str(), nullptr, &scene, 253);
+    hr = g_Ui->LoadFirstScene(sceneFolder.c_str(), sceneFile.c_str(), nullptr, &scene, 253);
     printf("acceptance: scene 0x%08x\n", unsigned(hr));
     if (scene) {
         // The program that shows a scene loads its resources: the controls

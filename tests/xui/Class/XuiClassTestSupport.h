@@ -11,6 +11,7 @@
 #include "../Core/XuiTestSupport.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiVisualClass.h"
+#include "xui/Core/XuiPropVal.h"
 #include "xui/Core/XuiTimeline.h"
 
 namespace xuitest {
@@ -82,6 +83,27 @@ protected:
         XuiMessage(&message, XM_INIT_RESOURCES);
         XuiSendMessage(control, &message);
         return control;
+    }
+
+    // Sets a property through its setter on the object's part of the class
+    // (none: the control part).
+    static XUIRESULT SetProperty(_XUIOBJ* hObj, const char* name, const XUIElementPropVal* value,
+                                 _XUICLASS* hClass = nullptr)
+    {
+        _XUIOBJ* part = XuiDynamicCast(hObj, hClass ? hClass : Xui::XuiControl::s_hClass);
+        const XUIElementPropDef* def = nullptr;
+        XUIRESULT hr = XuiObjectGetPropertyDef(part, name, &def);
+        return XUI_FAILED(hr) ? hr : XuiObjectSetProperty(part, def->dwId, 0, value);
+    }
+
+    static XUIRESULT SetString(_XUIOBJ* hObj, const char* name, const char* text, _XUICLASS* hClass = nullptr)
+    {
+        XUIElementPropVal value;
+        XUIElementPropVal_Construct(&value);
+        XUIElementPropVal_SetString(&value, text);
+        XUIRESULT hr = SetProperty(hObj, name, &value, hClass);
+        XUIElementPropVal_Destruct(&value);
+        return hr;
     }
 
     static _XUIOBJ* VisualOf(_XUIOBJ* control)

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "../../GERender/GLTestSupport.h"
 #include "GERender/GLTextureManager.h"
 #include "GERender/RHI.h"
-#include "XuiClassTestSupport.h"
+#include "XuiClassGLTestSupport.h"
 #include "xui/Class/XuiImageClass.h"
 #include "xui/Class/XuiImagePresenterClass.h"
 #include "xui/Core/XuiObjectDataBinary.h"
@@ -43,30 +42,20 @@ public:
     }
 };
 
-class XuiControlGLTest : public xuitest::XuiSkinTest {
+class XuiControlGLTest : public xuitest::XuiClassGLTest {
 protected:
     void SetUp() override
     {
-        gltest::makeCurrent();
-        gltest::initDynamicRender();
-        glDisable(GL_BLEND);
-        XuiSkinTest::SetUp();
+        XuiClassGLTest::SetUp();
         ASSERT_EQ(XUI_S_OK, TestQuad::Register());
         ASSERT_EQ(XUI_S_OK, LoadSkin("ControlSkin.xui", nullptr));
-        // The screen in pixels, top left at the origin, as the UI draws it.
-        const float ortho[16] = {2.0f / 480, 0, 0, 0, 0, -2.0f / 272, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
-        RHI::SetMatrix(RHI::MM_Projection, ortho);
-        RHI::SetMatrixIdentity(RHI::MM_View);
-        RHI::SetMatrixIdentity(RHI::MM_World);
-        RHI::Viewport full = {0, 0, 480, 272};
-        RHI::SetViewport(&full);
     }
 
     void TearDown() override
     {
         DestroyObjects();
         TestQuad::Unregister();
-        XuiSkinTest::TearDown();
+        XuiClassGLTest::TearDown();
         Xui::XuiCachingImageEnable(0);
     }
 
@@ -82,28 +71,6 @@ protected:
         ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(mDir.Path("swatch.xui").c_str(), "swatch"));
     }
 
-    static void Render(_XUIOBJ* hObj)
-    {
-        RH_ClearScreen();
-        XUIMessage message;
-        XUIMessageRender data;
-        XuiMessageRender(&message, &data, nullptr, 0xFFFFFFFFu, 0);
-        EXPECT_EQ(XUI_S_OK, XuiInvokeRender(hObj, &message));
-    }
-
-    static XUIRESULT SetImagePath(_XUIOBJ* control, const char* path)
-    {
-        _XUIOBJ* part = XuiDynamicCast(control, Xui::XuiControl::s_hClass);
-        const XUIElementPropDef* def = nullptr;
-        XuiObjectGetPropertyDef(part, "ImagePath", &def);
-        XUIElementPropVal value;
-        XUIElementPropVal_Construct(&value);
-        XUIElementPropVal_SetString(&value, path);
-        XUIRESULT hr = XuiObjectSetProperty(part, def->dwId, 0, &value);
-        XUIElementPropVal_Destruct(&value);
-        return hr;
-    }
-
     static Xui::XuiTexture* PresenterImage(_XUIOBJ* control)
     {
         _XUIOBJ* presenter = Xui::XuiFindChild(VisualOf(control), "image", nullptr);
@@ -111,17 +78,6 @@ protected:
         return part ? static_cast<Xui::XuiImagePresenter*>(part->pInstance)->m_pImage : nullptr;
     }
 
-    // A 2 x 2 uncompressed 24-bit picture.
-    void WriteTga(const std::string& name)
-    {
-        std::string bytes(18, '\0');
-        bytes[2] = 2;
-        bytes[12] = 2;
-        bytes[14] = 2;
-        bytes[16] = 24;
-        bytes += std::string(12, '\x7f');
-        xuitest::WriteText(mDir.Path(name), bytes);
-    }
 };
 
 TEST_F(XuiControlGLTest, ClipChildrenKeepsTheVisualInsideTheControl)
@@ -178,22 +134,22 @@ TEST_F(XuiControlGLTest, ImagesLoadOnceAndAFailedLoadKeepsThePreviousImage)
     Xui::XuiControl* c = Xui::XuiControlFromHandle(control);
 
     // Without a base path a new path is only stored.
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "page.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "page.png"));
     EXPECT_EQ(nullptr, PresenterImage(control));
 
     xuitest::g_hostBasePath = mDir.Path("");
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "other.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "other.png"));
     EXPECT_EQ(nullptr, PresenterImage(control));
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "page.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "page.png"));
     Xui::XuiTexture* page = PresenterImage(control);
     ASSERT_NE(nullptr, page);
     EXPECT_EQ(page, c->m_pCurrentImage);
     EXPECT_EQ(64u, page->GetWidth());
     EXPECT_EQ(1u, c->m_ImageCache.Count());
 
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "missing.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "missing.png"));
     EXPECT_EQ(page, PresenterImage(control));
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "page.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "page.png"));
     EXPECT_EQ(page, PresenterImage(control));
     EXPECT_EQ(1u, c->m_ImageCache.Count());
 
@@ -207,7 +163,7 @@ TEST_F(XuiControlGLTest, ImagesLoadOnceAndAFailedLoadKeepsThePreviousImage)
     EXPECT_STREQ("missing.png", source.szPath);
 
     // A new visual is handed the image again at once.
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "page.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "page.png"));
     ASSERT_EQ(XUI_S_OK, Xui::XuiControlSetVisual(control, "Plain"));
     ASSERT_EQ(XUI_S_OK, Xui::XuiControlSetVisual(control, "XuiControl"));
     EXPECT_EQ(page, PresenterImage(control));
