@@ -274,18 +274,9 @@ void XuiControl::CacheAllImage()
     ForEachPresenter<XuiImagePresenter>([](XuiImagePresenter* presenter) { presenter->SetImage(nullptr); });
     m_ImageCache.Clear();
     m_pCurrentImage = nullptr;
-    struct Context {
-        XuiControl* control;
-        const char* basePath;
-    } context = {this, XuiBubbleBasePath(XuiGetOuter(m_hObj))};
-    XuiForEachTimelineImage(
-        m_hObj,
-        [](void* data, const char* path) {
-            Context* c = static_cast<Context*>(data);
-            c->control->SetImage(c->basePath, path, 1);
-        },
-        &context);
-    SetImage(context.basePath, m_ImagePath.c_str(), 1);
+    const char* basePath = XuiBubbleBasePath(XuiGetOuter(m_hObj));
+    XuiCacheTimelineImages(this, basePath);
+    SetImage(basePath, m_ImagePath.c_str(), 1);
 }
 
 XUIRESULT XuiControl::ReloadVisual(int32_t classFallback)

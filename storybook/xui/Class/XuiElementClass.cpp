@@ -9,6 +9,7 @@
 #include "GEBase/Math/tQuaternion.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
+#include "GERender/RHI.h"
 #include "xui/Class/XuiCanvasClass.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiGroupClass.h"
@@ -960,6 +961,25 @@ int Xui::XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj)
     if (e->m_nVisibilityRetest == 0)
         e->m_nVisibilityRetest = 1;
     return 1;
+}
+
+int Xui::XuiBeginElementDraw(XUIMessageRender* render, _XUIOBJ* hObj)
+{
+    XuiElement* e = XuiElementFromHandle(hObj);
+    if (!e)
+        return 0;
+    e->UpdateXForm(nullptr, 0, nullptr);
+    if (!XuiIsElementVisible(render, hObj))
+        return 0;
+    RHI::SetMatrix(RHI::MM_World, e->m_FullXForm.data());
+    GLPort::tglPushMulAlpha(e->m_Opacity);
+    return 1;
+}
+
+XUIVector Xui::XuiHitTestLocalPoint(XuiElement* element, const XUIMessageHittest& hit)
+{
+    element->UpdateXForm(nullptr, 0, nullptr);
+    return element->TransToLocalCoord(XUIVector{hit.x, hit.y, 0.0f});
 }
 
 _XUIOBJ* Xui::XuiPickObject(float x, float y, _XUIOBJ* hObj, _XUICLASS* hClass)

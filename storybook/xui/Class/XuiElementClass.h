@@ -202,6 +202,15 @@ int XuiSwapOrder(_XUIOBJ* a, _XUIOBJ* b);
 int XuiElementIsVisible(_XUIOBJ* hObj);
 // The drawing classes' culling test against the render context's view.
 int XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj);
+// Readies an element's own drawing: its transform brought up to date and,
+// unless the render context culls it (0), the world matrix set to the
+// element's and its opacity multiplied into the alpha (1: the caller pops
+// the alpha with GLPort::tglPopAlpha after drawing).
+int XuiBeginElementDraw(XUIMessageRender* render, _XUIOBJ* hObj);
+// The point of a hit test in the element's coordinates, the element's
+// transform brought up to date first: a moved element answers where it is
+// now, drawn or not.
+XUIVector XuiHitTestLocalPoint(XuiElement* element, const XUIMessageHittest& hit);
 // The deepest object of the class (or a canvas) under the point, or null.
 _XUIOBJ* XuiPickObject(float x, float y, _XUIOBJ* hObj, _XUICLASS* hClass);
 XUIRESULT XuiElement_GetLocalHotPoint(XuiElement* element, float x, float y, float* outX, float* outY);

@@ -7,7 +7,6 @@
 #include "GERender/GLPort.h"
 #include "GERender/GLTexture.h"
 #include "GERender/GLTextureManager.h"
-#include "GERender/RHI.h"
 #include "GERender/TilingTexture.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
@@ -168,17 +167,8 @@ void XuiImage::CacheAllImage()
         return;
     m_Cache.Clear();
     m_pCurrent = nullptr;
-    struct Context {
-        XuiImage* image;
-        const char* basePath;
-    } context = {this, XuiBubbleBasePath(XuiGetOuter(m_hObj))};
-    XuiForEachTimelineImage(
-        m_hObj,
-        [](void* data, const char* path) {
-            Context* c = static_cast<Context*>(data);
-            c->image->SetImage(c->basePath, path, 1);
-        },
-        &context);
+    const char* basePath = XuiBubbleBasePath(XuiGetOuter(m_hObj));
+    XuiCacheTimelineImages(this, basePath);
 }
 
 // Messages
@@ -197,9 +187,7 @@ XUIRESULT XuiImage::OnHittest(XUIMessageHittest* hit, int32_t& handled)
     XuiElement* element = XuiElementFromHandle(m_hObj);
     if (!hit || !element)
         return XUI_S_OK;
-    // A moved image answers where it is now, drawn or not.
-    element->UpdateXForm(nullptr, 0, nullptr);
-    const XUIVector local = element->TransToLocalCoord(XUIVector{hit->x, hit->y, 0.0f});
+    const XUIVector local = XuiHitTestLocalPoint(element, *hit);
     const float width = element->m_Width, height = element->m_Height;
     if (local.x < 0.0f || local.x > width || !m_pCurrent)
         return XUI_S_OK;
@@ -371,11 +359,8 @@ XUIRESULT Xui::XuiRenderElementTexture(_XUIOBJ* hObj, XUIMessageRender* render, 
     XuiElement* element = XuiElementFromHandle(hObj);
     if (!element || !element->m_Show || !element->m_bShowState || NearlyZero(element->m_Opacity) || !texture)
         return XUI_S_OK;
-    element->UpdateXForm(nullptr, 0, nullptr);
-    if (!XuiIsElementVisible(render, hObj))
+    if (!XuiBeginElementDraw(render, hObj))
         return XUI_S_OK;
-    RHI::SetMatrix(RHI::MM_World, element->m_FullXForm.data());
-    GLPort::tglPushMulAlpha(element->m_Opacity);
     if (blend && render)
         XuiSetBlendMode(static_cast<_XUIDC*>(render->hDC), element->m_BlendMode);
     XUIRESULT hr = XuiDrawTexture(element->m_Width, element->m_Height, texture, sizeMode, brushFlags);

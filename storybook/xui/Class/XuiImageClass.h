@@ -102,6 +102,24 @@ XUIRESULT XuiRenderElementTexture(_XUIOBJ* hObj, XUIMessageRender* render, XuiTe
 typedef void (*PFN_TIMELINE_IMAGE)(void* context, const char* path);
 void XuiForEachTimelineImage(_XUIOBJ* hObj, PFN_TIMELINE_IMAGE load, void* context);
 
+// Loads the object's timeline pictures into the cache of T (an image or a
+// control): T::SetImage(basePath, path, 1) for each.
+template <class T>
+void XuiCacheTimelineImages(T* self, const char* basePath)
+{
+    struct Context {
+        T* self;
+        const char* basePath;
+    } context = {self, basePath};
+    XuiForEachTimelineImage(
+        self->m_hObj,
+        [](void* data, const char* path) {
+            Context* c = static_cast<Context*>(data);
+            c->self->SetImage(c->basePath, path, 1);
+        },
+        &context);
+}
+
 // The image pre-loading switch of the controls and images (off at start);
 // XuiCachingImageEnable returns the flag it was given.
 int XuiCachingImageEnable(int flag);

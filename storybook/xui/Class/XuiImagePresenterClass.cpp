@@ -52,8 +52,7 @@ XUIRESULT XuiImagePresenter::OnHittest(XUIMessageHittest* hit, int32_t& handled)
     XuiElement* element = XuiElementFromHandle(m_hObj);
     if (!hit || !element || !m_pImage)
         return XUI_S_OK;
-    element->UpdateXForm(nullptr, 0, nullptr);
-    const XUIVector local = element->TransToLocalCoord(XUIVector{hit->x, hit->y, 0.0f});
+    const XUIVector local = XuiHitTestLocalPoint(element, *hit);
     if (local.x < 0.0f || local.x > element->m_Width || local.y < 0.0f || local.y > element->m_Height)
         return XUI_S_OK;
     XuiHitTexel(m_pImage, local.x, local.y, m_SizeMode, element->m_Width, element->m_Height, &hit->bHit);

@@ -7,6 +7,7 @@
 #include "GERender/GLPort.h"
 #include "GERender/RHI.h"
 #include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiTextPresenterClass.h"
 #include "xui/Core/XuiNameTable.h"
 
 using namespace Xui;
@@ -49,25 +50,36 @@ XuiText* TextFromHandle(_XUIOBJ* hObj)
 
 // Properties
 
+template <class T>
+void Xui::XuiTextLookPropDefs(XUIElementPropDef (&defs)[6])
+{
+    defs[0] = XuiPropDef<T, XUIColor>(XuiSharedPropName("DropShadowColor"), XUI_EPT_COLOR, &T::m_DropShadowColor,
+                                      XuiDefault_ColorWhite(), "lineedit color");
+    defs[1] = XuiPropDef<T, std::string>(XuiSharedPropName("Font"), XUI_EPT_STRING, &T::m_Font,
+                                         XuiDefault_EmptyString(), "combobox string enum", 0x10);
+    defs[2] = XuiPropDef<T, int32_t>(XuiSharedPropName("LineSpacingAdjust"), XUI_EPT_INTEGER, &T::m_LineSpacingAdjust,
+                                     XuiDefault_IntegerZero(), "lineedit interger");
+    defs[3] = XuiPropDef<T, float>(XuiSharedPropName("PointSize"), XUI_EPT_FLOAT, &T::m_PointSize,
+                                   XuiDefault_FloatZero(), "lineedit unsigned");
+    defs[4] = XuiPropDef<T, XUIColor>(XuiSharedPropName("TextColor"), XUI_EPT_COLOR, &T::m_TextColor,
+                                      XuiDefault_ColorWhite(), "lineedit color");
+    defs[5] = XuiPropDef<T, uint32_t>(XuiSharedPropName("TextStyle"), XUI_EPT_UNSIGNED, &T::m_TextStyle,
+                                      XuiDefault_UnsignedZero(), "checkbox bool");
+}
+
+template void Xui::XuiTextLookPropDefs<XuiText>(XUIElementPropDef (&defs)[6]);
+template void Xui::XuiTextLookPropDefs<XuiTextPresenter>(XUIElementPropDef (&defs)[6]);
+
 const XUIElementPropDef* XuiText::_GetPropDef(uint32_t* count)
 {
     static XUIElementPropDef table[7];
     static bool filled = false;
     if (!filled) {
-        table[0] = XuiPropDef<XuiText>(XuiSharedPropName("DropShadowColor"), XUI_EPT_COLOR, &XuiText::m_DropShadowColor,
-            XuiDefault_ColorWhite(), "lineedit color");
-        table[1] = XuiPropDef<XuiText>(XuiSharedPropName("Font"), XUI_EPT_STRING, &XuiText::m_Font,
-            XuiDefault_EmptyString(), "combobox string enum", 0x10);
-        table[2] = XuiPropDef<XuiText>(XuiSharedPropName("LineSpacingAdjust"), XUI_EPT_INTEGER,
-            &XuiText::m_LineSpacingAdjust, XuiDefault_IntegerZero(), "lineedit interger");
-        table[3] = XuiPropDef<XuiText>(XuiSharedPropName("PointSize"), XUI_EPT_FLOAT, &XuiText::m_PointSize,
-            XuiDefault_FloatZero(), "lineedit unsigned");
-        table[4] = XuiPropDef<XuiText>(
+        XUIElementPropDef look[6];
+        XuiTextLookPropDefs<XuiText>(look);
+        std::copy(look, look + 6, table);
+        table[6] = XuiPropDef<XuiText>(
             XuiSharedPropName("Text"), XUI_EPT_STRING, &XuiText::m_Text, XuiDefault_EmptyString(), "textedit string");
-        table[5] = XuiPropDef<XuiText>(XuiSharedPropName("TextColor"), XUI_EPT_COLOR, &XuiText::m_TextColor,
-            XuiDefault_ColorWhite(), "lineedit color");
-        table[6] = XuiPropDef<XuiText>(XuiSharedPropName("TextStyle"), XUI_EPT_UNSIGNED, &XuiText::m_TextStyle,
-            XuiDefault_UnsignedZero(), "checkbox bool");
         XuiSortPropDefs(table, 7);
         filled = true;
     }
@@ -82,35 +94,25 @@ XUIRESULT XuiText::OnCreate()
     m_hObj->renderDelegate.Bind<XuiText, &XuiText::OnRender>(this);
     m_Font.clear();
     XUIRESULT hr = XuiSetDefaultProps(this, &_GetPropDef);
-    if (XUI_FAILED(hr))
-        return hr;
-    m_PointSize = kXuiTextDefaultPointSize;
-    m_TextStyle = kXuiTextDefaultStyle;
-    m_pFont = nullptr;
-    m_TextBox = XuiTextBox{0.0f, 0.0f, 0.0f, 0.0f};
-    return XUI_S_OK;
+    if (XUI_SUCCEEDED(hr))
+        ResetLook();
+    return hr;
 }
 
 void XuiText::RefreshAABB()
 {
-    if (m_pFont)
-        m_TextBox = XuiTextLayout(m_hObj, m_pFont, m_Text.c_str(), m_TextStyle);
+    Layout(m_hObj, m_Text.c_str());
 }
 
 XUIRESULT XuiText::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
-    if (!XuiTextIsDrawable(m_hObj, m_pFont, m_Text.c_str()))
-        return XUI_S_OK;
-    return XuiTextDraw(m_hObj, render, m_pFont, m_Text.c_str(), m_TextColor, m_DropShadowColor, m_TextStyle);
+    return Draw(m_hObj, render, m_Text.c_str());
 }
 
 XUIRESULT XuiText::OnDestroy()
 {
-    if (m_pFont) {
-        FTF_DestroyFont(m_pFont);
-        m_pFont = nullptr;
-    }
+    DestroyFont();
     return XUI_S_OK;
 }
 
@@ -123,33 +125,52 @@ XUIRESULT XuiText::OnInit(XUIMessageInit*, int32_t& handled)
 XUIRESULT XuiText::OnInitResources(XUIMessage*, int32_t& handled)
 {
     handled = 1;
-    if (!m_pFont)
-        m_pFont = XuiTextCreateFont(m_Font, m_PointSize, m_LineSpacingAdjust, m_TextStyle);
+    MakeFont();
     return XUI_S_OK;
 }
 
-// Shared with the text presenter
+// The look
 
-_FTFont* Xui::XuiTextCreateFont(const std::string& name, float pointSize, int32_t lineSpacing, uint32_t style)
+void XuiTextLook::ResetLook()
 {
-    const std::string file = name.empty() ? std::string(FTF_DEFAULT_FONT_FILE) : name + ".ttf";
+    m_PointSize = kXuiTextDefaultPointSize;
+    m_TextStyle = kXuiTextDefaultStyle;
+    m_pFont = nullptr;
+    m_TextBox = XuiTextBox{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void XuiTextLook::MakeFont()
+{
+    if (m_pFont)
+        return;
+    const std::string file = m_Font.empty() ? std::string(FTF_DEFAULT_FONT_FILE) : m_Font + ".ttf";
     FTFGenConfig config;
     FTF_InitConfig(&config);
     config.resolution = kFontResolution;
     // Sizes the renderer cannot take reach it as -1, which it refuses.
-    config.pointSize = pointSize >= 0.0f && pointSize < 65536.0f ? int32_t(pointSize) : -1;
-    config.italic = (style & FTF_ITALIC) ? 1 : 0;
-    config.lineSpace = lineSpacing;
-    config.bold = (style & FTF_BOLD) ? 1 : 0;
+    config.pointSize = m_PointSize >= 0.0f && m_PointSize < 65536.0f ? int32_t(m_PointSize) : -1;
+    config.italic = (m_TextStyle & FTF_ITALIC) ? 1 : 0;
+    config.lineSpace = m_LineSpacingAdjust;
+    config.bold = (m_TextStyle & FTF_BOLD) ? 1 : 0;
     config.antiAlias = 1;
     config.preload = 1;
     config.firstChar = 0;
     config.lastChar = 255;
-    return FTF_CreateFont(file.c_str(), &config);
+    m_pFont = FTF_CreateFont(file.c_str(), &config);
 }
 
-XuiTextBox Xui::XuiTextLayout(_XUIOBJ* hObj, _FTFont* font, const char* text, uint32_t style)
+void XuiTextLook::DestroyFont()
 {
+    if (m_pFont) {
+        FTF_DestroyFont(m_pFont);
+        m_pFont = nullptr;
+    }
+}
+
+void XuiTextLook::Layout(_XUIOBJ* hObj, const char* text)
+{
+    if (!m_pFont || !text)
+        return;
     XUIMessageGetBounds bounds = {0.0f, 0.0f};
     XUIMessage message;
     XuiMessage(&message, XM_GET_BOUNDS);
@@ -158,40 +179,36 @@ XuiTextBox Xui::XuiTextLayout(_XUIOBJ* hObj, _FTFont* font, const char* text, ui
     if (XUI_FAILED(XuiSendMessage(XuiGetOuter(hObj), &message)) || !message.bHandled)
         bounds = {0.0f, 0.0f};
     tMath::tAABB<int, 2> box;
-    FTF_GetTextAABB(font, &box, text, Fixed(0), Fixed(0), RoundToInt(bounds.width), RoundToInt(bounds.height), style);
-    return XuiTextBox{float(box.min.x), float(box.min.y), float(box.max.x), float(box.max.y)};
+    FTF_GetTextAABB(m_pFont, &box, text, Fixed(0), Fixed(0), RoundToInt(bounds.width), RoundToInt(bounds.height),
+                    m_TextStyle);
+    m_TextBox = XuiTextBox{float(box.min.x), float(box.min.y), float(box.max.x), float(box.max.y)};
 }
 
-bool Xui::XuiTextIsDrawable(_XUIOBJ* hObj, _FTFont* font, const char* text)
+bool XuiTextLook::IsDrawable(_XUIOBJ* hObj, const char* text) const
 {
     XuiElement* element = XuiElementFromHandle(hObj);
-    return element && font && text && element->m_Show && element->m_bShowState
+    return element && m_pFont && text && element->m_Show && element->m_bShowState
            && !(GLPort::tglGetAlpha() * element->m_Opacity < kEpsilon);
 }
 
-XUIRESULT Xui::XuiTextDraw(_XUIOBJ* hObj, XUIMessageRender* render, _FTFont* font, const char* text,
-                           const XUIColor& textColor, const XUIColor& shadowColor, uint32_t style)
+XUIRESULT XuiTextLook::Draw(_XUIOBJ* hObj, XUIMessageRender* render, const char* text) const
 {
+    if (!IsDrawable(hObj, text))
+        return XUI_S_OK;
     XuiElement* element = XuiElementFromHandle(hObj);
-    if (!element || !font || !text)
+    if (!XuiBeginElementDraw(render, hObj))
         return XUI_S_OK;
-    element->UpdateXForm(nullptr, 0, nullptr);
-    if (!XuiIsElementVisible(render, hObj))
-        return XUI_S_OK;
-    RHI::SetMatrix(RHI::MM_World, element->m_FullXForm.data());
-    GLPort::tglPushMulAlpha(element->m_Opacity);
-    XuiTextDrawInBox(element, font, text, textColor, shadowColor, style, false);
+    DrawInBox(element, text, false);
     GLPort::tglPopAlpha();
     return XUI_S_OK;
 }
 
-void Xui::XuiTextDrawInBox(XuiElement* element, _FTFont* font, const char* text, const XUIColor& textColor,
-                           const XUIColor& shadowColor, uint32_t style, bool batched)
+void XuiTextLook::DrawInBox(XuiElement* element, const char* text, bool batched) const
 {
     // The renderer draws the colours as given: the opacity of the element
     // and its parents goes into their alphas here.
     const float alpha = GLPort::tglGetAlpha();
-    const FTVector4 colors[2] = {FixedColor(shadowColor, alpha), FixedColor(textColor, alpha)};
+    const FTVector4 colors[2] = {FixedColor(m_DropShadowColor, alpha), FixedColor(m_TextColor, alpha)};
     FTMatrix matrix;
     if (batched) {
         const float* world = element->m_FullXForm.data();
@@ -199,8 +216,8 @@ void Xui::XuiTextDrawInBox(XuiElement* element, _FTFont* font, const char* text,
         for (int i = 0; i < 16; ++i)
             placed[i] = Fixed(world[i]);
     }
-    FTF_DrawText(font, text, Fixed(0), Fixed(0), colors, RoundToInt(element->m_Width), RoundToInt(element->m_Height),
-                 style, batched ? &matrix : nullptr);
+    FTF_DrawText(m_pFont, text, Fixed(0), Fixed(0), colors, RoundToInt(element->m_Width),
+                 RoundToInt(element->m_Height), m_TextStyle, batched ? &matrix : nullptr);
 }
 
 uint32_t Xui::XuiTextPackColor(const XUIColor& color, float alpha)

@@ -1,6 +1,6 @@
 // A text element that owns its string and draws it with a TrueType font,
 // made once when the scene initialises its resources. The text presenter
-// shares the font, layout and drawing helpers declared here.
+// shares the look, the font and the drawing declared here.
 #pragma once
 
 #include <string>
@@ -24,7 +24,41 @@ struct XuiTextBox {
     float left, top, right, bottom;
 };
 
-class XuiText : public XuiObjectImplBase<XuiText> {
+// What the text element and the text presenter share: their look (the
+// properties of the same names), the font made from it and the box of the
+// laid-out text.
+struct XuiTextLook {
+    XUIColor m_DropShadowColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::string m_Font;
+    int32_t m_LineSpacingAdjust = 0;
+    float m_PointSize = 0.0f;
+    XUIColor m_TextColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    uint32_t m_TextStyle = 0;
+    _FTFont* m_pFont = nullptr;  // from the first InitResources to Destroy
+    XuiTextBox m_TextBox = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    // The creation size and style, taken after the property defaults.
+    void ResetLook();
+    // Makes the font on the first call only: "Font" (empty: the title's
+    // default font) with ".ttf", "PointSize", "LineSpacingAdjust" and the
+    // style's italic (0x2) and bold (0x4). Null when the renderer cannot make
+    // it (it says why).
+    void MakeFont();
+    void DestroyFont();
+    // Lays the text out in the element's rectangle; only with a font.
+    void Layout(_XUIOBJ* hObj, const char* text);
+    // Whether the element draws now: shown, not transparent, with a font and
+    // a text.
+    bool IsDrawable(_XUIOBJ* hObj, const char* text) const;
+    // Draws the text at the element's world transform under its opacity.
+    XUIRESULT Draw(_XUIOBJ* hObj, XUIMessageRender* render, const char* text) const;
+    // The renderer's call for the element's box in the current alpha: placed
+    // by the current world matrix, or (batched) by the element's world
+    // transform.
+    void DrawInBox(XuiElement* element, const char* text, bool batched) const;
+};
+
+class XuiText : public XuiObjectImplBase<XuiText>, public XuiTextLook {
 public:
     static constexpr const char* kClassName = "XuiText";
     static constexpr const char* kBaseClassName = "XuiElement";
@@ -40,33 +74,14 @@ public:
     // Lays the text out again in the element's rectangle.
     void RefreshAABB();
 
-    XUIColor m_DropShadowColor = {1.0f, 1.0f, 1.0f, 1.0f};
-    std::string m_Font;
-    int32_t m_LineSpacingAdjust = 0;
-    float m_PointSize = 0.0f;
     std::string m_Text;
-    XUIColor m_TextColor = {1.0f, 1.0f, 1.0f, 1.0f};
-    uint32_t m_TextStyle = 0;
-    _FTFont* m_pFont = nullptr;  // from the first InitResources to Destroy
-    XuiTextBox m_TextBox = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// The font of a "Font" name (empty: the title's default font) for a point
-// size, line spacing and text style (0x2 italic, 0x4 bold); null when the
-// renderer cannot make it (it says why).
-_FTFont* XuiTextCreateFont(const std::string& name, float pointSize, int32_t lineSpacing, uint32_t style);
-// The box the text takes inside the element's rectangle.
-XuiTextBox XuiTextLayout(_XUIOBJ* hObj, _FTFont* font, const char* text, uint32_t style);
-// Whether the text of an element draws now: shown, not transparent, with a
-// font and a text.
-bool XuiTextIsDrawable(_XUIOBJ* hObj, _FTFont* font, const char* text);
-// Draws the text at the element's world transform under its opacity.
-XUIRESULT XuiTextDraw(_XUIOBJ* hObj, XUIMessageRender* render, _FTFont* font, const char* text,
-                      const XUIColor& textColor, const XUIColor& shadowColor, uint32_t style);
-// The renderer's call for the element's box in the current alpha: placed by
-// the current world matrix, or (batched) by the element's world transform.
-void XuiTextDrawInBox(XuiElement* element, _FTFont* font, const char* text, const XUIColor& textColor,
-                      const XUIColor& shadowColor, uint32_t style, bool batched);
+// The definitions of the look's properties for class T (in name order, the
+// "Text" of the text element left out).
+template <class T>
+void XuiTextLookPropDefs(XUIElementPropDef (&defs)[6]);
+
 // A colour's bytes for the renderer: R, G, B and A from the lowest byte up,
 // the alpha multiplied by alpha.
 uint32_t XuiTextPackColor(const XUIColor& color, float alpha);

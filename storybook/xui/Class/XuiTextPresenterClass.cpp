@@ -1,12 +1,10 @@
 #include "xui/Class/XuiTextPresenterClass.h"
 
-#include <cstring>
 #include <vector>
 
 #include "GERender/FTFont.h"
 #include "GERender/GLPort.h"
 #include "xui/Class/XuiElementClass.h"
-#include "xui/Core/XuiNameTable.h"
 
 using namespace Xui;
 
@@ -22,18 +20,7 @@ const XUIElementPropDef* XuiTextPresenter::_GetPropDef(uint32_t* count)
     static XUIElementPropDef table[6];
     static bool filled = false;
     if (!filled) {
-        table[0] = XuiPropDef<XuiTextPresenter>(XuiSharedPropName("DropShadowColor"), XUI_EPT_COLOR,
-            &XuiTextPresenter::m_DropShadowColor, XuiDefault_ColorWhite(), "lineedit color");
-        table[1] = XuiPropDef<XuiTextPresenter>(XuiSharedPropName("Font"), XUI_EPT_STRING, &XuiTextPresenter::m_Font,
-            XuiDefault_EmptyString(), "combobox string enum", 0x10);
-        table[2] = XuiPropDef<XuiTextPresenter>(XuiSharedPropName("LineSpacingAdjust"), XUI_EPT_INTEGER,
-            &XuiTextPresenter::m_LineSpacingAdjust, XuiDefault_IntegerZero(), "lineedit interger");
-        table[3] = XuiPropDef<XuiTextPresenter>(XuiSharedPropName("PointSize"), XUI_EPT_FLOAT,
-            &XuiTextPresenter::m_PointSize, XuiDefault_FloatZero(), "lineedit unsigned");
-        table[4] = XuiPropDef<XuiTextPresenter>(XuiSharedPropName("TextColor"), XUI_EPT_COLOR,
-            &XuiTextPresenter::m_TextColor, XuiDefault_ColorWhite(), "lineedit color");
-        table[5] = XuiPropDef<XuiTextPresenter>(XuiSharedPropName("TextStyle"), XUI_EPT_UNSIGNED,
-            &XuiTextPresenter::m_TextStyle, XuiDefault_UnsignedZero(), "checkbox bool");
+        XuiTextLookPropDefs<XuiTextPresenter>(table);
         XuiSortPropDefs(table, 6);
         filled = true;
     }
@@ -46,13 +33,9 @@ XUIRESULT XuiTextPresenter::OnCreate()
     m_hObj->renderDelegate.Bind<XuiTextPresenter, &XuiTextPresenter::OnRender>(this);
     m_Font.clear();
     XUIRESULT hr = XuiSetDefaultProps(this, &_GetPropDef);
-    if (XUI_FAILED(hr))
-        return hr;
-    m_PointSize = kXuiTextDefaultPointSize;
-    m_TextStyle = kXuiTextDefaultStyle;
-    m_pFont = nullptr;
-    m_TextBox = XuiTextBox{0.0f, 0.0f, 0.0f, 0.0f};
-    return XUI_S_OK;
+    if (XUI_SUCCEEDED(hr))
+        ResetLook();
+    return hr;
 }
 
 void XuiTextPresenter::SetText(const char* text)
@@ -64,18 +47,16 @@ void XuiTextPresenter::SetText(const char* text)
 
 void XuiTextPresenter::RefreshAABB()
 {
-    if (m_pFont && m_HasText)
-        m_TextBox = XuiTextLayout(m_hObj, m_pFont, m_Text.c_str(), m_TextStyle);
+    Layout(m_hObj, m_HasText ? m_Text.c_str() : nullptr);
 }
 
 XUIRESULT XuiTextPresenter::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
-    if (!XuiTextIsDrawable(m_hObj, m_pFont, m_HasText ? m_Text.c_str() : nullptr))
-        return XUI_S_OK;
+    const char* text = m_HasText ? m_Text.c_str() : nullptr;
     if (FTF_GetRenderMode() == FTF_RENDER_MODE_BATCHED)
-        return DrawBatched();
-    return XuiTextDraw(m_hObj, render, m_pFont, m_Text.c_str(), m_TextColor, m_DropShadowColor, m_TextStyle);
+        return IsDrawable(m_hObj, text) ? DrawBatched() : XUI_S_OK;
+    return Draw(m_hObj, render, text);
 }
 
 // Into the batch a stage text control holds open: the glyphs are placed by
@@ -101,7 +82,7 @@ XUIRESULT XuiTextPresenter::DrawBatched()
     XuiTextFillColorIndices(m_Text.c_str(), length, m_TextStyle, rows);
     const FTFontColorBuffer buffer = {rows, colors};
     FTF_SetColorBuffer(&buffer);
-    XuiTextDrawInBox(element, m_pFont, m_Text.c_str(), m_TextColor, m_DropShadowColor, m_TextStyle, true);
+    DrawInBox(element, m_Text.c_str(), true);
     FTF_SetColorBuffer(nullptr);
     GLPort::tglPopAlpha();
     return XUI_S_OK;
@@ -113,7 +94,7 @@ XUIRESULT XuiTextPresenter::OnHittest(XUIMessageHittest* hit, int32_t& handled)
     XuiElement* element = XuiElementFromHandle(m_hObj);
     if (!hit || !element)
         return XUI_S_OK;
-    const XUIVector local = element->TransToLocalCoord(XUIVector{hit->x, hit->y, 0.0f});
+    const XUIVector local = XuiHitTestLocalPoint(element, *hit);
     hit->bHit = local.x >= m_TextBox.left && local.x <= m_TextBox.right && local.y >= m_TextBox.top
                 && local.y <= m_TextBox.bottom;
     return XUI_S_OK;
@@ -123,10 +104,7 @@ XUIRESULT XuiTextPresenter::OnDestroy()
 {
     m_Text.clear();
     m_HasText = false;
-    if (m_pFont) {
-        FTF_DestroyFont(m_pFont);
-        m_pFont = nullptr;
-    }
+    DestroyFont();
     return XUI_S_OK;
 }
 
@@ -139,8 +117,7 @@ XUIRESULT XuiTextPresenter::OnInit(XUIMessageInit*, int32_t&)
 XUIRESULT XuiTextPresenter::OnInitResources(XUIMessage*, int32_t& handled)
 {
     handled = 1;
-    if (!m_pFont)
-        m_pFont = XuiTextCreateFont(m_Font, m_PointSize, m_LineSpacingAdjust, m_TextStyle);
+    MakeFont();
     return XUI_S_OK;
 }
 

@@ -7,14 +7,12 @@
 #include <string>
 
 #include "xui/Class/XuiTextClass.h"
-#include "xui/Core/XuiObjectImplBase.h"
-#include "xui/Core/XuiProperty.h"
 
 struct XUIMessageHittest;
 
 namespace Xui {
 
-class XuiTextPresenter : public XuiObjectImplBase<XuiTextPresenter> {
+class XuiTextPresenter : public XuiObjectImplBase<XuiTextPresenter>, public XuiTextLook {
 public:
     static constexpr const char* kClassName = "XuiTextPresenter";
     static constexpr const char* kBaseClassName = "XuiElement";
@@ -34,16 +32,8 @@ public:
     // Lays the text out again in the element's rectangle.
     void RefreshAABB();
 
-    XUIColor m_DropShadowColor = {1.0f, 1.0f, 1.0f, 1.0f};
-    std::string m_Font;
-    int32_t m_LineSpacingAdjust = 0;
-    float m_PointSize = 0.0f;
-    XUIColor m_TextColor = {1.0f, 1.0f, 1.0f, 1.0f};
-    uint32_t m_TextStyle = 0;
-    XuiTextBox m_TextBox = {0.0f, 0.0f, 0.0f, 0.0f};
     std::string m_Text;
     bool m_HasText = false;
-    _FTFont* m_pFont = nullptr;  // from the first InitResources to Destroy
 
 private:
     XUIRESULT DrawBatched();

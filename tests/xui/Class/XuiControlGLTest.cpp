@@ -8,7 +8,6 @@
 #include "XuiClassGLTestSupport.h"
 #include "xui/Class/XuiImageClass.h"
 #include "xui/Class/XuiImagePresenterClass.h"
-#include "xui/Core/XuiObjectDataBinary.h"
 #include "xui/Core/XuiPropVal.h"
 #include "xui/Core/XuiRender_GL.h"
 
@@ -175,30 +174,21 @@ TEST_F(XuiControlGLTest, AnimatedImagesArePreloadedIntoTheCache)
     WriteTga("b.tga");
     WriteTga("c.tga");
     xuitest::g_hostBasePath = mDir.Path("");
-    std::string scene = mDir.Path("scene.xui");
-    xuitest::WriteText(scene, xuitest::Canvas("<Host><Properties><Id>scene</Id></Properties>"
-                                              "<XuiControl><Properties><Id>c</Id><Visual>XuiControl</Visual>"
-                                              "<ImagePath>c.tga</ImagePath></Properties></XuiControl>"
-                                              "<Timelines><Timeline><Id>c</Id><TimelineProp>ImagePath</TimelineProp>"
-                                              "<KeyFrame><Time>0</Time><Prop>a.tga</Prop></KeyFrame>"
-                                              "<KeyFrame><Time>10</Time><Prop>b.tga</Prop></KeyFrame>"
-                                              "<KeyFrame><Time>20</Time><Prop>a.tga</Prop></KeyFrame>"
-                                              "</Timeline></Timelines></Host>"));
-    XUIObjectData* data = nullptr;
-    ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(scene.c_str(), &data));
-    _XUIOBJ* host = nullptr;
-    ASSERT_EQ(XUI_S_OK,
-              XuiCreateObjectFromData(static_cast<XUIObjectData*>(data->pChildren->At(0)), &host, 0, 0, 0));
-    xuitest::FreeData(data);
-    mRoots.push_back(host);
+    _XUIOBJ* host = BuildScene("<Host><Properties><Id>scene</Id></Properties>"
+                               "<XuiControl><Properties><Id>c</Id><Visual>XuiControl</Visual>"
+                               "<ImagePath>c.tga</ImagePath></Properties></XuiControl>"
+                               "<Timelines><Timeline><Id>c</Id><TimelineProp>ImagePath</TimelineProp>"
+                               "<KeyFrame><Time>0</Time><Prop>a.tga</Prop></KeyFrame>"
+                               "<KeyFrame><Time>10</Time><Prop>b.tga</Prop></KeyFrame>"
+                               "<KeyFrame><Time>20</Time><Prop>a.tga</Prop></KeyFrame>"
+                               "</Timeline></Timelines></Host>");
+    ASSERT_NE(nullptr, host);
     _XUIOBJ* control = XuiGetOuter(Xui::XuiFindChild(host, "c", nullptr));
     Xui::XuiControl* c = Xui::XuiControlFromHandle(control);
     ASSERT_NE(nullptr, c);
 
-    XUIMessage message;
-    XuiMessage(&message, XM_INIT_RESOURCES);
     // Caching is off at start: only the shown image is loaded.
-    XuiSendMessage(control, &message);
+    InitResources(control);
     ASSERT_NE(nullptr, VisualOf(control));
     EXPECT_EQ("c.tga", c->m_ImagePath);
     EXPECT_EQ(1u, c->m_ImageCache.Count());
@@ -206,7 +196,7 @@ TEST_F(XuiControlGLTest, AnimatedImagesArePreloadedIntoTheCache)
     Xui::XuiCachingImageEnable(1);
     GLTextureManager* manager = gxGetTextureManager();
     manager->m_uiLoadOrder = 77;
-    XuiSendMessage(control, &message);
+    InitResources(control);
     for (const char* name : {"a.tga", "b.tga", "c.tga"})
         EXPECT_NE(nullptr, c->m_ImageCache.Find(name)) << name;
     EXPECT_EQ(3u, c->m_ImageCache.Count());

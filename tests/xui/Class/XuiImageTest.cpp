@@ -8,7 +8,6 @@
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiImageClass.h"
 #include "xui/Class/XuiImagePresenterClass.h"
-#include "xui/Core/XuiObjectDataBinary.h"
 #include "xui/Core/XuiRender_GL.h"
 
 namespace {
@@ -59,20 +58,6 @@ protected:
         Link(mHost, image);
         InitResources(image);
         return image;
-    }
-
-    static void InitResources(_XUIOBJ* hObj)
-    {
-        XUIMessage message;
-        XuiMessage(&message, XM_INIT_RESOURCES);
-        XuiSendMessage(hObj, &message);
-    }
-
-    static int32_t Hit(_XUIOBJ* hObj, float x, float y)
-    {
-        XUIMessageHittest hit = {x, y, 0};
-        XuiSendMessageData(hObj, XM_HITTEST, &hit, sizeof(hit));
-        return hit.bHit;
     }
 
     _XUIOBJ* mHost = nullptr;
@@ -288,21 +273,15 @@ TEST_F(XuiImageTest, TimelinePicturesArePreloadedInQueueOrder)
     WriteTga("a.tga");
     WriteTga("b.tga");
     WriteTga("c.tga");
-    std::string scene = mDir.Path("scene.xui");
-    xuitest::WriteText(scene, xuitest::Canvas("<Host><Properties><Id>scene</Id></Properties>"
-                                              "<XuiImage><Properties><Id>pic</Id><Width>10</Width><Height>10</Height>"
-                                              "<ImagePath>c.tga</ImagePath></Properties></XuiImage>"
-                                              "<Timelines><Timeline><Id>pic</Id><TimelineProp>ImagePath</TimelineProp>"
-                                              "<KeyFrame><Time>0</Time><Prop>a.tga</Prop></KeyFrame>"
-                                              "<KeyFrame><Time>10</Time><Prop>b.tga</Prop></KeyFrame>"
-                                              "<KeyFrame><Time>20</Time><Prop>a.tga</Prop></KeyFrame>"
-                                              "</Timeline></Timelines></Host>"));
-    XUIObjectData* data = nullptr;
-    ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(scene.c_str(), &data));
-    _XUIOBJ* host = nullptr;
-    ASSERT_EQ(XUI_S_OK, XuiCreateObjectFromData(static_cast<XUIObjectData*>(data->pChildren->At(0)), &host, 0, 0, 0));
-    xuitest::FreeData(data);
-    mRoots.push_back(host);
+    _XUIOBJ* host = BuildScene("<Host><Properties><Id>scene</Id></Properties>"
+                               "<XuiImage><Properties><Id>pic</Id><Width>10</Width><Height>10</Height>"
+                               "<ImagePath>c.tga</ImagePath></Properties></XuiImage>"
+                               "<Timelines><Timeline><Id>pic</Id><TimelineProp>ImagePath</TimelineProp>"
+                               "<KeyFrame><Time>0</Time><Prop>a.tga</Prop></KeyFrame>"
+                               "<KeyFrame><Time>10</Time><Prop>b.tga</Prop></KeyFrame>"
+                               "<KeyFrame><Time>20</Time><Prop>a.tga</Prop></KeyFrame>"
+                               "</Timeline></Timelines></Host>");
+    ASSERT_NE(nullptr, host);
     _XUIOBJ* image = XuiGetOuter(Xui::XuiFindChild(host, "pic", nullptr));
     Xui::XuiImage* self = ImageOf(image);
     ASSERT_NE(nullptr, self);
