@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "BaseFramework/AppGameManager.h"
 #include "GEBase/Math/tGeometry.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
-#include "GERender/GLTextureManager.h"
 #include "GERender/RHI.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiImageClass.h"
