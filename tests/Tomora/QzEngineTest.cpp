@@ -323,6 +323,7 @@ TEST(QzEngineSampleTest, StartUpAndShutDownInTheSampleTitle)
     QzEngine& e = QzEngine::instance();
     EXPECT_EQ(e.getBookName(), "Sample");
     EXPECT_EQ(e.getBookBasePath(), "Data/Sample/");
+    EXPECT_EQ(e.getDefaultSkinFile(), "Data/UI/Skin.xui");
     EXPECT_EQ(e.getLoadingSceneFile(), "Data/UI/Loading.xui");
     EXPECT_EQ(e.getLoadingSceneSkinFile(), "Data/UI/Skin.xui");
     ASSERT_NE(e.getTextDatabase(), nullptr);
