@@ -531,31 +531,14 @@ void QzEngine::updateLevelingToArchive() {}
 
 bool QzEngine::processHUDCommand(EHUDCommand command)
 {
-    switch (command) {
-    case EHCMD_PrevPage:
-        mSigGotoPrevPage.emit();
+    // The request of each command, in command order from 1.
+    sigc::signal<bool>* const requests[] = {&mSigGotoPrevPage,     &mSigGotoNextPage,     &mSigReadStory,
+                                            &mSigLaunchActivity,   &mSigActivityTerminate, &mSigActivityReplay,
+                                            &mSigActivitySkip};
+    if (command >= EHCMD_PrevPage && command <= EHCMD_SkipActivity)
+        requests[command - EHCMD_PrevPage]->emit();
+    if (command >= EHCMD_PrevPage && command <= EHCMD_ReplayActivity)
         return true;
-    case EHCMD_NextPage:
-        mSigGotoNextPage.emit();
-        return true;
-    case EHCMD_PlayStory:
-        mSigReadStory.emit();
-        return true;
-    case EHCMD_Activity:
-        mSigLaunchActivity.emit();
-        return true;
-    case EHCMD_StopActivity:
-        mSigActivityTerminate.emit();
-        return true;
-    case EHCMD_ReplayActivity:
-        mSigActivityReplay.emit();
-        return true;
-    case EHCMD_SkipActivity:
-        mSigActivitySkip.emit();
-        break;
-    default:
-        break;
-    }
     step(0);
     return false;
 }

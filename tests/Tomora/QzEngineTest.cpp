@@ -1,8 +1,7 @@
 #include "Tomora/QzEngine.h"
 
-#include "ConfigSystem/ConfigFile.h"
+#include "ConfigSystem/ConfigTestFiles.h"
 #include "GEBase/Rflx.h"
-#include "GEBase/TestFiles.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
 #include "Selk/HostControl.h"
@@ -13,7 +12,6 @@
 #include <sigc++/connection.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,14 +23,7 @@ QzEngine& engine() { return QzEngine::instance(); }
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// Loads a configuration written into a fresh folder.
-void loadConfig(const std::string& xml)
-{
-    const std::string folder = freshTestFolder("Tomora");
-    std::ofstream(folder + "/config.xml") << xml;
-    gConfigFile.unload();
-    ASSERT_TRUE(gConfigFile.load((folder + "/config").c_str()));
-}
+void loadConfig(const std::string& xml) { loadConfigText("Tomora", xml); }
 
 // Two books: B1 with a loading scene written with backslashes, B2 without.
 const char* const kBooksXml = R"(<?xml version="1.0"?>

@@ -1,8 +1,8 @@
 #include "ZuziDor/ZuziDorConfig.h"
 
+#include "ConfigSystem/ConfigTestFiles.h"
 #include "GEBase/Math/Fixed.h"
 #include "GEBase/Math/tVector.h"
-#include "GEBase/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +41,7 @@ const char* const kConfigXml = R"(<?xml version="1.0"?>
 
 class ZuziDorConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string folder = freshTestFolder("ZuziDor");
-        std::ofstream(folder + "/config.xml") << kConfigXml;
-        gConfigFile.unload();
-        ASSERT_TRUE(gConfigFile.load((folder + "/config").c_str()));
-    }
+    void SetUp() override { loadConfigText("ZuziDor", kConfigXml); }
     void TearDown() override { gConfigFile.unload(); }
 };
 
