@@ -14,8 +14,10 @@
 #include "IStage/ISStageContext.h"
 #include "IStage/IStageModule.h"
 #include "Platform/Quorvel/VideoPlayer.h"
+#include "Sequence/Sequence.h"
 #include "Tomora/MusicAndAmbient.h"
 #include "Tomora/PageResource.h"
+#include "Tomora/SequencePackage.h"
 #include "Tomora/SpreadResource.h"
 #include "Tomora/TomoraEnums.h"
 #include "ZuziDor/ZuziDorConfig.h"
@@ -197,6 +199,8 @@ void QzEngine::onUpdate(const int& ms)
     } else if (mMoviePlayer) {
         stopMoviePlaying();
     }
+    if (mVDSequencePackage && mVDSequencePackage->getSequence())
+        mVDSequencePackage->getSequence()->TickSequence(static_cast<float>(ms));
     if (isFadeEffectRunning())
         tickFadeEffect(static_cast<float>(ms));
 }
@@ -281,6 +285,11 @@ bool QzEngine::loadBook(const std::string& structurePath)
 void QzEngine::unloadBook()
 {
     stopMoviePlaying();
+    if (mVDSequencePackage) {
+        mVDSequencePackage->destory();
+        delete mVDSequencePackage;
+        mVDSequencePackage = nullptr;
+    }
     for (SpreadResource* spread : mSpreads)
         delete spread;
     mSpreads.clear();
