@@ -74,7 +74,7 @@ struct ReflectionReady {
 
 // The nodes of a loaded graph, found by Name.
 class GraphTest : public ::testing::Test, private ReflectionReady {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
