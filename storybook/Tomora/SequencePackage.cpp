@@ -23,6 +23,8 @@ bool SequencePackage::create(const char* path)
         TRACE_ALWAYS("SequencePackage: the sequence file %s holds no element", path);
         return false;
     }
+    // A graph already held would be lost with all its nodes.
+    destory();
     mSequence = new Sequence;
     mSequence->PackageEvents(root);
     return true;

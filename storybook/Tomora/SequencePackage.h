@@ -13,8 +13,8 @@ public:
     SequencePackage& operator=(const SequencePackage&) = delete;
     ~SequencePackage();
 
-    // Loads the file's graph; false (package unchanged) for a null path or a
-    // file that does not parse. A graph already held is not released.
+    // Loads the file's graph in place of the one held; false (package
+    // unchanged) for a null path or a file that does not parse.
     bool create(const char* path);
     // False when there is no graph or it has no header of that name.
     bool playSequence(const char* eventName);
