@@ -4,9 +4,6 @@
 
 namespace {
 
-rflx::ErrorCode refuseRecord(rflx::RflxObject**) { return rflx::ec_unsupported; }
-rflx::ErrorCode refuseRecord(rflx::RflxObject*) { return rflx::ec_unsupported; }
-
 // One announced impulse of a tick.
 struct Impulse {
     SequenceOp* source;
@@ -16,100 +13,30 @@ struct Impulse {
 
 } // namespace
 
-#define SEQ_RECORD_REFUSALS(T)                                                                          \
-    rflx::ErrorCode Sequence::T::_createInstance(rflx::RflxObject** out) { return refuseRecord(out); } \
-    rflx::ErrorCode Sequence::T::_destroyInstance(rflx::RflxObject* object) { return refuseRecord(object); }
+SEQ_PROP_TABLE(Sequence,
+               RFLX_PROP(Sequence, mSeqObjectList, 0, "mSeqObjectList", nullptr))
 
-SEQ_RECORD_REFUSALS(SeqOpWrapper)
-SEQ_RECORD_REFUSALS(SeqOutputLinkTo)
-SEQ_RECORD_REFUSALS(SeqOutputStubTo)
-SEQ_RECORD_REFUSALS(SeqInputStubTo)
-SEQ_RECORD_REFUSALS(SeqVarStubTo)
+SEQ_PROP_TABLE(Sequence::SeqOpWrapper,
+               RFLX_PROP(SeqOpWrapper, InputIndex, 0, "InputIndex", nullptr),
+               RFLX_PROP(SeqOpWrapper, OutputIndices, 1, "OutputIndices", nullptr))
 
-const rflx::PropDef* Sequence::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[1];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(Sequence, mSeqObjectList, 0, "mSeqObjectList", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 1;
-    return defs;
-}
+SEQ_PROP_TABLE(Sequence::SeqOutputLinkTo,
+               RFLX_PROP(SeqOutputLinkTo, LinkedSeqOpId, 0, "LinkedSeqOpId", nullptr),
+               RFLX_PROP(SeqOutputLinkTo, Index, 1, "Index", nullptr))
 
-const rflx::PropDef* Sequence::SeqOpWrapper::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[2];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SeqOpWrapper, InputIndex, 0, "InputIndex", nullptr);
-        defs[1] = RFLX_PROP(SeqOpWrapper, OutputIndices, 1, "OutputIndices", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 2;
-    return defs;
-}
+SEQ_PROP_TABLE(Sequence::SeqOutputStubTo,
+               RFLX_PROP(SeqOutputStubTo, Name, 0, "Name", nullptr),
+               RFLX_PROP(SeqOutputStubTo, LocalIndex, 1, "LocalIndex", nullptr),
+               RFLX_PROP(SeqOutputStubTo, Links, 2, "Links", nullptr))
 
-const rflx::PropDef* Sequence::SeqOutputLinkTo::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[2];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SeqOutputLinkTo, LinkedSeqOpId, 0, "LinkedSeqOpId", nullptr);
-        defs[1] = RFLX_PROP(SeqOutputLinkTo, Index, 1, "Index", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 2;
-    return defs;
-}
+SEQ_PROP_TABLE(Sequence::SeqInputStubTo,
+               RFLX_PROP(SeqInputStubTo, Name, 0, "Name", nullptr),
+               RFLX_PROP(SeqInputStubTo, LocalIndex, 1, "LocalIndex", nullptr))
 
-const rflx::PropDef* Sequence::SeqOutputStubTo::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[3];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SeqOutputStubTo, Name, 0, "Name", nullptr);
-        defs[1] = RFLX_PROP(SeqOutputStubTo, LocalIndex, 1, "LocalIndex", nullptr);
-        defs[2] = RFLX_PROP(SeqOutputStubTo, Links, 2, "Links", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 3;
-    return defs;
-}
-
-const rflx::PropDef* Sequence::SeqInputStubTo::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[2];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SeqInputStubTo, Name, 0, "Name", nullptr);
-        defs[1] = RFLX_PROP(SeqInputStubTo, LocalIndex, 1, "LocalIndex", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 2;
-    return defs;
-}
-
-const rflx::PropDef* Sequence::SeqVarStubTo::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[3];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SeqVarStubTo, LocalIndex, 0, "LocalIndex", nullptr);
-        defs[1] = RFLX_PROP(SeqVarStubTo, LinkedVarId, 1, "LinkedVarId", nullptr);
-        defs[2] = RFLX_PROP(SeqVarStubTo, Name, 2, "Name", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 3;
-    return defs;
-}
+SEQ_PROP_TABLE(Sequence::SeqVarStubTo,
+               RFLX_PROP(SeqVarStubTo, LocalIndex, 0, "LocalIndex", nullptr),
+               RFLX_PROP(SeqVarStubTo, LinkedVarId, 1, "LinkedVarId", nullptr),
+               RFLX_PROP(SeqVarStubTo, Name, 2, "Name", nullptr))
 
 Sequence::~Sequence() = default;
 

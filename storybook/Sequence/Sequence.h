@@ -24,10 +24,7 @@ public:
     // event with the outputs to fire).
     class SeqOpWrapper : public rflx::Rflxable {
     public:
-        RFLX_CLASS_HANDLE()
-        static const rflx::PropDef* _getPropDefs(unsigned* count);
-        static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-        static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+        SEQ_RECORD_CLASS()
 
         SequenceOp* mOp = nullptr;
         int InputIndex = INVALID_STUB_INDEX;
@@ -37,10 +34,7 @@ public:
     // Connector descriptions while one event element is read, by node id.
     class SeqOutputLinkTo : public rflx::Rflxable {
     public:
-        RFLX_CLASS_HANDLE()
-        static const rflx::PropDef* _getPropDefs(unsigned* count);
-        static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-        static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+        SEQ_RECORD_CLASS()
 
         int LinkedSeqOpId = INVALID_OBJ_ID;
         int Index = INVALID_STUB_INDEX;
@@ -48,10 +42,7 @@ public:
 
     class SeqOutputStubTo : public rflx::Rflxable {
     public:
-        RFLX_CLASS_HANDLE()
-        static const rflx::PropDef* _getPropDefs(unsigned* count);
-        static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-        static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+        SEQ_RECORD_CLASS()
 
         std::string Name;
         int LocalIndex = INVALID_STUB_INDEX;
@@ -60,10 +51,7 @@ public:
 
     class SeqInputStubTo : public rflx::Rflxable {
     public:
-        RFLX_CLASS_HANDLE()
-        static const rflx::PropDef* _getPropDefs(unsigned* count);
-        static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-        static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+        SEQ_RECORD_CLASS()
 
         std::string Name;
         int LocalIndex = INVALID_STUB_INDEX;
@@ -71,10 +59,7 @@ public:
 
     class SeqVarStubTo : public rflx::Rflxable {
     public:
-        RFLX_CLASS_HANDLE()
-        static const rflx::PropDef* _getPropDefs(unsigned* count);
-        static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-        static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+        SEQ_RECORD_CLASS()
 
         int LocalIndex = INVALID_STUB_INDEX;
         int LinkedVarId = INVALID_OBJ_ID;

@@ -7,10 +7,6 @@
 
 namespace {
 
-// Records are values held inside nodes; reflection never makes or frees one.
-rflx::ErrorCode refuseRecord(rflx::RflxObject**) { return rflx::ec_unsupported; }
-rflx::ErrorCode refuseRecord(rflx::RflxObject*) { return rflx::ec_unsupported; }
-
 bool listed(const std::vector<SequenceObject*>& list, const SequenceObject* object)
 {
     return std::find(list.begin(), list.end(), object) != list.end();
@@ -18,82 +14,23 @@ bool listed(const std::vector<SequenceObject*>& list, const SequenceObject* obje
 
 } // namespace
 
-#define SEQ_RECORD_REFUSALS(T)                                                                          \
-    rflx::ErrorCode T::_createInstance(rflx::RflxObject** out) { return refuseRecord(out); }           \
-    rflx::ErrorCode T::_destroyInstance(rflx::RflxObject* object) { return refuseRecord(object); }
+SEQ_PROP_TABLE(SeqInputStub,
+               RFLX_PROP(SeqInputStub, Name, 0, "Name", nullptr),
+               RFLX_PROP(SeqInputStub, bImpulsed, 1, "bImpulsed", nullptr))
 
-SEQ_RECORD_REFUSALS(SeqInputStub)
-SEQ_RECORD_REFUSALS(SeqOutputLink)
-SEQ_RECORD_REFUSALS(SeqOutputStub)
-SEQ_RECORD_REFUSALS(SeqVarStub)
+SEQ_PROP_TABLE(SeqOutputLink,
+               RFLX_PROP(SeqOutputLink, Index, 0, "Index", nullptr))
 
-const rflx::PropDef* SeqInputStub::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[2];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SeqInputStub, Name, 0, "Name", nullptr);
-        defs[1] = RFLX_PROP(SeqInputStub, bImpulsed, 1, "bImpulsed", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 2;
-    return defs;
-}
+SEQ_PROP_TABLE(SeqOutputStub,
+               RFLX_PROP(SeqOutputStub, Name, 0, "Name", nullptr),
+               RFLX_PROP(SeqOutputStub, bImpulsed, 1, "bImpulsed", nullptr),
+               RFLX_PROP(SeqOutputStub, Links, 2, "Links", nullptr))
 
-const rflx::PropDef* SeqOutputLink::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[1];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SeqOutputLink, Index, 0, "Index", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 1;
-    return defs;
-}
+SEQ_PROP_TABLE(SeqVarStub,
+               RFLX_PROP(SeqVarStub, Name, 0, "Name", nullptr))
 
-const rflx::PropDef* SeqOutputStub::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[3];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SeqOutputStub, Name, 0, "Name", nullptr);
-        defs[1] = RFLX_PROP(SeqOutputStub, bImpulsed, 1, "bImpulsed", nullptr);
-        defs[2] = RFLX_PROP(SeqOutputStub, Links, 2, "Links", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 3;
-    return defs;
-}
-
-const rflx::PropDef* SeqVarStub::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[1];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SeqVarStub, Name, 0, "Name", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 1;
-    return defs;
-}
-
-const rflx::PropDef* SequenceObject::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[1];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SequenceObject, Name, 0, "Name", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 1;
-    return defs;
-}
+SEQ_PROP_TABLE(SequenceObject,
+               RFLX_PROP(SequenceObject, Name, 0, "Name", nullptr))
 
 SequenceObject::~SequenceObject() = default;
 
@@ -101,20 +38,10 @@ void SequenceObject::UpdateObject() {}
 
 void SequenceObject::Reset() {}
 
-const rflx::PropDef* SequenceOp::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[3];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(SequenceOp, mInputStubs, 0, "mInputStubs", nullptr);
-        defs[1] = RFLX_PROP(SequenceOp, mOutputStubs, 1, "mOutputStubs", nullptr);
-        defs[2] = RFLX_PROP(SequenceOp, mVarStubs, 2, "mVarStubs", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 3;
-    return defs;
-}
+SEQ_PROP_TABLE(SequenceOp,
+               RFLX_PROP(SequenceOp, mInputStubs, 0, "mInputStubs", nullptr),
+               RFLX_PROP(SequenceOp, mOutputStubs, 1, "mOutputStubs", nullptr),
+               RFLX_PROP(SequenceOp, mVarStubs, 2, "mVarStubs", nullptr))
 
 bool SequenceOp::UpdateOp(float) { return true; }
 

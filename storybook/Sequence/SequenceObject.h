@@ -17,13 +17,27 @@ class SequenceVariable;
 // No connector: an unresolved link, a continuation or an event entry.
 constexpr int INVALID_STUB_INDEX = -1;
 
-// Connector and link records: plain values, never created by name.
+// The static members of a record class: plain values held inside nodes and
+// graphs, which reflection describes but never creates or frees by name.
+#define SEQ_RECORD_CLASS()                                                                 \
+    RFLX_CLASS_HANDLE()                                                                    \
+    static const rflx::PropDef* _getPropDefs(unsigned* count);                             \
+    static rflx::ErrorCode _createInstance(rflx::RflxObject**) { return rflx::ec_unsupported; } \
+    static rflx::ErrorCode _destroyInstance(rflx::RflxObject*) { return rflx::ec_unsupported; }
+
+// Owner::_getPropDefs over the given RFLX_PROP entries, built on first use.
+#define SEQ_PROP_TABLE(Owner, ...)                                                         \
+    const rflx::PropDef* Owner::_getPropDefs(unsigned* count)                              \
+    {                                                                                      \
+        static const rflx::PropDef defs[] = {__VA_ARGS__};                                 \
+        if (count)                                                                         \
+            *count = sizeof(defs) / sizeof(defs[0]);                                       \
+        return defs;                                                                       \
+    }
+
 class SeqInputStub : public rflx::Rflxable {
 public:
-    RFLX_CLASS_HANDLE()
-    static const rflx::PropDef* _getPropDefs(unsigned* count);
-    static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-    static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+    SEQ_RECORD_CLASS()
 
     std::string Name;
     bool bImpulsed = false;
@@ -32,10 +46,7 @@ public:
 
 class SeqOutputLink : public rflx::Rflxable {
 public:
-    RFLX_CLASS_HANDLE()
-    static const rflx::PropDef* _getPropDefs(unsigned* count);
-    static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-    static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+    SEQ_RECORD_CLASS()
 
     SequenceOp* mLinkedOp = nullptr;
     int Index = INVALID_STUB_INDEX;   // input position on the target
@@ -43,10 +54,7 @@ public:
 
 class SeqOutputStub : public rflx::Rflxable {
 public:
-    RFLX_CLASS_HANDLE()
-    static const rflx::PropDef* _getPropDefs(unsigned* count);
-    static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-    static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+    SEQ_RECORD_CLASS()
 
     std::string Name;
     bool bImpulsed = false;   // fired during the current tick
@@ -56,10 +64,7 @@ public:
 
 class SeqVarStub : public rflx::Rflxable {
 public:
-    RFLX_CLASS_HANDLE()
-    static const rflx::PropDef* _getPropDefs(unsigned* count);
-    static rflx::ErrorCode _createInstance(rflx::RflxObject** out);
-    static rflx::ErrorCode _destroyInstance(rflx::RflxObject* object);
+    SEQ_RECORD_CLASS()
 
     std::string Name;
     SequenceVariable* mLinkedVariable = nullptr;

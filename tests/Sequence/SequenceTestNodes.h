@@ -110,18 +110,7 @@ inline std::vector<std::string>& callLog()
 inline void logCall(const SequenceObject* node, const char* call) { callLog().push_back(node->Name + "." + call); }
 
 
-inline const rflx::PropDef* Counter::_getPropDefs(unsigned* count)
-{
-    static rflx::PropDef defs[1];
-    static const bool built = [] {
-        defs[0] = RFLX_PROP(Counter, RunTicks, 0, "RunTicks", nullptr);
-        return true;
-    }();
-    (void)built;
-    if (count)
-        *count = 1;
-    return defs;
-}
+inline SEQ_PROP_TABLE(Counter, RFLX_PROP(Counter, RunTicks, 0, "RunTicks", nullptr))
 
 inline bool Counter::UpdateOp(float)
 {
