@@ -1,0 +1,119 @@
+#include "Sequence/SequenceObject.h"
+
+#include "Sequence/Sequence.h"
+#include "Sequence/SequenceVariable.h"
+
+#include <algorithm>
+
+namespace {
+
+bool listed(const std::vector<SequenceObject*>& list, const SequenceObject* object)
+{
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+} // namespace
+
+SEQ_PROP_TABLE(SeqInputStub,
+               RFLX_PROP(SeqInputStub, Name, 0, "Name", nullptr),
+               RFLX_PROP(SeqInputStub, bImpulsed, 1, "bImpulsed", nullptr))
+
+SEQ_PROP_TABLE(SeqOutputLink,
+               RFLX_PROP(SeqOutputLink, Index, 0, "Index", nullptr))
+
+SEQ_PROP_TABLE(SeqOutputStub,
+               RFLX_PROP(SeqOutputStub, Name, 0, "Name", nullptr),
+               RFLX_PROP(SeqOutputStub, bImpulsed, 1, "bImpulsed", nullptr),
+               RFLX_PROP(SeqOutputStub, Links, 2, "Links", nullptr))
+
+SEQ_PROP_TABLE(SeqVarStub,
+               RFLX_PROP(SeqVarStub, Name, 0, "Name", nullptr))
+
+SEQ_PROP_TABLE(SequenceObject,
+               RFLX_PROP(SequenceObject, Name, 0, "Name", nullptr))
+
+SequenceObject::~SequenceObject() = default;
+
+void SequenceObject::UpdateObject() {}
+
+void SequenceObject::Reset() {}
+
+SEQ_PROP_TABLE(SequenceOp,
+               RFLX_PROP(SequenceOp, mInputStubs, 0, "mInputStubs", nullptr),
+               RFLX_PROP(SequenceOp, mOutputStubs, 1, "mOutputStubs", nullptr),
+               RFLX_PROP(SequenceOp, mVarStubs, 2, "mVarStubs", nullptr))
+
+bool SequenceOp::UpdateOp(float) { return true; }
+
+void SequenceOp::Activated() {}
+
+void SequenceOp::DeActivated() {}
+
+void SequenceOp::PublishLinkedVariableValues() {}
+
+void SequenceOp::PopulateLinkedVariableValues() {}
+
+void SequenceOp::NotifyImpulseReceived(SequenceOp*, int) {}
+
+bool SequenceOp::ImpulseOutputStub(unsigned index, bool impulsed)
+{
+    if (index >= mOutputStubs.size())
+        return false;
+    mOutputStubs[index].bImpulsed = impulsed;
+    return true;
+}
+
+void SequenceOp::ResetAllStubs()
+{
+    for (SeqInputStub& stub : mInputStubs)
+        stub.bImpulsed = false;
+    for (SeqOutputStub& stub : mOutputStubs)
+        stub.bImpulsed = false;
+}
+
+void SequenceOp::GetLinkedObjects(std::vector<SequenceObject*>& list)
+{
+    for (const SeqOutputStub& stub : mOutputStubs) {
+        for (const SeqOutputLink& link : stub.Links) {
+            if (!link.mLinkedOp || listed(list, link.mLinkedOp))
+                continue;
+            list.push_back(link.mLinkedOp);
+            link.mLinkedOp->GetLinkedObjects(list);
+        }
+    }
+    for (const SeqVarStub& stub : mVarStubs) {
+        SequenceObject* variable = stub.mLinkedVariable;
+        if (variable && !listed(list, variable))
+            list.push_back(variable);
+    }
+}
+
+bool SequenceEvent::UpdateOp(float) { return true; }
+
+void SequenceEvent::Activated() {}
+
+void SequenceEvent::DeActivated() {}
+
+void SequenceEvent::RegisterEvent() {}
+
+void SequenceEvent::UnRegisterEvent() { notify_callbacks(); }
+
+void SequenceEvent::OnReceive()
+{
+    if (mPendingOutputs.empty())
+        mPendingOutputs.push_back(0);
+    // Only nodes the loader accepted have a graph.
+    if (mOwnerSequence)
+        mOwnerSequence->QueueSequenceOp(this, INVALID_STUB_INDEX, &mPendingOutputs);
+    mPendingOutputs.clear();
+}
+
+RFLX_AUTO_REGISTER(SeqInputStub, SeqInputStub, rflx::Rflxable, "SeqInputStub", "Rflxable")
+RFLX_AUTO_REGISTER(SeqOutputLink, SeqOutputLink, rflx::Rflxable, "SeqOutputLink", "Rflxable")
+RFLX_AUTO_REGISTER(SeqOutputStub, SeqOutputStub, rflx::Rflxable, "SeqOutputStub", "Rflxable")
+RFLX_AUTO_REGISTER(SeqVarStub, SeqVarStub, rflx::Rflxable, "SeqVarStub", "Rflxable")
+RFLX_AUTO_REGISTER(SequenceObject, SequenceObject, rflx::RflxObject, "SequenceObject", "RflxObject")
+RFLX_AUTO_REGISTER(SequenceOp, SequenceOp, SequenceObject, "SequenceOp", "SequenceObject")
+RFLX_AUTO_REGISTER(SequenceAction, SequenceAction, SequenceOp, "SequenceAction", "SequenceOp")
+RFLX_AUTO_REGISTER(SequenceCondition, SequenceCondition, SequenceOp, "SequenceCondition", "SequenceOp")
+RFLX_AUTO_REGISTER(SequenceEvent, SequenceEvent, SequenceOp, "SequenceEvent", "SequenceOp")
