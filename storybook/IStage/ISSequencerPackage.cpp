@@ -8,8 +8,6 @@
 
 #include <tinyxml.h>
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace IStage {
@@ -28,14 +26,7 @@ bool sWaitCapTracedC = false;
 int IntAttribute(const TiXmlElement* element, const char* name)
 {
     const char* text = element->Attribute(name);
-    if (!text)
-        return 0;
-    long value = strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return text ? tStrToIntClamped(text) : 0;
 }
 
 std::string TextAttribute(const TiXmlElement* element, const char* name)

@@ -1,6 +1,7 @@
 // Shared by the progress tests: the fixture configuration, a fresh folder per
 // test and a profile with the five archives over a file in it.
 #pragma once
+#include "GEBase/BinarySlots.h"
 #include "GEBase/TestFiles.h"
 
 #include "ConfigSystem/ConfigFile.h"
@@ -63,26 +64,6 @@ inline ProfileReader readerOver(const std::string& folder, const std::string& by
     ProfileReader reader;
     EXPECT_TRUE(reader.Load(path));
     return reader;
-}
-
-// Little-endian slots.
-inline std::string slots(std::initializer_list<uint32_t> values)
-{
-    std::string bytes;
-    for (uint32_t v : values) {
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>(v >> (8 * i) & 0xFF);
-    }
-    return bytes;
-}
-
-// A string slot: its length, its bytes and zero filler.
-inline std::string stringSlot(const std::string& text)
-{
-    std::string bytes = slots({static_cast<uint32_t>(text.size())}) + text;
-    while (bytes.size() % 4)
-        bytes += '\0';
-    return bytes;
 }
 
 // Reads a damaged record: the archive still answers true, reads to the end of
