@@ -7,6 +7,7 @@
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiDragableItemClass.h"
 #include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiMessageBoxClass.h"
 #include "xui/Core/XuiNameTable.h"
 #include "xui/Core/XuiRender_GL.h"
 
@@ -107,6 +108,28 @@ XUIRESULT TestReportScene::OnDragDrop(XUIMessageDragDrop* drop, int32_t&)
     return XUI_S_OK;
 }
 
+namespace {
+
+void PrintAnswer(_XUIOBJ*, int32_t result, void*, uint32_t)
+{
+    printf("acceptance: message box %d\n", result);
+    fflush(stdout);
+}
+
+}  // namespace
+
+XUIRESULT TestAskButton::OnPress(XUIMessagePress*, int32_t&)
+{
+    // Left unhandled: the button part plays its press and notifies as usual.
+    _XUIOBJ* scene = nullptr;
+    XuiElementGetParent(XuiGetOuter(m_hObj), &scene);
+    static const char* captions[] = {"Yes", "No"};
+    XUIRESULT hr = XuiShowMessageBoxEx("NotifyBox", 0, scene, "Hello", "Shall we read a story?", 2, captions, 0, 0,
+                                       nullptr, &PrintAnswer, nullptr, nullptr);
+    printf("acceptance: show message box 0x%08x\n", unsigned(hr));
+    return XUI_S_OK;
+}
+
 XUIRESULT RegisterClasses()
 {
     XUIRESULT hr = TestBox::Register();
@@ -114,11 +137,14 @@ XUIRESULT RegisterClasses()
         hr = TestPressControl::Register();
     if (XUI_SUCCEEDED(hr))
         hr = TestReportScene::Register();
+    if (XUI_SUCCEEDED(hr))
+        hr = TestAskButton::Register();
     return hr;
 }
 
 XUIRESULT UnregisterClasses()
 {
+    TestAskButton::Unregister();
     TestReportScene::Unregister();
     TestPressControl::Unregister();
     return TestBox::Unregister();

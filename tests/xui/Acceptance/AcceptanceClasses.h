@@ -48,6 +48,17 @@ public:
     XUIRESULT OnDragDrop(XUIMessageDragDrop* drop, int32_t& handled);
 };
 
+// A button whose press opens the skin's message box "NotifyBox" over its
+// scene, asking "Hello" with the buttons "Yes" and "No", and prints the
+// answer as "acceptance: message box <n>".
+class TestAskButton : public XuiObjectImplBase<TestAskButton> {
+public:
+    static constexpr const char* kClassName = "TestAskButton";
+    static constexpr const char* kBaseClassName = "XuiButton";
+
+    XUIRESULT OnPress(XUIMessagePress* press, int32_t& handled);
+};
+
 XUIRESULT RegisterClasses();
 XUIRESULT UnregisterClasses();
 
