@@ -8,3 +8,8 @@ struct ICRWord {
     std::string name;
     bool locked = true;
 };
+
+// Loads the book's word file into the word base; 1 on success, 0 on failure.
+int loadIcrDatabase(const char* path);
+// The unlocked words into the player's progress data; 1.
+int saveIcrDatabase();

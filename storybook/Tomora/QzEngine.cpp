@@ -1,79 +1,312 @@
 #include "Tomora/QzEngine.h"
 
+#include "DataBase/ICRWordBase.h"
+#include "DataBase/StoryTextBase.h"
+#include "GEBase/File.h"
+#include "GEBase/Singleton.h"
+#include "GEBase/trace.h"
+#include "GEBase/xpl/xplext_file.h"
 #include "GESound/GESoundAPI.h"
+#include "GeneralLibrary/InputSystem/InputManager.h"
+#include "IStage/ISCore.h"
 #include "IStage/ISSndSequencer.h"
+#include "IStage/ISSound.h"
 #include "IStage/ISStageContext.h"
+#include "IStage/IStageModule.h"
+#include "Platform/Quorvel/VideoPlayer.h"
 #include "Tomora/MusicAndAmbient.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/SpreadResource.h"
+#include "Tomora/TomoraEnums.h"
+#include "ZuziDor/ZuziDorConfig.h"
+#include "xui/Class/XuiVisualClass.h"
 
-#include <cassert>
+#include <algorithm>
 
 namespace Tomora {
 
 namespace {
-QzEngine* gEngine = nullptr;
-bool gShutDown = false;
+
+// The holder the engine's singleton keeps; it points to the engine.
+struct _Engine {
+    QzEngine* engine = nullptr;
+};
+typedef Singleton<_Engine, Tag_Singleton_Manual> EngineHolder;
+
+// The UI skin files, the loading scene, the story-text and word files, their
+// open databases and the book script: set by startUp and setBookName, kept
+// until shutDown.
+std::string _DefaultSkinFile;
+std::string _DefaultSkinFile2;
+std::string _LoadingScenePath;
+std::string _LoadingSceneFile;
+std::string _LoadingSceneSkinFile;
+std::string _StoryTextMddFileName;
+std::string _StoryTextManualFileName;
+std::string _ICRFileName;
+unsigned int* _StoryTextBase = nullptr;
+unsigned int* _StoryTextManualBase = nullptr;
+xplext_source_t* _BookScriptSource = nullptr;
+
+// Data files name activity types and mini-game ids through these records.
+const bool gEnumsRegistered = ENUM_Tomora_EActivityType::_InitEnumInfo() != nullptr &&
+                              ENUM_Tomora_EMiniGameID::_InitEnumInfo() != nullptr;
+
+// The skin whose visuals tell whether mini-games start through the in-book
+// transition scene.
+const char* const kGameTransitionSkin = "skin2";
+
+std::string withSlashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// "Data/<book>/Languages/<name>_<language>.xml"
+std::string storyTextPath(const std::string& book, const std::string& name, const std::string& language)
+{
+    return "Data/" + book + "/Languages/" + name + "_" + language + ".xml";
+}
+
+// The word file's name: the configured format holds exactly one "%s", which
+// takes the book name; any other format is refused.
+bool icrFileName(const std::string& format, const std::string& book, std::string& out)
+{
+    const size_t at = format.find("%s");
+    if (at == std::string::npos || format.find('%', at + 2) != std::string::npos ||
+        format.find('%') != at) {
+        TRACE_ALWAYS("Root.ICRDatabase \"%s\" must hold exactly one %%s; no word file is loaded", format.c_str());
+        return false;
+    }
+    out = format.substr(0, at) + book + format.substr(at + 2);
+    return true;
+}
+
+bool hasSkinVisual(const char* name)
+{
+    return XUI_SUCCEEDED(XuiVisualFind(name, kGameTransitionSkin, nullptr, nullptr));
+}
+
 } // namespace
 
 QzEngine& QzEngine::instance()
 {
-    assert(!gShutDown && "instance_");
-    if (!gEngine)
-        gEngine = new QzEngine();
-    return *gEngine;
+    if (EngineHolder::instance_ == EngineHolder::notCreated()) {
+        _Engine* holder = new _Engine();
+        holder->engine = new QzEngine();
+        holder->engine->onInit();
+        EngineHolder::instance_ = holder;
+    }
+    return *EngineHolder::instance().engine;
 }
 
 void QzEngine::startUp()
 {
     QzEngine& engine = instance();
-    const std::string book = ISCore_GetBookName();
+
+    std::string book;
+    std::string language = "US";
+    std::string icrFormat;
+    ZuziDorConfig::GetParam(book, "Root.StartBook");
+    ZuziDorConfig::GetParam(language, "Root.Language");
+    ZuziDorConfig::GetParam(icrFormat, "Root.ICRDatabase");
+
+    std::string structurePath;
+    std::string bookScript;
+    ZuziDorConfig::GetBookParam(structurePath, "BookStructPath", book);
+    ZuziDorConfig::GetBookParam(_StoryTextMddFileName, "StoryTextMdd", book);
+    ZuziDorConfig::GetBookParam(_StoryTextManualFileName, "StoryTextManual", book);
+    ZuziDorConfig::GetBookParam(bookScript, "BookScript", book);
+
     engine.setBookName(book);
-    engine.setBookBasePath("Data/" + book + "/");
+    engine.loadBook(structurePath);
+
     GESound::sndInit();
     ISSnd_InitSequencer();
+
+    if (!bookScript.empty())
+        _BookScriptSource = xplext_load_source(("Data/" + book + "/Scripts/" + bookScript).c_str());
+
+    if (engine.mSISIType == 1 && icrFileName(icrFormat, book, _ICRFileName))
+        loadIcrDatabase(_ICRFileName.c_str());
+
+    _StoryTextMddFileName = storyTextPath(book, _StoryTextMddFileName, language);
+    _StoryTextManualFileName = storyTextPath(book, _StoryTextManualFileName, language);
+    _StoryTextBase = openStoryText(_StoryTextMddFileName.c_str());
+    _StoryTextManualBase = openStoryText(_StoryTextManualFileName.c_str());
+
+    engine.initLeveling();
 }
 
 void QzEngine::shutDown()
 {
+    ISSnd_StopAll();
     ISSnd_DestroySequencer();
     GESound::sndUnInit();
-    delete gEngine;
-    gEngine = nullptr;
-    gShutDown = true;
+
+    if (_StoryTextBase) {
+        if (getStoryTextDirty(_StoryTextBase))
+            ::saveStoryText(_StoryTextBase, _StoryTextMddFileName.c_str());
+        closeStoryText(_StoryTextBase, nullptr);
+        _StoryTextBase = nullptr;
+    }
+    // The glossary texts are never written.
+    if (_StoryTextManualBase) {
+        closeStoryText(_StoryTextManualBase, nullptr);
+        _StoryTextManualBase = nullptr;
+    }
+    xplext_unload_source(_BookScriptSource);
+    _BookScriptSource = nullptr;
+
+    if (EngineHolder::exists()) {
+        _Engine* holder = EngineHolder::instance_;
+        holder->engine->onDestroy();
+        delete holder->engine;
+        delete holder;
+        EngineHolder::instance_ = nullptr;
+    }
 }
 
-QzEngine::QzEngine() : mMusicAndAmbient(new MusicAndAmbient()) {}
+QzEngine::QzEngine() : mMusicAndAmbient(new MusicAndAmbient())
+{
+    (void)gEnumsRegistered;
+    addState(new DummyState());
+    addState(new tSpreadState<ESS_Intro>());
+    addState(new tSpreadState<ESS_ReadStory>());
+    addState(new tSpreadState<ESS_Interacting>());
+    addState(new tSpreadState<ESS_Outro>());
+    addState(new tSpreadState<ESS_Loading>());
+    addState(new tSpreadState<ESS_Activity>());
+    addState(new tSpreadState<ESS_MiniGame>());
+    setDefaultState(ESS_Dummy);
+}
 
 QzEngine::~QzEngine()
 {
     delete mMusicAndAmbient;
+    delete mMoviePlayer;
     for (SpreadResource* spread : mSpreads)
         delete spread;
 }
 
-void QzEngine::step(const int& ms) { onUpdate(ms); }
+void QzEngine::onUpdate(const int& ms)
+{
+    if (isMoviePlaying()) {
+        if (Singleton<InputManager, Tag_Singleton_Auto>::instance().getTouchScreen().isPointerHit())
+            stopMoviePlaying();
+    } else if (mMoviePlayer) {
+        stopMoviePlaying();
+    }
+    if (isFadeEffectRunning())
+        tickFadeEffect(static_cast<float>(ms));
+}
 
-void QzEngine::onUpdate(const int&) {}
+void QzEngine::onRender()
+{
+    if (isMoviePlaying())
+        renderMovie();
+    else
+        SpreadStateMachine::onRender();
+    if (isFadeEffectRunning())
+        renderFadeFffect();
+}
 
-void QzEngine::onRender() {}
+bool QzEngine::interrupt()
+{
+    // The read-story, interacting and intro states add their own reaction
+    // here; in every other state input does not touch the engine.
+    switch (getCurrentStateId()) {
+    case ESS_ReadStory:
+        switchTo(ESS_Interacting);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
 
-ESpreadState QzEngine::getCurrentStateId() const { return ESS_Dummy; }
+ESpreadState QzEngine::getCurrentStateId() const
+{
+    const State* current = getCurrentState();
+    return current ? current->getId() : ESS_Dummy;
+}
 
 void QzEngine::setBookName(const std::string& name)
 {
+    if (name == mBookName)
+        return;
     mBookName = name;
     ISCore_LoadGlobalConfigs();
+
+    std::string skin;
+    std::string basePath;
+    ZuziDorConfig::GetParam(skin, "Root.XuiDefaultSkin");
+    if (ZuziDorConfig::GetParam(basePath, "Root.UIBasePath"))
+        _DefaultSkinFile = withSlashes(basePath + skin);
+    ZuziDorConfig::GetBookParam(_DefaultSkinFile2, "HUDSkin_2", name);
+
+    _LoadingScenePath.clear();
+    _LoadingSceneFile.clear();
+    _LoadingSceneSkinFile.clear();
+    ZuziDorConfig::GetBookParam(_LoadingScenePath, "LoadingScene.XuiBasePath", name);
+    ZuziDorConfig::GetBookParam(_LoadingSceneFile, "LoadingScene.XuiFile", name);
+    ZuziDorConfig::GetBookParam(_LoadingSceneSkinFile, "LoadingScene.XuiSkin", name);
+    _LoadingScenePath = withSlashes(_LoadingScenePath);
+    _LoadingSceneFile = withSlashes(_LoadingSceneFile);
+    _LoadingSceneSkinFile = withSlashes(_LoadingSceneSkinFile);
+    const bool loadingSceneValid =
+        !_LoadingScenePath.empty() && !_LoadingSceneFile.empty() && !_LoadingSceneSkinFile.empty();
+    _LoadingSceneFile = _LoadingScenePath + _LoadingSceneFile;
+    _LoadingSceneSkinFile = _LoadingScenePath + _LoadingSceneSkinFile;
+    if (!loadingSceneValid)
+        TRACE_ALWAYS("Loading scene is invalid!");
+
+    if (hasSkinVisual("GameTime") && hasSkinVisual("GameEndTime"))
+        mInBookGameTransition = true;
+}
+
+bool QzEngine::loadBook(const std::string& structurePath)
+{
+    const size_t slash = structurePath.find_last_of("/\\");
+    setBookBasePath(slash == std::string::npos ? std::string() : structurePath.substr(0, slash + 1));
+    if (!File::getFileStat(structurePath.c_str(), nullptr, nullptr, nullptr)) {
+        TRACE_ALWAYS("QzEngine: BookConfig not found!");
+        return false;
+    }
+    // The spreads, the reading path and the visual-dictionary package are read
+    // with the book loader.
+    return false;
+}
+
+void QzEngine::unloadBook()
+{
+    stopMoviePlaying();
+    for (SpreadResource* spread : mSpreads)
+        delete spread;
+    mSpreads.clear();
+    mCurSpread = nullptr;
+    mCurPage = nullptr;
+    onDestroy();
 }
 
 void QzEngine::setBookBasePath(const std::string& path) { mBookBasePath = path; }
 
-std::string QzEngine::getXuiPath(int) const { return std::string(); }
-std::string QzEngine::getXuiSkinPath(int) const { return std::string(); }
-std::string QzEngine::getDefaultSkinFile() const { return std::string(); }
-std::string QzEngine::getLoadingScenePath() const { return std::string(); }
-std::string QzEngine::getLoadingSceneFile() const { return std::string(); }
-std::string QzEngine::getLoadingSceneSkinFile() const { return std::string(); }
+std::string QzEngine::getXuiPath(int spread) const
+{
+    const SpreadResource* record = getSpreadResource(spread);
+    return record ? record->XuiPath : std::string();
+}
+
+std::string QzEngine::getXuiSkinPath(int spread) const
+{
+    const SpreadResource* record = getSpreadResource(spread);
+    return record ? record->XuiSkinPath : std::string();
+}
+
+std::string QzEngine::getDefaultSkinFile() const { return _DefaultSkinFile; }
+std::string QzEngine::getLoadingScenePath() const { return _LoadingScenePath; }
+std::string QzEngine::getLoadingSceneFile() const { return _LoadingSceneFile; }
+std::string QzEngine::getLoadingSceneSkinFile() const { return _LoadingSceneSkinFile; }
 
 SpreadResource* QzEngine::getSpreadResource(int spread) const
 {
@@ -90,11 +323,19 @@ PageResource* QzEngine::getPageResource(int spread, int page) const
     return record->pageList[page];
 }
 
+PageResource* QzEngine::getPageByIndex(int spread, int page) const { return getPageResource(spread, page); }
+
 int QzEngine::pageNum() const
 {
     if (!mCurSpread || !mCurPage)
         return 0;
     return static_cast<int>(mCurSpread->pageList.size());
+}
+
+int QzEngine::pageNum(int spread) const
+{
+    const SpreadResource* record = getSpreadResource(spread);
+    return record ? static_cast<int>(record->pageList.size()) : 0;
 }
 
 bool QzEngine::hasNextPage() const
@@ -104,7 +345,17 @@ bool QzEngine::hasNextPage() const
 
 bool QzEngine::hasNextSpread() const { return true; }
 
-bool QzEngine::hasActivity() const { return false; }
+int QzEngine::getNextSpreadIndex() const
+{
+    const int next = mCurSpreadIndex + 1;
+    return next < static_cast<int>(mSpreads.size()) ? next : 0;
+}
+
+int QzEngine::getPrevSpreadIndex() const { return mCurSpreadIndex < 1 ? 0 : mCurSpreadIndex - 1; }
+
+bool QzEngine::hasActivity() const { return mCurPage && mCurPage->activityCurriculum; }
+
+bool QzEngine::isPageLaunchFromHUD() const { return mCurPage && mCurPage->bLaunchFromHUD; }
 
 int QzEngine::rewardSpreadId() const { return -1; }
 
@@ -119,7 +370,47 @@ bool QzEngine::validCheck(int spread, int page)
     return getPageResource(spread, page) != nullptr;
 }
 
-void QzEngine::setPage(int) {}
+Sequence* QzEngine::getSequencePkg(ESequencePackageType type)
+{
+    if (!mCurPage || type < ESPT_Intro || type >= ESPT_Count)
+        return nullptr;
+    if (mCurPageIndex < 0 || mCurPageIndex >= pageNum())
+        return nullptr;
+    return mCurPage->sequencePkgs[type];
+}
+
+_XUIOBJ* QzEngine::curISScene() const
+{
+    switch (getCurrentStateId()) {
+    case ESS_Intro:
+    case ESS_ReadStory:
+    case ESS_Interacting:
+    case ESS_Outro:
+    case ESS_Activity:
+        return ISCore_CurrentScene(IStage::NavID_Book);
+    case ESS_MiniGame:
+        return ISCore_CurrentScene(IStage::NavID_MiniGame);
+    default:
+        return nullptr;
+    }
+}
+
+EActivityType QzEngine::getCurrentActivityState()
+{
+    // The activity state's own machine comes with the activity state; its
+    // general sub-state is the one running until then.
+    return EACTS_GENARAL;
+}
+
+bool QzEngine::internal_LoadSpreadData(int, int) { return false; }
+
+bool QzEngine::internal_ChangePage(int) { return false; }
+
+bool QzEngine::setPage(int) { return false; }
+
+bool QzEngine::internal_StepIntoNextPage() { return false; }
+
+void QzEngine::launchSpread(int, int, EReadMode) {}
 
 void QzEngine::markDestinationPage(int spread, int page, EReadMode mode)
 {
@@ -136,6 +427,26 @@ void QzEngine::launchDestinationPage(ESpreadState* out)
         *out = getCurrentStateId();
 }
 
+bool QzEngine::internal_GotoNextPage() { return false; }
+
+bool QzEngine::internal_GotoNextPage_Dest() { return false; }
+
+bool QzEngine::internal_GotoPrevPage() { return false; }
+
+bool QzEngine::isNextPageBranching() const { return false; }
+
+void QzEngine::markStepNode(int, int) {}
+
+void QzEngine::launchBranchByReservedParams(int) {}
+
+bool QzEngine::condition_SkipCheatPage(int, int) { return false; }
+
+bool QzEngine::condition_RtmPage(int, int) { return false; }
+
+bool QzEngine::condition_SkipPreTurning(int, int) { return false; }
+
+void QzEngine::markCheatPage(PageResource*) {}
+
 bool QzEngine::setReadMode(EReadMode mode, bool keep)
 {
     if (!keep)
@@ -146,7 +457,24 @@ bool QzEngine::setReadMode(EReadMode mode, bool keep)
     return true;
 }
 
-bool QzEngine::isReadToMeAllowable() const { return false; }
+bool QzEngine::internal_ChangeReadMode(EReadMode) { return false; }
+
+bool QzEngine::refreshReadMode(EReadMode) { return false; }
+
+bool QzEngine::refreshReadModeWithoutBehaviour() { return false; }
+
+bool QzEngine::isReadToMeAllowable() const
+{
+    if (!mCurSpread || !mCurPage)
+        return false;
+    return isReadToMeAllowable(mCurSpread->spreadIndex, mCurPage->pageIndex);
+}
+
+bool QzEngine::isReadToMeAllowable(int spread, int page) const
+{
+    const PageResource* record = getPageResource(spread, page);
+    return record && record->miniGameID == MGID_INVALID && !record->activityCurriculum && record->bEnableRTM;
+}
 
 bool QzEngine::setReadLevel(ELevelId level)
 {
@@ -156,25 +484,70 @@ bool QzEngine::setReadLevel(ELevelId level)
     return true;
 }
 
+bool QzEngine::internal_ChangeReadLevel(ELevelId) { return false; }
+
 int QzEngine::getPlayerLevel() const { return mTitleLevel; }
 
 int QzEngine::getPlayerOriginalLevel() const { return mPrevTitleLevel; }
 
+int QzEngine::clampToBookLv(int globalLevel) const
+{
+    return std::min(std::max(globalLevel, getBookLvRangeLow()), getBookLvRangeHigh()) - mBookLevelOffset;
+}
+
+int QzEngine::transToLevelRange(ELevelId level) const
+{
+    return std::min(std::max(static_cast<int>(level), 1), 3) + mBookLevelOffset;
+}
+
+int QzEngine::retrieveSuggestLevelFromUserGrade(EUserGrade grade)
+{
+    if (grade == 0)
+        return 2;
+    if (grade == 254 || grade == 255)
+        return 1;
+    return 3;
+}
+
+void QzEngine::initLeveling() {}
+
 bool QzEngine::assessAnswers(const std::vector<AnswerPool>&) { return false; }
+
+bool QzEngine::levelingCorrectA() { return false; }
+
+bool QzEngine::levelingWrongA() { return false; }
+
+bool QzEngine::assessLevelingResult() { return false; }
+
+bool QzEngine::updateCrossLevel(ELevelId, bool) { return false; }
+
+void QzEngine::updateTitleLevelToArchive() {}
+
+void QzEngine::updateUserGradeToArchive() {}
+
+void QzEngine::updateLevelingRuntimeToArchive() {}
 
 void QzEngine::updateLevelingToArchive() {}
 
-void QzEngine::saveIcrDatabase() {}
-
 bool QzEngine::processHUDCommand(EHUDCommand command)
 {
+    // The request of each command, in command order from 1.
+    sigc::signal<bool>* const requests[] = {&mSigGotoPrevPage,     &mSigGotoNextPage,     &mSigReadStory,
+                                            &mSigLaunchActivity,   &mSigActivityTerminate, &mSigActivityReplay,
+                                            &mSigActivitySkip};
+    if (command >= EHCMD_PrevPage && command <= EHCMD_SkipActivity)
+        requests[command - EHCMD_PrevPage]->emit();
     if (command >= EHCMD_PrevPage && command <= EHCMD_ReplayActivity)
         return true;
     step(0);
     return false;
 }
 
-void QzEngine::exitMiniGame(bool) {}
+bool QzEngine::internal_ReadStory()
+{
+    switchTo(ESS_ReadStory);
+    return true;
+}
 
 void QzEngine::markMiniGameToPathPair(EMiniGameID game, int nodeId)
 {
@@ -182,5 +555,97 @@ void QzEngine::markMiniGameToPathPair(EMiniGameID game, int nodeId)
         return;
     mMiniGamePathNodes[game] = nodeId;
 }
+
+int QzEngine::getMiniGamePath(EMiniGameID game) const
+{
+    if (game < MGID_ONE || game >= MGID_MAX)
+        return -1;
+    return mMiniGamePathNodes[game];
+}
+
+bool QzEngine::launchMiniGame(EMiniGameID, bool, bool) { return false; }
+
+bool QzEngine::exitMiniGame(bool) { return false; }
+
+void QzEngine::backFromMiniGameDestination(int&, int&) {}
+
+StoryText* QzEngine::getStoryText(int, ELevelId, int) { return nullptr; }
+
+_XUIOBJ* QzEngine::getStoryTextPresenter(int, ELevelId) { return nullptr; }
+
+void QzEngine::setStoryTextContent(int, ELevelId, int, const char*) {}
+
+void QzEngine::setStoryTextSize(int, ELevelId, int, const tMath::tVector<float, 2>&) {}
+
+void QzEngine::setStoryTextPosition(int, ELevelId, int, const tMath::tVector<float, 2>&) {}
+
+void QzEngine::setStoryTextDirty(bool dirty) { ::setStoryTextDirty(_StoryTextBase, dirty); }
+
+bool QzEngine::getStoryTextIsDirty() const { return ::getStoryTextDirty(_StoryTextBase); }
+
+void QzEngine::setStoryTextLeading(int leading) { ::setStoryTextLeading(_StoryTextBase, leading); }
+
+int QzEngine::getStoryTextLeading() const { return ::getStoryTextLeading(_StoryTextBase); }
+
+void QzEngine::saveStoryText() const {}
+
+StoryText* QzEngine::getTextData(const std::string&) { return nullptr; }
+
+unsigned int* QzEngine::getTextDatabase() { return _StoryTextBase; }
+
+std::string QzEngine::getStoryTextExtendPath() const { return std::string(); }
+
+bool QzEngine::isVisualDictionary(const std::string&) { return false; }
+
+const std::vector<std::string>& QzEngine::getVisualDictionaryList()
+{
+    static const std::vector<std::string> none;
+    return none;
+}
+
+const char* QzEngine::getVDSequence(const std::string&) { return nullptr; }
+
+StoryText* QzEngine::getVdWord(const std::string&) { return nullptr; }
+
+StoryText* QzEngine::getGlobalWordText(const std::string&) { return nullptr; }
+
+StoryText* QzEngine::getVDDescription(const std::string&) { return nullptr; }
+
+void QzEngine::playVdSequence(const char*) {}
+
+void QzEngine::stopVdSequence() {}
+
+bool QzEngine::getSlidingWord(const std::string&, const SlidingWord*&) { return false; }
+
+void QzEngine::saveIcrDatabase() { ::saveIcrDatabase(); }
+
+std::string QzEngine::getCurrentKidVoiceFullPath() const { return std::string(); }
+
+bool QzEngine::beginFadeEffect(float, FadeEffectCallback*) { return false; }
+
+void QzEngine::tickFadeEffect(float) {}
+
+void QzEngine::renderFadeFffect() {}
+
+bool QzEngine::playMovie(const std::string&) { return false; }
+
+bool QzEngine::isMoviePlaying() { return mMoviePlayer && !mMoviePlayer->IsFinished(); }
+
+void QzEngine::stopMoviePlaying()
+{
+    if (mMoviePlayer) {
+        if (!mMoviePlayer->IsFinished())
+            mMoviePlayer->StopVideo();
+        mMoviePlayer->CloseVideoPlayer();
+        delete mMoviePlayer;
+        mMoviePlayer = nullptr;
+    }
+    mMusicAndAmbient->resumeAmbient();
+    mMusicAndAmbient->resumeMusic();
+}
+
+void QzEngine::renderMovie() {}
+
+bool QzEngine::internal_CacheStageObjects() { return true; }
 
 } // namespace Tomora

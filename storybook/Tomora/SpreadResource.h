@@ -17,6 +17,9 @@ public:
     // Deletes every page and empties the page list.
     void destroy();
 
+    // The spread's UI scene and skin files.
+    std::string XuiPath;
+    std::string XuiSkinPath;
     std::string spreadName;
     int spreadIndex = -1;
     std::vector<PageResource*> pageList;

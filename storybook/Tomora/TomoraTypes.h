@@ -80,4 +80,49 @@ struct AnswerPool {
     int mId = -1;
 };
 
+// The sub-states of the interacting page state.
+enum EInteractingSubState {
+    EISS_General = 1,
+    EISS_Sisi = 2,
+    EISS_SlidingSisi = 3,
+    EISS_VisualDictionary = 4,
+};
+
+// Bits: while one is set, the page's script takes that page turn over.
+enum EScriptTagNotify {
+    ESTN_Delegate_Next_Page = 1,
+    ESTN_Delegate_Prev_Page = 2,
+};
+
+// The index of one of a page's four sequence graphs.
+enum ESequencePackageType {
+    ESPT_Intro = 0,
+    ESPT_Story = 1,
+    ESPT_TNR = 2,
+    ESPT_Outro = 3,
+    ESPT_Count = 4,
+};
+
+// The player's school grade as the platform profile reports it; 0, 254 and
+// 255 choose the starting level specially.
+typedef int EUserGrade;
+
+// The enter value of the loading and mini-game page states.
+struct LoadingStateParam {
+    int spreadIndex = -1;
+    int pageIndex = -1;
+};
+
+// Told about the stages of the engine's full-screen fade.
+class FadeEffectCallback {
+public:
+    enum EFadeStage {
+        EFS_Begin = 0,
+        EFS_Full = 1,
+        EFS_Finished = 2,
+    };
+    virtual ~FadeEffectCallback() = default;
+    virtual void notify(EFadeStage stage) = 0;
+};
+
 } // namespace Tomora

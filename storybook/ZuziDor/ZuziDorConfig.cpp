@@ -1,6 +1,9 @@
 #include "ZuziDor/ZuziDorConfig.h"
 
+#include "GEBase/Math/Fixed.h"
 #include "GEBase/Math/tVector.h"
+
+#include <cstdio>
 
 using ConfigDefine::ConfigDataNode;
 
@@ -11,15 +14,22 @@ bool isKind(const ConfigDataNode* node, ConfigDefine::ConfigDataType type)
 {
     return node && node->type == static_cast<uint32_t>(type);
 }
+
+// A property of one kind read through its payload field.
+template <class T, class F>
+bool readAs(const ConfigDataNode* node, ConfigDefine::ConfigDataType type, T& out, F field)
+{
+    if (!isKind(node, type))
+        return false;
+    out = static_cast<T>(field(node->payload));
+    return true;
+}
 } // namespace
 
 template <>
 bool GetValue<bool>(ConfigDataNode* node, bool& out)
 {
-    if (!isKind(node, ConfigDefine::CDT_Bool))
-        return false;
-    out = node->payload.b;
-    return true;
+    return readAs(node, ConfigDefine::CDT_Bool, out, [](const ConfigDataNode::Payload& p) { return p.b; });
 }
 
 template <>
@@ -29,9 +39,57 @@ bool GetValue<int>(ConfigDataNode* node, int& out)
         out = node->payload.b ? 1 : 0;
         return false;
     }
-    if (!isKind(node, ConfigDefine::CDT_Int))
+    return readAs(node, ConfigDefine::CDT_Int, out, [](const ConfigDataNode::Payload& p) { return p.i; });
+}
+
+template <>
+bool GetValue<char>(ConfigDataNode* node, char& out)
+{
+    return readAs(node, ConfigDefine::CDT_Char, out, [](const ConfigDataNode::Payload& p) { return p.c; });
+}
+
+template <>
+bool GetValue<unsigned char>(ConfigDataNode* node, unsigned char& out)
+{
+    return readAs(node, ConfigDefine::CDT_UChar, out, [](const ConfigDataNode::Payload& p) { return p.uc; });
+}
+
+template <>
+bool GetValue<unsigned short>(ConfigDataNode* node, unsigned short& out)
+{
+    return readAs(node, ConfigDefine::CDT_UShort, out, [](const ConfigDataNode::Payload& p) { return p.us; });
+}
+
+template <>
+bool GetValue<unsigned int>(ConfigDataNode* node, unsigned int& out)
+{
+    return readAs(node, ConfigDefine::CDT_UInt, out, [](const ConfigDataNode::Payload& p) { return p.ui; });
+}
+
+template <>
+bool GetValue<long>(ConfigDataNode* node, long& out)
+{
+    return readAs(node, ConfigDefine::CDT_Long, out, [](const ConfigDataNode::Payload& p) { return p.i; });
+}
+
+template <>
+bool GetValue<unsigned long>(ConfigDataNode* node, unsigned long& out)
+{
+    return readAs(node, ConfigDefine::CDT_ULong, out, [](const ConfigDataNode::Payload& p) { return p.ui; });
+}
+
+template <>
+bool GetValue<float>(ConfigDataNode* node, float& out)
+{
+    return readAs(node, ConfigDefine::CDT_Float, out, [](const ConfigDataNode::Payload& p) { return p.f; });
+}
+
+template <>
+bool GetValue<Fixed>(ConfigDataNode* node, Fixed& out)
+{
+    if (!isKind(node, ConfigDefine::CDT_Float))
         return false;
-    out = node->payload.i;
+    out = Fixed(node->payload.f);
     return true;
 }
 
@@ -71,6 +129,22 @@ void BuildBookConfigPath(std::string& out, const std::string& key, const std::st
 void BuildBookEngineConfigPath(std::string& out, const std::string& key, const std::string& book)
 {
     out = "Book." + book + ".Engine." + key;
+}
+
+void BuildSpreadConfigPath(std::string& out, const std::string& key, const std::string& book, int storyBoard,
+                           int screen)
+{
+    out = "Book." + book;
+    if (storyBoard >= 0) {
+        char number[16];
+        snprintf(number, sizeof(number), "%02d", storyBoard + 1);
+        out += ".StoryBoard";
+        out += number;
+        if (screen >= 0)
+            out += ".Screens.Screen" + std::to_string(screen);
+    }
+    if (screen < 0)
+        out += "." + key;
 }
 
 } // namespace ZuziDorConfig

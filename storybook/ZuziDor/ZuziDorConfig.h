@@ -6,6 +6,8 @@
 
 #include <string>
 
+class Fixed;
+
 namespace tMath {
 template <typename T, int N>
 struct tVector;
@@ -23,6 +25,24 @@ template <>
 bool GetValue<bool>(ConfigDefine::ConfigDataNode* node, bool& out);
 template <>
 bool GetValue<int>(ConfigDefine::ConfigDataNode* node, int& out);
+template <>
+bool GetValue<char>(ConfigDefine::ConfigDataNode* node, char& out);
+template <>
+bool GetValue<unsigned char>(ConfigDefine::ConfigDataNode* node, unsigned char& out);
+template <>
+bool GetValue<unsigned short>(ConfigDefine::ConfigDataNode* node, unsigned short& out);
+template <>
+bool GetValue<unsigned int>(ConfigDefine::ConfigDataNode* node, unsigned int& out);
+// The stored 32-bit word, sign-extended for long.
+template <>
+bool GetValue<long>(ConfigDefine::ConfigDataNode* node, long& out);
+template <>
+bool GetValue<unsigned long>(ConfigDefine::ConfigDataNode* node, unsigned long& out);
+template <>
+bool GetValue<float>(ConfigDefine::ConfigDataNode* node, float& out);
+// A float property, rounded half away from zero to the nearest 1/4096.
+template <>
+bool GetValue<Fixed>(ConfigDefine::ConfigDataNode* node, Fixed& out);
 // Points at the node's own text, valid while the configuration is loaded.
 template <>
 bool GetValue<const char*>(ConfigDefine::ConfigDataNode* node, const char*& out);
@@ -33,6 +53,11 @@ bool GetValue<tMath::tVector<float, 2>>(ConfigDefine::ConfigDataNode* node, tMat
 
 void BuildBookConfigPath(std::string& out, const std::string& key, const std::string& book);
 void BuildBookEngineConfigPath(std::string& out, const std::string& key, const std::string& book);
+// Book.<book>, then with storyBoard >= 0 ".StoryBoard<nn>" (storyBoard + 1,
+// two digits) and with screen >= 0 also ".Screens.Screen<screen>"; the
+// ".<key>" part only while screen < 0.
+void BuildSpreadConfigPath(std::string& out, const std::string& key, const std::string& book, int storyBoard,
+                           int screen);
 
 // The value of a full key; false with out unchanged when it is missing.
 template <class T>

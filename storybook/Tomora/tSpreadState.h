@@ -1,0 +1,38 @@
+// The state bases of the book engine's machines: page states keyed by
+// ESpreadState, activity sub-states keyed by EActivityType and interacting
+// sub-states keyed by EInteractingSubState. A state that connects slots in its
+// onEnter drops them all in its onExit with notify_callbacks(); the trackable
+// part also drops them when the state is destroyed.
+#pragma once
+#include "Tomora/TomoraTypes.h"
+#include "Tomora/tFSMachine.h"
+
+#include <sigc++/trackable.h>
+
+namespace Tomora {
+
+typedef tFSMState<ESpreadState, int, void> SpreadStateBase;
+typedef tFSMachine<ESpreadState, int, void> SpreadStateMachine;
+
+template <int N>
+class tSpreadState : public SpreadStateBase, public sigc::trackable {
+public:
+    tSpreadState() : SpreadStateBase(static_cast<ESpreadState>(N)) {}
+};
+
+template <int N>
+class tActivitySubState : public tFSMState<EActivityType, int, void>, public sigc::trackable {
+public:
+    tActivitySubState() : tFSMState<EActivityType, int, void>(static_cast<EActivityType>(N)) {}
+};
+
+template <int N>
+class tInteractingSubState : public tFSMState<EInteractingSubState, int, void>, public sigc::trackable {
+public:
+    tInteractingSubState() : tFSMState<EInteractingSubState, int, void>(static_cast<EInteractingSubState>(N)) {}
+};
+
+// The engine machine's default state, without behaviour.
+class DummyState : public tSpreadState<ESS_Dummy> {};
+
+} // namespace Tomora
