@@ -1,6 +1,8 @@
 #include "Tomora/QzEngine.h"
 
 #include "DataBase/ICRWordBase.h"
+#include "DataBase/PathingNode.h"
+#include "DataBase/SlidingSisiBase.h"
 #include "DataBase/StoryTextBase.h"
 #include "GEBase/File.h"
 #include "GEBase/Singleton.h"
@@ -281,11 +283,21 @@ bool QzEngine::loadBook(const std::string& structurePath)
 void QzEngine::unloadBook()
 {
     stopMoviePlaying();
+    if (mSISIType == 1 && mSlidingDatabase) {
+        mSlidingDatabase->close();
+        delete mSlidingDatabase;
+        mSlidingDatabase = nullptr;
+    }
     for (SpreadResource* spread : mSpreads)
         delete spread;
     mSpreads.clear();
     mCurSpread = nullptr;
     mCurPage = nullptr;
+    if (mBranchPath) {
+        mBranchPath->destroy();
+        delete mBranchPath;
+        mBranchPath = nullptr;
+    }
     onDestroy();
 }
 
@@ -433,9 +445,29 @@ bool QzEngine::internal_GotoNextPage_Dest() { return false; }
 
 bool QzEngine::internal_GotoPrevPage() { return false; }
 
-bool QzEngine::isNextPageBranching() const { return false; }
+void QzEngine::queryNextPageNodes(std::vector<BranchPath::_NodeInfo>&, int) const {}
 
-void QzEngine::markStepNode(int, int) {}
+bool QzEngine::queryPageNode(BranchPath::_NodeInfo& out, int nodeId) const
+{
+    return mBranchPath && mBranchPath->getNodeInfo(nodeId, out);
+}
+
+bool QzEngine::getFirstPageNode(BranchPath::_NodeInfo& out) const
+{
+    return mBranchPath && mBranchPath->getFirstNodeInfo(out);
+}
+
+bool QzEngine::isNextPageBranching() const
+{
+    return mBranchPath && mCurPage && mBranchPath->isNextNodeBranching(mCurPage->bridgeIdOfPathing);
+}
+
+void QzEngine::markStepNode(int spread, int page)
+{
+    const PageResource* record = getPageResource(spread, page);
+    if (mBranchPath && record && record->bridgeIdOfPathing != _PATHING_INVALID_NODE_ID)
+        mBranchPath->markCurrentStepNode(record->bridgeIdOfPathing);
+}
 
 void QzEngine::launchBranchByReservedParams(int) {}
 
@@ -551,7 +583,7 @@ bool QzEngine::internal_ReadStory()
 
 void QzEngine::markMiniGameToPathPair(EMiniGameID game, int nodeId)
 {
-    if (nodeId == -1 || game < MGID_ONE || game >= MGID_MAX)
+    if (nodeId == _PATHING_INVALID_NODE_ID || game < MGID_ONE || game >= MGID_MAX)
         return;
     mMiniGamePathNodes[game] = nodeId;
 }
@@ -559,7 +591,7 @@ void QzEngine::markMiniGameToPathPair(EMiniGameID game, int nodeId)
 int QzEngine::getMiniGamePath(EMiniGameID game) const
 {
     if (game < MGID_ONE || game >= MGID_MAX)
-        return -1;
+        return _PATHING_INVALID_NODE_ID;
     return mMiniGamePathNodes[game];
 }
 
@@ -615,7 +647,10 @@ void QzEngine::playVdSequence(const char*) {}
 
 void QzEngine::stopVdSequence() {}
 
-bool QzEngine::getSlidingWord(const std::string&, const SlidingWord*&) { return false; }
+bool QzEngine::getSlidingWord(const std::string& word, const SlidingWord*& out)
+{
+    return mSlidingDatabase && mSlidingDatabase->getSlidingWord(word, out);
+}
 
 void QzEngine::saveIcrDatabase() { ::saveIcrDatabase(); }
 

@@ -2,6 +2,7 @@
 // spread, page, read mode and reading level, and runs the page states once per
 // stage frame.
 #pragma once
+#include "DataBase/BranchPath.h"
 #include "Tomora/TomoraTypes.h"
 #include "Tomora/tSpreadState.h"
 
@@ -13,7 +14,6 @@
 #include <vector>
 
 struct _XUIOBJ;
-class BranchPath;
 class Sequence;
 class SlidingSisiBase;
 class SlidingWord;
@@ -135,6 +135,12 @@ public:
     bool internal_GotoNextPage();
     bool internal_GotoNextPage_Dest();
     bool internal_GotoPrevPage();
+    // The candidates that follow a node (-1: the current page's); never
+    // empty, the path's first page after its last.
+    void queryNextPageNodes(std::vector<BranchPath::_NodeInfo>& out, int nodeId) const;
+    // False without a reading path or such a node.
+    bool queryPageNode(BranchPath::_NodeInfo& out, int nodeId) const;
+    bool getFirstPageNode(BranchPath::_NodeInfo& out) const;
     bool isNextPageBranching() const;
     void markStepNode(int spread, int page);
     void launchBranchByReservedParams(int choice);
@@ -304,6 +310,9 @@ private:
     int mDestPage = -1;
     int mDestReadMode = -1;
     BranchParams* mBranchParams = nullptr;
+    // The last result of the next-page search; the branch parameters point
+    // into it.
+    std::vector<BranchPath::_NodeInfo> mNextPageCandidates;
     int mMiniGamePathNodes[MGID_MAX] = {-1, -1, -1};
     bool mPageLoadFromHUD = false;
     int mScriptDelegateTags = 0;

@@ -170,6 +170,16 @@ TEST_F(QzEngineTest, AnEmptyBookAnswersNothing)
     EXPECT_EQ(e.getReadMode(), Tomora::ERM_ReadWithMe);
     EXPECT_EQ(e.getReadLevel(), Tomora::ELI_Invalid);
     EXPECT_EQ(e.getSISIType(), -1);
+
+    // No reading path and no sliding words.
+    BranchPath::_NodeInfo node;
+    EXPECT_FALSE(e.queryPageNode(node, 0));
+    EXPECT_FALSE(e.getFirstPageNode(node));
+    EXPECT_FALSE(e.isNextPageBranching());
+    e.markStepNode(0, 0);
+    const SlidingWord* word = nullptr;
+    EXPECT_FALSE(e.getSlidingWord("cat", word));
+    EXPECT_EQ(word, nullptr);
 }
 
 TEST_F(QzEngineTest, MiniGamePathNodesAndScriptTags)
