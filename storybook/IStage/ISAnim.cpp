@@ -1,15 +1,13 @@
 #include "IStage/ISAnim.h"
 
+#include "IStage/ISObjectCast.h"
 #include "IStage/ISTouchAnimation.h"
-#include "xui/Core/XuiObject.h"
 
 int ISAnim_IsPlaying(_XUIOBJ* obj, int instId)
 {
-    _XUICLASS* hClass = IStage::ISTouchAnimation::s_hClass;
-    _XUIOBJ* part = hClass && obj ? XuiDynamicCast(obj, hClass) : nullptr;
-    if (!part)
+    const IStage::ISTouchAnimation* animation = IStage::ISObjectCast<IStage::ISTouchAnimation>(obj);
+    if (!animation)
         return 0;
-    const IStage::ISTouchAnimation* animation = static_cast<IStage::ISTouchAnimation*>(part->pInstance);
     if (instId != -1 && instId != animation->m_nAnimInst)
         return 0;
     return animation->m_bPlaying;

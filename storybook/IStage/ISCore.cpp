@@ -8,6 +8,7 @@
 #include "IStage/ISAnim.h"
 #include "IStage/ISGlossaryManager.h"
 #include "IStage/ISMediaText.h"
+#include "IStage/ISObjectCast.h"
 #include "IStage/ISSceneInitData.h"
 #include "IStage/ISStageContext.h"
 #include "IStage/ISText.h"
@@ -39,13 +40,6 @@ const int kFail = static_cast<int>(XUI_E_FAIL);
 Tomora::QzEngine& Engine() { return Tomora::QzEngine::instance(); }
 
 IStage::IStageContext* Context() { return IStage::g_pIStageContext; }
-
-template <class T>
-T* Instance(_XUIOBJ* obj)
-{
-    _XUIOBJ* part = T::s_hClass && obj ? XuiDynamicCast(obj, T::s_hClass) : nullptr;
-    return part ? static_cast<T*>(part->pInstance) : nullptr;
-}
 
 ArchiveReadingPath* ReadingPath() { return GetTitleArchiver()->data_of<ArchiveReadingPath>(); }
 
@@ -346,7 +340,7 @@ int ISCore_HUDCommand(int command)
             if (int turned = back ? text->TurnBack() : text->TurnForward())
                 return turned;
         }
-        if (IStage::ISGlossaryManager* glossary = Instance<IStage::ISGlossaryManager>(spread)) {
+        if (IStage::ISGlossaryManager* glossary = IStage::ISObjectCast<IStage::ISGlossaryManager>(spread)) {
             if (back ? glossary->TurnBack() : glossary->TurnForward())
                 return 1;
         }

@@ -6,6 +6,7 @@
 #include "IStage/ISCore.h"
 #include "IStage/ISMediaText.h"
 #include "IStage/ISMessageIds.h"
+#include "IStage/ISObjectCast.h"
 #include "IStage/ISScene.h"
 #include "IStage/ISSceneInitData.h"
 #include "IStage/ISStageContext.h"
@@ -26,13 +27,6 @@ const int kFail = static_cast<int>(XUI_E_FAIL);
 // The popup layers, searched and cleared in this order.
 const unsigned kPopupLayers[] = {IStage::NavID_PopUp, IStage::NavID_PopUp_Aux, IStage::NavID_PopUpEx};
 
-template <class T>
-T* Instance(_XUIOBJ* obj)
-{
-    _XUIOBJ* part = T::s_hClass && obj ? XuiDynamicCast(obj, T::s_hClass) : nullptr;
-    return part ? static_cast<T*>(part->pInstance) : nullptr;
-}
-
 // (x, y, z, w) times the 4x4 matrix m, both as the renderer lays them out.
 void Transform(const float in[4], const float m[16], float out[4])
 {
@@ -44,7 +38,7 @@ void Transform(const float in[4], const float m[16], float out[4])
 void BookCamera(float view[16], float projection[16])
 {
     _XUIOBJ* scene = ISCore_GetSpread();
-    IStage::ISSceneBase* base = Instance<IStage::ISSceneBase>(scene);
+    IStage::ISSceneBase* base = IStage::ISObjectCast<IStage::ISSceneBase>(scene);
     ISCameraMatrices camera = {};
     if (base && base->m_hCamera &&
         XUI_SUCCEEDED(XuiSendMessageData(base->m_hCamera, XM_IS_GET_CAMERA_MATRICES, &camera, sizeof(camera)))) {
@@ -158,7 +152,7 @@ int ISUI_ShowMenu(int show)
 
 int ISUI_ReflushHUD()
 {
-    ZuziDorHUD_Mini* hud = Instance<ZuziDorHUD_Mini>(ISCore_CurrentScene(IStage::NavID_Menu));
+    ZuziDorHUD_Mini* hud = IStage::ISObjectCast<ZuziDorHUD_Mini>(ISCore_CurrentScene(IStage::NavID_Menu));
     return hud ? hud->UpdateUI() : 0;
 }
 

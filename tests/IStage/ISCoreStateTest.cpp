@@ -22,6 +22,7 @@
 #include "MiniGames/GE2DGameBase/GE2DGameBaseWorld.h"
 #include "PKM/PlayerProfile.h"
 #include "Selk/SystemData.h"
+#include "StageTestFiles.h"
 #include "Tomora/QzEngine.h"
 #include "UserProfile/ArchiveMess.h"
 #include "UserProfile/ArchiveReadingPath.h"
@@ -242,21 +243,6 @@ TEST(ISCoreState, OpeningAPageOutsideTheBookIsRefused)
 }
 
 // A running stage: the test folder's skin and HUD, the title's keys.
-const char kSkin[] = R"(<?xml version="1.0"?>
-<XuiCanvas>
-  <XuiVisual><Properties><Id>XuiButton</Id><Width>40</Width><Height>20</Height></Properties></XuiVisual>
-</XuiCanvas>
-)";
-
-const char kHud[] = R"(<?xml version="1.0"?>
-<XuiCanvas>
-  <XuiScene>
-    <Properties><Id>HUD</Id><Width>480</Width><Height>272</Height></Properties>
-    <XuiButton><Properties><Id>Next</Id><Width>40</Width><Height>20</Height></Properties></XuiButton>
-  </XuiScene>
-</XuiCanvas>
-)";
-
 std::string Prop(const std::string& name, const std::string& value)
 {
     return "<p name=\"" + name + "\" type=\"string\" value=\"" + value + "\"/>";
@@ -281,8 +267,8 @@ protected:
         mDir = freshTestFolder("ISCoreStage");
         ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
         ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data/UI'").c_str()));
-        std::ofstream(mDir + "/Data/UI/Skin.xui") << kSkin;
-        std::ofstream(mDir + "/Data/UI/HUD.xui") << kHud;
+        std::ofstream(mDir + "/Data/UI/Skin.xui") << stagetest::kSkin;
+        std::ofstream(mDir + "/Data/UI/HUD.xui") << stagetest::kHud;
         ASSERT_EQ(0, chdir(mDir.c_str()));
         // The stage keeps the first book name it reads in the process.
         WriteConfig("Tale");
