@@ -1,5 +1,6 @@
 // The title-support library's player data. The profile is a text file in the
-// player's folder: "badges <n>", "bitz <n>" and "ids" with the badge ids held.
+// player's folder: "badges <n>", "bitz <n>", "grade <n>" (absent in older
+// files) and "ids" with the badge ids held.
 #include "PKM/PlayerProfile.h"
 #include "Folders.h"
 #include "PKM/System.h"
@@ -29,6 +30,9 @@ CPlayerProfile::CPlayerProfile(int player)
     if (fscanf(file, "badges %d bitz %d", &badges, &bitz) == 2) {
         mBadges = badges;
         mBitz = bitz;
+        int grade = 0;
+        if (fscanf(file, " grade %d", &grade) == 1)
+            mGrade = grade;
         unsigned id = 0;
         if (fscanf(file, " ids") == 0)
             while (fscanf(file, "%u", &id) == 1)
@@ -53,7 +57,7 @@ bool CPlayerProfile::Save() const
     FILE* file = fopenAtomic(mPath.c_str(), "w");
     if (!file)
         return false;
-    bool ok = fprintf(file, "badges %d\nbitz %d\nids", mBadges, mBitz) >= 0;
+    bool ok = fprintf(file, "badges %d\nbitz %d\ngrade %d\nids", mBadges, mBitz, mGrade) >= 0;
     for (unsigned id : mBadgeIds)
         ok = ok && fprintf(file, " %u", id) >= 0;
     if (!ok || fputc('\n', file) == EOF) {

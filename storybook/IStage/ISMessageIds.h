@@ -34,3 +34,11 @@ enum : uint32_t {
     // A mini-game state request from its HUD; data: one int state code.
     XM_IS_MINI_GAME_STATE = 0x8000078,
 };
+
+// The answer to XM_IS_GET_CAMERA_MATRICES: the camera's view and projection
+// matrices (16 floats each, as the renderer takes them) and its rectangle.
+struct ISCameraMatrices {
+    float view[16];
+    float projection[16];
+    float rect[4];
+};

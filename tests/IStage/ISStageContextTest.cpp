@@ -16,6 +16,7 @@
 #include "IStage/IStageModule.h"
 #include "Selk/AppManager.h"
 #include "Selk/SystemData.h"
+#include "StageTestFiles.h"
 #include "Tomora/QzEngine.h"
 #include "UserProfile/ArchiveMess.h"
 #include "UserProfile/ArchiveReadingPath.h"
@@ -30,21 +31,6 @@ using Quorvel::Selk::CSystemData;
 // The tests' book, unless the stage read another name earlier in the
 // process: it keeps the first book name it reads.
 const char kBook[] = "Tale";
-
-const char kSkin[] = R"(<?xml version="1.0"?>
-<XuiCanvas>
-  <XuiVisual><Properties><Id>XuiButton</Id><Width>40</Width><Height>20</Height></Properties></XuiVisual>
-</XuiCanvas>
-)";
-
-const char kHud[] = R"(<?xml version="1.0"?>
-<XuiCanvas>
-  <XuiScene>
-    <Properties><Id>HUD</Id><Width>480</Width><Height>272</Height></Properties>
-    <XuiButton><Properties><Id>Next</Id><Width>40</Width><Height>20</Height></Properties></XuiButton>
-  </XuiScene>
-</XuiCanvas>
-)";
 
 // A property line of the configuration file.
 std::string Prop(const std::string& name, const std::string& type, const std::string& value)
@@ -89,8 +75,8 @@ protected:
         mDir = freshTestFolder("IStageContext");
         ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
         ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data/UI'").c_str()));
-        std::ofstream(mDir + "/Data/UI/Skin.xui") << kSkin;
-        std::ofstream(mDir + "/Data/UI/HUD.xui") << kHud;
+        std::ofstream(mDir + "/Data/UI/Skin.xui") << stagetest::kSkin;
+        std::ofstream(mDir + "/Data/UI/HUD.xui") << stagetest::kHud;
         ASSERT_EQ(0, chdir(mDir.c_str()));
         CSystemData::Instance().SetPlayer(1);
         Configure("", "");

@@ -1,4 +1,5 @@
-// A player's profile: the badges earned and reward points ("bitz"), kept in
+// A player's profile: the badges earned, reward points ("bitz") and the
+// player's school grade, kept in
 // the file "profile" in the player's folder and written only by Save.
 #pragma once
 #include <set>
@@ -19,6 +20,9 @@ public:
     bool HasBadge(unsigned id) const { return mBadgeIds.count(id) != 0; }
     int GetBitz() const { return mBitz; }
     void SetBitz(int bitz) { mBitz = bitz; }
+    // The player's school grade, 0 when none is kept.
+    int GetGrade() const { return mGrade; }
+    void SetGrade(int grade) { mGrade = grade; }
     // Writes the values atomically; false when the file cannot be written.
     bool Save() const;
 
@@ -28,6 +32,7 @@ private:
     std::string mPath;
     int mBadges = 0;
     int mBitz = 0;
+    int mGrade = 0;
     std::set<unsigned> mBadgeIds;
 };
 

@@ -1,19 +1,21 @@
 // The stage acceptance module: an application module that the host loads in
 // place of the title. It boots the application framework like the title
 // does, loads the player's progress, starts the stage in its three steps
-// (printing "stage: <step> 0x<result>"), runs one stage frame and renders the
-// stage every application frame, hands the device input to the stage module,
-// and saves all progress and shuts the stage down on exit.
+// (printing "stage: <step> 0x<result>"), reports the book's image list and
+// caches the first spread's images, runs one stage frame and renders the
+// stage every application frame, hands the device input to the stage's input
+// gate, and saves all progress and shuts the stage down on exit.
 #include <GLES/gl.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "BaseFramework/AppGameManager.h"
+#include "GERender/TilingTexture.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
+#include "IStage/ISBookImageList.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISStageContext.h"
-#include "IStage/IStageModule.h"
 #include "Platform/Quorvel/EgApp.h"
 #include "Tomora/QzEngine.h"
 #include "UserProfile/PlayerProfile.h"
@@ -41,12 +43,19 @@ long Enter()
     Report("ISCore_Init_ZuziDorWithGL", ISCore_Init_ZuziDorWithGL());
     Report("ISCore_Init_ZuziDorWithoutGL", ISCore_Init_ZuziDorWithoutGL(nullptr));
     g_EngineStarted = true;
+    // The start-up loaded the list; loading it again gives the same answer.
+    printf("stage: image list %d\n", ISCore_LoadBookImageList());
+    printf("stage: cached images %d\n", ISCore_CacheSpreadImages(0));
     return 0;
 }
 
 long Exit()
 {
     Report("ISCore_SaveAll", ISCore_SaveAll());
+    // As the title's top state does on exit: the cached images go before the
+    // tiled-image database.
+    ISCore_UncacheSpreadImages();
+    Tix_UnloadDataBase();
     ISCore_Uninit();
     if (g_EngineStarted) {
         Tomora::QzEngine::shutDown();
@@ -72,9 +81,7 @@ long Render()
 
 long MsgHandle(const InputMessage& input)
 {
-    IStage::IStageContext* context = IStage::g_pIStageContext;
-    if (context && context->m_pModule)
-        context->m_pModule->ProcessInput(&input);
+    ISInput_Process(&input);
     return 0;
 }
 

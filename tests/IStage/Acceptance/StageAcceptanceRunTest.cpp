@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "xui/Acceptance/AcceptanceRunSupport.h"
@@ -73,6 +74,44 @@ TEST_F(StageAcceptanceRun, StartsInThreeStepsShowsTheHudAndSavesTheProgressFile)
     char magic[4] = {};
     ASSERT_TRUE(book.read(magic, 4));
     EXPECT_EQ("BOOK", std::string(magic, 4));
+}
+
+// The number of names of the first spread in the sample book's image list
+// text (TixBase.txt): the lines after the first "spread" line up to the next.
+int SampleSpreadZeroNames()
+{
+    std::ifstream text(std::string(SB_SAMPLE_DIR) + "/Data/Sample/TixBase.txt");
+    std::string line;
+    int spreads = 0, names = 0;
+    bool database = false;
+    while (std::getline(text, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (!database)
+            database = true;
+        else if (line == "spread")
+            ++spreads;
+        else if (spreads == 1)
+            ++names;
+    }
+    return names;
+}
+
+TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
+{
+    std::ofstream(mDir + "/in.txt") << "15 touch down 392 240\n45 touch up 392 240\n";
+    hostrun::HostResult run =
+        hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
+                                       "/in.txt --frames 60 --shots 10,40 --out " + mDir + "/out --quiet");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("stage: image list 1\n")) << run.output;
+    const int names = SampleSpreadZeroNames();
+    ASSERT_GT(names, 0);
+    EXPECT_NE(std::string::npos, run.output.find("stage: cached images " + std::to_string(names) + "\n"))
+        << run.output;
+    // The touch on "Next" goes through the input gate without harm.
+    const hostrun::Image frame = Frame("out", 40);
+    EXPECT_TRUE(Near(frame, 392, 222, kButtonFace));
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// The files of a small running stage in a test folder: a skin with the
+// button's visual and a HUD scene with a "Next" button.
+#pragma once
+
+namespace stagetest {
+
+const char kSkin[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiVisual><Properties><Id>XuiButton</Id><Width>40</Width><Height>20</Height></Properties></XuiVisual>
+</XuiCanvas>
+)";
+
+const char kHud[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>HUD</Id><Width>480</Width><Height>272</Height></Properties>
+    <XuiButton><Properties><Id>Next</Id><Width>40</Width><Height>20</Height></Properties></XuiButton>
+  </XuiScene>
+</XuiCanvas>
+)";
+
+}  // namespace stagetest

@@ -1,0 +1,48 @@
+// Fuzz target: any bytes as a book's image list "TixBase.tix". The list names
+// its database; "tiles.db" exists in the scratch folder, so lists naming it
+// reach the spreads. No count may size the lists beyond the file's bytes.
+#include "FuzzFiles.h"
+#include "GEBase/trace.h"
+#include "IStage/ISBookImageList.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string& folder()
+{
+    static const std::string path = [] {
+        setTraceLevel(0);
+        const std::string& made = fuzzFolder("fuzzbookimagelist");
+        if (chdir(made.c_str()) != 0)
+            abort();
+        writeBytes(made + "/tiles.db", nullptr, 0);
+        return made;
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    writeBytes(folder() + "/TixBase.tix", data, size);
+    BookImageList list;
+    if (!list.load(folder() + "/TixBase") && !list.spreadImages.empty())
+        abort();
+    size_t names = 0;
+    for (const std::vector<std::string>& spread : list.spreadImages) {
+        if (spread.size() > size)
+            abort();
+        names += spread.size();
+        for (const std::string& name : spread)
+            if (name.size() > size)
+                abort();
+    }
+    if (list.spreadImages.size() > size || names > 2 * size)
+        abort();
+    return 0;
+}
