@@ -1,5 +1,8 @@
 #include "Tomora/QzEngine.h"
 
+#include "GESound/GESoundAPI.h"
+#include "IStage/ISSndSequencer.h"
+#include "IStage/ISStageContext.h"
 #include "Tomora/MusicAndAmbient.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/SpreadResource.h"
@@ -21,10 +24,20 @@ QzEngine& QzEngine::instance()
     return *gEngine;
 }
 
-void QzEngine::startUp() { instance(); }
+void QzEngine::startUp()
+{
+    QzEngine& engine = instance();
+    const std::string book = ISCore_GetBookName();
+    engine.setBookName(book);
+    engine.setBookBasePath("Data/" + book + "/");
+    GESound::sndInit();
+    ISSnd_InitSequencer();
+}
 
 void QzEngine::shutDown()
 {
+    ISSnd_DestroySequencer();
+    GESound::sndUnInit();
     delete gEngine;
     gEngine = nullptr;
     gShutDown = true;
@@ -47,7 +60,11 @@ void QzEngine::onRender() {}
 
 ESpreadState QzEngine::getCurrentStateId() const { return ESS_Dummy; }
 
-void QzEngine::setBookName(const std::string& name) { mBookName = name; }
+void QzEngine::setBookName(const std::string& name)
+{
+    mBookName = name;
+    ISCore_LoadGlobalConfigs();
+}
 
 void QzEngine::setBookBasePath(const std::string& path) { mBookBasePath = path; }
 
@@ -146,6 +163,8 @@ int QzEngine::getPlayerOriginalLevel() const { return mPrevTitleLevel; }
 bool QzEngine::assessAnswers(const std::vector<AnswerPool>&) { return false; }
 
 void QzEngine::updateLevelingToArchive() {}
+
+void QzEngine::saveIcrDatabase() {}
 
 bool QzEngine::processHUDCommand(EHUDCommand command)
 {

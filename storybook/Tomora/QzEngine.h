@@ -17,9 +17,12 @@ class QzEngine {
 public:
     // The engine, created on first use.
     static QzEngine& instance();
-    // Creates the engine and loads the book, its sound, words, texts and script.
+    // Creates the engine and loads the book, its sound, words, texts and script:
+    // the book name from "Root.StartBook", the book's folder "Data/<book>/",
+    // the sound system and the sound-cue sequencer.
     static void startUp();
-    // Releases the book's services and the engine; instance() must not follow.
+    // Stops the sequencer and the sound system and deletes the engine;
+    // instance() must not follow.
     static void shutDown();
 
     virtual ~QzEngine();
@@ -86,6 +89,9 @@ public:
     bool assessAnswers(const std::vector<AnswerPool>& answers);
     // Title level and counters into the level archive, before a save.
     void updateLevelingToArchive();
+    // The lock states of the words a child can read into the progress data,
+    // before a save.
+    void saveIcrDatabase();
 
     // HUD commands 1 to 6 emit their request and answer true; anything else
     // steps the page states once and answers false.

@@ -4,6 +4,9 @@
 
 namespace Tomora {
 
+// The kind of a page hint: 0 "MNR", 1 "DNR", 2 "BNR", 3 "FND", -1 none.
+typedef int IndicatorType;
+
 // The page states of the engine's machine.
 enum ESpreadState {
     ESS_Dummy = 1,

@@ -3,8 +3,8 @@
 // starts a UI module with the test classes, loads the skin and the acceptance
 // scene of the title folder's "Data/UI/" (or the scene and skin named by
 // SB_ACCEPTANCE_SCENE and SB_ACCEPTANCE_SKIN), runs one UI frame per
-// application frame and routes the device input into the UI, mapping pointer
-// positions into the canvas as the stage does.
+// application frame and routes the device input into the UI through the
+// stage's module, which maps pointer positions into the canvas.
 #include <GLES/gl.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "BaseFramework/AppGameManager.h"
 #include "GERender/RHI.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
+#include "IStage/IStageModule.h"
 #include "Platform/Quorvel/EgApp.h"
 #include "ZuziDor/ZuziDor.h"
 #include "xui/Class/XuiElementClass.h"
@@ -34,41 +35,10 @@ std::string FromEnvironment(const char* name, const char* fallback)
     return value && *value ? value : fallback;
 }
 
-class AcceptanceUi : public Xui::XuiModule {
+// The stage's module with the test classes in place of the stage's: its
+// input routing and pointer mapping are the ones under test.
+class AcceptanceUi : public IStage::IStageModule {
 public:
-    XUIRESULT ProcessInput(const void* data) override
-    {
-        InputMessage input = *static_cast<const InputMessage*>(data);
-        if (input.type < IMT_TouchDown || input.type > 7)
-            return XuiProcessInputMessage(m_hCanvas, &input, nullptr);
-        // x in the low half of the position word, y in the high half.
-        uint32_t word = input.getWord();
-        tMath::tVector<float, 2> screen, canvas;
-        screen[0] = float(int16_t(word & 0xFFFF));
-        screen[1] = float(int16_t(word >> 16));
-        TransformMousePosition(screen, canvas);
-        return XuiProcessInputMessage(m_hCanvas, &input, &canvas);
-    }
-
-    // A canvas of another size than the screen is shown scaled to the screen
-    // and centred; a canvas of screen size leaves the position as it is.
-    XUIRESULT TransformMousePosition(const tMath::tVector<float, 2>& in, tMath::tVector<float, 2>& out) override
-    {
-        XUIMessageGetBounds bounds = {float(GScreenWidth), float(GScreenHeight)};
-        XuiSendMessageData(m_hCanvas, XM_GET_BOUNDS, &bounds, sizeof(bounds));
-        const float screen[2] = {float(GScreenWidth), float(GScreenHeight)};
-        const float size[2] = {bounds.width, bounds.height};
-        for (int i = 0; i < 2; ++i) {
-            if (size[i] <= 0.0f) {
-                out[i] = in[i];
-                continue;
-            }
-            float extent = screen[i] * screen[i] / size[i];
-            out[i] = screen[i] * (in[i] - (screen[i] - extent) / 2) / extent;
-        }
-        return XUI_S_OK;
-    }
-
     XUIRESULT RegisterXuiClasses() override { return RegisterClasses(); }
     XUIRESULT UnregisterXuiClasses() override { return UnregisterClasses(); }
 };
@@ -96,7 +66,7 @@ long Enter()
     // none, so the device listeners start with the module.
     GetTheApp()->initDevice();
     g_Ui = new AcceptanceUi();
-    XUIRESULT hr = g_Ui->Init(nullptr);
+    XUIRESULT hr = g_Ui ? g_Ui->Init(nullptr) : XUI_E_OUTOFMEMORY;
     printf("acceptance: init 0x%08x\n", unsigned(hr));
     if (XUI_FAILED(hr))
         return 0;
