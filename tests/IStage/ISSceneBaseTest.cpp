@@ -248,3 +248,56 @@ TEST_F(SceneBaseTest, PickingThroughACameraFindsTheChildWhereTheCameraLooks)
 }
 
 }  // namespace
+
+namespace {
+
+// A class that records the timeline notifications it receives.
+class TimelineListener : public XuiObjectImplBase<TimelineListener> {
+public:
+    static constexpr const char* kClassName = "TestTimelineListener";
+    static constexpr const char* kBaseClassName = "XuiElement";
+
+    XUIRESULT OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* change, int32_t& handled)
+    {
+        s_source = source;
+        s_element = change ? change->hObj : nullptr;
+        s_state = change ? change->state : -1;
+        handled = 1;
+        return XUI_S_OK;
+    }
+
+    static _XUIOBJ* s_source;
+    static _XUIOBJ* s_element;
+    static int32_t s_state;
+};
+
+_XUIOBJ* TimelineListener::s_source = nullptr;
+_XUIOBJ* TimelineListener::s_element = nullptr;
+int32_t TimelineListener::s_state = 0;
+
+TEST_F(SceneBaseTest, TimelineNotificationsReachTheirHandler)
+{
+    ASSERT_EQ(XUI_S_OK, TimelineListener::Register());
+    _XUIOBJ* listener = Make("TestTimelineListener", 0, 0, 10, 10);
+    _XUIOBJ* element = Make("XuiButton", 0, 0, 10, 10, listener);
+    ISTimelineStateChanged change = {element, 1};
+    XUINotify notify = {};
+    notify.dwNotify = XN_TIMELINE_STATE_CHANGED;
+    notify.hObjSource = element;
+    notify.pvData = &change;
+    XUIMessage message;
+    XuiMessage(&message, XM_NOTIFY);
+    message.cbData = sizeof(notify);
+    message.pvData = &notify;
+    XuiSendMessage(listener, &message);
+    EXPECT_EQ(1, message.bHandled);
+    EXPECT_EQ(element, TimelineListener::s_source);
+    EXPECT_EQ(element, TimelineListener::s_element);
+    EXPECT_EQ(1, TimelineListener::s_state);
+    for (auto it = mRoots.rbegin(); it != mRoots.rend(); ++it)
+        XuiDestroyObject(*it);
+    mRoots.clear();
+    EXPECT_EQ(XUI_S_OK, TimelineListener::Unregister());
+}
+
+}  // namespace
