@@ -16,6 +16,10 @@ XUIRESULT XuiTransformMousePosition_ISSceneBase(_XUIOBJ* hObj, const tMath::tVec
 // Maps the position in place into the space of the nearest camera scene
 // above the object; unchanged without one. 0.
 XUIRESULT XuiTransformMousePosition_ISSceneWithCamera(tMath::tVector<float, 2>& position, _XUIOBJ* hObj);
+// Maps a point of the element's own space to screen pixels, in place:
+// through the camera of the nearest page scene above it, else through the
+// stage's default view and projection. 0.
+XUIRESULT XuiTransformPosition_ElementToScreen(tMath::tVector<float, 2>& position, _XUIOBJ* hElement);
 // The topmost element of the wanted class (or one that wants focus) under
 // the position in the object's subtree, or null. local, when given, gets the
 // position in the space of the last camera scene passed.
@@ -24,25 +28,58 @@ _XUIOBJ* XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& positio
 
 }  // namespace Xui
 
+struct ISMGetCameraMatrices;
+
+// Data of the timeline notification (XM_NOTIFY, XN_TIMELINE_STATE_CHANGED).
+struct ISTimelineStateChanged {
+    _XUIOBJ* hObj;  // the element whose timeline changed
+    int32_t state;  // 1 ended, 2 started
+};
+
 namespace IStage {
 
 // The next id of the one process-wide counter of animation and timeline
 // plays: 1, 2, 3 ... (the value before the increment).
 int ISGenAnimInst();
 
-// "ISBaseScene": a scene that can look through a camera element.
+// "ISBaseScene": a scene that can look through a camera element ("ISCamera").
+// It renders its subtree through the camera's matrices, is hit wherever the
+// camera's rectangle is, and maps pointer positions into camera space. A
+// hidden camera, or one without area, counts as absent.
 class ISSceneBase : public XuiObjectImplBase<ISSceneBase> {
 public:
     static constexpr const char* kClassName = "ISBaseScene";
     static constexpr const char* kBaseClassName = "XuiScene";
 
-    // Makes the element (of class "ISCamera") the scene's camera; returns the
-    // previous one.
+    XUIRESULT OnCreate();
+    XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
+    XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
+    XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
+    XUIRESULT OnTimelineStart(_XUIOBJ* hObj, int32_t& handled);
+    XUIRESULT OnTransitionStart(XUIMessageTransition* transition, int32_t& handled);
+
+    // Makes the element the scene's camera and returns the previous one. An
+    // element that is not an "ISCamera" is refused with a trace: the camera
+    // stays and is returned. Null removes the camera.
     _XUIOBJ* SetCamera(_XUIOBJ* camera);
+    // The first direct child that is an "ISCamera" becomes the camera; none
+    // leaves the camera as it is.
+    void PefetchCamera();
+    // A screen position into the camera's space; unchanged without a usable
+    // camera. 0.
+    XUIRESULT TransformMousePosition(const tMath::tVector<float, 2>& in, tMath::tVector<float, 2>& out);
+    // Fills the record from the camera when it is shown and answers; false
+    // (the record zeroed) when the scene has no usable camera.
+    bool GetCameraMatrices(ISMGetCameraMatrices& record);
 
     _XUIOBJ* m_hCamera = nullptr;
     // The instance id of the timeline play in progress, -1 when none.
     int m_nAnimInst = -1;
+
+private:
+    // Renders the base part with the render context's culling set to the
+    // rectangle and the matrix; the base part's result.
+    XUIRESULT RenderBase(XUIMessageRender* render, const float rect[4], const float* cullMatrix);
 };
 
 // "ISScene": the page scene.

@@ -9,6 +9,8 @@
 #include "IStage/ISAutoNavigateScene.h"
 #include "IStage/ISBinaryChoice.h"
 #include "IStage/ISButton.h"
+#include "IStage/ISCamera.h"
+#include "IStage/ISCollisionData.h"
 #include "IStage/ISDragAndDrop.h"
 #include "IStage/ISDragableControl.h"
 #include "IStage/ISDynamicVisualScene.h"
@@ -60,7 +62,7 @@ StageClassRow* BuildRows()
     static StageClassRow rows[kStageClassCount] = {
         Row<ISSceneBase>(),
         Row<ISScene>(),
-        Placeholder("ISCamera", "XuiControl"),
+        Row<ISCamera>(),
         Row<ISMediaText>(),
         Row<ISActiveText>(),
         Row<ISTouchAnimation>(),
@@ -93,7 +95,7 @@ StageClassRow* BuildRows()
         Placeholder("CatchObjectHUD", "MiniGameHUD"),
         Placeholder("ISSortedRenderGroup", "XuiRadioGroup"),
         Placeholder("ISAccelerometer", "XuiControl"),
-        Placeholder("ISCollisionData", "XuiElement"),
+        Row<ISCollisionData>(),
         Placeholder("ISCharacter", "ISTouchAnimation"),
         Row<ISDragableControl>(),
         Placeholder("ISSoundSequence", "XuiSoundXAudio"),

@@ -95,6 +95,8 @@ enum : uint32_t {
     XN_VALUE_CHANGING = 10,
     XN_VALUE_CHANGED = 11,
     XN_PRESS_RELEASE = 18,
+    // A stage element's timeline started or ended; data: ISTimelineStateChanged.
+    XN_TIMELINE_STATE_CHANGED = 101,
 };
 
 // Data of XM_RENDER: render context, parent colour, blend mode, two zero words.

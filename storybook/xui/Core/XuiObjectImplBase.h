@@ -13,6 +13,8 @@
 #include "xui/Core/XuiObject.h"
 
 struct XUIElementPropDef;
+// The stage's timeline notification record (defined with the stage's scenes).
+struct ISTimelineStateChanged;
 
 template <class T>
 class XuiObjectImplBase {
@@ -164,6 +166,9 @@ public:
                                           handled);
         case XN_PRESS_RELEASE:
             return self->OnNotifyPressRelease(notify->hObjSource, handled);
+        case XN_TIMELINE_STATE_CHANGED:
+            return self->OnNotifyTimelineStateChanged(notify->hObjSource,
+                                                      static_cast<ISTimelineStateChanged*>(notify->pvData), handled);
         default:
             return XUI_S_OK;
         }
@@ -173,6 +178,7 @@ public:
     XUIRESULT OnNotifyKillFocus(_XUIOBJ*, XUINotifyFocus*, int32_t&) { return XUI_S_OK; }
     XUIRESULT OnNotifyPressing(_XUIOBJ*, XUINotifyPressing*, int32_t&) { return XUI_S_OK; }
     XUIRESULT OnNotifyPressRelease(_XUIOBJ*, int32_t&) { return XUI_S_OK; }
+    XUIRESULT OnNotifyTimelineStateChanged(_XUIOBJ*, ISTimelineStateChanged*, int32_t&) { return XUI_S_OK; }
 
     // Ids outside the table above (the program's and the stage's own).
     XUIRESULT OnOtherMessage(XUIMessage*) { return XUI_S_OK; }
