@@ -13,6 +13,7 @@
 #include "GERender/RHI.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "Platform/Quorvel/EgApp.h"
+#include "Selk/AppManager.h"
 #include "ZuziDor/ZuziDor.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiModule.h"
@@ -89,7 +90,7 @@ long Enter()
     XUIRESULT hr = g_Ui->Init(nullptr);
     printf("acceptance: init 0x%08x\n", unsigned(hr));
     if (XUI_FAILED(hr))
-        return 0;
+        return hr;
     hr = g_Ui->LoadSkin(kSkinFile, nullptr);
     printf("acceptance: skin 0x%08x\n", unsigned(hr));
     _XUIOBJ* scene = nullptr;
@@ -101,6 +102,11 @@ long Enter()
         XUIMessage message;
         XuiMessage(&message, XM_INIT_RESOURCES);
         XuiBroadcastMessage(scene, &message);
+    }
+    if (!scene) {
+        Quorvel::Selk::CAppManager::Instance().ReportStartFailure(std::string("first scene not created from ") +
+                                                                  kSceneFolder + kSceneFile);
+        return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
     }
     return 0;
 }
