@@ -295,7 +295,7 @@ void AppGameManager::Render()
             y += lineHeight;
         }
         if (mShowStat) {
-            static const char* const kNames[kCounterCount] = {"draw call", "tex swap", "trangles", "screen pixels"};
+            static const char* const kNames[kCounterCount] = {"draw call", "tex swap", "triangles", "screen pixels"};
             for (int i = 0; i < kCounterCount - 1; ++i) {
                 snprintf(line, sizeof line, "[%s] now:%d, max:%d, avg:%d", kNames[i], mStatNow[i], mStatMax[i],
                          mStatAvg[i]);
