@@ -266,8 +266,9 @@ int RunHost(const HostOptions& options)
     CSystemData& system = CSystemData::Instance();
     system.SetTitlePath(absolute(options.title));
     system.SetPlayerRoot(absolute(player));
-    // The application manager gives the title its folder in the player's
-    // folder before it starts it; the title keeps its logs there.
+    // On the device the current player's data folder for the title always
+    // exists: the application manager makes it before it starts the title,
+    // which keeps its progress file and its logs there.
     std::string titleData = system.GetLocalDataPath(system.GetCurrentPlayerID(), system.GetCurrentPackageID());
     if (!makeFolder(titleData, error)) {
         fprintf(stderr, "storybook-host: %s: cannot create the title's player folder: %s\n", titleData.c_str(),

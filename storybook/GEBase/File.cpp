@@ -245,6 +245,17 @@ bool File::getFileStat(const char* path, unsigned* accessTime, unsigned* modifyT
     return true;
 }
 
+std::string File::siblingWithExtension(const std::string& path, const char* extension)
+{
+    size_t nameStart = path.find_last_of("/\\");
+    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+    size_t dot = path.rfind('.');
+    std::string result = dot != std::string::npos && dot >= nameStart ? path.substr(0, dot) : path;
+    result += '.';
+    result += extension;
+    return result;
+}
+
 void File::setRootPath(const char* path)
 {
     if (!path)

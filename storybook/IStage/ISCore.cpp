@@ -1,5 +1,6 @@
 #include "IStage/ISCore.h"
 #include "BaseFramework/ZuLogging.h"
+#include "Tomora/QzEngine.h"
 
 namespace {
 ZuLogging* gLogging = nullptr;
@@ -35,3 +36,9 @@ void ISCore_LogTitleExit()
 void ISCore_LogSetTitleExitReason(int reason) { gTitleExitReason = reason; }
 
 int ISCore_LogGetTitleExitReason() { return gTitleExitReason; }
+
+int ISCore_IsReadToMeEnable()
+{
+    Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+    return engine.getReadToMeWish() || engine.getReadMode() == Tomora::ERM_ReadToMe ? 1 : 0;
+}

@@ -12,3 +12,7 @@ void ISCore_LogTitleStart();
 void ISCore_LogTitleExit();
 void ISCore_LogSetTitleExitReason(int reason);
 int ISCore_LogGetTitleExitReason();
+
+// 1 when the book engine's read-to-me flag is set or its read mode is read to
+// me, else 0.
+int ISCore_IsReadToMeEnable();

@@ -1,12 +1,15 @@
 // The acceptance module: an application module that the host loads in place
 // of the title. It boots the application framework like the title does,
 // starts a UI module with the test classes, loads the skin and the acceptance
-// scene of the title folder's "Data/UI/", runs one UI frame per application
-// frame and routes the device input into the UI, mapping pointer positions
-// into the canvas as the stage does.
+// scene of the title folder's "Data/UI/" (or the scene and skin named by
+// SB_ACCEPTANCE_SCENE and SB_ACCEPTANCE_SKIN), runs one UI frame per
+// application frame and routes the device input into the UI, mapping pointer
+// positions into the canvas as the stage does.
 #include <GLES/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "AcceptanceClasses.h"
 #include "BaseFramework/AppGameManager.h"
@@ -24,6 +27,13 @@ namespace acceptance {
 const char kSkinFile[] = "Data/UI/AcceptanceSkin.xui";
 const char kSceneFolder[] = "Data/UI/";
 const char kSceneFile[] = "Acceptance.xui";
+
+// The environment's choice, else the fallback.
+std::string FromEnvironment(const char* name, const char* fallback)
+{
+    const char* value = getenv(name);
+    return value && *value ? value : fallback;
+}
 
 class AcceptanceUi : public Xui::XuiModule {
 public:
@@ -91,10 +101,12 @@ long Enter()
     printf("acceptance: init 0x%08x\n", unsigned(hr));
     if (XUI_FAILED(hr))
         return hr;
-    hr = g_Ui->LoadSkin(kSkinFile, nullptr);
+    const std::string skinFile = FromEnvironment("SB_ACCEPTANCE_SKIN", kSkinFile);
+    const std::string sceneFile = FromEnvironment("SB_ACCEPTANCE_SCENE", kSceneFile);
+    hr = g_Ui->LoadSkin(skinFile.c_str(), nullptr);
     printf("acceptance: skin 0x%08x\n", unsigned(hr));
     _XUIOBJ* scene = nullptr;
-    hr = g_Ui->LoadFirstScene(kSceneFolder, kSceneFile, nullptr, &scene, 253);
+    hr = g_Ui->LoadFirstScene(kSceneFolder, sceneFile.c_str(), nullptr, &scene, 253);
     printf("acceptance: scene 0x%08x\n", unsigned(hr));
     if (scene) {
         // The program that shows a scene loads its resources: the controls
@@ -105,7 +117,7 @@ long Enter()
     }
     if (!scene) {
         Quorvel::Selk::CAppManager::Instance().ReportStartFailure(std::string("first scene not created from ") +
-                                                                  kSceneFolder + kSceneFile);
+                                                                  kSceneFolder + sceneFile);
         return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
     }
     return 0;
