@@ -9,13 +9,16 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace host {
@@ -33,7 +36,9 @@ const char* const kHostUsage =
     "  --shot-every K    save every K-th frame\n"
     "  --out DIR         where frames are written (default out)\n"
     "  --audio FILE      write the audio mix of the run as a 16-bit stereo WAV\n"
-    "  --quiet           no summary line\n";
+    "  --quiet           no progress and no summary line\n"
+    "exit codes: 0 done, 1 a frame or the audio was not written, 2 the run did not begin,\n"
+    "            3 the module could not start\n";
 
 namespace {
 
@@ -41,13 +46,15 @@ bool parseInt(const std::string& text, int& value)
 {
     char* end = nullptr;
     long v = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || v < 0 || v > 100000000)
+    if (text.empty() || *end || v < 0 || v > kMaxFrame)
         return false;
     value = static_cast<int>(v);
     return true;
 }
 
-bool makeDirs(const std::string& path)
+// Creates the folder and its missing parents; on failure names the part that
+// is in the way and why.
+bool makeFolder(const std::string& path, std::string& problem)
 {
     std::string partial;
     std::stringstream parts(path);
@@ -57,9 +64,19 @@ bool makeDirs(const std::string& path)
     while (std::getline(parts, part, '/')) {
         if (part.empty())
             continue;
-        partial += part + "/";
-        if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
+        partial += part;
+        struct stat st;
+        if (mkdir(partial.c_str(), 0777) != 0) {
+            if (errno != EEXIST) {
+                problem = partial + ": " + strerror(errno);
+                return false;
+            }
+            if (stat(partial.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                problem = partial + " is a file, not a folder";
+                return false;
+            }
+        }
+        partial += "/";
     }
     return true;
 }
@@ -90,6 +107,16 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             out = argv[++i];
             return true;
         };
+        // An empty name would mean the working folder or the file-system root.
+        auto name = [&](std::string& out) {
+            if (!value(out))
+                return false;
+            if (out.empty()) {
+                error = arg + " needs a name, got an empty one";
+                return false;
+            }
+            return true;
+        };
         std::string v;
         if (arg == "--frames") {
             if (!value(v) || !parseInt(v, options.frames)) {
@@ -99,19 +126,19 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--title") {
-            if (!value(options.title))
+            if (!name(options.title))
                 return false;
         } else if (arg == "--player") {
-            if (!value(options.player))
+            if (!name(options.player))
                 return false;
         } else if (arg == "--input") {
-            if (!value(options.input))
+            if (!name(options.input))
                 return false;
         } else if (arg == "--out") {
-            if (!value(options.out))
+            if (!name(options.out))
                 return false;
         } else if (arg == "--audio") {
-            if (!value(options.audio))
+            if (!name(options.audio))
                 return false;
         } else if (arg == "--shots") {
             if (!value(v))
@@ -121,7 +148,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             while (std::getline(list, item, ',')) {
                 int frame = 0;
                 if (!parseInt(item, frame) || frame < 1) {
-                    error = "--shots takes frame numbers from 1, got \"" + item + "\"";
+                    error = "--shots takes frame numbers from 1, got " + Excerpt(item);
                     return false;
                 }
                 options.shots.insert(frame);
@@ -137,12 +164,12 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             error = "";
             return false;
         } else if (!arg.empty() && arg[0] == '-') {
-            error = "unknown option " + arg;
+            error = "unknown option " + Excerpt(arg);
             return false;
         } else if (options.module.empty()) {
             options.module = arg;
         } else {
-            error = "unexpected argument " + arg;
+            error = "unexpected argument " + Excerpt(arg);
             return false;
         }
     }
@@ -153,64 +180,125 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
     return true;
 }
 
+namespace {
+
+// Progress on a terminal: the frame and the frames per second, at most twice a
+// second, on one line that the end of the run clears.
+class Progress {
+public:
+    explicit Progress(bool show) : mShow(show) {}
+
+    void frame(int frame, int frames)
+    {
+        if (!mShow)
+            return;
+        auto now = std::chrono::steady_clock::now();
+        if (now - mLast < std::chrono::milliseconds(500))
+            return;
+        mLast = now;
+        double seconds = std::chrono::duration<double>(now - mStart).count();
+        mWidth = fprintf(stderr, "\rstorybook-host: frame %d of %d, %.0f frames/s ", frame, frames,
+                         seconds > 0 ? frame / seconds : 0.0);
+    }
+
+    void end()
+    {
+        if (mShow && mWidth > 0)
+            fprintf(stderr, "\r%*s\r", mWidth, "");
+    }
+
+private:
+    bool mShow;
+    int mWidth = 0;
+    std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point mLast = mStart;
+};
+
+// What was asked for past the run's last frame is not done: say so.
+void warnPastTheEnd(const HostOptions& options, const std::vector<InputEvent>& events)
+{
+    size_t late = 0;
+    while (late < events.size() && events[events.size() - 1 - late].frame > options.frames)
+        ++late;
+    if (late)
+        fprintf(stderr, "storybook-host: %s: %zu events after frame %d are not delivered\n", options.input.c_str(),
+                late, options.frames);
+    std::string shots;
+    for (auto it = options.shots.upper_bound(options.frames); it != options.shots.end(); ++it)
+        shots += (shots.empty() ? "" : ",") + std::to_string(*it);
+    if (!shots.empty())
+        fprintf(stderr, "storybook-host: --shots %s: past the last frame (%d), not saved\n", shots.c_str(),
+                options.frames);
+}
+
+bool startFailed() { return !CAppManager::Instance().startFailure.empty(); }
+
+} // namespace
+
 int RunHost(const HostOptions& options)
 {
     std::vector<InputEvent> events;
     std::string error;
     if (!options.input.empty() && !ParseInputScript(options.input, events, error)) {
         fprintf(stderr, "storybook-host: %s\n", error.c_str());
-        return 2;
+        return kExitBadStart;
     }
-    if (!makeDirs(options.out)) {
-        fprintf(stderr, "storybook-host: %s: cannot create the output folder\n", options.out.c_str());
-        return 2;
+    warnPastTheEnd(options, events);
+    if (!makeFolder(options.out, error)) {
+        fprintf(stderr, "storybook-host: %s: cannot create the output folder: %s\n", options.out.c_str(),
+                error.c_str());
+        return kExitBadStart;
     }
     std::string player = options.player.empty() ? options.out + "/players" : options.player;
-    if (!makeDirs(player)) {
-        fprintf(stderr, "storybook-host: %s: cannot create the players' folder\n", player.c_str());
-        return 2;
+    if (!makeFolder(player, error)) {
+        fprintf(stderr, "storybook-host: %s: cannot create the players' folder: %s\n", player.c_str(),
+                error.c_str());
+        return kExitBadStart;
     }
     struct stat st;
     if (stat(options.title.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         fprintf(stderr, "storybook-host: %s: no such title folder\n", options.title.c_str());
-        return 2;
+        return kExitBadStart;
     }
 
     // The module sees absolute paths: it changes its working directory.
     std::string outDir = absolute(options.out);
-    CSystemData::Instance().SetTitlePath(absolute(options.title));
-    CSystemData::Instance().SetPlayerRoot(absolute(player));
-    // On the device the current player's data folder always exists; the
-    // title writes its progress file there.
-    const CSystemData& system = CSystemData::Instance();
-    std::string playerData = system.GetLocalDataPath(system.GetCurrentPlayerID(), system.GetCurrentPackageID());
-    if (!makeDirs(playerData)) {
-        fprintf(stderr, "storybook-host: %s: cannot create the player's data folder\n", playerData.c_str());
-        return 2;
+    CSystemData& system = CSystemData::Instance();
+    system.SetTitlePath(absolute(options.title));
+    system.SetPlayerRoot(absolute(player));
+    // On the device the current player's data folder for the title always
+    // exists: the application manager makes it before it starts the title,
+    // which keeps its progress file and its logs there.
+    std::string titleData = system.GetLocalDataPath(system.GetCurrentPlayerID(), system.GetCurrentPackageID());
+    if (!makeFolder(titleData, error)) {
+        fprintf(stderr, "storybook-host: %s: cannot create the title's player folder: %s\n", titleData.c_str(),
+                error.c_str());
+        return kExitBadStart;
     }
     Host::UseVirtualClock(!options.realtime);
 
     void* library = dlopen(options.module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         fprintf(stderr, "storybook-host: %s: cannot load the module: %s\n", options.module.c_str(), dlerror());
-        return 2;
+        return kExitBadStart;
     }
     auto createApp = reinterpret_cast<CreateAppFunc>(dlsym(library, "CreateApp"));
     if (!createApp) {
         fprintf(stderr, "storybook-host: %s: the module exports no CreateApp\n", options.module.c_str());
         dlclose(library);
-        return 2;
+        return kExitBadStart;
     }
 
     int saved = 0;
-    int status = 0;
+    int status = kExitOk;
     {
         boost::shared_ptr<CAppInterface> app = createApp(nullptr);
         if (!app) {
             fprintf(stderr, "storybook-host: %s: CreateApp returned no application\n", options.module.c_str());
             dlclose(library);
-            return 2;
+            return kExitBadStart;
         }
+        Progress progress(!options.quiet && isatty(STDERR_FILENO));
         app->Enter();
         // Each frame mixes the 1/60 s that led up to it, before the frame's
         // own starts and stops.
@@ -218,8 +306,10 @@ int RunHost(const HostOptions& options)
         if (!options.audio.empty())
             Host::ResetAudioMix();
         auto wallStart = std::chrono::steady_clock::now();
-        for (int frame = 1; frame <= options.frames; ++frame) {
-            DeliverInput(events, frame);
+        size_t nextEvent = 0;
+        int frame = 1;
+        for (; frame <= options.frames && !startFailed(); ++frame) {
+            nextEvent = DeliverInput(events, nextEvent, frame);
             if (options.realtime)
                 std::this_thread::sleep_until(wallStart + std::chrono::microseconds(int64_t(frame - 1) * 1000000 / 60));
             else
@@ -233,23 +323,33 @@ int RunHost(const HostOptions& options)
                 snprintf(name, sizeof name, "/frame-%05d.png", frame);
                 if (!SaveFramePng(outDir + name, kScreenWidth, kScreenHeight, error)) {
                     fprintf(stderr, "storybook-host: %s\n", error.c_str());
-                    status = 1;
+                    status = kExitOutputFailed;
                 } else {
                     ++saved;
                 }
             }
+            progress.frame(frame, options.frames);
         }
+        progress.end();
         app->Exit();
+        if (startFailed()) {
+            fprintf(stderr, "storybook-host: %s: the module could not start: %s\n", options.module.c_str(),
+                    CAppManager::Instance().startFailure.c_str());
+            app.reset();
+            dlclose(library);
+            return kExitModuleFailed;
+        }
         if (!options.audio.empty() && !Host::WriteAudioWav(options.audio, mix)) {
             fprintf(stderr, "storybook-host: %s: cannot write the audio mix\n", options.audio.c_str());
-            status = 1;
+            status = kExitOutputFailed;
         }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        for (const std::string& request : CAppManager::Instance().requests)
-            printf("storybook-host: application manager: %s\n", request.c_str());
-        if (!options.quiet)
-            printf("storybook-host: %d frames in %.2f s, %d saved to %s\n", options.frames, seconds, saved,
-                   outDir.c_str());
+        if (!options.quiet) {
+            for (const std::string& request : CAppManager::Instance().requests)
+                fprintf(stderr, "storybook-host: application manager: %s\n", request.c_str());
+            fprintf(stderr, "storybook-host: %d frames in %.2f s, %d saved to %s\n", options.frames, seconds, saved,
+                    outDir.c_str());
+        }
     }
     dlclose(library);
     return status;

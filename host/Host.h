@@ -17,14 +17,22 @@ struct HostOptions {
     int shotEvery = 0;         // also every K-th frame
     std::string out = "out";   // where frames go
     std::string audio;         // WAV file for the audio mix, optional
-    bool quiet = false;
+    bool quiet = false;        // no progress and no summary
+};
+
+// The host's exit codes.
+enum HostExit {
+    kExitOk = 0,
+    kExitOutputFailed = 1,  // the run finished, but a frame or the audio was not written
+    kExitBadStart = 2,      // the run did not begin: arguments, input script, module, folders
+    kExitModuleFailed = 3,  // the module reported that it could not start
 };
 
 // Parses the command line; on failure returns false with a message in error.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
 extern const char* const kHostUsage;
 
-// Runs the module; returns the process exit code (0 on success). Errors are
+// Runs the module; returns the process exit code (a HostExit). Errors are
 // reported on standard error as one line naming the file.
 int RunHost(const HostOptions& options);
 

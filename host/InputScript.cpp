@@ -4,8 +4,12 @@
 #include "Selk/HostControl.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace host {
 
@@ -32,7 +36,44 @@ bool buttonBit(const std::string& name, unsigned& bit)
 // back and forth: alternating samples well past one g.
 const int kShakeFrames = 6;
 const int kShakeAmplitude = 2000;
+
+const size_t kExcerptLength = 40;
+
+// A whole number that fills the whole token; beyond the range of long it
+// reads as LONG_MIN or LONG_MAX, which every caller's range refuses.
+bool wholeNumber(const std::string& token, long& value)
+{
+    char* end = nullptr;
+    value = strtol(token.c_str(), &end, 10);
+    return !token.empty() && end == token.c_str() + token.size();
+}
+
+bool wholeNumber(const std::string& token, long lo, long hi, int& value)
+{
+    long v = 0;
+    if (!wholeNumber(token, v) || v < lo || v > hi)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
 } // namespace
+
+std::string Excerpt(const std::string& text)
+{
+    std::string shown = "\"";
+    for (size_t i = 0; i < text.size() && i < kExcerptLength; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    shown += text.size() > kExcerptLength ? "\"..." : "\"";
+    return shown;
+}
 
 bool ParseInputText(const std::string& name, const std::string& text, std::vector<InputEvent>& events,
                     std::string& error)
@@ -53,16 +94,14 @@ bool ParseInputText(const std::string& name, const std::string& text, std::vecto
         if (!(words >> first) || first[0] == '#')
             continue;
         InputEvent e;
-        try {
-            size_t used = 0;
-            e.frame = std::stoi(first, &used);
-            if (used != first.size())
-                throw std::invalid_argument(first);
-        } catch (const std::exception&) {
-            return fail("expected a frame number, got \"" + first + "\"");
-        }
-        if (e.frame < 1)
+        long frame = 0;
+        if (!wholeNumber(first, frame))
+            return fail("expected a frame number, got " + Excerpt(first));
+        if (frame < 1)
             return fail("frame numbers start at 1");
+        if (frame > kMaxFrame)
+            return fail("frame numbers go up to " + std::to_string(kMaxFrame));
+        e.frame = static_cast<int>(frame);
         if (e.frame < lastFrame)
             return fail("events must be in frame order");
         lastFrame = e.frame;
@@ -73,20 +112,30 @@ bool ParseInputText(const std::string& name, const std::string& text, std::vecto
             words >> arg;
             if (arg != "down" && arg != "drag" && arg != "up")
                 return fail("touch needs down, drag or up");
-            if (!(words >> e.x >> e.y))
+            std::string x, y;
+            if (!(words >> x >> y))
                 return fail("touch needs x and y");
+            // The touch record holds signed 16-bit pixels.
+            if (!wholeNumber(x, -32768, 32767, e.x) || !wholeNumber(y, -32768, 32767, e.y))
+                return fail("touch takes whole pixels from -32768 to 32767, got " + Excerpt(x) + " " + Excerpt(y));
             e.kind = InputEvent::Touch;
             e.down = arg != "up";
         } else if (verb == "press" || verb == "release") {
             unsigned bit = 0;
             if (!(words >> arg) || !buttonBit(arg, bit))
-                return fail("unknown button \"" + arg + "\"");
+                return fail("unknown button " + Excerpt(arg));
             held = verb == "press" ? (held | bit) : (held & ~bit);
             e.kind = InputEvent::Buttons;
             e.mask = held;
         } else if (verb == "tilt") {
-            if (!(words >> e.x >> e.y >> e.z))
+            std::string xyz[3];
+            if (!(words >> xyz[0] >> xyz[1] >> xyz[2]))
                 return fail("tilt needs x, y and z");
+            int* axes[3] = {&e.x, &e.y, &e.z};
+            for (int i = 0; i < 3; ++i) {
+                if (!wholeNumber(xyz[i], INT32_MIN, INT32_MAX, *axes[i]))
+                    return fail("tilt takes the accelerometer's readings, whole numbers, got " + Excerpt(xyz[i]));
+            }
             e.kind = InputEvent::Tilt;
         } else if (verb == "shake") {
             for (int i = 0; i < kShakeFrames; ++i) {
@@ -100,8 +149,10 @@ bool ParseInputText(const std::string& name, const std::string& text, std::vecto
             }
             continue;
         } else if (verb == "orientation") {
-            if (!(words >> e.value))
+            if (!(words >> arg))
                 return fail("orientation needs a number");
+            if (!wholeNumber(arg, INT32_MIN, INT32_MAX, e.value))
+                return fail("orientation takes a whole number, got " + Excerpt(arg));
             e.kind = InputEvent::Orientation;
         } else if (verb == "power") {
             words >> arg;
@@ -117,11 +168,11 @@ bool ParseInputText(const std::string& name, const std::string& text, std::vecto
         } else if (verb == "mic") {
             e.kind = InputEvent::Mic;
         } else {
-            return fail("unknown event \"" + verb + "\"");
+            return fail("unknown event " + Excerpt(verb));
         }
         std::string extra;
         if (words >> extra)
-            return fail("unexpected \"" + extra + "\"");
+            return fail("unexpected " + Excerpt(extra));
         events.push_back(e);
     }
     std::stable_sort(events.begin(), events.end(),
@@ -131,6 +182,11 @@ bool ParseInputText(const std::string& name, const std::string& text, std::vecto
 
 bool ParseInputScript(const std::string& path, std::vector<InputEvent>& events, std::string& error)
 {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = path + ": cannot read the input script: it is not a file";
+        return false;
+    }
     std::ifstream file(path);
     if (!file) {
         error = path + ": cannot read the input script";
@@ -141,10 +197,11 @@ bool ParseInputScript(const std::string& path, std::vector<InputEvent>& events, 
     return ParseInputText(path, text.str(), events, error);
 }
 
-void DeliverInput(const std::vector<InputEvent>& events, int frame)
+size_t DeliverInput(const std::vector<InputEvent>& events, size_t next, int frame)
 {
-    for (const InputEvent& e : events) {
-        if (e.frame != frame)
+    for (; next < events.size() && events[next].frame <= frame; ++next) {
+        const InputEvent& e = events[next];
+        if (e.frame < frame)
             continue;
         switch (e.kind) {
         case InputEvent::Touch: Host::SendTouch(e.down, e.x, e.y); break;
@@ -155,6 +212,7 @@ void DeliverInput(const std::vector<InputEvent>& events, int frame)
         case InputEvent::Mic: Host::SendAudioTrigger(); break;
         }
     }
+    return next;
 }
 
 } // namespace host

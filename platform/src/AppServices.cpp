@@ -32,6 +32,12 @@ void CAppManager::EnableInactivity(bool enable)
     requests.push_back(enable ? "inactivity 1" : "inactivity 0");
 }
 
+void CAppManager::ReportStartFailure(const std::string& reason)
+{
+    if (startFailure.empty())
+        startFailure = reason.empty() ? "no reason given" : reason;
+}
+
 bool CAppManager::PushApp(const std::string& path, const void* param)
 {
     // A parameter block travels as the address of its shared pointer.

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,34 @@ std::map<FILE*, Pending>& pending()
 {
     static std::map<FILE*, Pending> files;
     return files;
+}
+
+// The process's file-creation mask, read without changing it.
+mode_t currentUmask()
+{
+    if (FILE* status = fopen("/proc/self/status", "r")) {
+        char line[128];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && fgets(line, sizeof line, status))
+            found = sscanf(line, "Umask: %o", &mask) == 1;
+        fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask);
+    }
+    mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// The mode the committed file should have: a replaced file keeps its own, a
+// new one gets what a plain create would give it (mkstemp makes 0600).
+mode_t targetMode(const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) == 0)
+        return st.st_mode & 07777;
+    return 0666 & ~currentUmask();
 }
 
 bool takePending(FILE* stream, Pending& out)
@@ -47,6 +76,7 @@ FILE* fopenAtomic(const char* path, const char* mode)
     int fd = mkstemp(&temp[0]);
     if (fd < 0)
         return nullptr;
+    fchmod(fd, targetMode(path));
     FILE* stream = fdopen(fd, "w+b");
     if (!stream) {
         close(fd);

@@ -15,6 +15,7 @@
 #include "GeneralLibrary/InputSystem/InputManager.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "ScriptManager/ScriptApi.h"
+#include "Selk/AppManager.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -119,7 +120,12 @@ bool AppGameManager::Initialize()
     probe("random seed");
     tMath::iRandomSeed(unsigned(sys::getTime()));
     probe("configuration");
-    gConfigFile.load(GFile);
+    // Start-up goes on without a configuration, but the title cannot work
+    // without one: the application manager is told so.
+    if (!gConfigFile.load(GFile) && !gConfigFile.getLoadError().empty()) {
+        Quorvel::Selk::CAppManager::Instance().ReportStartFailure("configuration not loaded: " +
+                                                                  gConfigFile.getLoadError());
+    }
     timer.done(3);
 
     probe("debug keys");
@@ -164,8 +170,13 @@ bool AppGameManager::Initialize()
     timer.done(7);
 
     probe("enter callback");
-    if (appEnter)
-        appEnter();
+    long entered = appEnter ? appEnter() : 0;
+    if (entered < 0) {
+        char reason[64];
+        snprintf(reason, sizeof reason, "its start-up failed (0x%08lx)",
+                 static_cast<unsigned long>(entered) & 0xFFFFFFFFul);
+        Quorvel::Selk::CAppManager::Instance().ReportStartFailure(reason);
+    }
     timer.done(8);
     return true;
 }
@@ -284,7 +295,7 @@ void AppGameManager::Render()
             y += lineHeight;
         }
         if (mShowStat) {
-            static const char* const kNames[kCounterCount] = {"draw call", "tex swap", "trangles", "screen pixels"};
+            static const char* const kNames[kCounterCount] = {"draw call", "tex swap", "triangles", "screen pixels"};
             for (int i = 0; i < kCounterCount - 1; ++i) {
                 snprintf(line, sizeof line, "[%s] now:%d, max:%d, avg:%d", kNames[i], mStatNow[i], mStatMax[i],
                          mStatAvg[i]);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 using ConfigDefine::ConfigDataNode;
 
@@ -401,15 +402,19 @@ bool ConfigFile::load(const char* fileName)
     if (dot != std::string::npos && base.find('/', dot) == std::string::npos)
         base.erase(dot);
 
+    mLoadError.clear();
+    const std::string xml = base + ".xml";
     TiXmlDocument doc;
-    if (doc.LoadFile((base + ".xml").c_str())) {
+    if (doc.LoadFile(xml.c_str())) {
         const TiXmlElement* container = doc.FirstChildElement();
         if (!container)
             return true;
         for (const TiXmlElement* e = container->FirstChildElement(); e; e = e->NextSiblingElement()) {
             ConfigTreeNode* section = readXmlSection(e);
-            if (!section)
+            if (!section) {
+                mLoadError = xml + ": a section is malformed";
                 return false;
+            }
             appendTopLevel(section);
         }
         return true;
@@ -417,21 +422,31 @@ bool ConfigFile::load(const char* fileName)
 
     std::vector<char> data;
     if (!readFile(base + ".par", data)) {
-        TRACE_ALWAYS("Error: Invalid config file name, %s\n", base.c_str());
+        // Say which: no file at all, or a file the XML parser refused.
+        if (doc.ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE)
+            mLoadError = xml + ": line " + std::to_string(doc.ErrorRow()) + ", column " +
+                         std::to_string(doc.ErrorCol()) + ": " + doc.ErrorDesc();
+        else if (access(xml.c_str(), F_OK) == 0)
+            mLoadError = xml + ": cannot be read";
+        else
+            mLoadError = "neither " + xml + " nor " + base + ".par exists";
+        TRACE_ALWAYS("Error: Invalid config file name, %s: %s\n", base.c_str(), mLoadError.c_str());
         return false;
     }
     ParReader in(data);
     while (!in.atEnd()) {
         int32_t nameLength = 0;
         if (!in.readInt(nameLength)) {
-            TRACE_ALWAYS("config: %s.par ends inside a section", base.c_str());
+            mLoadError = base + ".par ends inside a section";
+            TRACE_ALWAYS("config: %s", mLoadError.c_str());
             return false;
         }
         if (nameLength == 0)
             break;
         ConfigTreeNode* section = nullptr;
         if (!readParSection(in, nameLength, section, 0)) {
-            TRACE_ALWAYS("config: %s.par is damaged; the sections before the damage stay loaded", base.c_str());
+            mLoadError = base + ".par is damaged";
+            TRACE_ALWAYS("config: %s; the sections before the damage stay loaded", mLoadError.c_str());
             return false;
         }
         appendTopLevel(section);

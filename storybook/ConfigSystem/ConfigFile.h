@@ -106,6 +106,9 @@ public:
     void* getProperty(const char* key);
 
     ConfigTreeNode* firstSection() const { return mFirst; }
+    // Why the last load found no usable file (a missing file, or the parser's
+    // words with line and column); empty after a good load.
+    const std::string& getLoadError() const { return mLoadError; }
 
 private:
     ConfigDefine::ConfigDataNode* findInSection(ConfigTreeNode* top, const std::vector<std::string>& parts,
@@ -115,6 +118,7 @@ private:
 
     ConfigTreeNode* mFirst = nullptr;
     char mCurrentPath[256];
+    std::string mLoadError;
 };
 
 extern ConfigFile gConfigFile;

@@ -14,7 +14,7 @@ namespace DataStreamDetail {
 // The parameter names are those of the stream fields, so that a failed
 // assertion reads as the stream's own.
 template <class T>
-inline void put(char* data, int MaxBufferSize, int& mCurPos, const T& v)
+inline void put(char* data, [[maybe_unused]] int MaxBufferSize, int& mCurPos, const T& v)
 {
     static_assert(std::is_trivially_copyable<T>::value, "only plain values travel as raw bytes");
     assert((int)sizeof(v) <= MaxBufferSize - mCurPos);

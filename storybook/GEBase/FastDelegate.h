@@ -116,7 +116,18 @@ private:
     {
         Method method;
         memcpy(&method, d.m_pFunction, sizeof method);
+        // A call through a member-function pointer has a branch that reads
+        // the object's virtual table; for a pointer copied from plain words
+        // the optimiser cannot rule that branch out and, once the call is
+        // inlined, reports the bound object as maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
         return (static_cast<X*>(d.m_pthis)->*method)(p1);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
 
     Stub mStub;

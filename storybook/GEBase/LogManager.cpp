@@ -55,14 +55,20 @@ bool LogManager::writeLog(const char* name, const char* format, ...)
         TRACE_ALWAYS("log path too long: %s%s", folder, name);
         return false;
     }
+    // A log that cannot be opened is reported once, not on every message.
+    auto cannotOpen = [&]() {
+        if (mUnopened.insert(name).second)
+            TRACE_ALWAYS("cannot open the log %s", path);
+        return false;
+    };
     if (!mCreated.count(name)) {
         if (!createLog(path))
-            return false;
+            return cannotOpen();
         mCreated.insert(name);
     }
     File file;
     if (!file.open(path, "a"))
-        return false;
+        return cannotOpen();
     char message[kMessageSize];
     va_list args;
     va_start(args, format);

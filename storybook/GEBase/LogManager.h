@@ -16,4 +16,5 @@ public:
 
 private:
     std::set<const char*> mCreated;
+    std::set<const char*> mUnopened;
 };

@@ -172,7 +172,7 @@ ErrorCode setObjectProperty(RflxObject* object, const PropPos* pos, const ValueD
     return setBaseProperty(_objectStart(object), pos, in, index);
 }
 
-ErrorCode getBasePropertyRef(_Class* klass, const void* base, const PropPos* pos, void** ref) {
+ErrorCode getBasePropertyRef([[maybe_unused]] _Class* klass, const void* base, const PropPos* pos, void** ref) {
     assert(klass && pos && ref && "klass && pos && ref");
     const PropDef* def = definitionAt(pos);
     if (!def)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <set>
 
 #include "GEBase/trace.h"
 #include "GERender/GLTexture.h"
@@ -41,6 +42,8 @@ Fixed _glowDrawAlpha[49];
 struct FTContext {
     FT_Library library = nullptr;
     std::map<std::string, FTFInfo*> registry;
+    // Keys of fonts that failed to load and were reported.
+    std::set<std::string> failed;
 
     // Records still registered at process exit go with the process.
     ~FTContext()
@@ -547,26 +550,34 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
 {
     if (!fileName || !config)
         return nullptr;
-    if (!FTF_HasInitialized()) {
-        FTF_TRACE("FTFont %s: the text module is not started", fileName);
-        return nullptr;
-    }
-    if (config->pointSize < 0 || config->pointSize >= (1 << 12) || config->resolution < 0 ||
-        config->resolution > 0xffff) {
-        FTF_TRACE("FTFont %s: size %d at %d dpi is out of range", fileName, config->pointSize, config->resolution);
-        return nullptr;
-    }
     std::string path = fileName;
     if (!strchr(fileName, '/') && !strchr(fileName, '\\'))
         path = std::string(kFontFolder) + "/" + fileName;
     const std::string key = _fontKey(path.c_str(), config);
     FTContext& context = _context();
+    // A font that cannot be made is asked for again and again (the overlay
+    // asks every frame): it is reported the first time only.
+    TraceCategoryGuard reportOnce(context.failed.count(key) ? 0u : getTraceCategory());
+    if (!FTF_HasInitialized()) {
+        FTF_TRACE("FTFont %s: the text module is not started", fileName);
+        context.failed.insert(key);
+        return nullptr;
+    }
+    if (config->pointSize < 0 || config->pointSize >= (1 << 12) || config->resolution < 0 ||
+        config->resolution > 0xffff) {
+        FTF_TRACE("FTFont %s: size %d at %d dpi is out of range", fileName, config->pointSize, config->resolution);
+        context.failed.insert(key);
+        return nullptr;
+    }
     auto found = context.registry.find(key);
     if (found != context.registry.end())
         return newHandle(found->second);
     FTFInfo* info = createRecord(path.c_str(), key, config);
-    if (!info)
+    if (!info) {
+        context.failed.insert(key);
         return nullptr;
+    }
+    context.failed.erase(key);
     context.registry[key] = info;
     return newHandle(info);
 }

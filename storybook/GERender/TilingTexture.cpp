@@ -96,11 +96,8 @@ bool readImage(ByteReader& in, TiTextureInfo& image, unsigned& pageArraySize)
     image.cells.resize(image.cellCount);
     for (TiTextureTileInfo& cell : image.cells) {
         uint8_t page, column, row, x, y;
-        in.read(page);
-        in.read(column);
-        in.read(row);
-        in.read(x);
-        in.read(y);
+        if (!in.read(page) || !in.read(column) || !in.read(row) || !in.read(x) || !in.read(y))
+            return false;
         cell.word = uint32_t(page) | uint32_t(column & 0xF) << 10 | uint32_t(row & 0xF) << 14 |
                     uint32_t(x & 0x7F) << 18 | uint32_t(y & 0x7F) << 25;
         image.pageMask[page / 32] |= 1u << (page % 32);

@@ -770,8 +770,7 @@ void* GESoundSystem::allocStateBlock()
     }
     for (GESoundFXInstance& instance : block->instances)
         clearSlot(instance);
-    for (SFXVolumeFader& fader : block->faders)
-        fader = SFXVolumeFader();
+    // The faders start at their defaults from the construction above.
     *slot = block;
     return block;
 }

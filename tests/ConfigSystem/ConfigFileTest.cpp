@@ -157,6 +157,28 @@ TEST_F(ConfigFileTest, AMissingFileLeavesEveryKeyMissing)
     EXPECT_FALSE(b);
 }
 
+TEST_F(ConfigFileTest, AFailedLoadSaysWhetherTheFileIsMissingOrNotXml)
+{
+    write("junk.xml", "<config>\n  <node name=\"Root\">\n</config>\n");
+    struct Case {
+        std::string name;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"absent", "neither " + dir + "/absent.xml nor " + dir + "/absent.par exists"},
+        {"junk", dir + "/junk.xml: line 3, column 1: Error reading end tag."},
+    };
+    for (const Case& c : cases) {
+        ConfigFile file;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(file.load((dir + "/" + c.name).c_str())) << c.name;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(file.getLoadError(), c.error);
+        EXPECT_NE(out.find("Error: Invalid config file name, " + dir + "/" + c.name + ": " + c.error),
+                  std::string::npos) << out;
+    }
+}
+
 TEST_F(ConfigFileTest, AMalformedSectionStopsTheLoadAndKeepsWhatWasRead)
 {
     write("bad.xml", "<c><node name=\"A\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">"

@@ -69,8 +69,13 @@ TEST_F(LogManagerTest, FailsWithoutAFolderOrRoomForThePath)
     CSystemData::Instance().SetPlayerRoot(mRoot + std::string(240, 'p'));
     EXPECT_FALSE(LogManager::instance().writeLog(kOtherLog, "lost")); // folder fits, name does not
     EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    // A log whose folder is missing is reported on its first message only.
     CSystemData::Instance().SetPlayerRoot(mRoot + "missing/");
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(LogManager::instance().writeLog(kOtherLog, "lost"));
+    EXPECT_FALSE(LogManager::instance().writeLog(kOtherLog, "lost"));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOf(out, "cannot open the log " + mRoot + "missing/5/storybook/" + kOtherLog), 1u) << out;
 }
 
 } // namespace

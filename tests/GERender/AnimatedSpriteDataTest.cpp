@@ -242,8 +242,7 @@ TEST(AnimatedSpriteData, LayerFilesInEachCellFormat)
     EXPECT_EQ(5u, Cell::column(sprites[0].cells[0]));
 
     // Counts beyond the file and unknown formats leave the layer empty.
-    Data cut = f2;
-    cut.pop_back();
+    Data cut(f2.begin(), f2.end() - 1);
     Data badFormat = f2;
     badFormat[8] = 3;
     Data manySprites = f2;

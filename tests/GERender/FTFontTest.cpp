@@ -75,6 +75,36 @@ TEST_F(FTFontTest, MissingFilesAndBadArgumentsGiveNull)
     EXPECT_EQ(1, FTF_DestroyFont(nullptr));
 }
 
+TEST_F(FTFontTest, AFontThatFailsIsReportedOncePerKey)
+{
+    char dir[] = "/tmp/sbfontXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string damaged = std::string(dir) + "/damaged.ttf";
+    FILE* file = fopen(damaged.c_str(), "wb");
+    ASSERT_TRUE(file);
+    fputs("not a font", file);
+    fclose(file);
+    const std::string missing = std::string(dir) + "/missing.ttf";
+    FTFGenConfig c12 = config(96, 12, true), c14 = config(96, 14, true);
+    struct Case {
+        const std::string& path;
+        FTFGenConfig* config;
+        bool reported;
+    };
+    const Case cases[] = {
+        {missing, &c12, true}, {missing, &c12, false}, {damaged, &c12, true},
+        {damaged, &c12, false}, {damaged, &c14, true},  {missing, &c12, false},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(nullptr, FTF_CreateFont(c.path.c_str(), c.config));
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.reported, out.find(c.path) != std::string::npos) << c.path << "\n" << out;
+    }
+    remove(damaged.c_str());
+    rmdir(dir);
+}
+
 TEST_F(FTFontTest, TheDefaultFontResolvesUnderTheFontFolder)
 {
     char previous[4096];

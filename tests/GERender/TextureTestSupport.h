@@ -11,6 +11,8 @@
 #include <EGL/egl.h>
 #include <GLES/gl.h>
 
+#include <algorithm>
+
 namespace fixtures {
 
 // One 480 x 272 GL ES 1.1 context for the whole test program, made current
@@ -55,9 +57,10 @@ inline Bytes drawAndRead(unsigned name, unsigned width, unsigned height, float m
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     Bytes bottomUp(width * height * 4);
     glReadPixels(0, Quorvel::Selk::kScreenHeight - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    Bytes out;
-    for (unsigned y = height; y-- > 0;)
-        out.insert(out.end(), bottomUp.begin() + y * width * 4, bottomUp.begin() + (y + 1) * width * 4);
+    const size_t row = size_t(width) * 4;
+    Bytes out(bottomUp.size());
+    for (size_t y = 0; y < height; ++y)
+        std::copy_n(bottomUp.begin() + (height - 1 - y) * row, row, out.begin() + y * row);
     return out;
 }
 

@@ -1,11 +1,20 @@
-// Runs the host executable on the smoke module and checks what it wrote.
+// Runs the host executable on the smoke module, the title and the UI
+// acceptance module, and the run script, and checks what they wrote and
+// how they ended.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -13,6 +22,7 @@ using hostrun::HostResult;
 using hostrun::Image;
 using hostrun::makeTempDir;
 using hostrun::readPng;
+namespace fs = std::filesystem;
 
 HostResult runHost(const std::string& args)
 {
@@ -108,18 +118,230 @@ TEST(HostRun, BadInputGivesOneClearLineAndFails)
         {std::string(SMOKE_MODULE) + " --title " + dir + "/nowhere", "no such title folder"},
         {std::string(SMOKE_MODULE) + " --frames many", "--frames needs a number"},
         {"", "no module given"},
+        {std::string(SMOKE_MODULE) + " --input " + dir, dir + ": cannot read the input script: it is not a file"},
+        {std::string(SMOKE_MODULE) + " --out ''", "--out needs a name, got an empty one"},
+        {std::string(SMOKE_MODULE) + " --out " + dir + "/bad.txt", dir + "/bad.txt is a file, not a folder"},
+        {std::string(SMOKE_MODULE) + " --player " + dir + "/bad.txt/players",
+         "cannot create the players' folder: " + dir + "/bad.txt is a file, not a folder"},
     };
     for (const Case& c : cases) {
-        HostResult run = runHost(c.args + " --out " + dir + "/out");
+        HostResult run = runHost(c.args.find("--out") != std::string::npos ? c.args : c.args + " --out " + dir + "/out");
         EXPECT_EQ(run.status, 2) << c.args << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
     }
+}
+
+TEST(HostRun, ErrorLinesShowAShortPrintableExcerptOfTheInput)
+{
+    std::string dir = makeTempDir();
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"1 " + std::string(100000, 'x'), "unknown event \"" + std::string(40, 'x') + "\"..."},
+        {"1 jump\x01\xff", "unknown event \"jump\\x01\\xFF\""},
+        {std::string("1 ju\0mp", 7), "unknown event \"ju\\x00mp\""},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir + "/junk.txt", c.line + "\n");
+        HostResult run = runHost(std::string(SMOKE_MODULE) + " --out " + dir + "/out --input " + dir + "/junk.txt");
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find(dir + "/junk.txt:1: " + c.shown + "\n"), std::string::npos) << run.output;
+        EXPECT_LT(run.output.size(), 300u);
+    }
+}
+
+TEST(HostRun, WhatLiesPastTheLastFrameIsNamed)
+{
+    std::string dir = makeTempDir();
+    writeFile(dir + "/late.txt", "2 mic\n9 mic\n12 shake\n");
+    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 8 --out " + dir + " --input " + dir +
+                             "/late.txt --shots 4,9,20");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(dir + "/late.txt: 7 events after frame 8 are not delivered"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("--shots 9,20: past the last frame (8), not saved"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::ifstream(dir + "/frame-00004.png").good());
+}
+
+TEST(HostRun, ThePlayersTitleFolderIsMadeBeforeTheModuleStarts)
+{
+    std::string dir = makeTempDir();
+    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 1 --out " + dir + "/out --player " + dir +
+                             "/players --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/players/1/storybook").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    // A quiet run prints nothing of the host's own.
+    EXPECT_EQ(run.output.find("storybook-host:"), std::string::npos) << run.output;
+}
+
+// The sample title in a scratch folder, without the caches earlier runs left.
+std::string copyOfSample(const std::string& dir)
+{
+    fs::copy(fs::path(SB_SAMPLE_DIR) / "Data", fs::path(dir) / "Data", fs::copy_options::recursive);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(dir) / "Data")) {
+        if (entry.path().extension() == ".xub")
+            fs::remove(entry.path());
+    }
+    return dir;
+}
+
+std::vector<std::string> cachesIn(const std::string& dir)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(dir) / "Data")) {
+        if (entry.path().extension() == ".xub")
+            found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+HostResult runAcceptance(const std::string& title, const std::string& out, const std::string& prefix = "")
+{
+    return hostrun::runHost(prefix + HOST_EXE, std::string(XUI_ACCEPTANCE_MODULE) + " --frames 20 --title " + title +
+                                                   " --out " + out + " --shots 1,20 --quiet");
+}
+
+TEST(HostRun, AReadOnlyTitleFolderShowsItsScenesWithoutCaches)
+{
+    std::string normal = copyOfSample(makeTempDir());
+    HostResult reference = runAcceptance(normal, normal + "/out");
+    ASSERT_EQ(reference.status, 0) << reference.output;
+    EXPECT_EQ(cachesIn(normal), (std::vector<std::string>{"Acceptance.xub", "AcceptanceSkin.xub"}));
+
+    // Write bits do not bind the superuser: the run then goes as "nobody".
+    std::string prefix;
+    if (geteuid() == 0)
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    std::string readOnly = copyOfSample(makeTempDir());
+    std::string out = makeTempDir();
+    ASSERT_EQ(chmod(readOnly.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(out.c_str(), 0777), 0);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(readOnly) / "Data"))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(fs::path(readOnly) / "Data", fs::perms::owner_write, fs::perm_options::remove);
+
+    HostResult run = runAcceptance(readOnly, out, prefix);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("acceptance: scene 0x00000000"), std::string::npos) << run.output;
+    EXPECT_TRUE(cachesIn(readOnly).empty());
+    for (const char* frame : {"/frame-00001.png", "/frame-00020.png"}) {
+        Image expected, image;
+        ASSERT_TRUE(readPng(normal + "/out" + frame, expected)) << frame;
+        ASSERT_TRUE(readPng(out + frame, image)) << frame;
+        EXPECT_EQ(expected.rgba, image.rgba) << frame;
+    }
+    fs::permissions(fs::path(readOnly) / "Data", fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST(HostRun, AnEditedSceneRebuildsItsCache)
+{
+    std::string title = copyOfSample(makeTempDir());
+    ASSERT_EQ(runAcceptance(title, title + "/first").status, 0);
+    // The backdrop changes colour; the file is newer than its cache.
+    fs::path scene = fs::path(title) / "Data/UI/Acceptance.xui";
+    std::ifstream in(scene);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    size_t fill = text.find("ff203050");
+    ASSERT_NE(fill, std::string::npos);
+    text.replace(fill, 8, "ff806040");
+    writeFile(scene.string(), text);
+    fs::last_write_time(scene, fs::last_write_time(fs::path(title) / "Data/UI/Acceptance.xub") + std::chrono::seconds(1));
+
+    HostResult run = runAcceptance(title, title + "/second");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Acceptance.xui is newer than its cache; the cache is built again"), std::string::npos)
+        << run.output;
+    Image image;
+    ASSERT_TRUE(readPng(title + "/second/frame-00020.png", image));
+    const unsigned char* corner = image.at(0, 0);
+    EXPECT_NEAR(corner[0], 0x80, 2);
+    EXPECT_NEAR(corner[1], 0x60, 2);
+    EXPECT_NEAR(corner[2], 0x40, 2);
+}
+
+TEST(HostRun, AModuleThatCannotStartEndsTheRunWithCode3)
+{
+    std::string broken = copyOfSample(makeTempDir());
+    fs::path scene = fs::path(broken) / "Data/UI/Acceptance.xui";
+    fs::resize_file(scene, fs::file_size(scene) / 2);
+    HostResult run = runAcceptance(broken, broken + "/out");
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_NE(run.output.find("the module could not start: first scene not created from Data/UI/Acceptance.xui"),
+              std::string::npos) << run.output;
+    EXPECT_FALSE(std::ifstream(broken + "/out/frame-00020.png").good());
+}
+
+TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
+{
+    // A copy of the repository's run script over a build that holds the host
+    // and, in the title's place, the smoke module; cmake does nothing.
+    std::string repo = makeTempDir();
+    fs::create_directories(fs::path(repo) / "scripts");
+    fs::create_directories(fs::path(repo) / "build/release/host");
+    fs::create_directories(fs::path(repo) / "build/release/storybook");
+    fs::create_directories(fs::path(repo) / "sample");
+    fs::create_directories(fs::path(repo) / "tools");
+    fs::copy_file(SB_RUN_SCRIPT, fs::path(repo) / "scripts/run");
+    writeFile(repo + "/scripts/setup", "#!/bin/sh\nexit 0\n");
+    writeFile(repo + "/tools/cmake", "#!/bin/sh\nexit 0\n");
+    fs::permissions(repo + "/scripts/setup", fs::perms::owner_exec, fs::perm_options::add);
+    fs::permissions(repo + "/tools/cmake", fs::perms::owner_exec, fs::perm_options::add);
+    fs::create_symlink(HOST_EXE, fs::path(repo) / "build/release/host/storybook-host");
+    fs::create_symlink(SMOKE_MODULE, fs::path(repo) / "build/release/storybook/libstorybook.so");
+
+    fs::create_directories(fs::path(repo) / "out");
+    writeFile(repo + "/out/notes.txt", "mine");
+    std::string frames = repo + "/frames";
+    fs::create_directories(frames);
+    writeFile(frames + "/frame-00099.png", "an old frame");
+    writeFile(frames + "/keep.txt", "mine too");
+
+    HostResult run = hostrun::runHost("cd " + repo + " && PATH=" + repo + "/tools:$PATH scripts/run",
+                                      "--frames 30 --out frames --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("run: frames written to " + fs::canonical(frames).string() + "/\n"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::ifstream(repo + "/out/notes.txt").good());
+    EXPECT_TRUE(std::ifstream(frames + "/keep.txt").good());
+    EXPECT_TRUE(std::ifstream(frames + "/frame-00030.png").good());
+    EXPECT_FALSE(std::ifstream(frames + "/frame-00099.png").good());
 }
 
 } // namespace
 
 #ifdef STORYBOOK_MODULE
 namespace {
+
+TEST(HostRun, ATitleWithoutAUsableConfigurationCannotStart)
+{
+    struct Case {
+        const char* config;  // null: no file
+        std::string reason;
+    };
+    const Case cases[] = {
+        {nullptr, "configuration not loaded: neither "},
+        {"<config><node>\n", "configuration not loaded: "},
+    };
+    for (const Case& c : cases) {
+        std::string dir = makeTempDir();
+        fs::create_directories(fs::path(dir) / "Data");
+        if (c.config)
+            writeFile(dir + "/Data/config.xml", c.config);
+        HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames 3 --title " + dir + " --out " + dir +
+                                 "/out --shots 3");
+        EXPECT_EQ(run.status, 3) << run.output;
+        EXPECT_NE(run.output.find("the module could not start: " + c.reason), std::string::npos) << run.output;
+        if (c.config) {
+            EXPECT_NE(run.output.find("config.xml: line 2, column 1: "), std::string::npos) << run.output;
+        }
+    }
+}
 
 TEST(HostRun, TheTitleEntersRunsThreeFramesAndExits)
 {

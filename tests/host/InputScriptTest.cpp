@@ -27,6 +27,18 @@ TEST(InputScript, ParsesEveryEventKind)
     EXPECT_EQ(events[7].kind, InputEvent::Mic);
 }
 
+TEST(InputScript, TiltTakesTheWholeRangeOfTheAccelerometerRecord)
+{
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(host::ParseInputText("s", "1 tilt -2147483648 2147483647 0\n100000000 mic\n", events, error))
+        << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].x, -2147483647 - 1);
+    EXPECT_EQ(events[0].y, 2147483647);
+    EXPECT_EQ(events[1].frame, 100000000);
+}
+
 TEST(InputScript, ShakeIsABurstOfAlternatingSamples)
 {
     std::vector<InputEvent> events;
@@ -57,6 +69,15 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber)
         {"1 power off", "s:1: power needs normal, low or shutdown"},
         {"1 mic now", "s:1: unexpected \"now\""},
         {"5 mic\n4 mic", "s:2: events must be in frame order"},
+        {"1 tilt 0.5 -0.5 1", "s:1: tilt takes the accelerometer's readings, whole numbers, got \"0.5\""},
+        {"1 tilt 1 2 2147483648", "s:1: tilt takes the accelerometer's readings, whole numbers, got \"2147483648\""},
+        {"1 touch down 40000 1", "s:1: touch takes whole pixels from -32768 to 32767"},
+        {"1 orientation up", "s:1: orientation takes a whole number, got \"up\""},
+        // Frames past the last one a run can have would overflow a burst.
+        {"2147483647 shake", "s:1: frame numbers go up to 100000000"},
+        {"99999999999999999999999 mic", "s:1: frame numbers go up to 100000000"},
+        {"-3 mic", "s:1: frame numbers start at 1"},
+        {"1x mic", "s:1: expected a frame number, got \"1x\""},
     };
     for (const Case& c : cases) {
         std::vector<InputEvent> events;

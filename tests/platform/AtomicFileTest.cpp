@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,33 @@ TEST_F(AtomicFile, UnwritableFolderGivesNull)
     EXPECT_EQ(fopenAtomic((dir + "/no/such/dir/file").c_str(), "wb"), nullptr);
     EXPECT_EQ(fopenAtomic(nullptr, "wb"), nullptr);
     EXPECT_EQ(fopenAtomic(path.c_str(), nullptr), nullptr);
+}
+
+TEST_F(AtomicFile, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode)
+{
+    struct Case {
+        mode_t umask;
+        mode_t oldMode;  // 0: no file before
+        mode_t expected;
+    };
+    const Case cases[] = {{022, 0, 0644}, {077, 0, 0600}, {002, 0, 0664}, {022, 0640, 0640}, {077, 0664, 0664}};
+    for (const Case& c : cases) {
+        std::string target = dir + "/mode.dat";
+        unlink(target.c_str());
+        if (c.oldMode) {
+            std::ofstream(target) << "old";
+            chmod(target.c_str(), c.oldMode);
+        }
+        mode_t saved = umask(c.umask);
+        FILE* f = fopenAtomic(target.c_str(), "wb");
+        umask(saved);
+        ASSERT_NE(f, nullptr);
+        fputs("new", f);
+        ASSERT_EQ(fcloseAtomic(f), 0);
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected) << std::oct << "umask " << c.umask << ", old mode " << c.oldMode;
+    }
 }
 
 TEST_F(AtomicFile, ReadModeOpensTheFileItself)

@@ -22,6 +22,13 @@ public:
     // Why the running application is asked to exit: 0 none, 1 to 6 by the system.
     uint8_t mExitState = 0;
 
+    // An application that cannot start (its configuration, its first scene
+    // or its own start-up failed) tells the application manager why, which
+    // then ends it; only the first report is kept. The desktop host ends the
+    // run with exit code 3 and this reason.
+    void ReportStartFailure(const std::string& reason);
+    std::string startFailure;
+
     // What the application asked for, in order, as "push <path>" (followed by
     // the parameter block's text when there is one), "pop",
     // "replace <path> <param>", "inactivity 0|1"; the host reports them.

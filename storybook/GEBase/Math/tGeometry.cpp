@@ -58,8 +58,8 @@ bool tIntersectDetail2D(const tAABB<T, 2>& box, const tLineSeg2<T>& seg, tVector
 {
     T dx;
     T dy;
-    const bool xApart = !axisOverlap(seg.a.x, seg.b.x, box.min.x, box.max.x, dx);
-    if (!axisOverlap(seg.a.y, seg.b.y, box.min.y, box.max.y, dy) || xApart) {
+    if (!axisOverlap(seg.a.x, seg.b.x, box.min.x, box.max.x, dx) ||
+        !axisOverlap(seg.a.y, seg.b.y, box.min.y, box.max.y, dy)) {
         return false;
     }
 

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <set>
+#include <sys/stat.h>
 #include <vector>
 
 #include "GEBase/File.h"
@@ -693,7 +696,7 @@ XUIRESULT XuiWriteObjectDataToBinary(const char* cachePath, XUIObjectData* root)
         return XUI_E_POINTER;
     File file;
     if (!file.open(cachePath, "wb")) {
-        TRACE_ALWAYS("Xui: cannot write %s", cachePath);
+        TRACE_ALWAYS("Xui: cannot write %s: %s", cachePath, strerror(errno));
         return XUI_E_FAIL;
     }
     std::string cache(cachePath);
@@ -750,6 +753,30 @@ bool XuiCheckXuiBinaryFileDate(const char* path)
     return ReadHeader(&file, &header);
 }
 
+namespace {
+
+// True when the scene file changed after its cache was written. Without the
+// scene file (a title that ships only caches) the cache is never stale.
+bool SceneIsNewer(std::string scene, std::string cache)
+{
+    struct stat sceneInfo, cacheInfo;
+    if (!File::checkFilePath(scene, File::kCheckAll) || !File::checkFilePath(cache, File::kCheckAll))
+        return false;
+    if (stat(scene.c_str(), &sceneInfo) != 0 || stat(cache.c_str(), &cacheInfo) != 0)
+        return false;
+    if (sceneInfo.st_mtim.tv_sec != cacheInfo.st_mtim.tv_sec)
+        return sceneInfo.st_mtim.tv_sec > cacheInfo.st_mtim.tv_sec;
+    return sceneInfo.st_mtim.tv_nsec > cacheInfo.st_mtim.tv_nsec;
+}
+
+void FreeData(XUIObjectData* data)
+{
+    XUIObjectData_Destruct(data);
+    XuiFree(data);
+}
+
+}  // namespace
+
 XUIRESULT XuiLoadObjectDataFromBinary(const char* path, XUIObjectData** out)
 {
     if (!out)
@@ -762,16 +789,31 @@ XUIRESULT XuiLoadObjectDataFromBinary(const char* path, XUIObjectData** out)
         return XUI_E_FAIL;
     }
     std::string cache = WithExtension(scene, dot, ".xub");
-    if (XUI_SUCCEEDED(_XuiLoadObjectDataFromBinary(cache.c_str(), out)))
+    // Caches that could not be written are not tried again, so that their
+    // failure is traced once; the scene is used as parsed.
+    static std::set<std::string> unwritable;
+    const bool writable = !unwritable.count(cache);
+    if (SceneIsNewer(scene, cache)) {
+        if (writable)
+            TRACE_ALWAYS("Xui: %s is newer than its cache; the cache is built again", scene.c_str());
+    } else if (XUI_SUCCEEDED(_XuiLoadObjectDataFromBinary(cache.c_str(), out))) {
         return XUI_S_OK;
+    }
     XUIObjectData* data = nullptr;
     XUIRESULT hr = XuiLoadObjectDataFromText(scene.c_str(), &data);
     if (XUI_FAILED(hr))
         return hr;
-    hr = XuiWriteObjectDataToBinary(cache.c_str(), data);
-    XUIObjectData_Destruct(data);
-    XuiFree(data);
-    if (XUI_FAILED(hr))
-        return hr;
-    return _XuiLoadObjectDataFromBinary(cache.c_str(), out);
+    // The cache only saves the parsing next time: where it cannot be written
+    // (a device's content folder is read-only) the scene is used as parsed.
+    if (!writable || XUI_FAILED(XuiWriteObjectDataToBinary(cache.c_str(), data))) {
+        unwritable.insert(cache);
+        *out = data;
+        return XUI_S_OK;
+    }
+    if (XUI_FAILED(_XuiLoadObjectDataFromBinary(cache.c_str(), out))) {
+        *out = data;
+        return XUI_S_OK;
+    }
+    FreeData(data);
+    return XUI_S_OK;
 }

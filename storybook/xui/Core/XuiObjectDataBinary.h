@@ -1,7 +1,8 @@
 // The binary scene cache: every ".xui" scene file has a ".xub" beside it
-// holding its converted scene data with the value pool. Scene data is always
-// taken from the cache; the cache is rebuilt from the scene file only when it
-// is missing or unreadable (its stored source time is never compared).
+// holding its converted scene data with the value pool. Scene data is taken
+// from the cache; the cache is rebuilt from the scene file when it is
+// missing, unreadable or older than the scene file. A cache that cannot be
+// written (a read-only title folder) leaves the scene built from its file.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@ class File;
 
 // The one entry point for scene, skin and visual data: the path names the
 // ".xui" file. 0 with *out a new root, else XUI_E_FAIL (or the parser's
-// failure) and no data.
+// failure) and no data. A title that ships only caches works without the
+// scene files.
 XUIRESULT XuiLoadObjectDataFromBinary(const char* path, XUIObjectData** out);
 // Reads one cache file; 0 or XUI_E_FAIL.
 XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** out);

@@ -59,6 +59,10 @@ XUIRESULT TestBox::OnRender(XUIMessageRender*, int32_t&)
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
     if (!XuiElementIsShown(outer))
         return XUI_S_OK;
+    // The element part brings its transform up to date only after this
+    // delegate; a box that moved must not draw where it was.
+    if (Xui::XuiElement* element = Xui::XuiElementFromHandle(outer))
+        element->UpdateXForm(nullptr, 0, nullptr);
     XUIMatrix world;
     XUIMessageGetBounds bounds = {0.0f, 0.0f};
     float opacity = 1.0f;

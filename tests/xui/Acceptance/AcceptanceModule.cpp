@@ -17,6 +17,7 @@
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "IStage/IStageModule.h"
 #include "Platform/Quorvel/EgApp.h"
+#include "Selk/AppManager.h"
 #include "ZuziDor/ZuziDor.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiModule.h"
@@ -69,7 +70,7 @@ long Enter()
     XUIRESULT hr = g_Ui ? g_Ui->Init(nullptr) : XUI_E_OUTOFMEMORY;
     printf("acceptance: init 0x%08x\n", unsigned(hr));
     if (XUI_FAILED(hr))
-        return 0;
+        return hr;
     const std::string skinFile = FromEnvironment("SB_ACCEPTANCE_SKIN", kSkinFile);
     const std::string sceneFile = FromEnvironment("SB_ACCEPTANCE_SCENE", kSceneFile);
     hr = g_Ui->LoadSkin(skinFile.c_str(), nullptr);
@@ -83,6 +84,11 @@ long Enter()
         XUIMessage message;
         XuiMessage(&message, XM_INIT_RESOURCES);
         XuiBroadcastMessage(scene, &message);
+    }
+    if (!scene) {
+        Quorvel::Selk::CAppManager::Instance().ReportStartFailure(std::string("first scene not created from ") +
+                                                                  kSceneFolder + sceneFile);
+        return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
     }
     return 0;
 }

@@ -44,7 +44,7 @@ protected:
     {
         return hostrun::runHost(HOST_EXE, std::string(XUI_ACCEPTANCE_MODULE) + " --frames 90 --title " + mDir +
                                               " --out " + mDir + "/" + out + " --input " + mDir +
-                                              "/press.txt --shots 10,40,70 --quiet");
+                                              "/press.txt --shots 1,10,40,70 --quiet");
     }
 };
 
@@ -63,6 +63,13 @@ TEST_F(AcceptanceRun, SceneTransitionAndPressLookThenOnlyCachesOnTheSecondRun)
         EXPECT_TRUE(Near(*image, 0, 0, kBackdrop));
         EXPECT_TRUE(Near(*image, 479, 271, kBackdrop));
     }
+
+    // The first frame shows the scene laid out: the pad in its place, the sun
+    // at the transition's first key.
+    hostrun::Image f1 = Frame("first", 1);
+    EXPECT_TRUE(Near(f1, 240, 140, kPadFace));
+    EXPECT_TRUE(Near(f1, 10, 10, kBackdrop));
+    EXPECT_EQ(20, FirstColumnOf(f1, 220, kSun));
 
     // The sun slides in with the transition: under way at frame 10, home at
     // frame 40.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "XuiSceneTestSupport.h"
 #include "XuiTestSupport.h"
@@ -103,15 +105,35 @@ TEST_F(XuiBinaryCache, TheCacheHoldsWhatTheConversionMade)
     EXPECT_EQ(1u, head[3]);
 }
 
-TEST_F(XuiBinaryCache, AStaleCacheIsUsedUntilDeleted)
+TEST_F(XuiBinaryCache, AnEditedSceneRebuildsItsCache)
 {
     xuitest::WriteText(mXui, kScene);
     std::string first = Load(mXui);
     xuitest::WriteText(mXui, Canvas("<XuiImage><Properties><Id>new</Id></Properties></XuiImage>"));
+    // A cache newer than its scene is used as it is.
+    struct stat cache;
+    ASSERT_EQ(0, stat(mXub.c_str(), &cache));
+    struct timespec times[2] = {cache.st_mtim, cache.st_mtim};
+    times[0].tv_sec -= 1;
+    times[1].tv_sec -= 1;
+    ASSERT_EQ(0, utimensat(AT_FDCWD, mXui.c_str(), times, 0));
     EXPECT_EQ(first, Load(mXui));
-    ASSERT_EQ(0, remove(mXub.c_str()));
+    // One nanosecond newer than its cache: rebuilt, with one trace line.
+    times[1] = cache.st_mtim;
+    times[1].tv_nsec += 1;
+    if (times[1].tv_nsec == 1000000000) {
+        times[1].tv_sec += 1;
+        times[1].tv_nsec = 0;
+    }
+    ASSERT_EQ(0, utimensat(AT_FDCWD, mXui.c_str(), times, 0));
+    testing::internal::CaptureStdout();
     std::string rebuilt = Load(mXui);
+    std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, rebuilt.find("XuiImage #new"));
+    EXPECT_NE(std::string::npos, out.find(mXui + " is newer than its cache")) << out;
+    // The rebuilt cache is newer than the scene and is read from now on.
+    ASSERT_EQ(0, remove(mXui.c_str()));
+    EXPECT_EQ(rebuilt, Load(mXui));
 }
 
 TEST_F(XuiBinaryCache, DamagedCachesAreRebuilt)
@@ -165,20 +187,29 @@ TEST_F(XuiBinaryCache, EveryLengthInTheBodyIsBounded)
     }
 }
 
-TEST_F(XuiBinaryCache, AFailedWriteLeavesNoFile)
+TEST_F(XuiBinaryCache, AFailedWriteLeavesNoFileAndTheParsedSceneIsUsed)
 {
     xuitest::WriteText(mXui, kScene);
     XUIObjectData* data = nullptr;
     ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &data));
+    const std::string parsed = xuitest::DumpData(data);
     // The scene file beside the cache is missing.
     std::string orphan = mDir.Path("orphan.xub");
     EXPECT_EQ(XUI_E_FAIL, XuiWriteObjectDataToBinary(orphan.c_str(), data));
     EXPECT_FALSE(xuitest::Exists(orphan));
-    // A cache that cannot be committed fails the load and leaves nothing.
-    ASSERT_EQ(0, mkdir(mXub.c_str(), 0755));
-    EXPECT_EQ("", Load(mXui));
-    EXPECT_EQ((std::vector<std::string>{"scene.xub", "scene.xui"}), xuitest::Listing(mDir.Path("")));
     xuitest::FreeData(data);
+    // A cache that cannot be committed leaves nothing behind; the scene comes
+    // from its file, and the failure is traced on the first load only.
+    ASSERT_EQ(0, mkdir(mXub.c_str(), 0755));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parsed, Load(mXui));
+    std::string first = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parsed, Load(mXui));
+    std::string second = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, first.find("cannot commit")) << first;
+    EXPECT_EQ(std::string::npos, second.find("Xui: cannot")) << second;
+    EXPECT_EQ((std::vector<std::string>{"scene.xub", "scene.xui"}), xuitest::Listing(mDir.Path("")));
 }
 
 TEST_F(XuiBinaryCache, ValuesAndPoolEdgeCases)
