@@ -30,7 +30,7 @@ struct Case {
     std::string xml;
     std::string trace;
     std::string survivors;
-    std::function<void(GraphLoader&, Sequence&)> check;
+    std::function<void(GraphLoader&, Sequence&)> check = nullptr;
 };
 
 TEST_F(GraphLoader, Table)
