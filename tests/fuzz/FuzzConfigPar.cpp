@@ -1,0 +1,26 @@
+// The configuration reader's binary form: the input is "<base>.par" with no
+// XML beside it; a file that loads is queried like the XML form.
+#include "FuzzSupport.h"
+
+#include "ConfigSystem/ConfigFile.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Quiet();
+    fuzz::WriteScratch("config.par", data, size);
+    ConfigFile config;
+    config.load(fuzz::ScratchPath("config").c_str());
+    std::string text;
+    ConfigDefine::tVector<3> vector;
+    ConfigDefine::tMatrix<4, 4> matrix;
+    int number = 0;
+    for (const char* key : {"Root.StartBook", "Root.Lives", "Root.On", "Root.Audio.Volume", "A.B.C"}) {
+        config.getProperty_String(key, text);
+        config.getProperty_Int(key, number);
+        config.getProperty_Vec3(key, vector);
+        config.getProperty_Matrix4X4(key, matrix);
+    }
+    return 0;
+}
