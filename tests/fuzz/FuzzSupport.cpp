@@ -33,8 +33,12 @@ const std::string& scratchFolder()
     static const std::string folder = [] {
         if (const char* kept = getenv("SB_FUZZ_SCRATCH"))
             return std::string(kept);
-        char pattern[] = "/tmp/sb_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
+        // Memory-backed when there is such a folder: every run writes a file.
+        char inMemory[] = "/dev/shm/sb_fuzz_XXXXXX";
+        char onDisk[] = "/tmp/sb_fuzz_XXXXXX";
+        const char* made = mkdtemp(inMemory);
+        if (!made)
+            made = mkdtemp(onDisk);
         if (!made) {
             perror("fuzz: no scratch folder");
             abort();
