@@ -1,28 +1,25 @@
-// Data tree: finding members by key, and loading the same tree from its text
-// and binary forms.
+// Data tree: text load, binary load, text and binary save, and load+unload of
+// three generated documents, each beside a JSON DOM parse of the same text;
+// and finding an object member by key.
+#include "BenchMain.h"
+#include "data_tree/GeneratedDocuments.h"
 #include "data_tree/dt_core.h"
 
-#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <string>
 
 namespace {
 
-std::string object_text(int members)
-{
-    std::string text = "{";
-    for (int i = 0; i < members; ++i)
-        text += (i ? ",k" : "k") + std::to_string(i) + ":[" + std::to_string(i) + ",\"v a l\",2.5]";
-    return text + "}";
-}
+struct Document {
+    const char* name;
+    std::string text;
+    std::vector<unsigned char> binary;
+};
 
-struct LoadedTree {
-    explicit LoadedTree(int members)
-    {
-        dt_create_datatree(&tree, nullptr);
-        dt_load_datatree_string(tree, object_text(members).c_str());
-    }
-    ~LoadedTree()
+struct Tree {
+    Tree() { dt_create_datatree(&tree, nullptr); }
+    ~Tree()
     {
         dt_unload_datatree(tree);
         dt_destroy_datatree(tree);
@@ -30,10 +27,104 @@ struct LoadedTree {
     dt_datatree_d* tree = nullptr;
 };
 
+std::vector<unsigned char> BinaryOf(const std::string& text)
+{
+    Tree t;
+    dt_load_datatree_string(t.tree, text.c_str());
+    unsigned char* bytes = nullptr;
+    size_t size = 0;
+    dt_save_datatree_bin(t.tree, &bytes, &size);
+    std::vector<unsigned char> out(bytes, bytes + size);
+    dt_free(reinterpret_cast<void**>(&bytes));
+    return out;
+}
+
+void Bytes(benchmark::State& state, size_t n)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+
+void LoadText(benchmark::State& state, const Document* doc)
+{
+    Tree t;
+    for (auto _ : state)
+        if (dt_load_datatree_string(t.tree, doc->text.c_str()) != 0)
+            state.SkipWithError("the text did not load");
+    Bytes(state, doc->text.size());
+}
+
+void LoadBinary(benchmark::State& state, const Document* doc)
+{
+    Tree t;
+    for (auto _ : state)
+        if (dt_load_datatree_bin(t.tree, doc->binary.data(), doc->binary.size()) != 0)
+            state.SkipWithError("the binary form did not load");
+    Bytes(state, doc->binary.size());
+}
+
+void SaveText(benchmark::State& state, const Document* doc)
+{
+    Tree t;
+    dt_load_datatree_string(t.tree, doc->text.c_str());
+    for (auto _ : state) {
+        char* text = nullptr;
+        dt_save_datatree_string(t.tree, &text, DT_TRUE);
+        benchmark::DoNotOptimize(text);
+        dt_free(reinterpret_cast<void**>(&text));
+    }
+}
+
+void SaveBinary(benchmark::State& state, const Document* doc)
+{
+    Tree t;
+    dt_load_datatree_string(t.tree, doc->text.c_str());
+    for (auto _ : state) {
+        unsigned char* bytes = nullptr;
+        size_t size = 0;
+        dt_save_datatree_bin(t.tree, &bytes, &size);
+        benchmark::DoNotOptimize(bytes);
+        dt_free(reinterpret_cast<void**>(&bytes));
+    }
+}
+
+// Load and unload, as a title does with a file it reads once.
+void LoadUnload(benchmark::State& state, const Document* doc)
+{
+    for (auto _ : state) {
+        dt_datatree_d* tree = nullptr;
+        dt_create_datatree(&tree, nullptr);
+        dt_load_datatree_string(tree, doc->text.c_str());
+        dt_unload_datatree(tree);
+        dt_destroy_datatree(tree);
+    }
+    Bytes(state, doc->text.size());
+}
+
+void JsonDom(benchmark::State& state, const Document* doc)
+{
+    for (auto _ : state) {
+        rapidjson::Document d;
+        d.Parse(doc->text.c_str());
+        if (d.HasParseError())
+            state.SkipWithError("the JSON parse failed");
+        benchmark::DoNotOptimize(d);
+    }
+    Bytes(state, doc->text.size());
+}
+
+std::string ObjectText(int members)
+{
+    std::string text = "{";
+    for (int i = 0; i < members; ++i)
+        text += (i ? ",k" : "k") + std::to_string(i) + ":[" + std::to_string(i) + ",\"v a l\",2.5]";
+    return text + "}";
+}
+
 void BM_FindMemberByKey(benchmark::State& state)
 {
     const int members = static_cast<int>(state.range(0));
-    LoadedTree t(members);
+    Tree t;
+    dt_load_datatree_string(t.tree, ObjectText(members).c_str());
     dt_value_d* key = nullptr;
     dt_create_value(t.tree, &key, nullptr, nullptr, DT_STRING, ("k" + std::to_string(members / 2)).c_str());
     for (auto _ : state) {
@@ -45,32 +136,29 @@ void BM_FindMemberByKey(benchmark::State& state)
 }
 BENCHMARK(BM_FindMemberByKey)->Range(16, 16384);
 
-void BM_LoadText(benchmark::State& state)
-{
-    const std::string text = object_text(static_cast<int>(state.range(0)));
-    dt_datatree_d* tree = nullptr;
-    dt_create_datatree(&tree, nullptr);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dt_load_datatree_string(tree, text.c_str()));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-    dt_unload_datatree(tree);
-    dt_destroy_datatree(tree);
-}
-BENCHMARK(BM_LoadText)->Range(64, 4096);
-
-void BM_LoadBinary(benchmark::State& state)
-{
-    LoadedTree t(static_cast<int>(state.range(0)));
-    unsigned char* bytes = nullptr;
-    size_t size = 0;
-    dt_save_datatree_bin(t.tree, &bytes, &size);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dt_load_datatree_bin(t.tree, bytes, size));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-    dt_free(reinterpret_cast<void**>(&bytes));
-}
-BENCHMARK(BM_LoadBinary)->Range(64, 4096);
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    static Document docs[] = {
+        {"config-2KB", gendoc::ConfigDocument(), {}},
+        {"nested-200KB", gendoc::SmallNestedDocument(), {}},
+        {"nested-5MB", gendoc::LargeNestedDocument(), {}},
+    };
+    std::vector<bench::Ratio> ratios;
+    for (Document& doc : docs) {
+        doc.binary = BinaryOf(doc.text);
+        const std::string n = doc.name;
+        benchmark::RegisterBenchmark(("DataTree/LoadText/" + n).c_str(), LoadText, &doc);
+        benchmark::RegisterBenchmark(("DataTree/LoadBinary/" + n).c_str(), LoadBinary, &doc);
+        benchmark::RegisterBenchmark(("DataTree/SaveText/" + n).c_str(), SaveText, &doc);
+        benchmark::RegisterBenchmark(("DataTree/SaveBinary/" + n).c_str(), SaveBinary, &doc);
+        benchmark::RegisterBenchmark(("DataTree/LoadUnload/" + n).c_str(), LoadUnload, &doc);
+        benchmark::RegisterBenchmark(("JsonDom/Parse/" + n).c_str(), JsonDom, &doc);
+        ratios.push_back({"data-tree text load vs JSON DOM parse", "text load vs JSON DOM, " + n,
+                          "JsonDom/Parse/" + n, "DataTree/LoadText/" + n, 0.5, true});
+        ratios.push_back({"data-tree binary load vs its text load", "binary load vs text load, " + n,
+                          "DataTree/LoadText/" + n, "DataTree/LoadBinary/" + n, 3.0, true});
+    }
+    return bench::Main(argc, argv, ratios);
+}

@@ -180,6 +180,14 @@ int RunHost(const HostOptions& options)
     std::string outDir = absolute(options.out);
     CSystemData::Instance().SetTitlePath(absolute(options.title));
     CSystemData::Instance().SetPlayerRoot(absolute(player));
+    // On the device the current player's data folder always exists; the
+    // title writes its progress file there.
+    const CSystemData& system = CSystemData::Instance();
+    std::string playerData = system.GetLocalDataPath(system.GetCurrentPlayerID(), system.GetCurrentPackageID());
+    if (!makeDirs(playerData)) {
+        fprintf(stderr, "storybook-host: %s: cannot create the player's data folder\n", playerData.c_str());
+        return 2;
+    }
     Host::UseVirtualClock(!options.realtime);
 
     void* library = dlopen(options.module.c_str(), RTLD_NOW | RTLD_LOCAL);

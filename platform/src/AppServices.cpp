@@ -2,6 +2,12 @@
 #include "Selk/AppManager.h"
 #include "Selk/SystemData.h"
 
+#include <sys/stat.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include "PKM/JSonFile.h"
+
 namespace Quorvel {
 namespace Selk {
 
@@ -26,9 +32,14 @@ void CAppManager::EnableInactivity(bool enable)
     requests.push_back(enable ? "inactivity 1" : "inactivity 0");
 }
 
-bool CAppManager::PushApp(const std::string& path, const void*)
+bool CAppManager::PushApp(const std::string& path, const void* param)
 {
-    requests.push_back("push " + path);
+    // A parameter block travels as the address of its shared pointer.
+    const auto* block = static_cast<const boost::shared_ptr<PKM::CJSonFile>*>(param);
+    if (block && *block)
+        requests.push_back("push " + path + " " + (*block)->ToString());
+    else
+        requests.push_back("push " + path);
     return true;
 }
 
@@ -52,7 +63,33 @@ CSystemData& CSystemData::Instance()
 
 std::string CSystemData::GetLocalDataPath(int player, const std::string& package) const
 {
-    return GetPlayerPath(player) + package + "/";
+    const bool slashed = !package.empty() && package.back() == '/';
+    return GetPlayerPath(player) + package + (slashed ? "" : "/");
+}
+
+std::string CSystemData::FindBookAudio(const std::string& name) const
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return "";
+    const std::string path = mBookAudioPath + name;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : "";
+}
+
+std::string CSystemData::FindWidget(const std::string& name) const
+{
+    auto it = mWidgets.find(name);
+    return it == mWidgets.end() ? "" : it->second;
+}
+
+void CSystemData::SetBookAudioPath(const std::string& path) { mBookAudioPath = withSlash(path); }
+
+void CSystemData::SetWidget(const std::string& name, const std::string& path)
+{
+    if (path.empty())
+        mWidgets.erase(name);
+    else
+        mWidgets[name] = path;
 }
 
 std::string CSystemData::GetPlayerPath(int player) const
@@ -64,6 +101,7 @@ void CSystemData::SetTitlePath(const std::string& path)
 {
     mTitlePath = withSlash(path);
     mBasePath = mTitlePath;
+    mBookAudioPath = mTitlePath + "AudioPool/";
 }
 
 void CSystemData::SetPlayerRoot(const std::string& path) { mPlayerRoot = withSlash(path); }

@@ -3,7 +3,9 @@
 #include "Selk/DisplayMPI.h"
 
 #include <EGL/eglext.h>
+#include <GLES/gl.h>
 #include <cstdio>
+#include <dlfcn.h>
 
 namespace Quorvel {
 namespace Selk {
@@ -79,3 +81,21 @@ SelkOpenGLConfig::~SelkOpenGLConfig()
 
 } // namespace Selk
 } // namespace Quorvel
+
+// The device presents the frame at each swap. On an off-screen surface Mesa's
+// swap presents nothing, so the commands of frame after frame would pile up
+// unflushed (and the driver's time and memory with them): the stand-in
+// finishes the frame at the swap, as the device does. Titles call
+// eglSwapBuffers itself, so this definition stands in front of the EGL
+// library's, which it calls.
+extern "C" EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
+{
+    static const auto next = reinterpret_cast<EGLBoolean (*)(EGLDisplay, EGLSurface)>(
+        dlsym(RTLD_NEXT, "eglSwapBuffers"));
+    if (!next)
+        return EGL_FALSE;
+    const EGLBoolean swapped = next(display, surface);
+    if (swapped)
+        glFinish();
+    return swapped;
+}

@@ -122,6 +122,9 @@ public:
     unsigned getPosition() const { return mPosition; }
     const std::vector<uint8_t>& getBuffer() const { return mBuffer; }
     unsigned remaining() const { return static_cast<unsigned>(mBuffer.size() - mPosition); }
+    // Moves to the end, so that every later read keeps its value: for a
+    // reader whose data was cut inside a string.
+    void SkipToEnd() { mPosition = static_cast<unsigned>(mBuffer.size()); }
 
 private:
     unsigned mPosition;

@@ -3,9 +3,12 @@
 #include "GEBase/trace.h"
 #include "Selk/AtomicFile.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 char File::sRootPath[255] = "";
 bool File::sFileNameCheck = true;
@@ -193,6 +196,36 @@ bool File::readFile2Buf(FBuffer* buffer)
     return true;
 }
 
+bool File::readWholeFile(const char* path, std::string* bytes)
+{
+    if (!path || !bytes)
+        return false;
+    std::string normalised(path);
+    if (!checkFilePath(normalised, kCheckAll))
+        return false;
+    // Without a stream: open, size, one read and close are all it takes.
+    int fd = ::open(normalised.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes->size()) {
+            ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        bytes->resize(got); // a file that shrank meanwhile reads short
+    }
+    ::close(fd);
+    return ok;
+}
+
 void File::releaseFileBuf(FBuffer* buffer)
 {
     if (!buffer)
@@ -243,6 +276,17 @@ bool File::getFileStat(const char* path, unsigned* accessTime, unsigned* modifyT
     if (changeTime)
         *changeTime = static_cast<unsigned>(info.st_ctime);
     return true;
+}
+
+std::string File::siblingWithExtension(const std::string& path, const char* extension)
+{
+    size_t nameStart = path.find_last_of("/\\");
+    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+    size_t dot = path.rfind('.');
+    std::string result = dot != std::string::npos && dot >= nameStart ? path.substr(0, dot) : path;
+    result += '.';
+    result += extension;
+    return result;
 }
 
 void File::setRootPath(const char* path)

@@ -58,6 +58,9 @@ public:
     long getFileSize();
     bool readFile2Buf(FBuffer* buffer);
     static void releaseFileBuf(FBuffer* buffer);
+    // The whole of a regular file (path as open() takes it) in one read;
+    // false when it cannot be opened or read.
+    static bool readWholeFile(const char* path, std::string* bytes);
 
     enum : unsigned {
         kCheckNoBackslash = 0x2,
@@ -67,6 +70,10 @@ public:
     static bool checkFilePath(std::string& path, unsigned flags);
     static bool isFileExist(const char* path);
     static bool getFileStat(const char* path, unsigned* accessTime, unsigned* modifyTime, unsigned* changeTime);
+    // The name of a file kept beside path (a cache): the last component's
+    // extension, from its last '.', becomes extension; a component without
+    // one gets "." + extension. A '.' in a folder name never counts.
+    static std::string siblingWithExtension(const std::string& path, const char* extension);
     static void setRootPath(const char* path);
     static const char* getRootPath();
     static void enableFileNameCheck(bool enable);

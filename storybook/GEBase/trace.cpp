@@ -5,6 +5,7 @@
 #include "Selk/DebugMPI.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -123,4 +124,14 @@ void tSplitA(const char* text, const char* delimiters, std::vector<std::string>&
     std::string copy(text);
     for (char* token = strtok(&copy[0], delimiters); token; token = strtok(nullptr, delimiters))
         out.push_back(token);
+}
+
+int tStrToIntClamped(const char* text)
+{
+    long value = strtol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
 }

@@ -66,3 +66,6 @@ int tStrcmp(const char* a, const char* b);
 // Splits text at any of the delimiter characters; empty tokens are skipped.
 // Not re-entrant (strtok).
 void tSplitA(const char* text, const char* delimiters, std::vector<std::string>& out);
+// The decimal number at the start of text (0 when there is none), brought
+// into int range: data files may hold any digits.
+int tStrToIntClamped(const char* text);

@@ -25,8 +25,6 @@ struct _FTFont : FTF_Internal::FTFInfoInstance {};
 namespace FTF_Internal {
 
 const char kFontFolder[] = "Data/Fonts";
-// The font shipped with the title for overlays and defaults.
-const char kDefaultFontPath[] = "Data/Fonts/DefaultMono.ttf";
 // The italic shear, 0.34375 in 16.16.
 const FT_Fixed kItalicShear = 0x5800;
 // One pixel in 26.6.
@@ -595,7 +593,7 @@ _FTFont* FTF_GetDefaultFont()
         config.preload = 1;
         config.firstChar = 0;
         config.lastChar = 255;
-        _DefaultFont = FTF_CreateFont(kDefaultFontPath, &config);
+        _DefaultFont = FTF_CreateFont(FTF_DEFAULT_FONT_FILE, &config);
     }
     return _DefaultFont;
 }

@@ -81,6 +81,10 @@ bool FTF_HasInitialized();
 // Releases the default font and stops FreeType; FreeType's status.
 int FTF_Uninitialize();
 
+// The title's own font, a bare name found under "Data/Fonts": the default
+// font and the font of texts that name none.
+constexpr const char FTF_DEFAULT_FONT_FILE[] = "DefaultMono.ttf";
+
 // A new handle on the font of that file and configuration; null on failure.
 // A bare file name is looked for under "Data/Fonts".
 _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config);

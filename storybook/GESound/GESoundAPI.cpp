@@ -508,7 +508,15 @@ bool sndSetVolume(SFXInstID handle, int volume)
 
 unsigned sndConvertToLocalVolumeRange(int percent)
 {
-    return static_cast<unsigned>(float(percent) / 100.0f * 255.0f);
+    float volume = float(percent) / 100.0f * 255.0f;
+    // Percents come from data files and may be negative or far too large; a
+    // float outside the unsigned range has no defined conversion, so it
+    // saturates.
+    if (!(volume > 0.0f))
+        return 0;
+    if (volume >= 4294967296.0f)
+        return 0xFFFFFFFFu;
+    return static_cast<unsigned>(volume);
 }
 
 // ---- Queries, effects and 3D ----

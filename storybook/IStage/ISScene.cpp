@@ -25,7 +25,22 @@ _XUIOBJ* SceneBasePart(_XUIOBJ* hObj)
     return sceneBase ? XuiDynamicCast(hObj, sceneBase) : nullptr;
 }
 
+// The counter behind ISGenAnimInst.
+int gNextAnimInst = 1;
+
 }  // namespace
+
+int IStage::ISGenAnimInst()
+{
+    return gNextAnimInst++;
+}
+
+_XUIOBJ* IStage::ISSceneBase::SetCamera(_XUIOBJ* camera)
+{
+    _XUIOBJ* previous = m_hCamera;
+    m_hCamera = camera;
+    return previous;
+}
 
 XUIRESULT Xui::XuiTransformMousePosition_ISSceneBase(_XUIOBJ*, const tMath::tVector<float, 2>& in,
                                                      tMath::tVector<float, 2>& out)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GEBase/Math/tVector.h"
+#include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiTypes.h"
 
 namespace Xui {
@@ -22,3 +23,33 @@ _XUIOBJ* XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& positio
                                          _XUICLASS* hWanted, tMath::tVector<float, 2>* local);
 
 }  // namespace Xui
+
+namespace IStage {
+
+// The next id of the one process-wide counter of animation and timeline
+// plays: 1, 2, 3 ... (the value before the increment).
+int ISGenAnimInst();
+
+// "ISBaseScene": a scene that can look through a camera element.
+class ISSceneBase : public XuiObjectImplBase<ISSceneBase> {
+public:
+    static constexpr const char* kClassName = "ISBaseScene";
+    static constexpr const char* kBaseClassName = "XuiScene";
+
+    // Makes the element (of class "ISCamera") the scene's camera; returns the
+    // previous one.
+    _XUIOBJ* SetCamera(_XUIOBJ* camera);
+
+    _XUIOBJ* m_hCamera = nullptr;
+    // The instance id of the timeline play in progress, -1 when none.
+    int m_nAnimInst = -1;
+};
+
+// "ISScene": the page scene.
+class ISScene : public XuiObjectImplBase<ISScene> {
+public:
+    static constexpr const char* kClassName = "ISScene";
+    static constexpr const char* kBaseClassName = "ISBaseScene";
+};
+
+}  // namespace IStage

@@ -16,6 +16,8 @@ const char kNoClassError[] = "no class at first argument. (forgot ':' expression
 const int kMaxParentDepth = 64;
 // Registry key of the metatable that marks member variable descriptors.
 char sVarMarkKey;
+// Registry key of the table from each class key to its parent's key.
+char sParentsKey;
 
 void push_var_mark(lua_State* L)
 {
@@ -169,36 +171,110 @@ void push_u64(lua_State* L, unsigned long long value)
     lua_setmetatable(L, -2);
 }
 
-bool check_object(lua_State* L, int index, const char* className)
+void push_class(lua_State* L, const void* key)
+{
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void record_class(lua_State* L, const void* key)
+{
+    // The class's metatable under its key, and the key under the metatable.
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void record_parent(lua_State* L, const void* key, const void* parentKey)
+{
+    lua_pushlightuserdata(L, &sParentsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, &sParentsKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_pushlightuserdata(L, const_cast<void*>(parentKey));
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+namespace {
+
+// With the object's metatable and the expected one on the top: true when the
+// object's class is registered as derived from the expected class.
+bool derived_from(lua_State* L)
+{
+    int top = lua_gettop(L);
+    lua_pushvalue(L, top - 1);
+    lua_rawget(L, LUA_REGISTRYINDEX); // the object's class key
+    lua_pushvalue(L, top);
+    lua_rawget(L, LUA_REGISTRYINDEX); // the expected class key
+    lua_pushlightuserdata(L, &sParentsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool found = false;
+    if (lua_istable(L, -1) && !lua_isnil(L, -2)) {
+        lua_pushvalue(L, top + 1);
+        for (int depth = 0; depth < kMaxParentDepth && !lua_isnil(L, -1); ++depth) {
+            lua_rawget(L, top + 3); // the parent's key in place of the key
+            if (lua_rawequal(L, -1, top + 2)) {
+                found = true;
+                break;
+            }
+        }
+    }
+    lua_settop(L, top);
+    return found;
+}
+
+bool fail_check(lua_State* L, int index, const char* className)
+{
+    lua_pushfstring(L, "argument %d is not a '%s' object", index, className[0] ? className : "(unregistered class)");
+    return false;
+}
+
+} // namespace
+
+bool check_object_meta(lua_State* L, int index, int meta, const char* className)
 {
     if (index < 0 && index > LUA_REGISTRYINDEX)
         index = lua_gettop(L) + index + 1;
+    if (meta < 0 && meta > LUA_REGISTRYINDEX)
+        meta = lua_gettop(L) + meta + 1;
     if (lua_type(L, index) != LUA_TUSERDATA) {
         lua_pushstring(L, kNoClassError);
         return false;
     }
-    int top = lua_gettop(L);
-    bool found = false;
-    push_meta(L, className);
-    if (lua_istable(L, -1) && lua_getmetatable(L, index)) {
-        for (int depth = 0; depth <= kMaxParentDepth && lua_istable(L, -1); ++depth) {
-            if (lua_rawequal(L, -1, -2)) {
-                found = true;
-                break;
-            }
-            replace_with_parent(L);
-        }
+    if (!lua_getmetatable(L, index))
+        return fail_check(L, index, className);
+    if (lua_rawequal(L, -1, meta)) {
+        lua_pop(L, 1);
+        return true;
     }
-    lua_settop(L, top);
-    if (!found) {
-        lua_pushfstring(L, "argument %d is not a '%s' object", index, className[0] ? className : "(unregistered class)");
-    }
+    lua_pushvalue(L, meta);
+    bool found = derived_from(L);
+    lua_pop(L, 2);
+    return found || fail_check(L, index, className);
+}
+
+bool check_object(lua_State* L, int index, const void* key, const char* className)
+{
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = lua_gettop(L) + index + 1;
+    push_class(L, key);
+    bool found = check_object_meta(L, index, lua_gettop(L), className);
+    lua_remove(L, found ? -1 : -2); // the class, under the error text on failure
     return found;
 }
 
-void set_class(lua_State* L, const char* className)
+void set_class(lua_State* L, const void* key)
 {
-    push_meta(L, className);
+    push_class(L, key);
     if (lua_istable(L, -1)) {
         lua_setmetatable(L, -2);
         return;

@@ -3,6 +3,13 @@
 // free-function registration, calls of Lua functions by name and script
 // runners under an error reporter.
 //
+// A class's metatable is also its class table, the global of its name, which
+// scripts may change. What an object is, is decided by what they cannot
+// change: the metatable recorded for the class at registration, kept in the
+// registry under a light userdata key of the class, and the parent of each
+// class recorded there too. "__parent" in a class table serves member look-up
+// only.
+//
 // Misuse by a script (a dot call, an object of the wrong class, an unknown
 // member) raises a Lua error in that script. Such errors are raised only from
 // frames that hold nothing with a destructor, because Lua unwinds by longjmp.
@@ -39,6 +46,14 @@ int meta_get(lua_State* L);
 int meta_set(lua_State* L);
 // Pushes the global of that name (a class table, or whatever is there).
 void push_meta(lua_State* L, const char* name);
+
+// The registry key of class T: the address of a byte of its own.
+template <typename T>
+const void* class_key()
+{
+    static const char key = 0;
+    return &key;
+}
 
 // A native value that knows how to push itself.
 struct lua_value {
@@ -162,13 +177,21 @@ unsigned long long read_u64(lua_State* L, int index);
 void push_s64(lua_State* L, long long value);
 void push_u64(lua_State* L, unsigned long long value);
 
-// True when the value at index is an object of the class named className (or
-// of a class that reaches it through "__parent"); otherwise pushes the error
-// text and returns false.
-bool check_object(lua_State* L, int index, const char* className);
-// Wraps a freshly placed user into its class: sets the class table as the
-// metatable; a class that was never registered gives nil instead.
-void set_class(lua_State* L, const char* className);
+// True when the value at index is an object of the class registered under key
+// (or of a class registered as derived from it); otherwise pushes the error
+// text, which names the class, and returns false.
+bool check_object(lua_State* L, int index, const void* key, const char* className);
+// The same with the class's metatable already known, at stack index meta.
+bool check_object_meta(lua_State* L, int index, int meta, const char* className);
+// Pushes the metatable registered under key, or nil.
+void push_class(lua_State* L, const void* key);
+// Records the registered metatable at the top as the one of key (popped).
+void record_class(lua_State* L, const void* key);
+// Records the class of parentKey as the parent of the class of key.
+void record_parent(lua_State* L, const void* key, const void* parentKey);
+// Wraps a freshly placed user into its class: sets the registered metatable;
+// a class that was never registered gives nil instead.
+void set_class(lua_State* L, const void* key);
 // The member variable descriptor at index, or null for any other value.
 struct var_base;
 var_base* to_var(lua_State* L, int index);
@@ -187,9 +210,17 @@ bool check(lua_State* L, int index)
         (void)index;
         return true;
     } else {
-        return detail::check_object(L, index, class_name<C>::name());
+        return detail::check_object(L, index, class_key<C>(), class_name<C>::name());
     }
 }
+
+namespace detail {
+
+// Reads a value whose check has passed: an object is taken as it is.
+template <typename T>
+T get(lua_State* L, int index);
+
+} // namespace detail
 
 template <typename T>
 T read(lua_State* L, int index)
@@ -220,13 +251,28 @@ T read(lua_State* L, int index)
         static_assert(!std::is_void_v<C>, "lua_tinker::read: type cannot be read");
         if (!check<T>(L, index))
             lua_error(L);
+        return detail::get<T>(L, index);
+    }
+}
+
+namespace detail {
+
+template <typename T>
+T get(lua_State* L, int index)
+{
+    typedef read_class_t<T> C;
+    if constexpr (std::is_void_v<C>) {
+        return read<T>(L, index);
+    } else {
         C* object = static_cast<C*>(static_cast<user*>(lua_touserdata(L, index))->m_p);
-        if constexpr (std::is_pointer_v<B>)
+        if constexpr (std::is_pointer_v<bare_t<T>>)
             return object;
         else
             return *object;
     }
 }
+
+} // namespace detail
 
 template <typename T>
 void push(lua_State* L, T value)
@@ -256,12 +302,12 @@ void push(lua_State* L, T value)
         } else {
             static_assert(detail::is_object_v<C>, "lua_tinker::push: type cannot be pushed");
             new (lua_newuserdata(L, sizeof(ptr2user<C>))) ptr2user<C>(value);
-            detail::set_class(L, class_name<C>::name());
+            detail::set_class(L, class_key<C>());
         }
     } else {
         static_assert(detail::is_object_v<B>, "lua_tinker::push: type cannot be pushed");
         new (lua_newuserdata(L, sizeof(val2user<B>))) val2user<B>(value);
-        detail::set_class(L, class_name<B>::name());
+        detail::set_class(L, class_key<B>());
     }
 }
 
@@ -297,16 +343,17 @@ bool check_args(lua_State* L, int first, std::index_sequence<I...>)
 }
 
 // Calls f with the arguments read from index first on and pushes its result.
-// The arguments must have been checked: nothing here may raise.
+// The arguments must have been checked: nothing here checks them again or
+// may raise.
 template <typename R, typename... Args, typename F, size_t... I>
 int call_native(lua_State* L, int first, F&& f, std::index_sequence<I...>)
 {
     (void)first;
     if constexpr (std::is_void_v<R>) {
-        f(read<Args>(L, first + static_cast<int>(I))...);
+        f(get<Args>(L, first + static_cast<int>(I))...);
         return 0;
     } else {
-        push<R>(L, f(read<Args>(L, first + static_cast<int>(I))...));
+        push<R>(L, f(get<Args>(L, first + static_cast<int>(I))...));
         return 1;
     }
 }
@@ -342,15 +389,17 @@ struct functor {
     }
 };
 
-// Method closure: the upvalue is a userdata holding the member-function
-// pointer; the object comes at index 1 (called with ':').
+// Method closure: upvalue 1 is a userdata holding the member-function
+// pointer, upvalue 2 the class's registered metatable; the object comes at
+// index 1 (called with ':'). Each argument is checked once.
 template <typename T, typename F>
 struct mem_functor {
     static int invoke(lua_State* L)
     {
-        if (!check<T*>(L, 1) || !detail::method_traits<F>::check_all(L))
+        if (!detail::check_object_meta(L, 1, lua_upvalueindex(2), class_name<T>::name())
+            || !detail::method_traits<F>::check_all(L))
             return lua_error(L);
-        T* object = read<T*>(L, 1);
+        T* object = detail::get<T*>(L, 1);
         F method = *static_cast<F*>(lua_touserdata(L, lua_upvalueindex(1)));
         return detail::method_traits<F>::invoke(L, object, method);
     }
@@ -365,7 +414,7 @@ struct mem_var : detail::var_base {
     {
         if (!check<T*>(L, 1) || !check<V>(L, 3))
             lua_error(L);
-        read<T*>(L, 1)->*_var = read<V>(L, 3);
+        detail::get<T*>(L, 1)->*_var = detail::get<V>(L, 3);
     }
     V T::*_var;
 };
@@ -398,7 +447,7 @@ int constructor(lua_State* L)
         L, 2,
         [L](Args... a) {
             new (lua_newuserdata(L, sizeof(val2user<T>))) val2user<T>(std::forward<Args>(a)...);
-            detail::set_class(L, class_name<T>::name());
+            detail::set_class(L, class_key<T>());
         },
         std::index_sequence_for<Args...>()) + 1;
 }
@@ -421,16 +470,19 @@ void class_add(lua_State* L, const char* name)
     lua_pushstring(L, "__gc");
     lua_pushcfunction(L, &destroyer<T>);
     lua_rawset(L, -3);
+    lua_pushvalue(L, -1);
+    detail::record_class(L, class_key<T>());
     lua_setglobal(L, name);
 }
 
 template <typename T, typename P>
 void class_inh(lua_State* L)
 {
-    push_meta(L, class_name<T>::name());
+    detail::record_parent(L, class_key<T>(), class_key<P>());
+    detail::push_class(L, class_key<T>());
     if (lua_istable(L, -1)) {
         lua_pushstring(L, "__parent");
-        push_meta(L, class_name<P>::name());
+        detail::push_class(L, class_key<P>());
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
@@ -439,7 +491,7 @@ void class_inh(lua_State* L)
 template <typename T>
 void class_con(lua_State* L, lua_CFunction func)
 {
-    push_meta(L, class_name<T>::name());
+    detail::push_class(L, class_key<T>());
     if (lua_istable(L, -1)) {
         lua_newtable(L);
         lua_pushstring(L, "__call");
@@ -453,11 +505,12 @@ void class_con(lua_State* L, lua_CFunction func)
 template <typename T, typename F>
 void class_def(lua_State* L, const char* name, F func)
 {
-    push_meta(L, class_name<T>::name());
+    detail::push_class(L, class_key<T>());
     if (lua_istable(L, -1)) {
         lua_pushstring(L, name);
         new (lua_newuserdata(L, sizeof(F))) F(func);
-        lua_pushcclosure(L, &mem_functor<T, F>::invoke, 1);
+        lua_pushvalue(L, -3);
+        lua_pushcclosure(L, &mem_functor<T, F>::invoke, 2);
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
@@ -466,7 +519,7 @@ void class_def(lua_State* L, const char* name, F func)
 template <typename T, typename B, typename V>
 void class_mem(lua_State* L, const char* name, V B::*member)
 {
-    push_meta(L, class_name<T>::name());
+    detail::push_class(L, class_key<T>());
     if (lua_istable(L, -1)) {
         lua_pushstring(L, name);
         new (lua_newuserdata(L, sizeof(mem_var<T, V>))) mem_var<T, V>(member);

@@ -5,6 +5,7 @@
 
 #include <assert.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -32,19 +33,27 @@ static const uint32_t kGrowStep = 16;
 
 /* ---- memory ---- */
 
+/* No caller can go on without the memory it asked for: the library stops in
+ * every build, saying why, rather than writing through a null pointer. */
+static void* _dt_checked(void* p, size_t size)
+{
+    if (!p) {
+        fflush(stdout);
+        fprintf(stderr, "%s(%d): fatal: data tree out of memory (%zu bytes)\n", __FILE__, __LINE__, size);
+        abort();
+    }
+    return p;
+}
+
 void* dt_malloc(size_t size)
 {
-    void* ret = malloc(size ? size : 1);
-    assert(ret && "ret");
-    return ret;
+    return _dt_checked(malloc(size ? size : 1), size);
 }
 
 void* dt_realloc(void** p, size_t size)
 {
     assert(p);
-    void* ret = realloc(*p, size ? size : 1);
-    assert(ret && "ret");
-    return ret;
+    return _dt_checked(realloc(*p, size ? size : 1), size);
 }
 
 void dt_free(void** p)
@@ -90,6 +99,126 @@ static uint32_t _dt_grown_capacity(uint32_t capacity, uint32_t needed)
     return capacity;
 }
 
+/* Containers grow by half again (at least 4), so that appending one at a time
+ * stays linear. */
+static uint32_t _dt_grown_count(uint32_t capacity, uint32_t needed)
+{
+    uint32_t grown = capacity + capacity / 2;
+    if (grown < 4)
+        grown = 4;
+    return grown < needed ? needed : grown;
+}
+
+/* ---- the tree's blocks ---- */
+
+struct _dt_block_t {
+    _dt_block_t* next;
+    size_t size; /* usable bytes after the header */
+};
+
+enum { kFirstBlock = 4096, kLargestBlock = 1 << 20 };
+
+static size_t _dt_align(size_t size) { return (size + 7) & ~(size_t)7; }
+
+/* A block of at least size usable bytes: a spare one kept from the tree's
+ * last content when it is large enough, else a new one. */
+static _dt_block_t* _dt_block_get(_dt_blocks_t* b, size_t size)
+{
+    while (b->spare) {
+        _dt_block_t* block = b->spare;
+        b->spare = block->next;
+        if (block->size >= size)
+            return block;
+        free(block);
+    }
+    _dt_block_t* block = (_dt_block_t*)dt_malloc(_dt_align(sizeof(_dt_block_t)) + size);
+    block->size = size;
+    return block;
+}
+
+void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
+{
+    size = _dt_align(size);
+    if ((size_t)(b->end - b->cursor) >= size) {
+        void* p = b->cursor;
+        b->cursor += size;
+        return p;
+    }
+    const size_t header = _dt_align(sizeof(_dt_block_t));
+    size_t want = b->next_size ? b->next_size : kFirstBlock;
+    if (want < kLargestBlock)
+        b->next_size = want * 2;
+    if (size > want / 2) {
+        /* A large piece gets a block of its own; the current block goes on
+         * serving the small ones. */
+        _dt_block_t* own = _dt_block_get(b, size);
+        if (b->first) {
+            own->next = b->first->next;
+            b->first->next = own;
+        } else {
+            own->next = NULL;
+            b->first = own;
+        }
+        return (char*)own + header;
+    }
+    _dt_block_t* fresh = _dt_block_get(b, want);
+    fresh->next = b->first;
+    b->first = fresh;
+    b->cursor = (char*)fresh + header + size;
+    b->end = (char*)fresh + header + fresh->size;
+    return (char*)fresh + header;
+}
+
+static unsigned g_raw_writes;
+
+unsigned _dt_raw_writes(void) { return __atomic_load_n(&g_raw_writes, __ATOMIC_RELAXED); }
+
+static void _dt_raw_write(void) { __atomic_fetch_add(&g_raw_writes, 1u, __ATOMIC_RELAXED); }
+
+static void _dt_array_edited(const dt_array_d* a)
+{
+    if (a->capacity & DT_IN_BLOCKS_MARK)
+        ((_dt_blocks_t* const*)a->elems)[-1]->edited = 1;
+}
+
+static void _dt_object_edited(const dt_object_d* o)
+{
+    if (o->flags & DT_OBJECT_IN_BLOCKS)
+        o->blocks->edited = 1;
+}
+
+static void _dt_block_list_free(_dt_block_t* block)
+{
+    while (block) {
+        _dt_block_t* next = block->next;
+        free(block);
+        block = next;
+    }
+}
+
+void _dt_blocks_free(_dt_blocks_t* b)
+{
+    _dt_block_list_free(b->first);
+    _dt_block_list_free(b->spare);
+    memset(b, 0, sizeof *b);
+    b->raw_writes = _dt_raw_writes();
+}
+
+void _dt_blocks_recycle(_dt_blocks_t* b)
+{
+    b->edited = 0;
+    b->raw_writes = _dt_raw_writes();
+    _dt_block_t* last = b->first;
+    while (last && last->next)
+        last = last->next;
+    if (last) {
+        last->next = b->spare;
+        b->spare = b->first;
+    }
+    b->first = NULL;
+    b->cursor = b->end = NULL;
+}
+
 /* ---- key index ---- */
 
 static int _dt_index_compare(const void* a, const void* b)
@@ -116,15 +245,32 @@ static dt_rbtree_t* _dt_index_create(void)
                             _dt_index_print);
 }
 
-void _dt_object_index(dt_object_d* object, const _dt_pair_t* pair)
+/* Enters the member's key into the key index, once the index is built. */
+static void _dt_object_index(dt_object_d* object, const _dt_pair_t* pair)
 {
-    dt_rbtree_insert(object->index, pair->key, pair->member);
+    if (object->index)
+        dt_rbtree_insert(object->index, pair->key, pair->member);
+}
+
+/* Builds the key index of the members in their order, as the readers of old
+ * entered them one by one, so that duplicate keys resolve the same way. */
+static void _dt_object_build_index(dt_object_d* object)
+{
+    if (object->index)
+        return;
+    _dt_object_edited(object); /* the index is heap memory to free */
+    object->index = _dt_index_create();
+    uint32_t n = object->count & DT_COUNT_MASK;
+    for (uint32_t i = 0; i < n; ++i)
+        _dt_object_index(object, &object->members[i]);
 }
 
 /* Removes the index entry of this very member; with duplicate keys (which
  * the readers keep) the first equal node found may belong to another one. */
 static void _dt_object_unindex(dt_object_d* object, const _dt_pair_t* pair)
 {
+    if (!object->index)
+        return;
     stk_stack* equal = dt_rbtree_enumerate(object->index, pair->key, pair->key);
     dt_rbtree_node_t* node;
     while ((node = (dt_rbtree_node_t*)StackPop(equal)) != NULL) {
@@ -142,18 +288,31 @@ static uint32_t _dt_count(uint32_t count) { return count & DT_COUNT_MASK; }
 
 static void _dt_string_destroy(_dt_string_t* s)
 {
+    if (!s->capacity)
+        return; /* in the tree's blocks */
     free(s->chars);
     free(s);
+}
+
+static void _dt_object_drop_index(dt_object_d* o)
+{
+    if (o->index)
+        dt_rbtree_destroy(o->index);
+    o->index = NULL;
 }
 
 static void _dt_object_destroy_members(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
     for (uint32_t i = 0; i < n; ++i) {
-        _dt_value_clear(o->members[i].key);
-        free(o->members[i].key);
-        _dt_value_clear(&o->members[i].member->value);
-        free(o->members[i].member);
+        _dt_pair_t* pair = &o->members[i];
+        const int in_blocks = pair->member->in_blocks != 0;
+        _dt_value_clear(pair->key);
+        _dt_value_clear(&pair->member->value);
+        if (!in_blocks) {
+            free(pair->key);
+            free(pair->member);
+        }
     }
 }
 
@@ -165,23 +324,86 @@ void _dt_value_clear(dt_value_d* value)
         break;
     case DT_OBJECT: {
         dt_object_d* o = value->data.obj;
-        dt_rbtree_destroy(o->index);
+        _dt_object_drop_index(o);
         _dt_object_destroy_members(o);
-        free(o->members);
-        free(o);
+        if (!(o->flags & DT_MEMBERS_IN_BLOCKS))
+            free(o->members);
+        if (!(o->flags & DT_OBJECT_IN_BLOCKS))
+            free(o);
         break;
     }
     case DT_ARRAY: {
         uint32_t n = _dt_count(value->data.arr.count);
         for (uint32_t i = 0; i < n; ++i)
             _dt_value_clear(&value->data.arr.elems[i]);
-        free(value->data.arr.elems);
+        if (!(value->data.arr.capacity & DT_IN_BLOCKS_MARK))
+            free(value->data.arr.elems);
         break;
     }
     default:
         break;
     }
     memset(value, 0, sizeof *value);
+}
+
+void _dt_value_detach(dt_value_d* value)
+{
+    switch (value->type) {
+    case DT_STRING: {
+        _dt_string_t* s = value->data.str;
+        if (!s->capacity)
+            _dt_value_set_string(value, s->chars, s->length);
+        break;
+    }
+    case DT_OBJECT: {
+        dt_object_d* o = value->data.obj;
+        if (o->flags & DT_OBJECT_IN_BLOCKS) {
+            dt_object_d* copy = (dt_object_d*)dt_malloc(sizeof *copy);
+            *copy = *o;
+            copy->flags &= ~(uint32_t)DT_OBJECT_IN_BLOCKS;
+            value->data.obj = o = copy;
+        }
+        uint32_t n = _dt_count(o->count);
+        if (o->flags & DT_MEMBERS_IN_BLOCKS) {
+            _dt_pair_t* members = (_dt_pair_t*)dt_malloc((o->capacity ? o->capacity : 1) * sizeof *members);
+            dt_memcpy(members, o->members, n * sizeof *members);
+            o->members = members;
+            o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            _dt_pair_t* pair = &o->members[i];
+            if (pair->member->in_blocks) {
+                /* The index refers to the records being replaced. */
+                _dt_object_drop_index(o);
+                dt_value_d* key = (dt_value_d*)dt_malloc(sizeof *key);
+                *key = *pair->key;
+                _dt_indexed_value_t* member = (_dt_indexed_value_t*)dt_malloc(sizeof *member);
+                *member = *pair->member;
+                member->in_blocks = 0;
+                pair->key = key;
+                pair->member = member;
+            }
+            _dt_value_detach(pair->key);
+            _dt_value_detach(&pair->member->value);
+        }
+        break;
+    }
+    case DT_ARRAY: {
+        dt_array_d* a = &value->data.arr;
+        uint32_t n = _dt_count(a->count);
+        if (a->capacity & DT_IN_BLOCKS_MARK) {
+            dt_value_d* elems = n ? (dt_value_d*)dt_malloc(n * sizeof *elems) : NULL;
+            dt_memcpy(elems, a->elems, n * sizeof *elems);
+            a->elems = elems;
+            a->capacity = n;
+        }
+        for (uint32_t i = 0; i < n; ++i)
+            _dt_value_detach(&a->elems[i]);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length)
@@ -197,31 +419,34 @@ void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length)
     value->data.str = s;
 }
 
-void _dt_value_set_object(dt_value_d* value)
+static void _dt_value_set_object(dt_value_d* value)
 {
     _dt_value_clear(value);
     dt_object_d* o = (dt_object_d*)dt_malloc(sizeof *o);
     memset(o, 0, sizeof *o);
-    o->index = _dt_index_create();
     value->type = DT_OBJECT;
     value->data.obj = o;
 }
 
-void _dt_value_set_array(dt_value_d* value)
-{
-    _dt_value_clear(value);
-    value->type = DT_ARRAY;
-}
-
+/* Room for count members; an array in the tree's blocks moves to the heap. */
 static void _dt_object_reserve(dt_object_d* o, uint32_t count)
 {
-    if (o->capacity > count)
+    if (o->capacity >= count)
         return;
-    o->capacity = _dt_grown_capacity(o->capacity, count);
-    o->members = (_dt_pair_t*)dt_realloc((void**)&o->members, o->capacity * sizeof *o->members);
+    uint32_t capacity = _dt_grown_count(o->capacity, count);
+    if (o->flags & DT_MEMBERS_IN_BLOCKS) {
+        _dt_pair_t* members = (_dt_pair_t*)dt_malloc(capacity * sizeof *members);
+        dt_memcpy(members, o->members, _dt_count(o->count) * sizeof *members);
+        o->members = members;
+        o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
+    } else {
+        o->members = (_dt_pair_t*)dt_realloc((void**)&o->members, capacity * sizeof *o->members);
+    }
+    o->capacity = capacity;
 }
 
-_dt_pair_t* _dt_object_append(dt_object_d* o)
+/* Appends a member with a null key and value, not yet in the key index. */
+static _dt_pair_t* _dt_object_append(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
     _dt_object_reserve(o, n + 1);
@@ -235,13 +460,93 @@ _dt_pair_t* _dt_object_append(dt_object_d* o)
     return pair;
 }
 
-dt_value_d* _dt_array_append(dt_array_d* a)
+/* Appends a null element and returns it; an array in the tree's blocks moves
+ * to the heap when it grows. */
+static dt_value_d* _dt_array_append(dt_array_d* a)
 {
-    uint32_t n = _dt_count(a->count) + 1;
-    a->elems = (dt_value_d*)dt_realloc((void**)&a->elems, n * sizeof *a->elems);
-    memset(&a->elems[n - 1], 0, sizeof *a->elems);
-    a->count = (a->count & DT_READONLY_MARK) | n;
-    return &a->elems[n - 1];
+    uint32_t n = _dt_count(a->count);
+    uint32_t capacity = a->capacity & ~DT_IN_BLOCKS_MARK;
+    if (n + 1 > capacity) {
+        capacity = _dt_grown_count(capacity, n + 1);
+        if (a->capacity & DT_IN_BLOCKS_MARK) {
+            dt_value_d* elems = (dt_value_d*)dt_malloc(capacity * sizeof *elems);
+            dt_memcpy(elems, a->elems, n * sizeof *elems);
+            a->elems = elems;
+        } else {
+            a->elems = (dt_value_d*)dt_realloc((void**)&a->elems, capacity * sizeof *a->elems);
+        }
+        a->capacity = capacity;
+    }
+    memset(&a->elems[n], 0, sizeof *a->elems);
+    a->count = (a->count & DT_READONLY_MARK) | (n + 1);
+    return &a->elems[n];
+}
+
+void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
+{
+    dt_object_d* o;
+    if (!blocks) {
+        memset(value, 0, sizeof *value);
+        _dt_value_set_object(value);
+        o = value->data.obj;
+        _dt_object_reserve(o, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            _dt_pair_t* pair = _dt_object_append(o);
+            if (items) {
+                *pair->key = items[2 * i];
+                pair->member->value = items[2 * i + 1];
+                _dt_mark_key_readonly(pair->key);
+            }
+        }
+        return;
+    }
+    /* The record, the member array and the member records in one piece. */
+    const size_t head = _dt_align(sizeof *o);
+    char* piece = (char*)_dt_blocks_take(blocks, head + count * (sizeof(_dt_pair_t) + sizeof(_dt_member_block_t)));
+    o = (dt_object_d*)piece;
+    o->members = count ? (_dt_pair_t*)(piece + head) : NULL;
+    o->capacity = count;
+    o->count = count;
+    o->index = NULL;
+    o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
+    o->blocks = blocks;
+    _dt_member_block_t* records = (_dt_member_block_t*)(piece + head + count * sizeof(_dt_pair_t));
+    for (uint32_t i = 0; i < count; ++i) {
+        _dt_member_block_t* r = &records[i];
+        r->member.position = i;
+        r->member.in_blocks = 1;
+        if (items) {
+            r->member.value = items[2 * i + 1];
+            r->key = items[2 * i];
+            _dt_mark_key_readonly(&r->key);
+        }
+        o->members[i].key = &r->key;
+        o->members[i].member = &r->member;
+    }
+    value->type = DT_OBJECT;
+    value->data.obj = o;
+}
+
+void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
+{
+    memset(value, 0, sizeof *value);
+    value->type = DT_ARRAY;
+    if (blocks) {
+        _dt_blocks_t** head = (_dt_blocks_t**)_dt_blocks_take(blocks, sizeof *head + count * sizeof(dt_value_d));
+        *head = blocks;
+        value->data.arr.elems = (dt_value_d*)(head + 1);
+        value->data.arr.capacity = count | DT_IN_BLOCKS_MARK;
+    } else if (!count) {
+        return;
+    } else {
+        value->data.arr.elems = (dt_value_d*)dt_malloc(count * sizeof(dt_value_d));
+        value->data.arr.capacity = count;
+    }
+    if (items)
+        memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
+    else if (!blocks)
+        memset(value->data.arr.elems, 0, count * sizeof(dt_value_d));
+    value->data.arr.count = count;
 }
 
 static uint32_t* _dt_container_count(dt_value_d* value)
@@ -273,24 +578,44 @@ int dt_create_datatree(dt_datatree_d** tree, dt_parse_error_fn on_error)
 {
     assert(tree);
     dt_datatree_d* t = (dt_datatree_d*)dt_malloc(sizeof *t);
-    memset(t, 0, sizeof *t);
+    memset(t, 0, sizeof *t); /* no blocks until a load */
     _dt_open_reader(&t->xpl, t, _dt_is_separator_char);
     t->on_error = on_error;
     *tree = t;
     return 0;
 }
 
+/* Empties the root: a walk when the heap may hold parts of the tree. */
+static void _dt_clear_root(dt_datatree_d* tree)
+{
+    if (tree->blocks.edited || tree->blocks.raw_writes != _dt_raw_writes())
+        _dt_value_clear(&tree->root);
+    else
+        memset(&tree->root, 0, sizeof tree->root);
+}
+
 void dt_unload_datatree(dt_datatree_d* tree)
 {
     assert(tree && tree != DT_NO_TREE);
-    _dt_value_clear(&tree->root);
+    /* The blocks hold everything the readers made; a walk frees what edits
+     * added from the heap. */
+    _dt_clear_root(tree);
+    _dt_blocks_free(&tree->blocks);
+}
+
+void _dt_unload_for_load(dt_datatree_d* tree)
+{
+    _dt_clear_root(tree);
+    _dt_blocks_recycle(&tree->blocks);
 }
 
 void dt_destroy_datatree(dt_datatree_d* tree)
 {
     assert(tree && tree != DT_NO_TREE);
-    assert(tree->root.type == DT_NULL && "Did you foget to unload this datatree?");
+    /* A tree destroyed while loaded is unloaded first, so nothing leaks. */
+    _dt_clear_root(tree);
     xpl_close(&tree->xpl);
+    _dt_blocks_free(&tree->blocks);
     free(tree);
 }
 
@@ -354,16 +679,19 @@ int _dt_create_typed_value(dt_value_d* v, va_list ap)
         break;
     case DT_STRING: {
         const char* s = va_arg(ap, const char*);
-        assert(s);
+        if (!s) {
+            _dt_trace("dt_create_value: a null text for a string; the value stays null");
+            return 0;
+        }
         _dt_value_set_string(v, s, strlen(s));
         return 1;
     }
     case DT_OBJECT:
     case DT_ARRAY:
-        assert(!"Not supported");
+        _dt_trace("dt_create_value: objects and arrays are made from text, not from a type code (%d)", type);
         return 0;
     default:
-        assert(!"Invalid type");
+        _dt_trace("dt_create_value: invalid type code %d", type);
         return 0;
     }
     v->type = (uint32_t)type;
@@ -540,13 +868,20 @@ dt_status_t dt_value_data_as(void* out, const dt_value_d* value, dt_type_t type)
 void dt_value_mem_move(dt_value_d* dst, const dt_value_d* src)
 {
     assert(dst && src);
+    _dt_raw_write();
     memmove(dst, src, sizeof *dst);
+    /* Either place may be a tree's slot or a value of the caller's: what
+     * moved owns no piece of a tree's blocks. */
+    _dt_value_detach(dst);
 }
 
 void dt_value_mem_swap(dt_value_d* a, dt_value_d* b)
 {
     assert(a && b);
+    _dt_raw_write();
     dt_memswap(a, b, sizeof *a);
+    _dt_value_detach(a);
+    _dt_value_detach(b);
 }
 
 static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
@@ -577,6 +912,7 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
         if (n)
             memset(dst->data.arr.elems, 0, n * sizeof(dt_value_d));
         dst->data.arr.count = src->data.arr.count;
+        dst->data.arr.capacity = n;
         for (uint32_t i = 0; i < n; ++i)
             _dt_clone(&src->data.arr.elems[i], &dst->data.arr.elems[i]);
         break;
@@ -587,11 +923,19 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
     }
 }
 
+void _dt_value_clone(const dt_value_d* src, dt_value_d* dst)
+{
+    _dt_value_clear(dst);
+    _dt_clone(src, dst);
+}
+
 void dt_clone_value(dt_datatree_d* tree, const dt_value_d* src, dt_value_d* dst)
 {
     assert(tree && src && dst);
-    assert(src != dst);
     (void)tree;
+    if (src == dst)
+        return; /* a value is its own copy; clearing first would destroy the source */
+    _dt_raw_write();
     _dt_value_clear(dst);
     _dt_clone(src, dst);
 }
@@ -695,6 +1039,7 @@ dt_status_t dt_insert_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t 
 {
     assert(tree && array && value);
     (void)tree;
+    _dt_array_edited(array);
     if (array->count & DT_READONLY_MARK)
         return DT_READONLY;
     uint32_t n = _dt_count(array->count);
@@ -705,7 +1050,7 @@ dt_status_t dt_insert_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t 
         memmove(&array->elems[index + 1], &array->elems[index], (n - index) * sizeof *array->elems);
         memset(&array->elems[index], 0, sizeof *array->elems);
     }
-    dt_value_mem_swap(value, &array->elems[index]);
+    dt_memswap(value, &array->elems[index], sizeof *value);
     return DT_OK;
 }
 
@@ -722,6 +1067,7 @@ dt_status_t dt_udpate_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
 {
     assert(tree && array && value);
     (void)tree;
+    _dt_array_edited(array);
     if (array->count & DT_READONLY_MARK)
         return DT_READONLY;
     if (index >= _dt_count(array->count))
@@ -731,10 +1077,12 @@ dt_status_t dt_udpate_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
     return DT_OK;
 }
 
-dt_status_t dt_remove_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d* out)
+/* Moves the element out as it is, pieces in the tree's blocks included. */
+static dt_status_t _dt_take_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d* out)
 {
     assert(tree && array && out);
     (void)tree;
+    _dt_array_edited(array);
     if (array->count & DT_READONLY_MARK)
         return DT_READONLY;
     uint32_t n = _dt_count(array->count);
@@ -744,18 +1092,28 @@ dt_status_t dt_remove_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
     memmove(&array->elems[index], &array->elems[index + 1], (n - 1 - index) * sizeof *array->elems);
     --n;
     array->count = (array->count & DT_READONLY_MARK) | n;
-    if (n)
-        array->elems = (dt_value_d*)dt_realloc((void**)&array->elems, n * sizeof *array->elems);
-    else
-        dt_free((void**)&array->elems);
+    if (!n) { /* an emptied array holds no storage */
+        if (!(array->capacity & DT_IN_BLOCKS_MARK))
+            free(array->elems);
+        array->elems = NULL;
+        array->capacity = 0;
+    }
     return DT_OK;
+}
+
+dt_status_t dt_remove_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d* out)
+{
+    dt_status_t st = _dt_take_array_elem(tree, array, index, out);
+    if (st == DT_OK)
+        _dt_value_detach(out); /* the caller's value outlives the tree's blocks */
+    return st;
 }
 
 dt_status_t dt_delete_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index)
 {
     dt_value_d tmp;
     memset(&tmp, 0, sizeof tmp);
-    dt_status_t st = dt_remove_array_elem_at(tree, array, index, &tmp);
+    dt_status_t st = _dt_take_array_elem(tree, array, index, &tmp);
     _dt_value_clear(&tmp);
     return st;
 }
@@ -764,6 +1122,7 @@ dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array)
 {
     assert(tree && array);
     (void)tree;
+    _dt_array_edited(array);
     if (array->count & DT_READONLY_MARK)
         return DT_READONLY;
     dt_value_d whole;
@@ -772,6 +1131,7 @@ dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array)
     _dt_value_clear(&whole);
     array->elems = NULL;
     array->count = 0;
+    array->capacity = 0;
     return DT_OK;
 }
 
@@ -797,6 +1157,7 @@ void dt_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index,
 
 static _dt_indexed_value_t* _dt_object_find(dt_object_d* object, const dt_value_d* key)
 {
+    _dt_object_build_index(object);
     dt_rbtree_node_t* node = dt_rbtree_exact_query(object->index, key);
     return node ? (_dt_indexed_value_t*)dt_rbtree_node_info(node) : NULL;
 }
@@ -834,6 +1195,7 @@ dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, si
 {
     assert(tree && object && key && value);
     (void)tree;
+    _dt_object_edited(object);
     if (object->count & DT_READONLY_MARK)
         return DT_READONLY;
     uint32_t n = _dt_count(object->count);
@@ -849,8 +1211,8 @@ dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, si
         _dt_object_renumber(object, (uint32_t)index);
     }
     _dt_pair_t* pair = &object->members[index];
-    dt_value_mem_swap(key, pair->key);
-    dt_value_mem_swap(value, &pair->member->value);
+    dt_memswap(key, pair->key, sizeof *key);
+    dt_memswap(value, &pair->member->value, sizeof *value);
     _dt_object_index(object, pair);
     return DT_OK;
 }
@@ -869,6 +1231,7 @@ dt_status_t dt_update_object_member_at(dt_datatree_d* tree, dt_object_d* object,
 {
     assert(tree && object && value);
     (void)tree;
+    _dt_object_edited(object);
     if (object->count & DT_READONLY_MARK)
         return DT_READONLY;
     if (index >= _dt_count(object->count))
@@ -889,32 +1252,50 @@ dt_status_t dt_update_object_member_by_key(dt_datatree_d* tree, dt_object_d* obj
     return dt_update_object_member_at(tree, object, m->position, value);
 }
 
-dt_status_t dt_remove_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
-                                       dt_value_d* value)
+/* Moves the member's key and value out as they are, pieces in the tree's
+ * blocks included. */
+static dt_status_t _dt_take_object_member(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
+                                          dt_value_d* value)
 {
     assert(tree && object && key && value);
     (void)tree;
+    _dt_object_edited(object);
     if (object->count & DT_READONLY_MARK)
         return DT_READONLY;
     uint32_t n = _dt_count(object->count);
     if (index >= n)
         return DT_INDEX_OUT_OF_RANGE;
     _dt_pair_t pair = object->members[index];
+    const int in_blocks = pair.member->in_blocks != 0;
     _dt_object_unindex(object, &pair);
     if (key != pair.key) {
         _dt_value_clear(key);
         memcpy(key, pair.key, sizeof *key);
         /* When the caller passed the member's own key record, it keeps it. */
-        free(pair.key);
+        if (!in_blocks)
+            free(pair.key);
     }
     memcpy(value, &pair.member->value, sizeof *value);
     _dt_clear_readonly(key);
     _dt_clear_readonly(value);
-    free(pair.member);
+    if (!in_blocks)
+        free(pair.member);
     memmove(&object->members[index], &object->members[index + 1], (n - 1 - index) * sizeof *object->members);
     object->count = (object->count & DT_READONLY_MARK) | (n - 1);
     _dt_object_renumber(object, (uint32_t)index);
     return DT_OK;
+}
+
+dt_status_t dt_remove_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
+                                       dt_value_d* value)
+{
+    dt_status_t st = _dt_take_object_member(tree, object, index, key, value);
+    if (st == DT_OK) {
+        /* The caller's key and value outlive the tree's blocks. */
+        _dt_value_detach(key);
+        _dt_value_detach(value);
+    }
+    return st;
 }
 
 dt_status_t dt_remove_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, dt_value_d* key,
@@ -932,7 +1313,7 @@ dt_status_t dt_delete_object_member_at(dt_datatree_d* tree, dt_object_d* object,
     dt_value_d key, value;
     memset(&key, 0, sizeof key);
     memset(&value, 0, sizeof value);
-    dt_status_t st = dt_remove_object_member_at(tree, object, index, &key, &value);
+    dt_status_t st = _dt_take_object_member(tree, object, index, &key, &value);
     _dt_value_clear(&key);
     _dt_value_clear(&value);
     return st;
@@ -951,11 +1332,11 @@ dt_status_t dt_clear_object_member(dt_datatree_d* tree, dt_object_d* object)
 {
     assert(tree && object);
     (void)tree;
+    _dt_object_edited(object);
     if (object->count & DT_READONLY_MARK)
         return DT_READONLY;
-    dt_rbtree_destroy(object->index);
+    _dt_object_drop_index(object);
     _dt_object_destroy_members(object);
-    object->index = _dt_index_create();
     object->count &= DT_READONLY_MARK;
     return DT_OK;
 }

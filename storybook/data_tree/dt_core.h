@@ -63,8 +63,9 @@ struct _dt_string_t;
 
 /* Bit 31 of a container's count is its read-only mark. */
 typedef struct _dt_array_t {
-    struct _dt_value_t* elems; /* exactly count long */
+    struct _dt_value_t* elems; /* count used of capacity */
     uint32_t count;
+    uint32_t capacity; /* bits 0-30 elements, bit 31: elems belong to the tree's blocks */
 } dt_array_d;
 
 typedef struct _dt_object_t dt_object_d;

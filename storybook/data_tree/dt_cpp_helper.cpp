@@ -1,6 +1,7 @@
 #include "data_tree/dt_cpp_helper.h"
 
 #include "data_tree/dt_detail.h"
+#include "GEBase/trace.h"
 
 #include <cassert>
 #include <cstdarg>
@@ -207,3 +208,13 @@ Value Command::query(dt_value_d* value)
 }
 
 } // namespace dt
+
+extern "C" void _dt_trace(const char* format, ...)
+{
+    char line[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    TRACE_ALWAYS("%s", line);
+}

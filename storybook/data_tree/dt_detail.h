@@ -4,6 +4,7 @@
 #define DT_DETAIL_H
 
 #include <stdarg.h>
+#include <string.h>
 
 #include "GEBase/xpl/xpl.h"
 #include "data_tree/dt_core.h"
@@ -20,27 +21,88 @@ extern "C" {
  * an error instead of a stack overflow. */
 enum { DT_MAX_DEPTH = 512 };
 
+/* The blocks of one loaded tree: the readers take every string, container
+ * and member record of the tree from them, and unloading frees the blocks
+ * whole. A piece in the blocks is never freed or grown on its own: a
+ * container that grows moves its array to the heap, and a value taken out of
+ * a tree is copied to the heap first (_dt_value_detach), so that it outlives
+ * the blocks. */
+typedef struct _dt_block_t _dt_block_t;
+typedef struct _dt_blocks_t {
+    _dt_block_t* first; /* in use, the current one first */
+    _dt_block_t* spare; /* kept from the last content for the next load */
+    char* cursor;
+    char* end;
+    size_t next_size;
+    /* A container in the blocks was edited, or had its key index built,
+     * since the load: the unload walks the tree to free what the heap holds.
+     * Otherwise (and when no raw value write happened anywhere since the
+     * load) the blocks are all there is. */
+    int edited;
+    unsigned raw_writes; /* _dt_raw_writes() at the load */
+} _dt_blocks_t;
+
+/* Counts the raw value writes (clone into, move, swap) of the process: they
+ * may put heap pieces into any tree. */
+unsigned _dt_raw_writes(void);
+
+/* A piece of size bytes, 8-aligned: the readers' every allocation. */
+void* _dt_blocks_alloc(_dt_blocks_t* blocks, size_t size);
+static inline void* _dt_blocks_take(_dt_blocks_t* blocks, size_t size)
+{
+    size = (size + 7) & ~(size_t)7;
+    if ((size_t)(blocks->end - blocks->cursor) >= size) {
+        void* p = blocks->cursor;
+        blocks->cursor += size;
+        return p;
+    }
+    return _dt_blocks_alloc(blocks, size);
+}
+void _dt_blocks_free(_dt_blocks_t* blocks);
+/* Makes every block spare: a load into a loaded tree reuses its memory. */
+void _dt_blocks_recycle(_dt_blocks_t* blocks);
+/* dt_unload_datatree for a load that follows at once: the blocks stay. */
+void _dt_unload_for_load(dt_datatree_d* tree);
+
+/* Bit 31 of an array's capacity: its elements are in the tree's blocks,
+ * right after a pointer to the blocks (so an empty one has elements too). */
+#define DT_IN_BLOCKS_MARK 0x80000000u
+
 typedef struct _dt_string_t {
     char* chars;       /* zero-terminated */
-    uint32_t capacity; /* bytes, in steps of 16 beyond length + 1 */
+    uint32_t capacity; /* bytes, in steps of 16 beyond length + 1; 0: the
+                          record and its characters are in the tree's blocks */
     uint32_t length;   /* bytes without the terminator */
 } _dt_string_t;
 
 typedef struct _dt_indexed_value_t {
-    uint32_t position; /* index in the member array */
+    uint32_t position;  /* index in the member array */
+    uint32_t in_blocks; /* this record and its key record are in the blocks */
     dt_value_d value;
 } _dt_indexed_value_t;
+
+/* Where a loaded member's records sit: one piece for both. */
+typedef struct _dt_member_block_t {
+    _dt_indexed_value_t member;
+    dt_value_d key;
+} _dt_member_block_t;
 
 typedef struct _dt_pair_t {
     dt_value_d* key;
     _dt_indexed_value_t* member;
 } _dt_pair_t;
 
+/* Which parts of an object are in the tree's blocks. */
+enum { DT_OBJECT_IN_BLOCKS = 1, DT_MEMBERS_IN_BLOCKS = 2 };
+
 struct _dt_object_t {
     _dt_pair_t* members;
-    uint32_t capacity; /* in steps of 16 beyond the count */
-    uint32_t count;    /* bits 0-30 members, bit 31 read-only mark */
-    dt_rbtree_t* index; /* key value -> member record; owns neither */
+    uint32_t capacity;  /* members the array holds */
+    uint32_t count;     /* bits 0-30 members, bit 31 read-only mark */
+    dt_rbtree_t* index; /* key value -> member record; owns neither. Built
+                           at the first look-up by key, null before. */
+    uint32_t flags;     /* DT_OBJECT_IN_BLOCKS, DT_MEMBERS_IN_BLOCKS */
+    _dt_blocks_t* blocks; /* with DT_OBJECT_IN_BLOCKS: the blocks it is in */
 };
 
 struct _dt_datatree_detail_t {
@@ -48,21 +110,46 @@ struct _dt_datatree_detail_t {
     xpl_context_t xpl;
     void* userdata;
     dt_parse_error_fn on_error;
+    _dt_blocks_t blocks;
 };
 
-/* Destroys the content; the value is null afterwards. */
+/* Destroys the content; the value is null afterwards. Pieces in a tree's
+ * blocks are left to the blocks. */
 void _dt_value_clear(dt_value_d* value);
+/* dt_clone_value into a value of the caller's own (no tree's slot). */
+void _dt_value_clone(const dt_value_d* src, dt_value_d* dst);
+/* Copies every piece of the value that is in a tree's blocks to the heap. */
+void _dt_value_detach(dt_value_d* value);
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length);
-void _dt_value_set_object(dt_value_d* value);
-void _dt_value_set_array(dt_value_d* value);
-/* Appends a member with a null key and value, not yet in the key index. */
-_dt_pair_t* _dt_object_append(dt_object_d* object);
-/* Enters the member's key into the key index. */
-void _dt_object_index(dt_object_d* object, const _dt_pair_t* pair);
-/* Appends a null element and returns it. */
-dt_value_d* _dt_array_append(dt_array_d* array);
+/* Readers' constructors: with blocks, the pieces come from them; without,
+ * from the heap. The string is not cleared first. */
+static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, const char* chars, size_t length)
+{
+    if (!blocks) {
+        _dt_value_set_string(value, chars, length);
+        return;
+    }
+    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + length + 1);
+    s->chars = (char*)(s + 1);
+    s->capacity = 0;
+    s->length = (uint32_t)length;
+    memcpy(s->chars, chars, length);
+    s->chars[length] = 0;
+    value->type = DT_STRING;
+    value->data.str = s;
+}
+/* An object of the count keys and values at items (key, value, key, ...) or an
+ * array of the count values at items; the items are moved in. Keys that are
+ * objects or arrays are marked read-only. Null items and blocks: count members
+ * or elements left unwritten, which the caller writes in place (and marks the
+ * keys); until then the value may only be dropped with its blocks. */
+void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count);
+void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count);
 /* Readers mark keys that are objects or arrays read-only. */
 void _dt_mark_key_readonly(dt_value_d* key);
+
+/* A line in the module's trace, printf-style. */
+void _dt_trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /* The text form's separator test (blanks, ',', ':', quotes, ()<>[]{}). */
 int _dt_is_separator_char(unsigned char c);
@@ -83,11 +170,6 @@ int _dt_type_width(uint32_t type);
 void _dt_emit_value(dt_sad_handler_t* h, dt_type_t type, const void* datum);
 void _dt_emit_begin(dt_sad_handler_t* h, int object);
 void _dt_emit_end(dt_sad_handler_t* h, int object);
-/* A handler that builds the reported values into *root (which is null):
- * keys that are objects or arrays are marked read-only, members are indexed
- * once their value is complete. */
-dt_sad_handler_t* _dt_builder_create(dt_value_d* root);
-void _dt_builder_destroy(dt_sad_handler_t* builder);
 
 #ifdef __cplusplus
 }

@@ -63,10 +63,14 @@ static void _dt_bin_write_value(_dt_bin_writer_t* w, const dt_value_d* v)
             _dt_bin_write_value(w, &v->data.arr.elems[i]);
         break;
     }
-    default:
-        assert(v->type < DT_TYPE_COUNT);
-        _dt_bin_put(w, v->data.raw, (size_t)_dt_type_width(v->type));
+    default: {
+        /* Only a value written over by hand has another type; its payload
+         * is left out, so that the reader refuses the buffer. */
+        int width = _dt_type_width(v->type);
+        if (width > 0)
+            _dt_bin_put(w, v->data.raw, (size_t)width);
         break;
+    }
     }
 }
 
@@ -116,7 +120,11 @@ static int _dt_bin_take(_dt_bin_cursor_t* c, void* out, size_t n)
 
 static int _dt_bin_take_u32(_dt_bin_cursor_t* c, uint32_t* out)
 {
-    return _dt_bin_take(c, out, sizeof *out);
+    if (_dt_bin_left(c) < sizeof *out)
+        return _dt_bin_fail(c, "truncated");
+    memcpy(out, c->base + c->offset, sizeof *out);
+    c->offset += sizeof *out;
+    return 1;
 }
 
 static int _dt_bin_header(_dt_bin_cursor_t* c)
@@ -136,43 +144,68 @@ static int _dt_bin_header(_dt_bin_cursor_t* c)
     return 1;
 }
 
+/* A value's type code. */
+static inline int _dt_bin_type(_dt_bin_cursor_t* c, uint32_t* type)
+{
+    if (!_dt_bin_take_u32(c, type))
+        return 0;
+    if (*type >= DT_TYPE_COUNT) {
+        c->offset -= sizeof *type;
+        return _dt_bin_fail(c, "bad type code");
+    }
+    return 1;
+}
+
+/* A string's bytes in the buffer, zero-terminated. */
+static inline int _dt_bin_string(_dt_bin_cursor_t* c, const char** chars)
+{
+    uint32_t n;
+    if (!_dt_bin_take_u32(c, &n))
+        return 0;
+    if (n >= _dt_bin_left(c))
+        return _dt_bin_fail(c, "string past the end");
+    *chars = (const char*)c->base + c->offset;
+    if ((*chars)[n] != 0)
+        return _dt_bin_fail(c, "string without terminator");
+    c->offset += (size_t)n + 1;
+    return 1;
+}
+
+/* A container's item count, bounded by the bytes left and the depth. */
+static inline int _dt_bin_count(_dt_bin_cursor_t* c, uint32_t type, int depth, uint32_t* n)
+{
+    if (!_dt_bin_take_u32(c, n))
+        return 0;
+    /* Every member takes two type codes, every element one. */
+    const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
+    if (*n > _dt_bin_left(c) / least)
+        return _dt_bin_fail(c, "count past the end");
+    if (depth >= DT_MAX_DEPTH)
+        return _dt_bin_fail(c, "nested too deep");
+    return 1;
+}
+
 static int _dt_bin_walk(_dt_bin_cursor_t* c, dt_sad_handler_t* h, int depth)
 {
     uint32_t type;
-    if (!_dt_bin_take_u32(c, &type))
+    if (!_dt_bin_type(c, &type))
         return 0;
-    if (type >= DT_TYPE_COUNT) {
-        c->offset -= sizeof type;
-        return _dt_bin_fail(c, "bad type code");
-    }
     switch (type) {
     case DT_NULL:
         _dt_emit_value(h, DT_NULL, NULL);
         return 1;
     case DT_STRING: {
-        uint32_t n;
-        if (!_dt_bin_take_u32(c, &n))
+        const char* chars;
+        if (!_dt_bin_string(c, &chars))
             return 0;
-        if (n >= _dt_bin_left(c))
-            return _dt_bin_fail(c, "string past the end");
-        const char* chars = (const char*)c->base + c->offset;
-        if (chars[n] != 0)
-            return _dt_bin_fail(c, "string without terminator");
         _dt_emit_value(h, DT_STRING, chars);
-        c->offset += (size_t)n + 1;
         return 1;
     }
     case DT_OBJECT:
     case DT_ARRAY: {
         uint32_t n;
-        if (!_dt_bin_take_u32(c, &n))
+        if (!_dt_bin_count(c, type, depth, &n))
             return 0;
-        /* Every member takes two type codes, every element one. */
-        const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
-        if (n > _dt_bin_left(c) / least)
-            return _dt_bin_fail(c, "count past the end");
-        if (depth >= DT_MAX_DEPTH)
-            return _dt_bin_fail(c, "nested too deep");
         _dt_emit_begin(h, type == DT_OBJECT);
         const uint32_t values = type == DT_OBJECT ? 2 * n : n;
         for (uint32_t i = 0; i < values; ++i) {
@@ -219,14 +252,99 @@ int dt_load_datatree_bin_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, con
     return _dt_bin_load(tree, handler, buffer, length);
 }
 
+/* Payload bytes of the scalar types, by type code. */
+static const unsigned char kWidths[DT_TYPE_COUNT] = {0, 4, 1, 1, 2, 2, 4, 4, 4, 4, 4, 8, 0, 0, 0};
+
+/* A scalar or a string of the given type into *out, which it writes whole. */
+static inline int _dt_bin_leaf(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type)
+{
+    memset(out, 0, sizeof *out);
+    if (type == DT_STRING) {
+        const char* chars;
+        if (!_dt_bin_string(c, &chars))
+            return 0;
+        /* A string ends at its first zero byte, as the text reader's do. */
+        _dt_make_string(blocks, out, chars, strlen(chars));
+        return 1;
+    }
+    const size_t width = kWidths[type];
+    if (_dt_bin_left(c) < width)
+        return _dt_bin_fail(c, "truncated");
+    out->type = type;
+    const unsigned char* datum = c->base + c->offset;
+    switch (width) { /* constant sizes copy without a call */
+    case 1: memcpy(out->data.raw, datum, 1); break;
+    case 2: memcpy(out->data.raw, datum, 2); break;
+    case 4: memcpy(out->data.raw, datum, 4); break;
+    case 8: memcpy(out->data.raw, datum, 8); break;
+    default: break;
+    }
+    c->offset += width;
+    return 1;
+}
+
+static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth);
+
+/* Builds one value of the buffer into *out from the tree's blocks, writing
+ * it whole. After a failure the values built hold unwritten items: the tree
+ * is dropped with its blocks, without a walk. */
+static inline int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, int depth)
+{
+    uint32_t type;
+    if (!_dt_bin_type(c, &type))
+        return 0;
+    if (type == DT_OBJECT || type == DT_ARRAY)
+        return _dt_bin_container(c, blocks, out, type, depth);
+    return _dt_bin_leaf(c, blocks, out, type);
+}
+
+/* Counts come before the items, so every container is made in one piece of
+ * null items and filled in place. */
+static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth)
+{
+    uint32_t n;
+    if (!_dt_bin_count(c, type, depth, &n))
+        return 0;
+    memset(out, 0, sizeof *out);
+    if (type == DT_ARRAY) {
+        _dt_make_array(blocks, out, NULL, n);
+        dt_value_d* elems = out->data.arr.elems;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (!_dt_bin_build(c, blocks, &elems[i], depth + 1))
+                return 0;
+        }
+        return 1;
+    }
+    _dt_make_object(blocks, out, NULL, n);
+    _dt_pair_t* members = out->data.obj->members;
+    for (uint32_t i = 0; i < n; ++i) {
+        dt_value_d* key = members[i].key;
+        if (!_dt_bin_build(c, blocks, key, depth + 1))
+            return 0;
+        if (key->type == DT_OBJECT || key->type == DT_ARRAY)
+            _dt_mark_key_readonly(key);
+        if (!_dt_bin_build(c, blocks, &members[i].member->value, depth + 1))
+            return 0;
+    }
+    return 1;
+}
+
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
 {
     assert(tree && tree != DT_NO_TREE && (buffer || length == 0));
-    dt_unload_datatree(tree);
-    dt_sad_handler_t* builder = _dt_builder_create(&tree->root);
-    int st = _dt_bin_load(tree, builder, buffer, length);
-    _dt_builder_destroy(builder);
-    if (st != DT_OK)
-        dt_unload_datatree(tree); /* a damaged buffer leaves no half tree */
-    return st;
+    _dt_unload_for_load(tree);
+    _dt_bin_cursor_t c;
+    c.base = (const unsigned char*)buffer;
+    c.length = length;
+    c.offset = 0;
+    c.damage = NULL;
+    if (_dt_bin_header(&c) && _dt_bin_build(&c, &tree->blocks, &tree->root, 0))
+        return DT_OK;
+    if (tree->on_error)
+        tree->on_error(DT_LOAD_FAILED, _DT_STATUS_MSG[DT_LOAD_FAILED], c.damage, 0, c.offset);
+    /* A damaged buffer leaves no half tree. All of it is in the blocks, some
+     * of it unwritten: it goes with them, unwalked. */
+    memset(&tree->root, 0, sizeof tree->root);
+    _dt_blocks_free(&tree->blocks);
+    return DT_LOAD_FAILED;
 }

@@ -8,9 +8,11 @@
 
 #include <assert.h>
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 enum {
     kTokenStart = 16,
@@ -148,26 +150,107 @@ void _dt_on_parse_error(dt_datatree_d* tree, int status)
 
 /* ---- tokens ---- */
 
-typedef struct _dt_token_t {
-    char* chars;
-    size_t capacity;
-} _dt_token_t;
+/* The text form's separators as a table, for the reader's inner loop; the
+ * reader calls a caller's own test instead. */
+static const unsigned char kSeparators[256] = {
+    ['\t'] = 1, ['\n'] = 1, ['\r'] = 1, [' '] = 1,  [','] = 1, [':'] = 1, ['\''] = 1, ['"'] = 1,
+    ['('] = 1,  [')'] = 1,  ['<'] = 1,  ['>'] = 1,  ['['] = 1, [']'] = 1, ['{'] = 1,  ['}'] = 1,
+};
 
-static void _dt_token_init(_dt_token_t* tok)
+typedef union _dt_datum_t {
+    int32_t i32;
+    uint8_t u8;
+    int16_t i16;
+    uint16_t u16;
+    float f32;
+    double f64;
+} _dt_datum_t;
+
+/* One walk of the grammar. It reports to a caller's handler (the event
+ * walk), or builds the values on a stack: a finished container takes its
+ * items off the stack in one piece. */
+typedef struct _dt_parser_t {
+    xpl_context_t* ctx;
+    dt_separator_fn is_separator; /* null: the text form's own separators */
+    dt_sad_handler_t* handler;    /* the event walk; null when building */
+    _dt_blocks_t* blocks;         /* where built values go; null: the heap */
+    int events;                   /* the event walk: a stray comma passes, integers are long */
+    char* tok;                    /* decoded tokens and number spellings */
+    size_t tok_capacity;
+    dt_value_d* stack;
+    size_t top;
+    size_t stack_capacity;
+    dt_value_d inline_stack[32]; /* small texts need no allocation */
+} _dt_parser_t;
+
+static void _dt_tok_reserve(_dt_parser_t* p, size_t size)
 {
-    tok->capacity = kTokenStart;
-    tok->chars = (char*)dt_malloc(tok->capacity);
+    if (size <= p->tok_capacity)
+        return;
+    size_t capacity = p->tok_capacity ? p->tok_capacity : kTokenStart;
+    while (capacity < size)
+        capacity *= 2;
+    p->tok = (char*)dt_realloc((void**)&p->tok, capacity);
+    p->tok_capacity = capacity;
 }
 
-/* Reads one quoted or bare token. A bad escape ends it there: the characters
- * read so far are the token and the cursor stays at its opening quote, so the
- * surrounding construct reports the error. */
-static void _dt_pop_xpl_string(xpl_context_t* ctx, _dt_token_t* tok)
+static int _dt_ends_bare_token(const _dt_parser_t* p, unsigned char c)
 {
-    while (xpl_pop_string(ctx, tok->chars, tok->capacity) == XPL_BUFFER_TOO_SMALL) {
-        tok->capacity *= 2;
-        tok->chars = (char*)dt_realloc((void**)&tok->chars, tok->capacity);
+    if (!p->is_separator)
+        return kSeparators[c];
+    return _xpl_is_blank(c) || c == ',' || c == ':' || c == '\'' || c == '"' || p->is_separator(c);
+}
+
+/* Reads one quoted or bare token at the cursor. A quoted token without
+ * escapes and a bare one are spans of the text; escapes are decoded into the
+ * token buffer, and an embedded zero ends the token there. A bad escape ends
+ * it too: the characters decoded so far are the token and the cursor stays at
+ * its opening quote, so the surrounding construct reports the error. */
+static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
+{
+    const char* start = p->ctx->cursor;
+    if (*start != '"') {
+        const char* q = start;
+        while (*q && !_dt_ends_bare_token(p, (unsigned char)*q))
+            ++q;
+        *chars = start;
+        *length = (size_t)(q - start);
+        p->ctx->cursor = q;
+        return;
     }
+    const char* q = ++start;
+    while (*q && *q != '"' && *q != '\\')
+        ++q;
+    if (*q != '\\') {
+        *chars = start;
+        *length = (size_t)(q - start);
+        p->ctx->cursor = *q ? q + 1 : q;
+        return;
+    }
+    size_t n = (size_t)(q - start);
+    _dt_tok_reserve(p, n + kTokenStart);
+    memcpy(p->tok, start, n);
+    int bad = 0;
+    while (*q && *q != '"') {
+        _dt_tok_reserve(p, n + 9); /* an escape writes at most 8 bytes */
+        if (*q == '\\') {
+            char* out = p->tok + n;
+            const char* in = q;
+            if (!_dt_xpl_parse_escape(&out, &in)) {
+                bad = 1;
+                break;
+            }
+            n = (size_t)(out - p->tok);
+            q = in;
+        } else {
+            p->tok[n++] = *q++;
+        }
+    }
+    p->tok[n] = 0;
+    if (!bad)
+        p->ctx->cursor = *q ? q + 1 : q;
+    *chars = p->tok;
+    *length = strlen(p->tok);
 }
 
 /* Whole-token number conversions; the 64-bit long is kept to 32 bits. */
@@ -195,30 +278,107 @@ static int _dt_token_as_double(const char* token, double* out)
     return 1;
 }
 
-typedef union _dt_datum_t {
-    int32_t i32;
-    uint8_t u8;
-    int16_t i16;
-    uint16_t u16;
-    float f32;
-    double f64;
-} _dt_datum_t;
+/* A plain decimal integer without leading zeros (which base 0 would read as
+ * octal), short enough to be exact: what the whole-token conversion gives. */
+static int _dt_plain_long(const char* t, size_t n, int32_t* out)
+{
+    size_t i = t[0] == '-' || t[0] == '+';
+    if (i == n || n - i > 18 || (t[i] == '0' && n - i > 1))
+        return 0;
+    int64_t v = 0;
+    for (; i < n; ++i) {
+        unsigned d = (unsigned)(t[i] - '0');
+        if (d > 9)
+            return 0;
+        v = v * 10 + d;
+    }
+    if (t[0] == '-')
+        v = -v;
+    *out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+    return 1;
+}
 
-/* Types a token by its spelling. The tree reader takes the narrowest integer
- * type; the event walk reports every integer as a long. */
-static dt_type_t _dt_token_type(const char* token, int integers_as_long, _dt_datum_t* d)
+/* A plain decimal fraction of at most 15 digits: the digits as an integer
+ * divided by a power of ten, both exact doubles, which the one correctly
+ * rounded division makes the value the whole-token conversion gives. */
+static int _dt_plain_double(const char* t, size_t n, double* out)
+{
+    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15};
+    size_t i = t[0] == '-' || t[0] == '+';
+    int64_t mantissa = 0;
+    int digits = 0, fraction = -1;
+    for (; i < n; ++i) {
+        if (t[i] == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        unsigned d = (unsigned)(t[i] - '0');
+        if (d > 9 || ++digits > 15)
+            return 0;
+        mantissa = mantissa * 10 + d;
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (!digits || fraction < 0)
+        return 0;
+    double v = (double)mantissa / kPowers[fraction];
+    *out = t[0] == '-' ? -v : v;
+    return 1;
+}
+
+/* Types a token by its spelling: null, true, false, an integer of the
+ * narrowest type that holds it (a long in the event walk), a single or a
+ * double by the length of the spelling, else a string. The first character
+ * tells which of these the token can be; the plain spellings convert here and
+ * the others through the standard conversions. */
+static dt_type_t _dt_token_type(_dt_parser_t* p, const char* t, size_t n, _dt_datum_t* d)
 {
     int32_t l;
     double f;
     memset(d, 0, sizeof *d);
-    if (strcmp(token, "null") == 0)
-        return DT_NULL;
-    if (strcmp(token, "true") == 0 || strcmp(token, "false") == 0) {
-        d->i32 = token[0] == 't';
-        return DT_BOOL;
+    if (!n)
+        return DT_STRING;
+    switch (t[0]) {
+    case 'n':
+        if (n == 4 && memcmp(t, "null", 4) == 0)
+            return DT_NULL;
+        if (n < 3 || strncasecmp(t, "nan", 3) != 0)
+            return DT_STRING;
+        break;
+    case 'N':
+    case 'i':
+    case 'I':
+        if (n < 3 || (strncasecmp(t, "nan", 3) != 0 && strncasecmp(t, "inf", 3) != 0))
+            return DT_STRING;
+        break;
+    case 't':
+    case 'f':
+        if ((n == 4 && memcmp(t, "true", 4) == 0) || (n == 5 && memcmp(t, "false", 5) == 0)) {
+            d->i32 = t[0] == 't';
+            return DT_BOOL;
+        }
+        return DT_STRING;
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '+': case '-': case '.':
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+        break;
+    default:
+        return DT_STRING;
     }
-    if (_dt_token_as_long(token, &l)) {
-        if (integers_as_long) {
+    int is_long = _dt_plain_long(t, n, &l);
+    int is_double = !is_long && _dt_plain_double(t, n, &f);
+    if (!is_long && !is_double) {
+        if (t != p->tok) { /* a span of the text: the conversions need its end */
+            _dt_tok_reserve(p, n + 1);
+            memcpy(p->tok, t, n);
+            p->tok[n] = 0;
+        }
+        is_long = _dt_token_as_long(p->tok, &l);
+        is_double = !is_long && _dt_token_as_double(p->tok, &f);
+    }
+    if (is_long) {
+        if (p->events) {
             d->i32 = l;
             return DT_LONG;
         }
@@ -237,8 +397,8 @@ static dt_type_t _dt_token_type(const char* token, int integers_as_long, _dt_dat
         d->i32 = l;
         return DT_INT;
     }
-    if (_dt_token_as_double(token, &f)) {
-        if (strlen(token) > kDoubleSpelling) {
+    if (is_double) {
+        if (n > kDoubleSpelling) {
             d->f64 = f;
             return DT_DOUBLE;
         }
@@ -248,15 +408,89 @@ static dt_type_t _dt_token_type(const char* token, int integers_as_long, _dt_dat
     return DT_STRING;
 }
 
-/* ---- reader: one walk of the grammar, reporting to a handler; the tree
- * reader's handler builds the values ---- */
+/* ---- reader ---- */
 
-typedef struct _dt_parser_t {
-    xpl_context_t* ctx;
-    dt_sad_handler_t* handler;
-    int events; /* the event walk: a stray comma passes, integers are long */
-    _dt_token_t tok;
-} _dt_parser_t;
+static dt_value_d* _dt_push(_dt_parser_t* p)
+{
+    if (p->top == p->stack_capacity) {
+        const size_t capacity = p->stack_capacity * 2;
+        if (p->stack == p->inline_stack) {
+            dt_value_d* stack = (dt_value_d*)dt_malloc(capacity * sizeof *stack);
+            memcpy(stack, p->stack, p->top * sizeof *stack);
+            p->stack = stack;
+        } else {
+            p->stack = (dt_value_d*)dt_realloc((void**)&p->stack, capacity * sizeof *p->stack);
+        }
+        p->stack_capacity = capacity;
+    }
+    dt_value_d* v = &p->stack[p->top++];
+    memset(v, 0, sizeof *v);
+    return v;
+}
+
+static void _dt_read_scalar(_dt_parser_t* p)
+{
+    const char* chars;
+    size_t n;
+    _dt_read_token(p, &chars, &n);
+    _dt_datum_t d;
+    dt_type_t type = _dt_token_type(p, chars, n, &d);
+    if (p->handler) {
+        const void* datum = &d;
+        if (type == DT_NULL) {
+            datum = NULL;
+        } else if (type == DT_STRING) {
+            if (chars != p->tok) { /* a span of the text */
+                _dt_tok_reserve(p, n + 1);
+                memcpy(p->tok, chars, n);
+                p->tok[n] = 0;
+            }
+            datum = p->tok;
+        }
+        _dt_emit_value(p->handler, type, datum);
+        return;
+    }
+    dt_value_d* v = _dt_push(p);
+    if (type == DT_STRING) {
+        _dt_make_string(p->blocks, v, chars, n);
+    } else {
+        v->type = type;
+        if (type != DT_NULL)
+            memcpy(v->data.raw, &d, (size_t)_dt_type_width(type));
+    }
+}
+
+/* Makes the container of the items pushed since base. A member whose value
+ * was never read (the text ended or was damaged there) gets a null value. */
+static void _dt_close_container(_dt_parser_t* p, int object, size_t base)
+{
+    if (object && (p->top - base) % 2)
+        _dt_push(p);
+    const uint32_t n = (uint32_t)(p->top - base);
+    dt_value_d made;
+    if (object)
+        _dt_make_object(p->blocks, &made, &p->stack[base], n / 2);
+    else
+        _dt_make_array(p->blocks, &made, &p->stack[base], n);
+    p->top = base;
+    *_dt_push(p) = made;
+}
+
+/* Passes blanks and comments ('quoted', to the next quote or the end), as the
+ * command reader does, in line. */
+static inline void _dt_skip(xpl_context_t* ctx)
+{
+    const char* c = ctx->cursor;
+    for (;;) {
+        while (*c == ' ' || *c == '\n' || *c == '\t' || *c == '\r')
+            ++c;
+        if (*c != '\'')
+            break;
+        const char* close = strchr(c + 1, '\'');
+        c = close ? close + 1 : c + strlen(c);
+    }
+    ctx->cursor = c;
+}
 
 static int _dt_walk_value(_dt_parser_t* p, int depth);
 
@@ -266,7 +500,7 @@ static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
     xpl_context_t* ctx = p->ctx;
     const char close = object ? '}' : ']';
     ++ctx->cursor;
-    _xpl_skip_blanks_and_comments(ctx);
+    _dt_skip(ctx);
     if (*ctx->cursor == close) {
         ++ctx->cursor;
         return DT_OK;
@@ -279,7 +513,7 @@ static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
             if (*ctx->cursor != ':')
                 return DT_COLON_EXPECTED;
             ++ctx->cursor;
-            _xpl_skip_blanks_and_comments(ctx);
+            _dt_skip(ctx);
             st = _dt_walk_value(p, depth + 1);
             if (st)
                 return st;
@@ -288,7 +522,7 @@ static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
             ++ctx->cursor;
             continue;
         }
-        _xpl_skip_blanks_and_comments(ctx);
+        _dt_skip(ctx);
         if (*ctx->cursor != close)
             return object ? DT_RBRACE_EXPECTED : DT_RBRACKET_EXPECTED;
         ++ctx->cursor;
@@ -302,59 +536,61 @@ static int _dt_walk_value(_dt_parser_t* p, int depth)
     /* The parameter test passes one stray comma; a second one ends the list. */
     if (p->events && xpl_has_param(ctx) != XPL_OK)
         return DT_VALUE_EXPECTED;
-    _xpl_skip_blanks_and_comments(ctx);
+    _dt_skip(ctx);
     int st = DT_OK;
     const char c = *ctx->cursor;
     if (c == '{' || c == '[') {
         if (depth >= DT_MAX_DEPTH)
             return DT_LOAD_FAILED; /* nested too deep */
         const int object = c == '{';
-        _dt_emit_begin(p->handler, object);
+        const size_t base = p->top;
+        if (p->handler)
+            _dt_emit_begin(p->handler, object);
         st = _dt_walk_items(p, object, depth);
-        _dt_emit_end(p->handler, object);
+        if (p->handler)
+            _dt_emit_end(p->handler, object);
+        else
+            _dt_close_container(p, object, base);
     } else if (c == ',') {
         return DT_TOO_MANY_COMMAS;
     } else if (c == 0) {
         return DT_VALUE_EXPECTED;
     } else {
-        _dt_pop_xpl_string(ctx, &p->tok);
-        _dt_datum_t d;
-        dt_type_t type = _dt_token_type(p->tok.chars, p->events, &d);
-        const void* datum = type == DT_STRING ? (const void*)p->tok.chars : type == DT_NULL ? NULL : (const void*)&d;
-        _dt_emit_value(p->handler, type, datum);
+        _dt_read_scalar(p);
     }
     if (st == DT_OK)
-        _xpl_skip_blanks_and_comments(ctx);
+        _dt_skip(ctx);
     return st;
 }
 
-/* Walks one value at the context's cursor. */
-static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, int events)
+/* Walks one value at the context's cursor, reporting to the handler or, with
+ * none, building it into *out (a null value) from the blocks, or the heap. */
+static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, _dt_blocks_t* blocks, dt_value_d* out)
 {
     _dt_parser_t p;
+    memset(&p, 0, offsetof(_dt_parser_t, inline_stack));
+    p.stack = p.inline_stack;
+    p.stack_capacity = sizeof p.inline_stack / sizeof p.inline_stack[0];
     p.ctx = ctx;
+    p.is_separator = ctx->is_separator == _dt_is_separator_char ? NULL : ctx->is_separator;
     p.handler = handler;
-    p.events = events;
-    _dt_token_init(&p.tok);
+    p.blocks = blocks;
+    p.events = handler != NULL;
     int st = _dt_walk_value(&p, 0);
-    free(p.tok.chars);
-    return st;
-}
-
-static int _dt_parse_text(xpl_context_t* ctx, dt_value_d* v)
-{
-    dt_sad_handler_t* builder = _dt_builder_create(v);
-    int st = _dt_walk_text(ctx, builder, 0);
-    _dt_builder_destroy(builder);
+    if (out && p.top)
+        *out = p.stack[0];
+    free(p.tok);
+    if (p.stack != p.inline_stack)
+        free(p.stack);
     return st;
 }
 
 int dt_load_datatree_string(dt_datatree_d* tree, const char* text)
 {
     assert(tree && tree != DT_NO_TREE && text);
-    dt_unload_datatree(tree);
+    _dt_unload_for_load(tree);
     xpl_load(&tree->xpl, text);
-    int st = _dt_parse_text(&tree->xpl, &tree->root);
+    int st = _dt_walk_text(&tree->xpl, NULL, &tree->blocks, &tree->root);
     if (st == DT_OK && *tree->xpl.cursor)
         st = DT_UNPARSED_LEFT;
     if (st != DT_OK)
@@ -366,10 +602,11 @@ int dt_load_datatree_string(dt_datatree_d* tree, const char* text)
 int dt_load_datatree_file(dt_datatree_d* tree, const char* path)
 {
     assert(tree && tree != DT_NO_TREE && path);
-    dt_unload_datatree(tree);
     char* text = _xplext_freadall(path, NULL);
-    if (!text)
+    if (!text) {
+        dt_unload_datatree(tree);
         return 1;
+    }
     int result = dt_load_datatree_string(tree, text);
     free(text);
     return result;
@@ -381,7 +618,7 @@ static int _dt_create_from_text(dt_datatree_d* tree, dt_value_d* v, dt_separator
     xpl_context_t ctx;
     _dt_open_reader(&ctx, tree, is_separator);
     xpl_load(&ctx, text);
-    int st = _dt_parse_text(&ctx, v);
+    int st = _dt_walk_text(&ctx, NULL, NULL, v);
     int result = (int)(ctx.cursor - text);
     if (st != DT_OK) {
         if (!on_error && tree != DT_NO_TREE)
@@ -645,7 +882,7 @@ int dt_load_datatree_string_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, 
     assert(tree && tree != DT_NO_TREE && handler && text);
     dt_unload_datatree(tree);
     xpl_load(&tree->xpl, text);
-    int st = _dt_walk_text(&tree->xpl, handler, 1);
+    int st = _dt_walk_text(&tree->xpl, handler, NULL, NULL);
     if (st != DT_OK)
         _dt_on_parse_error(tree, st);
     xpl_unload(&tree->xpl);

@@ -395,7 +395,7 @@ static dt_value_d* _dtq_new_value(const char* text)
 static dt_value_d* _dtq_copy(const dt_value_d* value)
 {
     dt_value_d* copy = _dtq_new_value("null");
-    dt_clone_value(DT_NO_TREE, value, copy);
+    _dt_value_clone(value, copy);
     return copy;
 }
 
@@ -694,7 +694,7 @@ static void _dtq_quicksort(dt_array_d* array, dt_value_d** keys, dt_query_status
 {
     while (low < high) {
         long middle = (low + high) / 2;
-        dt_value_mem_swap(&array->elems[middle], &array->elems[low]);
+        dt_memswap(&array->elems[middle], &array->elems[low], sizeof(dt_value_d));
         _dtq_swap_keys(keys, owned, (size_t)middle, (size_t)low);
         const dt_value_d* pivot = keys[low];
         long i = low + 1, j = high;
@@ -704,11 +704,11 @@ static void _dtq_quicksort(dt_array_d* array, dt_value_d** keys, dt_query_status
             while (j >= low && dt_value_compare(keys[j], pivot, DT_TRUE) > 0)
                 --j;
             if (i < j) {
-                dt_value_mem_swap(&array->elems[i], &array->elems[j]);
+                dt_memswap(&array->elems[i], &array->elems[j], sizeof(dt_value_d));
                 _dtq_swap_keys(keys, owned, (size_t)i, (size_t)j);
             }
         }
-        dt_value_mem_swap(&array->elems[low], &array->elems[j]);
+        dt_memswap(&array->elems[low], &array->elems[j], sizeof(dt_value_d));
         _dtq_swap_keys(keys, owned, (size_t)low, (size_t)j);
         _dtq_quicksort(array, keys, owned, low, j - 1);
         low = j + 1;
@@ -1010,7 +1010,10 @@ void dt_destroy_command(dt_command_d* command)
 
 const char* dt_query_status_message(dt_query_status_t status)
 {
-    assert(status >= 0 && status < DTQ_STATUS_COUNT);
+    if (status < 0 || status >= DTQ_STATUS_COUNT) {
+        assert(!"Invalid status");
+        return NULL;
+    }
     return _DTQ_STATUS_MSG[status];
 }
 

@@ -11,6 +11,27 @@
 
 namespace {
 
+TEST(FilePath, SiblingTakesTheExtensionOfTheLastComponentOnly)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Data/Book.1/cues.xml", "Data/Book.1/cues.cub"},
+        {"Data/Book.1/cues", "Data/Book.1/cues.cub"},
+        {"cues", "cues.cub"},
+        {"cues.xml", "cues.cub"},
+        {"a.b.xml", "a.b.cub"},
+        {"Data\\Book.1\\cues", "Data\\Book.1\\cues.cub"},
+        {"dir/.hidden", "dir/.cub"},
+        {"dir/", "dir/.cub"},
+        {"", ".cub"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.out, File::siblingWithExtension(c.in, "cub")) << c.in;
+}
+
 // Every test gets a fresh folder under the build tree.
 class FileTest : public ::testing::Test {
 protected:

@@ -177,6 +177,19 @@ TEST(StringHelpers, SplitSkipsEmptyTokens)
     }
 }
 
+TEST(StringHelpers, DecimalNumbersStayInIntRange)
+{
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"42", 42}, {"-7x", -7}, {"", 0}, {"abc", 0}, {"99999999999999999999", 2147483647}, {"-3000000000", -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value, tStrToIntClamped(c.text)) << c.text;
+}
+
 TEST(StringHelpers, CompareSamePointerWithoutReading)
 {
     EXPECT_EQ(tStrcmp(nullptr, nullptr), 0);

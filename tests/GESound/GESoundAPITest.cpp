@@ -293,6 +293,10 @@ TEST_F(GESoundAPITest, FadesVolumesAndQueries)
     EXPECT_EQ(2u, sndConvertToLocalVolumeRange(1));
     EXPECT_EQ(127u, sndConvertToLocalVolumeRange(50));
     EXPECT_EQ(255u, sndConvertToLocalVolumeRange(100));
+    EXPECT_EQ(510u, sndConvertToLocalVolumeRange(200));
+    // Outside the unsigned range the conversion saturates instead of being undefined.
+    EXPECT_EQ(0u, sndConvertToLocalVolumeRange(-50));
+    EXPECT_EQ(0xFFFFFFFFu, sndConvertToLocalVolumeRange(0x7FFFFFFF));
 
     SFXInstID music = playFile("tone16m.wav", eSoundType_Music);   // plays once, 500 ms
     EXPECT_TRUE(sndSetVolume(music, 0x180));

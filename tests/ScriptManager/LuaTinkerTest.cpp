@@ -174,6 +174,65 @@ TEST_F(LuaTinker, MisuseRaisesALuaErrorInTheScript)
     }
 }
 
+// Scripts can rewrite class tables and class globals; what an object is, and
+// so which native memory a member or method reaches, must not follow them.
+struct Vector2 {
+    float x = 1, y = 2;
+};
+struct Vector3 {
+    float x = 1, y = 2, z = 3;
+};
+float sumOf3(Vector3* v) { return v->x + v->y + v->z; }
+
+TEST_F(LuaTinker, RewrittenClassTablesNeverReachPastAnObject)
+{
+    lua_tinker::class_add<Vector2>(L, "Vector2");
+    lua_tinker::class_con<Vector2>(L, lua_tinker::constructor<Vector2>);
+    lua_tinker::class_mem<Vector2>(L, "x", &Vector2::x);
+    lua_tinker::class_mem<Vector2>(L, "y", &Vector2::y);
+    lua_tinker::class_add<Vector3>(L, "Vector3");
+    lua_tinker::class_con<Vector3>(L, lua_tinker::constructor<Vector3>);
+    lua_tinker::class_mem<Vector3>(L, "z", &Vector3::z);
+    lua_tinker::def(L, "sumOf3", sumOf3);
+
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"read through a rewritten parent",
+         "rawset(Vector2, '__parent', Vector3)\n"
+         "rawset(Vector2, 'z', rawget(Vector3, 'z'))\n"
+         "local v = Vector2()\n"
+         "r = v.z"},
+        {"write through a rewritten parent",
+         "rawset(Vector2, '__parent', Vector3)\n"
+         "rawset(Vector2, 'z', rawget(Vector3, 'z'))\n"
+         "local v = Vector2()\n"
+         "v.z = 7\n"
+         "r = 'written'"},
+        {"class global replaced by another class's table",
+         "Vector3 = Vector2\n"
+         "local v = Vector3()\n"
+         "r = sumOf3(v)"},
+    };
+    for (const Case& c : cases) {
+        sLines.clear();
+        EXPECT_EQ(run(c.script), "nil") << c.name;
+        EXPECT_NE(report().find("argument 1 is not a 'Vector3' object"), std::string::npos) << c.name << "\n"
+                                                                                            << report();
+        EXPECT_EQ(lua_gettop(L), 0);
+        run("r = nil");
+    }
+    // Objects made natively keep their own class whatever the globals name.
+    EXPECT_EQ(run("r = sumOf3(Vector3())"), "nil") << "Vector3 now names the other class";
+    lua_tinker::push(L, Vector3());
+    lua_setglobal(L, "native");
+    sLines.clear();
+    EXPECT_EQ(run("r = sumOf3(native) .. ',' .. native.z"), "6,3");
+    EXPECT_TRUE(sLines.empty()) << report();
+}
+
 TEST_F(LuaTinker, GcCalledByAScriptRunsTheDestructorOnce)
 {
     EXPECT_EQ(run("local v = Vec3() local gc = Vec3.__gc gc(v) gc(v) gc(5) gc(Other()) r = 'done'"), "done");

@@ -330,3 +330,40 @@ TEST(DtCore, MemoryHelpers)
 }
 
 } // namespace
+
+TEST(DtCore, RefusedTypedValuesStayNullInEveryBuild)
+{
+    dt_value_d* v = nullptr;
+    EXPECT_EQ(0, dt_create_value(DT_NO_TREE, &v, nullptr, nullptr, static_cast<int>(DT_STRING),
+                                 static_cast<const char*>(nullptr)));
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(DT_NULL, dt_value_type(v));
+    dt_destroy_value(DT_NO_TREE, v);
+    for (int code : {static_cast<int>(DT_OBJECT), static_cast<int>(DT_ARRAY), 99}) {
+        v = nullptr;
+        EXPECT_EQ(0, dt_create_value(DT_NO_TREE, &v, nullptr, nullptr, code, 0)) << code;
+        ASSERT_NE(nullptr, v);
+        EXPECT_EQ(DT_NULL, dt_value_type(v));
+        dt_destroy_value(DT_NO_TREE, v);
+    }
+}
+
+TEST(DtCore, CloningAValueOntoItselfKeepsIt)
+{
+    Value v = parse("{a:[1,\"two\"]}");
+    dt_clone_value(DT_NO_TREE, v.get(), v.get());
+    EXPECT_EQ("{a:[1,two]}", format(v.get()));
+}
+
+TEST(DtCore, DestroyingALoadedTreeUnloadsIt)
+{
+    // The leak check of the sanitizer build sees what such a destroy left.
+    dt_datatree_d* tree = nullptr;
+    dt_create_datatree(&tree, nullptr);
+    ASSERT_EQ(0, dt_load_datatree_string(tree, "{a:[1,2,{b:\"long enough to be allocated\"}]}"));
+    dt_value_d* a = nullptr;
+    dt_object_member_at(tree, dt_root_as_object(tree), 0, nullptr, &a);
+    Value extra = str("an element added from the heap");
+    ASSERT_EQ(DT_OK, dt_add_array_elem(tree, arr(a), extra.get(), nullptr));
+    dt_destroy_datatree(tree);
+}

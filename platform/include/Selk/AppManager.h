@@ -13,6 +13,8 @@ public:
     static CAppManager& Instance();
 
     void EnableInactivity(bool enable);
+    // param: null, or the address of a boost::shared_ptr<PKM::CJSonFile>
+    // holding the started application's parameter block.
     bool PushApp(const std::string& path, const void* param);
     bool PopApp();
     bool ReplaceTopApp(const std::string& path, const std::string& param);
@@ -20,7 +22,8 @@ public:
     // Why the running application is asked to exit: 0 none, 1 to 6 by the system.
     uint8_t mExitState = 0;
 
-    // What the application asked for, in order, as "push <path>", "pop",
+    // What the application asked for, in order, as "push <path>" (followed by
+    // the parameter block's text when there is one), "pop",
     // "replace <path> <param>", "inactivity 0|1"; the host reports them.
     std::vector<std::string> requests;
     bool inactivityEnabled = true;

@@ -1,6 +1,7 @@
 // System data: the folders of the running title and the current player.
 // Paths end in '/'. The host sets them before it loads a module.
 #pragma once
+#include <map>
 #include <string>
 
 namespace Quorvel {
@@ -21,7 +22,17 @@ public:
     // The player's own folder: <player root><player>/.
     std::string GetPlayerPath(int player) const;
 
+    // The file of that name in the book audio pool (the folder the host
+    // sets), or an empty string when it is not there.
+    std::string FindBookAudio(const std::string& name) const;
+    // The path of an installed widget, empty unless the host set one.
+    std::string FindWidget(const std::string& name) const;
+
+    // Also points the book audio pool at <title>/AudioPool/.
     void SetTitlePath(const std::string& path);
+    void SetBookAudioPath(const std::string& path);
+    // An empty path removes the widget.
+    void SetWidget(const std::string& name, const std::string& path);
     void SetPlayerRoot(const std::string& path);
     void SetModulesPath(const std::string& path);
     void SetPlayer(int id) { mPlayerID = id; }
@@ -32,6 +43,8 @@ private:
     std::string mBasePath = "./";
     std::string mModulesPath = "./";
     std::string mWidgetPath = "./";
+    std::string mBookAudioPath = "./AudioPool/";
+    std::map<std::string, std::string> mWidgets;
     std::string mPlayerRoot = "./";
     int mPlayerID = 1;
     std::string mPackageID = "storybook";

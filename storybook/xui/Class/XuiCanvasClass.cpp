@@ -368,9 +368,18 @@ XUIRESULT XuiCanvas::OnRender(XUIMessageRender* render, int32_t& handled)
     // Fixed lists: drawing a frame allocates nothing.
     _XUIOBJ* lists[kLayerCount][kScenesPerLayer];
     uint32_t counts[kLayerCount] = {};
+    bool skipped = false;
     auto add = [&](uint32_t layer, _XUIOBJ* hScene) {
-        if (layer < kLayerCount && counts[layer] < kScenesPerLayer)
+        if (layer < kLayerCount && counts[layer] < kScenesPerLayer) {
             lists[layer][counts[layer]++] = XuiGetOuter(hScene);
+            return;
+        }
+        // Reported when it starts, not on every frame it lasts.
+        if (!m_bSkippingScenes)
+            trace(__FILE__, __LINE__, false, false, false,
+                  "XuiCanvas: %s on layer %u is not drawn (layers 0 to %u, %u scenes each)",
+                  XuiElementGetAbsPath(hScene), layer, kLayerCount - 1, kScenesPerLayer);
+        skipped = true;
     };
     for (auto& layer : m_UnlinkedScenes) {
         for (const UnlinkedSceneNode& node : layer.second) {
@@ -382,6 +391,7 @@ XUIRESULT XuiCanvas::OnRender(XUIMessageRender* render, int32_t& handled)
         XuiScene* scene = XuiSceneFromHandle(child->m_hObj);
         add(scene ? scene->m_nNavLayer : 0, child->m_hObj);
     }
+    m_bSkippingScenes = skipped;
 
     XUIRESULT hr = XUI_S_OK;
     for (uint32_t layer = 0; layer < kLayerCount; ++layer) {

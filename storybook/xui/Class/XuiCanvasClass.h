@@ -91,6 +91,8 @@ public:
     std::string m_VisualPrefix;
     int32_t m_nTransitionCount = 0;
     std::map<uint32_t, std::list<UnlinkedSceneNode>> m_UnlinkedScenes;
+    // The last frame left a scene out of its draw lists.
+    bool m_bSkippingScenes = false;
 
 private:
     // The checks every navigation starts with.

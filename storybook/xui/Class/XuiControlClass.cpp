@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "BaseFramework/AppGameManager.h"
 #include "GEBase/Math/tGeometry.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
-#include "GERender/GLTextureManager.h"
 #include "GERender/RHI.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiImageClass.h"
@@ -35,20 +33,6 @@ int AskFlag(_XUIOBJ* hObj, uint32_t id)
     int32_t value = 0;
     XuiSendMessageData(hObj, id, &value, sizeof(value));
     return value != 0;
-}
-
-// The base path bubbled up from the object, or null when nobody answers.
-const char* BubbleBasePath(_XUIOBJ* hObj, XUIRESULT* result = nullptr)
-{
-    const char* path = nullptr;
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_BASE_PATH);
-    message.cbData = sizeof(path);
-    message.pvData = &path;
-    XUIRESULT hr = XuiBubbleMessage(hObj, &message);
-    if (result)
-        *result = hr;
-    return XUI_SUCCEEDED(hr) ? path : nullptr;
 }
 
 XUIRESULT SendPlayVisual(_XUIOBJ* hObj, int32_t focusChange, int32_t gaining)
@@ -167,7 +151,7 @@ XUIRESULT Xui::XuiControl_SetImagePath(uint32_t, void* instance, const XUIElemen
         return XUI_S_OK;
     control->m_ImagePath = path;
     XUIRESULT hr = XUI_S_OK;
-    const char* basePath = BubbleBasePath(XuiGetOuter(control->m_hObj), &hr);
+    const char* basePath = XuiBubbleBasePath(XuiGetOuter(control->m_hObj), &hr);
     if (XUI_SUCCEEDED(hr) && basePath)
         control->SetImage(basePath, control->m_ImagePath.c_str(), 0);
     return XUI_S_OK;
@@ -288,36 +272,8 @@ void XuiControl::CacheAllImage()
     ForEachPresenter<XuiImagePresenter>([](XuiImagePresenter* presenter) { presenter->SetImage(nullptr); });
     m_ImageCache.Clear();
     m_pCurrentImage = nullptr;
-    const char* basePath = BubbleBasePath(XuiGetOuter(m_hObj));
-    XuiElement* element = XuiElementFromHandle(m_hObj);
-    XUITimeline* timeline = element && element->m_pParent ? element->m_pParent->m_pTimeline : nullptr;
-    GLTextureManager* manager = gxGetTextureManager();
-    if (timeline && manager) {
-        int savedMode = manager->m_iLoadingMode;
-        unsigned savedOrder = manager->m_uiLoadOrder;
-        manager->m_iLoadingMode = 1;
-        _XUIOBJ* outer = XuiGetOuter(m_hObj);
-        for (uint32_t s = 0; s < timeline->nSubtimelines; ++s) {
-            XUISubtimeline& sub = timeline->pSubtimelines[s];
-            if (XuiGetOuter(sub.hTarget) != outer)
-                continue;
-            for (uint32_t t = 0; t < sub.nTracks; ++t) {
-                const XUIElementPropDef* def = sub.pTracks[t].pDef;
-                const char* name = def ? def->szPropName : nullptr;
-                if (!name || strcmp(name, "ImagePath") != 0)
-                    continue;
-                for (uint32_t k = 0; k < sub.nKeyFrames; ++k) {
-                    const XUIElementPropVal* value = sub.GetKeyFrameValue(&sub.pKeyFrames[k], t);
-                    if (value && value->type == XUI_EPT_STRING && value->strVal)
-                        SetImage(basePath, value->strVal, 1);
-                    manager->m_uiLoadOrder = unsigned(sub.pKeyFrames[k].nFrame);
-                }
-            }
-            break;
-        }
-        manager->m_iLoadingMode = savedMode;
-        manager->m_uiLoadOrder = savedOrder;
-    }
+    const char* basePath = XuiBubbleBasePath(XuiGetOuter(m_hObj));
+    XuiCacheTimelineImages(this, basePath);
     SetImage(basePath, m_ImagePath.c_str(), 1);
 }
 
@@ -333,7 +289,7 @@ XUIRESULT XuiControl::ReloadVisual(int32_t classFallback)
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
     if (XuiVisual* visual = XuiVisualFromHandle(m_hVisual))
         visual->m_hOwner = outer;
-    const char* basePath = BubbleBasePath(outer);
+    const char* basePath = XuiBubbleBasePath(outer);
     SetImage(basePath, m_ImagePath.c_str(), 0);
     SetText(m_Text.c_str());
     XuiControlPlayStandardVisual(outer);
@@ -499,7 +455,7 @@ XUIRESULT XuiControl::OnInitResources(XUIMessage*, int32_t& handled)
     }
     handled = 1;
     CacheAllImage();
-    const char* basePath = BubbleBasePath(XuiGetOuter(m_hObj));
+    const char* basePath = XuiBubbleBasePath(XuiGetOuter(m_hObj));
     SetImage(basePath, m_ImagePath.c_str(), 0);
     SetText(m_Text.c_str());
     return XUI_S_OK;

@@ -9,6 +9,7 @@
 #include "GEBase/Math/tQuaternion.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
+#include "GERender/RHI.h"
 #include "xui/Class/XuiCanvasClass.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiGroupClass.h"
@@ -962,6 +963,25 @@ int Xui::XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj)
     return 1;
 }
 
+int Xui::XuiBeginElementDraw(XUIMessageRender* render, _XUIOBJ* hObj)
+{
+    XuiElement* e = XuiElementFromHandle(hObj);
+    if (!e)
+        return 0;
+    e->UpdateXForm(nullptr, 0, nullptr);
+    if (!XuiIsElementVisible(render, hObj))
+        return 0;
+    RHI::SetMatrix(RHI::MM_World, e->m_FullXForm.data());
+    GLPort::tglPushMulAlpha(e->m_Opacity);
+    return 1;
+}
+
+XUIVector Xui::XuiHitTestLocalPoint(XuiElement* element, const XUIMessageHittest& hit)
+{
+    element->UpdateXForm(nullptr, 0, nullptr);
+    return element->TransToLocalCoord(XUIVector{hit.x, hit.y, 0.0f});
+}
+
 _XUIOBJ* Xui::XuiPickObject(float x, float y, _XUIOBJ* hObj, _XUICLASS* hClass)
 {
     _XUIOBJ* outer = XuiGetOuter(hObj);
@@ -981,6 +1001,11 @@ _XUIOBJ* Xui::XuiPickObject(float x, float y, _XUIOBJ* hObj, _XUICLASS* hClass)
             return picked;
     }
     return outer;
+}
+
+XUIVector Xui::XuiTransformCoord(const XUIVector& point, const XUIMatrix& matrix)
+{
+    return TransformPoint(point, matrix);
 }
 
 XUIRESULT Xui::XuiElement_GetLocalHotPoint(XuiElement* element, float x, float y, float* outX, float* outY)
@@ -1097,6 +1122,19 @@ const char* Xui::XuiElementGetAbsPath(_XUIOBJ* hObj)
     for (XuiElement* up = e->m_pParent; up; up = up->m_pParent)
         path = up->m_Id + "/" + path;
     return path.c_str();
+}
+
+const char* Xui::XuiBubbleBasePath(_XUIOBJ* hObj, XUIRESULT* result)
+{
+    const char* path = nullptr;
+    XUIMessage message;
+    XuiMessage(&message, XM_GET_BASE_PATH);
+    message.cbData = sizeof(path);
+    message.pvData = &path;
+    XUIRESULT hr = XuiBubbleMessage(hObj, &message);
+    if (result)
+        *result = hr;
+    return XUI_SUCCEEDED(hr) ? path : nullptr;
 }
 
 // Flat functions on handles

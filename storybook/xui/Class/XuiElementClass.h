@@ -202,9 +202,20 @@ int XuiSwapOrder(_XUIOBJ* a, _XUIOBJ* b);
 int XuiElementIsVisible(_XUIOBJ* hObj);
 // The drawing classes' culling test against the render context's view.
 int XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj);
+// Readies an element's own drawing: its transform brought up to date and,
+// unless the render context culls it (0), the world matrix set to the
+// element's and its opacity multiplied into the alpha (1: the caller pops
+// the alpha with GLPort::tglPopAlpha after drawing).
+int XuiBeginElementDraw(XUIMessageRender* render, _XUIOBJ* hObj);
+// The point of a hit test in the element's coordinates, the element's
+// transform brought up to date first: a moved element answers where it is
+// now, drawn or not.
+XUIVector XuiHitTestLocalPoint(XuiElement* element, const XUIMessageHittest& hit);
 // The deepest object of the class (or a canvas) under the point, or null.
 _XUIOBJ* XuiPickObject(float x, float y, _XUIOBJ* hObj, _XUICLASS* hClass);
 XUIRESULT XuiElement_GetLocalHotPoint(XuiElement* element, float x, float y, float* outX, float* outY);
+// The point (x, y, z, 1) times the matrix (row vectors).
+XUIVector XuiTransformCoord(const XUIVector& point, const XUIMatrix& matrix);
 // Sends keys to the children that hear them without focus.
 XUIRESULT XuiHandOutInputKeyMessage(_XUIOBJ* hObj, XUIMessageInput* key, int32_t down);
 
@@ -217,6 +228,9 @@ _XUIOBJ* XuiFindParent(_XUIOBJ* hObj, _XUICLASS* hClass);
 _XUIOBJ* XuiFindParent(_XUIOBJ* hObj, const char* id, _XUICLASS* hClass);
 // The ids from the root down, joined by "/"; valid until the next call.
 const char* XuiElementGetAbsPath(_XUIOBJ* hObj);
+// The base path that GetBasePath bubbled up from the object answers; null
+// when nobody answers or the bubble fails (its result in *result when asked).
+const char* XuiBubbleBasePath(_XUIOBJ* hObj, XUIRESULT* result = nullptr);
 
 }  // namespace Xui
 

@@ -1,8 +1,13 @@
 #include "xui/Class/XuiImagePresenterClass.h"
 
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiImageClass.h"
 #include "xui/Core/XuiNameTable.h"
+#include "xui/Core/XuiTexture.h"
 
-const XUIElementPropDef* Xui::XuiImagePresenter::_GetPropDef(uint32_t* count)
+using namespace Xui;
+
+const XUIElementPropDef* XuiImagePresenter::_GetPropDef(uint32_t* count)
 {
     static XUIElementPropDef table[2];
     static bool filled = false;
@@ -18,7 +23,38 @@ const XUIElementPropDef* Xui::XuiImagePresenter::_GetPropDef(uint32_t* count)
     return table;
 }
 
-void Xui::XuiImagePresenter::SetImage(XuiTexture* texture)
+XUIRESULT XuiImagePresenter::OnCreate()
+{
+    m_hObj->renderDelegate.Bind<XuiImagePresenter, &XuiImagePresenter::OnRender>(this);
+    return XuiSetDefaultProps(this, &_GetPropDef);
+}
+
+void XuiImagePresenter::SetImage(XuiTexture* texture)
 {
     m_pImage = texture;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!texture || !element)
+        return;
+    XuiTextureAlphaMaskEnable(element->m_EnableEffects);
+    element->CheckEnableAlphaMask();
+    XuiSizeToTexture(m_hObj, texture, m_SizeMode);
+}
+
+XUIRESULT XuiImagePresenter::OnRender(XUIMessageRender* render, int32_t& handled)
+{
+    handled = 1;
+    return XuiRenderElementTexture(m_hObj, render, m_pImage, m_SizeMode, m_BrushFlags, false);
+}
+
+XUIRESULT XuiImagePresenter::OnHittest(XUIMessageHittest* hit, int32_t& handled)
+{
+    handled = 1;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!hit || !element || !m_pImage)
+        return XUI_S_OK;
+    const XUIVector local = XuiHitTestLocalPoint(element, *hit);
+    if (local.x < 0.0f || local.x > element->m_Width || local.y < 0.0f || local.y > element->m_Height)
+        return XUI_S_OK;
+    XuiHitTexel(m_pImage, local.x, local.y, m_SizeMode, element->m_Width, element->m_Height, &hit->bHit);
+    return XUI_S_OK;
 }

@@ -1,8 +1,11 @@
-// The image part of a control's visual: draws the texture its control hands it.
+// The image part of a control's visual: draws the texture its control hands
+// it in one of the image size modes and answers hit tests per pixel.
 #pragma once
 
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
+
+struct XUIMessageHittest;
 
 namespace Xui {
 
@@ -15,7 +18,12 @@ public:
 
     static const XUIElementPropDef* _GetPropDef(uint32_t* count);
 
-    // The texture to draw (or none), owned by the control that hands it over.
+    XUIRESULT OnCreate();
+    XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
+    XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
+
+    // The texture to draw (or none), owned by the control that hands it over;
+    // the element is sized from it as an image is.
     void SetImage(XuiTexture* texture);
 
     uint32_t m_BrushFlags = 0;

@@ -1,4 +1,4 @@
-// A radio group: holds the radio buttons of one choice.
+// A radio group: the control that holds the radio buttons of one choice.
 #pragma once
 
 #include "xui/Core/XuiObjectImplBase.h"
@@ -9,6 +9,8 @@ class XuiRadioGroup : public XuiObjectImplBase<XuiRadioGroup> {
 public:
     static constexpr const char* kClassName = "XuiRadioGroup";
     static constexpr const char* kBaseClassName = "XuiControl";
+
+    XUIRESULT OnMouseDown(XUIMessageMouse* mouse, int32_t& handled);
 };
 
 }  // namespace Xui

@@ -198,13 +198,14 @@ void ScenePaths(const char* basePath, const char* file, std::string* directory, 
         return;
     }
     basePath = SkipSeparators(basePath);
-    // A file name that repeats the base path is taken relative to it.
-    if (*file && *file == *basePath) {
-        size_t common = 0;
-        while (file[common] && file[common] == basePath[common])
-            ++common;
-        file += common;
-    }
+    // A file name that repeats the whole base path is taken relative to it.
+    // Only whole folder names count: "Dialogs/a.xui" in "Data/Book/" stays
+    // as it is, where a plain common prefix would make it "ialogs/a.xui".
+    size_t baseLength = strlen(basePath);
+    while (baseLength && IsSeparator(basePath[baseLength - 1]))
+        --baseLength;
+    if (baseLength && strncmp(file, basePath, baseLength) == 0 && IsSeparator(file[baseLength]))
+        file = SkipSeparators(file + baseLength);
     *directory = AsDirectory(basePath);
     *fullPath = *directory + file;
     if (strchr(file, '/') || strchr(file, '\\'))

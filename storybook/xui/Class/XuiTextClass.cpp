@@ -1,29 +1,238 @@
 #include "xui/Class/XuiTextClass.h"
 
+#include <algorithm>
+
+#include "GEBase/Math/FloatHack.h"
+#include "GERender/FTFont.h"
+#include "GERender/GLPort.h"
+#include "GERender/RHI.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiTextPresenterClass.h"
 #include "xui/Core/XuiNameTable.h"
 
-const XUIElementPropDef* Xui::XuiText::_GetPropDef(uint32_t* count)
+using namespace Xui;
+
+namespace {
+
+constexpr float kEpsilon = 1e-6f;
+constexpr int kFontResolution = 96;
+// FloatHack::FloatToInt's exact range.
+constexpr float kRoundLimit = 4194303.0f;
+
+// Rounded to the nearest integer; sizes beyond the rounding's range (or not
+// numbers) from a scene file are held inside it.
+int RoundToInt(float value)
+{
+    if (!(value > -kRoundLimit))
+        value = value < 0.0f ? -kRoundLimit : 0.0f;
+    return FloatHack::FloatToInt(std::min(value, kRoundLimit));
+}
+
+FTVector4 FixedColor(const XUIColor& color, float alpha)
+{
+    return FTVector4(Fixed(color.r), Fixed(color.g), Fixed(color.b), Fixed(color.a * alpha));
+}
+
+uint32_t ColorByte(float component)
+{
+    // Not-a-number fails both tests and packs as 0.
+    const float scaled = component * 255.0f;
+    return scaled > 0.0f ? uint32_t(RoundToInt(std::min(scaled, 255.0f))) : 0u;
+}
+
+XuiText* TextFromHandle(_XUIOBJ* hObj)
+{
+    _XUIOBJ* part = XuiDynamicCast(hObj, XuiText::s_hClass);
+    return part ? static_cast<XuiText*>(part->pInstance) : nullptr;
+}
+
+}  // namespace
+
+// Properties
+
+template <class T>
+void Xui::XuiTextLookPropDefs(XUIElementPropDef (&defs)[6])
+{
+    defs[0] = XuiPropDef<T, XUIColor>(XuiSharedPropName("DropShadowColor"), XUI_EPT_COLOR, &T::m_DropShadowColor,
+                                      XuiDefault_ColorWhite(), "lineedit color");
+    defs[1] = XuiPropDef<T, std::string>(XuiSharedPropName("Font"), XUI_EPT_STRING, &T::m_Font,
+                                         XuiDefault_EmptyString(), "combobox string enum", 0x10);
+    defs[2] = XuiPropDef<T, int32_t>(XuiSharedPropName("LineSpacingAdjust"), XUI_EPT_INTEGER, &T::m_LineSpacingAdjust,
+                                     XuiDefault_IntegerZero(), "lineedit interger");
+    defs[3] = XuiPropDef<T, float>(XuiSharedPropName("PointSize"), XUI_EPT_FLOAT, &T::m_PointSize,
+                                   XuiDefault_FloatZero(), "lineedit unsigned");
+    defs[4] = XuiPropDef<T, XUIColor>(XuiSharedPropName("TextColor"), XUI_EPT_COLOR, &T::m_TextColor,
+                                      XuiDefault_ColorWhite(), "lineedit color");
+    defs[5] = XuiPropDef<T, uint32_t>(XuiSharedPropName("TextStyle"), XUI_EPT_UNSIGNED, &T::m_TextStyle,
+                                      XuiDefault_UnsignedZero(), "checkbox bool");
+}
+
+template void Xui::XuiTextLookPropDefs<XuiText>(XUIElementPropDef (&defs)[6]);
+template void Xui::XuiTextLookPropDefs<XuiTextPresenter>(XUIElementPropDef (&defs)[6]);
+
+const XUIElementPropDef* XuiText::_GetPropDef(uint32_t* count)
 {
     static XUIElementPropDef table[7];
     static bool filled = false;
     if (!filled) {
-        table[0] = XuiPropDef<XuiText>(XuiSharedPropName("DropShadowColor"), XUI_EPT_COLOR, &XuiText::m_DropShadowColor,
-            XuiDefault_ColorWhite(), "lineedit color");
-        table[1] = XuiPropDef<XuiText>(XuiSharedPropName("Font"), XUI_EPT_STRING, &XuiText::m_Font,
-            XuiDefault_EmptyString(), "combobox string enum", 0x10);
-        table[2] = XuiPropDef<XuiText>(XuiSharedPropName("LineSpacingAdjust"), XUI_EPT_INTEGER,
-            &XuiText::m_LineSpacingAdjust, XuiDefault_IntegerZero(), "lineedit interger");
-        table[3] = XuiPropDef<XuiText>(XuiSharedPropName("PointSize"), XUI_EPT_FLOAT, &XuiText::m_PointSize,
-            XuiDefault_FloatZero(), "lineedit unsigned");
-        table[4] = XuiPropDef<XuiText>(
+        XUIElementPropDef look[6];
+        XuiTextLookPropDefs<XuiText>(look);
+        std::copy(look, look + 6, table);
+        table[6] = XuiPropDef<XuiText>(
             XuiSharedPropName("Text"), XUI_EPT_STRING, &XuiText::m_Text, XuiDefault_EmptyString(), "textedit string");
-        table[5] = XuiPropDef<XuiText>(XuiSharedPropName("TextColor"), XUI_EPT_COLOR, &XuiText::m_TextColor,
-            XuiDefault_ColorWhite(), "lineedit color");
-        table[6] = XuiPropDef<XuiText>(XuiSharedPropName("TextStyle"), XUI_EPT_UNSIGNED, &XuiText::m_TextStyle,
-            XuiDefault_UnsignedZero(), "checkbox bool");
         XuiSortPropDefs(table, 7);
         filled = true;
     }
     *count = 7;
     return table;
+}
+
+// Instance
+
+XUIRESULT XuiText::OnCreate()
+{
+    m_hObj->renderDelegate.Bind<XuiText, &XuiText::OnRender>(this);
+    m_Font.clear();
+    XUIRESULT hr = XuiSetDefaultProps(this, &_GetPropDef);
+    if (XUI_SUCCEEDED(hr))
+        ResetLook();
+    return hr;
+}
+
+void XuiText::RefreshAABB()
+{
+    Layout(m_hObj, m_Text.c_str());
+}
+
+XUIRESULT XuiText::OnRender(XUIMessageRender* render, int32_t& handled)
+{
+    handled = 1;
+    return Draw(m_hObj, render, m_Text.c_str());
+}
+
+XUIRESULT XuiText::OnDestroy()
+{
+    DestroyFont();
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiText::OnInit(XUIMessageInit*, int32_t& handled)
+{
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiText::OnInitResources(XUIMessage*, int32_t& handled)
+{
+    handled = 1;
+    MakeFont();
+    return XUI_S_OK;
+}
+
+// The look
+
+void XuiTextLook::ResetLook()
+{
+    m_PointSize = kXuiTextDefaultPointSize;
+    m_TextStyle = kXuiTextDefaultStyle;
+    m_pFont = nullptr;
+    m_TextBox = XuiTextBox{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void XuiTextLook::MakeFont()
+{
+    if (m_pFont)
+        return;
+    const std::string file = m_Font.empty() ? std::string(FTF_DEFAULT_FONT_FILE) : m_Font + ".ttf";
+    FTFGenConfig config;
+    FTF_InitConfig(&config);
+    config.resolution = kFontResolution;
+    // Sizes the renderer cannot take reach it as -1, which it refuses.
+    config.pointSize = m_PointSize >= 0.0f && m_PointSize < 65536.0f ? int32_t(m_PointSize) : -1;
+    config.italic = (m_TextStyle & FTF_ITALIC) ? 1 : 0;
+    config.lineSpace = m_LineSpacingAdjust;
+    config.bold = (m_TextStyle & FTF_BOLD) ? 1 : 0;
+    config.antiAlias = 1;
+    config.preload = 1;
+    config.firstChar = 0;
+    config.lastChar = 255;
+    m_pFont = FTF_CreateFont(file.c_str(), &config);
+}
+
+void XuiTextLook::DestroyFont()
+{
+    if (m_pFont) {
+        FTF_DestroyFont(m_pFont);
+        m_pFont = nullptr;
+    }
+}
+
+void XuiTextLook::Layout(_XUIOBJ* hObj, const char* text)
+{
+    if (!m_pFont || !text)
+        return;
+    XUIMessageGetBounds bounds = {0.0f, 0.0f};
+    XUIMessage message;
+    XuiMessage(&message, XM_GET_BOUNDS);
+    message.cbData = sizeof(bounds);
+    message.pvData = &bounds;
+    if (XUI_FAILED(XuiSendMessage(XuiGetOuter(hObj), &message)) || !message.bHandled)
+        bounds = {0.0f, 0.0f};
+    tMath::tAABB<int, 2> box;
+    FTF_GetTextAABB(m_pFont, &box, text, Fixed(0), Fixed(0), RoundToInt(bounds.width), RoundToInt(bounds.height),
+                    m_TextStyle);
+    m_TextBox = XuiTextBox{float(box.min.x), float(box.min.y), float(box.max.x), float(box.max.y)};
+}
+
+bool XuiTextLook::IsDrawable(_XUIOBJ* hObj, const char* text) const
+{
+    XuiElement* element = XuiElementFromHandle(hObj);
+    return element && m_pFont && text && element->m_Show && element->m_bShowState
+           && !(GLPort::tglGetAlpha() * element->m_Opacity < kEpsilon);
+}
+
+XUIRESULT XuiTextLook::Draw(_XUIOBJ* hObj, XUIMessageRender* render, const char* text) const
+{
+    if (!IsDrawable(hObj, text))
+        return XUI_S_OK;
+    XuiElement* element = XuiElementFromHandle(hObj);
+    if (!XuiBeginElementDraw(render, hObj))
+        return XUI_S_OK;
+    DrawInBox(element, text, false);
+    GLPort::tglPopAlpha();
+    return XUI_S_OK;
+}
+
+void XuiTextLook::DrawInBox(XuiElement* element, const char* text, bool batched) const
+{
+    // The renderer draws the colours as given: the opacity of the element
+    // and its parents goes into their alphas here.
+    const float alpha = GLPort::tglGetAlpha();
+    const FTVector4 colors[2] = {FixedColor(m_DropShadowColor, alpha), FixedColor(m_TextColor, alpha)};
+    FTMatrix matrix;
+    if (batched) {
+        const float* world = element->m_FullXForm.data();
+        Fixed* placed = matrix.data();
+        for (int i = 0; i < 16; ++i)
+            placed[i] = Fixed(world[i]);
+    }
+    FTF_DrawText(m_pFont, text, Fixed(0), Fixed(0), colors, RoundToInt(element->m_Width),
+                 RoundToInt(element->m_Height), m_TextStyle, batched ? &matrix : nullptr);
+}
+
+uint32_t Xui::XuiTextPackColor(const XUIColor& color, float alpha)
+{
+    return ColorByte(color.r) | ColorByte(color.g) << 8 | ColorByte(color.b) << 16 | ColorByte(color.a * alpha) << 24;
+}
+
+// Functions
+
+XUIRESULT XuiTextElementSetText(_XUIOBJ* hObj, const char* text)
+{
+    XuiText* element = TextFromHandle(hObj);
+    if (!element)
+        return 1;
+    element->m_Text = text ? text : "";
+    element->RefreshAABB();
+    return XUI_S_OK;
 }

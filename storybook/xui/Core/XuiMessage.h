@@ -241,6 +241,17 @@ inline XUIRESULT XuiSendMessageData(_XUIOBJ* hObj, uint32_t id, void* data, uint
     return XuiSendMessage(hObj, &message);
 }
 
+// Bubbles XM_NOTIFY from the object: the code, its source part and the code's data.
+inline XUIRESULT XuiBubbleNotify(_XUIOBJ* hFrom, uint32_t code, _XUIOBJ* hSource, uint32_t size, void* data)
+{
+    XUINotify notify = {code, hSource, size, data};
+    XUIMessage message;
+    XuiMessage(&message, XM_NOTIFY);
+    message.cbData = sizeof(notify);
+    message.pvData = &notify;
+    return XuiBubbleMessage(hFrom, &message);
+}
+
 inline void XuiMessageRender(XUIMessage* message, XUIMessageRender* data, void* hDC, uint32_t color,
                              uint32_t blendMode)
 {

@@ -1,7 +1,9 @@
 #include "xui/Core/XuiObjectDataBinary.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "GEBase/File.h"
 #include "GEBase/trace.h"
@@ -82,23 +84,20 @@ size_t PlainPayloadBytes(uint32_t type)
     }
 }
 
-// Sequential reads that never go past the end of the file: every length and
-// count is checked against the bytes left before anything is allocated.
+// Sequential reads from the cache file's bytes in memory that never go past
+// their end: every length and count is checked against the bytes left before
+// anything is allocated.
 class XubReader {
 public:
-    explicit XubReader(File* file) : mFile(file)
-    {
-        long position = file->tell();
-        long size = file->getFileSize();
-        mLeft = position >= 0 && size > position ? static_cast<uint64_t>(size - position) : 0;
-    }
+    XubReader(const unsigned char* data, uint64_t size) : mCursor(data), mLeft(size) {}
 
     bool Bytes(void* out, uint64_t size)
     {
         if (size > mLeft)
             return false;
-        if (size && mFile->read(out, 1, static_cast<unsigned>(size)) != size)
-            return false;
+        if (size)
+            memcpy(out, mCursor, static_cast<size_t>(size));
+        mCursor += size;
         mLeft -= size;
         return true;
     }
@@ -166,12 +165,90 @@ public:
         }
     }
 
+    // A stored text in place: its bytes up to its first NUL, not terminated.
+    bool View(const char** chars, size_t* length)
+    {
+        uint32_t stored;
+        if (!U32(&stored) || stored > mLeft)
+            return false;
+        *chars = reinterpret_cast<const char*>(mCursor);
+        const void* zero = memchr(mCursor, 0, stored);
+        *length = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - mCursor) : stored;
+        mCursor += stored;
+        mLeft -= stored;
+        return true;
+    }
+
     uint64_t Left() const { return mLeft; }
 
+    // The look-ups a load repeats for every node and property, remembered
+    // for the load: a class and its interned name by the class name, a
+    // property definition by class and name.
+    struct ClassLookup {
+        std::string name;
+        const char* interned = nullptr;
+        _XUICLASS* hClass = nullptr;
+    };
+    ClassLookup& FindClass(const char* name)
+    {
+        ClassLookup& entry = mClasses[Mix(name, strlen(name), nullptr) % kClassSlots];
+        if (!entry.interned || entry.name != name) {
+            entry.name = name;
+            entry.interned = XuiInternDataString(name);
+            entry.hClass = XuiFindClass(name);
+        }
+        return entry;
+    }
+    const XUIElementPropDef* FindPropDef(_XUICLASS* hClass, const char* name, size_t length)
+    {
+        DefLookup& entry = mDefs[Mix(name, length, hClass) % kDefSlots];
+        if (!entry.known || entry.hClass != hClass || entry.name.compare(0, std::string::npos, name, length) != 0) {
+            entry.known = true;
+            entry.hClass = hClass;
+            entry.name.assign(name, length);
+            entry.def = XuiFindClassPropDef(hClass, entry.name.c_str());
+        }
+        return entry.def;
+    }
+
 private:
-    File* mFile;
+    static constexpr size_t kClassSlots = 32;
+    static constexpr size_t kDefSlots = 128;
+    struct DefLookup {
+        bool known = false;
+        _XUICLASS* hClass = nullptr;
+        std::string name;
+        const XUIElementPropDef* def = nullptr;
+    };
+    static size_t Mix(const char* text, size_t length, const void* salt)
+    {
+        uint64_t h = 1469598103934665603ull ^ reinterpret_cast<uintptr_t>(salt);
+        for (size_t i = 0; i < length; ++i)
+            h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    const unsigned char* mCursor;
     uint64_t mLeft;
+    std::array<ClassLookup, kClassSlots> mClasses;
+    std::array<DefLookup, kDefSlots> mDefs;
 };
+
+// The bytes of an open file from its position to its end, read until the
+// end shows (no seeks to learn the size).
+bool ReadRest(File* file, std::vector<unsigned char>* bytes)
+{
+    size_t n = 0;
+    bytes->resize(4096);
+    for (;;) {
+        n += file->read(bytes->data() + n, 1, static_cast<unsigned>(bytes->size() - n));
+        if (n < bytes->size())
+            break;
+        bytes->resize(bytes->size() * 2);
+    }
+    bytes->resize(n);
+    return !file->error();
+}
 
 class XubWriter {
 public:
@@ -333,8 +410,9 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             break;
         }
     }
-    node->szClassName = XuiInternDataString(className);
-    _XUICLASS* hClass = XuiFindClass(className);
+    const XubReader::ClassLookup& found = in.FindClass(className);
+    node->szClassName = found.interned;
+    _XUICLASS* hClass = found.hClass;
 
     uint32_t propSize = HeadWord(head, 64), propCount = HeadWord(head, 68);
     uint32_t childSize = HeadWord(head, 72), childCount = HeadWord(head, 76);
@@ -354,9 +432,10 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
         node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
         for (uint32_t i = 0; i < propCount; ++i) {
             XUIPropertyData* record = static_cast<XUIPropertyData*>(node->pProperties->At(static_cast<int32_t>(i)));
-            std::string name;
+            const char* name;
+            size_t nameLength;
             uint16_t flagsWord;
-            if (!in.U16(&flagsWord) || !in.U16(&record->wReserved) || !in.Text(&name))
+            if (!in.U16(&flagsWord) || !in.U16(&record->wReserved) || !in.View(&name, &nameLength))
                 return false;
             XUIElementPropVal* value = static_cast<XUIElementPropVal*>(XUI_ALLOC(sizeof(XUIElementPropVal)));
             if (!value)
@@ -364,7 +443,7 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             XUIElementPropVal_Construct(value);
             record->wFlags = XUI_PROPDATA_OWNS_VALUE;
             record->pValue = value;
-            record->pDef = XuiFindClassPropDef(hClass, name.c_str());
+            record->pDef = in.FindPropDef(hClass, name, nameLength);
             if (!record->pDef)
                 TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
             if (!in.Value(value))
@@ -504,6 +583,18 @@ bool WriteNode(XubWriter& out, XUIObjectData* node, XUIObjectData* root)
     return out.Ok();
 }
 
+// The size word and the header at the start of a cache's bytes.
+bool ParseHeader(const std::string& bytes, XubHeader* header)
+{
+    uint32_t size = 0;
+    if (bytes.size() < sizeof(size) + sizeof(*header))
+        return false;
+    memcpy(&size, bytes.data(), sizeof(size));
+    memcpy(header, bytes.data() + sizeof(size), sizeof(*header));
+    return size == kXubHeaderSize && header->magic == kXubMagic && header->version == kXubVersion
+           && header->pathSize == kXubPathSize && header->path[0] != '\0';
+}
+
 bool ReadHeader(File* file, XubHeader* header)
 {
     uint32_t size = 0;
@@ -526,8 +617,15 @@ std::string WithExtension(const std::string& path, size_t dot, const char* exten
 
 bool ReadString(File* file, std::string* text)
 {
-    XubReader in(file);
-    return in.String(text);
+    uint32_t length = 0;
+    if (!file || file->read(&length, sizeof(length), 1) != 1)
+        return false;
+    long position = file->tell();
+    long size = file->getFileSize();
+    if (position < 0 || size < position || length > static_cast<unsigned long>(size - position))
+        return false;
+    text->assign(length, '\0');
+    return length == 0 || file->read(&(*text)[0], 1, length) == length;
 }
 
 char* ReadHeapString(File* file)
@@ -548,10 +646,15 @@ XUIRESULT Read_XUIObjectData(const char*, XUIObjectData* node, File* file)
     XUIObjectData* root = nullptr;
     for (XUIObjectData* up = node->pParent; up; up = up->pParent)
         root = up;
-    XubReader in(file);
-    if (!ReadNode(in, node, root))
+    std::vector<unsigned char> bytes;
+    long start = file->tell();
+    if (!ReadRest(file, &bytes))
         return XUI_E_FAIL;
-    return XUI_S_OK;
+    XubReader in(bytes.data(), bytes.size());
+    bool read = ReadNode(in, node, root);
+    // The file stands right after the record, as if read field by field.
+    file->seek(start + static_cast<long>(bytes.size() - in.Left()), SEEK_SET);
+    return read ? XUI_S_OK : XUI_E_FAIL;
 }
 
 XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** out)
@@ -559,11 +662,12 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
     if (!out)
         return XUI_E_POINTER;
     *out = nullptr;
-    File file;
-    if (!cachePath || !file.open(cachePath, "rb"))
+    // The file is read whole and decoded from memory.
+    std::string bytes;
+    if (!cachePath || !File::readWholeFile(cachePath, &bytes))
         return XUI_E_FAIL;
     XubHeader header;
-    if (!ReadHeader(&file, &header)) {
+    if (!ParseHeader(bytes, &header)) {
         TRACE_ALWAYS("%s", kBadFormat);
         return XUI_E_FAIL;
     }
@@ -571,7 +675,9 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
     if (!root)
         return XUI_E_OUTOFMEMORY;
     XUIObjectData_Construct(root);
-    if (XUI_FAILED(Read_XUIObjectData(cachePath, root, &file))) {
+    const size_t body = sizeof(uint32_t) + sizeof(header);
+    XubReader in(reinterpret_cast<const unsigned char*>(bytes.data()) + body, bytes.size() - body);
+    if (!ReadNode(in, root, nullptr)) {
         TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s is damaged or truncated", cachePath);
         XUIObjectData_Destruct(root);
         XuiFree(root);

@@ -26,6 +26,8 @@ constexpr XUIRESULT XUI_E_PROPERTY_NOT_FOUND = static_cast<XUIRESULT>(0x80300007
 constexpr XUIRESULT XUI_E_PROPERTY_TYPE = static_cast<XUIRESULT>(0x80300008u);
 constexpr XUIRESULT XUI_E_NO_PROPERTY_OBJECT = static_cast<XUIRESULT>(0x80300009u);
 constexpr XUIRESULT XUI_E_INVALID_OBJECT = static_cast<XUIRESULT>(0x8030000Au);
+// The object has no canvas above it (or nothing between it and the canvas).
+constexpr XUIRESULT XUI_E_NO_CANVAS = static_cast<XUIRESULT>(0x8030000Bu);
 constexpr XUIRESULT XUI_E_NO_FOCUS = static_cast<XUIRESULT>(0x80300011u);
 
 inline bool XUI_FAILED(XUIRESULT hr) { return hr < 0; }

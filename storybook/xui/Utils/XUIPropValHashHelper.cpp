@@ -65,17 +65,41 @@ uint32_t Xui::XUIPropValHashHelper::Hash(const XUIElementPropVal& value)
     return (Digest(value) << 4) | (value.type & 0xFu);
 }
 
+uint32_t Xui::XUIPropValHashHelper::BucketOf(uint32_t hash) const
+{
+    return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & static_cast<uint32_t>(mBuckets.size() - 1);
+}
+
+void Xui::XUIPropValHashHelper::Grow()
+{
+    std::vector<Node*> old;
+    old.swap(mBuckets);
+    mBuckets.assign(old.empty() ? kBucketCount : old.size() * 2, nullptr);
+    // Each chain keeps its order, so equal hashes are met as before.
+    std::vector<Node**> tails(mBuckets.size());
+    for (size_t b = 0; b < mBuckets.size(); ++b)
+        tails[b] = &mBuckets[b];
+    for (Node* head : old) {
+        while (head) {
+            Node* next = head->next;
+            uint32_t b = BucketOf(Hash(mValues[head->index]));
+            head->next = nullptr;
+            *tails[b] = head;
+            tails[b] = &head->next;
+            head = next;
+        }
+    }
+}
+
 int32_t Xui::XUIPropValHashHelper::AddElement(const XUIElementPropVal& value)
 {
-    uint32_t bucket = Hash(value) & (kBucketCount - 1);
-    Node** tail = nullptr;
-    if (bucket < mBuckets.size()) {
-        tail = &mBuckets[bucket];
-        for (; *tail; tail = &(*tail)->next) {
-            if (XUIElementPropVal_IsEqual(&mValues[(*tail)->index], &value)) {
-                mIndices.push_back((*tail)->index);
-                return (*tail)->index;
-            }
+    if (mBuckets.empty())
+        Grow();
+    Node** tail = &mBuckets[BucketOf(Hash(value))];
+    for (; *tail; tail = &(*tail)->next) {
+        if (XUIElementPropVal_IsEqual(&mValues[(*tail)->index], &value)) {
+            mIndices.push_back((*tail)->index);
+            return (*tail)->index;
         }
     }
     if (mValues.size() >= kMaxValues) {
@@ -94,12 +118,10 @@ int32_t Xui::XUIPropValHashHelper::AddElement(const XUIElementPropVal& value)
     mValues.push_back(copy);
     node->index = index;
     node->next = nullptr;
-    if (bucket >= mBuckets.size()) {
-        mBuckets.resize(bucket + 1, nullptr);
-        tail = &mBuckets[bucket];
-    }
     *tail = node;
     mIndices.push_back(index);
+    if (mValues.size() > mBuckets.size())
+        Grow();
     return index;
 }
 

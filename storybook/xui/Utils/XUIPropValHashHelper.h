@@ -13,6 +13,9 @@ class XUIPropValHashHelper {
 public:
     // Indices are 16 bits wide.
     static constexpr uint32_t kMaxValues = 65536;
+    // The table starts with this many buckets and doubles whenever it holds
+    // more values than buckets, so that a look-up stays short whatever the
+    // size of the scene.
     static constexpr uint32_t kBucketCount = 512;
 
     struct Node {
@@ -33,7 +36,15 @@ public:
     void ClearCache();
     static uint32_t Hash(const XUIElementPropVal& value);
 
-    std::vector<Node*> mBuckets;
+    std::vector<Node*> mBuckets; // empty, or a power of two long
+
+private:
+    // The bucket of a hash: its bits mixed, since the low bits of the hashes
+    // of round numbers are mostly zero.
+    uint32_t BucketOf(uint32_t hash) const;
+    void Grow();
+
+public:
     std::vector<uint16_t> mIndices;
     std::vector<XUIElementPropVal> mValues;
 };

@@ -1,9 +1,13 @@
 #include "AcceptanceClasses.h"
 
+#include <cstdio>
+
 #include "GERender/GLPort.h"
 #include "GERender/RHI.h"
 #include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiDragableItemClass.h"
 #include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiMessageBoxClass.h"
 #include "xui/Core/XuiNameTable.h"
 #include "xui/Core/XuiRender_GL.h"
 
@@ -84,16 +88,64 @@ XUIRESULT TestPressControl::OnMouseUp(XUIMessageMouse*, int32_t& handled)
     return XuiControlPlayStandardVisual(XuiGetOuter(m_hObj));
 }
 
+XUIRESULT TestReportScene::OnNotify(XUINotify* notify, int32_t&)
+{
+    if (!notify || !notify->pvData)
+        return XUI_S_OK;
+    const int32_t* words = static_cast<const int32_t*>(notify->pvData);
+    const char* source = Xui::XuiObjectId(notify->hObjSource);
+    if (notify->dwNotify == XN_VALUE_CHANGING)
+        printf("acceptance: %s value changing %d -> %d\n", source, words[0], words[1]);
+    else if (notify->dwNotify == XN_VALUE_CHANGED)
+        printf("acceptance: %s value changed %d\n", source, words[0]);
+    return XUI_S_OK;
+}
+
+XUIRESULT TestReportScene::OnDragDrop(XUIMessageDragDrop* drop, int32_t&)
+{
+    if (drop)
+        printf("acceptance: %s dropped on %s\n", Xui::XuiObjectId(drop->hItem), Xui::XuiObjectId(drop->hContainer));
+    return XUI_S_OK;
+}
+
+namespace {
+
+void PrintAnswer(_XUIOBJ*, int32_t result, void*, uint32_t)
+{
+    printf("acceptance: message box %d\n", result);
+    fflush(stdout);
+}
+
+}  // namespace
+
+XUIRESULT TestAskButton::OnPress(XUIMessagePress*, int32_t&)
+{
+    // Left unhandled: the button part plays its press and notifies as usual.
+    _XUIOBJ* scene = nullptr;
+    XuiElementGetParent(XuiGetOuter(m_hObj), &scene);
+    static const char* captions[] = {"Yes", "No"};
+    XUIRESULT hr = XuiShowMessageBoxEx("NotifyBox", 0, scene, "Hello", "Shall we read a story?", 2, captions, 0, 0,
+                                       nullptr, &PrintAnswer, nullptr, nullptr);
+    printf("acceptance: show message box 0x%08x\n", unsigned(hr));
+    return XUI_S_OK;
+}
+
 XUIRESULT RegisterClasses()
 {
     XUIRESULT hr = TestBox::Register();
     if (XUI_SUCCEEDED(hr))
         hr = TestPressControl::Register();
+    if (XUI_SUCCEEDED(hr))
+        hr = TestReportScene::Register();
+    if (XUI_SUCCEEDED(hr))
+        hr = TestAskButton::Register();
     return hr;
 }
 
 XUIRESULT UnregisterClasses()
 {
+    TestAskButton::Unregister();
+    TestReportScene::Unregister();
     TestPressControl::Unregister();
     return TestBox::Unregister();
 }

@@ -1,5 +1,6 @@
-// The UI classes of the acceptance module: a filled box to draw with, and a
-// control that shows its "Press" look while the pointer holds it.
+// The UI classes of the acceptance module: a filled box to draw with, a
+// control that shows its "Press" look while the pointer holds it, and a scene
+// that prints what its controls report.
 #pragma once
 
 #include "xui/Core/XuiObjectImplBase.h"
@@ -34,6 +35,28 @@ public:
     XUIRESULT OnMouseUp(XUIMessageMouse* mouse, int32_t& handled);
 
     int32_t m_nPresses = 0;
+};
+
+// A scene that prints the value notifications of its sliders and the drops
+// of its draggable items, then lets the scene go on as usual.
+class TestReportScene : public XuiObjectImplBase<TestReportScene> {
+public:
+    static constexpr const char* kClassName = "TestReportScene";
+    static constexpr const char* kBaseClassName = "XuiScene";
+
+    XUIRESULT OnNotify(XUINotify* notify, int32_t& handled);
+    XUIRESULT OnDragDrop(XUIMessageDragDrop* drop, int32_t& handled);
+};
+
+// A button whose press opens the skin's message box "NotifyBox" over its
+// scene, asking "Hello" with the buttons "Yes" and "No", and prints the
+// answer as "acceptance: message box <n>".
+class TestAskButton : public XuiObjectImplBase<TestAskButton> {
+public:
+    static constexpr const char* kClassName = "TestAskButton";
+    static constexpr const char* kBaseClassName = "XuiButton";
+
+    XUIRESULT OnPress(XUIMessagePress* press, int32_t& handled);
 };
 
 XUIRESULT RegisterClasses();

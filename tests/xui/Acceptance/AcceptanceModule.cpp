@@ -1,17 +1,21 @@
 // The acceptance module: an application module that the host loads in place
 // of the title. It boots the application framework like the title does,
 // starts a UI module with the test classes, loads the skin and the acceptance
-// scene of the title folder's "Data/UI/", runs one UI frame per application
-// frame and routes the device input into the UI, mapping pointer positions
-// into the canvas as the stage does.
+// scene of the title folder's "Data/UI/" (or the scene and skin named by
+// SB_ACCEPTANCE_SCENE and SB_ACCEPTANCE_SKIN), runs one UI frame per
+// application frame and routes the device input into the UI through the
+// stage's module, which maps pointer positions into the canvas.
 #include <GLES/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "AcceptanceClasses.h"
 #include "BaseFramework/AppGameManager.h"
 #include "GERender/RHI.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
+#include "IStage/IStageModule.h"
 #include "Platform/Quorvel/EgApp.h"
 #include "ZuziDor/ZuziDor.h"
 #include "xui/Class/XuiElementClass.h"
@@ -24,41 +28,17 @@ const char kSkinFile[] = "Data/UI/AcceptanceSkin.xui";
 const char kSceneFolder[] = "Data/UI/";
 const char kSceneFile[] = "Acceptance.xui";
 
-class AcceptanceUi : public Xui::XuiModule {
+// The environment's choice, else the fallback.
+std::string FromEnvironment(const char* name, const char* fallback)
+{
+    const char* value = getenv(name);
+    return value && *value ? value : fallback;
+}
+
+// The stage's module with the test classes in place of the stage's: its
+// input routing and pointer mapping are the ones under test.
+class AcceptanceUi : public IStage::IStageModule {
 public:
-    XUIRESULT ProcessInput(const void* data) override
-    {
-        InputMessage input = *static_cast<const InputMessage*>(data);
-        if (input.type < IMT_TouchDown || input.type > 7)
-            return XuiProcessInputMessage(m_hCanvas, &input, nullptr);
-        // x in the low half of the position word, y in the high half.
-        uint32_t word = input.getWord();
-        tMath::tVector<float, 2> screen, canvas;
-        screen[0] = float(int16_t(word & 0xFFFF));
-        screen[1] = float(int16_t(word >> 16));
-        TransformMousePosition(screen, canvas);
-        return XuiProcessInputMessage(m_hCanvas, &input, &canvas);
-    }
-
-    // A canvas of another size than the screen is shown scaled to the screen
-    // and centred; a canvas of screen size leaves the position as it is.
-    XUIRESULT TransformMousePosition(const tMath::tVector<float, 2>& in, tMath::tVector<float, 2>& out) override
-    {
-        XUIMessageGetBounds bounds = {float(GScreenWidth), float(GScreenHeight)};
-        XuiSendMessageData(m_hCanvas, XM_GET_BOUNDS, &bounds, sizeof(bounds));
-        const float screen[2] = {float(GScreenWidth), float(GScreenHeight)};
-        const float size[2] = {bounds.width, bounds.height};
-        for (int i = 0; i < 2; ++i) {
-            if (size[i] <= 0.0f) {
-                out[i] = in[i];
-                continue;
-            }
-            float extent = screen[i] * screen[i] / size[i];
-            out[i] = screen[i] * (in[i] - (screen[i] - extent) / 2) / extent;
-        }
-        return XUI_S_OK;
-    }
-
     XUIRESULT RegisterXuiClasses() override { return RegisterClasses(); }
     XUIRESULT UnregisterXuiClasses() override { return UnregisterClasses(); }
 };
@@ -86,14 +66,16 @@ long Enter()
     // none, so the device listeners start with the module.
     GetTheApp()->initDevice();
     g_Ui = new AcceptanceUi();
-    XUIRESULT hr = g_Ui->Init(nullptr);
+    XUIRESULT hr = g_Ui ? g_Ui->Init(nullptr) : XUI_E_OUTOFMEMORY;
     printf("acceptance: init 0x%08x\n", unsigned(hr));
     if (XUI_FAILED(hr))
         return 0;
-    hr = g_Ui->LoadSkin(kSkinFile, nullptr);
+    const std::string skinFile = FromEnvironment("SB_ACCEPTANCE_SKIN", kSkinFile);
+    const std::string sceneFile = FromEnvironment("SB_ACCEPTANCE_SCENE", kSceneFile);
+    hr = g_Ui->LoadSkin(skinFile.c_str(), nullptr);
     printf("acceptance: skin 0x%08x\n", unsigned(hr));
     _XUIOBJ* scene = nullptr;
-    hr = g_Ui->LoadFirstScene(kSceneFolder, kSceneFile, nullptr, &scene, 253);
+    hr = g_Ui->LoadFirstScene(kSceneFolder, sceneFile.c_str(), nullptr, &scene, 253);
     printf("acceptance: scene 0x%08x\n", unsigned(hr));
     if (scene) {
         // The program that shows a scene loads its resources: the controls

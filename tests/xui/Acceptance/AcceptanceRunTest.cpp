@@ -8,26 +8,19 @@
 #include <fstream>
 #include <string>
 
-#include "host/HostRunSupport.h"
+#include "AcceptanceRunSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using acceptance::Near;
+using acceptance::Rgb;
 
 const Rgb kBackdrop = {0x20, 0x30, 0x50};
 const Rgb kSun = {0xe0, 0xc0, 0x20};
 const Rgb kPadFace = {0x30, 0x60, 0xc0};
 const Rgb kPadLit = {0xff, 0x40, 0x20};
-
-bool Near(const hostrun::Image& image, int x, int y, const Rgb& colour)
-{
-    const unsigned char* px = image.at(x, y);
-    return std::abs(px[0] - colour.r) <= 2 && std::abs(px[1] - colour.g) <= 2 && std::abs(px[2] - colour.b) <= 2;
-}
 
 // The first column of the row that shows the colour, or -1.
 int FirstColumnOf(const hostrun::Image& image, int y, const Rgb& colour)
@@ -39,22 +32,13 @@ int FirstColumnOf(const hostrun::Image& image, int y, const Rgb& colour)
     return -1;
 }
 
-class AcceptanceRun : public ::testing::Test {
+class AcceptanceRun : public acceptance::AcceptanceRunTest {
 protected:
     void SetUp() override
     {
-        mDir = hostrun::makeTempDir();
-        ASSERT_FALSE(mDir.empty());
-        fs::copy(fs::path(SB_SAMPLE_DIR) / "Data", fs::path(mDir) / "Data", fs::copy_options::recursive);
-        // Caches left by earlier runs of the sample would hide the first load.
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(mDir) / "Data")) {
-            if (entry.path().extension() == ".xub")
-                fs::remove(entry.path());
-        }
+        acceptance::AcceptanceRunTest::SetUp();
         std::ofstream(mDir + "/press.txt") << "30 touch down 240 140\n50 touch up 240 140\n";
     }
-
-    void TearDown() override { fs::remove_all(mDir); }
 
     hostrun::HostResult Run(const std::string& out)
     {
@@ -62,17 +46,6 @@ protected:
                                               " --out " + mDir + "/" + out + " --input " + mDir +
                                               "/press.txt --shots 10,40,70 --quiet");
     }
-
-    hostrun::Image Frame(const std::string& out, int frame)
-    {
-        hostrun::Image image;
-        char name[32];
-        snprintf(name, sizeof name, "/frame-%05d.png", frame);
-        EXPECT_TRUE(hostrun::readPng(mDir + "/" + out + name, image)) << name;
-        return image;
-    }
-
-    std::string mDir;
 };
 
 TEST_F(AcceptanceRun, SceneTransitionAndPressLookThenOnlyCachesOnTheSecondRun)

@@ -149,6 +149,46 @@ TEST_F(XuiCanvasTest, LayersAreDrawnInOrderAndFarScenesFirst)
     EXPECT_EQ(1u, g_drawn.size());
 }
 
+TEST_F(XuiCanvasTest, ScenesBeyondTheDrawListsAreReportedWhenTheyStart)
+{
+    // Ten scenes fill layer 1's list.
+    for (int i = 0; i < 10; ++i)
+        XuiElementAddChild(mCanvasHandle, Drawn(("s" + std::to_string(i)).c_str(), 1, 0.0f));
+    struct Step {
+        const char* added;  // a scene added before the frame, on layer...
+        uint32_t layer;
+        const char* said;   // what the frame says, "" for nothing
+    };
+    const Step steps[] = {
+        {nullptr, 0, ""},
+        {"eleventh", 1, "canvas/eleventh on layer 1 is not drawn"},
+        // Said once while it lasts.
+        {nullptr, 0, ""},
+        {"far", 12, ""},
+    };
+    for (const Step& step : steps) {
+        if (step.added)
+            XuiElementAddChild(mCanvasHandle, Drawn(step.added, step.layer, 0.0f));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(XUI_S_OK, Render());
+        std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(10u, g_drawn.size());
+        if (*step.said)
+            EXPECT_NE(std::string::npos, said.find(step.said)) << said;
+        else
+            EXPECT_EQ(std::string::npos, said.find("is not drawn")) << said;
+    }
+    // Once every scene fits again, the next one left out is said again.
+    XuiDestroyObject(Child(mCanvasHandle, "eleventh"));
+    XuiDestroyObject(Child(mCanvasHandle, "far"));
+    Render();
+    XuiElementAddChild(mCanvasHandle, Drawn("farther", 10, 0.0f));
+    testing::internal::CaptureStdout();
+    Render();
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, said.find("canvas/farther on layer 10 is not drawn")) << said;
+}
+
 TEST_F(XuiCanvasTest, NewPageWithoutTransitionFramesCompletesInsideTheCall)
 {
     _XUIOBJ* old = First("Plain.xui");

@@ -11,6 +11,8 @@
 #include "../Core/XuiTestSupport.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiVisualClass.h"
+#include "xui/Core/XuiObjectDataBinary.h"
+#include "xui/Core/XuiPropVal.h"
 #include "xui/Core/XuiTimeline.h"
 
 namespace xuitest {
@@ -78,10 +80,63 @@ protected:
         Xui::XuiControlFromHandle(control)->m_Visual = visual;
         if (parent)
             Link(parent, control);
+        InitResources(control);
+        return control;
+    }
+
+    static void InitResources(_XUIOBJ* hObj)
+    {
         XUIMessage message;
         XuiMessage(&message, XM_INIT_RESOURCES);
-        XuiSendMessage(control, &message);
-        return control;
+        XuiSendMessage(hObj, &message);
+    }
+
+    // Whether the object answers a hit test at the screen point.
+    static int32_t Hit(_XUIOBJ* hObj, float x, float y)
+    {
+        XUIMessageHittest hit = {x, y, 0};
+        XuiSendMessageData(hObj, XM_HITTEST, &hit, sizeof(hit));
+        return hit.bHit;
+    }
+
+    // The first object of a scene file with that content, built from the file
+    // written to the scratch folder; it is destroyed at the end.
+    _XUIOBJ* BuildScene(const std::string& content)
+    {
+        const std::string scene = mDir.Path("scene.xui");
+        WriteText(scene, Canvas(content));
+        XUIObjectData* data = nullptr;
+        EXPECT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(scene.c_str(), &data));
+        if (!data)
+            return nullptr;
+        _XUIOBJ* root = nullptr;
+        EXPECT_EQ(XUI_S_OK,
+                  XuiCreateObjectFromData(static_cast<XUIObjectData*>(data->pChildren->At(0)), &root, 0, 0, 0));
+        FreeData(data);
+        if (root)
+            mRoots.push_back(root);
+        return root;
+    }
+
+    // Sets a property through its setter on the object's part of the class
+    // (none: the control part).
+    static XUIRESULT SetProperty(_XUIOBJ* hObj, const char* name, const XUIElementPropVal* value,
+                                 _XUICLASS* hClass = nullptr)
+    {
+        _XUIOBJ* part = XuiDynamicCast(hObj, hClass ? hClass : Xui::XuiControl::s_hClass);
+        const XUIElementPropDef* def = nullptr;
+        XUIRESULT hr = XuiObjectGetPropertyDef(part, name, &def);
+        return XUI_FAILED(hr) ? hr : XuiObjectSetProperty(part, def->dwId, 0, value);
+    }
+
+    static XUIRESULT SetString(_XUIOBJ* hObj, const char* name, const char* text, _XUICLASS* hClass = nullptr)
+    {
+        XUIElementPropVal value;
+        XUIElementPropVal_Construct(&value);
+        XUIElementPropVal_SetString(&value, text);
+        XUIRESULT hr = SetProperty(hObj, name, &value, hClass);
+        XUIElementPropVal_Destruct(&value);
+        return hr;
     }
 
     static _XUIOBJ* VisualOf(_XUIOBJ* control)

@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "../../GERender/GLTestSupport.h"
 #include "GERender/GLTextureManager.h"
 #include "GERender/RHI.h"
-#include "XuiClassTestSupport.h"
+#include "XuiClassGLTestSupport.h"
 #include "xui/Class/XuiImageClass.h"
 #include "xui/Class/XuiImagePresenterClass.h"
-#include "xui/Core/XuiObjectDataBinary.h"
 #include "xui/Core/XuiPropVal.h"
 #include "xui/Core/XuiRender_GL.h"
 
@@ -43,30 +41,20 @@ public:
     }
 };
 
-class XuiControlGLTest : public xuitest::XuiSkinTest {
+class XuiControlGLTest : public xuitest::XuiClassGLTest {
 protected:
     void SetUp() override
     {
-        gltest::makeCurrent();
-        gltest::initDynamicRender();
-        glDisable(GL_BLEND);
-        XuiSkinTest::SetUp();
+        XuiClassGLTest::SetUp();
         ASSERT_EQ(XUI_S_OK, TestQuad::Register());
         ASSERT_EQ(XUI_S_OK, LoadSkin("ControlSkin.xui", nullptr));
-        // The screen in pixels, top left at the origin, as the UI draws it.
-        const float ortho[16] = {2.0f / 480, 0, 0, 0, 0, -2.0f / 272, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
-        RHI::SetMatrix(RHI::MM_Projection, ortho);
-        RHI::SetMatrixIdentity(RHI::MM_View);
-        RHI::SetMatrixIdentity(RHI::MM_World);
-        RHI::Viewport full = {0, 0, 480, 272};
-        RHI::SetViewport(&full);
     }
 
     void TearDown() override
     {
         DestroyObjects();
         TestQuad::Unregister();
-        XuiSkinTest::TearDown();
+        XuiClassGLTest::TearDown();
         Xui::XuiCachingImageEnable(0);
     }
 
@@ -82,28 +70,6 @@ protected:
         ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(mDir.Path("swatch.xui").c_str(), "swatch"));
     }
 
-    static void Render(_XUIOBJ* hObj)
-    {
-        RH_ClearScreen();
-        XUIMessage message;
-        XUIMessageRender data;
-        XuiMessageRender(&message, &data, nullptr, 0xFFFFFFFFu, 0);
-        EXPECT_EQ(XUI_S_OK, XuiInvokeRender(hObj, &message));
-    }
-
-    static XUIRESULT SetImagePath(_XUIOBJ* control, const char* path)
-    {
-        _XUIOBJ* part = XuiDynamicCast(control, Xui::XuiControl::s_hClass);
-        const XUIElementPropDef* def = nullptr;
-        XuiObjectGetPropertyDef(part, "ImagePath", &def);
-        XUIElementPropVal value;
-        XUIElementPropVal_Construct(&value);
-        XUIElementPropVal_SetString(&value, path);
-        XUIRESULT hr = XuiObjectSetProperty(part, def->dwId, 0, &value);
-        XUIElementPropVal_Destruct(&value);
-        return hr;
-    }
-
     static Xui::XuiTexture* PresenterImage(_XUIOBJ* control)
     {
         _XUIOBJ* presenter = Xui::XuiFindChild(VisualOf(control), "image", nullptr);
@@ -111,17 +77,6 @@ protected:
         return part ? static_cast<Xui::XuiImagePresenter*>(part->pInstance)->m_pImage : nullptr;
     }
 
-    // A 2 x 2 uncompressed 24-bit picture.
-    void WriteTga(const std::string& name)
-    {
-        std::string bytes(18, '\0');
-        bytes[2] = 2;
-        bytes[12] = 2;
-        bytes[14] = 2;
-        bytes[16] = 24;
-        bytes += std::string(12, '\x7f');
-        xuitest::WriteText(mDir.Path(name), bytes);
-    }
 };
 
 TEST_F(XuiControlGLTest, ClipChildrenKeepsTheVisualInsideTheControl)
@@ -178,22 +133,22 @@ TEST_F(XuiControlGLTest, ImagesLoadOnceAndAFailedLoadKeepsThePreviousImage)
     Xui::XuiControl* c = Xui::XuiControlFromHandle(control);
 
     // Without a base path a new path is only stored.
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "page.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "page.png"));
     EXPECT_EQ(nullptr, PresenterImage(control));
 
     xuitest::g_hostBasePath = mDir.Path("");
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "other.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "other.png"));
     EXPECT_EQ(nullptr, PresenterImage(control));
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "page.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "page.png"));
     Xui::XuiTexture* page = PresenterImage(control);
     ASSERT_NE(nullptr, page);
     EXPECT_EQ(page, c->m_pCurrentImage);
     EXPECT_EQ(64u, page->GetWidth());
     EXPECT_EQ(1u, c->m_ImageCache.Count());
 
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "missing.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "missing.png"));
     EXPECT_EQ(page, PresenterImage(control));
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "page.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "page.png"));
     EXPECT_EQ(page, PresenterImage(control));
     EXPECT_EQ(1u, c->m_ImageCache.Count());
 
@@ -207,7 +162,7 @@ TEST_F(XuiControlGLTest, ImagesLoadOnceAndAFailedLoadKeepsThePreviousImage)
     EXPECT_STREQ("missing.png", source.szPath);
 
     // A new visual is handed the image again at once.
-    ASSERT_EQ(XUI_S_OK, SetImagePath(control, "page.png"));
+    ASSERT_EQ(XUI_S_OK, SetString(control, "ImagePath", "page.png"));
     ASSERT_EQ(XUI_S_OK, Xui::XuiControlSetVisual(control, "Plain"));
     ASSERT_EQ(XUI_S_OK, Xui::XuiControlSetVisual(control, "XuiControl"));
     EXPECT_EQ(page, PresenterImage(control));
@@ -219,30 +174,21 @@ TEST_F(XuiControlGLTest, AnimatedImagesArePreloadedIntoTheCache)
     WriteTga("b.tga");
     WriteTga("c.tga");
     xuitest::g_hostBasePath = mDir.Path("");
-    std::string scene = mDir.Path("scene.xui");
-    xuitest::WriteText(scene, xuitest::Canvas("<Host><Properties><Id>scene</Id></Properties>"
-                                              "<XuiControl><Properties><Id>c</Id><Visual>XuiControl</Visual>"
-                                              "<ImagePath>c.tga</ImagePath></Properties></XuiControl>"
-                                              "<Timelines><Timeline><Id>c</Id><TimelineProp>ImagePath</TimelineProp>"
-                                              "<KeyFrame><Time>0</Time><Prop>a.tga</Prop></KeyFrame>"
-                                              "<KeyFrame><Time>10</Time><Prop>b.tga</Prop></KeyFrame>"
-                                              "<KeyFrame><Time>20</Time><Prop>a.tga</Prop></KeyFrame>"
-                                              "</Timeline></Timelines></Host>"));
-    XUIObjectData* data = nullptr;
-    ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(scene.c_str(), &data));
-    _XUIOBJ* host = nullptr;
-    ASSERT_EQ(XUI_S_OK,
-              XuiCreateObjectFromData(static_cast<XUIObjectData*>(data->pChildren->At(0)), &host, 0, 0, 0));
-    xuitest::FreeData(data);
-    mRoots.push_back(host);
+    _XUIOBJ* host = BuildScene("<Host><Properties><Id>scene</Id></Properties>"
+                               "<XuiControl><Properties><Id>c</Id><Visual>XuiControl</Visual>"
+                               "<ImagePath>c.tga</ImagePath></Properties></XuiControl>"
+                               "<Timelines><Timeline><Id>c</Id><TimelineProp>ImagePath</TimelineProp>"
+                               "<KeyFrame><Time>0</Time><Prop>a.tga</Prop></KeyFrame>"
+                               "<KeyFrame><Time>10</Time><Prop>b.tga</Prop></KeyFrame>"
+                               "<KeyFrame><Time>20</Time><Prop>a.tga</Prop></KeyFrame>"
+                               "</Timeline></Timelines></Host>");
+    ASSERT_NE(nullptr, host);
     _XUIOBJ* control = XuiGetOuter(Xui::XuiFindChild(host, "c", nullptr));
     Xui::XuiControl* c = Xui::XuiControlFromHandle(control);
     ASSERT_NE(nullptr, c);
 
-    XUIMessage message;
-    XuiMessage(&message, XM_INIT_RESOURCES);
     // Caching is off at start: only the shown image is loaded.
-    XuiSendMessage(control, &message);
+    InitResources(control);
     ASSERT_NE(nullptr, VisualOf(control));
     EXPECT_EQ("c.tga", c->m_ImagePath);
     EXPECT_EQ(1u, c->m_ImageCache.Count());
@@ -250,7 +196,7 @@ TEST_F(XuiControlGLTest, AnimatedImagesArePreloadedIntoTheCache)
     Xui::XuiCachingImageEnable(1);
     GLTextureManager* manager = gxGetTextureManager();
     manager->m_uiLoadOrder = 77;
-    XuiSendMessage(control, &message);
+    InitResources(control);
     for (const char* name : {"a.tga", "b.tga", "c.tga"})
         EXPECT_NE(nullptr, c->m_ImageCache.Find(name)) << name;
     EXPECT_EQ(3u, c->m_ImageCache.Count());

@@ -33,24 +33,6 @@ protected:
         timeline->ctl.bLoop = -7;
     }
 
-    static XUIRESULT SetProperty(_XUIOBJ* hObj, const char* name, const XUIElementPropVal* value)
-    {
-        _XUIOBJ* part = XuiDynamicCast(hObj, Xui::XuiControl::s_hClass);
-        const XUIElementPropDef* def = nullptr;
-        XUIRESULT hr = XuiObjectGetPropertyDef(part, name, &def);
-        return XUI_FAILED(hr) ? hr : XuiObjectSetProperty(part, def->dwId, 0, value);
-    }
-
-    static XUIRESULT SetString(_XUIOBJ* hObj, const char* name, const char* text)
-    {
-        XUIElementPropVal value;
-        XUIElementPropVal_Construct(&value);
-        XUIElementPropVal_SetString(&value, text);
-        XUIRESULT hr = SetProperty(hObj, name, &value);
-        XUIElementPropVal_Destruct(&value);
-        return hr;
-    }
-
     static std::string PresenterText(_XUIOBJ* control, const char* id)
     {
         _XUIOBJ* presenter = Xui::XuiFindChild(VisualOf(control), id, nullptr);
@@ -387,7 +369,7 @@ TEST_F(XuiControlTest, HitTestByRectangleOrThroughTheVisual)
         {0, 145, 55, 0},
         {0, 105, 75, 0},
         // With effects the visual decides: it covers the left ten pixels,
-        // and its presenter (no effects of its own) all of them.
+        // and so does its plain element.
         {1, 105, 55, 1},
         {1, 130, 55, 0},
         {1, 145, 55, 0},

@@ -123,14 +123,7 @@ protected:
         return child ? XuiGetOuter(child) : nullptr;
     }
 
-    std::vector<_XUIOBJ*> Children()
-    {
-        std::vector<_XUIOBJ*> children;
-        _XUIOBJ* child = nullptr;
-        for (XuiElementGetFirstChild(mCanvasHandle, &child); child; XuiElementGetNext(child, &child))
-            children.push_back(XuiGetOuter(child));
-        return children;
-    }
+    std::vector<_XUIOBJ*> Children() { return ChildrenOf(mCanvasHandle); }
 
     size_t UnlinkedCount(uint32_t layer) { return mCanvas->m_UnlinkedScenes[layer].size(); }
 

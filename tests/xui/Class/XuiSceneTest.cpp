@@ -38,6 +38,10 @@ TEST_F(XuiSceneTest, CreateJoinsBasePathAndFileName)
         {"Data/UI/", "Data/UI/Page1.xui", "Data/UI/Page1.xui", "Data/UI/"},
         // A file in a folder below the base path.
         {"Data/UI", "Sub/Page.xui", "Data/UI/Sub/Page.xui", "Data/UI/Sub/"},
+        {"Data/UI", "Data/UI/Page1.xui", "Data/UI/Page1.xui", "Data/UI/"},
+        // Only whole folder names are taken as the repeated base path.
+        {"Data/Book/", "Dialogs/a.xui", "Data/Book/Dialogs/a.xui", "Data/Book/Dialogs/"},
+        {"Data/UI", "Data/UIx/p.xui", "Data/UI/Data/UIx/p.xui", "Data/UI/Data/UIx/"},
         // Leading separators go; a trailing run becomes one "/".
         {"/Data/UI//", "/Page1.xui", "Data/UI/Page1.xui", "Data/UI/"},
         {nullptr, "Data/UI/Page1.xui", "Data/UI/Page1.xui", "Data/UI/"},

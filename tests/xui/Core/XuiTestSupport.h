@@ -109,6 +109,16 @@ inline const char* const kBuiltinClasses[] = {
     "XuiMessageBox", "XuiNineGrid",
 };
 
+// The outer handles of the object's children, in child order.
+inline std::vector<_XUIOBJ*> ChildrenOf(_XUIOBJ* parent)
+{
+    std::vector<_XUIOBJ*> children;
+    _XUIOBJ* child = nullptr;
+    for (XuiElementGetFirstChild(parent, &child); child; XuiElementGetNext(child, &child))
+        children.push_back(XuiGetOuter(child));
+    return children;
+}
+
 // Starts the runtime with the built-in classes and the class tree; at the end
 // destroys the test's objects and checks that every probe instance is gone
 // and no class stays registered.

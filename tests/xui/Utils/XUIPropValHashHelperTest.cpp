@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "xui/Utils/XUIPropValHashHelper.h"
 
 namespace {
@@ -24,6 +26,33 @@ TEST(XUIPropValHashHelper, EqualValuesShareOneIndex)
     EXPECT_NE(a.strVal, pool.mValues[0].strVal);  // the pool keeps its own copy
     XUIElementPropVal_Destruct(&a);
     XUIElementPropVal_Destruct(&b);
+}
+
+TEST(XUIPropValHashHelper, TheTableGrowsWithTheValuesAndFindsThemAll)
+{
+    // Round floats hash alike in their low bits; a large scene must not pile
+    // them into a few chains, and growing must not lose a value.
+    Xui::XUIPropValHashHelper pool;
+    const int n = 3000;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < n; ++k) {
+            XUIElementPropVal v;
+            XUIElementPropVal_Construct(&v);
+            XUIElementPropVal_SetFloat(&v, static_cast<float>(k));
+            EXPECT_EQ(k, pool.AddElement(v)) << "pass " << pass;
+            XUIElementPropVal_Destruct(&v);
+        }
+    }
+    EXPECT_EQ(static_cast<size_t>(n), pool.mValues.size());
+    EXPECT_GE(pool.mBuckets.size(), static_cast<size_t>(n));
+    size_t longest = 0;
+    for (auto* node : pool.mBuckets) {
+        size_t length = 0;
+        for (; node; node = node->next)
+            ++length;
+        longest = std::max(longest, length);
+    }
+    EXPECT_LE(longest, 12u) << "a chain as long as a fixed table would make it";
 }
 
 TEST(XUIPropValHashHelper, TagsKeepValuesApart)

@@ -1,0 +1,146 @@
+// Scene cache: loading a scene's ".xub" cache beside parsing and converting
+// its ".xui" text, for each sample scene and a generated scene of about 500
+// elements.
+#include "BenchMain.h"
+#include "xui/Core/XuiAlloc.h"
+#include "xui/Core/XuiObject.h"
+#include "xui/Core/XuiObjectDataBinary.h"
+#include "xui/Core/XuiParser.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Scene {
+    std::string name;
+    std::string xui; // path of the scene file in the scratch folder
+    std::string xub;
+};
+
+void Free(XUIObjectData* data)
+{
+    XUIObjectData_Destruct(data);
+    XuiFree(data);
+}
+
+// Loads the scene again and again from its text, or from its cache.
+void Load(benchmark::State& state, const Scene* scene, bool fromCache)
+{
+    for (auto _ : state) {
+        XUIObjectData* data = nullptr;
+        XUIRESULT hr = fromCache ? _XuiLoadObjectDataFromBinary(scene->xub.c_str(), &data)
+                                 : XuiLoadObjectDataFromText(scene->xui.c_str(), &data);
+        if (XUI_FAILED(hr)) {
+            state.SkipWithError("the scene did not load");
+            break;
+        }
+        Free(data);
+    }
+}
+
+// A scene of `count` elements: groups of images, buttons and texts with their
+// properties, and a timeline over some of them.
+std::string GeneratedScene(int count)
+{
+    std::ostringstream x;
+    x << "<XuiCanvas><Properties><Width>480</Width><Height>272</Height></Properties>\n"
+      << "<XuiScene><Properties><Id>Generated</Id><Width>480</Width><Height>272</Height></Properties>\n";
+    int made = 0;
+    for (int g = 0; made < count; ++g) {
+        x << "<XuiGroup><Properties><Id>group" << g << "</Id><Width>200</Width><Position>" << g % 7 * 10 << ","
+          << g % 5 * 10 << ",0</Position></Properties>\n";
+        ++made;
+        for (int i = 0; i < 9 && made < count; ++i, ++made) {
+            const int n = made;
+            switch (i % 3) {
+            case 0:
+                x << "<XuiImage><Properties><Id>image" << n << "</Id><Width>" << 20 + n % 40
+                  << "</Width><Height>30</Height><Position>" << n % 400 << "," << n % 200
+                  << ",0</Position><ImagePath>Data/UI/Images/item" << n % 17
+                  << ".png</ImagePath><SizeMode>2</SizeMode><Opacity>0.5</Opacity></Properties></XuiImage>\n";
+                break;
+            case 1:
+                x << "<XuiButton><Properties><Id>button" << n << "</Id><Width>80</Width><Height>24</Height>"
+                  << "<Position>" << n % 300 << ",40,0</Position><Visual>XuiButton</Visual><Text>Go " << n
+                  << "</Text><PressKey>16</PressKey></Properties></XuiButton>\n";
+                break;
+            default:
+                x << "<XuiText><Properties><Id>text" << n << "</Id><Width>120</Width><Height>20</Height>"
+                  << "<Text>Line " << n << "</Text><Show>" << (n % 2 ? "true" : "false")
+                  << "</Show></Properties></XuiText>\n";
+                break;
+            }
+        }
+        x << "</XuiGroup>\n";
+    }
+    x << "<Timelines><NamedFrames><NamedFrame><Name>Intro</Name><Time>0</Time></NamedFrame>"
+      << "<NamedFrame><Name>Idle</Name><Time>60</Time><Command>stop</Command></NamedFrame></NamedFrames>\n";
+    for (int g = 0; g < 20; ++g) {
+        x << "<Timeline><Id>group" << g << "</Id><TimelineProp>Opacity</TimelineProp>"
+          << "<TimelineProp>Position</TimelineProp>"
+          << "<KeyFrame><Time>0</Time><Prop>0</Prop><Prop>0," << g << ",0</Prop></KeyFrame>"
+          << "<KeyFrame><Time>30</Time><Interpolation>2</Interpolation><EaseScale>100</EaseScale><Prop>1</Prop>"
+          << "<Prop>10," << g << ",0</Prop></KeyFrame></Timeline>\n";
+    }
+    x << "</Timelines></XuiScene></XuiCanvas>\n";
+    return x.str();
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/scene_cache_bench_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir || XUI_FAILED(XuiInit()) || XUI_FAILED(XuiBuildInheritingTree())) {
+        fprintf(stderr, "scene_cache_bench: cannot set up\n");
+        return 1;
+    }
+    static std::vector<Scene> scenes;
+    for (const char* name : {"Acceptance", "AcceptanceSkin", "Skin", "TitlePage"})
+        scenes.push_back({name, ReadAll(std::string(SB_SAMPLE_DIR) + "/Data/UI/" + name + ".xui"), ""});
+    scenes.push_back({"Generated500", GeneratedScene(500), ""});
+
+    std::vector<bench::Ratio> ratios;
+    for (Scene& scene : scenes) {
+        const std::string text = scene.xui;
+        scene.xui = std::string(dir) + "/" + scene.name + ".xui";
+        scene.xub = std::string(dir) + "/" + scene.name + ".xub";
+        WriteAll(scene.xui, text);
+        XUIObjectData* data = nullptr;
+        if (XUI_FAILED(XuiLoadObjectDataFromBinary(scene.xui.c_str(), &data))) {
+            fprintf(stderr, "scene_cache_bench: %s does not load\n", scene.name.c_str());
+            continue;
+        }
+        Free(data);
+        benchmark::RegisterBenchmark(("Scene/ParseXui/" + scene.name).c_str(), Load, &scene, false);
+        benchmark::RegisterBenchmark(("Scene/LoadXub/" + scene.name).c_str(), Load, &scene, true);
+        ratios.push_back({"scene .xub load vs .xui parse", ".xub load vs .xui parse, " + scene.name,
+                          "Scene/ParseXui/" + scene.name, "Scene/LoadXub/" + scene.name, 5.0, true});
+    }
+    int result = bench::Main(argc, argv, ratios);
+    for (const Scene& scene : scenes) {
+        remove(scene.xui.c_str());
+        remove(scene.xub.c_str());
+    }
+    rmdir(dir);
+    XuiUninit();
+    return result;
+}

@@ -1,0 +1,5 @@
+#include "HUD/IndicatorScene.h"
+
+void IndicatorScene::EnterNewPage() {}
+
+void IndicatorScene::NotifyIndicatorDone(Tomora::IndicatorType) {}

@@ -1,0 +1,17 @@
+// "ZuziDorHUD_Mini": the compact book HUD with its page arrows and the page
+// hint button.
+#pragma once
+#include "xui/Core/XuiObjectImplBase.h"
+
+class IndicatorScene;
+
+class ZuziDorHUD_Mini : public XuiObjectImplBase<ZuziDorHUD_Mini> {
+public:
+    static constexpr const char* kClassName = "ZuziDorHUD_Mini";
+    static constexpr const char* kBaseClassName = "XuiScene";
+
+    // The page-hint scene behind the "Indicator" child, or null.
+    IndicatorScene* GetIndicatorScene();
+    // Refreshes the arrows from the current scene state.
+    XUIRESULT UpdateUI();
+};

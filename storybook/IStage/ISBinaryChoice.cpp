@@ -1,0 +1,7 @@
+#include "IStage/ISBinaryChoice.h"
+
+namespace IStage {
+
+void ISBinaryChoice::PushDown() {}
+
+}  // namespace IStage

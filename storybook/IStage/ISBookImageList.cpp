@@ -1,0 +1,7 @@
+#include "IStage/ISBookImageList.h"
+
+// No book carries an image list yet.
+int ISCore_LoadBookImageList()
+{
+    return 0;
+}

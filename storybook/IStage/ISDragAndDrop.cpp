@@ -1,0 +1,7 @@
+#include "IStage/ISDragAndDrop.h"
+
+namespace IStage {
+
+void ISDragAndDrop::PushDown() {}
+
+}  // namespace IStage

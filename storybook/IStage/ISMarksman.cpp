@@ -1,0 +1,7 @@
+#include "IStage/ISMarksman.h"
+
+namespace IStage {
+
+void ISMarksman::PushDown() {}
+
+}  // namespace IStage

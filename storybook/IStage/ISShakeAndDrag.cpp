@@ -1,0 +1,7 @@
+#include "IStage/ISShakeAndDrag.h"
+
+namespace IStage {
+
+void ISShakeAndDrag::PopDownShakeAndDrag() {}
+
+}  // namespace IStage

@@ -1,0 +1,151 @@
+#include "IStage/ISStageClasses.h"
+
+// The stage registers the classes of the later folders too (HUD, controls,
+// activity scenes, mini-game scenes): their headers are the only way back.
+#include "HUD/ActivityHUD.h"
+#include "HUD/IndicatorScene.h"
+#include "HUD/ZuziDorHUD_Mini.h"
+#include "IStage/ISActiveText.h"
+#include "IStage/ISAutoNavigateScene.h"
+#include "IStage/ISBinaryChoice.h"
+#include "IStage/ISButton.h"
+#include "IStage/ISDragAndDrop.h"
+#include "IStage/ISDragableControl.h"
+#include "IStage/ISDynamicVisualScene.h"
+#include "IStage/ISGlossaryManager.h"
+#include "IStage/ISListGroup.h"
+#include "IStage/ISMarksman.h"
+#include "IStage/ISMediaText.h"
+#include "IStage/ISMessageBox.h"
+#include "IStage/ISMiniGameScene.h"
+#include "IStage/ISRootPopupScene.h"
+#include "IStage/ISScene.h"
+#include "IStage/ISShakeAndDrag.h"
+#include "IStage/ISTouchAnimation.h"
+#include "IStage/ISWordBuildItemOri.h"
+
+namespace IStage {
+
+namespace {
+
+// The instance of a class whose own code is not there yet: it passes every
+// message on to its base.
+class StagePlaceholder : public XuiObjectImplBase<StagePlaceholder> {};
+
+constexpr size_t kStageClassCount = 71;
+
+// The handles of the placeholder rows, one slot per row.
+_XUICLASS* g_PlaceholderHandles[kStageClassCount];
+
+template <class T>
+StageClassRow Row()
+{
+    return StageClassRow{T::kClassName, T::kBaseClassName, &T::_ObjectProc, &T::CreateInstance,
+                         &T::DestroyInstance, &T::_GetPropDef, &T::s_hClass};
+}
+
+StageClassRow Placeholder(const char* name, const char* base)
+{
+    return StageClassRow{name,
+                         base,
+                         &StagePlaceholder::_ObjectProc,
+                         &StagePlaceholder::CreateInstance,
+                         &StagePlaceholder::DestroyInstance,
+                         nullptr,
+                         nullptr};
+}
+
+StageClassRow* BuildRows()
+{
+    static StageClassRow rows[kStageClassCount] = {
+        Row<ISSceneBase>(),
+        Row<ISScene>(),
+        Placeholder("ISCamera", "XuiControl"),
+        Row<ISMediaText>(),
+        Row<ISActiveText>(),
+        Row<ISTouchAnimation>(),
+        Placeholder("ISAnimation", "XuiControl"),
+        Placeholder("ISDragableImage", "XuiDragableItem"),
+        Placeholder("ISDragableContainer", "XuiDragableContainer"),
+        Placeholder("ISCircleSlider", "XuiSlider"),
+        Placeholder("ISSFXControl", "XuiControl"),
+        Placeholder("ISAutoButton", "XuiButton"),
+        Placeholder("ISBinaryChoiceButton", "XuiButton"),
+        Row<ISButton>(),
+        Row<ISDynamicVisualScene>(),
+        Placeholder("ISVisualTransActionScene", "XuiScene"),
+        Row<ISMiniGameScene>(),
+        Row<ISAutoNavigateScene>(),
+        Row<ISRootPopupScene>(),
+        Row<ISMessageBox>(),
+        Placeholder("ISActivityMessageBox", "XuiMessageBox"),
+        Placeholder("ISRewardPage", "ISMessageBox"),
+        Placeholder("ISRewardScene", "ISScene"),
+        Placeholder("ZuziDorHUD", "XuiScene"),
+        Row<ZuziDorHUD_Mini>(),
+        Placeholder("MiniGameHUD", "XuiScene"),
+        Row<ActivityHUD>(),
+        Row<ISGlossaryManager>(),
+        Placeholder("ISCatchObjectVehicle", "XuiControl"),
+        Placeholder("ISCatchObjectItemFrame", "XuiControl"),
+        Placeholder("ISCatchObjectBlocker", "XuiControl"),
+        Placeholder("ISSeaCatchScene", "XuiScene"),
+        Placeholder("CatchObjectHUD", "MiniGameHUD"),
+        Placeholder("ISSortedRenderGroup", "XuiRadioGroup"),
+        Placeholder("ISAccelerometer", "XuiControl"),
+        Placeholder("ISCollisionData", "XuiElement"),
+        Placeholder("ISCharacter", "ISTouchAnimation"),
+        Row<ISDragableControl>(),
+        Placeholder("ISSoundSequence", "XuiSoundXAudio"),
+        Row<ISShakeAndDrag>(),
+        Placeholder("ISShakeHint", "ISMessageBox"),
+        Row<ISMarksman>(),
+        Placeholder("ISCutTheRope", "XuiMessageBox"),
+        // The UI runtime knows this class only under the misspelt name.
+        Placeholder("ISNotfiableSlider", "XuiSlider"),
+        Placeholder("ISWordBuildItem", "XuiDragableItem"),
+        Row<ISWordBuildItemOri>(),
+        Placeholder("ISScriptContainer", "XuiControl"),
+        Row<ISDragAndDrop>(),
+        Placeholder("ISDynamicContainer", "XuiControl"),
+        Placeholder("ISDragAndDropContainer", "ISDynamicContainer"),
+        Placeholder("ISWordContainer", "ISDynamicContainer"),
+        Placeholder("ISNoFocusControl", "XuiControl"),
+        Placeholder("ISPhysicsScene", "ISScene"),
+        Placeholder("ISPhysicsControl", "ISTouchAnimation"),
+        Placeholder("ISPhysicsPolygon", "ISPhysicsControl"),
+        Placeholder("ISPhysicsCircle", "ISPhysicsControl"),
+        Placeholder("ISPhysicsRope", "ISPhysicsControl"),
+        Placeholder("ISEOBAnswer", "ISWordContainer"),
+        Row<ISListGroup>(),
+        Placeholder("ISAnimationModulator", "XuiControl"),
+        Placeholder("ISICanRead", "ISPhysicsScene"),
+        Placeholder("ISGlideControl", "ISPhysicsPolygon"),
+        Placeholder("ISGlideButton", "XuiButton"),
+        Placeholder("ISCullControl", "XuiControl"),
+        Placeholder("ISTracing", "XuiMessageBox"),
+        Placeholder("ISCheatSetting", "ISScene"),
+        Row<IndicatorScene>(),
+        Placeholder("ISIndicatorButton", "XuiButton"),
+        Placeholder("ISActivityScene", "ISScene"),
+        Row<ISBinaryChoice>(),
+        Placeholder("ISSlidingTouchAnim", "ISTouchAnimation"),
+    };
+    for (size_t i = 0; i < kStageClassCount; ++i) {
+        if (!rows[i].handle)
+            rows[i].handle = &g_PlaceholderHandles[i];
+    }
+    return rows;
+}
+
+}  // namespace
+
+StageClassRow* StageClassRows(size_t* count)
+{
+    static StageClassRow* rows = BuildRows();
+    if (count)
+        *count = kStageClassCount;
+    return rows;
+}
+
+}  // namespace IStage

@@ -1,0 +1,83 @@
+// The enumerations and small records that the book engine shares with its
+// page states, the stage, the activities, the HUD and the progress archives.
+#pragma once
+
+namespace Tomora {
+
+// The kind of a page hint: 0 "MNR", 1 "DNR", 2 "BNR", 3 "FND", -1 none.
+typedef int IndicatorType;
+
+// The page states of the engine's machine.
+enum ESpreadState {
+    ESS_Dummy = 1,
+    ESS_Intro = 2,
+    ESS_ReadStory = 3,
+    ESS_Interacting = 4,
+    ESS_Outro = 5,
+    ESS_Loading = 6,
+    ESS_Activity = 7,
+    ESS_MiniGame = 8,
+};
+
+enum EReadMode {
+    ERM_ReadToMe = 0,
+    ERM_ReadWithMe = 1,
+    ERM_ReadOnMyOwn = 2,
+};
+
+// Levels 1 to 3 are the book's reading levels; 0 stands for all of them
+// where a caller filters by level.
+enum ELevelId {
+    ELI_Invalid = -1,
+    ELI_AllLevel = 0,
+    ELI_Level1 = 1,
+    ELI_Level2 = 2,
+    ELI_Level3 = 3,
+};
+
+enum EHUDCommand {
+    EHCMD_PrevPage = 1,
+    EHCMD_NextPage = 2,
+    EHCMD_PlayStory = 3,
+    EHCMD_Activity = 4,
+    EHCMD_StopActivity = 5,
+    EHCMD_ReplayActivity = 6,
+    EHCMD_SkipActivity = 7,
+};
+
+// Value 10 (binary choice) has no registered name and comes only from code.
+enum EActivityType {
+    EACTS_INVALID = 0,
+    EACTS_GENARAL = 1,
+    EACTS_NORMALACTIVITY = 2,
+    EACTS_SHAKEANDDRAG = 3,
+    EACTS_ENDOFBOOK = 4,
+    EACTS_MARKSMAN = 5,
+    EACTS_CUTTHEROPE = 6,
+    EACTS_DRAGANDDROP = 7,
+    EACTS_WORDBUILD = 8,
+    EACTS_LETTERTRACING = 9,
+    EACTS_BINARYCHOICE = 10,
+};
+
+enum EMiniGameID {
+    MGID_INVALID = -1,
+    MGID_ONE = 0,
+    MGID_TWO = 1,
+    MGID_THREE = 2,
+    MGID_MAX = 3,
+};
+
+enum EAnswerState {
+    EAS_None = 0,
+    EAS_Correct = 1,
+    EAS_Wrong = 3,
+};
+
+// One first answer of an activity run.
+struct AnswerPool {
+    EAnswerState mState = EAS_None;
+    int mId = -1;
+};
+
+} // namespace Tomora

@@ -1,0 +1,54 @@
+// The player's progress: five archives (level, achievement, misc, tutorial,
+// reading path) read once from "Book.dat" in the player's data folder when the
+// title starts and written back whole when progress is saved.
+#pragma once
+#include "UserProfile/ISerializable.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class PlayerProfile {
+public:
+    explicit PlayerProfile(const std::string& path);
+    virtual ~PlayerProfile();
+    PlayerProfile(const PlayerProfile&) = delete;
+    PlayerProfile& operator=(const PlayerProfile&) = delete;
+
+    // Reads the file into the archives; a missing, foreign or other-schema
+    // file leaves every archive as it is. Every outcome is traced.
+    void load();
+    // Writes every archive; false (traced) when the file could not be written
+    // whole, and the old file then stays as it was.
+    bool save();
+
+    // The archive of T's id, created and registered when missing.
+    template <class T>
+    T* data_of()
+    {
+        const int id = T::ProfileID;
+        auto it = mArchives.find(id);
+        if (it != mArchives.end())
+            return static_cast<T*>(it->second);
+        T* archive = new T();
+        mArchives[id] = archive;
+        return archive;
+    }
+
+    // Creates and registers the default archive of every id 0 to 4 that has
+    // none, and sets the file's schema and signature.
+    void registerTitleArchives();
+
+    const std::string& getFilePath() const { return mFilePath; }
+
+private:
+    std::string mFilePath;
+    // Ascending id order is the order of the records in the file.
+    std::map<int, ISerializable*> mArchives;
+    uint32_t mSchema;
+    uint32_t mMagic;
+};
+
+// The profile of the running title, never null: the player's data folder +
+// "Book.dat", with its five archives registered on the first call.
+PlayerProfile* GetTitleArchiver();

@@ -1,0 +1,151 @@
+// The sample book's reading path and sliding words, loaded from a copy of
+// sample/Data as the book engine loads them.
+#include "ConfigSystem/ConfigFile.h"
+#include "DataBase/BranchPath.h"
+#include "DataBase/SlidingSisiBase.h"
+#include "DataBaseTestSupport.h"
+#include "GEBase/File.h"
+#include "Tomora/PageResource.h"
+#include "Tomora/QzEngine.h"
+#include "Tomora/SpreadResource.h"
+#include "ZuziDor/ZuziDorConfig.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class SampleBookContentTest : public DataBaseTest {
+protected:
+    void SetUp() override
+    {
+        DataBaseTest::SetUp();
+        std::string copy = "cp -r '" + std::string(SB_SOURCE_DIR) + "/sample/Data' '" + mFolder + "/'";
+        ASSERT_EQ(0, system(copy.c_str()));
+        book = mFolder + "/Data/Sample/";
+    }
+
+    std::string book;
+};
+
+TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
+{
+    std::vector<Tomora::SpreadResource*> spreads;
+    const std::vector<std::vector<std::string>> pages = {{"Page1", "Page2"}, {"Game", "Page3", "Secret"}};
+    for (size_t s = 0; s < pages.size(); ++s) {
+        auto* spread = new Tomora::SpreadResource();
+        spread->spreadName = "Spread" + std::to_string(s + 1);
+        spread->spreadIndex = static_cast<int>(s);
+        for (const std::string& name : pages[s]) {
+            auto* page = new Tomora::PageResource();
+            page->pageName = name;
+            page->pageIndex = static_cast<int>(spread->pageList.size());
+            spread->pageList.push_back(page);
+        }
+        spreads.push_back(spread);
+    }
+    spreads[1]->pageList[0]->miniGameID = Tomora::MGID_ONE;
+    Tomora::QzEngine::instance().setBookBasePath(book);
+
+    BranchPath path;
+    std::string out = tracesOf([&] {
+        EXPECT_TRUE(path.init(book + "FlowChart.xml"));
+        path.BridgeTo(spreads);
+    });
+    Tomora::QzEngine::instance().setBookBasePath("");
+    EXPECT_EQ("", out);
+
+    BranchPath::_NodeInfo first;
+    ASSERT_TRUE(path.getFirstNodeInfo(first));
+    EXPECT_EQ("Spread1", first.spreadName);
+    EXPECT_EQ("Page1", first.pageName);
+    int id = spreads[0]->pageList[0]->bridgeIdOfPathing;
+    std::vector<BranchPath::_NodeInfo> next;
+    ASSERT_TRUE(path.getNextNodeInfo(id, next));
+    ASSERT_EQ(1u, next.size());
+    EXPECT_EQ("Page2", next[0].pageName);
+
+    // Page2 offers the game or Page3; every page is bound, with a thumbnail
+    // that exists.
+    EXPECT_TRUE(path.isNextNodeBranching(spreads[0]->pageList[1]->bridgeIdOfPathing));
+    for (Tomora::SpreadResource* spread : spreads) {
+        for (Tomora::PageResource* page : spread->pageList) {
+            BranchPath::_NodeInfo info;
+            ASSERT_TRUE(path.getNodeInfo(page->bridgeIdOfPathing, info)) << page->pageName;
+            EXPECT_EQ(page->pageIndex, info.pageIndex);
+            EXPECT_TRUE(File::isFileExist(info.thumbnail.c_str())) << info.thumbnail;
+        }
+        delete spread;
+    }
+}
+
+TEST_F(SampleBookContentTest, SlidingWordsLoadAndCache)
+{
+    // The book keys as the engine reads them, relative to the title folder.
+    ASSERT_TRUE(gConfigFile.load((mFolder + "/Data/config").c_str()));
+    std::string type, database, audio;
+    EXPECT_TRUE(ZuziDorConfig::GetBookParam(type, "SISIType", "Sample"));
+    EXPECT_TRUE(ZuziDorConfig::GetBookParam(database, "SlidingDatabase", "Sample"));
+    EXPECT_TRUE(ZuziDorConfig::GetBookParam(audio, "SlidingAudioFilesPath", "Sample"));
+    gConfigFile.unload();
+    EXPECT_EQ("SlidingSISI", type);
+    EXPECT_EQ('/', audio.back());
+    const std::string xml = mFolder + "/" + database;
+    EXPECT_EQ(book + "Sliding/Sliding.xml", xml);
+
+    SlidingSisiBase db;
+    std::string out = tracesOf([&] { EXPECT_TRUE(db.load(xml)); });
+    EXPECT_EQ("", out);
+
+    const SlidingWord* cat = nullptr;
+    ASSERT_TRUE(db.getSlidingWord("cat", cat));
+    EXPECT_EQ(3u, cat->letterList.size());
+    const SlidingWord* lamb = nullptr;
+    ASSERT_TRUE(db.getSlidingWord("lamb", lamb));
+    const SlidingPhoneme* silent = lamb->findSilentLetter();
+    ASSERT_NE(nullptr, silent);
+    EXPECT_EQ("b", silent->name);
+    EXPECT_FALSE(silent->audioSeq.empty());
+    std::vector<int> attached;
+    EXPECT_TRUE(lamb->findAttachPhoneme(2, attached));
+    EXPECT_EQ(2u, attached.size());
+    const SlidingWord* the = nullptr;
+    ASSERT_TRUE(db.getSlidingWord("the", the));
+    EXPECT_TRUE(the->bSightWord);
+
+    // Every sound the words name is in the book's audio folder.
+    auto expectAudio = [&](const std::string& file) {
+        if (!file.empty()) {
+            EXPECT_TRUE(File::isFileExist((mFolder + "/" + audio + file).c_str())) << file;
+        }
+    };
+    for (const auto& entry : db.mSlidingWords) {
+        const SlidingWord& word = *entry.second;
+        expectAudio(word.wordAudio.fileName);
+        for (const _audioSeqPkg& seq : word.audioSeq)
+            expectAudio(seq.filePath);
+        for (const SlidingPhoneme* unit : word.letterList) {
+            expectAudio(unit->fileName);
+            for (const _audioSeqPkg& seq : unit->audioSeq)
+                expectAudio(seq.filePath);
+        }
+    }
+
+    // The cache written beside the copy serves a second load without the XML.
+    ASSERT_TRUE(db.saveToBin(xml));
+    EXPECT_TRUE(File::isFileExist((book + "Sliding/Sliding.sldb").c_str()));
+    ASSERT_EQ(0, std::remove(xml.c_str()));
+    SlidingSisiBase cached;
+    out = tracesOf([&] { EXPECT_TRUE(cached.load(xml)); });
+    EXPECT_EQ("", out);
+    ASSERT_EQ(db.mSlidingWords.size(), cached.mSlidingWords.size());
+    for (auto a = db.mSlidingWords.begin(), b = cached.mSlidingWords.begin(); a != db.mSlidingWords.end(); ++a, ++b) {
+        EXPECT_EQ(a->first, b->first);
+        EXPECT_EQ(a->second->letterList.size(), b->second->letterList.size());
+    }
+    ASSERT_TRUE(cached.getSlidingWord("lamb", lamb));
+    ASSERT_NE(nullptr, lamb->findSilentLetter());
+    EXPECT_EQ("b", lamb->findSilentLetter()->name);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// The stage acceptance module: an application module that the host loads in
+// place of the title. It boots the application framework like the title
+// does, loads the player's progress, starts the stage in its three steps
+// (printing "stage: <step> 0x<result>"), runs one stage frame and renders the
+// stage every application frame, hands the device input to the stage module,
+// and saves all progress and shuts the stage down on exit.
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "BaseFramework/AppGameManager.h"
+#include "GeneralLibrary/InputSystem/InputMessage.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISStageContext.h"
+#include "IStage/IStageModule.h"
+#include "Platform/Quorvel/EgApp.h"
+#include "Tomora/QzEngine.h"
+#include "UserProfile/PlayerProfile.h"
+#include "ZuziDor/ZuziDor.h"
+
+namespace stageacceptance {
+
+// The book scene caps its step before the stage caps it again at 300 ms.
+constexpr int kBookSceneMaxStep = 100;
+
+bool g_EngineStarted = false;
+
+void Report(const char* step, int result)
+{
+    printf("stage: %s 0x%08x\n", step, unsigned(result));
+}
+
+long Enter()
+{
+    // The title's boot does this from its first game state; here there is
+    // none, so the device listeners start with the module.
+    GetTheApp()->initDevice();
+    GetTitleArchiver()->load();
+    Report("ISCore_Init_Context", ISCore_Init_Context(nullptr));
+    Report("ISCore_Init_ZuziDorWithGL", ISCore_Init_ZuziDorWithGL());
+    Report("ISCore_Init_ZuziDorWithoutGL", ISCore_Init_ZuziDorWithoutGL(nullptr));
+    g_EngineStarted = true;
+    return 0;
+}
+
+long Exit()
+{
+    Report("ISCore_SaveAll", ISCore_SaveAll());
+    ISCore_Uninit();
+    if (g_EngineStarted) {
+        Tomora::QzEngine::shutDown();
+        g_EngineStarted = false;
+    }
+    return 0;
+}
+
+long Update(const float& dt)
+{
+    ISCore_RunFrame(std::min(int(dt * 1000.0f + 0.5f), kBookSceneMaxStep));
+    return 0;
+}
+
+long Render()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return ISCore_Render();
+}
+
+long MsgHandle(const InputMessage& input)
+{
+    IStage::IStageContext* context = IStage::g_pIStageContext;
+    if (context && context->m_pModule)
+        context->m_pModule->ProcessInput(&input);
+    return 0;
+}
+
+long Nothing() { return 0; }
+long NoError(const char*, bool) { return 0; }
+long NoResize(int, int, int, int) { return 0; }
+
+}  // namespace stageacceptance
+
+// This module is its own application: it registers its callbacks in place of
+// the book's.
+void appInitHook()
+{
+    appSetEnterCallback(stageacceptance::Enter);
+    appSetExitCallback(stageacceptance::Exit);
+    appSetUpdateCallback(stageacceptance::Update);
+    appSetRenderCallback(stageacceptance::Render);
+    appSetMsgHandleCallback(stageacceptance::MsgHandle);
+    appSetErrorCallback(stageacceptance::NoError);
+    appSetResizeCallback(stageacceptance::NoResize);
+    appPowerLowCallback(stageacceptance::Nothing);
+    appSuspendCallback(stageacceptance::Nothing);
+    appResumeCallback(stageacceptance::Nothing);
+}
+
+extern "C" __attribute__((visibility("default"))) boost::shared_ptr<Quorvel::Selk::CAppInterface>
+CreateApp(void* param)
+{
+    return boost::shared_ptr<Quorvel::Selk::CAppInterface>(new EgApp(param));
+}

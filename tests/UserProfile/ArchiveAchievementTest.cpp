@@ -1,0 +1,211 @@
+#include "ProfileTestSupport.h"
+
+#include "UserProfile/ArchiveAchievement.h"
+
+namespace {
+
+class ArchiveAchievementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gConfigFile.unload();
+        ASSERT_TRUE(gConfigFile.load(SB_TEST_DIR "/Data/achievements"));
+    }
+};
+
+TEST(ParseNumbersFromString, RangesListsAndNothing)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> numbers;
+    } cases[] = {
+        {"1-3, 7", {1, 2, 3, 7}},
+        {"5", {5}},
+        {"3-1", {}},
+        {"", {}},
+        {" ,, 4 ,2", {4, 2}},
+        {"x", {-1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseNumbersFromString(c.text), c.numbers) << c.text;
+}
+
+TEST_F(ArchiveAchievementTest, ConfigurationIsReadForEveryNumber)
+{
+    ArchiveAchievement archive;
+    ASSERT_EQ(archive.mAchievementCount, 8);
+    ASSERT_EQ(archive.mConfigs.size(), 8u);
+    AchievementConfig* climber = archive.GetAchievementConfig(6);
+    ASSERT_NE(climber, nullptr);
+    EXPECT_EQ(climber->id, 6);
+    EXPECT_EQ(climber->title, "Climber");
+    EXPECT_EQ(climber->description, "Reach level 3");
+    EXPECT_EQ(climber->slot, 2);
+    EXPECT_EQ(climber->params, (std::map<std::string, std::string>{{"targetLevel", "3"}}));
+    // Always-stored keys are there even when empty; "target" only when set.
+    EXPECT_EQ(archive.GetAchievementConfig(4)->params, (std::map<std::string, std::string>{{"interactable", "Bell"}}));
+    EXPECT_EQ(archive.GetAchievementConfig(1)->slot, -1);
+    EXPECT_EQ(archive.GetAchievementConfig(0), nullptr);
+    EXPECT_EQ(archive.GetAchievementConfig(9), nullptr);
+    EXPECT_EQ(archive.mStates.at(2).goal, 2);
+
+    std::map<int, AchievementData*> byType = archive.GetAchievementDataByType(EAT_MiniGameScore);
+    ASSERT_EQ(byType.size(), 1u);
+    EXPECT_EQ(byType.begin()->first, 3);
+    EXPECT_TRUE(archive.GetAchievementDataByType(EAT_TitleResumed).empty());
+}
+
+TEST_F(ArchiveAchievementTest, EventsCountByTheRuleOfTheirType)
+{
+    ArchiveAchievement archive;
+    struct Step {
+        int number;
+        const char* item;
+        bool earned;
+    } steps[] = {
+        // Type 1, spreads 2-4, goal 2.
+        {1, "3-0", false},
+        {1, "5-0", false},
+        {1, "3-0", false},  // already counted
+        {1, "4-1", true},
+        // Type 3, stories 1-5 and 6-9, goal 2.
+        {2, "2", false},
+        {2, "4", false},  // the same story
+        {2, "11", false},
+        {2, "7", true},
+        // Type 10, game 1, ranks 100, 200, 300, goal 1.
+        {3, "1-50.0", false},
+        {3, "1-150.0", true},   // low, rank 0
+        {3, "1-250.0", true},   // middle: earned again at rank 1
+        {3, "1-160.0", false},  // not a better rank
+        {3, "2-350.0", false},  // another game
+        {3, "1-350.0", true},   // high, rank 2
+        // Type 12, interactable Bell without target: the name is compared as
+        // given, before lowering.
+        {4, "Bell:Anything", false},
+        {4, "bell:x", false},
+        {4, "Bell", false},
+        // Type 6 with target level 3.
+        {6, "2", false},
+        {6, "3", true},
+        // Type 11: the first letter must be the story's.
+        {7, "Quail", false},
+        {7, "quiet", false},
+        {7, "", false},
+        {7, "Queen", true},
+        // Any other type passes; letters are compared lower-cased.
+        {8, "Tree", false},
+        {8, "TREE", false},
+        {8, "", false},
+        {8, "", true},  // an empty item counts every time
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(archive.checkAchievement(s.number, s.item), s.earned) << s.number << " " << s.item;
+
+    EXPECT_EQ(archive.mStates[1].ids, (std::vector<std::string>{"3-0", "4-1"}));
+    EXPECT_EQ(archive.mStates[2].ids, (std::vector<std::string>{"story1spread", "story2spread"}));
+    EXPECT_EQ(archive.mStates[3].ids, (std::vector<std::string>{"low", "middle", "high"}));
+    EXPECT_EQ(archive.getAchievementRank(3), 2);
+    EXPECT_EQ(archive.mStates[4].ids, (std::vector<std::string>{"bell:anything", "bell"}));
+    EXPECT_EQ(archive.mStates[7].ids, (std::vector<std::string>{"quail", "queen"}));
+    EXPECT_EQ(archive.mStates[8].ids, (std::vector<std::string>{"tree"}));
+    EXPECT_EQ(archive.mStates[8].count, 3);
+    EXPECT_TRUE(archive.getAchievementState(6));
+    EXPECT_FALSE(archive.isAchievementNotified(6));
+    archive.setAchievementNotified(6, true);
+    EXPECT_TRUE(archive.isAchievementNotified(6));
+    // Unknown numbers answer nothing and change nothing.
+    EXPECT_FALSE(archive.checkAchievement(42, "x"));
+    EXPECT_FALSE(archive.getAchievementState(42));
+    archive.setAchievementNotified(42, true);
+    EXPECT_EQ(archive.mStates.count(42), 0u);
+}
+
+TEST_F(ArchiveAchievementTest, AnswerItemsAreNumberedWithinARun)
+{
+    ArchiveAchievement archive;
+    EXPECT_FALSE(archive.checkAchievement(5, "7-1-0-2"));
+    ASSERT_EQ(archive.mStates[5].ids.size(), 1u);
+    const std::string first = archive.mStates[5].ids[0];
+    ASSERT_EQ(first.compare(0, 8, "7-1-0-2-"), 0) << first;
+    int k = atoi(first.c_str() + 8);
+    EXPECT_FALSE(archive.checkAchievement(5, "7-1-0-2"));
+    EXPECT_EQ(archive.mStates[5].ids[1], "7-1-0-2-" + std::to_string(k + 1));
+
+    // A later run's counter meets what an earlier run stored: a duplicate.
+    ArchiveAchievement later;
+    later.mStates[5].ids = {"7-1-0-2-" + std::to_string(k + 2)};
+    EXPECT_FALSE(later.checkAchievement(5, "7-1-0-2"));
+    EXPECT_EQ(later.mStates[5].count, 0);
+
+    // Items are cut to 63 characters, the number included.
+    EXPECT_FALSE(archive.checkAchievement(5, std::string(100, 'a')));
+    EXPECT_EQ(archive.mStates[5].ids[2], std::string(63, 'a'));
+}
+
+TEST_F(ArchiveAchievementTest, ClearAllEarnsAgainFromZeroWithTheSameGoal)
+{
+    ArchiveAchievement archive;
+    EXPECT_FALSE(archive.checkAchievement(2, "2"));
+    EXPECT_TRUE(archive.checkAchievement(2, "7"));
+    archive.clearAll();
+    const AchievementData& data = archive.mStates[2];
+    EXPECT_FALSE(data.achieved);
+    EXPECT_EQ(data.count, 0);
+    EXPECT_TRUE(data.ids.empty());
+    EXPECT_EQ(data.goal, 2);
+    EXPECT_FALSE(archive.checkAchievement(2, "2"));
+    EXPECT_TRUE(archive.checkAchievement(2, "7"));
+
+    archive.resetAchievementCount(2);
+    EXPECT_EQ(archive.mStates[2].count, 0);
+    EXPECT_TRUE(archive.getAchievementState(2));
+}
+
+TEST_F(ArchiveAchievementTest, MissingConfigurationCountsNothing)
+{
+    gConfigFile.unload();
+    ArchiveAchievement archive;
+    EXPECT_EQ(archive.mAchievementCount, 0);
+    EXPECT_TRUE(archive.GetAchievementDataByType(EAT_ReadOnMyOwn).empty());
+    EXPECT_FALSE(archive.checkAchievement(1, "3-0"));
+}
+
+TEST_F(ArchiveAchievementTest, RecordsReplaceTheStatesTheyNameAndKeepTheRest)
+{
+    std::string folder = freshTestFolder("UserProfile");
+    ArchiveAchievement archive;
+    std::string record = slots({2,  //
+                                3, 1, 2, 1, 1, 4, 2})
+                         + stringSlot("low") + stringSlot("high")  //
+                         + slots({40, 0, 0, 1});                  // cut after its earned flag
+    ProfileReader reader = readerOver(folder, record);
+    EXPECT_TRUE(archive.deserialize(reader));
+    const AchievementData& game = archive.mStates.at(3);
+    EXPECT_TRUE(game.notified);
+    EXPECT_EQ(game.rank, 2);
+    EXPECT_TRUE(game.achieved);
+    EXPECT_EQ(game.goal, 1);
+    EXPECT_EQ(game.count, 4);
+    EXPECT_EQ(game.ids, (std::vector<std::string>{"low", "high"}));
+    // A number no configuration has keeps its record; fields past the end are
+    // the defaults.
+    const AchievementData& stray = archive.mStates.at(40);
+    EXPECT_EQ(stray.goal, 1);
+    EXPECT_EQ(stray.count, 0);
+    EXPECT_EQ(archive.mStates.at(2).goal, 2);
+    EXPECT_EQ(archive.mStates.size(), 9u);
+    EXPECT_EQ(recordOf(archive).size(), 4 + 9 * 28 + 2 * 8u);
+}
+
+TEST_F(ArchiveAchievementTest, DamagedCountsStopAtTheEndOfTheData)
+{
+    std::string folder = freshTestFolder("UserProfile");
+    ArchiveAchievement archive;
+    std::string record = slots({0xFFFFFFFF, 1, 0, 0, 0, 1, 0, 0xFFFFFFFF}) + stringSlot("a");
+    readDamaged(archive, folder, record);
+    EXPECT_EQ(archive.mStates.at(1).ids, std::vector<std::string>{"a"});
+    EXPECT_EQ(archive.mStates.size(), 8u);
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// Trees as the readers build them (from the tree's own blocks): round trips
+// of generated documents, edits of loaded containers, values taken out of a
+// tree that outlive it, and number spellings typed as the standard
+// conversions type them.
+#include "DtTestSupport.h"
+#include "GeneratedDocuments.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace dttest;
+
+namespace {
+
+std::string saveText(dt_datatree_d* tree)
+{
+    char* text = nullptr;
+    dt_save_datatree_string(tree, &text, DT_TRUE);
+    std::string out = text;
+    dt_free(reinterpret_cast<void**>(&text));
+    return out;
+}
+
+std::vector<unsigned char> saveBinary(dt_datatree_d* tree)
+{
+    unsigned char* bytes = nullptr;
+    size_t size = 0;
+    dt_save_datatree_bin(tree, &bytes, &size);
+    std::vector<unsigned char> out(bytes, bytes + size);
+    dt_free(reinterpret_cast<void**>(&bytes));
+    return out;
+}
+
+TEST(DtLoadedTree, GeneratedDocumentsSurviveTextAndBinaryRoundTrips)
+{
+    const std::string documents[] = {gendoc::ConfigDocument(), gendoc::SmallNestedDocument(),
+                                     gendoc::LargeNestedDocument()};
+    for (const std::string& text : documents) {
+        Tree first;
+        ASSERT_EQ(0, dt_load_datatree_string(first, text.c_str())) << text.substr(0, 80);
+        const std::string written = saveText(first);
+        const std::vector<unsigned char> binary = saveBinary(first);
+
+        Tree second;
+        ASSERT_EQ(0, dt_load_datatree_bin(second, binary.data(), binary.size()));
+        EXPECT_EQ(0, dt_value_compare(first.root(), second.root(), DT_TRUE));
+        EXPECT_TRUE(written == saveText(second)) << "text, tree, binary, tree, text differ";
+        EXPECT_TRUE(binary == saveBinary(second));
+
+        // A reload into the same tree replaces the blocks of the first load.
+        ASSERT_EQ(0, dt_load_datatree_string(second, text.c_str()));
+        EXPECT_TRUE(written == saveText(second));
+    }
+}
+
+TEST(DtLoadedTree, LoadedContainersGrowShrinkAndFindByKey)
+{
+    for (bool binary : {false, true}) {
+        Tree source;
+        ASSERT_EQ(0, dt_load_datatree_string(source, "{a:[1,2,x], b:{k:v}, a:3, \"c d\":\"\"}"));
+        Tree tree;
+        if (binary) {
+            std::vector<unsigned char> bytes = saveBinary(source);
+            ASSERT_EQ(0, dt_load_datatree_bin(tree, bytes.data(), bytes.size()));
+        } else {
+            ASSERT_EQ(0, dt_load_datatree_string(tree, "{a:[1,2,x], b:{k:v}, a:3, \"c d\":\"\"}"));
+        }
+        dt_object_d* root = dt_root_as_object(tree);
+        Value a = str("a");
+        dt_value_d* found = nullptr;
+        size_t at = 9;
+        dt_find_object_member_by_key(tree, root, a.get(), &found, &at);
+        ASSERT_NE(nullptr, found);
+        EXPECT_TRUE(at == 0 || at == 2) << "a duplicate key finds one of its members";
+
+        dt_value_d* list = nullptr;
+        dt_object_member_at(tree, root, 0, nullptr, &list);
+        for (int i = 0; i < 40; ++i) {
+            Value v = typed(DT_INT, 100000 + i);
+            ASSERT_EQ(DT_OK, dt_add_array_elem(tree, arr(list), v.get(), nullptr));
+        }
+        EXPECT_EQ(DT_OK, dt_delete_array_elem_at(tree, arr(list), 1));
+        size_t count = 0;
+        dt_array_elem_count(tree, arr(list), &count);
+        EXPECT_EQ(42u, count);
+
+        for (int i = 0; i < 40; ++i) {
+            Value key = str(("n" + std::to_string(i)).c_str());
+            Value v = typed(DT_BYTE, i);
+            ASSERT_EQ(DT_OK, dt_add_object_member(tree, root, key.get(), v.get(), nullptr));
+        }
+        Value dup = str("b"), v = typed(DT_BYTE, 1);
+        EXPECT_EQ(DT_KEY_EXISTS, dt_add_object_member(tree, root, dup.get(), v.get(), nullptr));
+        Value n39 = str("n39");
+        dt_find_object_member_by_key(tree, root, n39.get(), &found, &at);
+        ASSERT_NE(nullptr, found);
+        EXPECT_EQ(43u, at);
+        EXPECT_EQ(DT_OK, dt_delete_object_member_by_key(tree, root, dup.get()));
+        dt_find_object_member_by_key(tree, root, n39.get(), &found, &at);
+        EXPECT_EQ(42u, at) << "positions follow a removal";
+        const std::string text = format(tree.root());
+        EXPECT_EQ(0u, text.find("{a:[1,x,100000,100001,"));
+        EXPECT_NE(std::string::npos, text.find(",a:3,\"c d\":\"\",n0:0,n1:1,"));
+        EXPECT_EQ(std::string::npos, text.find("b:"));
+        dt_unload_datatree(tree);
+    }
+}
+
+TEST(DtLoadedTree, ValuesTakenOutOutliveTheTree)
+{
+    Value key = typed(DT_NULL, 0), value = typed(DT_NULL, 0), elem = typed(DT_NULL, 0);
+    {
+        Tree tree;
+        ASSERT_EQ(0, dt_load_datatree_string(tree, "{list:[{deep:[a,b]},two], name:\"long enough text\"}"));
+        dt_object_d* root = dt_root_as_object(tree);
+        dt_value_d* list = nullptr;
+        dt_object_member_at(tree, root, 0, nullptr, &list);
+        ASSERT_EQ(DT_OK, dt_remove_array_elem_at(tree, arr(list), 0, elem.get()));
+        ASSERT_EQ(DT_OK, dt_remove_object_member_at(tree, root, 0, key.get(), value.get()));
+        dt_value_d* rest = nullptr;
+        dt_object_member_at(tree, root, 0, nullptr, &rest);
+        Value copy = typed(DT_NULL, 0);
+        dt_clone_value(tree, rest, copy.get());
+        dt_unload_datatree(tree);
+        EXPECT_EQ("\"long enough text\"", format(copy.get()));
+    }
+    EXPECT_EQ("list", format(key.get()));
+    EXPECT_EQ("[two]", format(value.get()));
+    EXPECT_EQ("{deep:[a,b]}", format(elem.get()));
+    // What was taken out can be edited like any value of the heap.
+    Value more = str("c");
+    dt_value_d* deep = nullptr;
+    dt_object_member_at(DT_NO_TREE, obj(elem.get()), 0, nullptr, &deep);
+    EXPECT_EQ(DT_OK, dt_add_array_elem(DT_NO_TREE, arr(deep), more.get(), nullptr));
+    EXPECT_EQ("{deep:[a,b,c]}", format(elem.get()));
+}
+
+TEST(DtLoadedTree, HeapValuesWrittenIntoALoadedTreeGoWithIt)
+{
+    // Leak checks of the sanitizer build see a piece the unload missed.
+    for (int how = 0; how < 4; ++how) {
+        Tree tree;
+        ASSERT_EQ(0, dt_load_datatree_string(tree, "{a:[1,[2]], b:{c:d}, e:\"\"}"));
+        dt_object_d* root = dt_root_as_object(tree);
+        dt_value_d* a = nullptr;
+        dt_value_d* b = nullptr;
+        dt_object_member_at(tree, root, 0, nullptr, &a);
+        dt_object_member_at(tree, root, 1, nullptr, &b);
+        Value heap = parse("{x:[\"long string value\",{y:z}]}");
+        switch (how) {
+        case 0:
+            dt_clone_value(tree, heap.get(), a);
+            break;
+        case 1:
+            dt_value_mem_swap(heap.get(), b);
+            break;
+        case 2: {
+            dt_value_d* inner = nullptr;
+            dt_array_elem_at(tree, arr(a), 1, &inner);
+            ASSERT_EQ(DT_OK, dt_udpate_array_elem_at(tree, arr(inner), 0, heap.get()));
+            memset(heap.get(), 0, sizeof(dt_value_d));
+            break;
+        }
+        default: {
+            Value key = str("c");
+            dt_value_d* found = nullptr;
+            dt_find_object_member_by_key(tree, obj(b), key.get(), &found, nullptr);
+            ASSERT_NE(nullptr, found);
+            ASSERT_EQ(DT_OK, dt_update_object_member_at(tree, obj(b), 0, heap.get()));
+            memset(heap.get(), 0, sizeof(dt_value_d));
+            break;
+        }
+        }
+        EXPECT_NE(std::string::npos, format(tree.root()).find("long string value")) << how;
+        if (how % 2)
+            dt_unload_datatree(tree);
+        else
+            ASSERT_EQ(0, dt_load_datatree_string(tree, "[]")) << "a reload frees the old content";
+    }
+}
+
+// The typing of the tree reader before it had its own number paths: the
+// standard whole-token conversions (integers clamped to 32 bits).
+std::string referenceTyping(const std::string& token)
+{
+    const char* s = token.c_str();
+    if (token == "null" || token == "true" || token == "false")
+        return token;
+    char* end = nullptr;
+    if (*s) {
+        long l = strtol(s, &end, 0);
+        if (end != s && !*end) {
+            l = l > INT32_MAX ? INT32_MAX : l < INT32_MIN ? INT32_MIN : l;
+            if (l >= 0 && l <= 255)
+                return "byte " + std::to_string(l);
+            if (l >= -32768 && l <= 32767)
+                return "short " + std::to_string(l);
+            if (l >= 32768 && l <= 65535)
+                return "ushort " + std::to_string(l);
+            return "int " + std::to_string(l);
+        }
+        double d = strtod(s, &end);
+        if (end != s && !*end) {
+            char buf[64];
+            if (token.size() > 7)
+                snprintf(buf, sizeof buf, "double %a", d);
+            else
+                snprintf(buf, sizeof buf, "single %a", static_cast<double>(static_cast<float>(d)));
+            return buf;
+        }
+    }
+    return "string " + token;
+}
+
+std::string typing(const dt_value_d* v)
+{
+    char buf[64];
+    switch (dt_value_type(v)) {
+    case DT_NULL: return "null";
+    case DT_BOOL: return v->data.i32 ? "true" : "false";
+    case DT_BYTE: return "byte " + std::to_string(v->data.u8);
+    case DT_SHORT: return "short " + std::to_string(v->data.i16);
+    case DT_USHORT: return "ushort " + std::to_string(v->data.u16);
+    case DT_INT: return "int " + std::to_string(v->data.i32);
+    case DT_SINGLE: snprintf(buf, sizeof buf, "single %a", static_cast<double>(v->data.f32)); return buf;
+    case DT_DOUBLE: snprintf(buf, sizeof buf, "double %a", v->data.f64); return buf;
+    case DT_STRING: return std::string("string ") + static_cast<const char*>(dt_value_data(const_cast<dt_value_d*>(v)));
+    default: return "?";
+    }
+}
+
+TEST(DtLoadedTree, NumberSpellingsAreTypedAsTheStandardConversionsTypeThem)
+{
+    std::vector<std::string> tokens = {
+        "0", "-0", "+0", "+5", "00", "007", "0x1F", "-0x10", "255", "256", "65535", "65536", "-32768", "-32769",
+        "2147483647", "2147483648", "-2147483649", "999999999999999999", "9999999999999999999", "1.", ".5", "-.5",
+        "+.5", ".", "-", "+", "1e3", "1E-2", "-1.5e+2", "inf", "-inf", "Infinity", "nan", "NaN", "nul", "n", "tru",
+        "0.1", "0.30000000000000004", "123456.789012345", "1234567.89012345678", "1.0000000000000002",
+        "3.4028235e38", "1e400", "0x1p3", "12ab", "1.2.3", "--1", "1-", "0.000001", "100.000000", "-0.0"};
+    gendoc::Random random(77);
+    for (int i = 0; i < 2000; ++i) {
+        // Random spellings built from the characters numbers are made of.
+        static const char kChars[] = "0123456789.-+e";
+        std::string t;
+        const int n = 1 + random.below(12);
+        for (int k = 0; k < n; ++k)
+            t += kChars[random.below(static_cast<int>(sizeof kChars) - 1)];
+        tokens.push_back(t);
+    }
+    for (const std::string& token : tokens) {
+        for (const char* form : {"[%s]", "[\"%s\"]", "[\" %s\"]"}) {
+            char text[128];
+            snprintf(text, sizeof text, form, token.c_str());
+            const std::string spelled = form[2] == ' ' ? " " + token : token;
+            Tree tree;
+            ASSERT_EQ(0, dt_load_datatree_string(tree, text)) << text;
+            dt_value_d* v = nullptr;
+            dt_array_elem_at(tree, arr(tree.root()), 0, &v);
+            ASSERT_NE(nullptr, v) << text;
+            EXPECT_EQ(referenceTyping(spelled), typing(v)) << text;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GERender/FTFont.h"
+#include "GERender/Render2D.h"
+#include "XuiClassGLTestSupport.h"
+#include "xui/Class/XuiTextClass.h"
+#include "xui/Class/XuiTextPresenterClass.h"
+
+namespace {
+
+using gltest::pixel;
+
+template <class T>
+T* PartOf(_XUIOBJ* hObj)
+{
+    _XUIOBJ* part = XuiDynamicCast(hObj, T::s_hClass);
+    return part ? static_cast<T*>(part->pInstance) : nullptr;
+}
+
+// What a screen area shows: the brightest red and green and where ink is.
+struct Ink {
+    int maxRed = 0, maxGreen = 0, pixels = 0;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int redPixels = 0, greenPixels = 0;
+};
+
+Ink Scan(int x0, int y0, int x1, int y1)
+{
+    Ink ink;
+    std::vector<gltest::Rgba> rows(size_t(x1 - x0) * size_t(y1 - y0));
+    glReadPixels(x0, 272 - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const gltest::Rgba& c = rows[size_t(y1 - 1 - y) * size_t(x1 - x0) + size_t(x - x0)];
+            ink.maxRed = std::max(ink.maxRed, int(c.r));
+            ink.maxGreen = std::max(ink.maxGreen, int(c.g));
+            if (c.r == 0 && c.g == 0 && c.b == 0)
+                continue;
+            ++ink.pixels;
+            ink.redPixels += c.r > 128 && c.g < 64;
+            ink.greenPixels += c.g > 128 && c.r < 64;
+            ink.left = std::min(ink.left, x);
+            ink.top = std::min(ink.top, y);
+            ink.right = std::max(ink.right, x);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    }
+    return ink;
+}
+
+const XUIColor kGreen = {0, 1, 0, 1};
+const XUIColor kRedShadow = {1, 0, 0, 1};
+
+class XuiTextTest : public xuitest::XuiClassGLTest {
+protected:
+    void SetUp() override
+    {
+        XuiClassGLTest::SetUp();
+        // Fonts named without a folder are found under the title's "Data/Fonts".
+        char cwd[4096];
+        ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+        mCwd = cwd;
+        ASSERT_EQ(0, chdir(SB_SOURCE_DIR "/sample"));
+        ASSERT_EQ(1, FTF_Initialize(nullptr));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    void TearDown() override
+    {
+        DestroyObjects();
+        FTF_SetRenderMode(FTF_RENDER_MODE_SELF);
+        FTF_Uninitialize();
+        glDisable(GL_BLEND);
+        EXPECT_EQ(0, chdir(mCwd.c_str()));
+        XuiClassGLTest::TearDown();
+    }
+
+    // A text element or presenter at (x, y), w x h, in green with a red
+    // shadow, its resources initialised.
+    _XUIOBJ* Make(const char* className, float x, float y, float w, float h, uint32_t style)
+    {
+        _XUIOBJ* hObj = Create(className, "t");
+        Xui::XuiElement* element = Xui::XuiElementFromHandle(hObj);
+        element->m_Width = w;
+        element->m_Height = h;
+        XUIVector at = {x, y, 0};
+        XuiElementSetPosition(hObj, &at);
+        if (auto* text = PartOf<Xui::XuiText>(hObj)) {
+            text->m_TextColor = kGreen;
+            text->m_DropShadowColor = kRedShadow;
+            text->m_TextStyle = style;
+        } else if (auto* presenter = PartOf<Xui::XuiTextPresenter>(hObj)) {
+            presenter->m_TextColor = kGreen;
+            presenter->m_DropShadowColor = kRedShadow;
+            presenter->m_TextStyle = style;
+        }
+        InitResources(hObj);
+        return hObj;
+    }
+
+    // Draws the presenter into a batch held open as a stage text control holds it.
+    static void RenderBatched(_XUIOBJ* hObj)
+    {
+        RH_ClearScreen();
+        RHI::SetMatrixIdentity(RHI::MM_World);
+        FTF_SetRenderMode(FTF_RENDER_MODE_BATCHED);
+        Render2D::instance().begin(Render2D::kModePosition | Render2D::kModeTexCoord | Render2D::kModeColor);
+        XUIMessage message;
+        XUIMessageRender data;
+        XuiMessageRender(&message, &data, nullptr, 0xFFFFFFFFu, 0);
+        EXPECT_EQ(XUI_S_OK, XuiInvokeRender(hObj, &message));
+        Render2D::instance().end();
+        FTF_SetRenderMode(FTF_RENDER_MODE_SELF);
+    }
+
+    std::string mCwd;
+};
+
+TEST_F(XuiTextTest, TheFontIsMadeOnceFromTheFontName)
+{
+    _XUIOBJ* hObj = Create("XuiText", "t");
+    Xui::XuiText* text = PartOf<Xui::XuiText>(hObj);
+    EXPECT_EQ(15.0f, text->m_PointSize);
+    EXPECT_EQ(0x120u, text->m_TextStyle);
+    EXPECT_EQ(nullptr, text->m_pFont);
+
+    // An empty "Font" is the title's default font.
+    InitResources(hObj);
+    ASSERT_NE(nullptr, text->m_pFont);
+    const FTF_Internal::FTFInfo* info = FTF_Internal::_info(text->m_pFont);
+    EXPECT_NE(std::string::npos, info->key.find("Data/Fonts/DefaultMono.ttf")) << info->key;
+    EXPECT_EQ(15, info->config.pointSize);
+    EXPECT_EQ(96, info->config.resolution);
+
+    // Later changes do not make another font.
+    _FTFont* font = text->m_pFont;
+    text->m_PointSize = 30;
+    InitResources(hObj);
+    EXPECT_EQ(font, text->m_pFont);
+    EXPECT_EQ(15, FTF_Internal::_info(text->m_pFont)->config.pointSize);
+
+    // A name gets ".ttf"; the style asks for italic and bold.
+    _XUIOBJ* named = Create("XuiText", "n");
+    Xui::XuiText* namedText = PartOf<Xui::XuiText>(named);
+    namedText->m_Font = "DefaultMono";
+    namedText->m_TextStyle = 0x6;
+    InitResources(named);
+    ASSERT_NE(nullptr, namedText->m_pFont);
+    info = FTF_Internal::_info(namedText->m_pFont);
+    EXPECT_NE(std::string::npos, info->key.find("Data/Fonts/DefaultMono.ttf")) << info->key;
+    EXPECT_EQ(1u, info->config.italic);
+    EXPECT_EQ(1u, info->config.bold);
+
+    // A missing font file, or a name of any length, leaves no font.
+    for (const std::string& name : {std::string("Missing"), std::string(1000, 'f')}) {
+        _XUIOBJ* missing = Create("XuiText", "m");
+        PartOf<Xui::XuiText>(missing)->m_Font = name;
+        testing::internal::CaptureStdout();
+        InitResources(missing);
+        std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nullptr, PartOf<Xui::XuiText>(missing)->m_pFont) << name.size();
+        EXPECT_NE(std::string::npos, said.find("FTFont Data/Fonts/" + name.substr(0, 100))) << said;
+        EXPECT_EQ(0, XuiTextElementSetText(missing, "drawn by no font"));
+        Render(missing);
+        EXPECT_EQ(0, Scan(0, 0, 480, 272).pixels) << name.size();
+    }
+}
+
+TEST_F(XuiTextTest, TextDrawsInItsBoxUnderItsOpacity)
+{
+    _XUIOBJ* hObj = Make("XuiText", 100, 100, 200, 40, 0x21);
+    ASSERT_EQ(0, XuiTextElementSetText(hObj, "HHHH"));
+    Render(hObj);
+    Ink full = Scan(0, 0, 480, 272);
+    EXPECT_GT(full.maxGreen, 240);
+    EXPECT_GT(full.maxRed, 200);
+    // The glyph quads reach a pixel past their bitmaps.
+    EXPECT_GE(full.left, 99);
+    EXPECT_GE(full.top, 99);
+    EXPECT_LT(full.right, 300);
+    EXPECT_LT(full.bottom, 140);
+
+    // Half the opacity halves the alpha of both the text and its shadow.
+    Xui::XuiElementFromHandle(hObj)->m_Opacity = 0.5f;
+    Render(hObj);
+    Ink half = Scan(0, 0, 480, 272);
+    EXPECT_NEAR(full.maxGreen / 2.0, half.maxGreen, 2);
+    EXPECT_NEAR(full.maxRed / 2.0, half.maxRed, 2);
+
+    Xui::XuiElementFromHandle(hObj)->m_Opacity = 0.0f;
+    Render(hObj);
+    EXPECT_EQ(0, Scan(0, 0, 480, 272).pixels);
+    Xui::XuiElementFromHandle(hObj)->m_Opacity = 1.0f;
+    XuiElementSetShow(hObj, 0);
+    Render(hObj);
+    EXPECT_EQ(0, Scan(0, 0, 480, 272).pixels);
+}
+
+TEST_F(XuiTextTest, PresentersAreHitOnTheirTextBoxEdgesIncluded)
+{
+    _XUIOBJ* hObj = Make("XuiTextPresenter", 50, 60, 200, 40, 0x1420);
+    Xui::XuiTextPresenter* presenter = PartOf<Xui::XuiTextPresenter>(hObj);
+    ASSERT_NE(nullptr, presenter->m_pFont);
+
+    // Without a text the box stays empty and nothing is drawn.
+    XUIMessage init;
+    XuiMessage(&init, XM_INIT);
+    XuiSendMessage(hObj, &init);
+    EXPECT_EQ(0.0f, presenter->m_TextBox.right);
+    EXPECT_EQ(0.0f, presenter->m_TextBox.bottom);
+    Render(hObj);
+    EXPECT_EQ(0, Scan(0, 0, 480, 272).pixels);
+
+    presenter->SetText("Start");
+    const Xui::XuiTextBox box = presenter->m_TextBox;
+    ASSERT_LT(box.left, box.right);
+    ASSERT_LT(box.top, box.bottom);
+    const float middle = 60 + (box.top + box.bottom) / 2;
+    struct Case {
+        float x, y;
+        int32_t hit;
+    } cases[] = {
+        {50 + box.right, middle, 1},
+        {50 + box.right + 0.5f, middle, 0},
+        {50 + box.left, middle, 1},
+        {50 + box.left - 0.5f, middle, 0},
+        {50 + (box.left + box.right) / 2, 60 + box.bottom, 1},
+        {50 + (box.left + box.right) / 2, 60 + box.bottom + 0.5f, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.hit, Hit(hObj, c.x, c.y)) << c.x << ", " << c.y;
+
+    // The presenter keeps its own copy, and a text element's function
+    // refuses it.
+    std::string owner = "Start";
+    presenter->SetText(owner.c_str());
+    owner = "Changed after";
+    EXPECT_EQ("Start", presenter->m_Text);
+    EXPECT_EQ(1, XuiTextElementSetText(hObj, "Other"));
+    EXPECT_EQ("Start", presenter->m_Text);
+
+    // The text element's function lays the text out at once.
+    _XUIOBJ* element = Make("XuiText", 0, 0, 200, 40, 0x20);
+    ASSERT_EQ(0, XuiTextElementSetText(element, "Start"));
+    EXPECT_LT(0.0f, PartOf<Xui::XuiText>(element)->m_TextBox.right);
+}
+
+TEST_F(XuiTextTest, BatchedTextIsColouredPerCharacterAndPlacedByItsTransform)
+{
+    // The shadow colour (1) for letters, the text colour (0) for ",", "."
+    // and "?"; the second row all 0.
+    const char* yesNo = "Yes, no.";
+    uint16_t rows[16];
+    Xui::XuiTextFillColorIndices(yesNo, 8, FTF_DROPSHADOW, rows);
+    EXPECT_EQ(std::vector<uint16_t>({1, 1, 1, 0, 1, 1, 1, 0}), std::vector<uint16_t>(rows, rows + 8));
+    EXPECT_EQ(std::vector<uint16_t>(8, 0), std::vector<uint16_t>(rows + 8, rows + 16));
+    Xui::XuiTextFillColorIndices(yesNo, 8, 0, rows);
+    EXPECT_EQ(std::vector<uint16_t>(16, 0), std::vector<uint16_t>(rows, rows + 16));
+
+    _XUIOBJ* hObj = Make("XuiTextPresenter", 100, 100, 300, 40, 0x21);
+    Xui::XuiTextPresenter* presenter = PartOf<Xui::XuiTextPresenter>(hObj);
+    presenter->SetText(yesNo);
+    RenderBatched(hObj);
+    Ink ink = Scan(0, 0, 480, 272);
+    EXPECT_GT(ink.redPixels, 0);
+    EXPECT_GT(ink.greenPixels, 0);
+    EXPECT_GE(ink.left, 99);
+    EXPECT_GE(ink.top, 99);
+    EXPECT_LT(ink.bottom, 140);
+
+    // A text longer than the stack rows gets rows of its own size.
+    presenter->SetText(std::string(300, 'x').c_str());
+    RenderBatched(hObj);
+    ink = Scan(0, 0, 480, 272);
+    EXPECT_GT(ink.pixels, 0);
+    EXPECT_GE(ink.top, 99);
+}
+
+}  // namespace
