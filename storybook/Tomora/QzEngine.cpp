@@ -7,7 +7,7 @@
 #include "Tomora/PageResource.h"
 #include "Tomora/SpreadResource.h"
 
-#include <cassert>
+#include "GEBase/trace.h"
 
 namespace Tomora {
 
@@ -18,7 +18,8 @@ bool gShutDown = false;
 
 QzEngine& QzEngine::instance()
 {
-    assert(!gShutDown && "instance_");
+    // A shut-down engine is never made again: its users have gone with it.
+    FATAL_CHECK(!gShutDown && "instance_");
     if (!gEngine)
         gEngine = new QzEngine();
     return *gEngine;
