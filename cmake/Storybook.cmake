@@ -17,6 +17,15 @@ target_link_libraries(sb_deps INTERFACE
   ZLIB::ZLIB PNG::PNG JPEG::JPEG Freetype::Freetype Boost::headers
   Threads::Threads ${CMAKE_DL_LIBS} m)
 
+# Links a module with --no-undefined: an unresolved symbol would only fail
+# when the host loads the module. Under clang's sanitizers the runtime lives in
+# the program that loads the module, so those builds leave the check out.
+function(sb_no_undefined target)
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (SB_SANITIZE OR SB_FUZZ)))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 # sb_folder(NAME src...): the object library sb_NAME of one storybook folder.
 function(sb_folder name)
   if(NOT ARGN)

@@ -6,7 +6,6 @@
 #include "GeneralLibrary/InputSystem/InputManager.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 
-#include <cassert>
 
 namespace {
 // Keys 0x100, 0x1000 and 0x2000 can never be excluded.
@@ -29,7 +28,6 @@ void IGameManager::Destroy()
 
 bool IGameManager::LaunchGameState(IGameState* InState)
 {
-    assert(InState != 0);
     if (!InState || mLaunchPending)
         return false;
     mPendingState = InState;

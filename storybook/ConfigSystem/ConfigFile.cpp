@@ -4,7 +4,6 @@
 
 #include <tinyxml.h>
 
-#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -499,7 +498,6 @@ ConfigTreeNode* ConfigFile::getTheLastChildItem(ConfigTreeNode* section)
 
 void ConfigFile::setCurrentPath(const char* currentPath)
 {
-    assert(currentPath != nullptr && "currentPath is null!");
     if (!currentPath)
         return;
     snprintf(mCurrentPath, sizeof mCurrentPath, "%s", currentPath);

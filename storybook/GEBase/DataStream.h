@@ -1,8 +1,10 @@
 // Small byte streams that carry typed parameters: values are copied as their
 // raw native bytes, strings as STRING_FLAG, a u32 of length + 1 and the text
-// with its NUL. Passing a stream's limit is a programming error.
+// with its NUL. Passing a stream's limit is a programming error that no caller
+// can go on from: it is a fatal check in every build.
 #pragma once
-#include <cassert>
+#include "GEBase/trace.h"
+
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -12,12 +14,12 @@ static const unsigned int STRING_FLAG = 0x53545230; // "0RTS" in memory order
 namespace DataStreamDetail {
 
 // The parameter names are those of the stream fields, so that a failed
-// assertion reads as the stream's own.
+// check reads as the stream's own.
 template <class T>
 inline void put(char* data, [[maybe_unused]] int MaxBufferSize, int& mCurPos, const T& v)
 {
     static_assert(std::is_trivially_copyable<T>::value, "only plain values travel as raw bytes");
-    assert((int)sizeof(v) <= MaxBufferSize - mCurPos);
+    FATAL_CHECK((int)sizeof(v) <= MaxBufferSize - mCurPos);
     memcpy(data + mCurPos, &v, sizeof v);
     mCurPos += static_cast<int>(sizeof v);
 }
@@ -25,7 +27,7 @@ inline void put(char* data, [[maybe_unused]] int MaxBufferSize, int& mCurPos, co
 inline void putString(char* data, int MaxBufferSize, int& mCurPos, const char* text, size_t length)
 {
     unsigned int len = static_cast<unsigned int>(length + 1);
-    assert((int)len <= MaxBufferSize - mCurPos - (int)sizeof(unsigned int) - (int)sizeof( STRING_FLAG ));
+    FATAL_CHECK((int)len <= MaxBufferSize - mCurPos - (int)sizeof(unsigned int) - (int)sizeof( STRING_FLAG ));
     put(data, MaxBufferSize, mCurPos, STRING_FLAG);
     put(data, MaxBufferSize, mCurPos, len);
     memcpy(data + mCurPos, text, length);
@@ -57,7 +59,7 @@ public:
 
     void setCurPos(int pos)
     {
-        assert(pos >= 0 && pos < MaxBufferSize);
+        FATAL_CHECK(pos >= 0 && pos < MaxBufferSize);
         mCurPos = pos;
     }
     int getCurPos() const { return mCurPos; }
@@ -87,7 +89,7 @@ public:
     RDataStreamShell& operator>>(T& v)
     {
         static_assert(std::is_trivially_copyable<T>::value, "only plain values travel as raw bytes");
-        assert((int)sizeof(v) <= MaxBufferSize - mCurPos);
+        FATAL_CHECK((int)sizeof(v) <= MaxBufferSize - mCurPos);
         memcpy(&v, data + mCurPos, sizeof v);
         mCurPos += static_cast<int>(sizeof v);
         return *this;
@@ -105,7 +107,7 @@ public:
         }
         unsigned int len = 0;
         *this >> len;
-        assert((int)len <= MaxBufferSize - mCurPos);
+        FATAL_CHECK(len <= static_cast<unsigned int>(MaxBufferSize - mCurPos));
         text.assign(data + mCurPos, strnlen(data + mCurPos, len));
         mCurPos += static_cast<int>(len);
         return *this;

@@ -9,7 +9,7 @@
 FXMemoryPool::FXMemoryPool(unsigned blockSize, unsigned blockNum)
     : mMaxBlockNum(blockNum), mBlockSize(blockSize), mUsedNum(0), mBuffer(nullptr), mPayloadSize(0)
 {
-    assert(mBlockSize && mMaxBlockNum);
+    FATAL_CHECK(mBlockSize && mMaxBlockNum);
 }
 
 FXMemoryPool::~FXMemoryPool()
@@ -40,7 +40,7 @@ FXMemoryPool_Simple::FXMemoryPool_Simple(unsigned blockSize, unsigned blockNum)
 {
     mPayloadSize = static_cast<unsigned>(mBlockSize - kHeaderSize);
     mBuffer = static_cast<char*>(gf_calloc(mMaxBlockNum, mBlockSize));
-    assert(mBuffer);
+    FATAL_CHECK(mBuffer);
     for (unsigned i = 0; i < mMaxBlockNum; ++i) {
         char* payload = mBuffer + size_t(i) * mBlockSize + kHeaderSize;
         nextFree(payload) = i + 1 < mMaxBlockNum ? payload + mBlockSize : nullptr;
@@ -100,7 +100,7 @@ FXMemoryPool_List::FXMemoryPool_List(unsigned blockSize, unsigned blockNum)
     mPayloadSize = static_cast<unsigned>(alignUp(blockSize));
     size_t nodeSize = kNodeHeaderSize + mPayloadSize;
     mBuffer = static_cast<char*>(gf_calloc(mMaxBlockNum, nodeSize));
-    assert(mBuffer);
+    FATAL_CHECK(mBuffer);
     for (unsigned i = 0; i < mMaxBlockNum; ++i) {
         Node* node = reinterpret_cast<Node*>(mBuffer + i * nodeSize);
         node->prev = nullptr;
@@ -180,7 +180,11 @@ void* FXMPObject::operator new(size_t size) noexcept
         TRACE_ALWAYS("no current pool for an object of %u bytes", static_cast<unsigned>(size));
         return nullptr;
     }
-    assert(size <= sCurrentPool->getPayloadSize());
+    if (size > sCurrentPool->getPayloadSize()) {
+        TRACE_ALWAYS("an object of %u bytes does not fit the pool's %u-byte blocks", static_cast<unsigned>(size),
+                     sCurrentPool->getPayloadSize());
+        return nullptr;
+    }
     return sCurrentPool->Malloc();
 }
 

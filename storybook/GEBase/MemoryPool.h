@@ -3,7 +3,8 @@
 // list walked newest first (FXMemoryPool_List, FXMPList<T>), and the base of
 // objects that live in a pool (FXMPObject).
 #pragma once
-#include <cassert>
+#include "GEBase/trace.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -98,7 +99,7 @@ protected:
 template <class T>
 class FXMPList : public FXMemoryPool_List {
 public:
-    explicit FXMPList(unsigned blockNum) : FXMemoryPool_List(sizeof(T), blockNum) { assert(mMaxBlockNum); }
+    explicit FXMPList(unsigned blockNum) : FXMemoryPool_List(sizeof(T), blockNum) { FATAL_CHECK(mMaxBlockNum); }
 
     T* newest() const { return static_cast<T*>(getNewest()); }
     static T* older(T* item) { return static_cast<T*>(getOlder(item)); }

@@ -8,18 +8,20 @@
 #include <limits>
 
 #include "GEBase/RflxHandler.h"
+#include "GEBase/trace.h"
 
 namespace rflx {
 
-// N elements of T in place, nothing else.
+// N elements of T in place, nothing else. An index past them is a fatal
+// check; the accessors below check their indices first.
 template <class T, size_t N>
 struct FArray {
     T& operator[](size_t i) {
-        assert(i < N && "FArray: out of range!");
+        FATAL_CHECK(i < N && "FArray: out of range!");
         return _data[i];
     }
     const T& operator[](size_t i) const {
-        assert(i < N && "FArray: out of range!");
+        FATAL_CHECK(i < N && "FArray: out of range!");
         return _data[i];
     }
     T _data[N];
@@ -343,26 +345,23 @@ struct ValueDataTypeAccesser<FArray<T, N>> {
     typedef _internal::_ValueIO<T> IO;
 
     static ErrorCode get(const PropDef* def, unsigned index, void* part, ValueData* out) {
-        assert(index < N && "index < N");
         assert(out && "val");
         if (index >= N)
-            return ec_index_out_of_range;
+            return _internal::_traceIndex("get", index, N);
         if (!out)
             return ec_failed;
         IO::read(out, _internal::_member<Array>(def, part)[index]);
         return ec_ok;
     }
     static ErrorCode set(const PropDef* def, unsigned index, void* part, const ValueData* in) {
-        assert(index < N && "index < N");
         assert(in && "val");
         if (index >= N)
-            return ec_index_out_of_range;
+            return _internal::_traceIndex("set", index, N);
         if (in)
             IO::write(_internal::_member<Array>(def, part)[index], *in);
         return ec_ok;
     }
     static void* get_ref(const PropDef* def, unsigned index, void* part) {
-        assert(index < N && "index < N");
         if (index >= N) {
             _internal::_traceIndex("get_ref", index, N);
             return nullptr;
@@ -376,7 +375,6 @@ struct ValueDataTypeAccesser<FArray<T, N>> {
         case po_empty: return _countOp(op, args, N);
         case po_ref: {
             unsigned index = _argUnsigned(args, 0);
-            assert(index < N && "_index < N");
             if (void** out = _argPointer<void*>(args, 1))
                 *out = index < N ? &_member<Array>(def, part)[index] : nullptr;
             return ec_ok;
@@ -437,7 +435,6 @@ struct Map_ValueDataTypeAccesser<M, false> {
     }
     static void* get_ref(const PropDef* def, unsigned index, void* part) {
         M& map = _internal::_member<M>(def, part);
-        assert((size_t)index < map.size() && "(size_t)index < _map.size()");
         if (index >= map.size()) {
             _internal::_traceIndex("get_ref", index, map.size());
             return nullptr;

@@ -82,8 +82,10 @@ const PropDef* getClassPropertyDefByPosition(const PropPos* pos) {
     return getClassPropertyDefById(pos->klass, pos->index);
 }
 
+// Names and paths come from files and scripts: an empty one finds nothing.
 const PropDef* getClassProperty(_Class* klass, const char* name) {
-    assert(klass && name && name[0]);
+    if (!klass || !name || !name[0])
+        return nullptr;
     const std::vector<const PropDef*>& sorted = klass->sortedPropDefs;
     auto it = std::lower_bound(sorted.begin(), sorted.end(), name,
                                [](const PropDef* def, const char* key) { return std::strcmp(def->name, key) < 0; });
@@ -146,7 +148,8 @@ const PropDef* getObjectPropertyDef(const RflxObject* object, const char* name, 
 }
 
 const PropDef* getClassPropertyEx(_Class* klass, const char* fullPath) {
-    assert(klass && fullPath && fullPath[0]);
+    if (!klass || !fullPath || !fullPath[0])
+        return nullptr;
     char path[kMaxPath];
     std::vector<char*> pieces;
     if (!splitPath(fullPath, path, false, pieces))
@@ -166,7 +169,8 @@ const PropDef* getClassPropertyEx(_Class* klass, const char* fullPath) {
 }
 
 const PropPosEx* getClassPropertyPositionEx(_Class* klass, const void* object, const char* fullPath) {
-    assert(object && fullPath && fullPath[0]);
+    if (!object || !fullPath || !fullPath[0])
+        return nullptr;
     static PropPosEx ret;
     ret = PropPosEx{};
     char path[kMaxPath];

@@ -628,7 +628,6 @@ void DValueStack::destroy(DVStack* stack) {
 void DValueStack::push(DVStack& stack, const ValueData& value) {
     if (stack.stack.size() >= stack.maxSize) {
         TRACE_ALWAYS("DVStack is overflow! (%u values)", stack.maxSize);
-        assert(0 && "DVStack is overflow!");
         return;
     }
     stack.stack.push_back(value);
@@ -653,13 +652,10 @@ namespace {
 // Position of index in a stack of size values, or -1.
 long stackPosition(size_t size, int index) {
     long count = static_cast<long>(size);
-    if (index > 0) {
-        assert(index <= (int)size && "index <= (int)stack.stack.size()");
+    if (index > 0)
         return index <= count ? index - 1 : -1;
-    }
     if (index == 0)
         return count > 0 ? 0 : -1;
-    assert(-index <= (int)size && "-index <= (int)stack.stack.size()");
     return -static_cast<long>(index) <= count ? count + index : -1;
 }
 

@@ -2,7 +2,7 @@
 // destroyed at process exit (Tag_Singleton_Auto), or created on first use and
 // released by its owner (Tag_Singleton_Manual).
 #pragma once
-#include <cassert>
+#include "GEBase/trace.h"
 
 struct Tag_Singleton_Auto {};
 struct Tag_Singleton_Manual {};
@@ -29,7 +29,7 @@ public:
     {
         if (instance_ == notCreated())
             instance_ = new T;
-        assert(instance_);
+        FATAL_CHECK(instance_);
         return *instance_;
     }
 

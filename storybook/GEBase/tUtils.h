@@ -1,17 +1,18 @@
 // A fixed-capacity array for bounded per-frame lists: all TLength items are
 // constructed with the array and destroyed with it; next counts the used ones.
 #pragma once
-#include <cassert>
+#include "GEBase/trace.h"
 
 template <class T, int TLength>
 struct tSimpleArray {
     int next = 0;
     T items[TLength];
 
-    // Appending to a full array is a programming error.
+    // Appending to a full array is a programming error no caller can go on
+    // from.
     void push_back(const T& value)
     {
-        assert((static_cast<unsigned>(next) < static_cast<unsigned>(TLength)) && "tSimpleArray Out of Range");
+        FATAL_CHECK((static_cast<unsigned>(next) < static_cast<unsigned>(TLength)) && "tSimpleArray Out of Range");
         items[next] = value;
         ++next;
     }

@@ -94,6 +94,14 @@ void breakPoint()
 
 void breakToNoDebugger() { breakPoint(); }
 
+void fatalCheckFailed(const char* file, unsigned line, const char* condition)
+{
+    fflush(stdout);
+    fprintf(stderr, "%s(%u): fatal: %s\n", file, line, condition);
+    fflush(stderr);
+    abort();
+}
+
 TraceCategoryGuard::TraceCategoryGuard(unsigned category) : mSavedCategory(getTraceCategory())
 {
     setTraceCategory(category);

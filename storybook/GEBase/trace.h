@@ -53,6 +53,14 @@ private:
         trace(__FILE__, __LINE__, false, false, false, __VA_ARGS__);            \
     } while (0)
 
+// A check that holds in every build, for a bound no caller can go on from (a
+// write past a fixed buffer, a pool without room, a released instance): it
+// prints "file(line): fatal: CONDITION" whatever the trace level and aborts.
+// Bad input is never handled this way: it gets a trace and a failure result.
+#define FATAL_CHECK(condition) \
+    ((condition) ? static_cast<void>(0) : fatalCheckFailed(__FILE__, __LINE__, #condition))
+[[noreturn]] void fatalCheckFailed(const char* file, unsigned line, const char* condition);
+
 // 0 when both pointers are the same (both null included), else strcmp.
 int tStrcmp(const char* a, const char* b);
 // Splits text at any of the delimiter characters; empty tokens are skipped.

@@ -1,7 +1,6 @@
 #include "GERender/AnimatedSpriteData.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -123,7 +122,9 @@ const KeyFrame* AnimationData::FindKeyFrame(float t, int* index) const
 
 const KeyFrame& AnimationData::GetKeyFrame(unsigned index) const
 {
-    assert(index < m_uiKeyNum);
+    static const KeyFrame kEmpty;
+    if (index >= keys.size())
+        return kEmpty;
     return keys[index];
 }
 

@@ -73,6 +73,7 @@ struct AnimationData {
     // The key in force at time t: the last of keys 0 to n - 2 whose time is
     // below t, else key 0; null (index -1) without keys.
     const KeyFrame* FindKeyFrame(float t, int* index) const;
+    // The empty key (no sprite) for an index outside the keys.
     const KeyFrame& GetKeyFrame(unsigned index) const;
 };
 

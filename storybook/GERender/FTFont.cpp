@@ -100,11 +100,7 @@ void _destroy_texture_gl(GLTexture* texture)
         gxGetTextureManager()->ReleaseTexture(texture);
 }
 
-FTFInfo* _info(_FTFont* font)
-{
-    assert(font && "font");
-    return font->info;
-}
+FTFInfo* _info(_FTFont* font) { return font ? font->info : nullptr; }
 
 const FTCharData* FTFInfo::tableEntry(uint32_t code) const
 {
@@ -456,14 +452,16 @@ int _getCharWidth(FTFInfo* info, uint32_t code)
 int _getFontStringWidth(_FTFont* font, const char* text)
 {
     FTFInfo* info = _info(font);
+    if (!info)
+        return 0;
     static std::wstring decoded;
     _UTF8ToUnicode(text, decoded);
     return _getLineWidth(info, decoded);
 }
 
-int _getFontHeight(_FTFont* font) { return _info(font)->height; }
-int _getFontLineSpace(_FTFont* font) { return _info(font)->lineSpace; }
-int _getFontCharSpace(_FTFont* font) { return _info(font)->config.charSpace; }
+int _getFontHeight(_FTFont* font) { return font ? _info(font)->height : 0; }
+int _getFontLineSpace(_FTFont* font) { return font ? _info(font)->lineSpace : 0; }
+int _getFontCharSpace(_FTFont* font) { return font ? _info(font)->config.charSpace : 0; }
 
 int _UTF8ToUnicode(const char* text, std::wstring& out)
 {
@@ -621,7 +619,7 @@ FTFGenConfig* FTF_InitConfig(FTFGenConfig* config)
 int FTF_GetFontHeight(_FTFont* font) { return _getFontHeight(font); }
 int FTF_GetLineSpace(_FTFont* font) { return _getFontLineSpace(font); }
 int FTF_GetCharSpace(_FTFont* font) { return _getFontCharSpace(font); }
-int FTF_GetCharWidth(_FTFont* font, uint16_t character) { return _getCharWidth(_info(font), character); }
+int FTF_GetCharWidth(_FTFont* font, uint16_t character) { return font ? _getCharWidth(_info(font), character) : 0; }
 int FTF_GetStringWidth(_FTFont* font, const char* text) { return _getFontStringWidth(font, text); }
 int FTF_UFT8ToUnicode(const char* text, std::wstring& out) { return _UTF8ToUnicode(text, out); }
 

@@ -4,7 +4,6 @@
 #include "GERender/FTFont.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #include "GEBase/trace.h"
@@ -200,8 +199,7 @@ int FTF_DrawText(_FTFont* font, const char* text, Fixed x, Fixed y, const FTVect
                  FTDWORD flags, const FTMatrix* matrix)
 {
     FTFInfo* info = _info(font);
-    assert(text && "text");
-    if (!text)
+    if (!info || !text)
         return 0;
     if (!colors && (!_FontColorBuffer || (flags & FTF_GLOW))) {
         trace(__FILE__, __LINE__, false, false, false, "FTF_DrawText: no colours for \"%s\"", text);

@@ -121,7 +121,7 @@ int FTF_GetTextAABB(_FTFont* font, tMath::tAABB<int, 2>* box, const char* text, 
         return 1;
     box->min = tMath::tVector<int, 2>(0, 0);
     box->max = tMath::tVector<int, 2>(0, 0);
-    if (!text)
+    if (!info || !text)
         return 1;
     Fixed sx, sy;
     if (flags & FTF_SINGLELINE) {

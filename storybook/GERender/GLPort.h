@@ -95,7 +95,7 @@ void tglSwapBuffers();
 
 // The colour stack: 16 entries over an opaque white base that is never
 // popped. Every push and pop hands the new top to GL; pushes and pops come
-// in pairs within one draw.
+// in pairs within one draw. Pushes past the sixteenth keep the top colour.
 void tglPushColor4(float const* rgba);
 void tglPushColor4(float const& r, float const& g, float const& b, float const& a);
 void tglPushColor4(Fixed const* rgba);

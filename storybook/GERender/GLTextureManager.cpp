@@ -10,7 +10,6 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -109,7 +108,8 @@ GLTexture* GLTextureManager::LoadTexture(const char* path, const char* alias, un
         ++texture->m_iRefCount;
         m_LoadQueue.m_Pending.push_back({texture, m_uiLoadOrder, m_iLoadGroup});
     } else {
-        assert(!"Unknown loading mode");
+        TEX_TRACE(2, false, "GLTextureManager: unknown loading mode %d", m_iLoadingMode);
+        result = -1;
     }
     if (result != 0) {
         delete texture;

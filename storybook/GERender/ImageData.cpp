@@ -22,11 +22,24 @@ const uint16_t kBMPSignature = 0x4D42;  // "BM"
 const unsigned kBMPHeaderSize = 54;
 const unsigned kBMPPaletteOffset = 54;
 const unsigned kBMPPalettePixelOffset = 1078;
+const unsigned kBMPInfoHeaderSize = 40;
+const unsigned kBMPUncompressed = 0;
 const unsigned kTGAHeaderSize = 18;
 const unsigned char kTGARawHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const unsigned char kTGARLEHeader[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const unsigned char kTGATopLeft = 0x20;
 const unsigned kMaxImageBytes = 0x7FFFFFFFu;
+// The largest texture side the title draws. Compressed formats are held to it
+// before anything is allocated, so that a small file cannot claim gigabytes.
+const unsigned kMaxCodedImageSide = 2048;
+// The most libpng may allocate for one ancillary chunk's inflated data
+// (profiles, compressed text).
+const size_t kMaxPngChunkBytes = 4u << 20;
+const size_t kPngSignatureBytes = 8;
+const size_t kPngChunkFrameBytes = 12;  // length, type and CRC
+// A run-length packet is one header byte and at least one pixel, and gives at
+// most this many pixels.
+const unsigned kTGAPixelsPerPacket = 128;
 
 uint16_t readU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -155,6 +168,23 @@ void pngError(png_structp png, png_const_charp message)
 
 void pngWarning(png_structp, png_const_charp) {}
 
+uint32_t readU32BE(const unsigned char* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// libpng allocates what an ancillary chunk's length claims before it reads
+// the chunk, so every length is held to the bytes that follow it.
+bool pngChunksFit(const unsigned char* in, size_t length)
+{
+    for (size_t at = kPngSignatureBytes; at + 8 <= length;) {
+        const uint32_t n = readU32BE(in + at);
+        if (uint64_t(n) + kPngChunkFrameBytes > length - at)
+            return false;
+        if (!memcmp(in + at + 4, "IEND", 4))
+            break;
+        at += kPngChunkFrameBytes + n;
+    }
+    return true;
+}
+
 struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
@@ -273,6 +303,13 @@ int LoadBMPFromMemory(const void* fileData, unsigned length, BMPFile* file)
         IMG_TRACE("BMP: size %d x %d not supported", infoHeader.width, infoHeader.height);
         return kImgReadFailed;
     }
+    // Compressed bodies, bit fields and the longer headers place or pack the
+    // pixels in ways the converters do not read.
+    if (infoHeader.size != kBMPInfoHeaderSize || infoHeader.compression != kBMPUncompressed) {
+        IMG_TRACE("BMP: header of %u bytes with compression %u not supported", infoHeader.size,
+                  infoHeader.compression);
+        return kImgReadFailed;
+    }
     const unsigned width = static_cast<unsigned>(infoHeader.width);
     const unsigned height = static_cast<unsigned>(infoHeader.height);
     const unsigned bits = infoHeader.bitCount;
@@ -297,6 +334,11 @@ int LoadBMPFromMemory(const void* fileData, unsigned length, BMPFile* file)
     } else if (bits != 16 && bits != 24 && bits != 32) {
         // Headers only: the converters refuse other bit counts.
         return kImgOk;
+    }
+    // A short palette, or a gap before the pixels, would shift every pixel.
+    if (fileHeader.offBits != offset) {
+        IMG_TRACE("BMP: pixels at byte %u, not right after the headers (%u)", fileHeader.offBits, offset);
+        return kImgReadFailed;
     }
 
     unsigned size;
@@ -356,8 +398,16 @@ int LoadBMPDataBit24(BMPFile* file, BMPData* data)
 
 int LoadBMPDataBit32(BMPFile* file, BMPData* data)
 {
-    return convertBMPBody(file, data, 32, 32, [](const unsigned char* p, unsigned char* o) {
-        o[0] = p[3];
+    // An ordinary 32-bit file leaves the fourth byte of every pixel 0: with
+    // no pixel that carries an alpha, the picture is opaque.
+    bool hasAlpha = false;
+    if (file && file->pixels && file->infoHeader.bitCount == 32) {
+        const size_t count = static_cast<size_t>(file->infoHeader.width) * file->infoHeader.height;
+        for (size_t i = 0; i < count && !hasAlpha; ++i)
+            hasAlpha = file->pixels[i * 4 + 3] != 0;
+    }
+    return convertBMPBody(file, data, 32, 32, [hasAlpha](const unsigned char* p, unsigned char* o) {
+        o[0] = hasAlpha ? p[3] : 255;
         o[1] = p[2];
         o[2] = p[1];
         o[3] = p[0];
@@ -425,7 +475,9 @@ int LoadTGAFromMemory(const void* fileData, unsigned length, BMPData* data)
     const unsigned bytes = bits / 8;
     const unsigned char* body = in + kTGAHeaderSize;
     const unsigned bodyLength = length - kTGAHeaderSize;
-    if (raw && bodyLength < size) {
+    const uint64_t mostPixels = raw ? bodyLength / bytes
+                                    : uint64_t(bodyLength / (1 + bytes)) * kTGAPixelsPerPacket;
+    if (uint64_t(width) * height > mostPixels) {
         IMG_TRACE("TGA: %u x %u pixels need more than the %u bytes of the file", width, height, length);
         return kImgReadFailed;
     }
@@ -460,9 +512,13 @@ int LoadPNGFromMemory(const void* fileData, unsigned length, BMPData* data)
     if (!data || !fileData)
         return kImgBadArgument;
     const unsigned char* in = static_cast<const unsigned char*>(fileData);
-    if (length < 8 || png_sig_cmp(in, 0, 8) != 0) {
+    if (length < kPngSignatureBytes || png_sig_cmp(in, 0, kPngSignatureBytes) != 0) {
         IMG_TRACE("PNG: bad signature");
         return kImgUnsupported;
+    }
+    if (!pngChunksFit(in, length)) {
+        IMG_TRACE("PNG: a chunk claims more bytes than the file holds");
+        return kImgReadFailed;
     }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png)
@@ -482,6 +538,8 @@ int LoadPNGFromMemory(const void* fileData, unsigned length, BMPData* data)
         return kImgReadFailed;
     }
     png_set_read_fn(png, &source, pngRead);
+    png_set_user_limits(png, kMaxCodedImageSide, kMaxCodedImageSide);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
     png_read_info(png, info);
     const unsigned width = png_get_image_width(png, info);
     const unsigned height = png_get_image_height(png, info);
@@ -544,6 +602,11 @@ int LoadJPGFromMemory(const void* fileData, unsigned length, BMPData* data)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, static_cast<const unsigned char*>(fileData), length);
     jpeg_read_header(&info, TRUE);
+    if (info.image_width > kMaxCodedImageSide || info.image_height > kMaxCodedImageSide) {
+        IMG_TRACE("JPEG: %u x %u is larger than a texture", info.image_width, info.image_height);
+        jpeg_destroy_decompress(&info);
+        return kImgReadFailed;
+    }
     info.scale_num = 1;
     info.scale_denom = 1;
     info.out_color_space = JCS_RGB;

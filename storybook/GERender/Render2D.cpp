@@ -183,7 +183,8 @@ int Render2D::swapTexture(GLTexture* texture, unsigned flags, float const& offse
 
 void Render2D::reserveQuads(unsigned quads)
 {
-    assert(quads <= kQuadsPerSlot);
+    // A flush makes room for at most one slot's quads.
+    FATAL_CHECK(quads <= kQuadsPerSlot);
     BatchBuffer const& buffer = current();
     if (unsigned(buffer.m_pPosCursor - buffer.m_pPositions) + quads * 32 <= kPositionBytes &&
         unsigned(buffer.m_pTexCursor - buffer.m_pTexCoords) + quads * 32 <= kTexCoordBytes &&

@@ -78,13 +78,22 @@ TEST_F(VideoPlayerTest, MissingMovieHasFinishedAtOnce)
     // Destroying an open player releases the playback without ending it.
 }
 
-#ifndef NDEBUG
-TEST_F(VideoPlayerTest, PlayingTwiceIsAProgrammingError)
+TEST_F(VideoPlayerTest, PlayingTwiceKeepsTheFirstMovie)
 {
     VideoPlayer player;
+    player.SetVideoPath(mDataPath);
     player.PlayVideo("a.mov");
-    EXPECT_DEATH(player.PlayVideo("b.mov"), "0 == mVideoPlayback");
+    const size_t calls = CVideoPlayback::CallLog().size();
+    testing::internal::CaptureStdout();
+    player.PlayVideo("b.mov");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("b.mov not played"), std::string::npos);
+    EXPECT_EQ(calls, CVideoPlayback::CallLog().size());
+    player.CloseVideoPlayer();
+    // Without a movie the calls change nothing.
+    player.PauseVideo();
+    player.ResumeVideo();
+    player.StopVideo();
+    player.CloseVideoPlayer();
 }
-#endif
 
 } // namespace

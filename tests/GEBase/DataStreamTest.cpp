@@ -77,6 +77,15 @@ TEST(DataStream, LimitsAreFatal)
     RDataStreamShell r(3, "abc");
     int i = 0;
     EXPECT_DEATH(r >> i, "sizeof\\(v\\) <= MaxBufferSize - mCurPos");
+
+    // A string length past the stream, even one that is negative as an int.
+    for (unsigned int len : {9u, 0xFFFFFFFFu}) {
+        FXDataStream<16> bad;
+        bad << STRING_FLAG << len;
+        RDataStreamShell read(bad);
+        std::string text;
+        EXPECT_DEATH(read >> text, "len <= ");
+    }
 }
 
 } // namespace

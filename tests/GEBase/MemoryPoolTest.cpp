@@ -201,6 +201,15 @@ TEST(PoolObject, ObjectsLiveInTheCurrentPool)
     testing::internal::CaptureStdout();
     EXPECT_EQ(new Handler(4), nullptr);
     testing::internal::GetCapturedStdout();
+
+    // An object larger than the pool's blocks is refused, not written past one.
+    FXMemoryPool_Simple small(4, 2);
+    FXMPObject::sCurrentPool = &small;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(new Handler(5), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("does not fit"), std::string::npos);
+    EXPECT_EQ(small.getInUseNum(), 0u);
+    FXMPObject::sCurrentPool = nullptr;
 }
 
 struct Tracked {

@@ -197,6 +197,8 @@ TEST(AnimatedSpriteData, FindKeyFrameTable)
         const KeyFrame* key = data.FindKeyFrame(c.t, &index);
         EXPECT_EQ(c.expected, index) << c.times.size() << " keys at " << c.t;
         EXPECT_EQ(c.expected < 0, key == nullptr);
+        // An index past the keys gives the empty key.
+        EXPECT_EQ(-1, data.GetKeyFrame(unsigned(c.times.size())).sprite);
     }
 }
 

@@ -73,6 +73,17 @@ TEST_F(FTFontTest, MissingFilesAndBadArgumentsGiveNull)
     EXPECT_EQ(nullptr, FTF_CreateFont(nullptr, &c));
     EXPECT_EQ(nullptr, FTF_CreateFont(kMono, nullptr));
     EXPECT_EQ(1, FTF_DestroyFont(nullptr));
+
+    // The null of a font that did not load measures and draws nothing.
+    EXPECT_EQ(0, FTF_GetFontHeight(nullptr));
+    EXPECT_EQ(0, FTF_GetLineSpace(nullptr));
+    EXPECT_EQ(0, FTF_GetCharWidth(nullptr, 'x'));
+    EXPECT_EQ(0, FTF_GetStringWidth(nullptr, "text"));
+    const FTVector4 colours[2] = {};
+    EXPECT_EQ(0, FTF_DrawText(nullptr, "text", Fixed(0), Fixed(0), colours, 0, 0, 0, nullptr));
+    tMath::tAABB<int, 2> box;
+    EXPECT_EQ(1, FTF_GetTextAABB(nullptr, &box, "text", Fixed(0), Fixed(0), 0, 0, 0));
+    EXPECT_EQ(box.max, (tMath::tVector<int, 2>(0, 0)));
 }
 
 TEST_F(FTFontTest, AFontThatFailsIsReportedOncePerKey)

@@ -183,16 +183,32 @@ TEST_F(GLPortTest, ColourPushForms)
     EXPECT_EQ(glColorAlphax(), 65536);
 }
 
-TEST_F(GLPortTest, SixteenthPushFiresTheOverflowAssertion)
+TEST_F(GLPortTest, PushesPastTheSixteenthKeepTheTopColour)
 {
+    // A scene nested deeper than the stack draws its deep levels with the
+    // last colour that fitted, and the levels above it get theirs back.
     for (int i = 0; i < 15; ++i)
-        GLPort::tglPushMulAlpha(1.0f);
+        GLPort::tglPushMulAlpha(0.5f);
     EXPECT_EQ(GLPort::GGLState.m_ColorStack.nextIndex, 16);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(GLPort::tglPushMulAlpha(1.0f), "nextIndex < MaxDepth");
-    for (int i = 0; i < 15; ++i)
+    const float deepest = GLPort::tglGetAlpha();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i)
+        GLPort::tglPushMulAlpha(0.5f);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("nextIndex < MaxDepth"), std::string::npos);
+    EXPECT_FLOAT_EQ(GLPort::tglGetAlpha(), deepest);
+    for (int i = 0; i < 3; ++i)
         GLPort::tglPopAlpha();
-    EXPECT_DEATH(GLPort::tglPopAlpha(), "topIndex > 0");
+    EXPECT_FLOAT_EQ(GLPort::tglGetAlpha(), deepest);
+    GLPort::tglPopAlpha();
+    EXPECT_FLOAT_EQ(GLPort::tglGetAlpha(), deepest * 2);
+    for (int i = 0; i < 14; ++i)
+        GLPort::tglPopAlpha();
+    EXPECT_EQ(GLPort::GGLState.m_ColorStack.topIndex, 0);
+
+    testing::internal::CaptureStdout();
+    GLPort::tglPopAlpha();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("topIndex > 0"), std::string::npos);
+    EXPECT_FLOAT_EQ(GLPort::tglGetAlpha(), 1.0f);
 }
 
 }  // namespace

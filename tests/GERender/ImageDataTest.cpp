@@ -33,6 +33,21 @@ Bytes pixels(std::initializer_list<int> rows, const std::string& order)
     return out;
 }
 
+const Bytes kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Appends a PNG chunk: length, type, body and CRC.
+void pngChunk(Bytes& png, const char* type, const Bytes& body)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.push_back(static_cast<unsigned char>(body.size() >> shift));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), body.begin(), body.end());
+    const unsigned long crc = crc32(0, png.data() + start, png.size() - start);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.push_back(static_cast<unsigned char>(crc >> shift));
+}
+
 TEST_F(ImageDataTest, DecodesTwoByTwoImagesOfEveryFormat)
 {
     struct Case {
@@ -189,21 +204,58 @@ TEST_F(ImageDataTest, RefusesSizesThatOverflow)
     BMPFile file;
     EXPECT_EQ(kImgReadFailed, LoadBMPFromMemory(bmp.data(), bmp.size(), &file));
 
-    // PNG headers claiming 60000 x 60000 RGBA pixels, and an empty IDAT.
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&png](const char* type, const Bytes& body) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            png.push_back(static_cast<unsigned char>(body.size() >> shift));
-        const size_t start = png.size();
-        png.insert(png.end(), type, type + 4);
-        png.insert(png.end(), body.begin(), body.end());
-        const unsigned long crc = crc32(0, png.data() + start, png.size() - start);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            png.push_back(static_cast<unsigned char>(crc >> shift));
-    };
-    chunk("IHDR", {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0});
-    chunk("IDAT", {});
-    EXPECT_EQ(kImgUnsupported, LoadPNGFromMemory(png.data(), png.size(), &data));
+    // PNG headers claiming 60000 x 60000 RGBA pixels, and an empty IDAT:
+    // larger than any texture, refused while the header is read.
+    Bytes png = kPngSignature;
+    pngChunk(png, "IHDR", {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0});
+    pngChunk(png, "IDAT", {});
+    EXPECT_EQ(kImgReadFailed, LoadPNGFromMemory(png.data(), png.size(), &data));
+    EXPECT_EQ(nullptr, data.pixels);
+
+    // A JPEG wider than the largest texture is refused before decoding.
+    const Bytes wide = fixtures::jpegFile(4096, 1, 1, Bytes(4096, 9));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kImgReadFailed, LoadJPGFromMemory(wide.data(), wide.size(), &data));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("larger than a texture"), std::string::npos);
+}
+
+// Compressed and ancillary data claim sizes that their bytes cannot hold; the
+// loaders refuse them before allocating what they claim.
+TEST_F(ImageDataTest, RefusesClaimsTheBytesCannotHold)
+{
+    // A 19-byte run-length TGA claiming 65287 x 8193 pixels (1.6 GB): its one
+    // body byte holds no packet.
+    Bytes tga = fixtures::tgaFile(65287, 8193, 24, 0, {}, false);
+    tga[2] = 10;
+    tga.push_back(0x81);
+    ASSERT_EQ(19u, tga.size());
+    BMPData data;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kImgReadFailed, LoadTGAFromMemory(tga.data(), tga.size(), &data));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("need more than the 19 bytes"), std::string::npos);
+    // Packets of 1 + 3 bytes give at most 128 pixels each: two packets are
+    // enough for 256 pixels but not for 257.
+    for (unsigned pixels : {256u, 257u}) {
+        Bytes runs = fixtures::tgaFile(pixels, 1, 24, 0x20, {}, false);
+        runs[2] = 10;
+        runs.insert(runs.end(), {0xFF, 1, 2, 3, 0xFF, 4, 5, 6});
+        testing::internal::CaptureStdout();
+        LoadTGAFromMemory(runs.data(), runs.size(), &data);
+        const bool refusedBeforeDecoding =
+            testing::internal::GetCapturedStdout().find("need more than") != std::string::npos;
+        EXPECT_EQ(pixels > 256, refusedBeforeDecoding) << pixels;
+        data.Clear();
+    }
+
+    // A 1 x 1 PNG followed by an sPLT chunk whose length claims 1.5 GB: the
+    // chunk is refused instead of being allocated.
+    Bytes png = kPngSignature;
+    pngChunk(png, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0});
+    png.insert(png.end(), {0x60, 0, 0, 0, 's', 'P', 'L', 'T'});
+    png.resize(175, 'x');
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kImgReadFailed, LoadPNGFromMemory(png.data(), png.size(), &data));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("claims more bytes"), std::string::npos);
     EXPECT_EQ(nullptr, data.pixels);
 }
 
@@ -215,6 +267,59 @@ TEST_F(ImageDataTest, RefusesRunLengthPacketsBeyondTheImage)
     tga[2] = 10;
     BMPData data;
     EXPECT_EQ(kImgReadFailed, LoadTGAFromMemory(tga.data(), tga.size(), &data));
+}
+
+// An ordinary 32-bit BMP leaves the fourth byte 0; one pixel with an alpha
+// keeps them all.
+TEST_F(ImageDataTest, ThirtyTwoBitBitmapsWithoutAlphaAreOpaque)
+{
+    const Bytes noAlpha = {1, 2, 3, 0, 4, 5, 6, 0};
+    const Bytes oneAlpha = {1, 2, 3, 0, 4, 5, 6, 9};
+    struct Case {
+        Bytes stored, expected;  // B, G, R, A as stored; A, R, G, B loaded
+    };
+    const Case cases[] = {
+        {noAlpha, {255, 3, 2, 1, 255, 6, 5, 4}},
+        {oneAlpha, {0, 3, 2, 1, 9, 6, 5, 4}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = write("a.bmp", fixtures::bmpFile(2, 1, 32, c.stored));
+        BMPData data;
+        ASSERT_EQ(kImgOk, LoadImageFromFile(path.c_str(), &data));
+        EXPECT_EQ(c.expected, Bytes(data.pixels, data.pixels + 8));
+        data.Clear();
+        ASSERT_EQ(kImgOk, LoadBMPFile(path.c_str(), &data));
+        EXPECT_EQ(c.expected, Bytes(data.pixels, data.pixels + 8));
+        data.Clear();
+    }
+}
+
+// Bodies the converters would read as wrong pixels are refused with a trace.
+TEST_F(ImageDataTest, RefusesBitmapsLaidOutOtherwise)
+{
+    struct Case {
+        const char* name;
+        unsigned bits;
+        size_t offset;  // of the 32-bit field changed
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"bit fields", 32, 30, 3},
+        {"run-length", 24, 30, 1},
+        {"longer header", 24, 14, 108},
+        {"pixels after a gap", 24, 10, 58},
+        {"short palette", 8, 10, 54 + 16 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = fixtures::bmpFile(4, 1, c.bits, Bytes(4 * c.bits / 8, 1));
+        memcpy(&file[c.offset], &c.value, 4);
+        BMPFile bmp;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(kImgReadFailed, LoadBMPFromMemory(file.data(), file.size(), &bmp));
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("BMP: "), std::string::npos);
+        EXPECT_EQ(nullptr, bmp.pixels);
+    }
 }
 
 TEST_F(ImageDataTest, RefusesPalettePngAndSixteenBitPng)

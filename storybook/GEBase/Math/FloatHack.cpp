@@ -1,6 +1,8 @@
 #include "GEBase/Math/FloatHack.h"
 
 #include <cassert>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -119,14 +121,25 @@ long FloatHack::FloatToLong(float x)
 
 int FloatHack::FloatToInt(float x)
 {
-    assert("FloatToInt range" && x >= -kIntMagicLimit && x <= kIntMagicLimit);
+    // The magic sum holds up to 2^22; values from data (scene times) can lie
+    // beyond it, and take the library's rounding, saturated, NaN as 0.
+    if (!(x >= -kIntMagicLimit && x <= kIntMagicLimit)) {
+        if (x != x)
+            return 0;
+        if (x <= static_cast<float>(INT_MIN))
+            return INT_MIN;
+        if (x >= static_cast<float>(INT_MAX))
+            return INT_MAX;
+        return static_cast<int>(std::lrintf(x));
+    }
     const float s = x + kIntMagic;
     return static_cast<int>(bits(s) & kFractionMask) - kIntMagicOffset;
 }
 
 float FloatHack::IntToFloat(int i)
 {
-    assert("IntToFloat range" && i >= -kIntMagicLimit && i <= kIntMagicLimit);
+    if (i < -kIntMagicLimit || i > kIntMagicLimit)
+        return static_cast<float>(i);
     return fromBits(static_cast<uint32_t>(i) + kIntMagicBits) - kIntMagic;
 }
 

@@ -2,7 +2,7 @@
 // writes directly (the renderer's colour stack).
 #pragma once
 
-#include <cassert>
+#include "GEBase/trace.h"
 
 namespace tMath {
 
@@ -11,13 +11,15 @@ struct tVectorStack {
     TVector entries[MaxStackDepth];
     int topIndex;   // the current entry
     int nextIndex;  // where the next push writes
+    int overflow = 0;  // pushes past the last entry that are still to be popped
 
-    // A push on a full stack or a pop of the bottom entry is a programming
-    // error: it asserts, and is ignored where assertions are compiled out.
+    // Content decides how deep pushes nest (one per level of a scene's element
+    // tree), so a push on a full stack is traced and keeps the top entry; its
+    // pop is counted off, so the pushes and pops below stay paired.
     void pushLoad(const TVector& v)
     {
         if (!(nextIndex < MaxStackDepth)) {
-            assert(!"nextIndex < MaxDepth");
+            onOverflow();
             return;
         }
         topIndex = nextIndex;
@@ -28,7 +30,7 @@ struct tVectorStack {
     void push()
     {
         if (!(nextIndex < MaxStackDepth)) {
-            assert(!"nextIndex < MaxDepth");
+            onOverflow();
             return;
         }
         entries[nextIndex] = entries[topIndex];
@@ -36,14 +38,27 @@ struct tVectorStack {
         nextIndex = topIndex + 1;
     }
 
+    // A pop of the bottom entry has no push to pair with: traced and ignored.
     void pop()
     {
+        if (overflow > 0) {
+            --overflow;
+            return;
+        }
         if (!(topIndex > 0)) {
-            assert(!"topIndex > 0");
+            TRACE_ALWAYS("vector stack: pop without a push (topIndex > 0)");
             return;
         }
         nextIndex = topIndex;
         topIndex = topIndex - 1;
+    }
+
+private:
+    void onOverflow()
+    {
+        if (overflow++ == 0)
+            TRACE_ALWAYS("vector stack: more than %d entries (nextIndex < MaxDepth); the top entry stays",
+                         MaxStackDepth);
     }
 };
 

@@ -163,15 +163,24 @@ xplext_source_t* xplext_load_source(const char* path)
     if (!text)
         return nullptr;
     xplext_source_t* s = static_cast<xplext_source_t*>(calloc(1, sizeof *s));
-    assert(s && "result");
-    s->text = text;
-
     xplext_parse_t* ps = static_cast<xplext_parse_t*>(calloc(1, sizeof *ps));
-    assert(ps && "result");
+    if (!s || !ps) {
+        TRACE_ALWAYS("script source %s: out of memory", path);
+        free(ps);
+        free(s);
+        free(text);
+        return nullptr;
+    }
+    s->text = text;
     _xplext_parse(ps, s->text);
     if (ps->count) {
         s->blocks = static_cast<xplext_block_t*>(malloc(ps->count * sizeof *s->blocks));
-        assert(s->blocks && "result");
+        if (!s->blocks) {
+            TRACE_ALWAYS("script source %s: out of memory", path);
+            free(ps);
+            xplext_unload_source(s);
+            return nullptr;
+        }
         memcpy(s->blocks, ps->found, ps->count * sizeof *s->blocks);
         s->count = ps->count;
         qsort(s->blocks, s->count, sizeof *s->blocks, _xplext_func_name_srt_cmp);
@@ -197,10 +206,8 @@ int xplext_unload_source(xplext_source_t* source)
 
 const char* xplext_find_source(const xplext_source_t* source, const char* name)
 {
-    assert(source && source->text && "s && s->text");
-    assert(name);
     /* Block names are single words: a name holding a separator names none. */
-    if (!source->count || !*name || name[strcspn(name, " \t\r\n,:'\"")])
+    if (!source || !name || !source->count || !*name || name[strcspn(name, " \t\r\n,:'\"")])
         return nullptr;
     const xplext_block_t* b = static_cast<const xplext_block_t*>(bsearch(name, source->blocks, source->count,
                                                              sizeof *source->blocks, _xplext_func_info_sch_cmp));

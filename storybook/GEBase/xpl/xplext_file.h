@@ -26,7 +26,8 @@ typedef struct xplext_source_t {
 xplext_source_t* xplext_load_source(const char* path);
 /* Frees the source (which may be null); returns 1. */
 int xplext_unload_source(xplext_source_t* source);
-/* The body of the block with exactly this name, or null. */
+/* The body of the block with exactly this name, or null (also for a null
+ * source, such as one that did not load). */
 const char* xplext_find_source(const xplext_source_t* source, const char* name);
 
 /* Reads a whole file into a new zero-terminated buffer (released with free);

@@ -17,7 +17,6 @@
 
 #include <GLES/gl.h>
 
-#include <cassert>
 #include <cstdio>
 #include <unistd.h>
 
@@ -264,8 +263,6 @@ bool EgApp::initDevice()
 
 bool EgApp::startAudioCapture()
 {
-    assert(mMicPhoneHandle == 0);
-    assert(mMicPhoneListener != 0);
     if (mMicPhoneHandle || !mMicPhoneListener || !mCamera)
         return false;
     mMicPhoneHandle = mCamera->StartAudioCapture("", mMicPhoneListener, 0, 0);

@@ -1,7 +1,7 @@
 #include "Platform/Quorvel/VideoPlayer.h"
 #include "Selk/VideoPlayback.h"
 
-#include <cassert>
+#include "GEBase/trace.h"
 
 using Quorvel::Selk::CVideoPlayback;
 
@@ -16,7 +16,6 @@ EVideoErrorCode VideoPlayer::CloseVideoPlayer()
     // Stopping a movie that has already ended is harmless and keeps the
     // platform's stop-then-release order in every case.
     StopVideo();
-    assert("0 != mVideoPlayback" && mVideoPlayback);
     if (mVideoPlayback) {
         mVideoPlayback->End();
         delete mVideoPlayback;
@@ -35,17 +34,17 @@ EVideoErrorCode VideoPlayer::ResumeVideo() { return OnResumeVideo(); }
 
 EVideoErrorCode VideoPlayer::StopVideo()
 {
-    EVideoErrorCode Rtv = OnStopVideo();
-    assert("Rtv == EVEC_OK" && Rtv == EVEC_OK);
-    (void)Rtv;
+    OnStopVideo();
     return EVEC_OK;
 }
 
 EVideoErrorCode VideoPlayer::OnPlayVideo(const std::string& name, bool)
 {
-    assert("0 == mVideoPlayback" && !mVideoPlayback);
-    if (mVideoPlayback)
+    // One movie at a time: a second play while one is open is ignored.
+    if (mVideoPlayback) {
+        TRACE_ALWAYS("VideoPlayer: %s not played, a movie is open (0 == mVideoPlayback)", name.c_str());
         return EVEC_OK;
+    }
     mVideoPlayback = new CVideoPlayback();
     std::string path = mVideoPath + name;
     mVideoPlayback->Start(path, path);
@@ -54,7 +53,6 @@ EVideoErrorCode VideoPlayer::OnPlayVideo(const std::string& name, bool)
 
 EVideoErrorCode VideoPlayer::OnStopVideo()
 {
-    assert("mVideoPlayback != 0" && mVideoPlayback);
     if (mVideoPlayback)
         mVideoPlayback->StopVideo();
     return EVEC_OK;
@@ -62,7 +60,6 @@ EVideoErrorCode VideoPlayer::OnStopVideo()
 
 EVideoErrorCode VideoPlayer::OnPauseVideo()
 {
-    assert("mVideoPlayback != 0" && mVideoPlayback);
     if (mVideoPlayback)
         mVideoPlayback->PauseVideo();
     return EVEC_OK;
@@ -70,7 +67,6 @@ EVideoErrorCode VideoPlayer::OnPauseVideo()
 
 EVideoErrorCode VideoPlayer::OnResumeVideo()
 {
-    assert("mVideoPlayback != 0" && mVideoPlayback);
     if (mVideoPlayback)
         mVideoPlayback->ResumeVideo();
     return EVEC_OK;

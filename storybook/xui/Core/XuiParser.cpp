@@ -178,12 +178,19 @@ bool ReadKeyFrame(Xui::XUISubtimelineData* sub, const TiXmlElement* element)
             TRACE_ALWAYS("%s Unknown Keyframe propertie!", kError);
         }
     }
-    // Every track needs a value at every key frame: a missing one would
-    // leave a track pointing at no pooled value.
-    if (key->values.size() < sub->tracks.size()) {
-        TRACE_ALWAYS("%s Keyframe at %d has %u values for %u tracks", kError, key->time,
-                     static_cast<unsigned>(key->values.size()), static_cast<unsigned>(sub->tracks.size()));
-        return false;
+    return true;
+}
+
+// Every track needs a value at every key frame: the conversion reads one per
+// track. Tracks may follow key frames, so the count is known only at the end.
+bool KeyFramesCoverTracks(const Xui::XUISubtimelineData* sub)
+{
+    for (const Xui::XUIKeyframeData* key : sub->keyFrames) {
+        if (key->values.size() < sub->tracks.size()) {
+            TRACE_ALWAYS("%s Keyframe at %d has %u values for %u tracks", kError, key->time,
+                         static_cast<unsigned>(key->values.size()), static_cast<unsigned>(sub->tracks.size()));
+            return false;
+        }
     }
     return true;
 }
@@ -243,7 +250,7 @@ bool ReadTimeline(Xui::XUIObjectData* node, const TiXmlElement* element)
             TRACE_ALWAYS("%s Unknown SubTimeline properties!", kError);
         }
     }
-    return true;
+    return KeyFramesCoverTracks(sub);
 }
 
 bool ReadTimelines(Xui::XUIObjectData* node, const TiXmlElement* element)

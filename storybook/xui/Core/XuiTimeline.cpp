@@ -191,9 +191,22 @@ bool BelowEnd(const XUISubtimeline* sub, int32_t frame)
 
 }  // namespace
 
+namespace {
+
+// Frames come from scene files and may be any 32-bit number.
+constexpr int64_t kMaxTimelineMs = int64_t(1) << 30;
+
+int64_t TimeOfFrames(int64_t frames)
+{
+    return int64_t(float(frames) * XUI_FRAME_MS);
+}
+
+}  // namespace
+
 int32_t XuiFrameToTime(int32_t frame)
 {
-    return int32_t(float(frame) * XUI_FRAME_MS);
+    const int64_t ms = TimeOfFrames(frame);
+    return int32_t(ms < -kMaxTimelineMs ? -kMaxTimelineMs : ms > kMaxTimelineMs ? kMaxTimelineMs : ms);
 }
 
 int32_t XuiTimeToFrame(int32_t ms)
@@ -475,8 +488,8 @@ void Xui::XUIInterpolateKeyFrame(_XUIOBJ* target, XUISubtimeline* sub, int32_t, 
         XUIApplyKeyFrame(target, sub, a, 0);
         return;
     }
-    const int32_t span = XuiFrameToTime(kb->nFrame - ka->nFrame);
-    const int32_t since = sub->nTime - XuiFrameToTime(ka->nFrame);
+    const int64_t span = TimeOfFrames(int64_t(kb->nFrame) - ka->nFrame);
+    const int64_t since = int64_t(sub->nTime) - XuiFrameToTime(ka->nFrame);
     // Two key frames at one frame hold the first one's values.
     float t = span ? float(since) / float(span) : 0.0f;
     if (ka->nInterpolation == XUI_INTERPOLATE_EASE) {
@@ -673,7 +686,7 @@ bool ActOnNamedFrame(XUITimeline* tl, const XUINamedFrame& reached)
     tl->bStopAtNext = 0;
     tl->bPlayThrough = 0;
 
-    int32_t searchFrame = reached.nFrame + 1;
+    int32_t searchFrame = reached.nFrame < INT32_MAX ? reached.nFrame + 1 : reached.nFrame;
     bool beyond = false;
     switch (command) {
     case XUI_NAMEDFRAME_STOP:

@@ -181,7 +181,8 @@ void XUITimeline_ClearTimelines(XUITimeline* timeline);
 
 // The frame of a time in milliseconds (t x 0.06, rounded to nearest even).
 int32_t XuiTimeToFrame(int32_t ms);
-// The milliseconds of a frame (integer part of frame x 16.666668).
+// The milliseconds of a frame (integer part of frame x 16.666668), held to
+// +-2^30 (12 days) so that a time plus a step stays in 32 bits.
 int32_t XuiFrameToTime(int32_t frame);
 
 namespace Xui {

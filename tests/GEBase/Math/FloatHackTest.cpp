@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -110,6 +111,14 @@ TEST(MathFloatHack, IntegerConversionsRoundTiesToEven)
     EXPECT_EQ(FloatHack::FloatToLong(-2147483648.0f), -2147483647L - 1);
     EXPECT_EQ(FloatHack::IntToFloat(-4194303), -4194303.0f);
     EXPECT_EQ(FloatHack::bits(FloatHack::IntToFloat(0)), 0u);
+
+    // Past the magic range the conversions stay exact and saturate.
+    const Case beyond[] = {{4194304.5f, 4194304}, {-5e6f, -5000000}, {16777216.0f, 16777216},
+                           {3e9f, INT_MAX}, {-3e9f, INT_MIN}, {std::nanf(""), 0}};
+    for (const Case& c : beyond)
+        EXPECT_EQ(FloatHack::FloatToInt(c.x), c.rounded) << c.x;
+    EXPECT_EQ(FloatHack::IntToFloat(16777216), 16777216.0f);
+    EXPECT_EQ(FloatHack::IntToFloat(-5000000), -5000000.0f);
 }
 
 TEST(MathFloatHack, OrderingMatchesFloatComparisonExceptAtTheEdges)

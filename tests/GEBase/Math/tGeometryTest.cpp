@@ -118,28 +118,30 @@ TEST(tVectorStack, PushLoadPushAndPop)
     EXPECT_EQ(stack.entries[stack.topIndex], Vec4(1, 1, 1, 1));
 }
 
-TEST(tVectorStackDeathTest, OverflowAndUnderflowAssert)
+TEST(tVectorStack, PushesPastTheTopKeepItAndStayPaired)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     tMath::tVectorStack<Vec4, 2> stack;
     stack.topIndex = 0;
     stack.nextIndex = 1;
     stack.entries[0] = Vec4(1, 1, 1, 1);
-    stack.push();
-#ifdef NDEBUG
-    // Without assertions the bad calls are ignored.
+    stack.pushLoad(Vec4(0.5f, 0, 0, 1));
+    testing::internal::CaptureStdout();
     stack.push();
     stack.pushLoad(Vec4(0, 0, 0, 0));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("nextIndex < MaxDepth"), std::string::npos);
     EXPECT_EQ(stack.topIndex, 1);
-    EXPECT_EQ(stack.nextIndex, 2);
+    EXPECT_EQ(stack.entries[1], Vec4(0.5f, 0, 0, 1));
+    // The two pops of the refused pushes leave the pushed entry on top.
     stack.pop();
+    stack.pop();
+    EXPECT_EQ(stack.topIndex, 1);
     stack.pop();
     EXPECT_EQ(stack.topIndex, 0);
     EXPECT_EQ(stack.nextIndex, 1);
-#else
-    EXPECT_DEATH(stack.push(), "nextIndex < MaxDepth");
-    EXPECT_DEATH(stack.pushLoad(Vec4(0, 0, 0, 0)), "nextIndex < MaxDepth");
+
+    testing::internal::CaptureStdout();
     stack.pop();
-    EXPECT_DEATH(stack.pop(), "topIndex > 0");
-#endif
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("topIndex > 0"), std::string::npos);
+    EXPECT_EQ(stack.topIndex, 0);
+    EXPECT_EQ(stack.nextIndex, 1);
 }

@@ -351,10 +351,12 @@ TEST(RflxAccess, FixedArray) {
 
     for (PropOp op : {po_clear, po_resize, po_push_back, po_pop_back, po_insert, po_erase, po_reserve})
         EXPECT_EQ(ec_unsupported, run<Access>(bytes, &h, op, {nullptr, nullptr})) << op;
-#ifndef NDEBUG
-    EXPECT_DEATH(Access::get(&bytes, 4, &h, &out), "index < N");
+    // An index from a text path is checked; indexing past the array is fatal.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ec_index_out_of_range, Access::get(&bytes, 4, &h, &out));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("index 4 is out of range"), std::string::npos);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(h.bytes[4], "FArray: out of range!");
-#endif
 }
 
 TEST(RflxAccess, Map) {

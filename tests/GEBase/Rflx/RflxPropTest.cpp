@@ -153,6 +153,10 @@ TEST_F(RflxPath, ClassPathsAreTakenLiterally) {
     EXPECT_EQ(nullptr, getClassPropertyEx(h, " inner . x"));
     EXPECT_EQ(nullptr, getClassPropertyEx(h, "items[1].x"));
     EXPECT_EQ(nullptr, getClassPropertyEx(h, "plain.x"));
+    // Empty names, as a file or a script may give them, find nothing.
+    EXPECT_EQ(nullptr, getClassPropertyEx(h, ""));
+    EXPECT_EQ(nullptr, getClassProperty(h, ""));
+    EXPECT_EQ(nullptr, getClassPropertyPositionEx(h, h, ""));
 }
 
 TEST_F(RflxProp, PropHandleCopies) {

@@ -401,16 +401,17 @@ TEST(RflxValueStack, FixedDepth) {
     EXPECT_EQ(2u, DValueStack::maxSize(*stack));
     DValueStack::push(*stack, ValueData("a"));
     DValueStack::push(*stack, ValueData("b"));
-#ifndef NDEBUG
-    EXPECT_DEATH(DValueStack::push(*stack, ValueData("c")), "DVStack is overflow!");
-#else
+    testing::internal::CaptureStdout();
     DValueStack::push(*stack, ValueData("c"));
-#endif
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("DVStack is overflow!"), std::string::npos);
     ASSERT_EQ(2u, DValueStack::size(*stack));
     EXPECT_STREQ("a", DValueStack::getAt(*stack, 1)._string);
     EXPECT_STREQ("a", DValueStack::getAt(*stack, 0)._string);
     EXPECT_STREQ("b", DValueStack::getAt(*stack, -1)._string);
     EXPECT_STREQ("a", DValueStack::getAt(*stack, -2)._string);
+    // Positions past the values, from either end, give nil.
+    EXPECT_EQ(vdt_nil, DValueStack::getAt(*stack, 3).type);
+    EXPECT_EQ(vdt_nil, DValueStack::getAt(*stack, -3).type);
     const DVStack& constStack = *stack;
     EXPECT_STREQ("b", DValueStack::getAt(constStack, 2)._string);
 
@@ -429,9 +430,10 @@ TEST(RflxValueStack, GlobalRefusesPushes) {
     DVStack* global = DValueStack::getGlobal();
     EXPECT_EQ(&DValueStack::GValueStack, global);
     EXPECT_EQ(0u, DValueStack::maxSize(*global));
-#ifndef NDEBUG
-    EXPECT_DEATH(DValueStack::push(*global, ValueData("x")), "DVStack is overflow!");
-#endif
+    testing::internal::CaptureStdout();
+    DValueStack::push(*global, ValueData("x"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("DVStack is overflow!"), std::string::npos);
+    EXPECT_EQ(0u, DValueStack::size(*global));
     DValueStack::destroy(global);
     EXPECT_EQ(0u, DValueStack::size(*global));
 }

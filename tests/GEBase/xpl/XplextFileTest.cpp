@@ -89,7 +89,10 @@ TEST(XplextSource, KeepsTheFirstHundredBlocks)
 
 TEST(XplextSource, MissingFile)
 {
-    EXPECT_EQ(nullptr, xplext_load_source("/nonexistent/script.txt"));
+    xplext_source_t* missing = xplext_load_source("/nonexistent/script.txt");
+    EXPECT_EQ(nullptr, missing);
+    // Looking a block up in the source that did not load finds nothing.
+    EXPECT_EQ(nullptr, xplext_find_source(missing, "main"));
     EXPECT_EQ(1, xplext_unload_source(nullptr));
 }
 

@@ -198,6 +198,33 @@ const std::string kAnimated = Canvas(
     "<Timeline><Id>gone</Id><TimelineProp>Opacity</TimelineProp></Timeline>"
     "</Timelines></XuiScene>");
 
+// Frames are any 32-bit numbers in a scene file; times and spans between
+// key frames far apart stay in range (the sanitizer watches the arithmetic).
+TEST_F(XuiBuildFromData, KeyFramesFarApartPlayWithinRange)
+{
+    XUIObjectData* data = Load(Canvas(
+        "<XuiScene><Properties><Id>s</Id></Properties>"
+        "<XuiImage><Properties><Id>pic</Id></Properties></XuiImage>"
+        "<Timelines><NamedFrames><NamedFrame><Name>End</Name><Time>2147483647</Time><Command>goto</Command>"
+        "<CommandParams>Start</CommandParams></NamedFrame></NamedFrames>"
+        "<Timeline><Id>pic</Id><TimelineProp>Opacity</TimelineProp>"
+        "<KeyFrame><Time>-2000000000</Time><Prop>0</Prop></KeyFrame>"
+        "<KeyFrame><Time>2000000000</Time><Prop>1</Prop></KeyFrame></Timeline>"
+        "</Timelines></XuiScene>"));
+    ASSERT_NE(nullptr, data);
+    _XUIOBJ* hObj = Build(data, 1, 1, 0);
+    ASSERT_NE(nullptr, hObj);
+    XUITimeline* timeline = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiElementGetTimeline(hObj, &timeline));
+    ASSERT_TRUE(timeline && timeline->nSubtimelines == 1);
+    const int32_t limit = 1 << 30;
+    EXPECT_LE(timeline->pSubtimelines[0].nTime, limit);
+    EXPECT_GE(timeline->pSubtimelines[0].nTime, -limit);
+    EXPECT_EQ(limit, XuiFrameToTime(2000000000));
+    EXPECT_EQ(-limit, XuiFrameToTime(-2000000000));
+    EXPECT_EQ(1000, XuiFrameToTime(60));
+}
+
 TEST_F(XuiBuildFromData, SharedBuildsShareTheDataArrays)
 {
     XUIObjectData* data = Load(kAnimated);

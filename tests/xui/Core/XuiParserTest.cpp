@@ -235,6 +235,19 @@ TEST_F(XuiParser, TimelineCases)
     }
 }
 
+// A track named after a key frame leaves that key frame one value short; the
+// conversion would read past its values.
+TEST_F(XuiParser, TrackAfterAKeyFrameFailsTheFile)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, Load("<XuiCanvas><XuiImage><Properties><Id>a</Id></Properties></XuiImage><Timelines>"
+                            "<Timeline><Id>a</Id><TimelineProp>Opacity</TimelineProp><KeyFrame><Time>0</Time>"
+                            "<Prop>1</Prop></KeyFrame><TimelineProp>Width</TimelineProp></Timeline>"
+                            "</Timelines></XuiCanvas>"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Keyframe at 0 has 1 values for 2 tracks"),
+              std::string::npos);
+}
+
 TEST_F(XuiParser, UnknownTrackFallbacks)
 {
     XUIObjectData* data = Load(Animated("<Timeline><Id>pic</Id><TimelineProp>Text</TimelineProp>"

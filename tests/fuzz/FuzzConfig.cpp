@@ -1,0 +1,34 @@
+// The configuration reader: the input is "<base>.xml" when it starts like XML
+// (a '<' after any blanks), else "<base>.par" with no XML beside it; a file
+// that loads is read through sections, "[inherit]" and dotted keys.
+// Sample seeds: Data/config.xml
+#include "FuzzSupport.h"
+
+#include "ConfigSystem/ConfigFile.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Quiet();
+    size_t first = 0;
+    while (first < size && (data[first] == ' ' || data[first] == '\t' || data[first] == '\r' || data[first] == '\n'))
+        ++first;
+    const bool xml = first < size && data[first] == '<';
+    fuzz::RemoveScratch(xml ? "config.par" : "config.xml");
+    fuzz::WriteScratch(xml ? "config.xml" : "config.par", data, size);
+
+    ConfigFile config;
+    config.load(fuzz::ScratchPath("config").c_str());
+    std::string text;
+    ConfigDefine::tVector<3> vector;
+    ConfigDefine::tMatrix<4, 4> matrix;
+    int number = 0;
+    for (const char* key : {"Root.StartBook", "Root.Lives", "Debug.ShowFPS", "B.Y", "Root.Audio.Volume", "A.B.C"}) {
+        config.getProperty_String(key, text);
+        config.getProperty_Int(key, number);
+        config.getProperty_Vec3(key, vector);
+        config.getProperty_Matrix4X4(key, matrix);
+    }
+    return 0;
+}
