@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!host::ParseInputText("fuzz.txt", text, events, error))
         return 0;
     // Frames past the first hundred add nothing the early ones do not cover.
+    size_t next = 0;
     for (int frame = 1; frame <= 100; ++frame)
-        host::DeliverInput(events, frame);
+        next = host::DeliverInput(events, next, frame);
     return 0;
 }
