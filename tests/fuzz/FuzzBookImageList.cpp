@@ -17,8 +17,6 @@ const std::string& folder()
     static const std::string path = [] {
         setTraceLevel(0);
         const std::string& made = fuzzFolder("fuzzbookimagelist");
-        if (chdir(made.c_str()) != 0)
-            abort();
         writeBytes(made + "/tiles.db", nullptr, 0);
         return made;
     }();
@@ -31,7 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     writeBytes(folder() + "/TixBase.tix", data, size);
     BookImageList list;
-    if (!list.load(folder() + "/TixBase") && !list.spreadImages.empty())
+    // The list names its database relative to the working directory; the
+    // fuzzer reads its corpus relative to its own, so the change is undone.
+    char here[4096];
+    if (!getcwd(here, sizeof here) || chdir(folder().c_str()) != 0)
+        abort();
+    const bool loaded = list.load(folder() + "/TixBase");
+    if (chdir(here) != 0)
+        abort();
+    if (!loaded && !list.spreadImages.empty())
         abort();
     size_t names = 0;
     for (const std::vector<std::string>& spread : list.spreadImages) {
