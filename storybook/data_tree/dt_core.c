@@ -1001,7 +1001,7 @@ int dt_value_compare(const dt_value_d* lhs, const dt_value_d* rhs, dt_bool_t str
 const char* dt_status_message(dt_status_t status)
 {
     if ((unsigned int)status >= DT_STATUS_COUNT) {
-        assert(!"Invalid status");
+        _dt_trace("dt_status_message: invalid status %d", (int)status);
         return NULL;
     }
     return _DT_STATUS_MSG[status];

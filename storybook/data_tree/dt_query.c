@@ -1011,7 +1011,7 @@ void dt_destroy_command(dt_command_d* command)
 const char* dt_query_status_message(dt_query_status_t status)
 {
     if (status < 0 || status >= DTQ_STATUS_COUNT) {
-        assert(!"Invalid status");
+        _dt_trace("dt_query_status_message: invalid status %d", (int)status);
         return NULL;
     }
     return _DTQ_STATUS_MSG[status];
