@@ -25,9 +25,10 @@ class LogManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mRoot = std::string(SB_BINARY_DIR) + "/test-files/log/";
+        // One folder per test: the tests run side by side as separate processes.
+        mRoot = freshTestFolder("log") + "/";
         mFolder = mRoot + "5/storybook/";
-        system(("rm -rf '" + mRoot + "' && mkdir -p '" + mFolder + "'").c_str());
+        ASSERT_EQ(system(("mkdir -p '" + mFolder + "'").c_str()), 0);
         CSystemData::Instance().SetPlayerRoot(mRoot);
         CSystemData::Instance().SetPlayer(5);
         CSystemData::Instance().SetPackage("storybook");
