@@ -1,5 +1,6 @@
 #include "ConfigSystem/ConfigFile.h"
 
+#include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 
 #include <tinyxml.h>
@@ -401,7 +402,7 @@ bool ConfigFile::load(const char* fileName)
         base.erase(dot);
 
     TiXmlDocument doc;
-    if (doc.LoadFile((base + ".xml").c_str())) {
+    if (LoadXmlFile(doc, (base + ".xml").c_str())) {
         const TiXmlElement* container = doc.FirstChildElement();
         if (!container)
             return true;
