@@ -1,5 +1,6 @@
 #include "ConfigSystem/ConfigFile.h"
 
+#include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 
 #include <tinyxml.h>
@@ -404,7 +405,7 @@ bool ConfigFile::load(const char* fileName)
     mLoadError.clear();
     const std::string xml = base + ".xml";
     TiXmlDocument doc;
-    if (doc.LoadFile(xml.c_str())) {
+    if (LoadXmlFile(doc, xml.c_str())) {
         const TiXmlElement* container = doc.FirstChildElement();
         if (!container)
             return true;

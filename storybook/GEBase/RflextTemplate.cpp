@@ -4,6 +4,7 @@
 #include "GEBase/Math/tVector.h"
 #include "GEBase/RflxHandler.h"
 #include "GEBase/RflxMessage.h"
+#include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 
 #include <tinyxml.h>
@@ -219,8 +220,8 @@ bool loadOTLibFromXML(RflxOTLib* lib, const char* path)
     if (!lib || !path || !*path)
         return false;
     destroyTemplates(lib);
-    TiXmlDocument doc(path);
-    if (!doc.LoadFile()) {
+    TiXmlDocument doc;
+    if (!LoadXmlFile(doc, path)) {
         TRACE_ALWAYS("Rflext: cannot load the template library %s: %s", path, doc.ErrorDesc());
         return false;
     }

@@ -3,6 +3,7 @@
 #include "GESound/GESoundBank.h"
 #include "GESound/GESoundBuffer.h"
 
+#include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 
 #include <tinyxml.h>
@@ -187,7 +188,7 @@ int GESoundFXBank::loadSoundFXFile(const char* listFile, const char* soundDir)
 {
     soundLog("loading sfxlist %s\n", listFile ? listFile : "");
     TiXmlDocument document;
-    if (!listFile || !document.LoadFile(listFile)) {
+    if (!listFile || !LoadXmlFile(document, listFile)) {
         TRACE_ALWAYS("GESoundFXBank::loadSoundFXFile %s: cannot read the list: %s", listFile ? listFile : "",
                      document.ErrorDesc());
         return -1;

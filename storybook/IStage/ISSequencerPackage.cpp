@@ -4,6 +4,7 @@
 
 #include "GEBase/BinaryAccess.h"
 #include "GEBase/File.h"
+#include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 
 #include <tinyxml.h>
@@ -231,7 +232,7 @@ int ISSequencer::Load(const std::string& audioFolder, const std::string& cuesPat
     }
     TiXmlDocument document;
     TiXmlElement* root = nullptr;
-    if (document.LoadFile(cuesPath.c_str()))
+    if (LoadXmlFile(document, cuesPath.c_str()))
         root = document.RootElement();
     if (!root) {
         TRACE_ALWAYS("Load SoundCues %s config failed.\n", cuesPath.c_str());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 #include "xui/Class/XuiFigureClass.h"
 #include "xui/Core/XuiAlloc.h"
@@ -363,7 +364,7 @@ Xui::XUIData* Xui::XuiLoadFromTextFile(const char* path)
     if (!path)
         return nullptr;
     TiXmlDocument document;
-    if (!document.LoadFile(path)) {
+    if (!LoadXmlFile(document, path)) {
         TRACE_ALWAYS("%s cannot load the scene file %s: %s", kError, path, document.ErrorDesc());
         return nullptr;
     }
