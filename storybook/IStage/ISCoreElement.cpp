@@ -41,7 +41,7 @@ _XUIOBJ* ISCore_GetTopmostScene()
     _XUIOBJ* last = nullptr;
     if (_XUIOBJ* popup = ISCore_CurrentScene(IStage::NavID_PopUp))
         XuiElementGetLastChild(popup, &last);
-    return last ? last : ISCore_CurrentScene(IStage::NavID_Book);
+    return last ? XuiGetOuter(last) : ISCore_CurrentScene(IStage::NavID_Book);
 }
 
 int ISCore_GetCurrentResourceId(char* buf, size_t size)
