@@ -5,7 +5,7 @@
 
 #include "GESound/SoundTestSupport.h"
 #include "IStage/ISMessageIds.h"
-#include "xui/Core/XuiTestSupport.h"
+#include "MessageProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -24,34 +24,9 @@ std::string tone(const char* name) { return std::string(SB_SOURCE_DIR) + "/tests
 
 // A UI object that records the sound state messages it is sent:
 // "user type state".
-class SoundTarget {
+class SoundTarget : public stagetest::MessageProbe {
 public:
-    SoundTarget()
-    {
-        EXPECT_EQ(XUI_S_OK, XuiInit());
-        mClass.name = "SoundTarget";
-        mClass.base = "XuiElement";
-        mClass.onMessage = &record;
-        EXPECT_EQ(XUI_S_OK, xuitest::RegisterProbe(&mClass));
-        XuiBuildInheritingTree();
-        EXPECT_EQ(XUI_S_OK, XuiCreateObject("SoundTarget", &handle));
-        received().clear();
-    }
-    ~SoundTarget()
-    {
-        XuiDestroyObject(handle);
-        Xui::XuiDestroyObjectInQueue();
-        XuiUnregisterClass(mClass.name.c_str());
-        XuiUninit();
-        xuitest::g_probeClasses.clear();
-    }
-    static std::vector<std::string>& received()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-
-    _XUIOBJ* handle = nullptr;
+    SoundTarget() : MessageProbe("SoundTarget", &record) {}
 
 private:
     static void record(_XUIOBJ*, XUIMessage* m)
@@ -62,7 +37,6 @@ private:
         received().push_back(std::to_string(c->userValue) + " " + std::to_string(c->soundType) + " " +
                              std::to_string(c->state) + (m->cbData == sizeof(ISSoundStateChanged) ? "" : " size?"));
     }
-    xuitest::ProbeClass mClass;
 };
 
 typedef std::vector<std::string> Lines;
@@ -317,21 +291,6 @@ TEST_F(ISSoundTest, PauseAndResumeAreToldAndSyncStaysOff)
     EXPECT_EQ(0, ISSnd_EndSync());
 }
 
-// Sample positions of the mix louder than a tenth of full scale, per
-// millisecond; the mix of silence is exactly 0.
-std::vector<int> peaksPerMillisecond(const std::vector<int16_t>& mix)
-{
-    const size_t perMs = Quorvel::Selk::Host::kAudioMixRate / 1000 * 2;
-    std::vector<int> peaks;
-    for (size_t at = 0; at + perMs <= mix.size(); at += perMs) {
-        int peak = 0;
-        for (size_t i = at; i < at + perMs; ++i)
-            peak = std::max(peak, std::abs(int(mix[i])));
-        peaks.push_back(peak);
-    }
-    return peaks;
-}
-
 TEST_F(ISSoundTest, SampleSpeechPlaysToItsEndAndTellsItsRecordingTarget)
 {
     const std::string hello = std::string(SB_SOURCE_DIR) + "/sample/Data/Sound/Speech/hello.wav";
@@ -351,7 +310,7 @@ TEST_F(ISSoundTest, SampleSpeechPlaysToItsEndAndTellsItsRecordingTarget)
         if (endedAtFrame < 0 && SoundTarget::received().size() > 1)
             endedAtFrame = i;
     }
-    std::vector<int> peaks = peaksPerMillisecond(mix);
+    std::vector<int> peaks = soundtest::PeaksPerMillisecond(mix);
     ASSERT_GE(peaks.size(), 1400u);
     // The clip is heard from the first frame (its attack is soft) and loud
     // within its first 40 ms.
