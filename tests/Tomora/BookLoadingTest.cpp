@@ -360,7 +360,7 @@ TEST_F(BookLoadingTest, PreCacheFastReadsIndexesAndNamesByTextScan)
 
 // Writes the book cache the way a tool would: a header and a holder of the
 // book's spreads, read from their spread files.
-void writeBookCache(const std::string& folder, const std::string& cachePath, bool withHolder)
+void writeBookCache(const std::string& folder, const std::string& cachePath, bool withHolder, bool withGraphs = false)
 {
     BookDataClasses classes;
     ASSERT_TRUE(classes.registered());
@@ -376,7 +376,11 @@ void writeBookCache(const std::string& folder, const std::string& cachePath, boo
         spread->spreadName = names[i];
         spread->resourcePath = folder + "/" + names[i] + "/" + names[i] + ".xml";
         spread->XuiPath = folder + "/" + names[i] + "/S.xui";
-        tracesOf([&] { spread->preCache(); });
+        tracesOf([&] {
+            spread->preCache();
+            if (withGraphs)
+                spread->cache();
+        });
         holder.mSpreadList.push_back(spread);
     }
     rflext::ISerializer* writer =
@@ -395,7 +399,8 @@ TEST_F(BookLoadingTest, TheBookCacheReplacesTheXmlFiles)
 {
     const std::string book = copyFixtureBook();
     const std::string folder = mFolder + "/Book";
-    writeBookCache(folder, folder + "/Book.jebin", true);
+    writeBookCache(folder, folder + "/Book.jebin", true, true);
+    const std::string spreadFile = readFileBytes(folder + "/Spread1/Spread1.xml");
     // Without its spread files, and with a book file that is no XML at all.
     ASSERT_EQ(0, system(("rm -r '" + folder + "/Spread1' '" + folder + "/Spread2'").c_str()));
     write("Book/Book.xml", "not a book");
@@ -417,6 +422,19 @@ TEST_F(BookLoadingTest, TheBookCacheReplacesTheXmlFiles)
     // The record classes of the cache are known only during a load.
     EXPECT_EQ(rflx::findClass("BookDataHolder"), nullptr);
     EXPECT_EQ(rflx::findClass("BookDataHeader"), nullptr);
+
+    // The graphs stored in the cache stay until the spread is first cached,
+    // which builds them again from the spread file.
+    PageResource* page1 = e.getPageResource(0, 0);
+    ASSERT_NE(page1->sequencePkgs[Tomora::ESPT_Story], nullptr);
+    EXPECT_EQ(page1->sequencePkgs[Tomora::ESPT_Story]->mSeqObjectList.size(), 2u);
+    const unsigned graphs = instances(Sequence::_class());
+    write("Book/Spread1/Spread1.xml", spreadFile);
+    ASSERT_TRUE(e.getSpreadResource(0)->cache());
+    EXPECT_EQ(instances(Sequence::_class()), graphs);
+    EXPECT_EQ(page1->music, "Song1");
+    e.getSpreadResource(0)->unCache();
+    EXPECT_EQ(instances(Sequence::_class()), graphs - 2);
 }
 
 TEST_F(BookLoadingTest, AnUnusableCacheFallsBackToTheXml)
