@@ -437,6 +437,39 @@ TEST_F(BookLoadingTest, TheBookCacheReplacesTheXmlFiles)
     EXPECT_EQ(instances(Sequence::_class()), graphs - 2);
 }
 
+// A cache may store an empty place where a spread or a page should be; the
+// engine keeps only the records.
+TEST_F(BookLoadingTest, EmptyPlacesInTheCacheAreLeftOut)
+{
+    const std::string book = write("Book.xml", "<Book/>");
+    {
+        BookDataClasses classes;
+        BookDataHeader header;
+        BookDataHolder holder;
+        SpreadResource* spread = new SpreadResource();
+        spread->spreadIndex = 0;
+        spread->spreadName = "Only";
+        spread->pageList = {nullptr, new PageResource(), nullptr};
+        spread->pageList[1]->pageIndex = 0;
+        holder.mSpreadList = {nullptr, spread, nullptr};
+        rflext::ISerializer* writer =
+            rflext::createSerializer(rflext::ISerializer::fmt_datatree, rflext::ISerializer::usage_write);
+        *writer << header;
+        *writer << holder;
+        EXPECT_TRUE(writer->toFile(mFolder + "/Book.jebin", true));
+        rflext::destroySerializer(writer);
+    }
+    bool loaded = false;
+    const std::string out = tracesOf([&] { loaded = engine().loadBook(book); });
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(engine().spreadNum(), 1);
+    EXPECT_EQ(engine().getSpreadResource(0)->spreadName, "Only");
+    EXPECT_EQ(engine().pageNum(0), 1);
+    EXPECT_NE(engine().getPageResource(0, 0), nullptr);
+    EXPECT_EQ(count(out, "lists an empty spread"), 2u) << out;
+    EXPECT_EQ(count(out, "lists empty pages in spread Only"), 1u) << out;
+}
+
 TEST_F(BookLoadingTest, AnUnusableCacheFallsBackToTheXml)
 {
     const std::string book = copyFixtureBook();
