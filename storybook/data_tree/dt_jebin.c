@@ -296,6 +296,13 @@ static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value
 typedef char _dt_value_is_three_words[sizeof(dt_value_d) == 3 * sizeof(uint64_t)
                                       && offsetof(dt_value_d, data) == sizeof(uint64_t) ? 1 : -1];
 
+/* Word i of a value, stored on its own: a value gathered whole on the stack
+ * and copied would be read back wider than it was written. */
+static inline void _dt_bin_put_word(dt_value_d* v, unsigned i, uint64_t word)
+{
+    memcpy((unsigned char*)v + i * sizeof word, &word, sizeof word);
+}
+
 /* Builds count values of the buffer into the slots, each written whole; with
  * keys, every other slot (from the first) is a member's key. The cursor's
  * offset is kept in a local between containers. After a failure the values
@@ -364,8 +371,9 @@ static int _dt_bin_fill(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* s
             }
             at += width;
         }
-        const uint64_t words[3] = {type, payload, 0};
-        memcpy(&slots[i], words, sizeof words);
+        _dt_bin_put_word(&slots[i], 0, type);
+        _dt_bin_put_word(&slots[i], 1, payload);
+        _dt_bin_put_word(&slots[i], 2, 0);
     }
     c->offset = at;
     return 1;
