@@ -169,8 +169,13 @@ static void _dt_raw_write(void) { __atomic_fetch_add(&g_raw_writes, 1u, __ATOMIC
 
 static void _dt_array_edited(const dt_array_d* a)
 {
-    if (a->capacity & DT_IN_BLOCKS_MARK)
-        ((_dt_blocks_t* const*)a->elems)[-1]->edited = 1;
+    if (a->elems && _dt_array_head(a)->blocks)
+        _dt_array_head(a)->blocks->edited = 1;
+}
+
+static int _dt_array_readonly(const dt_array_d* a)
+{
+    return a->elems && (_dt_array_head(a)->count & DT_READONLY_MARK);
 }
 
 static void _dt_object_edited(const dt_object_d* o)
@@ -250,7 +255,7 @@ static uint32_t _dt_key_hash(const dt_value_d* key)
         h = _dt_count(key->data.obj->count);
         break;
     case DT_ARRAY:
-        h = _dt_count(key->data.arr.count);
+        h = _dt_array_count(&key->data.arr);
         break;
     default:
         memcpy(&h, key->data.raw, sizeof h);
@@ -353,11 +358,15 @@ void _dt_value_clear(dt_value_d* value)
         break;
     }
     case DT_ARRAY: {
-        uint32_t n = _dt_count(value->data.arr.count);
+        dt_array_d* a = &value->data.arr;
+        if (!a->elems)
+            break;
+        _dt_array_head_t* h = _dt_array_head(a);
+        uint32_t n = _dt_count(h->count);
         for (uint32_t i = 0; i < n; ++i)
-            _dt_value_clear(&value->data.arr.elems[i]);
-        if (!(value->data.arr.capacity & DT_IN_BLOCKS_MARK))
-            free(value->data.arr.elems);
+            _dt_value_clear(&a->elems[i]);
+        if (!h->blocks)
+            free(h);
         break;
     }
     default:
@@ -399,12 +408,15 @@ void _dt_value_detach(dt_value_d* value)
     }
     case DT_ARRAY: {
         dt_array_d* a = &value->data.arr;
-        uint32_t n = _dt_count(a->count);
-        if (a->capacity & DT_IN_BLOCKS_MARK) {
-            dt_value_d* elems = n ? (dt_value_d*)dt_malloc(n * sizeof *elems) : NULL;
-            dt_memcpy(elems, a->elems, n * sizeof *elems);
-            a->elems = elems;
-            a->capacity = n;
+        uint32_t n = _dt_array_count(a);
+        if (a->elems && _dt_array_head(a)->blocks) {
+            const _dt_array_head_t* h = _dt_array_head(a);
+            _dt_array_head_t* copy = (_dt_array_head_t*)dt_malloc(sizeof *copy + n * sizeof(dt_value_d));
+            copy->blocks = NULL;
+            copy->count = h->count;
+            copy->capacity = n;
+            dt_memcpy(copy + 1, a->elems, n * sizeof(dt_value_d));
+            a->elems = (dt_value_d*)(copy + 1);
         }
         for (uint32_t i = 0; i < n; ++i)
             _dt_value_detach(&a->elems[i]);
@@ -469,21 +481,27 @@ static _dt_member_t* _dt_object_append(dt_object_d* o)
  * to the heap when it grows. */
 static dt_value_d* _dt_array_append(dt_array_d* a)
 {
-    uint32_t n = _dt_count(a->count);
-    uint32_t capacity = a->capacity & ~DT_IN_BLOCKS_MARK;
-    if (n + 1 > capacity) {
-        capacity = _dt_grown_count(capacity, n + 1);
-        if (a->capacity & DT_IN_BLOCKS_MARK) {
-            dt_value_d* elems = (dt_value_d*)dt_malloc(capacity * sizeof *elems);
-            dt_memcpy(elems, a->elems, n * sizeof *elems);
-            a->elems = elems;
+    _dt_array_head_t* h = a->elems ? _dt_array_head(a) : NULL;
+    const uint32_t n = h ? _dt_count(h->count) : 0;
+    if (!h || n + 1 > h->capacity) {
+        const uint32_t capacity = _dt_grown_count(h ? h->capacity : 0, n + 1);
+        const size_t bytes = sizeof *h + (size_t)capacity * sizeof(dt_value_d);
+        _dt_array_head_t* grown;
+        if (h && !h->blocks) {
+            grown = (_dt_array_head_t*)dt_realloc((void**)&h, bytes);
         } else {
-            a->elems = (dt_value_d*)dt_realloc((void**)&a->elems, capacity * sizeof *a->elems);
+            grown = (_dt_array_head_t*)dt_malloc(bytes);
+            grown->count = 0;
+            if (h)
+                memcpy(grown, h, sizeof *h + n * sizeof(dt_value_d));
         }
-        a->capacity = capacity;
+        grown->blocks = NULL;
+        grown->capacity = capacity;
+        a->elems = (dt_value_d*)(grown + 1);
+        h = grown;
     }
     memset(&a->elems[n], 0, sizeof *a->elems);
-    a->count = (a->count & DT_READONLY_MARK) | (n + 1);
+    h->count = (h->count & DT_READONLY_MARK) | (n + 1);
     return &a->elems[n];
 }
 
@@ -527,35 +545,33 @@ void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* i
 {
     memset(value, 0, sizeof *value);
     value->type = DT_ARRAY;
-    if (blocks) {
-        _dt_blocks_t** head = (_dt_blocks_t**)_dt_blocks_take(blocks, sizeof *head + count * sizeof(dt_value_d));
-        *head = blocks;
-        value->data.arr.elems = (dt_value_d*)(head + 1);
-        value->data.arr.capacity = count | DT_IN_BLOCKS_MARK;
-    } else if (!count) {
-        return;
-    } else {
-        value->data.arr.elems = (dt_value_d*)dt_malloc(count * sizeof(dt_value_d));
-        value->data.arr.capacity = count;
-    }
+    /* The header and the elements in one piece. */
+    const size_t bytes = sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d);
+    _dt_array_head_t* h = (_dt_array_head_t*)(blocks ? _dt_blocks_take(blocks, bytes) : dt_malloc(bytes));
+    h->blocks = blocks;
+    h->count = count;
+    h->capacity = count;
+    value->data.arr.elems = (dt_value_d*)(h + 1);
     if (items)
-        memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
+        dt_memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
     else if (!blocks)
-        memset(value->data.arr.elems, 0, count * sizeof(dt_value_d));
-    value->data.arr.count = count;
+        dt_memclr(value->data.arr.elems, count * sizeof(dt_value_d));
 }
 
 static uint32_t* _dt_container_count(dt_value_d* value)
 {
     if (value->type == DT_OBJECT)
         return &value->data.obj->count;
-    if (value->type == DT_ARRAY)
-        return &value->data.arr.count;
+    if (value->type == DT_ARRAY && value->data.arr.elems)
+        return &_dt_array_head(&value->data.arr)->count;
     return NULL;
 }
 
 void _dt_mark_key_readonly(dt_value_d* key)
 {
+    /* An empty array without storage gets a header to carry the mark. */
+    if (key->type == DT_ARRAY && !key->data.arr.elems)
+        _dt_make_array(NULL, key, NULL, 0);
     uint32_t* count = _dt_container_count(key);
     if (count)
         *count |= DT_READONLY_MARK;
@@ -762,7 +778,7 @@ int dt_value_data_length(const dt_value_d* value)
     case DT_OBJECT:
         return (int)_dt_count(value->data.obj->count);
     case DT_ARRAY:
-        return (int)_dt_count(value->data.arr.count);
+        return (int)_dt_array_count(&value->data.arr);
     default:
         if (value->type < DT_TYPE_COUNT)
             return _dt_type_width(value->type);
@@ -901,13 +917,10 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
         break;
     }
     case DT_ARRAY: {
-        uint32_t n = _dt_count(src->data.arr.count);
-        dst->type = DT_ARRAY;
-        dst->data.arr.elems = n ? (dt_value_d*)dt_malloc(n * sizeof(dt_value_d)) : NULL;
-        if (n)
-            memset(dst->data.arr.elems, 0, n * sizeof(dt_value_d));
-        dst->data.arr.count = src->data.arr.count;
-        dst->data.arr.capacity = n;
+        uint32_t n = _dt_array_count(&src->data.arr);
+        _dt_make_array(NULL, dst, NULL, n);
+        if (src->data.arr.elems) /* the read-only mark too */
+            _dt_array_head(&dst->data.arr)->count = _dt_array_head(&src->data.arr)->count;
         for (uint32_t i = 0; i < n; ++i)
             _dt_clone(&src->data.arr.elems[i], &dst->data.arr.elems[i]);
         break;
@@ -978,7 +991,7 @@ int dt_value_compare(const dt_value_d* lhs, const dt_value_d* rhs, dt_bool_t str
     case DT_ARRAY: {
         const dt_array_d* l = &lhs->data.arr;
         const dt_array_d* r = &rhs->data.arr;
-        uint32_t ln = _dt_count(l->count), rn = _dt_count(r->count);
+        uint32_t ln = _dt_array_count(l), rn = _dt_array_count(r);
         for (uint32_t i = 0; i < ln && i < rn; ++i) {
             int c = dt_value_compare(&l->elems[i], &r->elems[i], DT_TRUE);
             if (c)
@@ -1012,20 +1025,20 @@ void dt_array_elem_count(dt_datatree_d* tree, const dt_array_d* array, size_t* c
 {
     assert(tree && array && count);
     (void)tree;
-    *count = _dt_count(array->count);
+    *count = _dt_array_count(array);
 }
 
 void dt_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d** elem)
 {
     assert(tree && array && elem);
     (void)tree;
-    *elem = index < _dt_count(array->count) ? &array->elems[index] : NULL;
+    *elem = index < _dt_array_count(array) ? &array->elems[index] : NULL;
 }
 
 void dt_foreach_array_elem(dt_datatree_d* tree, dt_array_d* array, dt_array_elem_fn fn)
 {
     assert(tree && array && fn);
-    uint32_t n = _dt_count(array->count);
+    uint32_t n = _dt_array_count(array);
     for (uint32_t i = 0; i < n; ++i)
         fn(tree, array, &array->elems[i], i);
 }
@@ -1035,9 +1048,9 @@ dt_status_t dt_insert_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t 
     assert(tree && array && value);
     (void)tree;
     _dt_array_edited(array);
-    if (array->count & DT_READONLY_MARK)
+    if (_dt_array_readonly(array))
         return DT_READONLY;
-    uint32_t n = _dt_count(array->count);
+    uint32_t n = _dt_array_count(array);
     if (index > n)
         return DT_INDEX_OUT_OF_RANGE;
     _dt_array_append(array);
@@ -1052,7 +1065,7 @@ dt_status_t dt_insert_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t 
 dt_status_t dt_add_array_elem(dt_datatree_d* tree, dt_array_d* array, dt_value_d* value, size_t* index)
 {
     assert(tree && array && value);
-    size_t at = _dt_count(array->count);
+    size_t at = _dt_array_count(array);
     if (index)
         *index = at;
     return dt_insert_array_elem(tree, array, at, value);
@@ -1063,9 +1076,9 @@ dt_status_t dt_udpate_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
     assert(tree && array && value);
     (void)tree;
     _dt_array_edited(array);
-    if (array->count & DT_READONLY_MARK)
+    if (_dt_array_readonly(array))
         return DT_READONLY;
-    if (index >= _dt_count(array->count))
+    if (index >= _dt_array_count(array))
         return DT_INDEX_OUT_OF_RANGE;
     _dt_value_clear(&array->elems[index]);
     memcpy(&array->elems[index], value, sizeof *value);
@@ -1078,20 +1091,20 @@ static dt_status_t _dt_take_array_elem(dt_datatree_d* tree, dt_array_d* array, s
     assert(tree && array && out);
     (void)tree;
     _dt_array_edited(array);
-    if (array->count & DT_READONLY_MARK)
+    if (_dt_array_readonly(array))
         return DT_READONLY;
-    uint32_t n = _dt_count(array->count);
+    uint32_t n = _dt_array_count(array);
     if (index >= n)
         return DT_INDEX_OUT_OF_RANGE;
+    _dt_array_head_t* h = _dt_array_head(array);
     memcpy(out, &array->elems[index], sizeof *out);
     memmove(&array->elems[index], &array->elems[index + 1], (n - 1 - index) * sizeof *array->elems);
     --n;
-    array->count = (array->count & DT_READONLY_MARK) | n;
+    h->count = (h->count & DT_READONLY_MARK) | n;
     if (!n) { /* an emptied array holds no storage */
-        if (!(array->capacity & DT_IN_BLOCKS_MARK))
-            free(array->elems);
+        if (!h->blocks)
+            free(h);
         array->elems = NULL;
-        array->capacity = 0;
     }
     return DT_OK;
 }
@@ -1118,15 +1131,14 @@ dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array)
     assert(tree && array);
     (void)tree;
     _dt_array_edited(array);
-    if (array->count & DT_READONLY_MARK)
+    if (_dt_array_readonly(array))
         return DT_READONLY;
     dt_value_d whole;
+    memset(&whole, 0, sizeof whole);
     whole.type = DT_ARRAY;
     whole.data.arr = *array;
     _dt_value_clear(&whole);
     array->elems = NULL;
-    array->count = 0;
-    array->capacity = 0;
     return DT_OK;
 }
 

@@ -61,11 +61,11 @@ extern const char* const _DT_STATUS_MSG[DT_STATUS_COUNT];
 struct _dt_value_t;
 struct _dt_string_t;
 
-/* Bit 31 of a container's count is its read-only mark. */
+/* An array: its elements, with a header of the library's own right before
+ * them (count, capacity, read-only mark); null for an empty array that holds
+ * no storage. */
 typedef struct _dt_array_t {
-    struct _dt_value_t* elems; /* count used of capacity */
-    uint32_t count;
-    uint32_t capacity; /* bits 0-30 elements, bit 31: elems belong to the tree's blocks */
+    struct _dt_value_t* elems;
 } dt_array_d;
 
 typedef struct _dt_object_t dt_object_d;

@@ -63,9 +63,25 @@ void _dt_blocks_recycle(_dt_blocks_t* blocks);
 /* dt_unload_datatree for a load that follows at once: the blocks stay. */
 void _dt_unload_for_load(dt_datatree_d* tree);
 
-/* Bit 31 of an array's capacity: its elements are in the tree's blocks,
- * right after a pointer to the blocks (so an empty one has elements too). */
-#define DT_IN_BLOCKS_MARK 0x80000000u
+/* The header right before an array's elements. Arrays the readers make
+ * always have one, so that an empty array key can carry its read-only mark. */
+typedef struct _dt_array_head_t {
+    _dt_blocks_t* blocks; /* the blocks the header and elements are in; null:
+                             one heap piece */
+    uint32_t count;       /* bits 0-30 elements, bit 31 read-only mark */
+    uint32_t capacity;
+} _dt_array_head_t;
+
+/* The header of an array with storage. */
+static inline _dt_array_head_t* _dt_array_head(const dt_array_d* a)
+{
+    return (_dt_array_head_t*)a->elems - 1;
+}
+
+static inline uint32_t _dt_array_count(const dt_array_d* a)
+{
+    return a->elems ? _dt_array_head(a)->count & DT_COUNT_MASK : 0;
+}
 
 /* A string: its characters follow the record, zero-terminated. */
 typedef struct _dt_string_t {

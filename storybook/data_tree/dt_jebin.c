@@ -58,7 +58,7 @@ static void _dt_bin_write_value(_dt_bin_writer_t* w, const dt_value_d* v)
         break;
     }
     case DT_ARRAY: {
-        uint32_t n = v->data.arr.count & DT_COUNT_MASK;
+        uint32_t n = _dt_array_count(&v->data.arr);
         _dt_bin_put_u32(w, n);
         for (uint32_t i = 0; i < n; ++i)
             _dt_bin_write_value(w, &v->data.arr.elems[i]);
@@ -255,6 +255,11 @@ int dt_load_datatree_bin_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, con
 
 /* Payload bytes of the scalar types, by type code. */
 static const unsigned char kWidths[DT_TYPE_COUNT] = {0, 4, 1, 1, 2, 2, 4, 4, 4, 4, 4, 8, 0, 0, 0};
+/* The payload bits of the scalar types in a little-endian word. */
+static const uint64_t kMasks[DT_STRING] = {
+    0, 0xffffffffu, 0xff, 0xff, 0xffff, 0xffff, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+    ~(uint64_t)0,
+};
 
 /* The index of the first zero byte of a word read little-endian, or 8. */
 static inline unsigned _dt_first_zero(uint64_t w)
@@ -265,22 +270,26 @@ static inline unsigned _dt_first_zero(uint64_t w)
 
 /* A string of the buffer: n bytes at chars, chars[n] zero and at least left
  * bytes readable from chars. It ends at its first zero byte, as the text
- * reader's do. Short strings are copied a word at a time, finding that byte
- * on the way; the piece is as long as the copy. */
+ * reader's do. Strings of up to 63 bytes are copied a word at a time, finding
+ * that byte on the way; the piece is as long as the copy. */
 static inline _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks, const unsigned char* chars, uint32_t n,
                                                  size_t left)
 {
     _dt_string_t* s;
-    if (n < 16 && left >= 16) {
-        uint64_t w[2];
-        memcpy(w, chars, sizeof w);
-        const size_t room = n < 8 ? 8 : 16;
-        s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + room);
-        memcpy(_dt_string_chars(s), w, room);
-        unsigned at = _dt_first_zero(w[0]);
-        if (at == 8)
-            at += _dt_first_zero(w[1]);
-        s->length = at;
+    const size_t words = ((size_t)n >> 3) + 1; /* the last one holds chars[n] */
+    if (n < 64 && left >= words * sizeof(uint64_t)) {
+        s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + words * sizeof(uint64_t));
+        unsigned char* to = (unsigned char*)_dt_string_chars(s);
+        size_t length = n;
+        for (size_t k = 0; k < words; ++k) {
+            uint64_t w;
+            memcpy(&w, chars + k * sizeof w, sizeof w);
+            memcpy(to + k * sizeof w, &w, sizeof w);
+            const unsigned zero = _dt_first_zero(w);
+            if (zero < 8 && k * sizeof w + zero < length)
+                length = k * sizeof w + zero;
+        }
+        s->length = (uint32_t)length;
     } else {
         s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + n + 1);
         memcpy(_dt_string_chars(s), chars, (size_t)n + 1);
@@ -292,8 +301,8 @@ static inline _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks, const uns
 
 static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth);
 
-/* A value is three words: the type and its padding, then the payload. */
-typedef char _dt_value_is_three_words[sizeof(dt_value_d) == 3 * sizeof(uint64_t)
+/* A value is two words: the type and its padding, then the payload. */
+typedef char _dt_value_is_two_words[sizeof(dt_value_d) == 2 * sizeof(uint64_t)
                                       && offsetof(dt_value_d, data) == sizeof(uint64_t) ? 1 : -1];
 
 /* Word i of a value, stored on its own: a value gathered whole on the stack
@@ -326,19 +335,24 @@ static int _dt_bin_fill(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* s
             return _dt_bin_fail(c, "bad type code");
         }
         at += sizeof type;
-        if (type == DT_OBJECT || type == DT_ARRAY) {
-            c->offset = at;
-            if (!_dt_bin_container(c, blocks, &slots[i], type, depth))
-                return 0;
-            at = c->offset;
-            if (keys && !(i & 1))
-                _dt_mark_key_readonly(&slots[i]);
-            continue;
-        }
         /* The payload is gathered in a register and the value written in
-         * whole words: type with its zero padding, payload, zero. */
+         * whole words: type with its zero padding, then payload. */
         uint64_t payload = 0;
-        if (type == DT_STRING) {
+        if (type < DT_STRING) {
+            /* A scalar: with a word left, one load and the type's mask,
+             * without a branch on the width. */
+            const size_t width = kWidths[type];
+            if (length - at >= sizeof payload) {
+                memcpy(&payload, base + at, sizeof payload);
+                payload &= kMasks[type];
+            } else if (length - at < width) {
+                c->offset = at;
+                return _dt_bin_fail(c, "truncated");
+            } else {
+                memcpy(&payload, base + at, width); /* little-endian, as the host */
+            }
+            at += width;
+        } else if (type == DT_STRING) {
             uint32_t n;
             if (length - at < sizeof n) {
                 c->offset = at;
@@ -357,23 +371,16 @@ static int _dt_bin_fill(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* s
             payload = (uint64_t)(uintptr_t)_dt_bin_string_piece(blocks, base + at, n, length - at);
             at += (size_t)n + 1;
         } else {
-            const size_t width = kWidths[type];
-            if (length - at < width) {
-                c->offset = at;
-                return _dt_bin_fail(c, "truncated");
-            }
-            switch (width) {
-            case 1: payload = base[at]; break;
-            case 2: { uint16_t x; memcpy(&x, base + at, sizeof x); payload = x; break; }
-            case 4: { uint32_t x; memcpy(&x, base + at, sizeof x); payload = x; break; }
-            case 8: memcpy(&payload, base + at, sizeof payload); break;
-            default: break;
-            }
-            at += width;
+            c->offset = at;
+            if (!_dt_bin_container(c, blocks, &slots[i], type, depth))
+                return 0;
+            at = c->offset;
+            if (keys && !(i & 1))
+                _dt_mark_key_readonly(&slots[i]);
+            continue;
         }
         _dt_bin_put_word(&slots[i], 0, type);
         _dt_bin_put_word(&slots[i], 1, payload);
-        _dt_bin_put_word(&slots[i], 2, 0);
     }
     c->offset = at;
     return 1;

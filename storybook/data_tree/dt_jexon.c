@@ -761,7 +761,7 @@ static void _dt_write_container(_dt_writer_t* w, const dt_value_d* v)
     const int object = v->type == DT_OBJECT;
     const dt_object_d* o = object ? v->data.obj : NULL;
     const dt_array_d* a = object ? NULL : &v->data.arr;
-    uint32_t n = (object ? o->count : a->count) & DT_COUNT_MASK;
+    uint32_t n = object ? o->count & DT_COUNT_MASK : _dt_array_count(a);
     _dt_put(w, object ? "{" : "[", 1);
     if (!w->compact)
         _dt_put(w, "\n", 1);
