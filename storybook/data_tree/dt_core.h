@@ -156,7 +156,8 @@ dt_status_t dt_remove_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
 dt_status_t dt_delete_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index);
 dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array);
 
-/* Objects. */
+/* Objects. A member's key and value sit in the object's member array, as an
+ * array's elements do: pointers to them hold until the object is edited. */
 void dt_object_member_count(dt_datatree_d* tree, const dt_object_d* object, size_t* count);
 void dt_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d** key, dt_value_d** value);
 /* The member's value and position, or null and (size_t)-1. */
