@@ -196,6 +196,21 @@ bool File::readFile2Buf(FBuffer* buffer)
     return true;
 }
 
+namespace {
+
+// Reads up to n bytes of a regular file, which reads short only at its end;
+// -1 on an error.
+ssize_t readUpTo(int fd, char* to, size_t n)
+{
+    for (;;) {
+        ssize_t r = ::read(fd, to, n);
+        if (r >= 0 || errno != EINTR)
+            return r;
+    }
+}
+
+} // namespace
+
 bool File::readWholeFile(const char* path, std::string* bytes)
 {
     if (!path || !bytes)
@@ -203,25 +218,31 @@ bool File::readWholeFile(const char* path, std::string* bytes)
     std::string normalised(path);
     if (!checkFilePath(normalised, kCheckAll))
         return false;
-    // Without a stream: open, size, one read and close are all it takes.
+    // Without a stream: open, one read and close take a small file. Its size
+    // is asked only when the first read fills its room (a regular file reads
+    // short only at its end); a directory fails that read.
     int fd = ::open(normalised.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
-    if (ok) {
-        bytes->resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < bytes->size()) {
-            ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
+    // The first read goes to the stack, so that a small file costs no
+    // clearing of room it does not fill.
+    char first[16 * 1024];
+    ssize_t got = readUpTo(fd, first, sizeof first);
+    bool ok = got >= 0;
+    if (ok)
+        bytes->assign(first, static_cast<size_t>(got));
+    if (ok && static_cast<size_t>(got) == sizeof first) {
+        struct stat st;
+        ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+        if (ok && static_cast<size_t>(st.st_size) > sizeof first) {
+            bytes->resize(static_cast<size_t>(st.st_size));
+            ssize_t rest = readUpTo(fd, &(*bytes)[sizeof first], bytes->size() - sizeof first);
+            ok = rest >= 0;
+            bytes->resize(ok ? sizeof first + static_cast<size_t>(rest) : 0); // a file that shrank reads short
         }
-        bytes->resize(got); // a file that shrank meanwhile reads short
     }
+    if (!ok)
+        bytes->clear();
     ::close(fd);
     return ok;
 }

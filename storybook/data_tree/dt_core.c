@@ -29,7 +29,6 @@ const char* const _DT_STATUS_MSG[DT_STATUS_COUNT] = {
 
 static const unsigned int kLibraryVersion = 0x00010025;
 static const unsigned int kBinaryVersion = 0x01000001;
-static const uint32_t kGrowStep = 16;
 
 /* ---- memory ---- */
 
@@ -90,13 +89,6 @@ void dt_memswap(void* a, void* b, size_t size)
     memcpy(b, tmp, size);
     if (tmp != inline_tmp)
         free(tmp);
-}
-
-static uint32_t _dt_grown_capacity(uint32_t capacity, uint32_t needed)
-{
-    while (capacity <= needed)
-        capacity += kGrowStep;
-    return capacity;
 }
 
 /* Containers grow by half again (at least 4), so that appending one at a time
@@ -177,8 +169,13 @@ static void _dt_raw_write(void) { __atomic_fetch_add(&g_raw_writes, 1u, __ATOMIC
 
 static void _dt_array_edited(const dt_array_d* a)
 {
-    if (a->capacity & DT_IN_BLOCKS_MARK)
-        ((_dt_blocks_t* const*)a->elems)[-1]->edited = 1;
+    if (a->elems && _dt_array_head(a)->blocks)
+        _dt_array_head(a)->blocks->edited = 1;
+}
+
+static int _dt_array_readonly(const dt_array_d* a)
+{
+    return a->elems && (_dt_array_head(a)->count & DT_READONLY_MARK);
 }
 
 static void _dt_object_edited(const dt_object_d* o)
@@ -221,98 +218,126 @@ void _dt_blocks_recycle(_dt_blocks_t* b)
 
 /* ---- key index ---- */
 
-static int _dt_index_compare(const void* a, const void* b)
-{
-    return dt_value_compare((const dt_value_d*)a, (const dt_value_d*)b, DT_TRUE);
-}
-
-/* The member array owns keys and member records; the index only refers. */
-static void _dt_index_release(void* p)
-{
-    assert(p);
-    (void)p;
-}
-
-static void _dt_index_print(const void* p)
-{
-    assert(p);
-    (void)p;
-}
-
-static dt_rbtree_t* _dt_index_create(void)
-{
-    return dt_rbtree_create(_dt_index_compare, _dt_index_release, _dt_index_release, _dt_index_print,
-                            _dt_index_print);
-}
-
-/* Enters the member's key into the key index, once the index is built. */
-static void _dt_object_index(dt_object_d* object, const _dt_pair_t* pair)
-{
-    if (object->index)
-        dt_rbtree_insert(object->index, pair->key, pair->member);
-}
-
-/* Builds the key index of the members in their order, as the readers of old
- * entered them one by one, so that duplicate keys resolve the same way. */
-static void _dt_object_build_index(dt_object_d* object)
-{
-    if (object->index)
-        return;
-    _dt_object_edited(object); /* the index is heap memory to free */
-    object->index = _dt_index_create();
-    uint32_t n = object->count & DT_COUNT_MASK;
-    for (uint32_t i = 0; i < n; ++i)
-        _dt_object_index(object, &object->members[i]);
-}
-
-/* Removes the index entry of this very member; with duplicate keys (which
- * the readers keep) the first equal node found may belong to another one. */
-static void _dt_object_unindex(dt_object_d* object, const _dt_pair_t* pair)
-{
-    if (!object->index)
-        return;
-    stk_stack* equal = dt_rbtree_enumerate(object->index, pair->key, pair->key);
-    dt_rbtree_node_t* node;
-    while ((node = (dt_rbtree_node_t*)StackPop(equal)) != NULL) {
-        if (dt_rbtree_node_info(node) == pair->member) {
-            dt_rbtree_delete(object->index, node);
-            break;
-        }
-    }
-    StackDestroy(equal, NULL);
-}
-
-/* ---- values ---- */
-
 static uint32_t _dt_count(uint32_t count) { return count & DT_COUNT_MASK; }
 
-static void _dt_string_destroy(_dt_string_t* s)
+static const uint32_t kNoMember = 0xffffffffu;
+
+/* A key's hash, in step with the strict comparison: keys that compare equal
+ * hash alike. */
+static uint32_t _dt_key_hash(const dt_value_d* key)
 {
-    if (!s->capacity)
-        return; /* in the tree's blocks */
-    free(s->chars);
-    free(s);
+    uint64_t h;
+    switch (key->type) {
+    case DT_NULL:
+        h = 0;
+        break;
+    case DT_BOOL:
+        h = key->data.i32 != 0;
+        break;
+    case DT_STRING: {
+        /* Up to the first zero byte, as the comparison reads it. */
+        uint32_t x = 2166136261u;
+        for (const unsigned char* c = (const unsigned char*)_dt_string_chars(key->data.str); *c; ++c)
+            x = (x ^ *c) * 16777619u;
+        h = x;
+        break;
+    }
+    case DT_SINGLE:
+        h = key->data.f32 == 0 ? 0 : key->data.u32; /* 0.0 and -0.0 are equal */
+        break;
+    case DT_DOUBLE:
+        if (key->data.f64 == 0)
+            h = 0;
+        else
+            memcpy(&h, key->data.raw, sizeof h);
+        break;
+    case DT_OBJECT:
+        h = _dt_count(key->data.obj->count);
+        break;
+    case DT_ARRAY:
+        h = _dt_array_count(&key->data.arr);
+        break;
+    default:
+        memcpy(&h, key->data.raw, sizeof h);
+        break;
+    }
+    h = (h ^ ((uint64_t)key->type << 56)) * 0x9e3779b97f4a7c15ull;
+    return (uint32_t)(h >> 32);
+}
+
+static void _dt_index_put(uint32_t* slots, uint32_t mask, const dt_value_d* key, uint32_t position)
+{
+    uint32_t at = _dt_key_hash(key) & mask;
+    while (slots[at])
+        at = (at + 1) & mask;
+    slots[at] = position + 1;
 }
 
 static void _dt_object_drop_index(dt_object_d* o)
 {
-    if (o->index)
-        dt_rbtree_destroy(o->index);
+    free(o->index);
     o->index = NULL;
+    o->index_mask = 0;
+}
+
+/* Builds the key index of the members in their order: of duplicate keys
+ * (which the readers keep) the first one is found. At most half the slots
+ * are in use, so that probe runs stay short. */
+static void _dt_object_build_index(dt_object_d* o)
+{
+    if (o->index)
+        return;
+    _dt_object_edited(o); /* the index is heap memory to free */
+    const uint32_t n = _dt_count(o->count);
+    uint64_t slots = 8;
+    while (slots < 2 * (uint64_t)n + 2)
+        slots *= 2;
+    o->index = (uint32_t*)_dt_checked(calloc((size_t)slots, sizeof *o->index), (size_t)slots * sizeof *o->index);
+    o->index_mask = (uint32_t)(slots - 1);
+    for (uint32_t i = 0; i < n; ++i)
+        _dt_index_put(o->index, o->index_mask, &o->members[i].key, i);
+}
+
+/* Enters the last member into a built index, growing it when full. */
+static void _dt_object_index_last(dt_object_d* o)
+{
+    if (!o->index)
+        return;
+    const uint32_t n = _dt_count(o->count);
+    if (2 * (uint64_t)n + 2 > (uint64_t)o->index_mask + 1) {
+        _dt_object_drop_index(o);
+        _dt_object_build_index(o);
+        return;
+    }
+    _dt_index_put(o->index, o->index_mask, &o->members[n - 1].key, n - 1);
+}
+
+/* The position of the member with the key, or kNoMember. */
+static uint32_t _dt_object_find(dt_object_d* o, const dt_value_d* key)
+{
+    _dt_object_build_index(o);
+    const uint32_t mask = o->index_mask;
+    for (uint32_t at = _dt_key_hash(key) & mask, e; (e = o->index[at]) != 0; at = (at + 1) & mask) {
+        if (dt_value_compare(&o->members[e - 1].key, key, DT_TRUE) == 0)
+            return e - 1;
+    }
+    return kNoMember;
+}
+
+/* ---- values ---- */
+
+static void _dt_string_destroy(_dt_string_t* s)
+{
+    if (s->heap) /* else in the tree's blocks */
+        free(s);
 }
 
 static void _dt_object_destroy_members(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
     for (uint32_t i = 0; i < n; ++i) {
-        _dt_pair_t* pair = &o->members[i];
-        const int in_blocks = pair->member->in_blocks != 0;
-        _dt_value_clear(pair->key);
-        _dt_value_clear(&pair->member->value);
-        if (!in_blocks) {
-            free(pair->key);
-            free(pair->member);
-        }
+        _dt_value_clear(&o->members[i].key);
+        _dt_value_clear(&o->members[i].value);
     }
 }
 
@@ -333,11 +358,15 @@ void _dt_value_clear(dt_value_d* value)
         break;
     }
     case DT_ARRAY: {
-        uint32_t n = _dt_count(value->data.arr.count);
+        dt_array_d* a = &value->data.arr;
+        if (!a->elems)
+            break;
+        _dt_array_head_t* h = _dt_array_head(a);
+        uint32_t n = _dt_count(h->count);
         for (uint32_t i = 0; i < n; ++i)
-            _dt_value_clear(&value->data.arr.elems[i]);
-        if (!(value->data.arr.capacity & DT_IN_BLOCKS_MARK))
-            free(value->data.arr.elems);
+            _dt_value_clear(&a->elems[i]);
+        if (!h->blocks)
+            free(h);
         break;
     }
     default:
@@ -351,8 +380,8 @@ void _dt_value_detach(dt_value_d* value)
     switch (value->type) {
     case DT_STRING: {
         _dt_string_t* s = value->data.str;
-        if (!s->capacity)
-            _dt_value_set_string(value, s->chars, s->length);
+        if (!s->heap)
+            _dt_value_set_string(value, _dt_string_chars(s), s->length);
         break;
     }
     case DT_OBJECT: {
@@ -365,37 +394,29 @@ void _dt_value_detach(dt_value_d* value)
         }
         uint32_t n = _dt_count(o->count);
         if (o->flags & DT_MEMBERS_IN_BLOCKS) {
-            _dt_pair_t* members = (_dt_pair_t*)dt_malloc((o->capacity ? o->capacity : 1) * sizeof *members);
+            _dt_member_t* members = (_dt_member_t*)dt_malloc((o->capacity ? o->capacity : 1) * sizeof *members);
             dt_memcpy(members, o->members, n * sizeof *members);
             o->members = members;
             o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
         }
+        /* The index holds positions, which stay. */
         for (uint32_t i = 0; i < n; ++i) {
-            _dt_pair_t* pair = &o->members[i];
-            if (pair->member->in_blocks) {
-                /* The index refers to the records being replaced. */
-                _dt_object_drop_index(o);
-                dt_value_d* key = (dt_value_d*)dt_malloc(sizeof *key);
-                *key = *pair->key;
-                _dt_indexed_value_t* member = (_dt_indexed_value_t*)dt_malloc(sizeof *member);
-                *member = *pair->member;
-                member->in_blocks = 0;
-                pair->key = key;
-                pair->member = member;
-            }
-            _dt_value_detach(pair->key);
-            _dt_value_detach(&pair->member->value);
+            _dt_value_detach(&o->members[i].key);
+            _dt_value_detach(&o->members[i].value);
         }
         break;
     }
     case DT_ARRAY: {
         dt_array_d* a = &value->data.arr;
-        uint32_t n = _dt_count(a->count);
-        if (a->capacity & DT_IN_BLOCKS_MARK) {
-            dt_value_d* elems = n ? (dt_value_d*)dt_malloc(n * sizeof *elems) : NULL;
-            dt_memcpy(elems, a->elems, n * sizeof *elems);
-            a->elems = elems;
-            a->capacity = n;
+        uint32_t n = _dt_array_count(a);
+        if (a->elems && _dt_array_head(a)->blocks) {
+            const _dt_array_head_t* h = _dt_array_head(a);
+            _dt_array_head_t* copy = (_dt_array_head_t*)dt_malloc(sizeof *copy + n * sizeof(dt_value_d));
+            copy->blocks = NULL;
+            copy->count = h->count;
+            copy->capacity = n;
+            dt_memcpy(copy + 1, a->elems, n * sizeof(dt_value_d));
+            a->elems = (dt_value_d*)(copy + 1);
         }
         for (uint32_t i = 0; i < n; ++i)
             _dt_value_detach(&a->elems[i]);
@@ -409,12 +430,12 @@ void _dt_value_detach(dt_value_d* value)
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length)
 {
     _dt_value_clear(value);
-    _dt_string_t* s = (_dt_string_t*)dt_malloc(sizeof *s);
+    _dt_string_t* s = (_dt_string_t*)dt_malloc(sizeof *s + length + 1);
     s->length = (uint32_t)length;
-    s->capacity = _dt_grown_capacity(0, s->length + 1);
-    s->chars = (char*)dt_malloc(s->capacity);
-    memcpy(s->chars, chars, length);
-    s->chars[length] = 0;
+    s->heap = 1;
+    char* to = _dt_string_chars(s);
+    memcpy(to, chars, length);
+    to[length] = 0;
     value->type = DT_STRING;
     value->data.str = s;
 }
@@ -435,52 +456,57 @@ static void _dt_object_reserve(dt_object_d* o, uint32_t count)
         return;
     uint32_t capacity = _dt_grown_count(o->capacity, count);
     if (o->flags & DT_MEMBERS_IN_BLOCKS) {
-        _dt_pair_t* members = (_dt_pair_t*)dt_malloc(capacity * sizeof *members);
+        _dt_member_t* members = (_dt_member_t*)dt_malloc(capacity * sizeof *members);
         dt_memcpy(members, o->members, _dt_count(o->count) * sizeof *members);
         o->members = members;
         o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
     } else {
-        o->members = (_dt_pair_t*)dt_realloc((void**)&o->members, capacity * sizeof *o->members);
+        o->members = (_dt_member_t*)dt_realloc((void**)&o->members, capacity * sizeof *o->members);
     }
     o->capacity = capacity;
 }
 
 /* Appends a member with a null key and value, not yet in the key index. */
-static _dt_pair_t* _dt_object_append(dt_object_d* o)
+static _dt_member_t* _dt_object_append(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
     _dt_object_reserve(o, n + 1);
-    _dt_pair_t* pair = &o->members[n];
-    pair->key = (dt_value_d*)dt_malloc(sizeof *pair->key);
-    memset(pair->key, 0, sizeof *pair->key);
-    pair->member = (_dt_indexed_value_t*)dt_malloc(sizeof *pair->member);
-    memset(pair->member, 0, sizeof *pair->member);
-    pair->member->position = n;
+    _dt_member_t* m = &o->members[n];
+    memset(m, 0, sizeof *m);
     o->count = (o->count & DT_READONLY_MARK) | (n + 1);
-    return pair;
+    return m;
 }
 
 /* Appends a null element and returns it; an array in the tree's blocks moves
  * to the heap when it grows. */
 static dt_value_d* _dt_array_append(dt_array_d* a)
 {
-    uint32_t n = _dt_count(a->count);
-    uint32_t capacity = a->capacity & ~DT_IN_BLOCKS_MARK;
-    if (n + 1 > capacity) {
-        capacity = _dt_grown_count(capacity, n + 1);
-        if (a->capacity & DT_IN_BLOCKS_MARK) {
-            dt_value_d* elems = (dt_value_d*)dt_malloc(capacity * sizeof *elems);
-            dt_memcpy(elems, a->elems, n * sizeof *elems);
-            a->elems = elems;
+    _dt_array_head_t* h = a->elems ? _dt_array_head(a) : NULL;
+    const uint32_t n = h ? _dt_count(h->count) : 0;
+    if (!h || n + 1 > h->capacity) {
+        const uint32_t capacity = _dt_grown_count(h ? h->capacity : 0, n + 1);
+        const size_t bytes = sizeof *h + (size_t)capacity * sizeof(dt_value_d);
+        _dt_array_head_t* grown;
+        if (h && !h->blocks) {
+            grown = (_dt_array_head_t*)dt_realloc((void**)&h, bytes);
         } else {
-            a->elems = (dt_value_d*)dt_realloc((void**)&a->elems, capacity * sizeof *a->elems);
+            grown = (_dt_array_head_t*)dt_malloc(bytes);
+            grown->count = 0;
+            if (h)
+                memcpy(grown, h, sizeof *h + n * sizeof(dt_value_d));
         }
-        a->capacity = capacity;
+        grown->blocks = NULL;
+        grown->capacity = capacity;
+        a->elems = (dt_value_d*)(grown + 1);
+        h = grown;
     }
     memset(&a->elems[n], 0, sizeof *a->elems);
-    a->count = (a->count & DT_READONLY_MARK) | (n + 1);
+    h->count = (h->count & DT_READONLY_MARK) | (n + 1);
     return &a->elems[n];
 }
+
+/* The items (key, value, key, ...) are laid out as the member array. */
+typedef char _dt_member_is_two_values[sizeof(_dt_member_t) == 2 * sizeof(dt_value_d) ? 1 : -1];
 
 void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
 {
@@ -490,76 +516,62 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
         _dt_value_set_object(value);
         o = value->data.obj;
         _dt_object_reserve(o, count);
-        for (uint32_t i = 0; i < count; ++i) {
-            _dt_pair_t* pair = _dt_object_append(o);
-            if (items) {
-                *pair->key = items[2 * i];
-                pair->member->value = items[2 * i + 1];
-                _dt_mark_key_readonly(pair->key);
-            }
-        }
+    } else {
+        /* The record and the member array in one piece. */
+        const size_t head = _dt_align(sizeof *o);
+        char* piece = (char*)_dt_blocks_take(blocks, head + (size_t)count * sizeof(_dt_member_t));
+        o = (dt_object_d*)piece;
+        o->members = count ? (_dt_member_t*)(piece + head) : NULL;
+        o->capacity = count;
+        o->index = NULL;
+        o->index_mask = 0;
+        o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
+        o->blocks = blocks;
+        value->type = DT_OBJECT;
+        value->data.obj = o;
+    }
+    o->count = count;
+    if (!items) {
+        if (!blocks)
+            dt_memclr(o->members, count * sizeof(_dt_member_t));
         return;
     }
-    /* The record, the member array and the member records in one piece. */
-    const size_t head = _dt_align(sizeof *o);
-    char* piece = (char*)_dt_blocks_take(blocks, head + count * (sizeof(_dt_pair_t) + sizeof(_dt_member_block_t)));
-    o = (dt_object_d*)piece;
-    o->members = count ? (_dt_pair_t*)(piece + head) : NULL;
-    o->capacity = count;
-    o->count = count;
-    o->index = NULL;
-    o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
-    o->blocks = blocks;
-    _dt_member_block_t* records = (_dt_member_block_t*)(piece + head + count * sizeof(_dt_pair_t));
-    for (uint32_t i = 0; i < count; ++i) {
-        _dt_member_block_t* r = &records[i];
-        r->member.position = i;
-        r->member.in_blocks = 1;
-        if (items) {
-            r->member.value = items[2 * i + 1];
-            r->key = items[2 * i];
-            _dt_mark_key_readonly(&r->key);
-        }
-        o->members[i].key = &r->key;
-        o->members[i].member = &r->member;
-    }
-    value->type = DT_OBJECT;
-    value->data.obj = o;
+    dt_memcpy(o->members, items, count * sizeof(_dt_member_t));
+    for (uint32_t i = 0; i < count; ++i)
+        _dt_mark_key_readonly(&o->members[i].key);
 }
 
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
 {
     memset(value, 0, sizeof *value);
     value->type = DT_ARRAY;
-    if (blocks) {
-        _dt_blocks_t** head = (_dt_blocks_t**)_dt_blocks_take(blocks, sizeof *head + count * sizeof(dt_value_d));
-        *head = blocks;
-        value->data.arr.elems = (dt_value_d*)(head + 1);
-        value->data.arr.capacity = count | DT_IN_BLOCKS_MARK;
-    } else if (!count) {
-        return;
-    } else {
-        value->data.arr.elems = (dt_value_d*)dt_malloc(count * sizeof(dt_value_d));
-        value->data.arr.capacity = count;
-    }
+    /* The header and the elements in one piece. */
+    const size_t bytes = sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d);
+    _dt_array_head_t* h = (_dt_array_head_t*)(blocks ? _dt_blocks_take(blocks, bytes) : dt_malloc(bytes));
+    h->blocks = blocks;
+    h->count = count;
+    h->capacity = count;
+    value->data.arr.elems = (dt_value_d*)(h + 1);
     if (items)
-        memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
+        dt_memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
     else if (!blocks)
-        memset(value->data.arr.elems, 0, count * sizeof(dt_value_d));
-    value->data.arr.count = count;
+        dt_memclr(value->data.arr.elems, count * sizeof(dt_value_d));
 }
 
 static uint32_t* _dt_container_count(dt_value_d* value)
 {
     if (value->type == DT_OBJECT)
         return &value->data.obj->count;
-    if (value->type == DT_ARRAY)
-        return &value->data.arr.count;
+    if (value->type == DT_ARRAY && value->data.arr.elems)
+        return &_dt_array_head(&value->data.arr)->count;
     return NULL;
 }
 
 void _dt_mark_key_readonly(dt_value_d* key)
 {
+    /* An empty array without storage gets a header to carry the mark. */
+    if (key->type == DT_ARRAY && !key->data.arr.elems)
+        _dt_make_array(NULL, key, NULL, 0);
     uint32_t* count = _dt_container_count(key);
     if (count)
         *count |= DT_READONLY_MARK;
@@ -719,7 +731,7 @@ void* dt_value_data(dt_value_d* value)
     case DT_NULL:
         return NULL;
     case DT_STRING:
-        return value->data.str->chars;
+        return _dt_string_chars(value->data.str);
     case DT_OBJECT:
         return value->data.obj;
     case DT_ARRAY:
@@ -766,7 +778,7 @@ int dt_value_data_length(const dt_value_d* value)
     case DT_OBJECT:
         return (int)_dt_count(value->data.obj->count);
     case DT_ARRAY:
-        return (int)_dt_count(value->data.arr.count);
+        return (int)_dt_array_count(&value->data.arr);
     default:
         if (value->type < DT_TYPE_COUNT)
             return _dt_type_width(value->type);
@@ -826,7 +838,7 @@ dt_status_t dt_value_data_as(void* out, const dt_value_d* value, dt_type_t type)
         case DT_NULL:
             return DT_OK;
         case DT_STRING:
-            *(char**)out = value->data.str->chars;
+            *(char**)out = _dt_string_chars(value->data.str);
             return DT_OK;
         case DT_OBJECT:
             *(dt_object_d**)out = value->data.obj;
@@ -888,7 +900,7 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
 {
     switch (src->type) {
     case DT_STRING:
-        _dt_value_set_string(dst, src->data.str->chars, src->data.str->length);
+        _dt_value_set_string(dst, _dt_string_chars(src->data.str), src->data.str->length);
         break;
     case DT_OBJECT: {
         const dt_object_d* so = src->data.obj;
@@ -897,22 +909,18 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
         uint32_t n = _dt_count(so->count);
         _dt_object_reserve(o, n);
         for (uint32_t i = 0; i < n; ++i) {
-            _dt_pair_t* pair = _dt_object_append(o);
-            _dt_clone(so->members[i].key, pair->key);
-            _dt_clone(&so->members[i].member->value, &pair->member->value);
-            _dt_object_index(o, pair);
+            _dt_member_t* m = _dt_object_append(o);
+            _dt_clone(&so->members[i].key, &m->key);
+            _dt_clone(&so->members[i].value, &m->value);
         }
         o->count |= so->count & DT_READONLY_MARK;
         break;
     }
     case DT_ARRAY: {
-        uint32_t n = _dt_count(src->data.arr.count);
-        dst->type = DT_ARRAY;
-        dst->data.arr.elems = n ? (dt_value_d*)dt_malloc(n * sizeof(dt_value_d)) : NULL;
-        if (n)
-            memset(dst->data.arr.elems, 0, n * sizeof(dt_value_d));
-        dst->data.arr.count = src->data.arr.count;
-        dst->data.arr.capacity = n;
+        uint32_t n = _dt_array_count(&src->data.arr);
+        _dt_make_array(NULL, dst, NULL, n);
+        if (src->data.arr.elems) /* the read-only mark too */
+            _dt_array_head(&dst->data.arr)->count = _dt_array_head(&src->data.arr)->count;
         for (uint32_t i = 0; i < n; ++i)
             _dt_clone(&src->data.arr.elems[i], &dst->data.arr.elems[i]);
         break;
@@ -966,15 +974,15 @@ int dt_value_compare(const dt_value_d* lhs, const dt_value_d* rhs, dt_bool_t str
     case DT_STRING:
         if (lhs->data.str == rhs->data.str)
             return 0;
-        return _dt_sign(strcmp(lhs->data.str->chars, rhs->data.str->chars));
+        return _dt_sign(strcmp(_dt_string_chars(lhs->data.str), _dt_string_chars(rhs->data.str)));
     case DT_OBJECT: {
         const dt_object_d* l = lhs->data.obj;
         const dt_object_d* r = rhs->data.obj;
         uint32_t ln = _dt_count(l->count), rn = _dt_count(r->count);
         for (uint32_t i = 0; i < ln && i < rn; ++i) {
-            int c = dt_value_compare(l->members[i].key, r->members[i].key, DT_TRUE);
+            int c = dt_value_compare(&l->members[i].key, &r->members[i].key, DT_TRUE);
             if (!c)
-                c = dt_value_compare(&l->members[i].member->value, &r->members[i].member->value, DT_TRUE);
+                c = dt_value_compare(&l->members[i].value, &r->members[i].value, DT_TRUE);
             if (c)
                 return c;
         }
@@ -983,7 +991,7 @@ int dt_value_compare(const dt_value_d* lhs, const dt_value_d* rhs, dt_bool_t str
     case DT_ARRAY: {
         const dt_array_d* l = &lhs->data.arr;
         const dt_array_d* r = &rhs->data.arr;
-        uint32_t ln = _dt_count(l->count), rn = _dt_count(r->count);
+        uint32_t ln = _dt_array_count(l), rn = _dt_array_count(r);
         for (uint32_t i = 0; i < ln && i < rn; ++i) {
             int c = dt_value_compare(&l->elems[i], &r->elems[i], DT_TRUE);
             if (c)
@@ -1017,20 +1025,20 @@ void dt_array_elem_count(dt_datatree_d* tree, const dt_array_d* array, size_t* c
 {
     assert(tree && array && count);
     (void)tree;
-    *count = _dt_count(array->count);
+    *count = _dt_array_count(array);
 }
 
 void dt_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index, dt_value_d** elem)
 {
     assert(tree && array && elem);
     (void)tree;
-    *elem = index < _dt_count(array->count) ? &array->elems[index] : NULL;
+    *elem = index < _dt_array_count(array) ? &array->elems[index] : NULL;
 }
 
 void dt_foreach_array_elem(dt_datatree_d* tree, dt_array_d* array, dt_array_elem_fn fn)
 {
     assert(tree && array && fn);
-    uint32_t n = _dt_count(array->count);
+    uint32_t n = _dt_array_count(array);
     for (uint32_t i = 0; i < n; ++i)
         fn(tree, array, &array->elems[i], i);
 }
@@ -1040,9 +1048,9 @@ dt_status_t dt_insert_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t 
     assert(tree && array && value);
     (void)tree;
     _dt_array_edited(array);
-    if (array->count & DT_READONLY_MARK)
+    if (_dt_array_readonly(array))
         return DT_READONLY;
-    uint32_t n = _dt_count(array->count);
+    uint32_t n = _dt_array_count(array);
     if (index > n)
         return DT_INDEX_OUT_OF_RANGE;
     _dt_array_append(array);
@@ -1057,7 +1065,7 @@ dt_status_t dt_insert_array_elem(dt_datatree_d* tree, dt_array_d* array, size_t 
 dt_status_t dt_add_array_elem(dt_datatree_d* tree, dt_array_d* array, dt_value_d* value, size_t* index)
 {
     assert(tree && array && value);
-    size_t at = _dt_count(array->count);
+    size_t at = _dt_array_count(array);
     if (index)
         *index = at;
     return dt_insert_array_elem(tree, array, at, value);
@@ -1068,9 +1076,9 @@ dt_status_t dt_udpate_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
     assert(tree && array && value);
     (void)tree;
     _dt_array_edited(array);
-    if (array->count & DT_READONLY_MARK)
+    if (_dt_array_readonly(array))
         return DT_READONLY;
-    if (index >= _dt_count(array->count))
+    if (index >= _dt_array_count(array))
         return DT_INDEX_OUT_OF_RANGE;
     _dt_value_clear(&array->elems[index]);
     memcpy(&array->elems[index], value, sizeof *value);
@@ -1083,20 +1091,20 @@ static dt_status_t _dt_take_array_elem(dt_datatree_d* tree, dt_array_d* array, s
     assert(tree && array && out);
     (void)tree;
     _dt_array_edited(array);
-    if (array->count & DT_READONLY_MARK)
+    if (_dt_array_readonly(array))
         return DT_READONLY;
-    uint32_t n = _dt_count(array->count);
+    uint32_t n = _dt_array_count(array);
     if (index >= n)
         return DT_INDEX_OUT_OF_RANGE;
+    _dt_array_head_t* h = _dt_array_head(array);
     memcpy(out, &array->elems[index], sizeof *out);
     memmove(&array->elems[index], &array->elems[index + 1], (n - 1 - index) * sizeof *array->elems);
     --n;
-    array->count = (array->count & DT_READONLY_MARK) | n;
+    h->count = (h->count & DT_READONLY_MARK) | n;
     if (!n) { /* an emptied array holds no storage */
-        if (!(array->capacity & DT_IN_BLOCKS_MARK))
-            free(array->elems);
+        if (!h->blocks)
+            free(h);
         array->elems = NULL;
-        array->capacity = 0;
     }
     return DT_OK;
 }
@@ -1123,15 +1131,14 @@ dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array)
     assert(tree && array);
     (void)tree;
     _dt_array_edited(array);
-    if (array->count & DT_READONLY_MARK)
+    if (_dt_array_readonly(array))
         return DT_READONLY;
     dt_value_d whole;
+    memset(&whole, 0, sizeof whole);
     whole.type = DT_ARRAY;
     whole.data.arr = *array;
     _dt_value_clear(&whole);
     array->elems = NULL;
-    array->count = 0;
-    array->capacity = 0;
     return DT_OK;
 }
 
@@ -1150,16 +1157,9 @@ void dt_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index,
     (void)tree;
     int in_range = index < _dt_count(object->count);
     if (key)
-        *key = in_range ? object->members[index].key : NULL;
+        *key = in_range ? &object->members[index].key : NULL;
     if (value)
-        *value = in_range ? &object->members[index].member->value : NULL;
-}
-
-static _dt_indexed_value_t* _dt_object_find(dt_object_d* object, const dt_value_d* key)
-{
-    _dt_object_build_index(object);
-    dt_rbtree_node_t* node = dt_rbtree_exact_query(object->index, key);
-    return node ? (_dt_indexed_value_t*)dt_rbtree_node_info(node) : NULL;
+        *value = in_range ? &object->members[index].value : NULL;
 }
 
 void dt_find_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, const dt_value_d* key, dt_value_d** value,
@@ -1167,11 +1167,11 @@ void dt_find_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, cons
 {
     assert(tree && object && key && (value || index));
     (void)tree;
-    _dt_indexed_value_t* m = _dt_object_find(object, key);
+    uint32_t at = _dt_object_find(object, key);
     if (value)
-        *value = m ? &m->value : NULL;
+        *value = at != kNoMember ? &object->members[at].value : NULL;
     if (index)
-        *index = m ? m->position : (size_t)-1;
+        *index = at != kNoMember ? at : (size_t)-1;
 }
 
 void dt_foreach_object_member(dt_datatree_d* tree, dt_object_d* object, dt_object_member_fn fn)
@@ -1179,15 +1179,7 @@ void dt_foreach_object_member(dt_datatree_d* tree, dt_object_d* object, dt_objec
     assert(tree && object && fn);
     uint32_t n = _dt_count(object->count);
     for (uint32_t i = 0; i < n; ++i)
-        fn(tree, object, object->members[i].key, &object->members[i].member->value,
-           object->members[i].member->position);
-}
-
-static void _dt_object_renumber(dt_object_d* o, uint32_t from)
-{
-    uint32_t n = _dt_count(o->count);
-    for (uint32_t i = from; i < n; ++i)
-        o->members[i].member->position = i;
+        fn(tree, object, &object->members[i].key, &object->members[i].value, i);
 }
 
 dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
@@ -1201,19 +1193,21 @@ dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, si
     uint32_t n = _dt_count(object->count);
     if (index > n)
         return DT_INDEX_OUT_OF_RANGE;
-    if (_dt_object_find(object, key))
+    if (_dt_object_find(object, key) != kNoMember)
         return DT_KEY_EXISTS;
     _dt_object_append(object);
     if (index < n) {
-        _dt_pair_t fresh = object->members[n];
+        /* The members after it move: the index is rebuilt at the next
+         * look-up. */
         memmove(&object->members[index + 1], &object->members[index], (n - index) * sizeof *object->members);
-        object->members[index] = fresh;
-        _dt_object_renumber(object, (uint32_t)index);
+        memset(&object->members[index], 0, sizeof *object->members);
+        _dt_object_drop_index(object);
     }
-    _dt_pair_t* pair = &object->members[index];
-    dt_memswap(key, pair->key, sizeof *key);
-    dt_memswap(value, &pair->member->value, sizeof *value);
-    _dt_object_index(object, pair);
+    _dt_member_t* m = &object->members[index];
+    dt_memswap(key, &m->key, sizeof *key);
+    dt_memswap(value, &m->value, sizeof *value);
+    if (index == n)
+        _dt_object_index_last(object);
     return DT_OK;
 }
 
@@ -1236,7 +1230,7 @@ dt_status_t dt_update_object_member_at(dt_datatree_d* tree, dt_object_d* object,
         return DT_READONLY;
     if (index >= _dt_count(object->count))
         return DT_INDEX_OUT_OF_RANGE;
-    dt_value_d* slot = &object->members[index].member->value;
+    dt_value_d* slot = &object->members[index].value;
     _dt_value_clear(slot);
     memcpy(slot, value, sizeof *value);
     return DT_OK;
@@ -1246,16 +1240,26 @@ dt_status_t dt_update_object_member_by_key(dt_datatree_d* tree, dt_object_d* obj
                                            dt_value_d* value)
 {
     assert(tree && object && key && value);
-    _dt_indexed_value_t* m = _dt_object_find(object, key);
-    if (!m)
+    uint32_t at = _dt_object_find(object, key);
+    if (at == kNoMember)
         return DT_KEY_NOT_FOUND;
-    return dt_update_object_member_at(tree, object, m->position, value);
+    return dt_update_object_member_at(tree, object, at, value);
 }
 
-/* Moves the member's key and value out as they are, pieces in the tree's
- * blocks included. */
+/* Whether p is a slot of the object's member array. */
+static int _dt_in_members(const dt_object_d* o, const dt_value_d* p, uint32_t n)
+{
+    const char* first = (const char*)o->members;
+    const char* at = (const char*)p;
+    return n && at >= first && at < first + (size_t)n * sizeof *o->members;
+}
+
+/* Moves the member's key and value out: as they are, pieces in the tree's
+ * blocks included, or with detach, copied off the blocks. A key or value slot inside the member array itself (the
+ * member's own, from dt_object_member_at) cannot receive them, since the
+ * members after it move: what would go there is destroyed instead. */
 static dt_status_t _dt_take_object_member(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
-                                          dt_value_d* value)
+                                          dt_value_d* value, int detach)
 {
     assert(tree && object && key && value);
     (void)tree;
@@ -1265,47 +1269,47 @@ static dt_status_t _dt_take_object_member(dt_datatree_d* tree, dt_object_d* obje
     uint32_t n = _dt_count(object->count);
     if (index >= n)
         return DT_INDEX_OUT_OF_RANGE;
-    _dt_pair_t pair = object->members[index];
-    const int in_blocks = pair.member->in_blocks != 0;
-    _dt_object_unindex(object, &pair);
-    if (key != pair.key) {
-        _dt_value_clear(key);
-        memcpy(key, pair.key, sizeof *key);
-        /* When the caller passed the member's own key record, it keeps it. */
-        if (!in_blocks)
-            free(pair.key);
-    }
-    memcpy(value, &pair.member->value, sizeof *value);
-    _dt_clear_readonly(key);
-    _dt_clear_readonly(value);
-    if (!in_blocks)
-        free(pair.member);
+    _dt_member_t taken = object->members[index];
+    const int key_inside = _dt_in_members(object, key, n);
+    const int value_inside = _dt_in_members(object, value, n);
     memmove(&object->members[index], &object->members[index + 1], (n - 1 - index) * sizeof *object->members);
     object->count = (object->count & DT_READONLY_MARK) | (n - 1);
-    _dt_object_renumber(object, (uint32_t)index);
+    _dt_object_drop_index(object);
+    _dt_clear_readonly(&taken.key);
+    _dt_clear_readonly(&taken.value);
+    if (key_inside) {
+        _dt_value_clear(&taken.key);
+    } else {
+        _dt_value_clear(key);
+        memcpy(key, &taken.key, sizeof *key);
+        if (detach)
+            _dt_value_detach(key);
+    }
+    if (value_inside) {
+        _dt_value_clear(&taken.value);
+    } else {
+        memcpy(value, &taken.value, sizeof *value);
+        if (detach)
+            _dt_value_detach(value);
+    }
     return DT_OK;
 }
 
 dt_status_t dt_remove_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
                                        dt_value_d* value)
 {
-    dt_status_t st = _dt_take_object_member(tree, object, index, key, value);
-    if (st == DT_OK) {
-        /* The caller's key and value outlive the tree's blocks. */
-        _dt_value_detach(key);
-        _dt_value_detach(value);
-    }
-    return st;
+    /* The caller's key and value outlive the tree's blocks. */
+    return _dt_take_object_member(tree, object, index, key, value, 1);
 }
 
 dt_status_t dt_remove_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, dt_value_d* key,
                                            dt_value_d* value)
 {
     assert(tree && object && key && value);
-    _dt_indexed_value_t* m = _dt_object_find(object, key);
-    if (!m)
+    uint32_t at = _dt_object_find(object, key);
+    if (at == kNoMember)
         return DT_KEY_NOT_FOUND;
-    return dt_remove_object_member_at(tree, object, m->position, key, value);
+    return dt_remove_object_member_at(tree, object, at, key, value);
 }
 
 dt_status_t dt_delete_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index)
@@ -1313,7 +1317,7 @@ dt_status_t dt_delete_object_member_at(dt_datatree_d* tree, dt_object_d* object,
     dt_value_d key, value;
     memset(&key, 0, sizeof key);
     memset(&value, 0, sizeof value);
-    dt_status_t st = _dt_take_object_member(tree, object, index, &key, &value);
+    dt_status_t st = _dt_take_object_member(tree, object, index, &key, &value, 0);
     _dt_value_clear(&key);
     _dt_value_clear(&value);
     return st;
@@ -1322,10 +1326,10 @@ dt_status_t dt_delete_object_member_at(dt_datatree_d* tree, dt_object_d* object,
 dt_status_t dt_delete_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, const dt_value_d* key)
 {
     assert(tree && object && key);
-    _dt_indexed_value_t* m = _dt_object_find(object, key);
-    if (!m)
+    uint32_t at = _dt_object_find(object, key);
+    if (at == kNoMember)
         return DT_KEY_NOT_FOUND;
-    return dt_delete_object_member_at(tree, object, m->position);
+    return dt_delete_object_member_at(tree, object, at);
 }
 
 dt_status_t dt_clear_object_member(dt_datatree_d* tree, dt_object_d* object)

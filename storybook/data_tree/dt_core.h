@@ -61,11 +61,11 @@ extern const char* const _DT_STATUS_MSG[DT_STATUS_COUNT];
 struct _dt_value_t;
 struct _dt_string_t;
 
-/* Bit 31 of a container's count is its read-only mark. */
+/* An array: its elements, with a header of the library's own right before
+ * them (count, capacity, read-only mark); null for an empty array that holds
+ * no storage. */
 typedef struct _dt_array_t {
-    struct _dt_value_t* elems; /* count used of capacity */
-    uint32_t count;
-    uint32_t capacity; /* bits 0-30 elements, bit 31: elems belong to the tree's blocks */
+    struct _dt_value_t* elems;
 } dt_array_d;
 
 typedef struct _dt_object_t dt_object_d;
@@ -156,7 +156,8 @@ dt_status_t dt_remove_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size
 dt_status_t dt_delete_array_elem_at(dt_datatree_d* tree, dt_array_d* array, size_t index);
 dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array);
 
-/* Objects. */
+/* Objects. A member's key and value sit in the object's member array, as an
+ * array's elements do: pointers to them hold until the object is edited. */
 void dt_object_member_count(dt_datatree_d* tree, const dt_object_d* object, size_t* count);
 void dt_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d** key, dt_value_d** value);
 /* The member's value and position, or null and (size_t)-1. */

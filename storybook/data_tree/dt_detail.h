@@ -8,7 +8,6 @@
 
 #include "GEBase/xpl/xpl.h"
 #include "data_tree/dt_core.h"
-#include "data_tree/dt_rbtree.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -64,44 +63,56 @@ void _dt_blocks_recycle(_dt_blocks_t* blocks);
 /* dt_unload_datatree for a load that follows at once: the blocks stay. */
 void _dt_unload_for_load(dt_datatree_d* tree);
 
-/* Bit 31 of an array's capacity: its elements are in the tree's blocks,
- * right after a pointer to the blocks (so an empty one has elements too). */
-#define DT_IN_BLOCKS_MARK 0x80000000u
+/* The header right before an array's elements. Arrays the readers make
+ * always have one, so that an empty array key can carry its read-only mark. */
+typedef struct _dt_array_head_t {
+    _dt_blocks_t* blocks; /* the blocks the header and elements are in; null:
+                             one heap piece */
+    uint32_t count;       /* bits 0-30 elements, bit 31 read-only mark */
+    uint32_t capacity;
+} _dt_array_head_t;
 
+/* The header of an array with storage. */
+static inline _dt_array_head_t* _dt_array_head(const dt_array_d* a)
+{
+    return (_dt_array_head_t*)a->elems - 1;
+}
+
+static inline uint32_t _dt_array_count(const dt_array_d* a)
+{
+    return a->elems ? _dt_array_head(a)->count & DT_COUNT_MASK : 0;
+}
+
+/* A string: its characters follow the record, zero-terminated. */
 typedef struct _dt_string_t {
-    char* chars;       /* zero-terminated */
-    uint32_t capacity; /* bytes, in steps of 16 beyond length + 1; 0: the
-                          record and its characters are in the tree's blocks */
-    uint32_t length;   /* bytes without the terminator */
+    uint32_t length; /* bytes without the terminator */
+    uint32_t heap;   /* 1: one heap piece; 0: in the tree's blocks */
 } _dt_string_t;
 
-typedef struct _dt_indexed_value_t {
-    uint32_t position;  /* index in the member array */
-    uint32_t in_blocks; /* this record and its key record are in the blocks */
-    dt_value_d value;
-} _dt_indexed_value_t;
+static inline char* _dt_string_chars(const _dt_string_t* s)
+{
+    return (char*)(s + 1);
+}
 
-/* Where a loaded member's records sit: one piece for both. */
-typedef struct _dt_member_block_t {
-    _dt_indexed_value_t member;
+/* A member: key and value side by side in the object's member array. */
+typedef struct _dt_member_t {
     dt_value_d key;
-} _dt_member_block_t;
-
-typedef struct _dt_pair_t {
-    dt_value_d* key;
-    _dt_indexed_value_t* member;
-} _dt_pair_t;
+    dt_value_d value;
+} _dt_member_t;
 
 /* Which parts of an object are in the tree's blocks. */
 enum { DT_OBJECT_IN_BLOCKS = 1, DT_MEMBERS_IN_BLOCKS = 2 };
 
 struct _dt_object_t {
-    _dt_pair_t* members;
-    uint32_t capacity;  /* members the array holds */
-    uint32_t count;     /* bits 0-30 members, bit 31 read-only mark */
-    dt_rbtree_t* index; /* key value -> member record; owns neither. Built
-                           at the first look-up by key, null before. */
-    uint32_t flags;     /* DT_OBJECT_IN_BLOCKS, DT_MEMBERS_IN_BLOCKS */
+    _dt_member_t* members;
+    uint32_t capacity; /* members the array holds */
+    uint32_t count;    /* bits 0-30 members, bit 31 read-only mark */
+    /* Key index: an open-addressed table of member positions + 1 (0: empty
+     * slot), index_mask + 1 slots, on the heap. Built at the first look-up
+     * by key, null before and after edits that move members. */
+    uint32_t* index;
+    uint32_t index_mask;
+    uint32_t flags;       /* DT_OBJECT_IN_BLOCKS, DT_MEMBERS_IN_BLOCKS */
     _dt_blocks_t* blocks; /* with DT_OBJECT_IN_BLOCKS: the blocks it is in */
 };
 
@@ -130,11 +141,11 @@ static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, cons
         return;
     }
     _dt_string_t* s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + length + 1);
-    s->chars = (char*)(s + 1);
-    s->capacity = 0;
     s->length = (uint32_t)length;
-    memcpy(s->chars, chars, length);
-    s->chars[length] = 0;
+    s->heap = 0;
+    char* to = _dt_string_chars(s);
+    memcpy(to, chars, length);
+    to[length] = 0;
     value->type = DT_STRING;
     value->data.str = s;
 }

@@ -5,6 +5,7 @@
 #include "data_tree/dt_detail.h"
 
 #include <assert.h>
+#include <stddef.h>
 #include <string.h>
 
 static const uint32_t kHeaderLength = 10;
@@ -44,20 +45,20 @@ static void _dt_bin_write_value(_dt_bin_writer_t* w, const dt_value_d* v)
         break;
     case DT_STRING:
         _dt_bin_put_u32(w, v->data.str->length);
-        _dt_bin_put(w, v->data.str->chars, v->data.str->length + 1);
+        _dt_bin_put(w, _dt_string_chars(v->data.str), v->data.str->length + 1);
         break;
     case DT_OBJECT: {
         const dt_object_d* o = v->data.obj;
         uint32_t n = o->count & DT_COUNT_MASK;
         _dt_bin_put_u32(w, n);
         for (uint32_t i = 0; i < n; ++i) {
-            _dt_bin_write_value(w, o->members[i].key);
-            _dt_bin_write_value(w, &o->members[i].member->value);
+            _dt_bin_write_value(w, &o->members[i].key);
+            _dt_bin_write_value(w, &o->members[i].value);
         }
         break;
     }
     case DT_ARRAY: {
-        uint32_t n = v->data.arr.count & DT_COUNT_MASK;
+        uint32_t n = _dt_array_count(&v->data.arr);
         _dt_bin_put_u32(w, n);
         for (uint32_t i = 0; i < n; ++i)
             _dt_bin_write_value(w, &v->data.arr.elems[i]);
@@ -177,8 +178,8 @@ static inline int _dt_bin_count(_dt_bin_cursor_t* c, uint32_t type, int depth, u
     if (!_dt_bin_take_u32(c, n))
         return 0;
     /* Every member takes two type codes, every element one. */
-    const size_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
-    if (*n > _dt_bin_left(c) / least)
+    const uint64_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
+    if ((uint64_t)*n * least > _dt_bin_left(c) || *n > DT_COUNT_MASK)
         return _dt_bin_fail(c, "count past the end");
     if (depth >= DT_MAX_DEPTH)
         return _dt_bin_fail(c, "nested too deep");
@@ -254,79 +255,151 @@ int dt_load_datatree_bin_sad(dt_datatree_d* tree, dt_sad_handler_t* handler, con
 
 /* Payload bytes of the scalar types, by type code. */
 static const unsigned char kWidths[DT_TYPE_COUNT] = {0, 4, 1, 1, 2, 2, 4, 4, 4, 4, 4, 8, 0, 0, 0};
+/* The payload bits of the scalar types in a little-endian word. */
+static const uint64_t kMasks[DT_STRING] = {
+    0, 0xffffffffu, 0xff, 0xff, 0xffff, 0xffff, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+    ~(uint64_t)0,
+};
 
-/* A scalar or a string of the given type into *out, which it writes whole. */
-static inline int _dt_bin_leaf(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type)
+/* The index of the first zero byte of a word read little-endian, or 8. */
+static inline unsigned _dt_first_zero(uint64_t w)
 {
-    memset(out, 0, sizeof *out);
-    if (type == DT_STRING) {
-        const char* chars;
-        if (!_dt_bin_string(c, &chars))
-            return 0;
-        /* A string ends at its first zero byte, as the text reader's do. */
-        _dt_make_string(blocks, out, chars, strlen(chars));
-        return 1;
+    const uint64_t z = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    return z ? (unsigned)__builtin_ctzll(z) >> 3 : 8;
+}
+
+/* A string of the buffer: n bytes at chars, chars[n] zero and at least left
+ * bytes readable from chars. It ends at its first zero byte, as the text
+ * reader's do. Strings of up to 63 bytes are copied a word at a time, finding
+ * that byte on the way; the piece is as long as the copy. */
+static inline _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks, const unsigned char* chars, uint32_t n,
+                                                 size_t left)
+{
+    _dt_string_t* s;
+    const size_t words = ((size_t)n >> 3) + 1; /* the last one holds chars[n] */
+    if (n < 64 && left >= words * sizeof(uint64_t)) {
+        s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + words * sizeof(uint64_t));
+        unsigned char* to = (unsigned char*)_dt_string_chars(s);
+        size_t length = n;
+        for (size_t k = 0; k < words; ++k) {
+            uint64_t w;
+            memcpy(&w, chars + k * sizeof w, sizeof w);
+            memcpy(to + k * sizeof w, &w, sizeof w);
+            const unsigned zero = _dt_first_zero(w);
+            if (zero < 8 && k * sizeof w + zero < length)
+                length = k * sizeof w + zero;
+        }
+        s->length = (uint32_t)length;
+    } else {
+        s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + n + 1);
+        memcpy(_dt_string_chars(s), chars, (size_t)n + 1);
+        s->length = (uint32_t)strlen(_dt_string_chars(s));
     }
-    const size_t width = kWidths[type];
-    if (_dt_bin_left(c) < width)
-        return _dt_bin_fail(c, "truncated");
-    out->type = type;
-    const unsigned char* datum = c->base + c->offset;
-    switch (width) { /* constant sizes copy without a call */
-    case 1: memcpy(out->data.raw, datum, 1); break;
-    case 2: memcpy(out->data.raw, datum, 2); break;
-    case 4: memcpy(out->data.raw, datum, 4); break;
-    case 8: memcpy(out->data.raw, datum, 8); break;
-    default: break;
-    }
-    c->offset += width;
-    return 1;
+    s->heap = 0;
+    return s;
 }
 
 static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth);
 
-/* Builds one value of the buffer into *out from the tree's blocks, writing
- * it whole. After a failure the values built hold unwritten items: the tree
- * is dropped with its blocks, without a walk. */
-static inline int _dt_bin_build(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, int depth)
+/* A value is two words: the type and its padding, then the payload. */
+typedef char _dt_value_is_two_words[sizeof(dt_value_d) == 2 * sizeof(uint64_t)
+                                      && offsetof(dt_value_d, data) == sizeof(uint64_t) ? 1 : -1];
+
+/* Word i of a value, stored on its own: a value gathered whole on the stack
+ * and copied would be read back wider than it was written. */
+static inline void _dt_bin_put_word(dt_value_d* v, unsigned i, uint64_t word)
 {
-    uint32_t type;
-    if (!_dt_bin_type(c, &type))
-        return 0;
-    if (type == DT_OBJECT || type == DT_ARRAY)
-        return _dt_bin_container(c, blocks, out, type, depth);
-    return _dt_bin_leaf(c, blocks, out, type);
+    memcpy((unsigned char*)v + i * sizeof word, &word, sizeof word);
+}
+
+/* Builds count values of the buffer into the slots, each written whole; with
+ * keys, every other slot (from the first) is a member's key. The cursor's
+ * offset is kept in a local between containers. After a failure the values
+ * built hold unwritten items: the tree is dropped with its blocks, without a
+ * walk. */
+static int _dt_bin_fill(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* slots, uint32_t count, int keys,
+                        int depth)
+{
+    const unsigned char* const base = c->base;
+    const size_t length = c->length;
+    size_t at = c->offset;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (length - at < sizeof(uint32_t)) {
+            c->offset = at;
+            return _dt_bin_fail(c, "truncated");
+        }
+        uint32_t type;
+        memcpy(&type, base + at, sizeof type);
+        if (type >= DT_TYPE_COUNT) {
+            c->offset = at;
+            return _dt_bin_fail(c, "bad type code");
+        }
+        at += sizeof type;
+        /* The payload is gathered in a register and the value written in
+         * whole words: type with its zero padding, then payload. */
+        uint64_t payload = 0;
+        if (type < DT_STRING) {
+            /* A scalar: with a word left, one load and the type's mask,
+             * without a branch on the width. */
+            const size_t width = kWidths[type];
+            if (length - at >= sizeof payload) {
+                memcpy(&payload, base + at, sizeof payload);
+                payload &= kMasks[type];
+            } else if (length - at < width) {
+                c->offset = at;
+                return _dt_bin_fail(c, "truncated");
+            } else {
+                memcpy(&payload, base + at, width); /* little-endian, as the host */
+            }
+            at += width;
+        } else if (type == DT_STRING) {
+            uint32_t n;
+            if (length - at < sizeof n) {
+                c->offset = at;
+                return _dt_bin_fail(c, "truncated");
+            }
+            memcpy(&n, base + at, sizeof n);
+            at += sizeof n;
+            if (n >= length - at) {
+                c->offset = at;
+                return _dt_bin_fail(c, "string past the end");
+            }
+            if (base[at + n] != 0) {
+                c->offset = at;
+                return _dt_bin_fail(c, "string without terminator");
+            }
+            payload = (uint64_t)(uintptr_t)_dt_bin_string_piece(blocks, base + at, n, length - at);
+            at += (size_t)n + 1;
+        } else {
+            c->offset = at;
+            if (!_dt_bin_container(c, blocks, &slots[i], type, depth))
+                return 0;
+            at = c->offset;
+            if (keys && !(i & 1))
+                _dt_mark_key_readonly(&slots[i]);
+            continue;
+        }
+        _dt_bin_put_word(&slots[i], 0, type);
+        _dt_bin_put_word(&slots[i], 1, payload);
+    }
+    c->offset = at;
+    return 1;
 }
 
 /* Counts come before the items, so every container is made in one piece of
- * null items and filled in place. */
+ * unwritten items and filled in place: an object's members are its keys and
+ * values side by side. */
 static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth)
 {
     uint32_t n;
     if (!_dt_bin_count(c, type, depth, &n))
         return 0;
-    memset(out, 0, sizeof *out);
     if (type == DT_ARRAY) {
         _dt_make_array(blocks, out, NULL, n);
-        dt_value_d* elems = out->data.arr.elems;
-        for (uint32_t i = 0; i < n; ++i) {
-            if (!_dt_bin_build(c, blocks, &elems[i], depth + 1))
-                return 0;
-        }
-        return 1;
+        return _dt_bin_fill(c, blocks, out->data.arr.elems, n, 0, depth + 1);
     }
     _dt_make_object(blocks, out, NULL, n);
-    _dt_pair_t* members = out->data.obj->members;
-    for (uint32_t i = 0; i < n; ++i) {
-        dt_value_d* key = members[i].key;
-        if (!_dt_bin_build(c, blocks, key, depth + 1))
-            return 0;
-        if (key->type == DT_OBJECT || key->type == DT_ARRAY)
-            _dt_mark_key_readonly(key);
-        if (!_dt_bin_build(c, blocks, &members[i].member->value, depth + 1))
-            return 0;
-    }
-    return 1;
+    return !n || _dt_bin_fill(c, blocks, &out->data.obj->members->key, 2 * n, 1, depth + 1);
 }
 
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
@@ -338,7 +411,7 @@ int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
     c.length = length;
     c.offset = 0;
     c.damage = NULL;
-    if (_dt_bin_header(&c) && _dt_bin_build(&c, &tree->blocks, &tree->root, 0))
+    if (_dt_bin_header(&c) && _dt_bin_fill(&c, &tree->blocks, &tree->root, 1, 0, 0))
         return DT_OK;
     if (tree->on_error)
         tree->on_error(DT_LOAD_FAILED, _DT_STATUS_MSG[DT_LOAD_FAILED], c.damage, 0, c.offset);

@@ -712,13 +712,13 @@ static void _dt_write_string(_dt_writer_t* w, const _dt_string_t* s)
 {
     int quoted = s->length == 0 || s->length > kBareStringMax;
     for (uint32_t i = 0; i < s->length && !quoted; ++i) {
-        unsigned char c = (unsigned char)s->chars[i];
+        unsigned char c = (unsigned char)_dt_string_chars(s)[i];
         quoted = _dt_is_separator_char(c) || _dt_xpl_need_escape(c);
     }
     if (quoted)
         _dt_put(w, "\"", 1);
     for (uint32_t i = 0; i < s->length; ++i) {
-        char c = s->chars[i];
+        char c = _dt_string_chars(s)[i];
         char esc = 0;
         switch (c) {
         case '\b': esc = 'b'; break;
@@ -761,7 +761,7 @@ static void _dt_write_container(_dt_writer_t* w, const dt_value_d* v)
     const int object = v->type == DT_OBJECT;
     const dt_object_d* o = object ? v->data.obj : NULL;
     const dt_array_d* a = object ? NULL : &v->data.arr;
-    uint32_t n = (object ? o->count : a->count) & DT_COUNT_MASK;
+    uint32_t n = object ? o->count & DT_COUNT_MASK : _dt_array_count(a);
     _dt_put(w, object ? "{" : "[", 1);
     if (!w->compact)
         _dt_put(w, "\n", 1);
@@ -770,9 +770,9 @@ static void _dt_write_container(_dt_writer_t* w, const dt_value_d* v)
         if (!w->compact)
             _dt_tabs(w);
         if (object) {
-            _dt_value_format(w, o->members[i].key);
+            _dt_value_format(w, &o->members[i].key);
             _dt_puts(w, w->compact ? ":" : " : ");
-            _dt_value_format(w, &o->members[i].member->value);
+            _dt_value_format(w, &o->members[i].value);
         } else {
             _dt_value_format(w, &a->elems[i]);
         }

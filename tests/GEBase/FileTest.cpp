@@ -234,6 +234,26 @@ TEST_F(FileTest, ReadFile2BufReadsTheRest)
     EXPECT_FALSE(closed.readFile2Buf(&buffer));
 }
 
+// A small file takes one read; one that fills the first read's room is read
+// on by its size. Sizes around that room and past it come back whole.
+TEST_F(FileTest, ReadWholeFileAroundItsFirstReadRoom)
+{
+    for (size_t size : {size_t(0), size_t(1), size_t(16383), size_t(16384), size_t(16385), size_t(100000)}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 251);
+        const std::string name = "whole" + std::to_string(size) + ".bin";
+        writeRaw(name.c_str(), bytes);
+        std::string got = "stale";
+        ASSERT_TRUE(File::readWholeFile(path(name).c_str(), &got)) << size;
+        EXPECT_EQ(bytes, got) << size;
+    }
+    std::string got = "stale";
+    EXPECT_FALSE(File::readWholeFile(path("missing.bin").c_str(), &got));
+    EXPECT_FALSE(File::readWholeFile(mDir.c_str(), &got)) << "a folder is not a file";
+    EXPECT_TRUE(got.empty());
+}
+
 TEST_F(FileTest, ExistenceAndStat)
 {
     writeRaw("e.txt", "e");

@@ -280,6 +280,51 @@ TEST(DtBinary, DamagedBuffersFail)
     }
 }
 
+// Strings are copied a word at a time up to 63 bytes and whole beyond; each
+// ends at its first zero byte. Every length around those steps, with a zero
+// inside or not, as an element (bytes follow it) and as the root (the buffer
+// ends right after it).
+TEST(DtBinary, StringsOfEveryLengthEndAtTheirFirstZero)
+{
+    const Bytes header = {10, 0, 0, 0, 1, 0, 0, 1, 'L', 'E'};
+    auto put_string = [](Bytes& b, const std::string& chars) {
+        const uint32_t type = DT_STRING, n = static_cast<uint32_t>(chars.size());
+        b.insert(b.end(), reinterpret_cast<const unsigned char*>(&type), reinterpret_cast<const unsigned char*>(&type) + 4);
+        b.insert(b.end(), reinterpret_cast<const unsigned char*>(&n), reinterpret_cast<const unsigned char*>(&n) + 4);
+        b.insert(b.end(), chars.begin(), chars.end());
+        b.push_back(0);
+    };
+    for (size_t n = 0; n <= 80; ++n) {
+        for (size_t zero : {n, n / 2, size_t(0)}) {
+            std::string chars(n, 'a');
+            for (size_t i = 0; i < n; ++i)
+                chars[i] = static_cast<char>('a' + i % 26);
+            if (zero < n)
+                chars[zero] = '\0';
+            const std::string expected = chars.substr(0, zero);
+
+            Bytes root = header;
+            put_string(root, chars);
+            Tree tree;
+            ASSERT_EQ(DT_OK, load_bin(tree, root)) << n << " " << zero;
+            EXPECT_EQ(expected, static_cast<const char*>(dt_value_data(tree.root()))) << n << " " << zero;
+            EXPECT_EQ(static_cast<int>(expected.size()), dt_value_data_length(tree.root()));
+
+            Bytes array = header;
+            array.insert(array.end(), {DT_ARRAY, 0, 0, 0, 2, 0, 0, 0});
+            put_string(array, chars);
+            array.insert(array.end(), {DT_INT, 0, 0, 0, 7, 0, 0, 0});
+            ASSERT_EQ(DT_OK, load_bin(tree, array)) << n << " " << zero;
+            dt_value_d *first = nullptr, *second = nullptr;
+            dt_array_elem_at(tree, arr(tree.root()), 0, &first);
+            dt_array_elem_at(tree, arr(tree.root()), 1, &second);
+            ASSERT_TRUE(first && second);
+            EXPECT_EQ(expected, static_cast<const char*>(dt_value_data(first))) << n << " " << zero;
+            EXPECT_EQ(7, *static_cast<int32_t*>(dt_value_data(second))) << n << " " << zero;
+        }
+    }
+}
+
 TEST(DtBinary, TypeCodesInsideValuesAreChecked)
 {
     // Replace each type code of a small array in turn.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 using namespace dttest;
 
@@ -214,6 +215,104 @@ TEST(DtCore, DuplicateKeysFromTextStayConsistentWhenRemoved)
     dt_value_d* found = nullptr;
     dt_find_object_member_by_key(tree, o, ka.get(), &found, nullptr);
     EXPECT_EQ(nullptr, found);
+}
+
+// The key index is a hash table of positions: under random adds, inserts in
+// the middle and removals, with keys of every kind (equal numbers of one
+// type, 0.0 and -0.0, containers), every look-up finds what a walk through
+// the members finds.
+TEST(DtCore, FindByKeyMatchesAWalkUnderRandomEdits)
+{
+    Tree tree;
+    ASSERT_EQ(0, dt_load_datatree_string(tree, "{a:1, b:2, a:3}"));
+    dt_object_d* o = dt_root_as_object(tree);
+    std::mt19937 random(7);
+    auto make_key = [&](int pick) -> Value {
+        switch (pick % 8) {
+        case 0: return str(("k" + std::to_string(pick % 300)).c_str());
+        case 1: return typed(DT_INT, pick % 50);
+        case 2: return typed(DT_DOUBLE, (pick % 3 == 0 ? -0.0 : 0.5 * (pick % 20)));
+        case 3: return typed(DT_BOOL, pick & 16);
+        case 4: return typed(DT_NULL, 0);
+        case 5: return parse(("[" + std::to_string(pick % 4) + "]").c_str());
+        case 6: return typed(DT_UBYTE, pick % 40);
+        default: return str("");
+        }
+    };
+    auto walk = [&](const dt_value_d* key) -> size_t {
+        size_t count = 0;
+        dt_object_member_count(tree, o, &count);
+        for (size_t i = 0; i < count; ++i) {
+            dt_value_d* k = nullptr;
+            dt_object_member_at(tree, o, i, &k, nullptr);
+            if (dt_value_compare(k, key, DT_TRUE) == 0)
+                return i;
+        }
+        return static_cast<size_t>(-1);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const int pick = static_cast<int>(random() % 100000);
+        Value key = make_key(pick);
+        size_t count = 0;
+        dt_object_member_count(tree, o, &count);
+        const size_t expected = walk(key.get());
+        size_t at = 0;
+        dt_value_d* found = nullptr;
+        dt_find_object_member_by_key(tree, o, key.get(), &found, &at);
+        // Of the duplicates the text gave, any one may be found.
+        if (expected == static_cast<size_t>(-1)) {
+            EXPECT_EQ(nullptr, found) << round;
+            EXPECT_EQ(static_cast<size_t>(-1), at) << round;
+        } else {
+            ASSERT_NE(static_cast<size_t>(-1), at) << round;
+            dt_value_d* k = nullptr;
+            dt_value_d* v = nullptr;
+            dt_object_member_at(tree, o, at, &k, &v);
+            EXPECT_EQ(0, dt_value_compare(k, key.get(), DT_TRUE)) << round;
+            EXPECT_EQ(v, found) << round;
+        }
+        switch (random() % 4) {
+        case 0:
+        case 1: {
+            Value v = typed(DT_INT, round);
+            const size_t where = random() % 3 == 0 ? random() % (count + 1) : count;
+            EXPECT_EQ(expected == static_cast<size_t>(-1) ? DT_OK : DT_KEY_EXISTS,
+                      dt_insert_object_member(tree, o, where, key.get(), v.get()))
+                << round;
+            break;
+        }
+        case 2:
+            if (expected != static_cast<size_t>(-1)) {
+                EXPECT_EQ(DT_OK, dt_delete_object_member_by_key(tree, o, key.get())) << round;
+            }
+            break;
+        default:
+            if (count) {
+                EXPECT_EQ(DT_OK, dt_delete_object_member_at(tree, o, random() % count)) << round;
+            }
+            break;
+        }
+    }
+}
+
+// Removing a member into its own key slot (as dt_object_member_at gives it)
+// cannot hand the key back there, since the members after it move up: the
+// key is dropped and the other members stay whole.
+TEST(DtCore, RemovingIntoTheMembersOwnKeySlotDropsTheKey)
+{
+    Tree tree;
+    ASSERT_EQ(0, dt_load_datatree_string(tree, "{first:[1], second:two, third:3}"));
+    dt_object_d* o = dt_root_as_object(tree);
+    dt_value_d* own = nullptr;
+    dt_object_member_at(tree, o, 0, &own, nullptr);
+    Value out = typed(DT_NULL, 0);
+    EXPECT_EQ(DT_OK, dt_remove_object_member_by_key(tree, o, own, out.get()));
+    EXPECT_EQ("[1]", format(out.get()));
+    EXPECT_EQ("{second:two,third:3}", format(tree.root()));
+    Value probe = str("third");
+    size_t at = 0;
+    dt_find_object_member_by_key(tree, o, probe.get(), nullptr, &at);
+    EXPECT_EQ(1u, at);
 }
 
 TEST(DtCore, ArrayEditing)
