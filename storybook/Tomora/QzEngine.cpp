@@ -17,6 +17,7 @@
 #include "IStage/IStageModule.h"
 #include "Platform/Quorvel/VideoPlayer.h"
 #include "Sequence/Sequence.h"
+#include "Tomora/MiniGamingState.h"
 #include "Tomora/MusicAndAmbient.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/SequencePackage.h"
@@ -181,7 +182,7 @@ QzEngine::QzEngine() : mMusicAndAmbient(new MusicAndAmbient())
     addState(new tSpreadState<ESS_Outro>());
     addState(new tSpreadState<ESS_Loading>());
     addState(new tSpreadState<ESS_Activity>());
-    addState(new tSpreadState<ESS_MiniGame>());
+    addState(new MiniGamingState());
     setDefaultState(ESS_Dummy);
 }
 
