@@ -1,0 +1,74 @@
+// A test fixture with a running stage in a fresh test folder: the title's
+// keys, a skin with the button's visual and a HUD scene, the context made and
+// its graphics resources loaded. Tests may give their own HUD scene and
+// further root and book keys.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "ConfigSystem/ConfigFile.h"
+#include "GEBase/TestFiles.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISStageContext.h"
+#include "StageTestFiles.h"
+#include "xui/Core/XuiMessage.h"
+
+namespace stagetest {
+
+// A string property of a configuration group.
+inline std::string Prop(const std::string& name, const std::string& value)
+{
+    return "<p name=\"" + name + "\" type=\"string\" value=\"" + value + "\"/>";
+}
+
+class RunningStage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mDir = freshTestFolder(Group());
+        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
+        ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data/UI'").c_str()));
+        std::ofstream(mDir + "/Data/UI/Skin.xui") << kSkin;
+        std::ofstream(mDir + "/Data/UI/HUD.xui") << Hud();
+        ASSERT_EQ(0, chdir(mDir.c_str()));
+        // The stage keeps the first book name it reads in the process.
+        WriteConfig("Tale");
+        WriteConfig(ISCore_GetBookName());
+        ASSERT_EQ(0, ISCore_Init_Context(nullptr));
+        ASSERT_EQ(0, ISCore_Init_ZuziDorWithGL());
+    }
+
+    void TearDown() override
+    {
+        XuiSetMessageFilter(nullptr);
+        ISCore_Uninit();
+        gConfigFile.unload();
+        EXPECT_EQ(0, chdir(mCwd));
+    }
+
+    virtual const char* Group() const = 0;
+    virtual const char* Hud() const { return kHud; }
+    // Further groups and sections inside the book's section.
+    virtual std::string BookSection() const { return ""; }
+
+    void WriteConfig(const std::string& book)
+    {
+        std::ofstream(mDir + "/config.xml")
+            << "<?xml version=\"1.0\"?>\n<config>\n<node name=\"Root\" nodeType=\"childNode\">"
+            << "<g nodeType=\"nodeProperty\">" << Prop("StartBook", book) << Prop("UIBasePath", "Data\\UI\\")
+            << Prop("XuiDefaultSkin", "Skin.xui") << Prop("HUD", "HUD.xui") << "</g></node>\n"
+            << "<node name=\"Book\" nodeType=\"childNode\"><node name=\"" << book << "\" nodeType=\"childNode\">"
+            << BookSection() << "</node></node>\n</config>\n";
+        gConfigFile.unload();
+        ASSERT_TRUE(gConfigFile.load((mDir + "/config").c_str()));
+    }
+
+    std::string mDir;
+    char mCwd[4096] = {};
+};
+
+}  // namespace stagetest
