@@ -64,7 +64,7 @@ std::vector<_XUIOBJ*> DirectQuestionButtons(_XUIOBJ* scene)
         XuiElementGetFirstChild(scene, &child);
     for (; child; XuiElementGetNext(child, &child))
         if (IsQuestionButton(child))
-            buttons.push_back(child);
+            buttons.push_back(XuiGetOuter(child));
     return buttons;
 }
 
@@ -73,7 +73,7 @@ void CollectQuestionButtons(_XUIOBJ* parent, std::vector<_XUIOBJ*>& out)
     _XUIOBJ* child = nullptr;
     for (XuiElementGetFirstChild(parent, &child); child; XuiElementGetNext(child, &child)) {
         if (IsQuestionButton(child))
-            out.push_back(child);
+            out.push_back(XuiGetOuter(child));
         CollectQuestionButtons(child, out);
     }
 }

@@ -19,6 +19,12 @@
 
 namespace stagetest {
 
+// Copies a fixture folder of tests/IStage/Data into the working folder.
+inline void CopyFixture(const std::string& name)
+{
+    ASSERT_EQ(0, system(("cp -r '" SB_TEST_DIR "/Data/" + name + "/.' .").c_str()));
+}
+
 // A string property of a configuration group.
 inline std::string Prop(const std::string& name, const std::string& value)
 {
@@ -35,6 +41,7 @@ protected:
         std::ofstream(mDir + "/Data/UI/Skin.xui") << kSkin;
         std::ofstream(mDir + "/Data/UI/HUD.xui") << Hud();
         ASSERT_EQ(0, chdir(mDir.c_str()));
+        PrepareFolder();
         // The stage keeps the first book name it reads in the process.
         WriteConfig("Tale");
         WriteConfig(ISCore_GetBookName());
@@ -52,6 +59,8 @@ protected:
 
     virtual const char* Group() const = 0;
     virtual const char* Hud() const { return kHud; }
+    // Adds the test's own files to the folder, before the stage starts.
+    virtual void PrepareFolder() {}
     // Further groups and sections inside the book's section.
     virtual std::string BookSection() const { return ""; }
 
