@@ -5,6 +5,7 @@
 #include "ConfigSystem/ConfigFile.h"
 #include "GERender/GLTextureManager.h"
 #include "GEBase/trace.h"
+#include "IStage/ISAutoNavigateScene.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISMessageIds.h"
 #include "IStage/ISMiniGameScene.h"
@@ -84,11 +85,12 @@ std::string Value(const std::string& prefix, const char* key, const char* missin
 // The mini-game scene instance, null without one or for another class.
 IStage::ISMiniGameScene* GameSceneOf(_XUIOBJ* scene) { return IStage::ISObjectCast<IStage::ISMiniGameScene>(scene); }
 
-// The book layer was emptied for the game: put the engine's spread back.
+// The book layer was emptied for the game: the engine's spread comes back
+// through the loading page, as the engine loads a spread.
 void RestoreSpread()
 {
     const Tomora::QzEngine& engine = Tomora::QzEngine::instance();
-    ISCore_LoadXuiResource(engine.getCurSpreadIndex(), engine.getCurPageIndex(), 0);
+    ISCore_LoadXuiResource(engine.getCurSpreadIndex(), engine.getCurPageIndex(), 1);
 }
 
 // Makes the game's scene: from the record when it names a file, else the
@@ -227,7 +229,8 @@ int ISCore_LoadMiniGame(const char* name, const std::map<std::string, std::strin
         RestoreSpread();
         return hr;
     }
-    game.hScene = XuiGetOuter(hScene);
+    hScene = XuiGetOuter(hScene);
+    game.hScene = hScene;
     {
         TextureSettingsGuard textures(kQueuedLoading, nullptr);
         ISMiniGameParams data = {name ? name : "", params ? *params : std::map<std::string, std::string>()};
@@ -244,7 +247,14 @@ int ISCore_LoadMiniGame(const char* name, const std::map<std::string, std::strin
     ISSceneInitDataInit(&loading, nullptr, sLoadingScene.c_str(), sLoadingSkin.c_str(), "", 0, -1, -1);
     const int result = ISCore_LoadLoadingPage(IStage::NavID_MiniGame, &game, &loading);
     if (result < 0) {
-        XuiDestroyObject(game.hScene);
+        // A loading page that was made keeps the game scene: it must not take
+        // it along a second time.
+        IStage::ISAutoNavigateScene* page = IStage::ISAutoNavigateScene::FromHandle(game.hScene);
+        if (page && page->m_hNextScene == hScene) {
+            page->m_hNextScene = nullptr;
+            page->m_bPending = 0;
+        }
+        XuiDestroyObject(hScene);
         RestoreSpread();
     }
     return result;
