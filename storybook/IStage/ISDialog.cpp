@@ -25,12 +25,9 @@
 #include "xui/Class/XuiMessageBoxClass.h"
 #include "xui/Class/XuiSceneClass.h"
 #include "xui/Class/XuiVisualClass.h"
-#include "xui/Core/XUIObjectData.h"
 #include "xui/Core/XuiFocus.h"
 #include "xui/Core/XuiMessage.h"
-#include "xui/Core/XuiModule.h"
 #include "xui/Core/XuiObject.h"
-#include "xui/Utils/XUIAllocatedArray.h"
 
 namespace {
 
@@ -150,58 +147,8 @@ int ISUI_ShowActivity(const char* visual, _XUIOBJ* parent, void* data, unsigned 
     init.szPrefix = prefix;
     init.cbData = size;
     init.pvData = data;
-
-    XUIObjectData* node = nullptr;
-    if (!parent || XUI_FAILED(XuiVisualFind(visual, prefix, &node, nullptr)) || !node) {
-        trace(__FILE__, __LINE__, false, false, false, "ISUI_ShowActivity: no parent or no visual \"%s\"",
-              visual ? visual : "");
-        return kFail;
-    }
-    const int32_t children = node->pChildren ? node->pChildren->nCount : 0;
-    if (children < 1) {
-        trace(__FILE__, __LINE__, false, false, false, "ISUI_ShowActivity: the visual \"%s\" is empty", visual);
-        return kFail;
-    }
-    if (children > 1)
-        XUI_TRACE_ALWAYS_RAW("More than one children in Activity visual.\n");
-
-    _XUIOBJ* created = nullptr;
-    XUIRESULT hr = XuiCreateObjectFromData(static_cast<XUIObjectData*>(node->pChildren->At(0)), &created, 0, 0, 0);
-    if (XUI_SUCCEEDED(hr) && created)
-        hr = XuiElementAddChild(parent, created);
-    if (XUI_FAILED(hr) || !created) {
-        // The builder hands the object out even when a later step failed.
-        if (created)
-            XuiDestroyObject(created);
-        return XUI_FAILED(hr) ? hr : kFail;
-    }
-    _XUIOBJ* popup = XuiGetOuter(created);
-
-    const char* basePath = XuiVisualGetBasePath(prefix);
-    XuiSendMessageData(popup, XM_SET_BASE_PATH, &basePath, sizeof(basePath));
-    if (prefix) {
-        XUIMessageGetSetVisualPrefix visualPrefix = {prefix};
-        XuiSendMessageData(popup, XM_SET_VISUAL_PREFIX, &visualPrefix, sizeof(visualPrefix));
-    }
-    XUIMessageInit message = {&init};
-    XUIMessage initMessage;
-    XuiMessage(&initMessage, XM_INIT);
-    initMessage.cbData = sizeof(message);
-    initMessage.pvData = &message;
-    XuiBroadcastMessage(popup, &initMessage);
-    XUIMessage resources;
-    XuiMessage(&resources, XM_INIT_RESOURCES);
-    XuiSendMessage(popup, &resources);
-
-    hr = XuiScenePlayToTransition(popup);
-    if (XUI_SUCCEEDED(hr)) {
-        if (Xui::XuiMessageBox* box = Xui::XuiMessageBoxFromHandle(popup)) {
-            box->m_nState = Xui::XUI_MSGBOX_OPENING;
-            box->m_hOwner = parent;
-        }
-    }
-    XuiElementInitUserFocus(popup, XuiGetMouseUser(), 1);
-    return hr;
+    const Xui::XuiPopupFromVisual from = {visual, prefix, parent, &init, "ISUI_ShowActivity", "Activity", false};
+    return Xui::XuiShowPopupFromVisual(from, nullptr);
 }
 
 int ISUI_ShowBinaryChoice(const char* visual, _XUIOBJ* parent, void* data, unsigned size, const char*, char*)
