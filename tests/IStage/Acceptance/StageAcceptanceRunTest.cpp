@@ -36,7 +36,17 @@ int Count(const hostrun::Image& image, int left, int top, int right, int bottom,
     return count;
 }
 
-using StageAcceptanceRun = acceptance::AcceptanceRunTest;
+class StageAcceptanceRun : public acceptance::AcceptanceRunTest {
+protected:
+    // Runs the module on the title copy with the input script and the run
+    // arguments; frames go to "out".
+    hostrun::HostResult RunWithInput(const std::string& input, const std::string& args)
+    {
+        std::ofstream(mDir + "/in.txt") << input;
+        return hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " +
+                                              mDir + "/in.txt " + args + " --out " + mDir + "/out --quiet");
+    }
+};
 
 TEST_F(StageAcceptanceRun, StartsInThreeStepsShowsTheHudAndSavesTheProgressFile)
 {
@@ -105,10 +115,8 @@ int SampleSpreadZeroNames()
 
 TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
 {
-    std::ofstream(mDir + "/in.txt") << "15 touch down 392 240\n45 touch up 392 240\n";
     hostrun::HostResult run =
-        hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
-                                       "/in.txt --frames 60 --shots 10,40 --out " + mDir + "/out --quiet");
+        RunWithInput("15 touch down 392 240\n45 touch up 392 240\n", "--frames 60 --shots 10,40");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("stage: image list 1\n")) << run.output;
     const int names = SampleSpreadZeroNames();
@@ -123,10 +131,8 @@ TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
 TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
 {
     // "No" lies at (244, 164) to (404, 212) once the box is in place.
-    std::ofstream(mDir + "/in.txt") << "60 touch down 320 188\n62 touch up 320 188\n";
     hostrun::HostResult run =
-        hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
-                                       "/in.txt --frames 120 --shots 40,100 --out " + mDir + "/out --quiet");
+        RunWithInput("60 touch down 320 188\n62 touch up 320 188\n", "--frames 120 --shots 40,100");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("stage: ISUI_MessageBox 0x00000000")) << run.output;
 
