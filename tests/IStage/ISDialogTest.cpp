@@ -15,6 +15,7 @@
 #include "IStage/ISSceneInitData.h"
 #include "IStage/IStageModule.h"
 #include "RunningStage.h"
+#include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiMessageBoxClass.h"
@@ -196,6 +197,27 @@ TEST_F(ISDialog, ClosingNeedsAPopup)
     EXPECT_EQ(0, ISUI_CloseDragAndDrop());
     EXPECT_EQ(0, ISUI_CloseMarksman());
     EXPECT_EQ(0, ISUI_CloseShakeAndDrag());
+}
+
+TEST_F(ISDialog, MessageBoxesNeedTheirVisualAndAButtonCount)
+{
+    const char* captions[] = {"Yes", "No"};
+    // The test skin has no "NotifyBox".
+    EXPECT_EQ(kFail, ISUI_MessageBox("Hello", "Yes or no?", 2, captions));
+    EXPECT_EQ(kFail, ISUI_MessageBox("Hello", "Yes or no?", -1, captions));
+    EXPECT_EQ("", PopupIds());
+}
+
+TEST_F(ISDialog, ActivityStateOfTheEngine)
+{
+    Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+    EXPECT_FALSE(ISActivity_IsEnabled());
+    engine.switchTo(Tomora::ESS_Activity);
+    engine.step(0);
+    EXPECT_TRUE(ISActivity_IsRunning());
+    engine.switchTo(Tomora::ESS_Dummy);
+    engine.step(0);
+    EXPECT_FALSE(ISActivity_IsRunning());
 }
 
 TEST_F(ISDialog, ActivityPopupsAndTheirInitRecord)
