@@ -8,6 +8,8 @@
 #include "IStage/ISDragable.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISSndSequencer.h"
+#include "IStage/ISSound.h"
+#include "IStage/ISText.h"
 #include "IStage/ISTouchAnimation.h"
 
 namespace {
@@ -117,7 +119,14 @@ bool IsEventDone(const ISEvent* event)
     case Event_AnimEnd:
         if (IStage::ISObjectCast<IStage::ISTouchAnimation>(event->getSender()))
             return ISAnim_IsPlaying(event->getSender(), event->getNumber()) == 0;
-        return true;
+        return ISSpread_TimelineIsStopped(event->getSender(), event->getNumber()) != 0;
+    case Event_TextAnimEnd: {
+        // The word is a list of one; the number is its highlight's id.
+        _XUIOBJ* word = event->getSender();
+        return ISText_IsHighlighting(&word, 1, event->getNumber()) == 0;
+    }
+    case Event_SndEnd:
+        return ISSnd_IsPlaying(event->getNumber()) == 0;
     case Event_SeqEnd:
         return ISSnd_IsSequencePlayingByInstId(static_cast<unsigned>(event->getNumber())) == 0;
     case Event_MoveEnd:

@@ -5,6 +5,8 @@
 #include "DataBase/SlidingSisiBase.h"
 #include "DataBase/StoryTextBase.h"
 #include "GEBase/File.h"
+#include "GEBase/Rflext.h"
+#include "GEBase/XmlFile.h"
 #include "GEBase/Singleton.h"
 #include "GEBase/trace.h"
 #include "GEBase/xpl/xplext_file.h"
@@ -17,6 +19,7 @@
 #include "IStage/IStageModule.h"
 #include "Platform/Quorvel/VideoPlayer.h"
 #include "Sequence/Sequence.h"
+#include "Tomora/BookData.h"
 #include "Tomora/MiniGamingState.h"
 #include "Tomora/MusicAndAmbient.h"
 #include "Tomora/PageResource.h"
@@ -27,6 +30,8 @@
 #include "xui/Class/XuiVisualClass.h"
 
 #include <algorithm>
+#include <cstring>
+#include <tinyxml.h>
 
 namespace Tomora {
 
@@ -85,6 +90,36 @@ bool icrFileName(const std::string& format, const std::string& book, std::string
     }
     out = format.substr(0, at) + book + format.substr(at + 2);
     return true;
+}
+
+// The spread's UI scene: the book folder and the "Path" of the spread file's
+// first "eRT_Xui" reference that has one; empty when the file does not parse.
+std::string spreadScenePath(const std::string& spreadFile, const std::string& bookFolder)
+{
+    TiXmlDocument document;
+    if (!LoadXmlFile(document, spreadFile.c_str()))
+        return std::string();
+    const TiXmlElement* spread = document.FirstChildElement("Spread");
+    const TiXmlElement* references = spread ? spread->FirstChildElement("References") : nullptr;
+    if (!references)
+        return std::string();
+    for (const TiXmlElement* reference = references->FirstChildElement("Reference"); reference;
+         reference = reference->NextSiblingElement("Reference")) {
+        const char* type = reference->Attribute("ResourceType");
+        const char* path = reference->Attribute("Path");
+        if (type && path && std::strcmp(type, "eRT_Xui") == 0)
+            return withSlashes(bookFolder + path);
+    }
+    return std::string();
+}
+
+// "Skin_" before the scene's file name, in the scene's folder.
+std::string skinPathOf(const std::string& scenePath)
+{
+    const size_t slash = scenePath.find_last_of('/');
+    if (slash == std::string::npos)
+        return "Skin_" + scenePath;
+    return scenePath.substr(0, slash + 1) + "Skin_" + scenePath.substr(slash + 1);
 }
 
 bool hasSkinVisual(const char* name)
@@ -190,8 +225,10 @@ QzEngine::~QzEngine()
 {
     delete mMusicAndAmbient;
     delete mMoviePlayer;
-    for (SpreadResource* spread : mSpreads)
-        delete spread;
+    releaseVisualDictionary();
+    releaseSlidingDatabase();
+    releaseSpreads();
+    releaseReadingPath();
 }
 
 void QzEngine::onUpdate(const int& ms)
@@ -272,42 +309,235 @@ void QzEngine::setBookName(const std::string& name)
         mInBookGameTransition = true;
 }
 
-bool QzEngine::loadBook(const std::string& structurePath)
+bool QzEngine::loadBook(const std::string& bookPath)
 {
-    const size_t slash = structurePath.find_last_of("/\\");
-    setBookBasePath(slash == std::string::npos ? std::string() : structurePath.substr(0, slash + 1));
-    if (!File::getFileStat(structurePath.c_str(), nullptr, nullptr, nullptr)) {
+    // The cache's record classes exist only while the book loads.
+    BookDataClasses bookClasses;
+    const size_t slash = bookPath.find_last_of('/');
+    setBookBasePath(slash == std::string::npos ? std::string() : bookPath.substr(0, slash + 1));
+    // Every record of a book is a reflected object.
+    if (!bookClasses.registered()) {
+        TRACE_ALWAYS("QzEngine: the book %s cannot be loaded before reflection has started", bookPath.c_str());
+        return false;
+    }
+    loadSisiSettings();
+
+    if (!File::getFileStat(bookPath.c_str(), nullptr, nullptr, nullptr)) {
         TRACE_ALWAYS("QzEngine: BookConfig not found!");
         return false;
     }
-    // The spreads, the reading path and the visual-dictionary package are read
-    // with the book loader.
-    return false;
+    if (loadBookCache(File::siblingWithExtension(bookPath, "jebin")))
+        return true;
+
+    TiXmlDocument document;
+    if (!LoadXmlFile(document, bookPath.c_str()))
+        return false;
+    TiXmlElement* book = document.FirstChildElement("Book");
+    if (!book)
+        return false;
+
+    releaseSpreads();
+    for (const TiXmlElement* element = book->FirstChildElement("Spread"); element;
+         element = element->NextSiblingElement()) {
+        SpreadResource* spread = new SpreadResource();
+        if (const char* index = element->Attribute("Index"))
+            spread->spreadIndex = tStrToIntClamped(index);
+        else
+            TRACE_ALWAYS("[QzEngine::loadBook] The spread element %s has no Index; its spread index is -1",
+                         element->Attribute("Name") ? element->Attribute("Name") : element->Value());
+        if (const char* name = element->Attribute("Name"))
+            spread->spreadName = name;
+        if (const char* path = element->Attribute("Path"))
+            spread->resourcePath = withSlashes(mBookBasePath + path);
+        spread->XuiPath = spreadScenePath(spread->resourcePath, mBookBasePath);
+        if (!spread->XuiPath.empty())
+            spread->XuiSkinPath = skinPathOf(spread->XuiPath);
+        spread->preCache();
+        mSpreads.push_back(spread);
+    }
+
+    std::stable_sort(mSpreads.begin(), mSpreads.end(),
+                     [](const SpreadResource* a, const SpreadResource* b) { return a->spreadIndex < b->spreadIndex; });
+    for (size_t i = 0; i < mSpreads.size(); ++i)
+        if (mSpreads[i]->spreadIndex != static_cast<int>(i))
+            TRACE_ALWAYS("[QzEngine::loadBook] The index of vector is mis-match to spread index,\t\t\t\t\t\t  spread "
+                         "name %s.",
+                         mSpreads[i]->spreadName.c_str());
+
+    const TiXmlElement* references = book->FirstChildElement("References");
+    const TiXmlElement* first = references ? references->FirstChildElement("Reference") : nullptr;
+    for (const TiXmlElement* reference = first; reference; reference = reference->NextSiblingElement()) {
+        const char* type = reference->Attribute("ResourceType");
+        if (!type)
+            continue;
+        const char* path = reference->Attribute("Path");
+        const std::string fullPath = mBookBasePath + (path ? path : "");
+        if (std::strcmp(type, "eRT_FlowChart") == 0)
+            createReadingPath(fullPath);
+        else if (std::strcmp(type, "eRT_VisualDictionary") == 0)
+            createVisualDictionary(fullPath);
+    }
+    return true;
 }
 
-void QzEngine::unloadBook()
+void QzEngine::loadSisiSettings()
 {
-    stopMoviePlaying();
-    if (mVDSequencePackage) {
-        mVDSequencePackage->destory();
-        delete mVDSequencePackage;
-        mVDSequencePackage = nullptr;
+    std::string type;
+    ZuziDorConfig::GetBookParam(type, "SISIType", mBookName);
+    if (type == "SlidingSISI")
+        mSISIType = 1;
+    else if (type == "GlobalSISI")
+        mSISIType = 0;
+    if (mSISIType != 1)
+        return;
+    std::string database;
+    ZuziDorConfig::GetBookParam(database, "SlidingDatabase", mBookName);
+    releaseSlidingDatabase();
+    mSlidingDatabase = new SlidingSisiBase();
+    mSlidingDatabase->load(withSlashes(database));
+}
+
+bool QzEngine::loadBookCache(const std::string& cachePath)
+{
+    // Most books have no cache; only one that exists is worth a report.
+    if (!File::getFileStat(cachePath.c_str(), nullptr, nullptr, nullptr))
+        return false;
+    rflext::ISerializer* reader =
+        rflext::createSerializer(rflext::ISerializer::fmt_datatree, rflext::ISerializer::usage_read);
+    if (!reader)
+        return false;
+    if (!reader->fromFile(cachePath)) {
+        rflext::destroySerializer(reader);
+        TRACE_ALWAYS("QzEngine: the book cache %s cannot be read; the book is read from its XML", cachePath.c_str());
+        return false;
     }
-    if (mSISIType == 1 && mSlidingDatabase) {
-        mSlidingDatabase->close();
-        delete mSlidingDatabase;
-        mSlidingDatabase = nullptr;
+    rflx::RflxObject* header = nullptr;
+    rflx::RflxObject* second = nullptr;
+    reader->setCursor(0);
+    *reader >> header;
+    *reader >> second;
+    rflext::destroySerializer(reader);
+
+    BookDataHolder* holder = nullptr;
+    size_t offset = 0;
+    if (second && rflx::isInstanceOfEx(second, *BookDataHolder::_class(), &offset))
+        holder = static_cast<BookDataHolder*>(second);
+    if (holder) {
+        takeCachedSpreads(holder->mSpreadList);
+        holder->mSpreadList.clear();
+        if (!holder->mFlowCharPath.empty())
+            createReadingPath(holder->mFlowCharPath);
+        if (!holder->mVdPackagePath.empty())
+            createVisualDictionary(holder->mVdPackagePath);
+        for (SpreadResource* spread : mSpreads) {
+            for (PageResource* page : spread->pageList) {
+                page->attachActivityCurriculum();
+                if (page->bCheatPage)
+                    markCheatPage(page);
+            }
+        }
+    } else {
+        TRACE_ALWAYS("QzEngine: the book cache %s holds no book; the book is read from its XML", cachePath.c_str());
     }
+    rflx::destroyObject(header);
+    rflx::destroyObject(second);
+    return holder != nullptr;
+}
+
+void QzEngine::takeCachedSpreads(std::vector<SpreadResource*>& spreads)
+{
+    releaseSpreads();
+    // A damaged cache may list nothing where a record should be, or ids no
+    // part of the engine knows.
+    for (SpreadResource* spread : spreads) {
+        if (!spread) {
+            TRACE_ALWAYS("QzEngine: the book cache lists an empty spread; it is left out");
+            continue;
+        }
+        std::vector<PageResource*>& pages = spread->pageList;
+        const size_t listed = pages.size();
+        pages.erase(std::remove(pages.begin(), pages.end(), nullptr), pages.end());
+        if (pages.size() != listed)
+            TRACE_ALWAYS("QzEngine: the book cache lists empty pages in spread %s; they are left out",
+                         spread->spreadName.c_str());
+        for (PageResource* page : pages) {
+            if (page->miniGameID < MGID_INVALID || page->miniGameID >= MGID_MAX) {
+                TRACE_ALWAYS("QzEngine: page %s of the book cache names mini-game %d; the page has none",
+                             page->pageName.c_str(), static_cast<int>(page->miniGameID));
+                page->miniGameID = MGID_INVALID;
+            }
+        }
+        mSpreads.push_back(spread);
+    }
+}
+
+void QzEngine::createReadingPath(const std::string& flowChartPath)
+{
+    releaseReadingPath();
+    mBranchPath = new BranchPath();
+    mBranchPath->init(flowChartPath);
+    mBranchPath->BridgeTo(mSpreads);
+    mBranchParams = new BranchParams();
+}
+
+void QzEngine::createVisualDictionary(const std::string& packagePath)
+{
+    releaseVisualDictionary();
+    mVDSequencePackage = new SequencePackage();
+    mVDSequencePackage->create(packagePath.c_str());
+}
+
+void QzEngine::releaseSpreads()
+{
     for (SpreadResource* spread : mSpreads)
         delete spread;
     mSpreads.clear();
     mCurSpread = nullptr;
     mCurPage = nullptr;
+    mCheatPage = nullptr;
+    mCheatPageEnabled = false;
+}
+
+void QzEngine::releaseReadingPath()
+{
     if (mBranchPath) {
         mBranchPath->destroy();
         delete mBranchPath;
         mBranchPath = nullptr;
     }
+    delete mBranchParams;
+    mBranchParams = nullptr;
+    mNextPageCandidates.clear();
+    for (int& node : mMiniGamePathNodes)
+        node = _PATHING_INVALID_NODE_ID;
+}
+
+void QzEngine::releaseVisualDictionary()
+{
+    if (mVDSequencePackage) {
+        mVDSequencePackage->destory();
+        delete mVDSequencePackage;
+        mVDSequencePackage = nullptr;
+    }
+}
+
+void QzEngine::releaseSlidingDatabase()
+{
+    if (mSlidingDatabase) {
+        mSlidingDatabase->close();
+        delete mSlidingDatabase;
+        mSlidingDatabase = nullptr;
+    }
+}
+
+void QzEngine::unloadBook()
+{
+    stopMoviePlaying();
+    releaseVisualDictionary();
+    if (mSISIType == 1)
+        releaseSlidingDatabase();
+    releaseSpreads();
+    releaseReadingPath();
     onDestroy();
 }
 
@@ -487,7 +717,14 @@ bool QzEngine::condition_RtmPage(int, int) { return false; }
 
 bool QzEngine::condition_SkipPreTurning(int, int) { return false; }
 
-void QzEngine::markCheatPage(PageResource*) {}
+void QzEngine::markCheatPage(PageResource* page)
+{
+    if (!page)
+        return;
+    if (!mCheatPage)
+        mCheatPage = page;
+    mCheatPageEnabled = ISCore_IsCheatEnableInDevice() != 0;
+}
 
 bool QzEngine::setReadMode(EReadMode mode, bool keep)
 {

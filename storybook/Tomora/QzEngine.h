@@ -72,8 +72,12 @@ public:
     // Book.
     void setBookName(const std::string& name);
     const std::string& getBookName() const { return mBookName; }
-    // Reads the book structure and its reading path.
-    bool loadBook(const std::string& structurePath);
+    // Reads the book: its sliding-phoneme settings, its spreads with their
+    // page lists (from the book cache beside the file when it can be read,
+    // else from the XML files), its reading path and its visual-dictionary
+    // graphs. False for a missing book file, or one that does not parse or
+    // has no "Book" root.
+    bool loadBook(const std::string& bookPath);
     void unloadBook();
     void setBookBasePath(const std::string& path);
     const std::string& getBookBasePath() const { return mBookBasePath; }
@@ -151,7 +155,10 @@ public:
     bool condition_SkipPreTurning(int spread, int page);
 
     // Cheat pages and the page turns a script takes over.
+    // The first page marked becomes the cheat page; cheat pages may be
+    // visited when the device's cheats are on.
     void markCheatPage(PageResource* page);
+    PageResource* getCheatPage() const { return mCheatPage; }
     void addScriptDelegateTag(int tag) { mScriptDelegateTags |= tag; }
     void removeScriptDelegateTag(int tag) { mScriptDelegateTags &= ~tag; }
     bool hasScriptDelegateTag(int tag) const { return (mScriptDelegateTags & tag) != 0; }
@@ -289,6 +296,18 @@ public:
 
 private:
     QzEngine();
+
+    // Book loading.
+    void loadSisiSettings();
+    // True when the cache held a book, which is then the engine's.
+    bool loadBookCache(const std::string& cachePath);
+    void takeCachedSpreads(std::vector<SpreadResource*>& spreads);
+    void createReadingPath(const std::string& flowChartPath);
+    void createVisualDictionary(const std::string& packagePath);
+    void releaseSpreads();
+    void releaseReadingPath();
+    void releaseVisualDictionary();
+    void releaseSlidingDatabase();
 
     int mSpreadCount = 0;
     int mPageCount = 0;

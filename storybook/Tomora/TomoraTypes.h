@@ -113,6 +113,24 @@ struct LoadingStateParam {
     int pageIndex = -1;
 };
 
+// The choices offered where the reading path branches, handed to the branch
+// pop-up; the texts point into reading-path node information the engine
+// keeps.
+struct BranchParams {
+    enum { kMaxBranches = 5 };
+    struct Destination {
+        int spreadIndex = -1;
+        int pageIndex = -1;
+    };
+    const char* thumbnails[kMaxBranches] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    const char* texts[kMaxBranches] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    // Played when the choice is offered.
+    const char* introSequence = nullptr;
+    const char* tipSequences[kMaxBranches] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    Destination destinations[kMaxBranches];
+    int branchCount = 0;
+};
+
 // Told about the stages of the engine's full-screen fade.
 class FadeEffectCallback {
 public:

@@ -22,7 +22,8 @@
 #include "MiniGames/GE2DGameBase/GE2DGameBaseWorld.h"
 #include "PKM/PlayerProfile.h"
 #include "Selk/SystemData.h"
-#include "RunningStage.h"
+#include "RunningStageTestSupport.h"
+#include "StageTestFiles.h"
 #include "Tomora/QzEngine.h"
 #include "UserProfile/ArchiveMess.h"
 #include "UserProfile/ArchiveReadingPath.h"
@@ -242,7 +243,6 @@ TEST(ISCoreState, OpeningAPageOutsideTheBookIsRefused)
     EXPECT_EQ(engine.getCurPageIndex() + 1, ISCore_GetPageId());
 }
 
-// A running stage: the test folder's skin and HUD, the title's keys.
 // The pointer presses the canvas was sent.
 int g_presses = 0;
 
@@ -255,10 +255,7 @@ XUIRESULT CountPresses(_XUIOBJ*, XUIMessage* message)
 
 Xui::XuiScene* SceneOf(_XUIOBJ* hScene) { return Xui::XuiSceneFromHandle(hScene); }
 
-class ISCoreStage : public stagetest::RunningStage {
-protected:
-    const char* Group() const override { return "ISCoreStage"; }
-};
+using stagetest::ISCoreStage;
 
 TEST_F(ISCoreStage, LayersAndPopupsThroughTheFacade)
 {

@@ -14,7 +14,7 @@
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISSceneInitData.h"
 #include "IStage/IStageModule.h"
-#include "RunningStage.h"
+#include "RunningStageTestSupport.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
@@ -41,7 +41,7 @@ XUIRESULT RecordInits(_XUIOBJ*, XUIMessage* message)
     return XUI_S_OK;
 }
 
-class ISDialog : public stagetest::RunningStage {
+class ISDialog : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "ISDialog"; }
     void PrepareFolder() override { stagetest::CopyFixture("Dialogs"); }

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "GEBase/sys.h"
+#include "IStage/ISActiveText.h"
 #include "IStage/ISDragableControl.h"
+#include "IStage/ISScene.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISTouchAnimation.h"
-#include "RunningStage.h"
+#include "RunningStageTestSupport.h"
 #include "Selk/HostControl.h"
 #include "xui/Core/XuiObject.h"
 
@@ -165,7 +167,7 @@ TEST_F(ISEventQueue, TooManyPendingRecordsEmptyTheQueueBeforeTheNextPush)
     EXPECT_EQ("102 ", Drain());
 }
 
-class ISEventDone : public stagetest::RunningStage {
+class ISEventDone : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "ISEventDone"; }
 };
@@ -174,8 +176,15 @@ TEST_F(ISEventDone, HandlesByType)
 {
     _XUIOBJ* animation = nullptr;
     _XUIOBJ* dragable = nullptr;
+    _XUIOBJ* word = nullptr;
+    _XUIOBJ* scene = nullptr;
     ASSERT_EQ(XUI_S_OK, XuiCreateObject(IStage::ISTouchAnimation::kClassName, &animation));
     ASSERT_EQ(XUI_S_OK, XuiCreateObject(IStage::ISDragableControl::kClassName, &dragable));
+    ASSERT_EQ(XUI_S_OK, XuiCreateObject(IStage::ISActiveText::kClassName, &word));
+    ASSERT_EQ(XUI_S_OK, XuiCreateObject(IStage::ISSceneBase::kClassName, &scene));
+    IStage::ISActiveText* highlighted = IStage::ISObjectCast<IStage::ISActiveText>(word);
+    ASSERT_NE(nullptr, highlighted);
+    highlighted->m_nHighlightInst = 6;
     IStage::ISTouchAnimation* playing = IStage::ISObjectCast<IStage::ISTouchAnimation>(animation);
     IStage::ISDragableControl* moving = IStage::ISObjectCast<IStage::ISDragableControl>(dragable);
     ASSERT_NE(nullptr, playing);
@@ -196,6 +205,13 @@ TEST_F(ISEventDone, HandlesByType)
         {Event_AnimEnd, 4, animation, false},
         {Event_AnimEnd, -1, animation, false},
         {Event_AnimEnd, 5, animation, true},
+        // A scene without a running timeline.
+        {Event_AnimEnd, -1, scene, true},
+        {Event_TextAnimEnd, 6, word, false},
+        {Event_TextAnimEnd, 7, word, true},
+        {Event_TextAnimEnd, 6, animation, true},
+        // No sound plays with that handle.
+        {Event_SndEnd, 12345, nullptr, true},
         {Event_SeqEnd, 12345, nullptr, true},
         {Event_MoveEnd, 9, dragable, false},
         {Event_MoveEnd, -1, dragable, false},
@@ -210,8 +226,8 @@ TEST_F(ISEventDone, HandlesByType)
     }
     ISEvent none;
     EXPECT_TRUE(IsEventDone(&none));
-    XuiDestroyObject(animation);
-    XuiDestroyObject(dragable);
+    for (_XUIOBJ* obj : {animation, dragable, word, scene})
+        XuiDestroyObject(obj);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISSceneInitData.h"
 #include "IStage/IStageModule.h"
-#include "RunningStage.h"
+#include "RunningStageTestSupport.h"
 #include "Tomora/MiniGamingState.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
@@ -94,7 +94,7 @@ std::string Replace(std::string text, const std::string& what, const std::string
 const char kXui2Type[] = "<p name=\"Type\" type=\"string\" value=\"XUI2\"/>";
 const char kGe2dType[] = "<p name=\"Type\" type=\"string\" value=\"GE2D\"/>";
 
-class ISMiniGame : public stagetest::RunningStage {
+class ISMiniGame : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "ISMiniGame"; }
     void PrepareFolder() override { stagetest::CopyFixture("MiniGames"); }
@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         mSections = ReadFile(SB_TEST_DIR "/Data/MiniGames/Sections.xml");
-        stagetest::RunningStage::SetUp();
+        stagetest::ISCoreStage::SetUp();
         if (HasFatalFailure())
             return;
         mBook = ISCore_GetBookName();
@@ -130,7 +130,7 @@ protected:
         ISCore_NavigateNewPage(IStage::NavID_MiniGame, nullptr);
         Xui::XuiDestroyObjectInQueue();
         XuiUnregisterClass("TestGameScene");
-        stagetest::RunningStage::TearDown();
+        stagetest::ISCoreStage::TearDown();
     }
 
     static Tomora::QzEngine& Engine() { return Tomora::QzEngine::instance(); }

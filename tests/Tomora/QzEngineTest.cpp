@@ -286,6 +286,7 @@ TEST(QzEngineDeathTest, MissingBookFilesAreTracedAndStartUpGoesOn)
     EXPECT_EXIT(
         {
             Quorvel::Selk::Host::UseVirtualClock(true);
+            rflx::initialize();
             sys::pushPath(SB_TEST_DIR "/Data/BrokenTitle");
             if (!gConfigFile.load("Data/config"))
                 std::_Exit(10);
@@ -313,6 +314,7 @@ TEST(QzEngineDeathTest, MissingBookFilesAreTracedAndStartUpGoesOn)
 TEST(QzEngineSampleTest, StartUpAndShutDownInTheSampleTitle)
 {
     Quorvel::Selk::Host::UseVirtualClock(true);
+    ASSERT_EQ(rflx::initialize(), rflx::ec_ok);
     ASSERT_TRUE(sys::pushPath(SB_SOURCE_DIR "/sample"));
     ASSERT_TRUE(gConfigFile.load("Data/config"));
     testing::internal::CaptureStdout();

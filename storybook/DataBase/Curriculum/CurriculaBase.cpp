@@ -4,6 +4,13 @@ CurriculaBase::CurriculaBase(Tomora::EActivityType type) : mType(type) {}
 
 CurriculaBase::~CurriculaBase() = default;
 
+bool CurriculaBase::Load(const std::string&)
+{
+    // The curriculum readers of the activity types fill the question tree;
+    // without one nothing is read.
+    return mLoaded;
+}
+
 int CurriculaBase::GetCurrentRound() const { return mCurRound; }
 
 CurriculaProgressBits CurriculaBase::GetCurrentRoundProgress() const

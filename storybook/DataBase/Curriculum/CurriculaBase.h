@@ -30,6 +30,12 @@ public:
     explicit CurriculaBase(Tomora::EActivityType type = Tomora::EACTS_INVALID);
     virtual ~CurriculaBase();
 
+    // Parses the curriculum file once; false leaves the curriculum unloaded,
+    // to be tried again at the next caching of its spread.
+    bool Load(const std::string& path);
+    bool IsLoad() const { return mLoaded; }
+    void SetCurriculaPath(const std::string& path) { mBaseFilePath = path; }
+
     int GetCurrentRound() const;
     // The completed questions of the current round; all zero without questions.
     CurriculaProgressBits GetCurrentRoundProgress() const;
@@ -42,5 +48,8 @@ public:
     int mCurRound = -1;
     // The questions of the current level and round; not owned separately.
     QuestionList* mCurQuestionList = nullptr;
+    // The curriculum file.
+    std::string mBaseFilePath;
+    bool mLoaded = false;
     int mArchiveIndex = -1;
 };

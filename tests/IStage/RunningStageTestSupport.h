@@ -1,7 +1,7 @@
-// A test fixture with a running stage in a fresh test folder: the title's
-// keys, a skin with the button's visual and a HUD scene, the context made and
-// its graphics resources loaded. Tests may give their own HUD scene and
-// further root and book keys.
+// The fixture of the tests that need a running stage: the stage context
+// started in a test folder with a skin, a HUD scene and a configuration of
+// its own, shut down afterwards. Derived fixtures may name their folder, add
+// files before the stage starts and add keys to the book's section.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,21 +25,21 @@ inline void CopyFixture(const std::string& name)
     ASSERT_EQ(0, system(("cp -r '" SB_TEST_DIR "/Data/" + name + "/.' .").c_str()));
 }
 
-// A string property of a configuration group.
+// A string key of the configuration.
 inline std::string Prop(const std::string& name, const std::string& value)
 {
     return "<p name=\"" + name + "\" type=\"string\" value=\"" + value + "\"/>";
 }
 
-class RunningStage : public ::testing::Test {
+class ISCoreStage : public ::testing::Test {
 protected:
     void SetUp() override
     {
         mDir = freshTestFolder(Group());
         ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
         ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data/UI'").c_str()));
-        std::ofstream(mDir + "/Data/UI/Skin.xui") << kSkin;
-        std::ofstream(mDir + "/Data/UI/HUD.xui") << Hud();
+        std::ofstream(mDir + "/Data/UI/Skin.xui") << stagetest::kSkin;
+        std::ofstream(mDir + "/Data/UI/HUD.xui") << stagetest::kHud;
         ASSERT_EQ(0, chdir(mDir.c_str()));
         PrepareFolder();
         // The stage keeps the first book name it reads in the process.
@@ -57,8 +57,7 @@ protected:
         EXPECT_EQ(0, chdir(mCwd));
     }
 
-    virtual const char* Group() const = 0;
-    virtual const char* Hud() const { return kHud; }
+    virtual const char* Group() const { return "ISCoreStage"; }
     // Adds the test's own files to the folder, before the stage starts.
     virtual void PrepareFolder() {}
     // Further groups and sections inside the book's section.
