@@ -1,8 +1,15 @@
 #include "HUD/ZuziDorHUD_Mini.h"
 
+#include "HUD/IndicatorScene.h"
+#include "IStage/ISObjectCast.h"
+#include "xui/Class/XuiElementClass.h"
+
 IndicatorScene* ZuziDorHUD_Mini::GetIndicatorScene()
 {
-    return nullptr;
+    _XUIOBJ* child = nullptr;
+    if (XUI_FAILED(XuiElementGetChildById(m_hObj, "Indicator", &child)))
+        return nullptr;
+    return IStage::ISObjectCast<IndicatorScene>(child);
 }
 
 XUIRESULT ZuziDorHUD_Mini::UpdateUI()

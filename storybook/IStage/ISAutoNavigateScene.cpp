@@ -24,4 +24,14 @@ void ISAutoNavigateScene::SetNextSceneData(const XuiSceneInitData& next)
     m_hNextScene = next.hScene;
 }
 
+XUIRESULT ISAutoNavigateScene::OnDestroy()
+{
+    // The next scene is linked nowhere until the page moves on to it.
+    if (m_hNextScene)
+        XuiDestroyObject(m_hNextScene);
+    m_hNextScene = nullptr;
+    m_bPending = 0;
+    return XUI_S_OK;
+}
+
 }  // namespace IStage

@@ -20,6 +20,8 @@ public:
     // Marks a next scene as pending: copies the record's names that are set
     // (a null name keeps the earlier one) and takes its scene object.
     void SetNextSceneData(const XuiSceneInitData& next);
+    // A page that goes before moving on takes the scene it kept along.
+    XUIRESULT OnDestroy();
 
     int m_bPending = 0;
     std::string m_NextBasePath;

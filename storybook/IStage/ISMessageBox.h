@@ -5,9 +5,27 @@
 
 namespace IStage {
 
-struct ISMBReward;
-struct ISMBYesNo;
-struct ISMBVisualDictionary;
+// A reward pop-up's texts; quiet 0 plays the badge sound when it shows.
+struct ISMBReward {
+    const char* mText1 = nullptr;
+    const char* mText2 = nullptr;
+    int mQuiet = 0;
+};
+
+// The two values of a yes/no pop-up.
+struct ISMBYesNo {
+    int mValue1 = -1;
+    int mValue2 = -1;
+};
+
+// A glossary word's pop-up: its sequence, the word, the text and the box's
+// message text.
+struct ISMBVisualDictionary {
+    const char* mSequence = nullptr;
+    const char* mWord = nullptr;
+    const char* mText = nullptr;
+    const char* mDescription = nullptr;
+};
 
 class ISMessageBox : public XuiObjectImplBase<ISMessageBox> {
 public:

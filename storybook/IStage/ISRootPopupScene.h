@@ -9,6 +9,10 @@ class ISRootPopupScene : public XuiObjectImplBase<ISRootPopupScene> {
 public:
     static constexpr const char* kClassName = "ISRootPopupScene";
     static constexpr const char* kBaseClassName = "XuiScene";
+
+    // Touches beside the layer's popups go through to the layers beneath: the
+    // root is hit only where one of its popups is.
+    XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
 };
 
 }  // namespace IStage

@@ -40,6 +40,11 @@ public:
     int m_bPortrait = 0;
     int m_nGlossarySpreadId = 0x7FFFFFFF;
     int m_nRewardSpreadId = 0x7FFFFFFF;
+    // The page the HUD's indicator was last told about: each stage's HUD
+    // hears of its first page.
+    bool m_bIndicatorPageSeen = false;
+    int m_nIndicatorSpread = -1;
+    int m_nIndicatorPage = -1;
 };
 
 // The one context, null while there is none.

@@ -20,6 +20,7 @@
 #include "Platform/Quorvel/VideoPlayer.h"
 #include "Sequence/Sequence.h"
 #include "Tomora/BookData.h"
+#include "Tomora/MiniGamingState.h"
 #include "Tomora/MusicAndAmbient.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/SequencePackage.h"
@@ -216,7 +217,7 @@ QzEngine::QzEngine() : mMusicAndAmbient(new MusicAndAmbient())
     addState(new tSpreadState<ESS_Outro>());
     addState(new tSpreadState<ESS_Loading>());
     addState(new tSpreadState<ESS_Activity>());
-    addState(new tSpreadState<ESS_MiniGame>());
+    addState(new MiniGamingState());
     setDefaultState(ESS_Dummy);
 }
 

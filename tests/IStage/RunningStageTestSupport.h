@@ -1,6 +1,7 @@
 // The fixture of the tests that need a running stage: the stage context
 // started in a test folder with a skin, a HUD scene and a configuration of
-// its own, shut down afterwards.
+// its own, shut down afterwards. Derived fixtures may name their folder, add
+// files before the stage starts and add keys to the book's section.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +12,18 @@
 
 #include "ConfigSystem/ConfigFile.h"
 #include "GEBase/TestFiles.h"
+#include "IStage/ISCore.h"
 #include "IStage/ISStageContext.h"
 #include "StageTestFiles.h"
 #include "xui/Core/XuiMessage.h"
 
 namespace stagetest {
+
+// Copies a fixture folder of tests/IStage/Data into the working folder.
+inline void CopyFixture(const std::string& name)
+{
+    ASSERT_EQ(0, system(("cp -r '" SB_TEST_DIR "/Data/" + name + "/.' .").c_str()));
+}
 
 // A string key of the configuration.
 inline std::string Prop(const std::string& name, const std::string& value)
@@ -27,12 +35,13 @@ class ISCoreStage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mDir = freshTestFolder("ISCoreStage");
+        mDir = freshTestFolder(Group());
         ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
         ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data/UI'").c_str()));
         std::ofstream(mDir + "/Data/UI/Skin.xui") << stagetest::kSkin;
         std::ofstream(mDir + "/Data/UI/HUD.xui") << stagetest::kHud;
         ASSERT_EQ(0, chdir(mDir.c_str()));
+        PrepareFolder();
         // The stage keeps the first book name it reads in the process.
         WriteConfig("Tale");
         WriteConfig(ISCore_GetBookName());
@@ -48,12 +57,20 @@ protected:
         EXPECT_EQ(0, chdir(mCwd));
     }
 
+    virtual const char* Group() const { return "ISCoreStage"; }
+    // Adds the test's own files to the folder, before the stage starts.
+    virtual void PrepareFolder() {}
+    // Further groups and sections inside the book's section.
+    virtual std::string BookSection() const { return ""; }
+
     void WriteConfig(const std::string& book)
     {
         std::ofstream(mDir + "/config.xml")
             << "<?xml version=\"1.0\"?>\n<config>\n<node name=\"Root\" nodeType=\"childNode\">"
             << "<g nodeType=\"nodeProperty\">" << Prop("StartBook", book) << Prop("UIBasePath", "Data\\UI\\")
-            << Prop("XuiDefaultSkin", "Skin.xui") << Prop("HUD", "HUD.xui") << "</g></node>\n</config>\n";
+            << Prop("XuiDefaultSkin", "Skin.xui") << Prop("HUD", "HUD.xui") << "</g></node>\n"
+            << "<node name=\"Book\" nodeType=\"childNode\"><node name=\"" << book << "\" nodeType=\"childNode\">"
+            << BookSection() << "</node></node>\n</config>\n";
         gConfigFile.unload();
         ASSERT_TRUE(gConfigFile.load((mDir + "/config").c_str()));
     }

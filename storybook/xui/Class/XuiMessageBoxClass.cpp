@@ -236,47 +236,76 @@ XUIRESULT Xui::XuiMessageBox_Close(_XUIOBJ* hBox)
 
 // C functions
 
+XUIRESULT Xui::XuiShowPopupFromVisual(const XuiPopupFromVisual& from, _XUIOBJ** popup)
+{
+    const char* visual = from.szVisual ? from.szVisual : "";
+    XUIObjectData* node = nullptr;
+    if (!from.hParent || XUI_FAILED(XuiVisualFind(visual, from.szPrefix, &node, nullptr)) || !node) {
+        trace(__FILE__, __LINE__, false, false, false, "%s: no parent or no visual \"%s\"", from.szCaller, visual);
+        return XUI_E_FAIL;
+    }
+    const int32_t children = node->pChildren ? node->pChildren->nCount : 0;
+    if (children < 1) {
+        trace(__FILE__, __LINE__, false, false, false, "%s: the visual \"%s\" is empty", from.szCaller, visual);
+        return XUI_E_FAIL;
+    }
+    if (children > 1)
+        XUI_TRACE_ALWAYS_RAW("More than one children in %s visual.\n", from.szKind);
+
+    // Unshared, as every visual: the popup keeps its own timeline data.
+    _XUIOBJ* created = nullptr;
+    XUIRESULT hr = XuiCreateObjectFromData(static_cast<XUIObjectData*>(node->pChildren->At(0)), &created, 0, 0, 0);
+    if (XUI_SUCCEEDED(hr) && created && from.bMessageBoxOnly && !XuiMessageBoxFromHandle(created)) {
+        trace(__FILE__, __LINE__, false, false, false, "%s: the visual \"%s\" holds no message box", from.szCaller,
+              visual);
+        hr = XUI_E_FAIL;
+    }
+    if (XUI_SUCCEEDED(hr) && created)
+        hr = XuiElementAddChild(from.hParent, created);
+    if (XUI_FAILED(hr) || !created) {
+        // The builder hands the object out even when a later step failed.
+        if (created)
+            XuiDestroyObject(created);
+        trace(__FILE__, __LINE__, false, false, false, "%s: cannot show \"%s\" (0x%08x)", from.szCaller, visual,
+              unsigned(hr));
+        return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
+    }
+    _XUIOBJ* hPopup = XuiGetOuter(created);
+
+    const char* basePath = XuiVisualGetBasePath(from.szPrefix);
+    XuiSendMessageData(hPopup, XM_SET_BASE_PATH, &basePath, sizeof(basePath));
+    if (from.szPrefix) {
+        XUIMessageGetSetVisualPrefix prefix = {from.szPrefix};
+        XuiSendMessageData(hPopup, XM_SET_VISUAL_PREFIX, &prefix, sizeof(prefix));
+    }
+    XUIMessageInit init = {from.pvInitData};
+    XUIMessage message;
+    XuiMessage(&message, XM_INIT);
+    message.cbData = sizeof(init);
+    message.pvData = &init;
+    XuiBroadcastMessage(hPopup, &message);
+    // A message box hands InitResources to every descendant itself: a
+    // broadcast would load each control's look a second time.
+    XuiMessage(&message, XM_INIT_RESOURCES);
+    XuiSendMessage(hPopup, &message);
+
+    hr = XuiScenePlayToTransition(hPopup);
+    XuiMessageBox* box = XuiMessageBoxFromHandle(hPopup);
+    if (XUI_SUCCEEDED(hr) && box) {
+        box->m_nState = XUI_MSGBOX_OPENING;
+        box->m_hOwner = from.hParent;
+    }
+    XuiElementInitUserFocus(hPopup, XuiGetMouseUser(), 1);
+    if (popup)
+        *popup = hPopup;
+    return hr;
+}
+
 XUIRESULT XuiShowMessageBoxEx(const char* visual, uint32_t word0, _XUIOBJ* owner, const char* title, const char* text,
                               uint32_t buttonCount, const char** captions, uint32_t word1, uint32_t word2,
                               _XUIOBJ** box, PFN_XUIMESSAGEBOX_RESULT onResult, PFN_XUIMESSAGEBOX_PRESS onPress,
                               PFN_XUIMESSAGEBOX_TIMELINE onTimeline)
 {
-    XUIObjectData* node = nullptr;
-    if (!owner || XUI_FAILED(XuiVisualFind(visual, nullptr, &node, nullptr)) || !node) {
-        trace(__FILE__, __LINE__, false, false, false, "XuiShowMessageBoxEx: no owner or no visual \"%s\"",
-              visual ? visual : "");
-        return XUI_E_FAIL;
-    }
-    const int32_t children = node->pChildren ? node->pChildren->nCount : 0;
-    if (children < 1) {
-        trace(__FILE__, __LINE__, false, false, false, "XuiShowMessageBoxEx: the visual \"%s\" is empty", visual);
-        return XUI_E_FAIL;
-    }
-    if (children > 1)
-        XUI_TRACE_ALWAYS_RAW("More than one children in messagebox visual.\n");
-
-    // Unshared, as every visual: the box keeps its own timeline data.
-    _XUIOBJ* created = nullptr;
-    XUIRESULT hr = XuiCreateObjectFromData(static_cast<XUIObjectData*>(node->pChildren->At(0)), &created, 0, 0, 0);
-    if (XUI_SUCCEEDED(hr) && created && !Xui::XuiMessageBoxFromHandle(created)) {
-        trace(__FILE__, __LINE__, false, false, false, "XuiShowMessageBoxEx: the visual \"%s\" holds no message box",
-              visual);
-        hr = XUI_E_FAIL;
-    }
-    if (XUI_SUCCEEDED(hr) && created)
-        hr = XuiElementAddChild(owner, created);
-    if (XUI_FAILED(hr) || !created) {
-        // The builder hands the object out even when a later step failed.
-        if (created)
-            XuiDestroyObject(created);
-        trace(__FILE__, __LINE__, false, false, false, "XuiShowMessageBoxEx: cannot show \"%s\" (0x%08x)", visual,
-              unsigned(hr));
-        return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
-    }
-    _XUIOBJ* hBox = XuiGetOuter(created);
-
-    const char* basePath = XuiVisualGetBasePath(nullptr);
-    XuiSendMessageData(hBox, XM_SET_BASE_PATH, &basePath, sizeof(basePath));
     Xui::XuiMessageBoxParams params = {sizeof(Xui::XuiMessageBoxParams),
                                        nullptr,
                                        nullptr,
@@ -293,24 +322,8 @@ XUIRESULT XuiShowMessageBoxEx(const char* visual, uint32_t word0, _XUIOBJ* owner
                                        onResult,
                                        onPress,
                                        onTimeline};
-    XUIMessageInit init = {&params};
-    XUIMessage message;
-    XuiMessage(&message, XM_INIT);
-    message.cbData = sizeof(init);
-    message.pvData = &init;
-    XuiBroadcastMessage(hBox, &message);
-    // The box hands InitResources to every descendant itself: a broadcast
-    // would load each control's look a second time.
-    XuiMessage(&message, XM_INIT_RESOURCES);
-    XuiSendMessage(hBox, &message);
-
-    hr = XuiScenePlayToTransition(hBox);
-    if (XUI_SUCCEEDED(hr))
-        Xui::XuiMessageBoxFromHandle(hBox)->m_nState = Xui::XUI_MSGBOX_OPENING;
-    XuiElementInitUserFocus(hBox, XuiGetMouseUser(), 1);
-    if (box)
-        *box = hBox;
-    return hr;
+    const Xui::XuiPopupFromVisual from = {visual, nullptr, owner, &params, "XuiShowMessageBoxEx", "messagebox", true};
+    return Xui::XuiShowPopupFromVisual(from, box);
 }
 
 XUIRESULT XuiShowMessageBox(_XUIOBJ* owner, const char* title, const char* text, uint32_t buttonCount,

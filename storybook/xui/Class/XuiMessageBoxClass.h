@@ -96,6 +96,30 @@ private:
 
 XuiMessageBox* XuiMessageBoxFromHandle(_XUIOBJ* hObj);
 
+// A popup made from the only child of a skin visual: the visual under its
+// prefix (null: the first skin), the parent it goes under, the init data its
+// objects are sent with Init, and for the reports the caller's name and the
+// kind of visual ("More than one children in <kind> visual.").
+struct XuiPopupFromVisual {
+    const char* szVisual;
+    const char* szPrefix;
+    _XUIOBJ* hParent;
+    void* pvInitData;
+    const char* szCaller;
+    const char* szKind;
+    // Refuse a visual whose child is no message box.
+    bool bMessageBoxOnly;
+};
+
+// Builds the visual's first child under the parent, hands it the prefix's
+// base path (and the prefix), sends Init to it and its descendants and
+// InitResources to it, plays its To transition and gives it the pointer
+// user's focus. A message box whose transition plays is marked arriving,
+// owned by the parent. The result is the play's, the popup in *popup;
+// 0x80004005 for a missing visual, parent or child, and on a failed
+// creation or insertion nothing is left.
+XUIRESULT XuiShowPopupFromVisual(const XuiPopupFromVisual& from, _XUIOBJ** popup);
+
 // Closes a box from code: its BackFrom transition plays, or without one it
 // goes and is destroyed at once; no MessageBoxReturn, no press callback.
 // 0x8030000a for an object that is not a box, 0x80004005 for a box that is

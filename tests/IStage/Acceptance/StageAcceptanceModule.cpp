@@ -3,8 +3,10 @@
 // does, loads the player's progress, starts the stage in its three steps
 // (printing "stage: <step> 0x<result>"), reports the book's image list and
 // caches the first spread's images, runs one stage frame and renders the
-// stage every application frame, hands the device input to the stage's input
-// gate, and saves all progress and shuts the stage down on exit.
+// stage every application frame, opens a message box on the popup layer at
+// frame 10 (printing "stage: ISUI_MessageBox 0x<result>"), hands the device
+// input to the stage's input gate, and saves all progress and shuts the stage
+// down on exit.
 #include <GLES/gl.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "IStage/ISBookImageList.h"
 #include "IStage/ISCore.h"
+#include "IStage/ISDialog.h"
 #include "IStage/ISStageContext.h"
 #include "Platform/Quorvel/EgApp.h"
 #include "Tomora/QzEngine.h"
@@ -26,7 +29,11 @@ namespace stageacceptance {
 // The book scene caps its step before the stage caps it again at 300 ms.
 constexpr int kBookSceneMaxStep = 100;
 
+// The frame that opens the message box.
+constexpr int kMessageBoxFrame = 10;
+
 bool g_EngineStarted = false;
+int g_Frame = 0;
 
 void Report(const char* step, int result)
 {
@@ -66,6 +73,10 @@ long Exit()
 
 long Update(const float& dt)
 {
+    if (++g_Frame == kMessageBoxFrame) {
+        const char* captions[] = {"Yes", "No"};
+        Report("ISUI_MessageBox", ISUI_MessageBox("Hello", "Yes or no?", 2, captions));
+    }
     ISCore_RunFrame(std::min(int(dt * 1000.0f + 0.5f), kBookSceneMaxStep));
     return 0;
 }

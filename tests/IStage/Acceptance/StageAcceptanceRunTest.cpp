@@ -1,7 +1,8 @@
 // Runs the stage acceptance module through the host on a copy of the sample
 // title: the start-up script runs inside the stage's first step, the three
 // steps succeed, the HUD's two buttons show over the empty book layer, and
-// the progress file is written on exit.
+// the progress file is written on exit; the stage's message box comes up on
+// the popup layer over the HUD and goes with a tap on its "No".
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,6 +20,10 @@ const Rgb kBlack = {0, 0, 0};
 // The skin's button face and its text colour.
 const Rgb kButtonFace = {240, 160, 48};
 const Rgb kButtonText = {0x20, 0x28, 0x78};
+// The message box's panel, title and message colours.
+const Rgb kPanel = {40, 48, 120};
+const Rgb kTitle = {255, 255, 255};
+const Rgb kMessage = {0xc8, 0xd0, 0xff};
 
 // Pixels of the colour inside the rectangle.
 int Count(const hostrun::Image& image, int left, int top, int right, int bottom, const Rgb& colour)
@@ -31,12 +36,22 @@ int Count(const hostrun::Image& image, int left, int top, int right, int bottom,
     return count;
 }
 
-using StageAcceptanceRun = acceptance::AcceptanceRunTest;
+class StageAcceptanceRun : public acceptance::AcceptanceRunTest {
+protected:
+    // Runs the module on the title copy with the input script and the run
+    // arguments; frames go to "out".
+    hostrun::HostResult RunWithInput(const std::string& input, const std::string& args)
+    {
+        std::ofstream(mDir + "/in.txt") << input;
+        return hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " +
+                                              mDir + "/in.txt " + args + " --out " + mDir + "/out --quiet");
+    }
+};
 
 TEST_F(StageAcceptanceRun, StartsInThreeStepsShowsTheHudAndSavesTheProgressFile)
 {
     hostrun::HostResult run = hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) +
-                                                             " --frames 60 --shots 30 --title " + mDir + " --out " +
+                                                             " --frames 60 --shots 9 --title " + mDir + " --out " +
                                                              mDir + "/out --quiet");
     ASSERT_EQ(0, run.status) << run.output;
     const std::string& out = run.output;
@@ -50,7 +65,8 @@ TEST_F(StageAcceptanceRun, StartsInThreeStepsShowsTheHudAndSavesTheProgressFile)
     EXPECT_NE(std::string::npos, out.find("stage: ISCore_Init_ZuziDorWithoutGL 0x00000000")) << out;
     EXPECT_NE(std::string::npos, out.find("stage: ISCore_SaveAll 0x00000000")) << out;
 
-    const hostrun::Image frame = Frame("out", 30);
+    // Frame 9, before the message box comes up.
+    const hostrun::Image frame = Frame("out", 9);
     ASSERT_EQ(480, frame.width);
     ASSERT_EQ(272, frame.height);
     // "Prev" covers (8, 216) to (168, 264), "Next" (312, 216) to (472, 264).
@@ -99,10 +115,8 @@ int SampleSpreadZeroNames()
 
 TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
 {
-    std::ofstream(mDir + "/in.txt") << "15 touch down 392 240\n45 touch up 392 240\n";
     hostrun::HostResult run =
-        hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
-                                       "/in.txt --frames 60 --shots 10,40 --out " + mDir + "/out --quiet");
+        RunWithInput("15 touch down 392 240\n45 touch up 392 240\n", "--frames 60 --shots 10,40");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("stage: image list 1\n")) << run.output;
     const int names = SampleSpreadZeroNames();
@@ -111,7 +125,39 @@ TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
         << run.output;
     // The touch on "Next" goes through the input gate without harm.
     const hostrun::Image frame = Frame("out", 40);
-    EXPECT_TRUE(Near(frame, 392, 222, kButtonFace));
+    EXPECT_TRUE(Near(frame, 392, 250, kButtonFace));
+}
+
+TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
+{
+    // "No" lies at (244, 164) to (404, 212) once the box is in place.
+    hostrun::HostResult run =
+        RunWithInput("60 touch down 320 188\n62 touch up 320 188\n", "--frames 120 --shots 40,100");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("stage: ISUI_MessageBox 0x00000000")) << run.output;
+
+    // Frame 40: the box, (60, 40) to (420, 232), with "Hello" in its title
+    // band and the message below, over the HUD whose buttons show beside it.
+    const hostrun::Image f40 = Frame("out", 40);
+    ASSERT_EQ(480, f40.width);
+    for (int x : {70, 240, 410})
+        EXPECT_TRUE(Near(f40, x, 150, kPanel)) << x;
+    EXPECT_GT(Count(f40, 60, 52, 420, 100, kTitle), 40);
+    EXPECT_EQ(0, Count(f40, 60, 100, 420, 232, kTitle));
+    EXPECT_GT(Count(f40, 60, 104, 420, 144, kMessage), 40);
+    EXPECT_GT(Count(f40, 76, 164, 236, 212, kButtonText), 20);
+    EXPECT_GT(Count(f40, 244, 164, 404, 212, kButtonText), 10);
+    // The box lies over the HUD's buttons, which show below it.
+    EXPECT_TRUE(Near(f40, 14, 258, kButtonFace));
+    EXPECT_TRUE(Near(f40, 466, 258, kButtonFace));
+    EXPECT_TRUE(Near(f40, 100, 226, kPanel));
+
+    // Frame 100: the box has gone; the empty book layer and the HUD remain.
+    const hostrun::Image f100 = Frame("out", 100);
+    EXPECT_EQ(0, Count(f100, 60, 40, 420, 232, kPanel));
+    EXPECT_EQ(0, Count(f100, 60, 40, 420, 232, kTitle));
+    EXPECT_TRUE(Near(f100, 240, 136, kBlack));
+    EXPECT_TRUE(Near(f100, 100, 226, kButtonFace));
 }
 
 }  // namespace
