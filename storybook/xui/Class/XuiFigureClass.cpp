@@ -569,8 +569,7 @@ XUIRESULT XuiFigure::OnRender(XUIMessageRender* render, int32_t& handled)
 XUIRESULT XuiFigure::OnDiscardResources(XUIMessageDiscardResources* discard, int32_t& handled)
 {
     handled = 1;
-    XUIMessageDiscardResources flags = {discard ? discard->dwFlags : 0};
-    XuiSendMessageData(XuiGetOuter(m_hObj), XM_GET_DISCARD_FLAGS, &flags, sizeof(flags));
+    XuiQueryDiscardFlags(m_hObj, discard);
     return XUI_S_OK;
 }
 

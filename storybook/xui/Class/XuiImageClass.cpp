@@ -173,9 +173,8 @@ XUIRESULT XuiImage::OnInit(XUIMessageInit*, int32_t& handled)
 XUIRESULT XuiImage::OnDiscardResources(XUIMessageDiscardResources* discard, int32_t& handled)
 {
     handled = 1;
-    XUIMessageDiscardResources flags = {discard ? discard->dwFlags : 0};
-    XuiSendMessageData(XuiGetOuter(m_hObj), XM_GET_DISCARD_FLAGS, &flags, sizeof(flags));
-    if (m_LoadState == kImage && (flags.dwFlags & kDiscardImages)) {
+    const uint32_t flags = XuiQueryDiscardFlags(m_hObj, discard);
+    if (m_LoadState == kImage && (flags & kDiscardImages)) {
         m_Cache.Clear();
         m_pCurrent = nullptr;
     }

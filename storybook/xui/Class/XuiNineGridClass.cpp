@@ -164,9 +164,8 @@ XUIRESULT XuiNineGrid::OnInit(XUIMessageInit*, int32_t& handled)
 XUIRESULT XuiNineGrid::OnDiscardResources(XUIMessageDiscardResources* discard, int32_t& handled)
 {
     handled = 1;
-    XUIMessageDiscardResources flags = {discard ? discard->dwFlags : 0};
-    XuiSendMessageData(XuiGetOuter(m_hObj), XM_GET_DISCARD_FLAGS, &flags, sizeof(flags));
-    if (flags.dwFlags & kDiscardImages) {
+    const uint32_t flags = XuiQueryDiscardFlags(m_hObj, discard);
+    if (flags & kDiscardImages) {
         m_Cache.Clear();
         m_pCurrent = nullptr;
     }

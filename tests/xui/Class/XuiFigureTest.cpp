@@ -21,8 +21,7 @@ using Xui::XuiFigure;
 
 XuiFigure* FigureOf(_XUIOBJ* hObj)
 {
-    _XUIOBJ* part = XuiDynamicCast(hObj, XuiFigure::s_hClass);
-    return part ? static_cast<XuiFigure*>(part->pInstance) : nullptr;
+    return xuitest::PartOf<XuiFigure>(hObj);
 }
 
 // A parsed block: the definition's name and the value's bytes after the count.

@@ -21,8 +21,7 @@ using gltest::Rgba;
 
 Xui::XuiNineGrid* GridOf(_XUIOBJ* hObj)
 {
-    _XUIOBJ* part = XuiDynamicCast(hObj, Xui::XuiNineGrid::s_hClass);
-    return part ? static_cast<Xui::XuiNineGrid*>(part->pInstance) : nullptr;
+    return xuitest::PartOf<Xui::XuiNineGrid>(hObj);
 }
 
 class XuiNineGridTest : public xuitest::XuiClassGLTest {
@@ -39,10 +38,7 @@ protected:
             return middles == 2 ? std::string("\xff\x00\x00", 3)
                                 : middles == 1 ? std::string("\x00\xff\x00", 3) : std::string("\x00\x00\xff", 3);
         });
-        // 20 x 10: the left half transparent.
-        WriteTga("half.tga", 20, 10, 32, [](int x, int) {
-            return std::string("\x00\x00\xff", 3) + (x < 10 ? '\x00' : '\xff');
-        });
+        WriteHalfClearTga("half.tga");
     }
 
     void TearDown() override

@@ -27,8 +27,7 @@ using xuitest::WriteText;
 
 Xui::XuiSoundXAudio* FileSoundOf(_XUIOBJ* hObj)
 {
-    _XUIOBJ* part = XuiDynamicCast(hObj, Xui::XuiSoundXAudio::s_hClass);
-    return part ? static_cast<Xui::XuiSoundXAudio*>(part->pInstance) : nullptr;
+    return xuitest::PartOf<Xui::XuiSoundXAudio>(hObj);
 }
 
 // The file a handle plays, "" when it names no living sound.
