@@ -45,15 +45,22 @@ bool LoadXmlFile(TiXmlDocument& document, const char* path)
     if (!readWhole)
         return cannotOpen();
 
+    return ParseXmlText(document, text.data(), text.size());
+}
+
+bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size)
+{
+    document.Clear();
+    document.ClearError();
     std::string normalised;
-    normalised.reserve(text.size() + kEndPadding);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
+    normalised.reserve(size + kEndPadding);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\r') {
             normalised += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
+            if (i + 1 < size && data[i + 1] == '\n')
                 ++i;
         } else {
-            normalised += text[i];
+            normalised += data[i];
         }
     }
     // Text after a zero byte is not read, as with the library's own load.

@@ -3,6 +3,8 @@
 // at the very end of a file is never read beyond.
 #pragma once
 
+#include <cstddef>
+
 class TiXmlDocument;
 
 // Parses the regular file at path into the document (named after the path),
@@ -10,3 +12,7 @@ class TiXmlDocument;
 // when the file cannot be read (the document's error is the library's opening
 // error) or is not well-formed XML (the document holds the parser's error).
 bool LoadXmlFile(TiXmlDocument& document, const char* path);
+
+// Parses size bytes of XML text held in memory, as LoadXmlFile parses a
+// file's bytes; the text need not end in a zero.
+bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size);

@@ -93,12 +93,19 @@ void duckUnderSpeech()
     }
 }
 
+// True while the type fades out to stop its sounds: the end of a speech
+// must not raise it again, or the fade would never stop them.
+bool fadingToStop(eSoundType type)
+{
+    const GESoundSystem::SFXVolumeFader& fader = sndSystem->getFader(type);
+    return fader.fading && fader.stopAtEnd;
+}
+
 void restoreAfterSpeech()
 {
-    sndSystem->fadeGlobalSoundVolume(eSoundType_Music, sndSystem->getFader(eSoundType_Music).volume, kDuckMs, false,
-                                     true);
-    sndSystem->fadeGlobalSoundVolume(eSoundType_Ambient, sndSystem->getFader(eSoundType_Ambient).volume, kDuckMs,
-                                     false, true);
+    for (eSoundType type : {eSoundType_Music, eSoundType_Ambient})
+        if (!fadingToStop(type))
+            sndSystem->fadeGlobalSoundVolume(type, sndSystem->getFader(type).volume, kDuckMs, false, true);
 }
 
 // Plays the current sound of a kind (music, speech or ambient) in place of
@@ -378,8 +385,10 @@ HSndErr sndStopSpeech(bool notify)
     if (result < 0)
         return result;
     if (autoFadeInMusicAfterSpeech) {
-        sndFadeMusicTo(sndGetMusicVolume(), kDuckMs, false, true);
-        result = sndFadeAmbientTo(sndGetAmbientVolume(), kDuckMs, false, true);
+        if (!fadingToStop(eSoundType_Music))
+            sndFadeMusicTo(sndGetMusicVolume(), kDuckMs, false, true);
+        if (!fadingToStop(eSoundType_Ambient))
+            result = sndFadeAmbientTo(sndGetAmbientVolume(), kDuckMs, false, true);
     }
     sfxSpeech.clear();
     return result;

@@ -1,19 +1,28 @@
 #include "IStage/ISActiveText.h"
 
+#include "IStage/ISScene.h"
+
 namespace IStage {
 
 uint32_t ISActiveText::m_nSISIColorWhite = 0xFF228B22u;
 uint32_t ISActiveText::m_nSISIColorBlack = 0xFF228B22u;
 uint32_t ISActiveText::m_nICRWordColor = 0;
 
-int ISActiveText::Highlight(int*)
+// The highlight ids; the focus looks are played by the word's own behaviour.
+int ISActiveText::Highlight(int* instance)
 {
-    return 0;
+    m_nHighlightInst = ISGenAnimInst();
+    if (instance)
+        *instance = m_nHighlightInst;
+    return 1;
 }
 
-int ISActiveText::DeHighlight(int)
+int ISActiveText::DeHighlight(int instance)
 {
-    return 0;
+    if (instance != -1 && instance != m_nHighlightInst)
+        return 0;
+    m_nHighlightInst = -1;
+    return 1;
 }
 
 void ISActiveText::BeginGlobalHighlight(const std::vector<int>&) {}

@@ -1,5 +1,6 @@
 // The stage's C-style core functions.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -206,3 +207,27 @@ int ISAnim_GetAmbientIdleTimeRange(int* min, int* max);
 void ISAnim_GetDefaultAmbientIdleTimeRange(int* min, int* max);
 // Plays the effect visual's "Play" to "EndPlay" on the object; the effect id.
 int Comm_PlayAnimationOnControl(const char* name, _XUIOBJ* object);
+
+// Objects and elements.
+// A direct child of parent (default: the current book scene) with that id,
+// or of that class when id is null; cast to cls when given.
+_XUIOBJ* ISCore_FindObject(const char* id, _XUIOBJ* parent, _XUICLASS* cls);
+// The same over all descendants, depth first.
+_XUIOBJ* ISCore_FindFirstOfObject(const char* id, _XUIOBJ* parent, _XUICLASS* cls);
+// The last child of the popup layer's scene, else the current book scene.
+_XUIOBJ* ISCore_GetTopmostScene();
+// Writes "<book>_<spread index>_<page id>" into buf (size bytes); its length,
+// or -1 (buf emptied when there is room for that) when it does not fit.
+int ISCore_GetCurrentResourceId(char* buf, size_t size);
+// The element's position and size; a handle without an element is traced
+// and gives 0.
+XUIVector ISElement_GetPosition(_XUIOBJ* obj);
+void ISElement_SetPosition(_XUIOBJ* obj, float x, float y, float z);
+float ISElement_GetWidth(_XUIOBJ* obj);
+float ISElement_GetHeight(_XUIOBJ* obj);
+// "GoNext" or "GoBack" (any case) on a list group: that call's result; 0 for
+// other commands and classes.
+int ISElement_ExecuteCommand(_XUIOBJ* obj, const char* command);
+// Makes the camera the camera of its nearest page scene above it; 1, or 0
+// when there is none or the scene refuses it.
+int ISUI_SetCamera(_XUIOBJ* camera);

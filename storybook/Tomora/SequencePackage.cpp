@@ -1,5 +1,6 @@
 #include "Tomora/SequencePackage.h"
 
+#include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 #include "Sequence/Sequence.h"
 
@@ -14,7 +15,7 @@ bool SequencePackage::create(const char* path)
     if (!path)
         return false;
     TiXmlDocument document;
-    if (!document.LoadFile(path)) {
+    if (!LoadXmlFile(document, path)) {
         TRACE_ALWAYS("SequencePackage: cannot read the sequence file %s: %s", path, document.ErrorDesc());
         return false;
     }

@@ -3,7 +3,9 @@
 #include "ConfigSystem/ConfigFile.h"
 #include "DataBase/BranchPath.h"
 #include "DataBase/SlidingSisiBase.h"
+#include "DataBase/StoryTextBase.h"
 #include "DataBaseTestSupport.h"
+#include "IcrTestSupport.h"
 #include "GEBase/File.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/QzEngine.h"
@@ -77,6 +79,64 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         }
         delete spread;
     }
+}
+
+TEST_F(SampleBookContentTest, StoryTextsAndWordsLoadWithoutAReport)
+{
+    // The file names as the engine builds them from the configuration.
+    ASSERT_TRUE(gConfigFile.load((mFolder + "/Data/config").c_str()));
+    std::string icrFormat, language, storyText;
+    EXPECT_TRUE(ZuziDorConfig::GetParam(icrFormat, "Root.ICRDatabase"));
+    EXPECT_TRUE(ZuziDorConfig::GetParam(language, "Root.Language"));
+    EXPECT_TRUE(ZuziDorConfig::GetBookParam(storyText, "StoryTextMdd", "Sample"));
+    gConfigFile.unload();
+    EXPECT_EQ("Data/%s/ICR.jexon", icrFormat);
+    EXPECT_EQ("US", language);
+    EXPECT_EQ("StoryText", storyText);
+
+    icrtest::WordBaseFile words("");
+    unsigned int* texts = nullptr;
+    std::string out = tracesOf([&] {
+        EXPECT_EQ(1, loadIcrDatabase((mFolder + "/Data/Sample/ICR.jexon").c_str()));
+        texts = openStoryText((book + "Languages/" + storyText + "_" + language + ".xml").c_str());
+    });
+    EXPECT_EQ("", out);
+    ASSERT_NE(nullptr, findIcrWord("cat"));
+    ASSERT_NE(nullptr, getIcrLetter('s'));
+    EXPECT_FALSE(getIcrLetter('s')->lockedSequence.empty());
+    EXPECT_FALSE(getIcrLetter('s')->unlockedSequence.empty());
+    EXPECT_STRNE("", getSelectorSound());
+    EXPECT_STRNE("", getBackGoundSound());
+
+    // The first page at level 1, found by the engine's fallback pattern.
+    StoryText* first = getStoryTextWithWildcard(texts, "0_1_*1_*");
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(8u, first->words.size());
+    EXPECT_EQ(4, first->wordCount);
+    const char* const names[] = {"I", "see", "a", "cat"};
+    const float times[] = {0.3f, 0.6f, 0.9f, 1.2f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(names[i], first->words[2 * i].text);
+        EXPECT_FLOAT_EQ(times[i], first->words[2 * i].time);
+    }
+    EXPECT_EQ(Word::kICanRead, first->words[6].flags);
+
+    // Level 2 shows the text file's other marks.
+    StoryText* second = getStoryText(texts, "0_1_L2_Story");
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(9, second->wordCount);
+    EXPECT_GT(second->width, 0.0f);
+    bool lineReturn = false, joined = false, marker = false, glossary = false, spoken = false;
+    for (const Word& word : second->words) {
+        lineReturn |= (word.flags & Word::kLineReturn) != 0;
+        joined |= word.text == "ice cream";
+        marker |= word.text == "--" && (word.flags & Word::kNotNarrated);
+        glossary |= (word.flags & Word::kVisualDictionary) != 0;
+        spoken |= !word.vpw.empty();
+    }
+    EXPECT_TRUE(lineReturn && joined && marker && glossary && spoken);
+    EXPECT_NE(nullptr, getStoryText(texts, "0_1_L3_Story"));
+    closeStoryText(texts, nullptr);
 }
 
 TEST_F(SampleBookContentTest, SlidingWordsLoadAndCache)

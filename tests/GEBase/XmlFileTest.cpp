@@ -50,4 +50,14 @@ TEST(XmlFile, ParsesFilesAndRefusesWhatIsNoXmlFile)
     EXPECT_GT(document.ErrorRow(), 0);
 }
 
+TEST(XmlFile, ParsesTextHeldInMemoryWithoutAClosingZero)
+{
+    // The bytes are followed by more text that must not be read.
+    const std::string held = "<a>x\xd3<b/>";
+    TiXmlDocument document;
+    EXPECT_FALSE(ParseXmlText(document, held.data(), 5));
+    EXPECT_TRUE(ParseXmlText(document, "<a>ok</a><a>", 9));
+    EXPECT_STREQ("ok", document.RootElement()->GetText());
+}
+
 } // namespace

@@ -183,6 +183,34 @@ TEST_F(GESoundAPITest, SecondSpeechDucksFurtherAndStopRestores)
     EXPECT_EQ(255u, sndGetCurrentMusicVolume());
 }
 
+// A fade that ends in a stop is not undone when a speech ends meanwhile,
+// whether the speech ends on its own or is stopped.
+TEST_F(GESoundAPITest, TheEndOfASpeechKeepsAFadeOutThatStopsMusic)
+{
+    for (bool stopSpeech : {false, true}) {
+        SFXInstID music = playFile("tone16m.wav", eSoundType_Music, nullptr, eSoundPlayType_Loop);
+        SFXInstID ambient = playFile("tone.ogg", eSoundType_Ambient, nullptr, eSoundPlayType_Loop);
+        frame();
+        frame();
+        playFile("tone16m.wav", eSoundType_Speech);
+        frame();
+        EXPECT_EQ(SND_OK, fadeGlobalSoundVolume(eSoundType_Music, 0, 200, true, true));
+        EXPECT_EQ(SND_OK, fadeGlobalSoundVolume(eSoundType_Ambient, 0, 200, true, true));
+        if (stopSpeech)
+            EXPECT_EQ(SND_OK, sndStopSpeech(true));
+        else
+            sndStopAll(true, [](const GESoundFXInstance& i) { return i.getSoundType() != eSoundType_Speech; });
+        for (int i = 0; i < 20; ++i)
+            frame();
+        EXPECT_TRUE(sndIsCurrentSoundFinished(music)) << stopSpeech;
+        EXPECT_TRUE(sndIsCurrentSoundFinished(ambient)) << stopSpeech;
+        sndIsCurrentMusicFinished();
+        sndIsCurrentAmbientFinished();
+        sndSetGlobalVolume(eSoundType_Music, 255);
+        sndSetGlobalVolume(eSoundType_Ambient, 255);
+    }
+}
+
 TEST_F(GESoundAPITest, AutoFadeOffLeavesTheFadersAlone)
 {
     sndEnableAutoFade(false);

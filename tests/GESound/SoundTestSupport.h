@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -46,6 +47,21 @@ struct RecordingListener : GESound::GESoundFXListener {
     std::vector<Notification> received;
     std::function<void(const GESound::GESoundFXInstance*, GESound::eSFXCallbackMsgType)> onNotify;
 };
+
+// The loudest sample of each millisecond of a mix (16-bit stereo at the
+// host's mix rate); the mix of silence is exactly 0.
+inline std::vector<int> PeaksPerMillisecond(const std::vector<int16_t>& mix)
+{
+    const size_t perMs = Quorvel::Selk::Host::kAudioMixRate / 1000 * 2;
+    std::vector<int> peaks;
+    for (size_t at = 0; at + perMs <= mix.size(); at += perMs) {
+        int peak = 0;
+        for (size_t i = at; i < at + perMs; ++i)
+            peak = std::max(peak, std::abs(int(mix[i])));
+        peaks.push_back(peak);
+    }
+    return peaks;
+}
 
 // The "SoundLog" file of a player folder of the build tree: what the sound
 // system wrote to it since the watch began.

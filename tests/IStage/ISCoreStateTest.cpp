@@ -22,6 +22,7 @@
 #include "MiniGames/GE2DGameBase/GE2DGameBaseWorld.h"
 #include "PKM/PlayerProfile.h"
 #include "Selk/SystemData.h"
+#include "RunningStageTestSupport.h"
 #include "StageTestFiles.h"
 #include "Tomora/QzEngine.h"
 #include "UserProfile/ArchiveMess.h"
@@ -242,12 +243,6 @@ TEST(ISCoreState, OpeningAPageOutsideTheBookIsRefused)
     EXPECT_EQ(engine.getCurPageIndex() + 1, ISCore_GetPageId());
 }
 
-// A running stage: the test folder's skin and HUD, the title's keys.
-std::string Prop(const std::string& name, const std::string& value)
-{
-    return "<p name=\"" + name + "\" type=\"string\" value=\"" + value + "\"/>";
-}
-
 // The pointer presses the canvas was sent.
 int g_presses = 0;
 
@@ -260,44 +255,7 @@ XUIRESULT CountPresses(_XUIOBJ*, XUIMessage* message)
 
 Xui::XuiScene* SceneOf(_XUIOBJ* hScene) { return Xui::XuiSceneFromHandle(hScene); }
 
-class ISCoreStage : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mDir = freshTestFolder("ISCoreStage");
-        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data/UI'").c_str()));
-        std::ofstream(mDir + "/Data/UI/Skin.xui") << stagetest::kSkin;
-        std::ofstream(mDir + "/Data/UI/HUD.xui") << stagetest::kHud;
-        ASSERT_EQ(0, chdir(mDir.c_str()));
-        // The stage keeps the first book name it reads in the process.
-        WriteConfig("Tale");
-        WriteConfig(ISCore_GetBookName());
-        ASSERT_EQ(0, ISCore_Init_Context(nullptr));
-        ASSERT_EQ(0, ISCore_Init_ZuziDorWithGL());
-    }
-
-    void TearDown() override
-    {
-        XuiSetMessageFilter(nullptr);
-        ISCore_Uninit();
-        gConfigFile.unload();
-        EXPECT_EQ(0, chdir(mCwd));
-    }
-
-    void WriteConfig(const std::string& book)
-    {
-        std::ofstream(mDir + "/config.xml")
-            << "<?xml version=\"1.0\"?>\n<config>\n<node name=\"Root\" nodeType=\"childNode\">"
-            << "<g nodeType=\"nodeProperty\">" << Prop("StartBook", book) << Prop("UIBasePath", "Data\\UI\\")
-            << Prop("XuiDefaultSkin", "Skin.xui") << Prop("HUD", "HUD.xui") << "</g></node>\n</config>\n";
-        gConfigFile.unload();
-        ASSERT_TRUE(gConfigFile.load((mDir + "/config").c_str()));
-    }
-
-    std::string mDir;
-    char mCwd[4096] = {};
-};
+using stagetest::ISCoreStage;
 
 TEST_F(ISCoreStage, LayersAndPopupsThroughTheFacade)
 {

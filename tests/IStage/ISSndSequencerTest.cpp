@@ -46,18 +46,12 @@ protected:
     bool mPushed = false;
 };
 
-// Sample positions (stereo frames) where the mix is louder than a tenth of
-// full scale over a millisecond; the mix of silence is exactly 0.
+// Milliseconds of the mix louder than a tenth of full scale.
 std::vector<bool> loudMilliseconds(const std::vector<int16_t>& mix)
 {
-    const size_t perMs = Quorvel::Selk::Host::kAudioMixRate / 1000 * 2;
     std::vector<bool> loud;
-    for (size_t at = 0; at + perMs <= mix.size(); at += perMs) {
-        int peak = 0;
-        for (size_t i = at; i < at + perMs; ++i)
-            peak = std::max(peak, std::abs(int(mix[i])));
+    for (int peak : soundtest::PeaksPerMillisecond(mix))
         loud.push_back(peak > 3276);
-    }
     return loud;
 }
 

@@ -7,7 +7,7 @@
 #include "GESound/SoundTestSupport.h"
 #include "IStage/ISMessageIds.h"
 #include "IStage/ISSndSequencer.h"
-#include "xui/Core/XuiTestSupport.h"
+#include "MessageProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -127,36 +127,11 @@ struct Recorder {
     std::vector<std::string> lines;
 };
 
-// A UI object that records the sequencer's messages, over a UI runtime of
-// its own: "state user old>new value size n" and "event kind value".
-class ProbeTarget {
+// A UI object that records the sequencer's messages: "state user old>new
+// value size n" and "event kind value".
+class ProbeTarget : public stagetest::MessageProbe {
 public:
-    ProbeTarget()
-    {
-        EXPECT_EQ(XUI_S_OK, XuiInit());
-        mClass.name = "SeqTarget";
-        mClass.base = "XuiElement";
-        mClass.onMessage = &record;
-        EXPECT_EQ(XUI_S_OK, xuitest::RegisterProbe(&mClass));
-        XuiBuildInheritingTree();
-        EXPECT_EQ(XUI_S_OK, XuiCreateObject("SeqTarget", &handle));
-        received().clear();
-    }
-    ~ProbeTarget()
-    {
-        XuiDestroyObject(handle);
-        Xui::XuiDestroyObjectInQueue();
-        XuiUnregisterClass(mClass.name.c_str());
-        XuiUninit();
-        xuitest::g_probeClasses.clear();
-    }
-    static std::vector<std::string>& received()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-
-    _XUIOBJ* handle = nullptr;
+    ProbeTarget() : MessageProbe("SeqTarget", &record) {}
 
 private:
     static void record(_XUIOBJ*, XUIMessage* m)
@@ -171,7 +146,6 @@ private:
             received().push_back("event " + std::to_string(e->event) + " " + std::to_string(e->value));
         }
     }
-    xuitest::ProbeClass mClass;
 };
 
 inline std::string toneFolder() { return std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/"; }

@@ -2,6 +2,7 @@
 // element handed to the loader, then the graph is started, played by each
 // header name, ticked, stopped and torn down.
 #include "GEBase/Rflx.h"
+#include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 #include "Sequence/Sequence.h"
 
@@ -20,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ready)
         return 0;
 
-    std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseXmlText(document, reinterpret_cast<const char*>(data), size);
     TiXmlElement* root = document.RootElement();
     if (!root)
         return 0;

@@ -1,0 +1,223 @@
+// The stage's animation, spread timeline and element functions on stage
+// objects built by class name.
+#include "CameraSceneTestSupport.h"
+#include "IStage/ISAnim.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISTouchAnimation.h"
+#include "xui/Class/XuiControlClass.h"
+#include "xui/Core/XuiAlloc.h"
+#include "xui/Core/XuiTimeline.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using IStage::ISCastTo;
+using stagetest::CameraSceneTest;
+
+class ISAnimTest : public CameraSceneTest {
+protected:
+    static int Enabled(_XUIOBJ* obj) { return Xui::XuiControlFromHandle(obj)->m_Enabled; }
+    static int Shown(_XUIOBJ* obj) { return Xui::XuiElementFromHandle(obj)->m_bShowState ? 1 : 0; }
+
+    // A timeline of the scene with the named frames, 120 frames long.
+    static XUITimeline* AddTimeline(_XUIOBJ* scene, std::vector<XUINamedFrame> named)
+    {
+        XUITimeline* tl = static_cast<XUITimeline*>(XuiAllocFunc(sizeof(XUITimeline)));
+        XUITimeline_Construct(tl);
+        tl->hOwner = Xui::XuiElementFromHandle(scene)->m_hObj;
+        tl->pNamedFrames = static_cast<XUINamedFrame*>(XuiAllocFunc(named.size() * sizeof(XUINamedFrame)));
+        std::copy(named.begin(), named.end(), tl->pNamedFrames);
+        tl->nNamedFrames = uint32_t(named.size());
+        EXPECT_EQ(XUI_S_OK, XuiElementSetTimeline(scene, tl));
+        tl->nAnimLength = 120;
+        return tl;
+    }
+};
+
+TEST_F(ISAnimTest, CommandsEnableDisableShowAndHideTheControl)
+{
+    _XUIOBJ* animation = Make("ISTouchAnimation", 0, 0, 20, 20);
+    struct Case {
+        const char* name;
+        int enabled, shown;
+    };
+    const Case cases[] = {
+        {"[Disable]", 0, 1}, {"[hide", 0, 0}, {"[ENABLE]", 1, 0}, {"[show]", 1, 1}, {"[jump]", 1, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(1, ISAnim_Play(animation, c.name, nullptr, 0, 0, nullptr)) << c.name;
+        EXPECT_EQ(c.enabled, Enabled(animation)) << c.name;
+        EXPECT_EQ(c.shown, Shown(animation)) << c.name;
+    }
+    // Commands start no animation.
+    EXPECT_EQ(0, ISAnim_IsPlaying(animation, -1));
+
+    _XUIOBJ* button = Make("XuiButton", 0, 0, 20, 20);
+    EXPECT_EQ(0, ISAnim_Play(button, "[hide]", nullptr, 0, 0, nullptr));
+    EXPECT_EQ(1, Shown(button));
+    EXPECT_EQ(0, ISAnim_Play(animation, "", nullptr, 0, 0, nullptr));
+    EXPECT_EQ(0, ISAnim_Play(animation, nullptr, nullptr, 0, 0, nullptr));
+    EXPECT_EQ(0, ISAnim_Play(nullptr, "Jump", nullptr, 0, 0, nullptr));
+    EXPECT_EQ(nullptr, ISAnim_GetCurrentPlayingAnimationName(button));
+    EXPECT_EQ(0, ISAnim_GetInstId(button));
+}
+
+TEST_F(ISAnimTest, AVisualNameBeforeTheAnimationSwitchesTheVisual)
+{
+    _XUIOBJ* animation = Make("ISTouchAnimation", 0, 0, 20, 20);
+    EXPECT_STREQ("Normal", ISAnim_GetCurrentPlayingAnimationName(animation));
+    int id = -1;
+    EXPECT_EQ(1, ISAnim_Play(animation, "<Happy>Jump", nullptr, 0, 0, &id));
+    EXPECT_EQ("Happy", Xui::XuiControlFromHandle(animation)->m_Visual);
+    EXPECT_STREQ("Jump", ISAnim_GetCurrentPlayingAnimationName(animation));
+    EXPECT_EQ(id, ISAnim_GetInstId(animation));
+    EXPECT_GE(id, 1);
+
+    // Without ">" the whole name is the animation.
+    EXPECT_EQ(1, ISAnim_Play(animation, "<Happy", nullptr, 0, 0, nullptr));
+    EXPECT_STREQ("<Happy", ISAnim_GetCurrentPlayingAnimationName(animation));
+    EXPECT_EQ("Happy", Xui::XuiControlFromHandle(animation)->m_Visual);
+    // "Normal" goes back to idle.
+    EXPECT_EQ(0, ISAnim_Play(animation, "Normal", nullptr, 0, 0, nullptr));
+    EXPECT_EQ(0, ISAnim_IsPlaying(animation, -1));
+}
+
+TEST_F(ISAnimTest, StopAndQueriesHonourTheInstanceId)
+{
+    _XUIOBJ* animation = Make("ISTouchAnimation", 0, 0, 20, 20);
+    int id = -1;
+    ASSERT_EQ(1, ISAnim_Play(animation, "Jump", "EndJump", 1, 1, &id));
+    EXPECT_EQ(1, ISAnim_IsPlaying(animation, id));
+    EXPECT_EQ(0, ISAnim_IsPlaying(animation, id + 7));
+    EXPECT_EQ(0, ISAnim_Stop(animation, id + 7));
+    EXPECT_EQ(1, ISAnim_IsPlaying(animation, -1));
+    EXPECT_EQ(1, ISAnim_Stop(animation, id));
+    EXPECT_EQ(0, ISAnim_IsPlaying(animation, -1));
+    EXPECT_STREQ("Normal", ISAnim_GetCurrentPlayingAnimationName(animation));
+    EXPECT_EQ(1, ISAnim_Stop(animation, -1));
+    EXPECT_EQ(0, ISAnim_Stop(Make("XuiButton", 0, 0, 5, 5), -1));
+}
+
+TEST_F(ISAnimTest, SpreadTimelinePlaysGoesToNamedFramesAndChecksIds)
+{
+    _XUIOBJ* scene = Make("ISScene", 0, 0, 480, 272);
+    IStage::ISSceneBase* base = ISCastTo<IStage::ISSceneBase>(scene);
+    ASSERT_NE(nullptr, base);
+    // Without a timeline: stopped and paused, not playing, no position.
+    EXPECT_EQ(-1, ISSpread_TimelineGetPosition(scene, -1));
+    EXPECT_EQ(1, ISSpread_TimelineIsStopped(scene, -1));
+    EXPECT_EQ(1, ISSpread_TimelineIsPaused(scene, -1));
+    EXPECT_EQ(0, ISSpread_TimelineIsPlaying(scene, -1));
+    EXPECT_EQ(0, ISSpread_TimelinePlay(scene, nullptr));
+
+    XUITimeline* tl = AddTimeline(scene, {XUINamedFrame{"Intro", 10, XUI_NAMEDFRAME_PLAY, -1},
+                                          XUINamedFrame{"Pause1", 30, XUI_NAMEDFRAME_STOP, -1},
+                                          XUINamedFrame{"Pause2", 60, XUI_NAMEDFRAME_STOP, -1}});
+    int id = -1;
+    EXPECT_EQ(0, ISSpread_TimelineGoTo("Missing", 1, scene, &id));
+    EXPECT_EQ(1, ISSpread_TimelineGoTo("Intro", 1, scene, &id));
+    EXPECT_GE(id, 1);
+    EXPECT_EQ(id, base->m_nAnimInst);
+    // Started: it runs from the next UI frame on.
+    EXPECT_EQ(0, ISSpread_TimelineIsStopped(scene, id));
+    EXPECT_EQ(XUI_TIMELINE_START_PENDING, tl->ctl.nRunState);
+    EXPECT_EQ(XuiFrameToTime(10), ISSpread_TimelineGetPosition(scene, id));
+
+    // Another play's id is refused everywhere.
+    int foreign = id + 100;
+    EXPECT_EQ(-1, ISSpread_TimelineGoTo("Intro", 1, scene, &foreign));
+    EXPECT_EQ(-1, ISSpread_TimelineGetPosition(scene, foreign));
+    EXPECT_EQ(0, ISSpread_TimelineIsPlaying(scene, foreign));
+    EXPECT_EQ(0, ISSpread_TimelineIsPaused(scene, foreign));
+    EXPECT_EQ(1, ISSpread_TimelineIsStopped(scene, foreign));
+    EXPECT_EQ(0, ISSpread_TimelineStop(scene, foreign));
+    EXPECT_EQ(0, ISSpread_TimelineIsStopped(scene, -1));
+    tl->ctl.nRunState = XUI_TIMELINE_RUNNING;
+    EXPECT_EQ(1, ISSpread_TimelineIsPlaying(scene, id));
+    EXPECT_EQ(0, ISSpread_TimelineIsPlaying(scene, foreign));
+
+    // The next stop frames after the current one, then none.
+    EXPECT_EQ(1, ISSpread_TimelineGotoNextStopNamedFrame(scene, id));
+    EXPECT_EQ(XuiFrameToTime(30), ISSpread_TimelineGetPosition(scene, -1));
+    EXPECT_EQ(1, ISSpread_TimelineGotoNextStopNamedFrame(scene, id));
+    EXPECT_EQ(XuiFrameToTime(60), ISSpread_TimelineGetPosition(scene, -1));
+    EXPECT_EQ(0, ISSpread_TimelineGotoNextStopNamedFrame(scene, id));
+    EXPECT_EQ(XuiFrameToTime(60), tl->nTime);
+
+    EXPECT_EQ(1, ISSpread_TimelineStop(scene, id));
+    EXPECT_EQ(1, ISSpread_TimelineIsStopped(scene, id));
+    // A jump without play keeps it stopped; a play takes a new id.
+    EXPECT_EQ(1, ISSpread_TimelineGoTo("Intro", 0, scene, nullptr));
+    EXPECT_EQ(XuiFrameToTime(10), ISSpread_TimelineGetPosition(scene, -1));
+    EXPECT_EQ(1, ISSpread_TimelineIsStopped(scene, -1));
+    int next = -1;
+    EXPECT_EQ(1, ISSpread_TimelinePlay(scene, &next));
+    EXPECT_NE(id, next);
+    EXPECT_EQ(next, base->m_nAnimInst);
+}
+
+TEST_F(ISAnimTest, ElementsFindersAndCamera)
+{
+    _XUIOBJ* scene = Make("ISScene", 0, 0, 480, 272);
+    _XUIOBJ* group = Make("XuiGroup", 0, 0, 100, 100, scene);
+    _XUIOBJ* inner = Make("ISTouchAnimation", 0, 0, 10, 10, group);
+    Xui::XuiElementFromHandle(inner)->m_Id = "Cat";
+    _XUIOBJ* camera = MakeCamera(0, 0, 480, 272, group);
+
+    EXPECT_EQ(nullptr, ISCore_FindObject("Cat", scene, nullptr));
+    EXPECT_EQ(inner, ISCore_FindFirstOfObject("Cat", scene, nullptr));
+    _XUIOBJ* part = ISCore_FindFirstOfObject("Cat", scene, IStage::ISTouchAnimation::s_hClass);
+    EXPECT_EQ(XuiDynamicCast(inner, IStage::ISTouchAnimation::s_hClass), part);
+    EXPECT_EQ(group, ISCore_FindObject(nullptr, scene, XuiFindClass("XuiGroup")));
+
+    ISElement_SetPosition(inner, 3.0f, 4.0f, 5.0f);
+    const XUIVector position = ISElement_GetPosition(inner);
+    EXPECT_EQ(3.0f, position.x);
+    EXPECT_EQ(5.0f, position.z);
+    EXPECT_EQ(10.0f, ISElement_GetWidth(inner));
+    EXPECT_EQ(100.0f, ISElement_GetHeight(group));
+
+    testing::internal::CaptureStdout();
+    const XUIVector none = ISElement_GetPosition(nullptr);
+    const float width = ISElement_GetWidth(nullptr);
+    ISElement_SetPosition(nullptr, 1, 2, 3);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0.0f, none.x);
+    EXPECT_EQ(0.0f, width);
+    EXPECT_NE(std::string::npos, out.find("Could not found XuiElement!")) << out;
+
+    // The camera goes to the page scene above it.
+    EXPECT_EQ(1, ISUI_SetCamera(camera));
+    EXPECT_EQ(camera, ISCastTo<IStage::ISSceneBase>(scene)->m_hCamera);
+    EXPECT_EQ(0, ISUI_SetCamera(Make("ISCamera", 0, 0, 5, 5)));
+    EXPECT_EQ(0, ISUI_SetCamera(nullptr));
+
+    EXPECT_EQ(0, ISElement_ExecuteCommand(inner, "GoNext"));
+    _XUIOBJ* list = Make("ISListGroup", 0, 0, 10, 10);
+    EXPECT_EQ(0, ISElement_ExecuteCommand(list, "Jump"));
+    EXPECT_EQ(0, ISElement_ExecuteCommand(list, nullptr));
+}
+
+TEST(ISCoreResourceId, TheIdFitsTheBufferOrIsRefused)
+{
+    char buffer[64];
+    const int length = ISCore_GetCurrentResourceId(buffer, sizeof buffer);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(size_t(length), std::string(buffer).size());
+    const std::string id = buffer;
+    EXPECT_NE(std::string::npos, id.find("_"));
+
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(-1, ISCore_GetCurrentResourceId(small, sizeof small));
+    EXPECT_EQ('\0', small[0]);
+    EXPECT_EQ(-1, ISCore_GetCurrentResourceId(nullptr, 10));
+    // Exactly enough room.
+    std::vector<char> exact(id.size() + 1, 'x');
+    EXPECT_EQ(length, ISCore_GetCurrentResourceId(exact.data(), exact.size()));
+    EXPECT_EQ(id, exact.data());
+}
+
+}  // namespace
