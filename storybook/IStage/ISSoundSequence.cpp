@@ -108,9 +108,16 @@ void ISSoundSequence::GetBaseParam()
     }
 }
 
+// Sound handles and cue instance ids are numbers of two different counters:
+// the current request is looked up by its own kind only, and a sound only
+// when this element started it, so that another element's sound or cue with
+// the same number is never taken for it.
 bool ISSoundSequence::CurrentPlays() const
 {
-    return ISSnd_IsPlaying(int(m_Current)) || ISSnd_IsSequencePlayingByInstId(m_Current);
+    if (m_CurrentKind == kCue)
+        return ISSnd_IsSequencePlayingByInstId(m_Current) != 0;
+    return std::find(m_Started.begin(), m_Started.end(), int(m_Current)) != m_Started.end()
+           && ISSnd_IsPlaying(int(m_Current));
 }
 
 XUIRESULT ISSoundSequence::OnSoundPlay(XUIMessage*, int32_t&)
@@ -161,8 +168,9 @@ XUIRESULT ISSoundSequence::OnSoundPlay(XUIMessage*, int32_t&)
 
     if (CurrentPlays() && m_Finish)
         return XUI_S_OK;
-    // What plays on no longer moves the queue.
-    ISSnd_ClearSequenceCallback(m_Current);
+    // A cue that plays on no longer moves the queue.
+    if (m_CurrentKind == kCue)
+        ISSnd_ClearSequenceCallback(m_Current);
     PlayNextSound();
     return XUI_S_OK;
 }
@@ -212,17 +220,16 @@ int ISSoundSequence::PlaySound(const ISSoundSeqParam& request)
 
 XUIRESULT ISSoundSequence::OnSoundStop(XUIMessage*, int32_t&)
 {
-    if (m_CurrentKind == kSoundFile && ISSnd_IsPlaying(int(m_Current))) {
-        // The payload goes first: no state message follows, the queue stands.
-        ISSnd_Stop(int(m_Current), 0);
-        return XUI_S_OK;
-    }
-    if (m_CurrentKind == kCue && ISSnd_IsSequencePlayingByInstId(m_Current)) {
+    if (!CurrentPlays())
+        return 1;
+    if (m_CurrentKind == kCue) {
         // Stopped with notifications: the end starts the next request.
         ISSnd_StopSequenceByInstId(m_Current, 1);
-        return XUI_S_OK;
+    } else {
+        // The payload goes first: no state message follows, the queue stands.
+        ISSnd_Stop(int(m_Current), 0);
     }
-    return 1;
+    return XUI_S_OK;
 }
 
 void ISSoundSequence::ScheduleNext()

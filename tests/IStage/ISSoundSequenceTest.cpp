@@ -370,4 +370,54 @@ TEST_F(ISSoundSequenceTest, DestroyStopsTheSoundsThatPlayedOn)
         StageFrame();
 }
 
+// Sound handles and cue instance ids are two counters: a cue played by
+// someone else under the number of the element's ended sound is not taken
+// for the element's current request.
+TEST_F(ISSoundSequenceTest, AnotherCueWithTheNumberOfTheEndedSoundHoldsNothing)
+{
+    Configure("tone16m.wav", 1);
+    auto playCue = [] {
+        unsigned id = 0;
+        ISSnd_PlaySequence("Hold", 0, -1, 3, 0, nullptr, 0, nullptr, &id);
+        return id;
+    };
+    auto playSound = [&] {
+        Send(XM_SOUND_PLAY);
+        return unsigned(Self()->m_Current);
+    };
+    // Bring both counters to the same number.
+    unsigned cue = playCue(), sound = playSound();
+    ISSnd_StopSequenceByInstId(cue, 0);
+    ISSnd_Stop(int(sound), 0);
+    for (int i = 0; i < 5000 && cue != sound; ++i) {
+        if (cue < sound) {
+            cue = playCue();
+            ISSnd_StopSequenceByInstId(cue, 0);
+        } else {
+            sound = playSound();
+            ISSnd_Stop(int(sound), 0);
+        }
+        // Stopped slots and channels come free at the next run.
+        StageFrame(0);
+    }
+    ASSERT_EQ(cue, sound);
+
+    // The element's sound ends; then a cue takes its number.
+    const unsigned ended = playSound();
+    for (int i = 0; i < 100 && ISSnd_IsPlaying(int(ended)); ++i)
+        StageFrame();
+    ASSERT_FALSE(ISSnd_IsPlaying(int(ended)));
+    StageFrame();
+    ASSERT_EQ(ended, playCue());
+
+    // A new request starts at once, and a stop stops it, not the cue.
+    const unsigned next = playSound();
+    EXPECT_NE(ended, next);
+    EXPECT_TRUE(ISSnd_IsPlaying(int(next)));
+    EXPECT_TRUE(Self()->m_Queue.empty());
+    Send(XM_SOUND_STOP);
+    EXPECT_FALSE(ISSnd_IsPlaying(int(next)));
+    EXPECT_EQ(1, ISSnd_IsSequencePlayingByInstId(ended));
+}
+
 }  // namespace
