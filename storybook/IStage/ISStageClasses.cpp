@@ -23,6 +23,7 @@
 #include "IStage/ISRootPopupScene.h"
 #include "IStage/ISScene.h"
 #include "IStage/ISShakeAndDrag.h"
+#include "IStage/ISSoundSequence.h"
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISWordBuildItemOri.h"
 
@@ -98,7 +99,7 @@ StageClassRow* BuildRows()
         Row<ISCollisionData>(),
         Placeholder("ISCharacter", "ISTouchAnimation"),
         Row<ISDragableControl>(),
-        Placeholder("ISSoundSequence", "XuiSoundXAudio"),
+        Row<ISSoundSequence>(),
         Row<ISShakeAndDrag>(),
         Placeholder("ISShakeHint", "ISMessageBox"),
         Row<ISMarksman>(),

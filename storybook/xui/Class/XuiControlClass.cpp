@@ -430,12 +430,18 @@ XUIRESULT XuiControl::OnKillFocus(_XUIOBJ* other, int32_t&)
     return FocusChanged(m_hObj, other, 0);
 }
 
+uint32_t Xui::XuiQueryDiscardFlags(_XUIOBJ* hObj, const XUIMessageDiscardResources* requested)
+{
+    XUIMessageDiscardResources flags = {requested ? requested->dwFlags : 0};
+    XuiSendMessageData(XuiGetOuter(hObj), XM_GET_DISCARD_FLAGS, &flags, sizeof(flags));
+    return flags.dwFlags;
+}
+
 XUIRESULT XuiControl::OnDiscardResources(XUIMessageDiscardResources* discard, int32_t& handled)
 {
     handled = 1;
-    XUIMessageDiscardResources flags = {discard ? discard->dwFlags : 0};
-    XuiSendMessageData(XuiGetOuter(m_hObj), XM_GET_DISCARD_FLAGS, &flags, sizeof(flags));
-    if ((flags.dwFlags & XUI_DISCARD_VISUALS) && m_hVisual)
+    const uint32_t flags = XuiQueryDiscardFlags(m_hObj, discard);
+    if ((flags & XUI_DISCARD_VISUALS) && m_hVisual)
         return DestroyVisualOf(this);
     return XUI_S_OK;
 }

@@ -49,6 +49,12 @@ struct XUIMessageDiscardResources {
     uint32_t dwFlags;
 };
 
+namespace Xui {
+// What the object answers to GetDiscardFlags (47) asked with the requested
+// flags: the resources a DiscardResources (40) of its own may drop.
+uint32_t XuiQueryDiscardFlags(_XUIOBJ* hObj, const XUIMessageDiscardResources* requested);
+}  // namespace Xui
+
 // The discard flag that drops a control's visual.
 constexpr uint32_t XUI_DISCARD_VISUALS = 0x10;
 

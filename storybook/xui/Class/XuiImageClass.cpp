@@ -115,40 +115,8 @@ void XuiImage::SetImage(const char* basePath, const char* path, int32_t cacheOnl
         return;
     // Clipped images keep the alpha blocks of their tiles.
     TiledAlphaBlockScope tiledAlpha(element->m_ClipChildren ? 0 : 1);
-    auto load = [&]() -> XuiTexture* {
-        XuiTextureAlphaMaskEnable(element->m_EnableEffects);
-        XuiTexture* texture = nullptr;
-        if (XUI_FAILED(XuiLoadTexture(basePath, path, &texture, 0)) || !texture) {
-            if (*path) {
-                TraceCategoryGuard guard(2);
-                trace(kSource, __LINE__, false, false, false,
-                      "XuiImage::SetImage failed file = %s%s, XuiElement path = %s", basePath ? basePath : "", path,
-                      XuiElementGetAbsPath(m_hObj));
-            }
-            return nullptr;
-        }
-        return texture;
-    };
-
-    if (cacheOnly) {
-        if (m_ImagePath == path || m_Cache.Find(path))
-            return;
-        if (XuiTexture* texture = load())
-            m_Cache.Add(path, texture);
-        return;
-    }
-
-    if (XuiTexture* cached = m_Cache.Find(path)) {
-        m_pCurrent = cached;
-    } else {
-        element->CheckEnableAlphaMask();
-        m_pCurrent = load();
-        if (m_pCurrent && !m_Cache.Add(path, m_pCurrent)) {
-            XuiReleaseTexture(m_pCurrent);
-            m_pCurrent = nullptr;
-        }
-    }
-    if (!m_pCurrent)
+    m_pCurrent = XuiSelectCachedImage(m_hObj, m_Cache, m_ImagePath, basePath, path, cacheOnly, m_pCurrent);
+    if (cacheOnly || !m_pCurrent)
         return;
     ReCalcSize();
     GLTextureManager* manager = gxGetTextureManager();
@@ -184,26 +152,7 @@ XUIRESULT XuiImage::OnRender(XUIMessageRender* render, int32_t& handled)
 XUIRESULT XuiImage::OnHittest(XUIMessageHittest* hit, int32_t& handled)
 {
     handled = 1;
-    XuiElement* element = XuiElementFromHandle(m_hObj);
-    if (!hit || !element)
-        return XUI_S_OK;
-    const XUIVector local = XuiHitTestLocalPoint(element, *hit);
-    const float width = element->m_Width, height = element->m_Height;
-    if (local.x < 0.0f || local.x > width || !m_pCurrent)
-        return XUI_S_OK;
-    const bool insideY = local.y >= 0.0f && local.y <= height;
-    if (!m_pCurrent->m_bMask) {
-        hit->bHit = insideY ? 1 : 0;
-        return XUI_S_OK;
-    }
-    if (!insideY || !m_pCurrent->IsValid())
-        return XUI_S_OK;
-    const float textureWidth = float(m_pCurrent->GetWidth()), textureHeight = float(m_pCurrent->GetHeight());
-    if (!(textureWidth > 0.0f && textureHeight > 0.0f && width > 0.0f && height > 0.0f)) {
-        hit->bHit = 0;
-        return XUI_S_OK;
-    }
-    XuiHitTexel(m_pCurrent, local.x, local.y, m_SizeMode, width, height, &hit->bHit);
+    XuiHitTestElementTexture(m_hObj, hit, m_pCurrent, m_SizeMode);
     return XUI_S_OK;
 }
 
@@ -224,9 +173,8 @@ XUIRESULT XuiImage::OnInit(XUIMessageInit*, int32_t& handled)
 XUIRESULT XuiImage::OnDiscardResources(XUIMessageDiscardResources* discard, int32_t& handled)
 {
     handled = 1;
-    XUIMessageDiscardResources flags = {discard ? discard->dwFlags : 0};
-    XuiSendMessageData(XuiGetOuter(m_hObj), XM_GET_DISCARD_FLAGS, &flags, sizeof(flags));
-    if (m_LoadState == kImage && (flags.dwFlags & kDiscardImages)) {
+    const uint32_t flags = XuiQueryDiscardFlags(m_hObj, discard);
+    if (m_LoadState == kImage && (flags & kDiscardImages)) {
         m_Cache.Clear();
         m_pCurrent = nullptr;
     }
@@ -260,6 +208,71 @@ XUIRESULT XuiImage::OnGetDiscardFlags(XUIMessageDiscardResources* flags, int32_t
 }
 
 // Shared with the presenter, the nine-grid and the control
+
+XuiTexture* Xui::XuiSelectCachedImage(_XUIOBJ* hObj, XuiResCache<XuiTexture>& cache, const std::string& shownPath,
+                                      const char* basePath, const char* path, int32_t cacheOnly, XuiTexture* current)
+{
+    XuiElement* element = XuiElementFromHandle(hObj);
+    if (!path || !element)
+        return current;
+    auto load = [&]() -> XuiTexture* {
+        XuiTextureAlphaMaskEnable(element->m_EnableEffects);
+        XuiTexture* texture = nullptr;
+        if (XUI_FAILED(XuiLoadTexture(basePath, path, &texture, 0)) || !texture) {
+            if (*path) {
+                TraceCategoryGuard guard(2);
+                trace(kSource, __LINE__, false, false, false,
+                      "XuiImage::SetImage failed file = %s%s, XuiElement path = %s", basePath ? basePath : "", path,
+                      XuiElementGetAbsPath(hObj));
+            }
+            return nullptr;
+        }
+        return texture;
+    };
+
+    if (cacheOnly) {
+        if (shownPath == path || cache.Find(path))
+            return current;
+        if (XuiTexture* texture = load())
+            cache.Add(path, texture);
+        return current;
+    }
+
+    if (XuiTexture* cached = cache.Find(path))
+        return cached;
+    element->CheckEnableAlphaMask();
+    XuiTexture* loaded = load();
+    if (loaded && !cache.Add(path, loaded)) {
+        XuiReleaseTexture(loaded);
+        return nullptr;
+    }
+    return loaded;
+}
+
+void Xui::XuiHitTestElementTexture(_XUIOBJ* hObj, XUIMessageHittest* hit, const XuiTexture* texture,
+                                   uint32_t sizeMode)
+{
+    XuiElement* element = XuiElementFromHandle(hObj);
+    if (!hit || !element)
+        return;
+    const XUIVector local = XuiHitTestLocalPoint(element, *hit);
+    const float width = element->m_Width, height = element->m_Height;
+    if (local.x < 0.0f || local.x > width || !texture)
+        return;
+    const bool insideY = local.y >= 0.0f && local.y <= height;
+    if (!texture->m_bMask) {
+        hit->bHit = insideY ? 1 : 0;
+        return;
+    }
+    if (!insideY || !texture->IsValid())
+        return;
+    const float textureWidth = float(texture->GetWidth()), textureHeight = float(texture->GetHeight());
+    if (!(textureWidth > 0.0f && textureHeight > 0.0f && width > 0.0f && height > 0.0f)) {
+        hit->bHit = 0;
+        return;
+    }
+    XuiHitTexel(texture, local.x, local.y, sizeMode, width, height, &hit->bHit);
+}
 
 bool Xui::XuiTransTexCoord(float x, float y, uint32_t sizeMode, float tw, float th, float w, float h, float* tx,
                            float* ty)
@@ -368,7 +381,7 @@ XUIRESULT Xui::XuiRenderElementTexture(_XUIOBJ* hObj, XUIMessageRender* render, 
     return hr;
 }
 
-void Xui::XuiForEachTimelineImage(_XUIOBJ* hObj, PFN_TIMELINE_IMAGE load, void* context)
+void Xui::XuiForEachTimelineImage(_XUIOBJ* hObj, PFN_TIMELINE_IMAGE load, void* context, const char* propName)
 {
     XuiElement* element = XuiElementFromHandle(hObj);
     XUITimeline* timeline = element && element->m_pParent ? element->m_pParent->m_pTimeline : nullptr;
@@ -385,7 +398,7 @@ void Xui::XuiForEachTimelineImage(_XUIOBJ* hObj, PFN_TIMELINE_IMAGE load, void* 
             continue;
         for (uint32_t t = 0; t < sub.nTracks; ++t) {
             const XUIElementPropDef* def = sub.pTracks[t].pDef;
-            if (!def || !def->szPropName || strcmp(def->szPropName, "ImagePath") != 0)
+            if (!def || !def->szPropName || strcmp(def->szPropName, propName) != 0)
                 continue;
             for (uint32_t k = 0; k < sub.nKeyFrames; ++k) {
                 const XUIElementPropVal* value = sub.GetKeyFrameValue(&sub.pKeyFrames[k], t);

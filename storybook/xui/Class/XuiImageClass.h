@@ -95,17 +95,19 @@ void XuiSizeToTexture(_XUIOBJ* hObj, const XuiTexture* texture, uint32_t sizeMod
 XUIRESULT XuiRenderElementTexture(_XUIOBJ* hObj, XUIMessageRender* render, XuiTexture* texture, uint32_t sizeMode,
                                   uint32_t brushFlags, bool blend);
 
-// Calls load(context, path) with every "ImagePath" key-frame value that the
-// timeline of the object's parent holds for the object, in key order. A load
-// the texture manager queues goes into group 1, ordered by the frame of the
-// key before it; the manager's queue values are restored afterwards.
+// Calls load(context, path) with every key-frame value of the picture
+// property (propName) that the timeline of the object's parent holds for the
+// object, in key order. A load the texture manager queues goes into group 1,
+// ordered by the frame of the key before it; the manager's queue values are
+// restored afterwards.
 typedef void (*PFN_TIMELINE_IMAGE)(void* context, const char* path);
-void XuiForEachTimelineImage(_XUIOBJ* hObj, PFN_TIMELINE_IMAGE load, void* context);
+void XuiForEachTimelineImage(_XUIOBJ* hObj, PFN_TIMELINE_IMAGE load, void* context,
+                             const char* propName = "ImagePath");
 
-// Loads the object's timeline pictures into the cache of T (an image or a
-// control): T::SetImage(basePath, path, 1) for each.
+// Loads the object's timeline pictures into the cache of T (an image, a
+// nine-grid or a control): T::SetImage(basePath, path, 1) for each.
 template <class T>
-void XuiCacheTimelineImages(T* self, const char* basePath)
+void XuiCacheTimelineImages(T* self, const char* basePath, const char* propName = "ImagePath")
 {
     struct Context {
         T* self;
@@ -117,8 +119,23 @@ void XuiCacheTimelineImages(T* self, const char* basePath)
             Context* c = static_cast<Context*>(data);
             c->self->SetImage(c->basePath, path, 1);
         },
-        &context);
+        &context, propName);
 }
+
+// The loading part of SetImage that the image and the nine-grid share.
+// cacheOnly: adds the picture of path to the cache unless it is shownPath or
+// cached already, and returns current unchanged. Otherwise returns the
+// picture cached under path, or loads and caches it; null when the load
+// failed. A failed load of a non-empty path is traced.
+XuiTexture* XuiSelectCachedImage(_XUIOBJ* hObj, XuiResCache<XuiTexture>& cache, const std::string& shownPath,
+                                 const char* basePath, const char* path, int32_t cacheOnly, XuiTexture* current);
+
+// The hit test of an element that draws the texture in a size mode: no hit
+// left or right of the element or without a texture; a texture without an
+// alpha mask is hit over the element's box, one with a mask on its opaque
+// texels only.
+void XuiHitTestElementTexture(_XUIOBJ* hObj, XUIMessageHittest* hit, const XuiTexture* texture,
+                              uint32_t sizeMode);
 
 // The image pre-loading switch of the controls and images (off at start);
 // XuiCachingImageEnable returns the flag it was given.

@@ -1,4 +1,6 @@
-// A sound element that plays a sound file.
+// The file sound element: plays its "File", below the scene's base path,
+// through the sound system when it is sent sound play, and stops it on sound
+// stop and when it is destroyed.
 #pragma once
 
 #include <string>
@@ -15,7 +17,19 @@ public:
 
     static const XUIElementPropDef* _GetPropDef(uint32_t* count);
 
+    XUIRESULT OnDestroy();
+    XUIRESULT OnSoundPlay(XUIMessage* message, int32_t& handled);
+    XUIRESULT OnSoundStop(XUIMessage* message, int32_t& handled);
+    XUIRESULT OnSetSoundVolume(XUIMessage* message, int32_t& handled);
+
     std::string m_File;
+    int32_t m_Handle = -1;  // the sound last started, -1 for none
 };
+
+// The "File" setter: an empty text keeps the file; "\" becomes "/".
+XUIRESULT XuiSoundXAudio_Path(uint32_t id, void* instance, const XUIElementPropVal* value);
+
+// The path with every "\" turned into "/".
+std::string XuiSoundSlashPath(const char* path);
 
 }  // namespace Xui

@@ -11,25 +11,19 @@
 #include "GEBase/trace.h"
 #include "xui/Core/XuiAlloc.h"
 
+XuiCNumericLocale::XuiCNumericLocale()
+{
+    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    mPrevious = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
+}
+
+XuiCNumericLocale::~XuiCNumericLocale()
+{
+    if (mPrevious)
+        uselocale(mPrevious);
+}
+
 namespace {
-
-// Text forms are always in the C numeric locale, whatever the process set.
-class CNumericLocale {
-public:
-    CNumericLocale()
-    {
-        static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-        mPrevious = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
-    }
-    ~CNumericLocale()
-    {
-        if (mPrevious)
-            uselocale(mPrevious);
-    }
-
-private:
-    locale_t mPrevious;
-};
 
 void Release(XUIElementPropVal* value)
 {
@@ -95,7 +89,7 @@ std::string Printed(const char* format, ...)
 // The text form of a value, false for types that have none.
 bool TextForm(const XUIElementPropVal* value, std::string* out)
 {
-    CNumericLocale locale;
+    XuiCNumericLocale locale;
     switch (value->type) {
     case XUI_EPT_OBJECT:
     case XUI_EPT_CUSTOM:
@@ -411,7 +405,7 @@ XUIRESULT XUIElementPropVal_FromString(XUIElementPropVal* value, uint32_t type, 
 {
     if (!text)
         text = "";
-    CNumericLocale locale;
+    XuiCNumericLocale locale;
     switch (type) {
     case XUI_EPT_EMPTY:
         XUIElementPropVal_Clear(value);

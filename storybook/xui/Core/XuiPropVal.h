@@ -91,5 +91,18 @@ XUIRESULT XUIElementPropVal_GetStringLen(const XUIElementPropVal* value, uint32_
 XUIRESULT XUIElementPropVal_ToString(const XUIElementPropVal* value, char** text);
 // Parses the text as the requested type (not by its look).
 XUIRESULT XUIElementPropVal_FromString(XUIElementPropVal* value, uint32_t type, const char* text);
+// Text forms are always in the C numeric locale, whatever the process set:
+// this scope switches the thread to it and back.
+class XuiCNumericLocale {
+public:
+    XuiCNumericLocale();
+    ~XuiCNumericLocale();
+    XuiCNumericLocale(const XuiCNumericLocale&) = delete;
+    XuiCNumericLocale& operator=(const XuiCNumericLocale&) = delete;
+
+private:
+    struct __locale_struct* mPrevious;
+};
+
 // There is no binary form.
 XUIRESULT XUIElementPropVal_ToBinary(const XUIElementPropVal* value, void* buffer, uint32_t* size);

@@ -4,7 +4,9 @@
 // scene of the title folder's "Data/UI/" (or the scene and skin named by
 // SB_ACCEPTANCE_SCENE and SB_ACCEPTANCE_SKIN), runs one UI frame per
 // application frame and routes the device input into the UI through the
-// stage's module, which maps pointer positions into the canvas.
+// stage's module, which maps pointer positions into the canvas. The sound
+// system runs as the engine's start-up starts it, so scenes' sound elements
+// play.
 #include <GLES/gl.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "AcceptanceClasses.h"
 #include "BaseFramework/AppGameManager.h"
 #include "GERender/RHI.h"
+#include "GESound/GESoundAPI.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "IStage/IStageModule.h"
 #include "Platform/Quorvel/EgApp.h"
@@ -66,6 +69,7 @@ long Enter()
     // The title's boot does this from its first game state; here there is
     // none, so the device listeners start with the module.
     GetTheApp()->initDevice();
+    printf("acceptance: sound %d\n", GESound::sndInit());
     g_Ui = new AcceptanceUi();
     XUIRESULT hr = g_Ui ? g_Ui->Init(nullptr) : XUI_E_OUTOFMEMORY;
     printf("acceptance: init 0x%08x\n", unsigned(hr));
@@ -100,13 +104,16 @@ long Exit()
         delete g_Ui;
         g_Ui = nullptr;
     }
+    GESound::sndUnInit();
     return 0;
 }
 
 long Update(const float& dt)
 {
+    const int ms = int(dt * 1000.0f + 0.5f);
     if (g_Ui)
-        g_Ui->RunFrame(int(dt * 1000.0f + 0.5f));
+        g_Ui->RunFrame(ms);
+    GESound::sndUpdate(float(ms));
     return 0;
 }
 

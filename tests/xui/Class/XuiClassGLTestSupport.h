@@ -58,6 +58,12 @@ protected:
         WriteText(mDir.Path(name), bytes);
     }
 
+    // 20 x 10 in red: the left half transparent, the right half opaque.
+    void WriteHalfClearTga(const std::string& name)
+    {
+        WriteTga(name, 20, 10, 32, [](int x, int) { return std::string("\x00\x00\xff", 3) + (x < 10 ? '\x00' : '\xff'); });
+    }
+
     // A grey 2 x 2 picture.
     void WriteTga(const std::string& name)
     {

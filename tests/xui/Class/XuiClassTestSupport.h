@@ -17,6 +17,14 @@
 
 namespace xuitest {
 
+// The instance of the object's part of class T, or null.
+template <class T>
+T* PartOf(_XUIOBJ* hObj)
+{
+    _XUIOBJ* part = T::s_hClass ? XuiDynamicCast(hObj, T::s_hClass) : nullptr;
+    return part ? static_cast<T*>(part->pInstance) : nullptr;
+}
+
 // What the hosts answer; empty texts leave the questions unanswered.
 inline std::string g_hostPrefix;
 inline std::string g_hostBasePath;

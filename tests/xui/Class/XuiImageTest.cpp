@@ -18,8 +18,7 @@ using gltest::pixel;
 
 Xui::XuiImage* ImageOf(_XUIOBJ* hObj)
 {
-    _XUIOBJ* part = XuiDynamicCast(hObj, Xui::XuiImage::s_hClass);
-    return part ? static_cast<Xui::XuiImage*>(part->pInstance) : nullptr;
+    return xuitest::PartOf<Xui::XuiImage>(hObj);
 }
 
 class XuiImageTest : public xuitest::XuiClassGLTest {
@@ -31,10 +30,7 @@ protected:
         mHost = Create("Host", "scene");
         // 100 x 50 in red.
         WriteTga("wide.tga", 100, 50, 24, [](int, int) { return std::string("\x00\x00\xff", 3); });
-        // 20 x 10: the left half transparent, the right half opaque.
-        WriteTga("half.tga", 20, 10, 32, [](int x, int) {
-            return std::string("\x00\x00\xff", 3) + (x < 10 ? '\x00' : '\xff');
-        });
+        WriteHalfClearTga("half.tga");
     }
 
     void TearDown() override

@@ -15,13 +15,7 @@
 namespace {
 
 using gltest::pixel;
-
-template <class T>
-T* PartOf(_XUIOBJ* hObj)
-{
-    _XUIOBJ* part = XuiDynamicCast(hObj, T::s_hClass);
-    return part ? static_cast<T*>(part->pInstance) : nullptr;
-}
+using xuitest::PartOf;
 
 // What a screen area shows: the brightest red and green and where ink is.
 struct Ink {

@@ -238,17 +238,21 @@ TEST_F(XuiPropertyTest, RefusedAccess)
     EXPECT_EQ(XUI_E_FAIL, XuiObjectSetProperty(probe, bare, 0, &value.v));
     EXPECT_EQ(42, value.v.intVal);
 
-    // Custom values: the figure keeps its outline blocks through its own
-    // setters; they have no getter.
+    // Custom values: the figure unpacks its outline blocks through its own
+    // setters (a block shorter than its fields is refused); they have no
+    // getter.
     _XUIOBJ* figure = Create("XuiFigure");
-    uint32_t fill = 0;
+    uint32_t fill = 0, stroke = 0;
     ASSERT_EQ(XUI_S_OK, XuiObjectGetPropertyId(figure, "<Fill>", &fill));
+    ASSERT_EQ(XUI_S_OK, XuiObjectGetPropertyId(figure, "<Stroke>", &stroke));
     Val custom;
-    uint32_t* block = static_cast<uint32_t*>(XuiAllocFunc(8));
-    block[0] = 4;
-    block[1] = 0xdeadbeef;
+    uint32_t* block = static_cast<uint32_t*>(XuiAllocFunc(12));
+    block[0] = 8;
+    block[1] = 0;
+    block[2] = 0xdeadbeef;
     XUIElementPropVal_SetCustom(&custom.v, block, nullptr);
-    EXPECT_EQ(XUI_S_OK, XuiObjectSetProperty(figure, fill, 0, &custom.v));
+    EXPECT_EQ(XUI_S_OK, XuiObjectSetProperty(figure, stroke, 0, &custom.v));
+    EXPECT_EQ(XUI_E_FAIL, XuiObjectSetProperty(figure, fill, 0, &custom.v));
     EXPECT_EQ(XUI_E_PROPERTY_TYPE, XuiObjectSetProperty(figure, fill, 0, &value.v));
     EXPECT_EQ(XUI_E_FAIL, XuiObjectGetProperty(figure, fill, 0, &value.v));
 }
