@@ -63,6 +63,36 @@ struct MusicAndAmbientImp {
         return result;
     }
 
+    // Fades the tracked sequence of that kind out over 500 ms, while the
+    // sound system still knows its sound.
+    bool pause(int ofKind)
+    {
+        const bool music = ofKind == kKindMusic;
+        if (kind != ofKind || !GESound::sndFindInstInfo(music ? GESound::sndGetMusicHandle()
+                                                                : GESound::sndGetAmbientHandle()))
+            return false;
+        if (music)
+            GESound::sndFadeMusicTo(0, 500, true, true);
+        else
+            GESound::sndFadeAmbientTo(0, 500, true, true);
+        (music ? musicPaused : ambientPaused) = true;
+        return true;
+    }
+
+    // Starts a paused kind again from its beginning and fades it in.
+    bool resume(int ofKind)
+    {
+        const bool music = ofKind == kKindMusic;
+        if (!(music ? musicPaused : ambientPaused))
+            return false;
+        play(ofKind);
+        if (music)
+            GESound::sndFadeMusicTo(255, 500, false, true);
+        else
+            GESound::sndFadeAmbientTo(255, 500, false, true);
+        return true;
+    }
+
     // Outside read to me the music's end starts the ambient; any other stop
     // leaves nothing tracked.
     void stateChangedCallback(const ISSequencerStateChanged& changed)
@@ -157,42 +187,10 @@ int MusicAndAmbient::stop()
     return 0;
 }
 
-bool MusicAndAmbient::pauseMusic()
-{
-    if (mImp->kind != MusicAndAmbientImp::kKindMusic || !GESound::sndFindInstInfo(GESound::sndGetMusicHandle()))
-        return false;
-    GESound::sndFadeMusicTo(0, 500, true, true);
-    mImp->musicPaused = true;
-    return true;
-}
-
-bool MusicAndAmbient::pauseAmbient()
-{
-    if (mImp->kind != MusicAndAmbientImp::kKindAmbient ||
-        !GESound::sndFindInstInfo(GESound::sndGetAmbientHandle()))
-        return false;
-    GESound::sndFadeAmbientTo(0, 500, true, true);
-    mImp->ambientPaused = true;
-    return true;
-}
-
-bool MusicAndAmbient::resumeMusic()
-{
-    if (!mImp->musicPaused)
-        return false;
-    playMusic();
-    GESound::sndFadeMusicTo(255, 500, false, true);
-    return true;
-}
-
-bool MusicAndAmbient::resumeAmbient()
-{
-    if (!mImp->ambientPaused)
-        return false;
-    playAmbient();
-    GESound::sndFadeAmbientTo(255, 500, false, true);
-    return true;
-}
+bool MusicAndAmbient::pauseMusic() { return mImp->pause(MusicAndAmbientImp::kKindMusic); }
+bool MusicAndAmbient::pauseAmbient() { return mImp->pause(MusicAndAmbientImp::kKindAmbient); }
+bool MusicAndAmbient::resumeMusic() { return mImp->resume(MusicAndAmbientImp::kKindMusic); }
+bool MusicAndAmbient::resumeAmbient() { return mImp->resume(MusicAndAmbientImp::kKindAmbient); }
 
 bool MusicAndAmbient::isPlaying() const
 {

@@ -11,6 +11,8 @@
 #include "Tomora/PageStates.h"
 #include "Tomora/QzEngine.h"
 
+#include "TomoraTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,15 +23,10 @@ namespace {
 using Tomora::MusicAndAmbient;
 using Tomora::QzEngine;
 
-QzEngine& engine() { return QzEngine::instance(); }
-MusicAndAmbient& player() { return *engine().getMusicAndAmbient(); }
+using tomoratest::engine;
+using tomoratest::tracesOf;
 
-std::string tracesOf(const std::function<void()>& call)
-{
-    testing::internal::CaptureStdout();
-    call();
-    return testing::internal::GetCapturedStdout();
-}
+MusicAndAmbient& player() { return *engine().getMusicAndAmbient(); }
 
 // One frame of sound as the stage runs it.
 void soundFrame()

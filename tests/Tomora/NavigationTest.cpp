@@ -14,6 +14,8 @@
 #include "UserProfile/ArchiveMess.h"
 #include "UserProfile/PlayerProfile.h"
 
+#include "TomoraTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <sigc++/connection.h>
 
@@ -25,14 +27,8 @@ namespace {
 
 using Tomora::QzEngine;
 
-QzEngine& engine() { return QzEngine::instance(); }
-
-std::string tracesOf(const std::function<void()>& call)
-{
-    testing::internal::CaptureStdout();
-    call();
-    return testing::internal::GetCapturedStdout();
-}
+using tomoratest::engine;
+using tomoratest::tracesOf;
 
 class NavigationTest : public ::testing::Test {
 protected:
