@@ -391,3 +391,30 @@ TEST_F(NavigationTest, ResumeAnswersThatCannotGoOnStartTheIntro)
 }
 
 } // namespace
+
+namespace {
+
+// The fade is not built yet: an interrupt that cannot fade leaves the intro
+// running instead of holding it for good.
+TEST_F(NavigationTest, AnInterruptWithoutAFadeKeepsTheIntroRunning)
+{
+    load(0, 0);
+    QzEngine& e = engine();
+    auto* intro = static_cast<Tomora::IntroState*>(e.getState(Tomora::ESS_Intro));
+    int interrupts = 0;
+    sigc::connection counting = intro->mSigPageIntroInterrupt.connect([&] { ++interrupts; });
+    e.setReadMode(Tomora::ERM_ReadOnMyOwn, false);
+    e.switchTo(Tomora::ESS_Intro);
+    e.step(0);
+    e.mIntroInterruptible = true;
+    EXPECT_TRUE(e.interrupt());
+    e.mIntroInterruptible = false;
+    EXPECT_EQ(intro->introStage(), Tomora::IntroState::EIS_Running);
+    // A full fade outside an interrupt changes nothing.
+    intro->notify(Tomora::FadeEffectCallback::EFS_Full);
+    EXPECT_EQ(interrupts, 0);
+    EXPECT_EQ(pendingId(), Tomora::ESS_Interacting);
+    counting.disconnect();
+}
+
+} // namespace
