@@ -418,3 +418,37 @@ TEST_F(NavigationTest, AnInterruptWithoutAFadeKeepsTheIntroRunning)
 }
 
 } // namespace
+
+namespace {
+
+// Replay restarts Page1's story graph and tells the kid-voice node when user
+// recording is on, even without a recording; the story node otherwise.
+TEST_F(NavigationTest, ReplayRestartsTheStoryForTheRightNode)
+{
+    load(0, 0);
+    QzEngine& e = engine();
+    auto* story = static_cast<Tomora::ReadStoryState*>(e.getState(Tomora::ESS_ReadStory));
+    int starts = 0;
+    int kidVoices = 0;
+    sigc::connection a = story->mSigReadStoryStart.connect([&] { ++starts; });
+    sigc::connection b = story->mSigReadKidVoice.connect([&] { ++kidVoices; });
+    e.switchTo(Tomora::ESS_ReadStory);
+    e.step(0);
+    EXPECT_EQ(starts, 1);
+    e.setUserRecordEnable(true);
+    EXPECT_TRUE(e.processHUDCommand(Tomora::EHCMD_PlayStory));
+    EXPECT_EQ(kidVoices, 1);
+    e.setUserRecordEnable(false);
+    EXPECT_TRUE(e.processHUDCommand(Tomora::EHCMD_PlayStory));
+    EXPECT_EQ(starts, 2);
+    // Once the state is left its replay slot is gone.
+    e.switchTo(Tomora::ESS_Dummy);
+    e.step(0);
+    EXPECT_TRUE(e.processHUDCommand(Tomora::EHCMD_PlayStory));
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(kidVoices, 1);
+    a.disconnect();
+    b.disconnect();
+}
+
+} // namespace
