@@ -22,6 +22,7 @@
 #include "Tomora/BookData.h"
 #include "Tomora/MiniGamingState.h"
 #include "Tomora/MusicAndAmbient.h"
+#include "Tomora/PageStates.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/SequencePackage.h"
 #include "Tomora/SpreadResource.h"
@@ -211,11 +212,11 @@ QzEngine::QzEngine() : mMusicAndAmbient(new MusicAndAmbient())
 {
     (void)gEnumsRegistered;
     addState(new DummyState());
-    addState(new tSpreadState<ESS_Intro>());
-    addState(new tSpreadState<ESS_ReadStory>());
+    addState(new IntroState());
+    addState(new ReadStoryState());
     addState(new tSpreadState<ESS_Interacting>());
-    addState(new tSpreadState<ESS_Outro>());
-    addState(new tSpreadState<ESS_Loading>());
+    addState(new OutroState());
+    addState(new LoadingState());
     addState(new tSpreadState<ESS_Activity>());
     addState(new MiniGamingState());
     setDefaultState(ESS_Dummy);
@@ -257,11 +258,16 @@ void QzEngine::onRender()
 
 bool QzEngine::interrupt()
 {
-    // The read-story, interacting and intro states add their own reaction
-    // here; in every other state input does not touch the engine.
+    // The interacting state adds its own reaction here; in every other state
+    // input does not touch the engine.
     switch (getCurrentStateId()) {
     case ESS_ReadStory:
+        static_cast<ReadStoryState*>(getState(ESS_ReadStory))->interrupt();
         switchTo(ESS_Interacting);
+        break;
+    case ESS_Intro:
+        if (mIntroInterruptible)
+            static_cast<IntroState*>(getState(ESS_Intro))->interrupt();
         break;
     default:
         break;
@@ -653,69 +659,6 @@ EActivityType QzEngine::getCurrentActivityState()
     // general sub-state is the one running until then.
     return EACTS_GENARAL;
 }
-
-bool QzEngine::internal_LoadSpreadData(int, int) { return false; }
-
-bool QzEngine::internal_ChangePage(int) { return false; }
-
-bool QzEngine::setPage(int) { return false; }
-
-bool QzEngine::internal_StepIntoNextPage() { return false; }
-
-void QzEngine::launchSpread(int, int, EReadMode) {}
-
-void QzEngine::markDestinationPage(int spread, int page, EReadMode mode)
-{
-    mDestSpread = spread;
-    mDestPage = page;
-    mDestReadMode = mode;
-}
-
-void QzEngine::markPageLoadFromHUD(bool fromHUD) { mPageLoadFromHUD = fromHUD; }
-
-void QzEngine::launchDestinationPage(ESpreadState* out)
-{
-    if (out)
-        *out = getCurrentStateId();
-}
-
-bool QzEngine::internal_GotoNextPage() { return false; }
-
-bool QzEngine::internal_GotoNextPage_Dest() { return false; }
-
-bool QzEngine::internal_GotoPrevPage() { return false; }
-
-void QzEngine::queryNextPageNodes(std::vector<BranchPath::_NodeInfo>&, int) const {}
-
-bool QzEngine::queryPageNode(BranchPath::_NodeInfo& out, int nodeId) const
-{
-    return mBranchPath && mBranchPath->getNodeInfo(nodeId, out);
-}
-
-bool QzEngine::getFirstPageNode(BranchPath::_NodeInfo& out) const
-{
-    return mBranchPath && mBranchPath->getFirstNodeInfo(out);
-}
-
-bool QzEngine::isNextPageBranching() const
-{
-    return mBranchPath && mCurPage && mBranchPath->isNextNodeBranching(mCurPage->bridgeIdOfPathing);
-}
-
-void QzEngine::markStepNode(int spread, int page)
-{
-    const PageResource* record = getPageResource(spread, page);
-    if (mBranchPath && record && record->bridgeIdOfPathing != _PATHING_INVALID_NODE_ID)
-        mBranchPath->markCurrentStepNode(record->bridgeIdOfPathing);
-}
-
-void QzEngine::launchBranchByReservedParams(int) {}
-
-bool QzEngine::condition_SkipCheatPage(int, int) { return false; }
-
-bool QzEngine::condition_RtmPage(int, int) { return false; }
-
-bool QzEngine::condition_SkipPreTurning(int, int) { return false; }
 
 void QzEngine::markCheatPage(PageResource* page)
 {

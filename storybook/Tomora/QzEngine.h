@@ -148,6 +148,10 @@ public:
     bool isNextPageBranching() const;
     void markStepNode(int spread, int page);
     void launchBranchByReservedParams(int choice);
+    // The choices of the last branch offered; null without a reading path.
+    const BranchParams* getBranchParams() const { return mBranchParams; }
+    int getDestSpread() const { return mDestSpread; }
+    int getDestPage() const { return mDestPage; }
 
     // Page filters of the reading-path walk.
     bool condition_SkipCheatPage(int spread, int page);
@@ -308,6 +312,8 @@ private:
     void releaseReadingPath();
     void releaseVisualDictionary();
     void releaseSlidingDatabase();
+    // The most steps a walk along the reading path takes.
+    int walkBound() const;
 
     int mSpreadCount = 0;
     int mPageCount = 0;

@@ -16,6 +16,8 @@
 #include "UserProfile/ArchiveLevel.h"
 #include "UserProfile/PlayerProfile.h"
 
+#include "TomoraTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,15 +32,8 @@ using Tomora::PageResource;
 using Tomora::QzEngine;
 using Tomora::SpreadResource;
 
-QzEngine& engine() { return QzEngine::instance(); }
-
-// What the call printed through trace.
-std::string tracesOf(const std::function<void()>& call)
-{
-    testing::internal::CaptureStdout();
-    call();
-    return testing::internal::GetCapturedStdout();
-}
+using tomoratest::engine;
+using tomoratest::tracesOf;
 
 size_t count(const std::string& text, const std::string& part)
 {

@@ -219,10 +219,15 @@ TEST_F(QzEngineTest, InterruptOnlyLeavesTheReadStoryState)
         e.switchTo(c.state);
         e.step(0);
         ASSERT_EQ(e.getCurrentStateId(), c.state);
+        // A state may have asked for its own next state already.
+        const QzEngine::State* pending = e.getPendingState();
         EXPECT_TRUE(e.interrupt());
+        if (c.after == c.state)
+            EXPECT_EQ(e.getPendingState(), pending) << "from state " << c.state;
+        else
+            EXPECT_EQ(e.getPendingState(), e.getState(c.after)) << "from state " << c.state;
+        e.switchTo(Tomora::ESS_Dummy);
         e.step(0);
-        EXPECT_EQ(e.getCurrentStateId(), c.after) << "from state " << c.state;
-        EXPECT_EQ(e.getPendingState(), nullptr);
     }
 }
 
