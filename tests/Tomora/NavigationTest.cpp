@@ -8,6 +8,7 @@
 #include "GEBase/Rflx.h"
 #include "GEBase/TestFiles.h"
 #include "GEBase/sys.h"
+#include "IStage/ISEvent.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/PageStates.h"
 #include "Tomora/SpreadResource.h"
@@ -210,17 +211,33 @@ TEST_F(NavigationTest, DelegateTagsHandThePageTurnsToTheScript)
 {
     load(0, 0);
     QzEngine& e = engine();
+    // The page scripts hear of the turns through the stage's event queue.
+    auto nextEventType = []() {
+        ISEvent* top = ISEQueue_GetTop();
+        const int type = top ? top->getType() : -1;
+        if (top)
+            ISEQueue_Pop();
+        return type;
+    };
+    ISEQueue_Clear();
     e.addScriptDelegateTag(Tomora::ESTN_Delegate_Next_Page);
     EXPECT_FALSE(e.internal_GotoNextPage());
+    EXPECT_EQ(12, nextEventType()); // next page, handed to the script
+    EXPECT_EQ(-1, nextEventType());
     EXPECT_TRUE(e.internal_GotoPrevPage());
     EXPECT_EQ(pendingId(), Tomora::ESS_Intro);
+    EXPECT_EQ(18, nextEventType()); // page changed
+    EXPECT_TRUE(e.internal_GotoPrevPage());
+    ASSERT_FALSE(ISEQueue_Empty());
     e.step(0);
-    // Entering the intro clears the tags.
+    // Entering the intro clears the tags and the pending events.
     EXPECT_FALSE(e.hasScriptDelegateTag(Tomora::ESTN_Delegate_Next_Page));
+    EXPECT_TRUE(ISEQueue_Empty());
     e.addScriptDelegateTag(Tomora::ESTN_Delegate_Prev_Page);
     e.switchTo(Tomora::ESS_Dummy);
     e.step(0);
     EXPECT_FALSE(e.internal_GotoPrevPage());
+    EXPECT_EQ(13, nextEventType()); // previous page, handed to the script
     EXPECT_EQ(e.getPendingState(), nullptr);
     EXPECT_TRUE(e.internal_GotoNextPage());
     EXPECT_EQ(pendingId(), Tomora::ESS_Outro);
