@@ -29,6 +29,9 @@
 namespace {
 ZuLogging* gLogging = nullptr;
 int gTitleExitReason = TER_Normal;
+// What the next activity-exit record carries.
+ActivityExitReason gActivityExitReason = AER_Normal;
+int gActivityScore = 0;
 int gInputSkipOneFrame = 0;
 int gInputSweepEnabled = 1;
 int gAsyncLoadingEnabled = 1;
@@ -86,6 +89,103 @@ void ISCore_LogTitleExit()
 void ISCore_LogSetTitleExitReason(int reason) { gTitleExitReason = reason; }
 
 int ISCore_LogGetTitleExitReason() { return gTitleExitReason; }
+
+void ISCore_LogGameStart(const char* name)
+{
+    if (gLogging)
+        gLogging->logGameStart(name);
+}
+
+void ISCore_LogGameExit()
+{
+    if (gLogging)
+        gLogging->logGameExit();
+}
+
+void ISCore_LogGameAreaStart(const char* name)
+{
+    if (gLogging)
+        gLogging->logGameAreaStart(name);
+}
+
+void ISCore_LogGameAreaExit()
+{
+    if (gLogging)
+        gLogging->logGameAreaExit();
+}
+
+void ISCore_LogActivityStart(const char* activity, const char* mode, const char* level)
+{
+    if (gLogging)
+        gLogging->logActivityStart(activity, mode, level);
+}
+
+void ISCore_LogActivityExit()
+{
+    if (!gLogging)
+        return;
+    gLogging->logActivityExit(gActivityScore, gActivityExitReason);
+    gActivityExitReason = AER_Normal;
+    gActivityScore = 0;
+}
+
+void ISCore_LogCyoStart(const char* id, const char* sublevel)
+{
+    if (gLogging)
+        gLogging->logCyoStart(id, sublevel);
+}
+
+void ISCore_LogCyoExit(const char* id, const char* sublevel)
+{
+    if (gLogging)
+        gLogging->logCyoExit(id, sublevel);
+}
+
+void ISCore_LogLevelUp(const char* level)
+{
+    if (gLogging)
+        gLogging->logLevelUp(level);
+}
+
+void ISCore_LogLevelDown(const char* level)
+{
+    if (gLogging)
+        gLogging->logLevelDown(level);
+}
+
+void ISCore_LogTutorialStart(const char* name)
+{
+    if (gLogging)
+        gLogging->logTutorialStart(name);
+}
+
+void ISCore_LogTutorialExit()
+{
+    if (gLogging)
+        gLogging->logTutorialExit();
+}
+
+void ISCore_LogAchievementEarned(unsigned short id, bool badge)
+{
+    if (gLogging)
+        gLogging->logAchievementEarned(id, badge);
+}
+
+void ISCore_LogHintRequest(int questionId, const char* params)
+{
+    if (gLogging)
+        gLogging->logHintRequest(questionId, params);
+}
+
+void ISCore_LogQuestion(AnswerType type, int questionId, const char* params, const char* answer, int time)
+{
+    if (gLogging)
+        gLogging->logQuestion(type == AT_SemiCorrect ? AT_Wrong : type, questionId, params, answer, time);
+}
+
+void ISCore_LogSetActivityExitReason(ActivityExitReason reason) { gActivityExitReason = reason; }
+
+void ISCore_LogSetActivityExitScore(int score) { gActivityScore = score; }
 
 int ISCore_IsReadToMeEnable()
 {
