@@ -4,9 +4,11 @@
 // (printing "stage: <step> 0x<result>"), reports the book's image list and
 // caches the first spread's images, runs one stage frame and renders the
 // stage every application frame, opens a message box on the popup layer at
-// frame 10 (printing "stage: ISUI_MessageBox 0x<result>"), hands the device
-// input to the stage's input gate, and saves all progress and shuts the stage
-// down on exit.
+// frame 10 (printing "stage: ISUI_MessageBox 0x<result>") and reports the
+// bell rung there (the sample's first achievement), hands the device input to
+// the stage's input gate, and saves all progress and shuts the stage down on
+// exit. Like the book shell it writes the title-start record once the stage
+// has started and the title-exit record before the stage shuts down.
 #include <GLES/gl.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "GERender/TilingTexture.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "IStage/ISBookImageList.h"
+#include "IStage/ISAchievement.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISStageContext.h"
@@ -47,6 +50,8 @@ long Enter()
     GetTheApp()->initDevice();
     GetTitleArchiver()->load();
     Report("ISCore_Init_Context", ISCore_Init_Context(nullptr));
+    ISCore_CreateLogging();
+    ISCore_LogTitleStart();
     Report("ISCore_Init_ZuziDorWithGL", ISCore_Init_ZuziDorWithGL());
     Report("ISCore_Init_ZuziDorWithoutGL", ISCore_Init_ZuziDorWithoutGL(nullptr));
     g_EngineStarted = true;
@@ -61,6 +66,8 @@ long Exit()
     Report("ISCore_SaveAll", ISCore_SaveAll());
     // As the title's top state does on exit: the cached images go before the
     // tiled-image database.
+    ISCore_LogTitleExit();
+    ISCore_DestroyLogging();
     ISCore_UncacheSpreadImages();
     Tix_UnloadDataBase();
     ISCore_Uninit();
@@ -76,6 +83,7 @@ long Update(const float& dt)
     if (++g_Frame == kMessageBoxFrame) {
         const char* captions[] = {"Yes", "No"};
         Report("ISUI_MessageBox", ISUI_MessageBox("Hello", "Yes or no?", 2, captions));
+        ISCore_CheckAchievement(EAT_Interactable, "Bell:Ring");
     }
     ISCore_RunFrame(std::min(int(dt * 1000.0f + 0.5f), kBookSceneMaxStep));
     return 0;
