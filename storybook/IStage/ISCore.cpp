@@ -44,6 +44,14 @@ Tomora::QzEngine& Engine() { return Tomora::QzEngine::instance(); }
 
 IStage::IStageContext* Context() { return IStage::g_pIStageContext; }
 
+// Writes a usage-log record through the logger; nothing without one.
+template <class... Params, class... Args>
+void Record(bool (Logging::*record)(Params...), Args... args)
+{
+    if (gLogging)
+        (gLogging->*record)(args...);
+}
+
 ArchiveReadingPath* ReadingPath() { return GetTitleArchiver()->data_of<ArchiveReadingPath>(); }
 
 // Spreads with page records, and the spreads and pages a 32-bit set holds.
@@ -74,113 +82,53 @@ void ISCore_DestroyLogging()
     gLogging = nullptr;
 }
 
-void ISCore_LogTitleStart()
-{
-    if (gLogging)
-        gLogging->logTitleStart();
-}
+void ISCore_LogTitleStart() { Record(&Logging::logTitleStart); }
 
-void ISCore_LogTitleExit()
-{
-    if (gLogging)
-        gLogging->logTitleExit(static_cast<TitleExitReason>(gTitleExitReason));
-}
+void ISCore_LogTitleExit() { Record(&Logging::logTitleExit, static_cast<TitleExitReason>(gTitleExitReason)); }
 
 void ISCore_LogSetTitleExitReason(int reason) { gTitleExitReason = reason; }
 
 int ISCore_LogGetTitleExitReason() { return gTitleExitReason; }
 
-void ISCore_LogGameStart(const char* name)
-{
-    if (gLogging)
-        gLogging->logGameStart(name);
-}
+void ISCore_LogGameStart(const char* name) { Record(&Logging::logGameStart, name); }
 
-void ISCore_LogGameExit()
-{
-    if (gLogging)
-        gLogging->logGameExit();
-}
+void ISCore_LogGameExit() { Record(&Logging::logGameExit); }
 
-void ISCore_LogGameAreaStart(const char* name)
-{
-    if (gLogging)
-        gLogging->logGameAreaStart(name);
-}
+void ISCore_LogGameAreaStart(const char* name) { Record(&Logging::logGameAreaStart, name); }
 
-void ISCore_LogGameAreaExit()
-{
-    if (gLogging)
-        gLogging->logGameAreaExit();
-}
+void ISCore_LogGameAreaExit() { Record(&Logging::logGameAreaExit); }
 
 void ISCore_LogActivityStart(const char* activity, const char* mode, const char* level)
 {
-    if (gLogging)
-        gLogging->logActivityStart(activity, mode, level);
+    Record(&Logging::logActivityStart, activity, mode, level);
 }
 
 void ISCore_LogActivityExit()
 {
-    if (!gLogging)
-        return;
-    gLogging->logActivityExit(gActivityScore, gActivityExitReason);
+    Record(&Logging::logActivityExit, gActivityScore, gActivityExitReason);
     gActivityExitReason = AER_Normal;
     gActivityScore = 0;
 }
 
-void ISCore_LogCyoStart(const char* id, const char* sublevel)
-{
-    if (gLogging)
-        gLogging->logCyoStart(id, sublevel);
-}
+void ISCore_LogCyoStart(const char* id, const char* sublevel) { Record(&Logging::logCyoStart, id, sublevel); }
 
-void ISCore_LogCyoExit(const char* id, const char* sublevel)
-{
-    if (gLogging)
-        gLogging->logCyoExit(id, sublevel);
-}
+void ISCore_LogCyoExit(const char* id, const char* sublevel) { Record(&Logging::logCyoExit, id, sublevel); }
 
-void ISCore_LogLevelUp(const char* level)
-{
-    if (gLogging)
-        gLogging->logLevelUp(level);
-}
+void ISCore_LogLevelUp(const char* level) { Record(&Logging::logLevelUp, level); }
 
-void ISCore_LogLevelDown(const char* level)
-{
-    if (gLogging)
-        gLogging->logLevelDown(level);
-}
+void ISCore_LogLevelDown(const char* level) { Record(&Logging::logLevelDown, level); }
 
-void ISCore_LogTutorialStart(const char* name)
-{
-    if (gLogging)
-        gLogging->logTutorialStart(name);
-}
+void ISCore_LogTutorialStart(const char* name) { Record(&Logging::logTutorialStart, name); }
 
-void ISCore_LogTutorialExit()
-{
-    if (gLogging)
-        gLogging->logTutorialExit();
-}
+void ISCore_LogTutorialExit() { Record(&Logging::logTutorialExit); }
 
-void ISCore_LogAchievementEarned(unsigned short id, bool badge)
-{
-    if (gLogging)
-        gLogging->logAchievementEarned(id, badge);
-}
+void ISCore_LogAchievementEarned(unsigned short id, bool badge) { Record(&Logging::logAchievementEarned, id, badge); }
 
-void ISCore_LogHintRequest(int questionId, const char* params)
-{
-    if (gLogging)
-        gLogging->logHintRequest(questionId, params);
-}
+void ISCore_LogHintRequest(int questionId, const char* params) { Record(&Logging::logHintRequest, questionId, params); }
 
 void ISCore_LogQuestion(AnswerType type, int questionId, const char* params, const char* answer, int time)
 {
-    if (gLogging)
-        gLogging->logQuestion(type == AT_SemiCorrect ? AT_Wrong : type, questionId, params, answer, time);
+    Record(&Logging::logQuestion, type == AT_SemiCorrect ? AT_Wrong : type, questionId, params, answer, time);
 }
 
 void ISCore_LogSetActivityExitReason(ActivityExitReason reason) { gActivityExitReason = reason; }
