@@ -4,15 +4,17 @@
 // (printing "stage: <step> 0x<result>"), reports the book's image list and
 // caches the first spread's images, runs one stage frame and renders the
 // stage every application frame, opens a message box on the popup layer at
-// frame 10 (printing "stage: ISUI_MessageBox 0x<result>") and reports the
-// bell rung there (the sample's first achievement), hands the device input to
-// the stage's input gate, and saves all progress and shuts the stage down on
-// exit. Like the book shell it writes the title-start record once the stage
-// has started and the title-exit record before the stage shuts down.
+// frame 10 or the frame SB_STAGE_MESSAGE_BOX_FRAME names (printing
+// "stage: ISUI_MessageBox 0x<result>"), reports the bell rung at frame 10
+// (the sample's first achievement), hands the device input to the stage's
+// input gate, and saves all progress and shuts the stage down on exit. Like
+// the book shell it writes the title-start record once the stage has started
+// and the title-exit record before the stage shuts down.
 #include <GLES/gl.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "BaseFramework/AppGameManager.h"
 #include "GERender/TilingTexture.h"
@@ -32,8 +34,17 @@ namespace stageacceptance {
 // The book scene caps its step before the stage caps it again at 300 ms.
 constexpr int kBookSceneMaxStep = 100;
 
-// The frame that opens the message box.
-constexpr int kMessageBoxFrame = 10;
+// The frame that reports the bell rung.
+constexpr int kBellFrame = 10;
+
+// The frame that opens the message box; SB_STAGE_MESSAGE_BOX_FRAME names
+// another one, and 0 leaves the box shut (the box is modal: while it is up,
+// the HUD under it takes no touch).
+int MessageBoxFrame()
+{
+    const char* frame = getenv("SB_STAGE_MESSAGE_BOX_FRAME");
+    return frame && *frame ? atoi(frame) : 10;
+}
 
 bool g_EngineStarted = false;
 int g_Frame = 0;
@@ -80,11 +91,13 @@ long Exit()
 
 long Update(const float& dt)
 {
-    if (++g_Frame == kMessageBoxFrame) {
+    static const int messageBoxFrame = MessageBoxFrame();
+    if (++g_Frame == messageBoxFrame) {
         const char* captions[] = {"Yes", "No"};
         Report("ISUI_MessageBox", ISUI_MessageBox("Hello", "Yes or no?", 2, captions));
-        ISCore_CheckAchievement(EAT_Interactable, "Bell:Ring");
     }
+    if (g_Frame == kBellFrame)
+        ISCore_CheckAchievement(EAT_Interactable, "Bell:Ring");
     ISCore_RunFrame(std::min(int(dt * 1000.0f + 0.5f), kBookSceneMaxStep));
     return 0;
 }

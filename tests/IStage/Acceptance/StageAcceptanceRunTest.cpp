@@ -116,19 +116,45 @@ int SampleSpreadZeroNames()
     return names;
 }
 
+// Pixels of the rectangle that the skin's yellow glow lights: yellower than
+// the button's face (green above 190 where the face has 160).
+int GlowLit(const hostrun::Image& image, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const unsigned char* px = image.at(x, y);
+            count += px[0] >= 220 && px[1] >= 190 && px[2] < 140 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
 {
-    hostrun::HostResult run =
-        RunWithInput("15 touch down 392 240\n45 touch up 392 240\n", "--frames 60 --shots 10,40");
+    // The message box is modal: it stays shut here, so the touch reaches the HUD.
+    std::ofstream(mDir + "/in.txt") << "15 touch down 392 240\n45 touch up 392 240\n";
+    hostrun::HostResult run = hostrun::runHost(
+        "SB_STAGE_MESSAGE_BOX_FRAME=0 " + std::string(HOST_EXE),
+        std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
+            "/in.txt --frames 60 --shots 10,40 --out " + mDir + "/out --quiet");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("stage: image list 1\n")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("stage: ISUI_MessageBox")) << run.output;
     const int names = SampleSpreadZeroNames();
     ASSERT_GT(names, 0);
     EXPECT_NE(std::string::npos, run.output.find("stage: cached images " + std::to_string(names) + "\n"))
         << run.output;
-    // The touch on "Next" goes through the input gate without harm.
-    const hostrun::Image frame = Frame("out", 40);
-    EXPECT_TRUE(Near(frame, 392, 250, kButtonFace));
+    // "Next" is unlit before the touch and shows its glow while held: the
+    // glow lies along the button's edges, (312, 216) to (472, 264).
+    const hostrun::Image before = Frame("out", 10);
+    const hostrun::Image held = Frame("out", 40);
+    EXPECT_EQ(0, GlowLit(before, 312, 216, 472, 264));
+    EXPECT_GT(GlowLit(held, 312, 216, 472, 220), 100);
+    EXPECT_GT(GlowLit(held, 312, 260, 472, 264), 100);
+    // "Prev" stays unlit; the face inside the glow keeps its colour.
+    EXPECT_EQ(0, GlowLit(held, 8, 216, 168, 264));
+    EXPECT_TRUE(Near(held, 392, 250, kButtonFace));
 }
 
 TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
