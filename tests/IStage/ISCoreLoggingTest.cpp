@@ -1,3 +1,4 @@
+#include "GEBase/TestFiles.h"
 #include "IStage/ISCore.h"
 #include "Selk/LogFile.h"
 #include "Selk/SystemData.h"
@@ -27,12 +28,12 @@ class ISCoreLogging : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string root = std::string(SB_BINARY_DIR) + "/test-files/ISCoreLogging/";
-        ASSERT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
+        testing::internal::CaptureStdout();
+        // A folder of each test's own: the tests may run at the same time.
+        const std::string root = freshTestFolder("ISCoreLogging") + "/";
         CSystemData::Instance().SetTitlePath(std::string(SB_SOURCE_DIR) + "/tests/BaseFramework/Data/Title/");
         CSystemData::Instance().SetPlayerRoot(root);
         CSystemData::Instance().SetPlayer(4);
-        testing::internal::CaptureStdout();
     }
 
     void TearDown() override
