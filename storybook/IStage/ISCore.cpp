@@ -29,6 +29,9 @@
 namespace {
 ZuLogging* gLogging = nullptr;
 int gTitleExitReason = TER_Normal;
+// What the next activity-exit record carries.
+ActivityExitReason gActivityExitReason = AER_Normal;
+int gActivityScore = 0;
 int gInputSkipOneFrame = 0;
 int gInputSweepEnabled = 1;
 int gAsyncLoadingEnabled = 1;
@@ -40,6 +43,14 @@ const int kFail = static_cast<int>(XUI_E_FAIL);
 Tomora::QzEngine& Engine() { return Tomora::QzEngine::instance(); }
 
 IStage::IStageContext* Context() { return IStage::g_pIStageContext; }
+
+// Writes a usage-log record through the logger; nothing without one.
+template <class... Params, class... Args>
+void Record(bool (Logging::*record)(Params...), Args... args)
+{
+    if (gLogging)
+        (gLogging->*record)(args...);
+}
 
 ArchiveReadingPath* ReadingPath() { return GetTitleArchiver()->data_of<ArchiveReadingPath>(); }
 
@@ -71,21 +82,58 @@ void ISCore_DestroyLogging()
     gLogging = nullptr;
 }
 
-void ISCore_LogTitleStart()
-{
-    if (gLogging)
-        gLogging->logTitleStart();
-}
+void ISCore_LogTitleStart() { Record(&Logging::logTitleStart); }
 
-void ISCore_LogTitleExit()
-{
-    if (gLogging)
-        gLogging->logTitleExit(static_cast<TitleExitReason>(gTitleExitReason));
-}
+void ISCore_LogTitleExit() { Record(&Logging::logTitleExit, static_cast<TitleExitReason>(gTitleExitReason)); }
 
 void ISCore_LogSetTitleExitReason(int reason) { gTitleExitReason = reason; }
 
 int ISCore_LogGetTitleExitReason() { return gTitleExitReason; }
+
+void ISCore_LogGameStart(const char* name) { Record(&Logging::logGameStart, name); }
+
+void ISCore_LogGameExit() { Record(&Logging::logGameExit); }
+
+void ISCore_LogGameAreaStart(const char* name) { Record(&Logging::logGameAreaStart, name); }
+
+void ISCore_LogGameAreaExit() { Record(&Logging::logGameAreaExit); }
+
+void ISCore_LogActivityStart(const char* activity, const char* mode, const char* level)
+{
+    Record(&Logging::logActivityStart, activity, mode, level);
+}
+
+void ISCore_LogActivityExit()
+{
+    Record(&Logging::logActivityExit, gActivityScore, gActivityExitReason);
+    gActivityExitReason = AER_Normal;
+    gActivityScore = 0;
+}
+
+void ISCore_LogCyoStart(const char* id, const char* sublevel) { Record(&Logging::logCyoStart, id, sublevel); }
+
+void ISCore_LogCyoExit(const char* id, const char* sublevel) { Record(&Logging::logCyoExit, id, sublevel); }
+
+void ISCore_LogLevelUp(const char* level) { Record(&Logging::logLevelUp, level); }
+
+void ISCore_LogLevelDown(const char* level) { Record(&Logging::logLevelDown, level); }
+
+void ISCore_LogTutorialStart(const char* name) { Record(&Logging::logTutorialStart, name); }
+
+void ISCore_LogTutorialExit() { Record(&Logging::logTutorialExit); }
+
+void ISCore_LogAchievementEarned(unsigned short id, bool badge) { Record(&Logging::logAchievementEarned, id, badge); }
+
+void ISCore_LogHintRequest(int questionId, const char* params) { Record(&Logging::logHintRequest, questionId, params); }
+
+void ISCore_LogQuestion(AnswerType type, int questionId, const char* params, const char* answer, int time)
+{
+    Record(&Logging::logQuestion, type == AT_SemiCorrect ? AT_Wrong : type, questionId, params, answer, time);
+}
+
+void ISCore_LogSetActivityExitReason(ActivityExitReason reason) { gActivityExitReason = reason; }
+
+void ISCore_LogSetActivityExitScore(int score) { gActivityScore = score; }
 
 int ISCore_IsReadToMeEnable()
 {

@@ -30,6 +30,30 @@ void ISCore_LogTitleStart();
 void ISCore_LogTitleExit();
 void ISCore_LogSetTitleExitReason(int reason);
 int ISCore_LogGetTitleExitReason();
+// The other records, each through the logger's operation of the same name;
+// every call does nothing without a logger.
+void ISCore_LogGameStart(const char* name);
+void ISCore_LogGameExit();
+void ISCore_LogGameAreaStart(const char* name);
+void ISCore_LogGameAreaExit();
+void ISCore_LogActivityStart(const char* activity, const char* mode, const char* level);
+// Writes the stored score and reason, then resets them to 0 and
+// AER_Normal for the next activity.
+void ISCore_LogActivityExit();
+void ISCore_LogCyoStart(const char* id, const char* sublevel);
+void ISCore_LogCyoExit(const char* id, const char* sublevel);
+void ISCore_LogLevelUp(const char* level);
+void ISCore_LogLevelDown(const char* level);
+void ISCore_LogTutorialStart(const char* name);
+void ISCore_LogTutorialExit();
+// A badge (flag true) goes to the player's profile, otherwise the record to
+// the usage log.
+void ISCore_LogAchievementEarned(unsigned short id, bool badge);
+void ISCore_LogHintRequest(int questionId, const char* params);
+// A semi-correct answer is logged as wrong; its timed form passes as it is.
+void ISCore_LogQuestion(AnswerType type, int questionId, const char* params, const char* answer, int time);
+void ISCore_LogSetActivityExitReason(ActivityExitReason reason);
+void ISCore_LogSetActivityExitScore(int score);
 
 // 1 when the book engine's read-to-me flag is set or its read mode is read to
 // me, else 0.

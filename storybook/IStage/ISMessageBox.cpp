@@ -2,8 +2,22 @@
 
 namespace IStage {
 
-int ISShowRewardPage(const char*, _XUIOBJ*, int, ISMBReward*)
+std::deque<_rdparams_> GRewardPageStack;
+
+// The queue's pop-ups are shown by the popup root once reward pages exist;
+// until then requests only wait here.
+int ISShowRewardPage(const char* visual, _XUIOBJ* parent, int value, ISMBReward* reward)
 {
+    _rdparams_ request;
+    request.mParent = parent;
+    request.mValue = value;
+    request.mVisual = visual ? visual : "";
+    if (reward) {
+        request.mQuiet = reward->mQuiet;
+        request.mText1 = reward->mText1 ? reward->mText1 : "";
+        request.mText2 = reward->mText2 ? reward->mText2 : "";
+    }
+    GRewardPageStack.push_back(request);
     return 0;
 }
 

@@ -1,6 +1,9 @@
 // "ISMessageBox": the stage's pop-up message box, and the functions that open
 // the reward, game-pause, yes/no and glossary pop-ups.
 #pragma once
+#include <deque>
+#include <string>
+
 #include "xui/Core/XuiObjectImplBase.h"
 
 namespace IStage {
@@ -32,6 +35,21 @@ public:
     static constexpr const char* kClassName = "ISMessageBox";
     static constexpr const char* kBaseClassName = "XuiMessageBox";
 };
+
+// One queued reward pop-up: its visual under parent with copies of the
+// texts; the value stays with the request.
+struct _rdparams_ {
+    int mKind = 2;
+    int mQuiet = 0;
+    _XUIOBJ* mParent = nullptr;
+    int mValue = 0;
+    std::string mVisual;
+    std::string mText1;
+    std::string mText2;
+};
+
+// The reward pop-ups waiting to be shown, first in first out.
+extern std::deque<_rdparams_> GRewardPageStack;
 
 // Queues a reward pop-up of the visual under parent; always 0.
 int ISShowRewardPage(const char* visual, _XUIOBJ* parent, int value, ISMBReward* reward);

@@ -9,6 +9,7 @@
 #include "GEBase/trace.h"
 #include "GERender/TilingTexture.h"
 #include "GESound/GESoundAPI.h"
+#include "IStage/ISAchievement.h"
 #include "IStage/ISActiveText.h"
 #include "IStage/ISBookImageList.h"
 #include "IStage/ISCore.h"
@@ -105,7 +106,9 @@ void DestroyContext()
     IStage::IStageContext* context = IStage::g_pIStageContext;
     if (!context)
         return;
-    // The system data archive goes with the stage.
+    // The textures held for a page and the system data archive go with the
+    // stage.
+    ISCore_EndTrackResource();
     if (ArchiveResource::exists())
         ArchiveResource::release();
     if (IStage::IStageModule* module = context->m_pModule) {

@@ -2,7 +2,7 @@
 
 std::string ArchiveResource::GetArchiveFullPath() { return "Data/SystemData.dat"; }
 
-// Reading the file comes with the stage's texture tracking; until then the
+// Reading the file comes with the book engine's system data; until then the
 // archive only holds what was set in this run.
 void ArchiveResource::Load() {}
 

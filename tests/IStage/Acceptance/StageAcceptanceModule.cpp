@@ -5,9 +5,11 @@
 // caches the first spread's images, runs one stage frame and renders the
 // stage every application frame, opens a message box on the popup layer at
 // frame 10 or the frame SB_STAGE_MESSAGE_BOX_FRAME names (printing
-// "stage: ISUI_MessageBox 0x<result>"), hands the device
-// input to the stage's input gate, and saves all progress and shuts the stage
-// down on exit.
+// "stage: ISUI_MessageBox 0x<result>"), reports the bell rung at frame 10
+// (the sample's first achievement), hands the device input to the stage's
+// input gate, and saves all progress and shuts the stage down on exit. Like
+// the book shell it writes the title-start record once the stage has started
+// and the title-exit record before the stage shuts down.
 #include <GLES/gl.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "GERender/TilingTexture.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "IStage/ISBookImageList.h"
+#include "IStage/ISAchievement.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISStageContext.h"
@@ -30,6 +33,9 @@ namespace stageacceptance {
 
 // The book scene caps its step before the stage caps it again at 300 ms.
 constexpr int kBookSceneMaxStep = 100;
+
+// The frame that reports the bell rung.
+constexpr int kBellFrame = 10;
 
 // The frame that opens the message box; SB_STAGE_MESSAGE_BOX_FRAME names
 // another one, and 0 leaves the box shut (the box is modal: while it is up,
@@ -55,6 +61,8 @@ long Enter()
     GetTheApp()->initDevice();
     GetTitleArchiver()->load();
     Report("ISCore_Init_Context", ISCore_Init_Context(nullptr));
+    ISCore_CreateLogging();
+    ISCore_LogTitleStart();
     Report("ISCore_Init_ZuziDorWithGL", ISCore_Init_ZuziDorWithGL());
     Report("ISCore_Init_ZuziDorWithoutGL", ISCore_Init_ZuziDorWithoutGL(nullptr));
     g_EngineStarted = true;
@@ -69,6 +77,8 @@ long Exit()
     Report("ISCore_SaveAll", ISCore_SaveAll());
     // As the title's top state does on exit: the cached images go before the
     // tiled-image database.
+    ISCore_LogTitleExit();
+    ISCore_DestroyLogging();
     ISCore_UncacheSpreadImages();
     Tix_UnloadDataBase();
     ISCore_Uninit();
@@ -86,6 +96,8 @@ long Update(const float& dt)
         const char* captions[] = {"Yes", "No"};
         Report("ISUI_MessageBox", ISUI_MessageBox("Hello", "Yes or no?", 2, captions));
     }
+    if (g_Frame == kBellFrame)
+        ISCore_CheckAchievement(EAT_Interactable, "Bell:Ring");
     ISCore_RunFrame(std::min(int(dt * 1000.0f + 0.5f), kBookSceneMaxStep));
     return 0;
 }

@@ -2,12 +2,15 @@
 // title: the start-up script runs inside the stage's first step, the three
 // steps succeed, the HUD's two buttons show over the empty book layer, and
 // the progress file is written on exit; the stage's message box comes up on
-// the popup layer over the HUD and goes with a tap on its "No".
+// the popup layer over the HUD and goes with a tap on its "No"; the usage log
+// holds the title's records and the bell rung at frame 10 earns its badge.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "xui/Acceptance/AcceptanceRunSupport.h"
 
@@ -184,6 +187,28 @@ TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
     EXPECT_EQ(0, Count(f100, 60, 40, 420, 232, kTitle));
     EXPECT_TRUE(Near(f100, 240, 136, kBlack));
     EXPECT_TRUE(Near(f100, 100, 226, kButtonFace));
+}
+
+TEST_F(StageAcceptanceRun, LogsTheTitleAndEarnsTheBellBadge)
+{
+    // With the sample's meta information the title's periods are logged.
+    std::filesystem::copy_file(std::string(SB_SAMPLE_DIR) + "/meta.inf", mDir + "/meta.inf");
+    hostrun::HostResult run = hostrun::runHost(
+        HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --frames 60 --out " + mDir + "/out");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Achievement 1, Bell ringer")) << run.output;
+
+    std::vector<std::string> records;
+    std::ifstream log(mDir + "/out/players/1/UsageLog.txt");
+    for (std::string line; std::getline(log, line);)
+        records.push_back(line);
+    EXPECT_EQ(std::vector<std::string>({"TitleStart\t48151\tSB-SAMPLE-01\t1.0.0\t1", "TitleExit\t0"}), records);
+
+    // The badge went to the player's profile stand-in, not to the usage log.
+    std::ifstream profile(mDir + "/out/players/1/profile");
+    std::stringstream text;
+    text << profile.rdbuf();
+    EXPECT_EQ("badges 1\nbitz 0\ngrade 0\nids 1\n", text.str());
 }
 
 }  // namespace
