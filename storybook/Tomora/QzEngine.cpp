@@ -853,31 +853,4 @@ std::string QzEngine::getCurrentKidVoiceFullPath() const
     return ISCore_GetAudioPathByPlatform() + ISCore_GetAudioNameBySpread();
 }
 
-bool QzEngine::beginFadeEffect(float, FadeEffectCallback*) { return false; }
-
-void QzEngine::tickFadeEffect(float) {}
-
-void QzEngine::renderFadeFffect() {}
-
-bool QzEngine::playMovie(const std::string&) { return false; }
-
-bool QzEngine::isMoviePlaying() { return mMoviePlayer && !mMoviePlayer->IsFinished(); }
-
-void QzEngine::stopMoviePlaying()
-{
-    if (mMoviePlayer) {
-        if (!mMoviePlayer->IsFinished())
-            mMoviePlayer->StopVideo();
-        mMoviePlayer->CloseVideoPlayer();
-        delete mMoviePlayer;
-        mMoviePlayer = nullptr;
-    }
-    mMusicAndAmbient->resumeAmbient();
-    mMusicAndAmbient->resumeMusic();
-}
-
-void QzEngine::renderMovie() {}
-
-bool QzEngine::internal_CacheStageObjects() { return true; }
-
 } // namespace Tomora
