@@ -3,6 +3,7 @@
 // books of the title.
 #include "Tomora/QzEngine.h"
 
+#include "GEBase/BinaryAccess.h"
 #include "GEBase/File.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace Tomora {
 
@@ -65,23 +67,13 @@ bool writeGlobalLevelFile(const std::string& path, const GlobalLevelFile& data)
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos)
         mkdir(path.substr(0, slash).c_str(), 0755);
-    unsigned char bytes[16];
+    std::vector<uint8_t> bytes(16);
     const uint32_t fields[] = {data.magic, data.version, data.up, data.down};
     for (size_t i = 0; i < 4; ++i)
         for (size_t b = 0; b < 4; ++b)
-            bytes[i * 4 + b] = static_cast<unsigned char>(fields[i] >> (8 * b));
-    File file;
-    if (!file.open(path.c_str(), "wb")) {
-        TRACE_ALWAYS("QzEngine: the level file %s cannot be opened for writing", path.c_str());
-        return false;
-    }
-    if (file.write(bytes, 1, sizeof(bytes)) != sizeof(bytes)) {
-        file.abort();
-        TRACE_ALWAYS("QzEngine: the level file %s cannot be written; the old one is kept", path.c_str());
-        return false;
-    }
-    if (file.close() != 1) {
-        TRACE_ALWAYS("QzEngine: the level file %s cannot be committed; the old one is kept", path.c_str());
+            bytes[i * 4 + b] = static_cast<uint8_t>(fields[i] >> (8 * b));
+    if (!BinaryAccess::SaveDiskFile::Save(path, bytes, 16)) {
+        TRACE_ALWAYS("QzEngine: the level file %s is not replaced", path.c_str());
         return false;
     }
     return true;
