@@ -425,6 +425,8 @@ TEST_F(NavigationTest, AnInterruptWithoutAFadeKeepsTheIntroRunning)
     e.setReadMode(Tomora::ERM_ReadOnMyOwn, false);
     e.switchTo(Tomora::ESS_Intro);
     e.step(0);
+    // Another fade is running, so the interrupt cannot start its own.
+    ASSERT_TRUE(e.beginFadeEffect(200.0f, nullptr));
     e.mIntroInterruptible = true;
     EXPECT_TRUE(e.interrupt());
     e.mIntroInterruptible = false;
@@ -434,6 +436,8 @@ TEST_F(NavigationTest, AnInterruptWithoutAFadeKeepsTheIntroRunning)
     EXPECT_EQ(interrupts, 0);
     EXPECT_EQ(pendingId(), Tomora::ESS_Interacting);
     counting.disconnect();
+    while (e.isFadeEffectRunning())
+        e.tickFadeEffect(20.0f);
 }
 
 } // namespace
