@@ -31,6 +31,7 @@
 #include "xui/Class/XuiVisualClass.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <tinyxml.h>
 
@@ -669,88 +670,6 @@ void QzEngine::markCheatPage(PageResource* page)
     mCheatPageEnabled = ISCore_IsCheatEnableInDevice() != 0;
 }
 
-bool QzEngine::setReadMode(EReadMode mode, bool keep)
-{
-    if (!keep)
-        mReadToMeWish = mode == ERM_ReadToMe;
-    if (mode == mReadMode)
-        return false;
-    mReadMode = mode;
-    return true;
-}
-
-bool QzEngine::internal_ChangeReadMode(EReadMode) { return false; }
-
-bool QzEngine::refreshReadMode(EReadMode) { return false; }
-
-bool QzEngine::refreshReadModeWithoutBehaviour() { return false; }
-
-bool QzEngine::isReadToMeAllowable() const
-{
-    if (!mCurSpread || !mCurPage)
-        return false;
-    return isReadToMeAllowable(mCurSpread->spreadIndex, mCurPage->pageIndex);
-}
-
-bool QzEngine::isReadToMeAllowable(int spread, int page) const
-{
-    const PageResource* record = getPageResource(spread, page);
-    return record && record->miniGameID == MGID_INVALID && !record->activityCurriculum && record->bEnableRTM;
-}
-
-bool QzEngine::setReadLevel(ELevelId level)
-{
-    if (level == mReadLevel)
-        return false;
-    mReadLevel = level;
-    return true;
-}
-
-bool QzEngine::internal_ChangeReadLevel(ELevelId) { return false; }
-
-int QzEngine::getPlayerLevel() const { return mTitleLevel; }
-
-int QzEngine::getPlayerOriginalLevel() const { return mPrevTitleLevel; }
-
-int QzEngine::clampToBookLv(int globalLevel) const
-{
-    return std::min(std::max(globalLevel, getBookLvRangeLow()), getBookLvRangeHigh()) - mBookLevelOffset;
-}
-
-int QzEngine::transToLevelRange(ELevelId level) const
-{
-    return std::min(std::max(static_cast<int>(level), 1), 3) + mBookLevelOffset;
-}
-
-int QzEngine::retrieveSuggestLevelFromUserGrade(EUserGrade grade)
-{
-    if (grade == 0)
-        return 2;
-    if (grade == 254 || grade == 255)
-        return 1;
-    return 3;
-}
-
-void QzEngine::initLeveling() {}
-
-bool QzEngine::assessAnswers(const std::vector<AnswerPool>&) { return false; }
-
-bool QzEngine::levelingCorrectA() { return false; }
-
-bool QzEngine::levelingWrongA() { return false; }
-
-bool QzEngine::assessLevelingResult() { return false; }
-
-bool QzEngine::updateCrossLevel(ELevelId, bool) { return false; }
-
-void QzEngine::updateTitleLevelToArchive() {}
-
-void QzEngine::updateUserGradeToArchive() {}
-
-void QzEngine::updateLevelingRuntimeToArchive() {}
-
-void QzEngine::updateLevelingToArchive() {}
-
 bool QzEngine::processHUDCommand(EHUDCommand command)
 {
     // The request of each command, in command order from 1.
@@ -791,15 +710,63 @@ bool QzEngine::exitMiniGame(bool) { return false; }
 
 void QzEngine::backFromMiniGameDestination(int&, int&) {}
 
-StoryText* QzEngine::getStoryText(int, ELevelId, int) { return nullptr; }
+StoryText* QzEngine::getStoryText(int page, ELevelId level, int spread)
+{
+    if (page == -1)
+        page = mCurPageIndex;
+    if (level == ELI_Invalid)
+        level = mReadLevel;
+    if (spread == -1)
+        spread = mCurSpreadIndex;
+    const int shownPage = page + 1;
+    const int keyLevel = static_cast<int>(level) + mBookLevelOffset;
+    char key[64];
+    if (mStoryKeyLetter == 'X' || mStoryKeyLetter == 'x')
+        std::snprintf(key, sizeof(key), "%d_%d_%d_Story", spread, shownPage, keyLevel);
+    else
+        std::snprintf(key, sizeof(key), "%d_%d_%c%d_Story", spread, shownPage, mStoryKeyLetter, keyLevel);
+    StoryText* text = ::getStoryText(_StoryTextBase, key);
+    if (!text) {
+        std::snprintf(key, sizeof(key), "%d_%d_*%d_*", spread, shownPage, keyLevel);
+        text = ::getStoryTextWithWildcard(_StoryTextBase, key);
+    }
+    if (!text) {
+        TraceCategoryGuard guard(4);
+        trace(__FILE__, __LINE__, false, false, false, "Story text is empty!");
+    }
+    return text;
+}
 
-_XUIOBJ* QzEngine::getStoryTextPresenter(int, ELevelId) { return nullptr; }
+_XUIOBJ* QzEngine::getStoryTextPresenter(int page, ELevelId level)
+{
+    if (page == -1)
+        page = mCurPageIndex;
+    if (level == ELI_Invalid)
+        level = mReadLevel;
+    if (!mCurSpread || page < 0 || page >= static_cast<int>(mCurSpread->pageList.size()))
+        return nullptr;
+    if (level < ELI_Level1 || level > ELI_Level3)
+        return nullptr;
+    return mCurSpread->pageList[page]->storyTextPresenters[level - ELI_Level1];
+}
 
-void QzEngine::setStoryTextContent(int, ELevelId, int, const char*) {}
+void QzEngine::setStoryTextContent(int page, ELevelId level, int spread, const char* text)
+{
+    if (StoryText* story = getStoryText(page, level, spread))
+        ::setStoryTextContent(story, text);
+}
 
-void QzEngine::setStoryTextSize(int, ELevelId, int, const tMath::tVector<float, 2>&) {}
+void QzEngine::setStoryTextSize(int page, ELevelId level, int spread, const tMath::tVector<float, 2>& size)
+{
+    if (StoryText* story = getStoryText(page, level, spread))
+        ::setStoryTextSize(story, size);
+}
 
-void QzEngine::setStoryTextPosition(int, ELevelId, int, const tMath::tVector<float, 2>&) {}
+void QzEngine::setStoryTextPosition(int page, ELevelId level, int spread, const tMath::tVector<float, 2>& position)
+{
+    if (StoryText* story = getStoryText(page, level, spread))
+        ::setStoryTextPosition(story, position);
+}
 
 void QzEngine::setStoryTextDirty(bool dirty) { ::setStoryTextDirty(_StoryTextBase, dirty); }
 
@@ -809,33 +776,70 @@ void QzEngine::setStoryTextLeading(int leading) { ::setStoryTextLeading(_StoryTe
 
 int QzEngine::getStoryTextLeading() const { return ::getStoryTextLeading(_StoryTextBase); }
 
-void QzEngine::saveStoryText() const {}
+void QzEngine::saveStoryText() const
+{
+    if (_StoryTextBase)
+        ::saveStoryText(_StoryTextBase, _StoryTextMddFileName.c_str());
+    if (_StoryTextManualBase)
+        ::saveStoryText(_StoryTextManualBase, nullptr);
+}
 
-StoryText* QzEngine::getTextData(const std::string&) { return nullptr; }
+StoryText* QzEngine::getTextData(const std::string& key) { return ::getStoryText(_StoryTextBase, key); }
 
 unsigned int* QzEngine::getTextDatabase() { return _StoryTextBase; }
 
-std::string QzEngine::getStoryTextExtendPath() const { return std::string(); }
-
-bool QzEngine::isVisualDictionary(const std::string&) { return false; }
-
-const std::vector<std::string>& QzEngine::getVisualDictionaryList()
+std::string QzEngine::getStoryTextExtendPath() const
 {
-    static const std::vector<std::string> none;
-    return none;
+    std::string format;
+    std::string language;
+    ZuziDorConfig::GetParam(format, "Root.StoryTextExtend");
+    ZuziDorConfig::GetParam(language, "Root.Language");
+    // The format takes the book name, then the language; anything else in it
+    // would read arguments that are not there.
+    const size_t first = format.find('%');
+    const size_t second = first == std::string::npos ? first : format.find('%', first + 2);
+    if (first == std::string::npos || format.compare(first, 2, "%s") != 0 || second == std::string::npos ||
+        format.compare(second, 2, "%s") != 0 || format.find('%', second + 2) != std::string::npos) {
+        TRACE_ALWAYS("Root.StoryTextExtend \"%s\" must hold exactly two %%s; there is no extended story text",
+                     format.c_str());
+        return std::string();
+    }
+    return format.substr(0, first) + ISCore_GetBookName() + format.substr(first + 2, second - first - 2) + language +
+           format.substr(second + 2);
 }
 
-const char* QzEngine::getVDSequence(const std::string&) { return nullptr; }
+bool QzEngine::isVisualDictionary(const std::string& word) { return ::isVisualDictionary(word); }
 
-StoryText* QzEngine::getVdWord(const std::string&) { return nullptr; }
+const std::vector<std::string>& QzEngine::getVisualDictionaryList() { return ::getVisualDictionaryList(); }
 
-StoryText* QzEngine::getGlobalWordText(const std::string&) { return nullptr; }
+const char* QzEngine::getVDSequence(const std::string& word)
+{
+    return getStoryTextKey(_StoryTextManualBase, word.c_str());
+}
 
-StoryText* QzEngine::getVDDescription(const std::string&) { return nullptr; }
+StoryText* QzEngine::getVdWord(const std::string& word) { return ::getStoryText(_StoryTextManualBase, word); }
 
-void QzEngine::playVdSequence(const char*) {}
+StoryText* QzEngine::getGlobalWordText(const std::string& word)
+{
+    return ::getStoryText(_StoryTextManualBase, word + "_Word");
+}
 
-void QzEngine::stopVdSequence() {}
+StoryText* QzEngine::getVDDescription(const std::string& word)
+{
+    return ::getStoryText(_StoryTextManualBase, word + "_Desc");
+}
+
+void QzEngine::playVdSequence(const char* name)
+{
+    if (mVDSequencePackage && name)
+        mVDSequencePackage->playSequence(name);
+}
+
+void QzEngine::stopVdSequence()
+{
+    if (mVDSequencePackage)
+        mVDSequencePackage->stopSequence();
+}
 
 bool QzEngine::getSlidingWord(const std::string& word, const SlidingWord*& out)
 {
@@ -844,33 +848,9 @@ bool QzEngine::getSlidingWord(const std::string& word, const SlidingWord*& out)
 
 void QzEngine::saveIcrDatabase() { ::saveIcrDatabase(); }
 
-std::string QzEngine::getCurrentKidVoiceFullPath() const { return std::string(); }
-
-bool QzEngine::beginFadeEffect(float, FadeEffectCallback*) { return false; }
-
-void QzEngine::tickFadeEffect(float) {}
-
-void QzEngine::renderFadeFffect() {}
-
-bool QzEngine::playMovie(const std::string&) { return false; }
-
-bool QzEngine::isMoviePlaying() { return mMoviePlayer && !mMoviePlayer->IsFinished(); }
-
-void QzEngine::stopMoviePlaying()
+std::string QzEngine::getCurrentKidVoiceFullPath() const
 {
-    if (mMoviePlayer) {
-        if (!mMoviePlayer->IsFinished())
-            mMoviePlayer->StopVideo();
-        mMoviePlayer->CloseVideoPlayer();
-        delete mMoviePlayer;
-        mMoviePlayer = nullptr;
-    }
-    mMusicAndAmbient->resumeAmbient();
-    mMusicAndAmbient->resumeMusic();
+    return ISCore_GetAudioPathByPlatform() + ISCore_GetAudioNameBySpread();
 }
-
-void QzEngine::renderMovie() {}
-
-bool QzEngine::internal_CacheStageObjects() { return true; }
 
 } // namespace Tomora

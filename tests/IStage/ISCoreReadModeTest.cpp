@@ -19,7 +19,7 @@ TEST(ISCoreReadMode, ReadToMeIsEnabledByTheFlagOrTheReadToMeMode)
     };
     Tomora::QzEngine& engine = Tomora::QzEngine::instance();
     for (const Case& c : cases) {
-        engine.setReadMode(c.mode, true);
+        engine.internal_ChangeReadMode(c.mode);
         engine.setReadToMeWish(c.wish);
         EXPECT_EQ(ISCore_IsReadToMeEnable(), c.enabled) << c.mode << " " << c.wish;
     }

@@ -321,7 +321,9 @@ TEST_F(ISMiniGame, EnteringAndLeaving)
     EXPECT_EQ(0, g_scene.count);
 
     // Entering reads to the child no more and hides the HUD.
-    ASSERT_TRUE(Engine().setReadMode(Tomora::ERM_ReadToMe, false));
+    // The reader chose read to me.
+    Engine().internal_ChangeReadMode(Tomora::ERM_ReadToMe);
+    Engine().setReadToMeWish(true);
     EXPECT_EQ(0, ISCore_EnterMiniGame(0, 0));
     EXPECT_EQ(1, g_scene.count);
     EXPECT_EQ(Tomora::ERM_ReadOnMyOwn, Engine().getReadMode());

@@ -8,6 +8,7 @@
 #include "GEBase/Rflx.h"
 #include "GEBase/TestFiles.h"
 #include "GEBase/sys.h"
+#include "Selk/AppManager.h"
 #include "IStage/ISEvent.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/PageStates.h"
@@ -118,7 +119,7 @@ TEST_F(NavigationTest, NextPageWalksPastFilteredPagesUntilABranch)
         QzEngine& e = engine();
         e.getPageResource(0, 1)->setActivityCurriculum(new CurriculaBase());
         e.mCheatPageEnabled = c.cheats;
-        e.setReadMode(c.mode, false);
+        e.internal_ChangeReadMode(c.mode);
         EXPECT_TRUE(e.internal_GotoNextPage()) << c.label;
         expectDestination(c.destSpread, c.destPage, c.label);
         EXPECT_EQ(pendingId(), c.pending) << c.label;
@@ -302,7 +303,8 @@ TEST_F(NavigationTest, IntroGoesToActivityReadStoryOrInteracting)
     };
     const Case cases[] = {
         {"activity", true, Tomora::ERM_ReadToMe, Tomora::ESS_Activity},
-        {"read to me", false, Tomora::ERM_ReadToMe, Tomora::ESS_ReadStory},
+        // Page2 cannot read to the reader: the intro turns to read on my own.
+        {"read to me not allowed", false, Tomora::ERM_ReadToMe, Tomora::ESS_Interacting},
         {"read with me", false, Tomora::ERM_ReadWithMe, Tomora::ESS_ReadStory},
         {"on my own", false, Tomora::ERM_ReadOnMyOwn, Tomora::ESS_Interacting},
     };
@@ -314,7 +316,7 @@ TEST_F(NavigationTest, IntroGoesToActivityReadStoryOrInteracting)
             curriculum->mType = Tomora::EACTS_WORDBUILD;
             e.getCurPage()->setActivityCurriculum(curriculum);
         }
-        e.setReadMode(c.mode, false);
+        e.internal_ChangeReadMode(c.mode);
         e.switchTo(Tomora::ESS_Intro);
         e.step(0);
         EXPECT_EQ(pendingId(), c.next) << c.label;
@@ -423,6 +425,8 @@ TEST_F(NavigationTest, AnInterruptWithoutAFadeKeepsTheIntroRunning)
     e.setReadMode(Tomora::ERM_ReadOnMyOwn, false);
     e.switchTo(Tomora::ESS_Intro);
     e.step(0);
+    // Another fade is running, so the interrupt cannot start its own.
+    ASSERT_TRUE(e.beginFadeEffect(200.0f, nullptr));
     e.mIntroInterruptible = true;
     EXPECT_TRUE(e.interrupt());
     e.mIntroInterruptible = false;
@@ -432,6 +436,8 @@ TEST_F(NavigationTest, AnInterruptWithoutAFadeKeepsTheIntroRunning)
     EXPECT_EQ(interrupts, 0);
     EXPECT_EQ(pendingId(), Tomora::ESS_Interacting);
     counting.disconnect();
+    while (e.isFadeEffectRunning())
+        e.tickFadeEffect(20.0f);
 }
 
 } // namespace
@@ -466,6 +472,48 @@ TEST_F(NavigationTest, ReplayRestartsTheStoryForTheRightNode)
     EXPECT_EQ(kidVoices, 1);
     a.disconnect();
     b.disconnect();
+}
+
+} // namespace
+
+namespace {
+
+// Read mode and level changes: the activity page cannot read to the reader,
+// Page1 can.
+TEST_F(NavigationTest, ReadModeAndLevelChanges)
+{
+    QzEngine& e = engine();
+    load(0, 1);
+    e.switchTo(Tomora::ESS_Dummy);
+    e.step(0);
+    int modeSignals = 0;
+    sigc::connection counted = e.mSigReadModeChanged.connect([&] { ++modeSignals; });
+
+    EXPECT_TRUE(e.setReadMode(Tomora::ERM_ReadToMe, false));
+    EXPECT_EQ(e.getReadMode(), Tomora::ERM_ReadOnMyOwn);
+    EXPECT_TRUE(e.getReadToMeWish());
+    EXPECT_EQ(pendingId(), static_cast<Tomora::ESpreadState>(0));
+    EXPECT_FALSE(e.setReadMode(Tomora::ERM_ReadOnMyOwn, true));
+    EXPECT_EQ(modeSignals, 1);
+    EXPECT_TRUE(Quorvel::Selk::CAppManager::Instance().inactivityEnabled);
+
+    // Read on my own: the level changes and no state is requested.
+    const Tomora::ELevelId other = e.getReadLevel() == Tomora::ELI_Level2 ? Tomora::ELI_Level3 : Tomora::ELI_Level2;
+    EXPECT_TRUE(e.setReadLevel(other));
+    EXPECT_FALSE(e.setReadLevel(other));
+    EXPECT_EQ(e.getReadLevel(), other);
+    EXPECT_EQ(pendingId(), static_cast<Tomora::ESpreadState>(0));
+
+    // The wish comes back on a page that can read to the reader.
+    ASSERT_TRUE(e.internal_LoadSpreadData(0, 0));
+    EXPECT_TRUE(e.refreshReadMode(static_cast<Tomora::EReadMode>(-1)));
+    EXPECT_EQ(e.getReadMode(), Tomora::ERM_ReadToMe);
+    EXPECT_FALSE(Quorvel::Selk::CAppManager::Instance().inactivityEnabled);
+    EXPECT_TRUE(e.setReadMode(Tomora::ERM_ReadWithMe, false));
+    EXPECT_EQ(pendingId(), Tomora::ESS_ReadStory);
+    EXPECT_FALSE(e.getReadToMeWish());
+    EXPECT_TRUE(Quorvel::Selk::CAppManager::Instance().inactivityEnabled);
+    counted.disconnect();
 }
 
 } // namespace

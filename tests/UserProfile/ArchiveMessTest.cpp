@@ -15,7 +15,7 @@ protected:
     {
         folder = freshTestFolder("UserProfile");
         Tomora::QzEngine& engine = Tomora::QzEngine::instance();
-        engine.setReadMode(Tomora::ERM_ReadWithMe, true);
+        engine.internal_ChangeReadMode(Tomora::ERM_ReadWithMe);
         engine.setReadToMeWish(false);
     }
     std::string folder;
@@ -53,7 +53,7 @@ TEST_F(ArchiveMessTest, SavedReadModeFollowsReadToMe)
     };
     Tomora::QzEngine& engine = Tomora::QzEngine::instance();
     for (const Case& c : cases) {
-        engine.setReadMode(c.engineMode, true);
+        engine.internal_ChangeReadMode(c.engineMode);
         engine.setReadToMeWish(c.wish);
         ArchiveMess archive;
         archive.mSavedReadMode = c.saved;
