@@ -442,23 +442,6 @@ int ISCore_GetSpreadPageIdForMiniGameReturn() { return Context() ? Context()->m_
 
 void ISCore_CheckMiniGameAchievement() {}
 
-void ISCore_LogLevelUp(const char* levelName)
-{
-    if (gLogging)
-        gLogging->logLevelUp(levelName);
-}
-
-void ISCore_LogLevelDown(const char* levelName)
-{
-    if (gLogging)
-        gLogging->logLevelDown(levelName);
-}
-
-// The achievement service fills these two.
-int ISCore_CheckAchievement(EAchievementType, const std::string&) { return 0; }
-
-void ISCore_AchievementCheckROMO() {}
-
 int ISCore_UnloadMicrophoneWidget() { return 1; }
 
 int ISCore_GetCurrentMiniGameId() { return GetTitleArchiver()->data_of<ArchiveMess>()->mCurrentMiniGame; }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "BaseFramework/Logging.h"
-#include "UserProfile/ArchiveAchievement.h"
 #include "xui/Core/XuiTypes.h"
 
 struct XUIMessage;
@@ -29,14 +28,6 @@ void ISCore_DestroyLogging();
 void ISCore_LogTitleStart();
 // Writes the title exit with the stored reason.
 void ISCore_LogTitleExit();
-// Usage-log records of a level change, with the new level's name; nothing
-// without a logger.
-void ISCore_LogLevelUp(const char* levelName);
-void ISCore_LogLevelDown(const char* levelName);
-// Reports an achievement event of that type with its item text. 0.
-int ISCore_CheckAchievement(EAchievementType type, const std::string& key);
-// The read-on-my-own achievement of the current spread and page.
-void ISCore_AchievementCheckROMO();
 void ISCore_LogSetTitleExitReason(int reason);
 int ISCore_LogGetTitleExitReason();
 // The other records, each through the logger's operation of the same name;

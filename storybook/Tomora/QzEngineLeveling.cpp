@@ -7,6 +7,7 @@
 #include "GEBase/File.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
+#include "IStage/ISAchievement.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISMessageIds.h"
 #include "IStage/ISStageContext.h"
