@@ -386,6 +386,40 @@ XUIRESULT LoadSkin(const std::string& file, const std::string& prefix)
 
 }  // namespace
 
+XUIRESULT IStage::ISLoadSceneSkins(_XUIOBJ* scene, const XuiSceneInitData& init, std::string& skin,
+                                   std::string& defaultSkin)
+{
+    const std::string prefix = XuiGenAutoVisualPrefix();
+    if (init.szSkin)
+        skin = init.szSkin;
+    if (init.szDefaultSkin)
+        defaultSkin = init.szDefaultSkin;
+    XUIRESULT hr = XUI_S_OK;
+    if (init.szSkin) {
+        hr = LoadSkin(skin, prefix);
+        XUIMessageGetSetVisualPrefix set = {prefix.c_str()};
+        XuiSendMessageData(XuiGetOuter(scene), XM_SET_VISUAL_PREFIX, &set, sizeof(set));
+    }
+    if (init.szDefaultSkin)
+        hr = LoadSkin(defaultSkin, prefix + "skin2");
+    return hr;
+}
+
+void IStage::ISFreeSceneSkins(_XUIOBJ* scene)
+{
+    XUIMessageGetSetVisualPrefix answer = {nullptr};
+    XUIMessage message;
+    XuiMessage(&message, XM_GET_VISUAL_PREFIX);
+    message.cbData = sizeof(answer);
+    message.pvData = &answer;
+    XuiBubbleMessage(XuiGetOuter(scene), &message);
+    if (!answer.szPrefix)
+        return;
+    const std::string prefix = answer.szPrefix;
+    XuiFreeVisuals(prefix.c_str());
+    XuiFreeVisuals((prefix + "skin2").c_str());
+}
+
 XUIRESULT ISScene::OnCreate()
 {
     m_hObj->renderDelegate.Bind<ISScene, &ISScene::OnRender>(this);
@@ -418,19 +452,8 @@ XUIRESULT ISScene::OnDestroy()
     // No event of the closing page may reach the next one.
     ISEQueue_Clear();
     ReleaseCollisionData();
-    if (!m_Skin.empty()) {
-        XUIMessageGetSetVisualPrefix answer = {nullptr};
-        XUIMessage message;
-        XuiMessage(&message, XM_GET_VISUAL_PREFIX);
-        message.cbData = sizeof(answer);
-        message.pvData = &answer;
-        XuiBubbleMessage(XuiGetOuter(m_hObj), &message);
-        if (answer.szPrefix) {
-            const std::string prefix = answer.szPrefix;
-            XuiFreeVisuals(prefix.c_str());
-            XuiFreeVisuals((prefix + "skin2").c_str());
-        }
-    }
+    if (!m_Skin.empty())
+        IStage::ISFreeSceneSkins(m_hObj);
     return XUI_S_OK;
 }
 
@@ -473,22 +496,7 @@ XUIRESULT ISScene::OnInit(XUIMessageInit* init, int32_t& handled)
 {
     handled = 1;
     const XuiSceneInitData* data = init ? static_cast<const XuiSceneInitData*>(init->pvInitData) : nullptr;
-    if (!data)
-        return XUI_S_OK;
-    const std::string prefix = XuiGenAutoVisualPrefix();
-    if (data->szSkin)
-        m_Skin = data->szSkin;
-    if (data->szDefaultSkin)
-        m_DefaultSkin = data->szDefaultSkin;
-    XUIRESULT hr = XUI_S_OK;
-    if (data->szSkin) {
-        hr = LoadSkin(m_Skin, prefix);
-        XUIMessageGetSetVisualPrefix set = {prefix.c_str()};
-        XuiSendMessageData(XuiGetOuter(m_hObj), XM_SET_VISUAL_PREFIX, &set, sizeof(set));
-    }
-    if (data->szDefaultSkin)
-        hr = LoadSkin(m_DefaultSkin, prefix + "skin2");
-    return hr;
+    return data ? IStage::ISLoadSceneSkins(m_hObj, *data, m_Skin, m_DefaultSkin) : XUI_S_OK;
 }
 
 XUIRESULT ISScene::OnTransitionStart(XUIMessageTransition* transition, int32_t&)

@@ -32,6 +32,7 @@ _XUIOBJ* XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& positio
 }  // namespace Xui
 
 struct ISMGetCameraMatrices;
+struct XuiSceneInitData;
 struct XUIMessageDragDrop;
 struct XUIMessagePress;
 struct XUIMessageInput;
@@ -100,6 +101,15 @@ private:
 };
 
 class CollisionData;
+
+// Loads the init record's skin under a fresh visual prefix (and tells the
+// scene that prefix) and its default skin under the prefix + "skin2"; the
+// names are copied into skin and defaultSkin. Failures are traced. The result
+// of the last load, 0 when no name is given.
+XUIRESULT ISLoadSceneSkins(_XUIOBJ* scene, const XuiSceneInitData& init, std::string& skin,
+                           std::string& defaultSkin);
+// Frees the visuals loaded by ISLoadSceneSkins under the scene's prefix.
+void ISFreeSceneSkins(_XUIOBJ* scene);
 
 // The element's ids from below its scene (an "ISBaseScene" or
 // "ISMiniGameScene") down to the element, joined with "/"; an element
