@@ -111,3 +111,73 @@ TEST_F(ISAutoNavigateSceneTest, OtherTimersAreIgnored)
 }
 
 }  // namespace
+
+#include <fstream>
+#include <vector>
+
+#include "IStage/ISObjectCast.h"
+#include "IStage/ISSceneInitData.h"
+#include "RunningStageTestSupport.h"
+
+namespace {
+
+const char kLoadingScene[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>Loading</Id><ClassOverride>ISAutoNavigateScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
+    <XuiSlider><Properties><Id>Progress</Id><Width>200</Width><Height>20</Height></Properties></XuiSlider>
+  </XuiScene>
+</XuiCanvas>
+)";
+
+const char kNextScene[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene><Properties><Id>Next</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties></XuiScene>
+</XuiCanvas>
+)";
+
+class LoadingOnStage : public stagetest::ISCoreStage {
+protected:
+    const char* Group() const override { return "LoadingOnStage"; }
+    void PrepareFolder() override
+    {
+        std::ofstream("Data/UI/Loading.xui") << kLoadingScene;
+        std::ofstream("Data/UI/Next.xui") << kNextScene;
+    }
+};
+
+TEST_F(LoadingOnStage, StepsRunOncePerFrameWithProgressNeverFalling)
+{
+    const unsigned layer = IStage::NavID_PopUp_Aux;
+    ISSceneInitData next, loading;
+    ISSceneInitDataInit(&next, "Data/UI/", "Next.xui", nullptr, nullptr, 0, -1, -1);
+    ISSceneInitDataInit(&loading, "Data/UI/", "Loading.xui", nullptr, nullptr, 0, -1, -1);
+    ASSERT_LE(0, ISCore_LoadLoadingPage(layer, &next, &loading));
+    ISAutoNavigateScene* page = IStage::ISObjectCast<ISAutoNavigateScene>(ISCore_CurrentScene(layer));
+    ASSERT_NE(nullptr, page);
+    ASSERT_NE(nullptr, page->m_hSlider);
+    // An enabled slider shows real progress and is then disabled, so it cannot be dragged.
+    EXPECT_EQ(1, page->m_bRealProgress);
+    EXPECT_EQ(0, XuiControlIsEnabled(page->m_hSlider));
+    // Arrival: the steps start with the navigation's end.
+    if (page->m_nStatus == ISAutoNavigateScene::Status_Idle) {
+        _XUIOBJ* from = nullptr;
+        XuiSendMessageData(XuiGetOuter(page->m_hObj), XM_NAVIGATE_END, &from, sizeof(from));
+    }
+    ASSERT_EQ(ISAutoNavigateScene::Status_Start, page->m_nStatus);
+
+    std::vector<int> statuses;
+    for (int frame = 0; frame < 20 && page->m_nStatus != ISAutoNavigateScene::Status_Idle; ++frame) {
+        XUIMessageRender data;
+        XUIMessage message;
+        XuiMessageRender(&message, &data, nullptr, 0xFFFFFFFFu, 0);
+        XuiSendMessage(XuiGetOuter(page->m_hObj), &message);
+        statuses.push_back(page->m_nStatus);
+    }
+    // No texture queued: the first texture step ends the loading.
+    const std::vector<int> expected = {2, 3, 4, 5, 6, 7, 0};
+    EXPECT_EQ(expected, statuses);
+    EXPECT_NE(nullptr, page->m_Creation.hScene);
+}
+
+}  // namespace
