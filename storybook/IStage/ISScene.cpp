@@ -524,7 +524,8 @@ XUIRESULT ISScene::OnKeyDown(XUIMessageInput* key, int32_t& handled)
     }
     if (XuiControlIsEnabled(start) && XuiElementIsVisible(start)) {
         ISSnd_PlaySequenceUI("UI_HUD_Icon_TurnPageArrowRight_TurnPageArrowRight", 0, 0);
-        XuiSendPress(start, key->dwUserIndex);
+        XUIMessagePress press = {0, key->dwUserIndex & 0xFFu, 0};
+        XuiSendMessageData(start, XM_PRESS, &press, sizeof(press));
     }
     return XUI_S_OK;
 }
@@ -580,7 +581,7 @@ XUIRESULT ISScene::OnMouseDown(XUIMessageMouse* mouse, int32_t&)
     TransformMouse(mouse);
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
     if (XuiControlIsEnabled(outer))
-        XuiSendPress(outer, XuiGetMouseUser());
+        XuiSendPress(outer, XM_PRESS);
     return XUI_S_OK;
 }
 
@@ -609,7 +610,8 @@ XUIRESULT ISScene::OnPress(XUIMessagePress* press, int32_t& handled)
     handled = 1;
     // Through the outermost part, so the most derived scene class sees it.
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
-    XUINotify notify = {XN_PRESS, outer, press ? (press->dwUser & 0xFFu) : 0u, nullptr};
+    uint8_t user = press ? static_cast<uint8_t>(press->dwUser) : 0;
+    XUINotify notify = {XN_PRESS, outer, 1, &user};
     XuiSendMessageData(outer, XM_NOTIFY, &notify, sizeof(notify));
     return XUI_S_OK;
 }
