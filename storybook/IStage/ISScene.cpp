@@ -405,7 +405,7 @@ XUIRESULT IStage::ISLoadSceneSkins(_XUIOBJ* scene, const XuiSceneInitData& init,
     return hr;
 }
 
-void IStage::ISFreeSceneSkins(_XUIOBJ* scene)
+const char* IStage::ISSceneVisualPrefix(_XUIOBJ* scene)
 {
     XUIMessageGetSetVisualPrefix answer = {nullptr};
     XUIMessage message;
@@ -413,9 +413,15 @@ void IStage::ISFreeSceneSkins(_XUIOBJ* scene)
     message.cbData = sizeof(answer);
     message.pvData = &answer;
     XuiBubbleMessage(XuiGetOuter(scene), &message);
-    if (!answer.szPrefix)
+    return answer.szPrefix;
+}
+
+void IStage::ISFreeSceneSkins(_XUIOBJ* scene)
+{
+    const char* answer = ISSceneVisualPrefix(scene);
+    if (!answer)
         return;
-    const std::string prefix = answer.szPrefix;
+    const std::string prefix = answer;
     XuiFreeVisuals(prefix.c_str());
     XuiFreeVisuals((prefix + "skin2").c_str());
 }

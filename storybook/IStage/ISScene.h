@@ -108,6 +108,9 @@ class CollisionData;
 // of the last load, 0 when no name is given.
 XUIRESULT ISLoadSceneSkins(_XUIOBJ* scene, const XuiSceneInitData& init, std::string& skin,
                            std::string& defaultSkin);
+// The visual prefix the scene (or the nearest part above it) answers; null
+// when none.
+const char* ISSceneVisualPrefix(_XUIOBJ* scene);
 // Frees the visuals loaded by ISLoadSceneSkins under the scene's prefix.
 void ISFreeSceneSkins(_XUIOBJ* scene);
 
