@@ -17,6 +17,7 @@
 #include "IStage/ISMarksman.h"
 #include "IStage/ISMessageBox.h"
 #include "IStage/ISObjectCast.h"
+#include "IStage/ISScene.h"
 #include "IStage/ISShakeAndDrag.h"
 #include "IStage/ISStageContext.h"
 #include "IStage/IStageModule.h"
@@ -103,15 +104,10 @@ const char* BookPrefixFor(const char* visual)
     _XUIOBJ* spread = ISCore_GetSpread();
     if (!spread)
         return nullptr;
-    XUIMessageGetSetVisualPrefix answer = {nullptr};
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_VISUAL_PREFIX);
-    message.cbData = sizeof(answer);
-    message.pvData = &answer;
-    XuiBubbleMessage(XuiGetOuter(spread), &message);
-    if (!answer.szPrefix || XUI_FAILED(XuiVisualFind(visual, answer.szPrefix, nullptr, nullptr)))
+    const char* prefix = IStage::ISSceneVisualPrefix(spread);
+    if (!prefix || XUI_FAILED(XuiVisualFind(visual, prefix, nullptr, nullptr)))
         return nullptr;
-    return answer.szPrefix;
+    return prefix;
 }
 
 // Loads the skin file under a fresh automatic prefix and opens the activity

@@ -33,6 +33,8 @@ enum : uint32_t {
     XM_IS_SPREAD_ANIM_STATE_CHANGED = 0x8000077,
     // A mini-game state request from its HUD; data: one int state code.
     XM_IS_MINI_GAME_STATE = 0x8000078,
+    // Asks the page scene for its collision data; data: ISMGetCollisionData.
+    XM_IS_GET_COLLISION_DATA = 0x8000079,
 };
 
 // The answer to XM_IS_GET_CAMERA_MATRICES: the camera's view and projection

@@ -1,22 +1,40 @@
 #include "IStage/ISScene.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "BaseFramework/AppGameManager.h"
 #include "GERender/RHI.h"
 #include "GEBase/Math/tMatrix.h"
 #include "GEBase/Math/ttyper.h"
 #include "GEBase/trace.h"
+#include "IStage/ISActiveText.h"
+#include "IStage/ISButton.h"
 #include "IStage/ISCamera.h"
+#include "IStage/ISCollisionData.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISEvent.h"
+#include "IStage/ISMiniGameScene.h"
+#include "IStage/ISObjectCast.h"
+#include "IStage/ISRootPopupScene.h"
+#include "IStage/ISSndSequencer.h"
+#include "IStage/ISSound.h"
+#include "IStage/ISTouchAnimation.h"
+#include "Tomora/QzEngine.h"
 #include "IStage/ISCastTo.h"
 #include "IStage/ISMessageIds.h"
 #include "IStage/IStageModule.h"
 #include "xui/Class/XuiCanvasClass.h"
+#include "xui/Class/XuiButtonClass.h"
 #include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiDragableItemClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiGroupClass.h"
 #include "xui/Class/XuiRadioGroupClass.h"
 #include "xui/Class/XuiSceneClass.h"
+#include "xui/Class/XuiVisualClass.h"
+#include "xui/Core/XuiModule.h"
+#include "xui/Core/XuiTimeline.h"
 #include "xui/Core/XuiFocus.h"
 #include "xui/Core/XuiObject.h"
 #include "xui/Core/XuiRender.h"
@@ -319,4 +337,320 @@ _XUIOBJ* Xui::XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& po
     int32_t wants = 0;
     XUIRESULT hr = XuiSendMessageData(outer, XM_WANT_FOCUS, &wants, sizeof(wants));
     return XUI_SUCCEEDED(hr) && wants ? outer : nullptr;
+}
+
+// ---- The page scene --------------------------------------------------------
+
+using IStage::ISScene;
+
+std::string IStage::ISGetAbsIdPath(_XUIOBJ* element)
+{
+    std::string path;
+    for (_XUIOBJ* current = element ? XuiGetOuter(element) : nullptr; current;) {
+        if (XuiIsInstanceOf(current, ISSceneBase::s_hClass) ||
+            (IStage::ISMiniGameScene::s_hClass && XuiIsInstanceOf(current, IStage::ISMiniGameScene::s_hClass)))
+            break;
+        const char* id = XuiObjectId(current);
+        path = path.empty() ? std::string(id ? id : "") : std::string(id ? id : "") + "/" + path;
+        _XUIOBJ* parent = nullptr;
+        if (XUI_FAILED(XuiElementGetParent(current, &parent)) || !parent)
+            break;
+        current = XuiGetOuter(parent);
+    }
+    return path;
+}
+
+namespace {
+
+void PushSceneEvent(int type, _XUIOBJ* sender, _XUIOBJ* receiver)
+{
+    ISEvent event;
+    event.mType = type;
+    event.mSender = sender;
+    event.mReceiver = receiver;
+    ISEQueue_Push(&event);
+}
+
+// Loads one skin file under the prefix; a failure is traced. The load's
+// result.
+XUIRESULT LoadSkin(const std::string& file, const std::string& prefix)
+{
+    const XUIRESULT hr = XuiLoadVisualFromText(file.c_str(), prefix.c_str());
+    if (XUI_FAILED(hr)) {
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        trace("IStage/ISScene.cpp", __LINE__, false, false, false, "XuiLoadVisualFromText failed : %s\n",
+              file.c_str());
+    }
+    return hr;
+}
+
+}  // namespace
+
+XUIRESULT IStage::ISLoadSceneSkins(_XUIOBJ* scene, const XuiSceneInitData& init, std::string& skin,
+                                   std::string& defaultSkin)
+{
+    const std::string prefix = XuiGenAutoVisualPrefix();
+    if (init.szSkin)
+        skin = init.szSkin;
+    if (init.szDefaultSkin)
+        defaultSkin = init.szDefaultSkin;
+    XUIRESULT hr = XUI_S_OK;
+    if (init.szSkin) {
+        hr = LoadSkin(skin, prefix);
+        XUIMessageGetSetVisualPrefix set = {prefix.c_str()};
+        XuiSendMessageData(XuiGetOuter(scene), XM_SET_VISUAL_PREFIX, &set, sizeof(set));
+    }
+    if (init.szDefaultSkin)
+        hr = LoadSkin(defaultSkin, prefix + "skin2");
+    return hr;
+}
+
+const char* IStage::ISSceneVisualPrefix(_XUIOBJ* scene)
+{
+    XUIMessageGetSetVisualPrefix answer = {nullptr};
+    XUIMessage message;
+    XuiMessage(&message, XM_GET_VISUAL_PREFIX);
+    message.cbData = sizeof(answer);
+    message.pvData = &answer;
+    XuiBubbleMessage(XuiGetOuter(scene), &message);
+    return answer.szPrefix;
+}
+
+void IStage::ISFreeSceneSkins(_XUIOBJ* scene)
+{
+    const char* answer = ISSceneVisualPrefix(scene);
+    if (!answer)
+        return;
+    const std::string prefix = answer;
+    XuiFreeVisuals(prefix.c_str());
+    XuiFreeVisuals((prefix + "skin2").c_str());
+}
+
+XUIRESULT ISScene::OnCreate()
+{
+    m_hObj->renderDelegate.Bind<ISScene, &ISScene::OnRender>(this);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnRender(XUIMessageRender* render, int32_t& handled)
+{
+    handled = 1;
+    // The page being loaded stays hidden until its loading has finished.
+    if (Tomora::QzEngine::instance().getCurrentStateId() == Tomora::ESS_Loading)
+        return XUI_S_OK;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    XUIMessageRender data;
+    XUIMessage message;
+    XuiMessageRender(&message, &data, render ? render->hDC : nullptr, 0xFFFFFFFFu,
+                     element ? element->m_BlendMode : 0);
+    return XuiInvokeRender(m_hObj->hBase, &message);
+}
+
+void ISScene::ReleaseCollisionData()
+{
+    for (IStage::CollisionData* data : m_CollisionData)
+        IStage::ISCollisionData::DestroyInstanceData(data);
+    m_CollisionData.clear();
+}
+
+XUIRESULT ISScene::OnDestroy()
+{
+    // No event of the closing page may reach the next one.
+    ISEQueue_Clear();
+    ReleaseCollisionData();
+    if (!m_Skin.empty())
+        IStage::ISFreeSceneSkins(m_hObj);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnNotifyPress(_XUIOBJ* source, int32_t& handled)
+{
+    handled = 1;
+    if (source && ISObjectCast<IStage::ISTouchAnimation>(source)) {
+        const char* id = XuiObjectId(source);
+        if (ISCore_IsMiniGameRunning() && id && std::strcmp(id, "T_Start") == 0)
+            ISSnd_PlaySequenceUI("UI_HUD_PageTurn", 0, 0);
+        PushSceneEvent(Event_AnimTouch, source, nullptr);
+    } else if (source && ISObjectCast<IStage::ISActiveText>(source)) {
+        PushSceneEvent(Event_TextTouch, source, nullptr);
+    } else if (source && ISObjectCast<IStage::ISButton>(source)) {
+        // Buttons act on their own.
+    } else if (source && XuiGetOuter(source) != XuiGetOuter(m_hObj)) {
+        handled = 0;
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        trace("IStage/ISScene.cpp", __LINE__, false, false, false, "current pressed: %s", XuiObjectId(source));
+        PushSceneEvent(Event_NotifyPress, source, nullptr);
+    }
+    ISUI_DisableUserInteractUICheck(1);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnNotifyPressRelease(_XUIOBJ*, int32_t& handled)
+{
+    handled = 1;
+    PushSceneEvent(Event_NotifyPressRelease, XuiGetOuter(m_hObj), nullptr);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled)
+{
+    handled = 1;
+    return XuiSendMessageData(m_hObj->hBase, XM_TIMELINE_END, &hObj, sizeof(hObj));
+}
+
+XUIRESULT ISScene::OnInit(XUIMessageInit* init, int32_t& handled)
+{
+    handled = 1;
+    const XuiSceneInitData* data = init ? static_cast<const XuiSceneInitData*>(init->pvInitData) : nullptr;
+    return data ? IStage::ISLoadSceneSkins(m_hObj, *data, m_Skin, m_DefaultSkin) : XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnTransitionStart(XUIMessageTransition* transition, int32_t&)
+{
+    if (transition && (transition->nKind == 2 || transition->nKind == 4))
+        ISSnd_TerminateAll();
+    ISUI_UserInteractUICheck();
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnKeyDown(XUIMessageInput* key, int32_t& handled)
+{
+    handled = 1;
+    XuiHandOutInputKeyMessage(m_hObj, key, 1);
+    if (!key || key->dwKeyCode != 1 || !ISCore_IsMiniGameRunning() || ISCore_IsPopupPageVisible())
+        return XUI_S_OK;
+    // The start key of the mini-game intro and outro scenes presses their
+    // start button.
+    _XUIOBJ* start = ISCore_FindFirstOfObject("T_Start", XuiGetOuter(m_hObj), IStage::ISTouchAnimation::s_hClass);
+    if (!start) {
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        trace("IStage/ISScene.cpp", __LINE__, false, false, false,
+              "Start Button \"T_Start\" not found in intro or outro scene!");
+        return XUI_S_OK;
+    }
+    if (XuiControlIsEnabled(start) && XuiElementIsVisible(start)) {
+        ISSnd_PlaySequenceUI("UI_HUD_Icon_TurnPageArrowRight_TurnPageArrowRight", 0, 0);
+        XUIMessagePress press = {0, key->dwUserIndex & 0xFFu, 0};
+        XuiSendMessageData(start, XM_PRESS, &press, sizeof(press));
+    }
+    return XUI_S_OK;
+}
+
+void ISScene::InitCollisionData()
+{
+    ReleaseCollisionData();
+    // Depth first, each element before its children.
+    std::vector<XuiElement*> pending;
+    if (XuiElement* root = XuiElementFromHandle(m_hObj)) {
+        for (XuiElement* child = root->m_pLastChild; child; child = child->m_pPrev)
+            pending.push_back(child);
+    }
+    while (!pending.empty()) {
+        XuiElement* element = pending.back();
+        pending.pop_back();
+        if (IStage::ISCollisionData* collision = ISObjectCast<IStage::ISCollisionData>(element->m_hObj)) {
+            if (IStage::CollisionData* data = collision->CreateInstanceData())
+                m_CollisionData.push_back(data);
+        }
+        for (XuiElement* child = element->m_pLastChild; child; child = child->m_pPrev)
+            pending.push_back(child);
+    }
+    m_CollisionData.shrink_to_fit();
+}
+
+XUIRESULT ISScene::OnInitResources(XUIMessage* message, int32_t& handled)
+{
+    handled = 1;
+    XUIRESULT hr = XUI_S_OK;
+    if (message) {
+        XUIMessage forward = *message;
+        forward.bHandled = 0;
+        hr = XuiSendMessage(m_hObj->hBase, &forward);
+    }
+    InitCollisionData();
+    return hr;
+}
+
+void ISScene::TransformMouse(XUIMessageMouse* mouse)
+{
+    if (!mouse)
+        return;
+    const tMath::tVector<float, 2> in(mouse->x, mouse->y);
+    tMath::tVector<float, 2> out = in;
+    XuiTransformMousePosition_ISSceneBase(m_hObj, in, out);
+    mouse->x = out.x;
+    mouse->y = out.y;
+}
+
+XUIRESULT ISScene::OnMouseDown(XUIMessageMouse* mouse, int32_t&)
+{
+    TransformMouse(mouse);
+    _XUIOBJ* outer = XuiGetOuter(m_hObj);
+    if (XuiControlIsEnabled(outer))
+        XuiSendPress(outer, XM_PRESS);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnMouseUp(XUIMessageMouse* mouse, int32_t&)
+{
+    TransformMouse(mouse);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnMouseMove(XUIMessageMouse* mouse, int32_t&)
+{
+    TransformMouse(mouse);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnDragDrop(XUIMessageDragDrop* drop, int32_t& handled)
+{
+    handled = 1;
+    if (drop)
+        PushSceneEvent(Event_DragDrop, drop->hItem, drop->hContainer);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnPress(XUIMessagePress* press, int32_t& handled)
+{
+    handled = 1;
+    // Through the outermost part, so the most derived scene class sees it.
+    _XUIOBJ* outer = XuiGetOuter(m_hObj);
+    uint8_t user = press ? static_cast<uint8_t>(press->dwUser) : 0;
+    XUINotify notify = {XN_PRESS, outer, 1, &user};
+    XuiSendMessageData(outer, XM_NOTIFY, &notify, sizeof(notify));
+    return XUI_S_OK;
+}
+
+XUIRESULT ISScene::OnOtherMessage(XUIMessage* message)
+{
+    switch (message->dwMessage) {
+    case XM_IS_SCENE_GOTO: {
+        const char* name = static_cast<const char*>(message->pvData);
+        XUITimeline* timeline = nullptr;
+        if (!name || XUI_FAILED(XuiElementGetTimeline(m_hObj, &timeline)) || !timeline)
+            return XUI_S_OK;
+        if (const XUINamedFrame* frame = XUITimeline_FindNamedFrame(timeline, name)) {
+            XUITimeline_Play(timeline, frame->nFrame, frame->nFrame, -1, 0, 1);
+            message->bHandled = 1;
+        }
+        return XUI_S_OK;
+    }
+    case XM_IS_SOUND_STATE_CHANGED:
+    case XM_IS_MEDIA_TEXT_STATE_CHANGED:
+        // Sound and story-text notifications stop at the page.
+        message->bHandled = 1;
+        return XUI_S_OK;
+    case XM_IS_GET_COLLISION_DATA: {
+        message->bHandled = 1;
+        ISMGetCollisionData* record = static_cast<ISMGetCollisionData*>(message->pvData);
+        if (!record)
+            return XUI_E_POINTER;
+        record->ppData = m_CollisionData.empty() ? nullptr : m_CollisionData.data();
+        record->nCount = static_cast<uint32_t>(m_CollisionData.size());
+        return XUI_S_OK;
+    }
+    default:
+        return XUI_S_OK;
+    }
 }

@@ -2,6 +2,9 @@
 // routes pointer input into them with the picking and position mapping here,
 // which take the cameras of the camera scenes on the way into account.
 #pragma once
+#include <string>
+#include <vector>
+
 
 #include "GEBase/Math/tVector.h"
 #include "xui/Core/XuiObjectImplBase.h"
@@ -29,6 +32,21 @@ _XUIOBJ* XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& positio
 }  // namespace Xui
 
 struct ISMGetCameraMatrices;
+struct XuiSceneInitData;
+struct XUIMessageDragDrop;
+struct XUIMessagePress;
+struct XUIMessageInput;
+
+namespace IStage {
+class CollisionData;
+}
+
+// Data of XM_IS_GET_COLLISION_DATA: the page scene's collision data, null and
+// 0 when it has none.
+struct ISMGetCollisionData {
+    IStage::CollisionData** ppData;
+    uint32_t nCount;
+};
 
 // Data of the timeline notification (XM_NOTIFY, XN_TIMELINE_STATE_CHANGED).
 struct ISTimelineStateChanged {
@@ -82,11 +100,63 @@ private:
     XUIRESULT RenderBase(XUIMessageRender* render, const float rect[4], const float* cullMatrix);
 };
 
-// "ISScene": the page scene.
+class CollisionData;
+
+// Loads the init record's skin under a fresh visual prefix (and tells the
+// scene that prefix) and its default skin under the prefix + "skin2"; the
+// names are copied into skin and defaultSkin. Failures are traced. The result
+// of the last load, 0 when no name is given.
+XUIRESULT ISLoadSceneSkins(_XUIOBJ* scene, const XuiSceneInitData& init, std::string& skin,
+                           std::string& defaultSkin);
+// The visual prefix the scene (or the nearest part above it) answers; null
+// when none.
+const char* ISSceneVisualPrefix(_XUIOBJ* scene);
+// Frees the visuals loaded by ISLoadSceneSkins under the scene's prefix.
+void ISFreeSceneSkins(_XUIOBJ* scene);
+
+// The element's ids from below its scene (an "ISBaseScene" or
+// "ISMiniGameScene") down to the element, joined with "/"; an element
+// directly under the scene gives its own id. Empty for null.
+std::string ISGetAbsIdPath(_XUIOBJ* element);
+
+// "ISScene": the page scene. It loads the skins of its init record, gathers
+// the collision data of its subtree for the draggable controls, maps pointer
+// positions through its camera and turns presses, releases and drops into
+// script events.
 class ISScene : public XuiObjectImplBase<ISScene> {
 public:
     static constexpr const char* kClassName = "ISScene";
     static constexpr const char* kBaseClassName = "ISBaseScene";
+
+    XUIRESULT OnCreate();
+    XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
+    XUIRESULT OnDestroy();
+    XUIRESULT OnNotifyPress(_XUIOBJ* source, int32_t& handled);
+    XUIRESULT OnNotifyPressRelease(_XUIOBJ* source, int32_t& handled);
+    XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
+    XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);
+    XUIRESULT OnTransitionStart(XUIMessageTransition* transition, int32_t& handled);
+    XUIRESULT OnKeyDown(XUIMessageInput* key, int32_t& handled);
+    XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
+    XUIRESULT OnMouseDown(XUIMessageMouse* mouse, int32_t& handled);
+    XUIRESULT OnMouseUp(XUIMessageMouse* mouse, int32_t& handled);
+    XUIRESULT OnMouseMove(XUIMessageMouse* mouse, int32_t& handled);
+    XUIRESULT OnDragDrop(XUIMessageDragDrop* drop, int32_t& handled);
+    XUIRESULT OnPress(XUIMessagePress* press, int32_t& handled);
+    XUIRESULT OnOtherMessage(XUIMessage* message);
+
+    // Releases the collision data and gathers it again from the subtree,
+    // each element before its children.
+    void InitCollisionData();
+
+    std::string m_Skin;
+    std::string m_DefaultSkin;
+    std::vector<CollisionData*> m_CollisionData;
+
+private:
+    void ReleaseCollisionData();
+    // Maps the pointer position in place through the scene's camera.
+    void TransformMouse(XUIMessageMouse* mouse);
 };
 
 }  // namespace IStage

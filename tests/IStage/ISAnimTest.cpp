@@ -3,6 +3,7 @@
 #include "CameraSceneTestSupport.h"
 #include "IStage/ISAnim.h"
 #include "IStage/ISCore.h"
+#include "IStage/ISEvent.h"
 #include "IStage/ISTouchAnimation.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Core/XuiAlloc.h"
@@ -34,6 +35,16 @@ protected:
         EXPECT_EQ(XUI_S_OK, XuiElementSetTimeline(scene, tl));
         tl->nAnimLength = 120;
         return tl;
+    }
+
+    // Gives the control a visual (owned by the control) whose timeline has
+    // the named frames.
+    static void GiveVisual(_XUIOBJ* control, std::vector<XUINamedFrame> named)
+    {
+        _XUIOBJ* visual = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiCreateObject("XuiVisual", &visual));
+        Xui::XuiControlFromHandle(control)->m_hVisual = visual;
+        AddTimeline(visual, std::move(named));
     }
 };
 
@@ -70,16 +81,19 @@ TEST_F(ISAnimTest, AVisualNameBeforeTheAnimationSwitchesTheVisual)
     _XUIOBJ* animation = Make("ISTouchAnimation", 0, 0, 20, 20);
     EXPECT_STREQ("Normal", ISAnim_GetCurrentPlayingAnimationName(animation));
     int id = -1;
-    EXPECT_EQ(1, ISAnim_Play(animation, "<Happy>Jump", nullptr, 0, 0, &id));
+    // No visual of that name is loaded: the visual is switched, nothing plays.
+    EXPECT_EQ(0, ISAnim_Play(animation, "<Happy>Jump", nullptr, 0, 0, &id));
     EXPECT_EQ("Happy", Xui::XuiControlFromHandle(animation)->m_Visual);
+    EXPECT_STREQ("Normal", ISAnim_GetCurrentPlayingAnimationName(animation));
+    EXPECT_EQ(-1, id);
+
+    // Without ">" the whole name is the animation.
+    GiveVisual(animation, {{"Normal", 0, 0, -1}, {"EndNormal", 5, 0, -1}, {"Jump", 10, 0, -1}, {"EndJump", 20, 0, -1}});
+    EXPECT_EQ(0, ISAnim_Play(animation, "<Happy", nullptr, 0, 0, nullptr));
+    EXPECT_EQ(1, ISAnim_Play(animation, "Jump", nullptr, 0, 0, &id));
     EXPECT_STREQ("Jump", ISAnim_GetCurrentPlayingAnimationName(animation));
     EXPECT_EQ(id, ISAnim_GetInstId(animation));
     EXPECT_GE(id, 1);
-
-    // Without ">" the whole name is the animation.
-    EXPECT_EQ(1, ISAnim_Play(animation, "<Happy", nullptr, 0, 0, nullptr));
-    EXPECT_STREQ("<Happy", ISAnim_GetCurrentPlayingAnimationName(animation));
-    EXPECT_EQ("Happy", Xui::XuiControlFromHandle(animation)->m_Visual);
     // "Normal" goes back to idle.
     EXPECT_EQ(0, ISAnim_Play(animation, "Normal", nullptr, 0, 0, nullptr));
     EXPECT_EQ(0, ISAnim_IsPlaying(animation, -1));
@@ -88,6 +102,7 @@ TEST_F(ISAnimTest, AVisualNameBeforeTheAnimationSwitchesTheVisual)
 TEST_F(ISAnimTest, StopAndQueriesHonourTheInstanceId)
 {
     _XUIOBJ* animation = Make("ISTouchAnimation", 0, 0, 20, 20);
+    GiveVisual(animation, {{"Normal", 0, 0, -1}, {"EndNormal", 5, 0, -1}, {"Jump", 10, 0, -1}, {"EndJump", 20, 0, -1}});
     int id = -1;
     ASSERT_EQ(1, ISAnim_Play(animation, "Jump", "EndJump", 1, 1, &id));
     EXPECT_EQ(1, ISAnim_IsPlaying(animation, id));
@@ -218,6 +233,128 @@ TEST(ISCoreResourceId, TheIdFitsTheBufferOrIsRefused)
     std::vector<char> exact(id.size() + 1, 'x');
     EXPECT_EQ(length, ISCore_GetCurrentResourceId(exact.data(), exact.size()));
     EXPECT_EQ(id, exact.data());
+}
+
+}  // namespace
+
+namespace {
+
+class TouchAnimationTest : public ISAnimTest {
+protected:
+    void SetUp() override
+    {
+        ISAnimTest::SetUp();
+        ISEQueue_Clear();
+        mScene = Make("ISScene", 0, 0, 480, 272);
+        mBall = Make("ISTouchAnimation", 10, 10, 40, 40, mScene);
+        GiveVisual(mBall, {{"Normal", 0, 0, -1}, {"EndNormal", 5, 0, -1}, {"Jump", 10, 0, -1}, {"EndJump", 20, 0, -1}});
+        mAnimation = ISCastTo<IStage::ISTouchAnimation>(mBall);
+        ASSERT_NE(nullptr, mAnimation);
+    }
+    void TearDown() override
+    {
+        ISEQueue_Clear();
+        ISAnimTest::TearDown();
+    }
+
+    // Event types queued since the last call, with the ball as sender.
+    std::vector<int> BallEvents()
+    {
+        std::vector<int> types;
+        while (ISEvent* top = ISEQueue_GetTop()) {
+            if (top->getSender() == mBall)
+                types.push_back(top->getType());
+            ISEQueue_Pop();
+        }
+        return types;
+    }
+
+    void Mouse(uint32_t id)
+    {
+        XUIMessageMouse mouse = {};
+        mouse.x = 20.0f;
+        mouse.y = 20.0f;
+        XuiSendMessageData(mBall, id, &mouse, sizeof(mouse));
+    }
+
+    _XUIOBJ* mScene = nullptr;
+    _XUIOBJ* mBall = nullptr;
+    IStage::ISTouchAnimation* mAnimation = nullptr;
+};
+
+TEST_F(TouchAnimationTest, PressReachesThePageUnlessAnAnimationPlays)
+{
+    Mouse(XM_MOUSE_DOWN);
+    Mouse(XM_MOUSE_UP);
+    EXPECT_EQ((std::vector<int>{Event_AnimTouch, Event_NotifyPressRelease}), BallEvents());
+
+    for (int overClick : {0, 1}) {
+        mAnimation->m_bEnableOverClick = overClick;
+        ASSERT_EQ(1, mAnimation->PlayAnimation("Jump", "EndJump", 0, 0, nullptr));
+        Mouse(XM_MOUSE_DOWN);
+        Mouse(XM_MOUSE_UP);
+        EXPECT_EQ(std::vector<int>{Event_NotifyPressRelease}, BallEvents()) << overClick;
+    }
+}
+
+TEST_F(TouchAnimationTest, ConnectedPressSignalTakesThePress)
+{
+    int presses = 0;
+    mAnimation->m_SigPress.connect([&presses] { ++presses; });
+    Mouse(XM_MOUSE_DOWN);
+    EXPECT_EQ(1, presses);
+    EXPECT_TRUE(BallEvents().empty());
+    // Init resources disconnects it.
+    XuiSendMessageData(mBall, XM_INIT_RESOURCES, nullptr, 0);
+    Mouse(XM_MOUSE_DOWN);
+    EXPECT_EQ(1, presses);
+    EXPECT_EQ(std::vector<int>{Event_AnimTouch}, BallEvents());
+}
+
+TEST_F(TouchAnimationTest, TimelineEndLeavesThePlayOnlyWithEndNotify)
+{
+    _XUIOBJ* ball = mBall;
+    ASSERT_EQ(1, mAnimation->PlayAnimation("Jump", nullptr, 0, 0, nullptr));
+    XuiSendMessageData(mBall, XM_TIMELINE_END, &ball, sizeof(ball));
+    EXPECT_EQ(IStage::ISTouchAnimation::State_Playing, mAnimation->m_nAnimState);
+
+    ASSERT_EQ(1, mAnimation->PlayAnimation("Jump", nullptr, 1, 1, nullptr));
+    XuiSendMessageData(mBall, XM_TIMELINE_END, &ball, sizeof(ball));
+    EXPECT_EQ(IStage::ISTouchAnimation::State_Idle, mAnimation->m_nAnimState);
+    EXPECT_EQ(-1, mAnimation->m_nAnimInst);
+}
+
+TEST_F(TouchAnimationTest, MissingNamesPlayNothing)
+{
+    EXPECT_EQ(0, mAnimation->PlayAnimation("Normal", nullptr, 0, 0, nullptr));
+    EXPECT_EQ(0, mAnimation->PlayAnimation("Fly", nullptr, 0, 0, nullptr));
+    EXPECT_EQ(IStage::ISTouchAnimation::State_Idle, mAnimation->m_nAnimState);
+    // An end frame that is missing plays to the timeline's end.
+    EXPECT_EQ(1, mAnimation->PlayAnimation("Jump", "EndFly", 0, 0, nullptr));
+    _XUIOBJ* bare = Make("ISTouchAnimation", 0, 0, 10, 10, mScene);
+    EXPECT_EQ(0, ISCastTo<IStage::ISTouchAnimation>(bare)->PlayAnimation("Jump", nullptr, 0, 0, nullptr));
+}
+
+TEST_F(TouchAnimationTest, IdleIntervalGivenTheWrongWayRoundIsOrdered)
+{
+    mAnimation->m_nRandomIntervalBegin = 3000;
+    mAnimation->m_nRandomIntervalEnd = 1000;
+    for (int i = 0; i < 50; ++i) {
+        mAnimation->ResetIdleTime();
+        EXPECT_GE(mAnimation->m_nIdleCountdown, 1000);
+        EXPECT_LE(mAnimation->m_nIdleCountdown, 3000);
+    }
+}
+
+TEST(ISShuffleIndices, KeepsEveryIndexOnce)
+{
+    int indices[5] = {0, 1, 2, 3, 4};
+    for (int round = 0; round < 20; ++round) {
+        IStage::ISShuffleIndices(indices, 5);
+        std::vector<int> sorted(indices, indices + 5);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), sorted);
+    }
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ TEST_F(ISMiniGame, AnXui2GameGetsItsSceneBehindTheLoadingPage)
     IStage::ISAutoNavigateScene* loading = LoadingPage(IStage::NavID_MiniGame);
     ASSERT_NE(nullptr, loading);
     EXPECT_EQ(g_scene.receiver, loading->m_hNextScene);
-    EXPECT_NE(0, loading->m_bPending);
+    // Its next scene is pending, or its loading steps have begun once it arrived.
+    EXPECT_TRUE(loading->m_bPending || loading->m_nStatus != IStage::ISAutoNavigateScene::Status_Idle);
 }
 
 TEST_F(ISMiniGame, Xui2BasePaths)
@@ -291,7 +292,8 @@ TEST_F(ISMiniGame, AFailedGameSceneBringsTheSpreadBack)
     // through the loading page.
     IStage::ISAutoNavigateScene* loading = LoadingPage(IStage::NavID_Book);
     ASSERT_NE(nullptr, loading);
-    EXPECT_NE(0, loading->m_bPending);
+    // Its next scene is pending, or its loading steps have begun once it arrived.
+    EXPECT_TRUE(loading->m_bPending || loading->m_nStatus != IStage::ISAutoNavigateScene::Status_Idle);
 
     // A record that names no scene file never makes a scene.
     ISSceneInitData none;
