@@ -85,6 +85,15 @@ protected:
         std::remove((std::string(kFolder) + "/CameraScene.xub").c_str());
     }
 
+    // The scratch folder goes with the test, so a run from the source tree
+    // leaves nothing there.
+    void TearDown() override
+    {
+        stagetest::CameraSceneTest::TearDown();
+        if (std::system((std::string("rm -rf ") + kFolder).c_str()) != 0)
+            ADD_FAILURE() << "cannot remove " << kFolder;
+    }
+
     // Clears the screen, renders the scene as the stage module does and reads
     // the screen back.
     std::vector<gltest::Rgba> Draw(_XUIOBJ* scene)
