@@ -28,15 +28,22 @@ const Rgb kPanel = {40, 48, 120};
 const Rgb kTitle = {255, 255, 255};
 const Rgb kMessage = {0xc8, 0xd0, 0xff};
 
-// Pixels of the colour inside the rectangle.
-int Count(const hostrun::Image& image, int left, int top, int right, int bottom, const Rgb& colour)
+// Pixels inside the rectangle that the test accepts.
+template <class Test>
+int CountWhere(int left, int top, int right, int bottom, Test test)
 {
     int count = 0;
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x)
-            count += Near(image, x, y, colour) ? 1 : 0;
+            count += test(x, y) ? 1 : 0;
     }
     return count;
+}
+
+// Pixels of the colour inside the rectangle.
+int Count(const hostrun::Image& image, int left, int top, int right, int bottom, const Rgb& colour)
+{
+    return CountWhere(left, top, right, bottom, [&](int x, int y) { return Near(image, x, y, colour); });
 }
 
 class StageAcceptanceRun : public acceptance::AcceptanceRunTest {
@@ -120,14 +127,10 @@ int SampleSpreadZeroNames()
 // the button's face (green above 190 where the face has 160).
 int GlowLit(const hostrun::Image& image, int left, int top, int right, int bottom)
 {
-    int count = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            const unsigned char* px = image.at(x, y);
-            count += px[0] >= 220 && px[1] >= 190 && px[2] < 140 ? 1 : 0;
-        }
-    }
-    return count;
+    return CountWhere(left, top, right, bottom, [&](int x, int y) {
+        const unsigned char* px = image.at(x, y);
+        return px[0] >= 220 && px[1] >= 190 && px[2] < 140;
+    });
 }
 
 TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
