@@ -10,6 +10,22 @@
 
 namespace IStage {
 
+bool ISMediaText::m_bCanEdit = false;
+
+void ISMediaText::ReflushContent(const StoryText&) {}
+
+void ISMediaText::ReflushContent(const std::string&) {}
+
+void ISMediaText::ReflushHighlight(const std::vector<int>& times)
+{
+    m_HighlightTimes = times;
+}
+
+void ISMediaText::ReflushHighlight(const std::string&)
+{
+    m_HighlightTimes.clear();
+}
+
 int ISMediaText::PlayStoryText()
 {
     return 0;

@@ -3,6 +3,11 @@
 #pragma once
 #include "xui/Core/XuiObjectImplBase.h"
 
+#include <string>
+#include <vector>
+
+class StoryText;
+
 namespace IStage {
 
 class ISActiveText;
@@ -11,6 +16,15 @@ class ISMediaText : public XuiObjectImplBase<ISMediaText> {
 public:
     static constexpr const char* kClassName = "ISMediaText";
     static constexpr const char* kBaseClassName = "XuiLabel";
+
+    // Rebuilds the words from a story text, or from a plain sentence, and lays
+    // them out from the first line.
+    void ReflushContent(const StoryText& story);
+    void ReflushContent(const std::string& text);
+    // Replaces the narration times (milliseconds), or reads them from a text
+    // of seconds separated by spaces, commas or quotes.
+    void ReflushHighlight(const std::vector<int>& times);
+    void ReflushHighlight(const std::string& text);
 
     // 1 when the highlight started, 0 when the time list is unusable.
     int PlayStoryText();
@@ -27,8 +41,17 @@ public:
 
     int m_bPlaying = 0;
     int m_nTextId = -1;
+    // "Level" and "PageID": the reading level (0: every level and page) and
+    // the 1-based page within the spread the text belongs to.
     int m_nLevel = 0;
     int m_nPage = 0;
+    // Extra pixels between lines, set by the book engine before it fills.
+    int m_nLeading = 0;
+    // The narration times in milliseconds.
+    std::vector<int> m_HighlightTimes;
+
+    // True while story texts are being edited on the page.
+    static bool m_bCanEdit;
 };
 
 }  // namespace IStage

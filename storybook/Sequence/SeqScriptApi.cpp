@@ -1,0 +1,3 @@
+#include "Sequence/SeqScriptApi.h"
+
+void _RegisterVudizuAPI() {}
