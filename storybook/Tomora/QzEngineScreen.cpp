@@ -22,6 +22,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace Tomora {
@@ -186,6 +187,11 @@ void QzEngine::renderMovie() {}
 bool QzEngine::internal_CacheStageObjects()
 {
     SpreadResource* spread = mCurSpread;
+    // Handles of an earlier scene of the spread are gone with it.
+    if (spread) {
+        for (PageResource* page : spread->pageList)
+            std::fill(std::begin(page->storyTextPresenters), std::end(page->storyTextPresenters), nullptr);
+    }
     std::vector<_XUIOBJ*> buttons;
     Xui::XuiElement_ForEach(
         ISCore_CurrentScene(IStage::NavID_Book),

@@ -171,6 +171,13 @@ TEST_F(StageObjectBindingTest, StoryTextsBecomeThePresentersOfTheirPageAndLevel)
         EXPECT_EQ(-7, textOf(unbound).m_nLeading);
         EXPECT_EQ(std::vector<int>{-1}, textOf(unbound).m_HighlightTimes);
     }
+
+    // Bound again without a control: the page keeps no handle of it.
+    ASSERT_EQ(XUI_S_OK, XuiDestroyObject(group));
+    ASSERT_TRUE(engine().internal_CacheStageObjects());
+    EXPECT_EQ(XuiGetOuter(timed), page(0).storyTextPresenters[0]);
+    EXPECT_EQ(nullptr, page(0).storyTextPresenters[1]);
+    EXPECT_EQ(nullptr, page(1).storyTextPresenters[0]);
 }
 
 TEST_F(StageObjectBindingTest, TheThreeSmallestAnswerButtonIdsAreKeptAndHidden)
