@@ -2,8 +2,12 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
+#include "GEBase/Math/tGeometry.h"
+#include "BaseFramework/AppGameManager.h"
 #include "xui/Core/XuiAlloc.h"
 
 XUIRESULT Xui::XuiRenderCreateDC(_XUIDC** dc)
@@ -104,4 +108,60 @@ void Xui::XuiClearDeferredRenderCommand(_XUIDC* dc)
 {
     if (dc)
         dc->deferredCommands.clear();
+}
+
+bool Xui::XuiBeginClipRect(_XUIDC* dc, const tMath::tMatrix<float, 4, 4>& world, float width, float height,
+                           RHI::MatrixMode viewMode, XuiClipRect* clip)
+{
+    if (!clip)
+        return false;
+    tMath::tAABB<float, 2> box(tMath::tVector<float, 2>(std::min(0.0f, width), std::min(0.0f, height)),
+                               tMath::tVector<float, 2>(std::max(0.0f, width), std::max(0.0f, height)));
+    tMath::tMatrix<float, 4, 4> view;
+    RHI::GetMatrix(viewMode, view.data());
+    RHI::GetMatrix(RHI::MM_Projection, clip->savedProjection.data());
+    tMath::tAabb3TransformCoord(box, world);
+    tMath::tAabb3TransformCoord(box, view);
+    tMath::tAabb3TransformCoord(box, clip->savedProjection);
+
+    float w = float(GScreenWidth), h = float(GScreenHeight);
+    if (XuiCullInfo* cull = XuiGetCullInfo(dc)) {
+        if (cull->bEnabled) {
+            w = cull->fMaxX - cull->fMinX;
+            h = cull->fMaxY - cull->fMinY;
+        }
+    }
+    clip->left = (1.0f + box.min.x) * w / 2.0f;
+    clip->right = (1.0f + box.max.x) * w / 2.0f;
+    clip->bottom = (1.0f - box.min.y) * h / 2.0f;
+    clip->top = (1.0f - box.max.y) * h / 2.0f;
+
+    // The depth range of the current projection (z' = c * z + d) is kept.
+    const tMath::tMatrix<float, 4, 4>& projection = clip->savedProjection;
+    const float c = projection[2][2], d = projection[3][2];
+    const float zNear = c != 0.0f ? (d + 1.0f) / c : -1.0f;
+    const float zFar = c != 0.0f ? (d - 1.0f) / c : 1.0f;
+    if (clip->right == clip->left || clip->top == clip->bottom || zFar == zNear)
+        return false;
+
+    RHI::GetViewport(&clip->savedViewport);
+    const RHI::Viewport area = {int(clip->left), int(h - clip->bottom), int(std::fabs(clip->right - clip->left)),
+                                int(std::fabs(clip->bottom - clip->top))};
+    RHI::SetViewport(&area);
+    tMath::tMatrix<float, 4, 4> ortho = {};
+    ortho[0][0] = 2.0f / (clip->right - clip->left);
+    ortho[1][1] = 2.0f / (clip->top - clip->bottom);
+    ortho[2][2] = -2.0f / (zFar - zNear);
+    ortho[3][0] = -(clip->right + clip->left) / (clip->right - clip->left);
+    ortho[3][1] = -(clip->top + clip->bottom) / (clip->top - clip->bottom);
+    ortho[3][2] = -(zFar + zNear) / (zFar - zNear);
+    ortho[3][3] = 1.0f;
+    RHI::SetMatrix(RHI::MM_Projection, ortho.data());
+    return true;
+}
+
+void Xui::XuiEndClipRect(const XuiClipRect& clip)
+{
+    RHI::SetMatrix(RHI::MM_Projection, clip.savedProjection.data());
+    RHI::SetViewport(&clip.savedViewport);
 }
