@@ -20,6 +20,8 @@
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "RunningStageTestSupport.h"
 #include "ScreenShot.h"
+#include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiMessage.h"
 
 namespace {
@@ -191,6 +193,30 @@ TEST_F(SamplePageOnStage, TheBallRestsThenSquashesIntoItsFirstIdleVariant)
         Frame();
     EXPECT_EQ(ISTouchAnimation::State_RandomIdle, mAnimation->m_nAnimState);
     EXPECT_NEAR(20, frames, 2);
+}
+
+// With its ClipChildren set the ball's visual is drawn cut at its own
+// rectangle, here the ball's top left quarter, also through the page's camera.
+TEST_F(SamplePageOnStage, AClippedVisualIsCutAtItsRectangle)
+{
+    _XUIOBJ* visual = Xui::XuiControlFromHandle(mBall)->m_hVisual;
+    ASSERT_NE(nullptr, visual);
+    XuiElementSetBounds(visual, 32.0f, 32.0f);
+    const std::vector<gltest::Rgba> plain = Draw();
+    const RedBox whole = BallPixels(plain);
+    EXPECT_NEAR(60, whole.Width(), 2);
+
+    Xui::XuiElementFromHandle(visual)->m_ClipChildren = 1;
+    const std::vector<gltest::Rgba> cut = Draw();
+    EXPECT_TRUE(stagetest::WritePng(mDir + "/Clipped.png", cut));
+    const RedBox quarter = BallPixels(cut);
+    EXPECT_EQ(whole.minX, quarter.minX);
+    EXPECT_EQ(whole.minY, quarter.minY);
+    EXPECT_NEAR(208 + 32 - 1, quarter.maxX, 1);
+    EXPECT_NEAR(140 + 32 - 1, quarter.maxY, 1);
+    // The rest of the page is drawn as before.
+    EXPECT_EQ(plain[size_t(100) * 480 + 400], cut[size_t(100) * 480 + 400]);
+    EXPECT_EQ(plain[size_t(230) * 480 + 60], cut[size_t(230) * 480 + 60]);
 }
 
 }  // namespace

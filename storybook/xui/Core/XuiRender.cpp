@@ -136,27 +136,29 @@ bool Xui::XuiBeginClipRect(_XUIDC* dc, const tMath::tMatrix<float, 4, 4>& world,
     clip->bottom = (1.0f - box.min.y) * h / 2.0f;
     clip->top = (1.0f - box.max.y) * h / 2.0f;
 
-    // The depth range of the current projection (z' = c * z + d) is kept.
-    const tMath::tMatrix<float, 4, 4>& projection = clip->savedProjection;
-    const float c = projection[2][2], d = projection[3][2];
-    const float zNear = c != 0.0f ? (d + 1.0f) / c : -1.0f;
-    const float zFar = c != 0.0f ? (d - 1.0f) / c : 1.0f;
-    if (clip->right == clip->left || clip->top == clip->bottom || zFar == zNear)
+    if (clip->right == clip->left || clip->top == clip->bottom)
         return false;
 
     RHI::GetViewport(&clip->savedViewport);
     const RHI::Viewport area = {int(clip->left), int(h - clip->bottom), int(std::fabs(clip->right - clip->left)),
                                 int(std::fabs(clip->bottom - clip->top))};
     RHI::SetViewport(&area);
-    tMath::tMatrix<float, 4, 4> ortho = {};
-    ortho[0][0] = 2.0f / (clip->right - clip->left);
-    ortho[1][1] = 2.0f / (clip->top - clip->bottom);
-    ortho[2][2] = -2.0f / (zFar - zNear);
-    ortho[3][0] = -(clip->right + clip->left) / (clip->right - clip->left);
-    ortho[3][1] = -(clip->top + clip->bottom) / (clip->top - clip->bottom);
-    ortho[3][2] = -(zFar + zNear) / (zFar - zNear);
-    ortho[3][3] = 1.0f;
-    RHI::SetMatrix(RHI::MM_Projection, ortho.data());
+    // The rectangle's device box is stretched over the whole of the smaller
+    // viewport, after the current projection: what is drawn keeps its place
+    // on screen and its depth, whatever view the scene looks through (a
+    // camera scene's view is centred on its camera, not on the screen's
+    // pixels).
+    const float sx = 2.0f / (box.max.x - box.min.x), sy = 2.0f / (box.max.y - box.min.y);
+    tMath::tMatrix<float, 4, 4> stretch = {};
+    stretch[0][0] = sx;
+    stretch[1][1] = sy;
+    stretch[2][2] = 1.0f;
+    stretch[3][0] = -(box.max.x + box.min.x) / (box.max.x - box.min.x);
+    stretch[3][1] = -(box.max.y + box.min.y) / (box.max.y - box.min.y);
+    stretch[3][3] = 1.0f;
+    tMath::tMatrix<float, 4, 4> projection;
+    tMath::tMatrixMultiply(projection, clip->savedProjection, stretch);
+    RHI::SetMatrix(RHI::MM_Projection, projection.data());
     return true;
 }
 
