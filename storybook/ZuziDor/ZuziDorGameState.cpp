@@ -156,12 +156,16 @@ void ZuziDorGameScene::EnterScene(RDataStreamShell&)
     engine.launchDestinationPage(nullptr);
 }
 
-bool ZuziDorGameScene::OnUpdate(float seconds)
+int ZuziDorGameScene::FrameStepMs(float seconds)
 {
     const float ms = seconds * 1000.0f;
     // Truncated; a step outside 0..100 ms (or not a number) is held to the range.
-    const int step = ms >= float(kMaxStepMs) ? kMaxStepMs : (ms > 0 ? int(ms) : 0);
-    ISCore_RunFrame(step);
+    return ms >= float(kMaxStepMs) ? kMaxStepMs : (ms > 0 ? int(ms) : 0);
+}
+
+bool ZuziDorGameScene::OnUpdate(float seconds)
+{
+    ISCore_RunFrame(FrameStepMs(seconds));
     ISEQueue_Sweep();
     return true;
 }

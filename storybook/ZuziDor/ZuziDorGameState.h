@@ -35,6 +35,8 @@ public:
     // True while input should interrupt the engine: the screen is touched, a
     // microphone event is latched, or a key of 0xEFF was newly pressed.
     static bool InputInterruptsEngine();
+    // The stage step of a frame of that many seconds: whole ms, at most 100.
+    static int FrameStepMs(float seconds);
 
     // Test hook: told "interrupt", "lock sound" or "stage" as the input
     // handler does each.
