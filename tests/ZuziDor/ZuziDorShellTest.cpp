@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -174,6 +175,28 @@ TEST_F(StartPageTest, CheatsOpenTheCheatPage)
     EXPECT_TRUE(ZuziDorGameScene::ChooseStartPage(spread, page));
     EXPECT_EQ(cheatSpread, spread);
     EXPECT_EQ(cheatPage, page);
+}
+
+TEST_F(StartPageTest, WithoutAReadingPathTheBookStartsOnItsFirstPage)
+{
+    // The sample's first spread in a book with no reading path.
+    const std::string dir = freshTestFolder("NoPath");
+    ASSERT_EQ(0, system(("mkdir -p '" + dir + "/Spread1' && cp Data/Sample/Spread1/Spread1.xml '" + dir +
+                         "/Spread1/'").c_str()));
+    std::ofstream(dir + "/Book.xml") << "<Book><Spread Index=\"0\" Name=\"Spread1\" Path=\"Spread1\\Spread1.xml\"/>"
+                                        "</Book>\n";
+    engine().unloadBook();
+    ASSERT_TRUE(engine().loadBook(dir + "/Book.xml"));
+    BranchPath::_NodeInfo first;
+    ASSERT_FALSE(engine().getFirstPageNode(first));
+    startKeys("0", "0");
+    int spread = -1, page = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ZuziDorGameScene::ChooseStartPage(spread, page));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("starting on spread 0, page 0")) << out;
+    EXPECT_EQ(0, spread);
+    EXPECT_EQ(0, page);
 }
 
 TEST(StartPageWithoutBookTest, NoBookNoPage)
