@@ -28,6 +28,16 @@ Xui::XuiTexture* pTexture = nullptr;
 // The title's game state, made by Enter and deleted by Exit.
 ZuziDorGameState* g_pGameStates = nullptr;
 
+// The device may report power and suspension while the boot thread is still
+// starting the engine; the engine is not touched then.
+bool engineBusy(const char* what)
+{
+    if (!isBootRunning())
+        return false;
+    TRACE_ALWAYS("ZuziDor::%s: the book is still loading, ignored", what);
+    return true;
+}
+
 } // namespace
 
 void appInitHook()
@@ -67,6 +77,8 @@ long Enter()
 
 long Exit()
 {
+    if (g_pGameStates)
+        g_pGameStates->FinishExit();
     Xui::XuiReleaseTexture(pTexture);
     pTexture = nullptr;
     ISCore_LogTitleExit();
@@ -99,16 +111,6 @@ long MsgHandle(const InputMessage&) { return 0; }
 long Error(const char*, bool) { return 0; }
 
 long Resize(int, int, int width, int height) { return ISCore_Resize(width, height); }
-
-// The device may report power and suspension while the boot thread is still
-// starting the engine; the engine is not touched then.
-bool engineBusy(const char* what)
-{
-    if (!isBootRunning())
-        return false;
-    TRACE_ALWAYS("ZuziDor::%s: the book is still loading, ignored", what);
-    return true;
-}
 
 long PowerLow()
 {

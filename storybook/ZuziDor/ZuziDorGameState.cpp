@@ -52,6 +52,7 @@ bool validPage(const Tomora::QzEngine& engine, int spread, int page)
 void ZuziDorGameState::OnEnterState()
 {
     printf("ZuziDorGameState::OnEnterState\n");
+    mEntered = true;
     ISCore_Init_ZuziDorWithGL();
 
     std::string book;
@@ -81,8 +82,15 @@ void ZuziDorGameState::OnEnterState()
         delete scene;
 }
 
+void ZuziDorGameState::FinishExit()
+{
+    if (mEntered && !mExited)
+        OnExitState();
+}
+
 void ZuziDorGameState::OnExitState()
 {
+    mExited = true;
     IGameState::OnExitState();
     ISCore_SaveAll();
     Tomora::QzEngine::instance().unloadBook();

@@ -16,6 +16,14 @@ public:
     void OnEnterState() override;
     // Saves the progress, unloads the book and shuts the stage and engine down.
     void OnExitState() override;
+    // The framework exits a state only when a scene of it was entered; a
+    // title that ends within its first frames has its scenes still queued.
+    // Then this deletes them (joining the boot thread) and exits the state.
+    void FinishExit();
+
+private:
+    bool mEntered = false;
+    bool mExited = false;
 };
 
 class ZuziDorGameScene : public IScene {

@@ -1,6 +1,7 @@
 // The logo scenes on a game state driven in steps of 1/8 s, with a boot
 // function that the test holds until it lets it end.
 #include "ZuziDor/LogoScene.h"
+#include "ZuziDor/ZuziDor.h"
 
 #include "BaseFramework/IGameState.h"
 #include "GEBase/tthread.h"
@@ -22,6 +23,7 @@ const float kStep = 0.125f;
 
 std::atomic<bool> gRelease{false};
 std::atomic<bool> gBootDone{false};
+std::atomic<bool> gLogoGoing{false};
 
 void heldBoot(void*)
 {
@@ -29,6 +31,13 @@ void heldBoot(void*)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     gBootDone = true;
 }
+
+// A logo that tells when its destruction begins, before the join.
+class ProbedLogo : public LogoScene {
+public:
+    using LogoScene::LogoScene;
+    ~ProbedLogo() override { gLogoGoing = true; }
+};
 
 // The scene under the logos; it notes when it is entered.
 class BookScene : public IScene {
@@ -50,6 +59,7 @@ protected:
         gltest::initDynamicRender();
         gRelease = false;
         gBootDone = false;
+        gLogoGoing = false;
         mSavedBoot = LogoScene::sBootFunction;
         LogoScene::sBootFunction = heldBoot;
     }
@@ -68,7 +78,7 @@ protected:
     {
         std::vector<LogoScene*> logos;
         for (int i = 0; i < count; ++i) {
-            logos.push_back(new LogoScene(kLogo, &mState));
+            logos.push_back(new ProbedLogo(kLogo, &mState));
             EXPECT_TRUE(mState.PushScene(logos.back(), RA_SuspendHide, true, nullptr, nullptr));
         }
         mState.PushScene(&mBook, RA_SuspendHide, false, nullptr, nullptr);
@@ -77,30 +87,27 @@ protected:
 
     SceneCueState topState() const { return mState.GetSceneStack().back().state; }
 
-    // Steps until fewer logos live than now; the step that will end the
-    // top logo's fade-out lets the boot end 100 ms into the join. The count
-    // of steps taken, and whether that step waited.
-    int stepsUntilALogoGoes(LogoScene* logo, bool& waited)
+    // Steps until fewer logos live than now and gives the count of steps.
+    // The boot is let end only once a logo has begun its destruction (the
+    // join comes after that); waited tells whether it was still running then.
+    int stepsUntilALogoGoes(bool& waited)
     {
         const int before = LogoScene::sInstanceCount;
-        waited = false;
-        for (int n = 1; n < 100; ++n) {
-            std::thread releaser;
-            if (topState() == SCS_TransitionOut && logo->GetTimer() <= kStep && !gRelease)
-                releaser = std::thread([] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                    gRelease = true;
-                });
-            const auto start = std::chrono::steady_clock::now();
+        std::thread releaser([&] {
+            while (!gLogoGoing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waited = !gBootDone;
+            gRelease = true;
+        });
+        int steps = -1;
+        for (int n = 1; n < 100 && steps < 0; ++n) {
             mState.Update(kStep);
-            if (releaser.joinable()) {
-                releaser.join();
-                waited = std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(90);
-            }
             if (LogoScene::sInstanceCount < before)
-                return n;
+                steps = n;
         }
-        return -1;
+        gLogoGoing = true;
+        releaser.join();
+        return steps;
     }
 
     TestState mState;
@@ -121,7 +128,7 @@ TEST_F(LogoSceneTest, OneLogoWithASlowBootShowsFourSecondsThenWaitsInTheJoin)
     bool waited = false;
     // The hold's timer started with the step that ended the fade-in and ends
     // when it drops below 0: 16 more steps; then the fade-out of 1 s.
-    EXPECT_EQ(16 + 8, stepsUntilALogoGoes(logo, waited));
+    EXPECT_EQ(16 + 8, stepsUntilALogoGoes(waited));
     EXPECT_TRUE(waited);
     EXPECT_TRUE(gBootDone);
     EXPECT_EQ(nullptr, GBootThread);
@@ -163,7 +170,7 @@ TEST_F(LogoSceneTest, ATouchInTheFadeInFadesOutFromFullOpacityForOneSecond)
     mState.Update(kStep);
     EXPECT_FLOAT_EQ(1.0f, logo->GetAlpha());
     bool waited = false;
-    EXPECT_EQ(7, stepsUntilALogoGoes(logo, waited));
+    EXPECT_EQ(7, stepsUntilALogoGoes(waited));
 }
 
 TEST_F(LogoSceneTest, OtherInputLeavesTheLogo)
@@ -191,6 +198,24 @@ TEST_F(LogoSceneTest, OnlyTheFirstLogoStartsTheThreadAndOnlyTheLastJoinsIt)
     delete second;
     EXPECT_TRUE(gBootDone);
     EXPECT_EQ(nullptr, GBootThread);
+}
+
+// The engine is being made on the boot thread: the device's power and
+// suspension reports leave it alone until then.
+TEST_F(LogoSceneTest, PowerAndSuspensionWaitForTheBoot)
+{
+    push(1);
+    mState.Update(kStep);
+    for (const auto& c : {std::make_pair(&ZuziDor::PowerLow, "PowerLow"),
+                          std::make_pair(&ZuziDor::SuspendApp, "SuspendApp"),
+                          std::make_pair(&ZuziDor::ResumeApp, "ResumeApp")}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(0, c.first());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, out.find(std::string("ZuziDor::") + c.second + ": the book is still loading"))
+            << out;
+    }
+    EXPECT_FALSE(gBootDone);
 }
 
 TEST_F(LogoSceneTest, AMissingImageLeavesAtItsFirstUpdate)

@@ -357,6 +357,19 @@ TEST(HostRun, TheTitleEntersRunsThreeFramesAndExits)
     EXPECT_NE(run.output.find("[EgApp::Enter] index:4"), std::string::npos) << run.output;
 }
 
+// A title that ends within its first frames, its scenes still queued, still
+// waits for its loading and saves the progress whole.
+TEST(HostRun, TheTitleSavesAlsoWhenItEndsBeforeItsScenesStart)
+{
+    for (int frames : {1, 2}) {
+        std::string dir = makeTempDir();
+        HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames " + std::to_string(frames) +
+                                 " --title " + SB_SAMPLE_DIR + " --out " + dir + " --quiet");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(3644u, fs::file_size(dir + "/players/1/storybook/Book.dat")) << frames;
+    }
+}
+
 // The title's own start: the splash right after Enter, the logos while the
 // book loads, the first spread's page at frame 900; progress saved at the
 // power low of frame 940 and at exit, the usage log's start and exit.
