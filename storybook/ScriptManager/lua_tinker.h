@@ -301,7 +301,7 @@ void push(lua_State* L, T value)
             const_cast<C*>(value)->to_lua(L);
         } else {
             static_assert(detail::is_object_v<C>, "lua_tinker::push: type cannot be pushed");
-            new (lua_newuserdata(L, sizeof(ptr2user<C>))) ptr2user<C>(value);
+            new (lua_newuserdata(L, sizeof(ptr2user<C>))) ptr2user<C>(const_cast<C*>(value));
             detail::set_class(L, class_key<C>());
         }
     } else {
