@@ -3,11 +3,17 @@
 // steps succeed, the HUD's two buttons show over the empty book layer, and
 // the progress file is written on exit; the stage's message box comes up on
 // the popup layer over the HUD and goes with a tap on its "No"; the usage log
-// holds the title's records and the bell rung at frame 10 earns its badge.
+// holds the title's records; and the sample's scripts, through the stage's
+// script functions, name the book, play the "UI_Click" cue within the first
+// second and ring the bell, which earns its badge.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,14 +198,35 @@ TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
     EXPECT_TRUE(Near(f100, 100, 226, kButtonFace));
 }
 
-TEST_F(StageAcceptanceRun, LogsTheTitleAndEarnsTheBellBadge)
+// Samples of one channel of a 16-bit WAV (the first of the interleaved ones).
+std::vector<int16_t> Channel(const std::string& path, int channels)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples;
+    for (size_t at = 44; at + 2 * size_t(channels) <= bytes.size(); at += 2 * size_t(channels)) {
+        int16_t sample;
+        memcpy(&sample, bytes.data() + at, 2);
+        samples.push_back(sample);
+    }
+    return samples;
+}
+
+TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)
 {
     // With the sample's meta information the title's periods are logged.
     std::filesystem::copy_file(std::string(SB_SAMPLE_DIR) + "/meta.inf", mDir + "/meta.inf");
-    hostrun::HostResult run = hostrun::runHost(
-        HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --frames 60 --out " + mDir + "/out");
+    const std::string wav = mDir + "/out/run.wav";
+    hostrun::HostResult run = hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir +
+                                                             " --frames 60 --out " + mDir + "/out --audio " + wav);
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("Achievement 1, Bell ringer")) << run.output;
+    const std::string& out = run.output;
+    const size_t book = out.find("ScriptApi: book Sample\n");
+    ASSERT_NE(std::string::npos, book) << out;
+    // The start-up script names the book inside the stage's first step.
+    EXPECT_LT(book, out.find("stage: ISCore_Init_Context 0x00000000")) << out;
+    EXPECT_NE(std::string::npos, out.find("Sample: click playing")) << out;
+    EXPECT_NE(std::string::npos, out.find("Achievement 1, Bell ringer")) << out;
 
     std::vector<std::string> records;
     std::ifstream log(mDir + "/out/players/1/UsageLog.txt");
@@ -212,6 +239,29 @@ TEST_F(StageAcceptanceRun, LogsTheTitleAndEarnsTheBellBadge)
     std::stringstream text;
     text << profile.rdbuf();
     EXPECT_EQ("badges 1\nbitz 0\ngrade 0\nids 1\n", text.str());
+
+    // The mix: one second of 16-bit stereo at 44100 Hz that holds the click
+    // (22050 Hz mono, every sample twice) within it, scaled by its volume.
+    std::vector<int16_t> mix = Channel(wav, 2);
+    ASSERT_EQ(44100u, mix.size());
+    std::vector<int16_t> click = Channel(std::string(SB_SAMPLE_DIR) + "/Data/Sample/Sound/ui_click.wav", 1);
+    ASSERT_GT(click.size(), 1000u);
+    double best = 0.0;
+    size_t bestOnset = 0;
+    for (size_t onset = 0; onset + 2 * click.size() <= mix.size(); ++onset) {
+        double xy = 0, xx = 0, yy = 0;
+        for (size_t k = 0; k < click.size(); ++k) {
+            xy += double(mix[onset + 2 * k]) * click[k];
+            xx += double(click[k]) * click[k];
+            yy += double(mix[onset + 2 * k]) * mix[onset + 2 * k];
+        }
+        const double correlation = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
+        if (correlation > best) {
+            best = correlation;
+            bestOnset = onset;
+        }
+    }
+    EXPECT_GT(best, 0.99) << "onset " << bestOnset;
 }
 
 }  // namespace
