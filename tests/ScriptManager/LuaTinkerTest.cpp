@@ -243,6 +243,14 @@ TEST_F(LuaTinker, NullPointerBecomesNil)
     EXPECT_EQ(run("r = tostring(nullVec() == nil)"), "true");
 }
 
+TEST_F(LuaTinker, PointerToConstReachesTheObject)
+{
+    const Vec3 fixed(1, 2, 3);
+    lua_tinker::push(L, &fixed);
+    lua_setglobal(L, "fixed");
+    EXPECT_EQ(run("r = fixed:sum()"), "6");
+}
+
 TEST_F(LuaTinker, CallWithVoidResultOnANumberGlobalReportsAndReturns)
 {
     run("n = 5");
