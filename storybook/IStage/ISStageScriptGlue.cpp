@@ -411,11 +411,17 @@ _XUIOBJ* PageChild(const char* name, _XUICLASS* cls)
 
 _XUIOBJ* Dragable(const char* name) { return PageChild(name, IStage::ISDragableControl::s_hClass); }
 
-void Lua_EnableDrag(const char* name, bool enable)
-{
-    if (_XUIOBJ* control = Dragable(name))
-        ISDragable_EnableDragable(control, enable ? 1 : 0);
-}
+// A void draggable function by control name: nothing for an unknown name.
+template <auto F>
+struct ByName;
+template <class... A, void (*F)(_XUIOBJ*, A...)>
+struct ByName<F> {
+    static void call(const char* name, A... args)
+    {
+        if (_XUIOBJ* control = Dragable(name))
+            F(control, args...);
+    }
+};
 
 const char* Lua_GetCollideObject_(const char* name)
 {
@@ -451,52 +457,9 @@ XuiVector Lua_GetDragSpeed(const char* name)
     return speed;
 }
 
-void Lua_SetMoveAnimation(const char* name, const char* left, const char* right)
+void SetCollisionRect(_XUIOBJ* control, float x, float y, float width, float height)
 {
-    if (_XUIOBJ* control = Dragable(name))
-        ISDragable_SetMoveAnimation(control, left, right);
-}
-
-void Lua_SetMoveToNormalAnimation(const char* name, const char* afterLeft, const char* afterRight)
-{
-    if (_XUIOBJ* control = Dragable(name))
-        ISDragable_SetMoveToNormalAnimation(control, afterLeft, afterRight);
-}
-
-void Lua_SetReleaseDragAction(const char* name, int action)
-{
-    if (_XUIOBJ* control = Dragable(name))
-        ISDragable_SetReleaseDragAction(control, action);
-}
-
-void Lua_SetCollisionRect(const char* name, float x, float y, float width, float height)
-{
-    if (_XUIOBJ* control = Dragable(name))
-        ISDragable_SetCollisionRect(control, XUIRect{x, y, width, height});
-}
-
-void Lua_SetDragArea(const char* name, float x, float y, float width, float height)
-{
-    if (_XUIOBJ* control = Dragable(name))
-        ISDragable_SetDragArea(control, x, y, width, height);
-}
-
-void Lua_LimitDragArea(const char* name, bool on)
-{
-    if (_XUIOBJ* control = Dragable(name))
-        ISDragable_EnableLimitDragArea(control, on ? 1 : 0);
-}
-
-void Lua_AddCollidableObject_(const char* name, const char* target)
-{
-    if (_XUIOBJ* control = Dragable(name))
-        ISDragable_AddCollidableObject(control, target);
-}
-
-void Lua_RemoveAllCollidableObject(const char* name)
-{
-    if (_XUIOBJ* control = Dragable(name))
-        ISDragable_RemoveAllCollidableObject(control);
+    ISDragable_SetCollisionRect(control, XUIRect{x, y, width, height});
 }
 
 bool Lua_IsDragableControlTouched(const char* name)
@@ -877,20 +840,20 @@ void _RegisterLuaAPI(lua_State* L)
         {"DragRelease_ResetPos", IStage::DragRelease_ResetPos},
     };
     SetConstants(L, actions);
-    def(L, "Lua_EnableDrag", Lua_EnableDrag);
+    def(L, "Lua_EnableDrag", ByName<ISDragable_EnableDragable>::call);
     def(L, "Lua_GetCollideObject_", Lua_GetCollideObject_);
     def(L, "Lua_MoveTo_", Lua_MoveTo_);
     def(L, "Lua_MoveToWithSpeed_", Lua_MoveToWithSpeed_);
     def(L, "Lua_IsDraging", Lua_IsDraging);
     def(L, "Lua_GetDragSpeed", Lua_GetDragSpeed);
-    def(L, "Lua_SetMoveAnimation", Lua_SetMoveAnimation);
-    def(L, "Lua_SetMoveToNormalAnimation", Lua_SetMoveToNormalAnimation);
-    def(L, "Lua_SetReleaseDragAction", Lua_SetReleaseDragAction);
-    def(L, "Lua_SetCollisionRect", Lua_SetCollisionRect);
-    def(L, "Lua_LimitDragArea", Lua_LimitDragArea);
-    def(L, "Lua_SetDragArea", Lua_SetDragArea);
-    def(L, "Lua_AddCollidableObject_", Lua_AddCollidableObject_);
-    def(L, "Lua_RemoveAllCollidableObject", Lua_RemoveAllCollidableObject);
+    def(L, "Lua_SetMoveAnimation", ByName<ISDragable_SetMoveAnimation>::call);
+    def(L, "Lua_SetMoveToNormalAnimation", ByName<ISDragable_SetMoveToNormalAnimation>::call);
+    def(L, "Lua_SetReleaseDragAction", ByName<ISDragable_SetReleaseDragAction>::call);
+    def(L, "Lua_SetCollisionRect", ByName<SetCollisionRect>::call);
+    def(L, "Lua_LimitDragArea", ByName<ISDragable_EnableLimitDragArea>::call);
+    def(L, "Lua_SetDragArea", ByName<ISDragable_SetDragArea>::call);
+    def(L, "Lua_AddCollidableObject_", ByName<ISDragable_AddCollidableObject>::call);
+    def(L, "Lua_RemoveAllCollidableObject", ByName<ISDragable_RemoveAllCollidableObject>::call);
     def(L, "Lua_IsDragableControlTouched", Lua_IsDragableControlTouched);
     def(L, "Lua_PlayAnim_", Lua_PlayAnim_);
     def(L, "Lua_GetPosition", Lua_GetPosition);

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "IStage/ISAchievement.h"
+#include "IStage/ISCastTo.h"
+#include "IStage/ISDragableControl.h"
 #include "IStage/ISEvent.h"
+#include "IStage/ISSceneInitData.h"
 #include "IStage/ISScriptBinding.h"
 #include "IStage/ISSndSequencer.h"
 #include "RunningStageTestSupport.h"
@@ -116,9 +121,21 @@ std::string Interactable(int n, const std::string& name)
            IntProp("type", EAT_Interactable) + IntProp("goal", 1) + Prop("interactable", name) + "</g></node>";
 }
 
+// A book page with a draggable ball and a touch animation.
+const char kPage[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>Page</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
+    <ISDragableControl><Properties><Id>Ball</Id><Position>10,20,0</Position></Properties></ISDragableControl>
+    <ISTouchAnimation><Properties><Id>Bell</Id><Position>200,20,0</Position></Properties></ISTouchAnimation>
+  </XuiScene>
+</XuiCanvas>
+)";
+
 class ISStageScriptGlue : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "ISStageScriptGlue"; }
+    void PrepareFolder() override { std::ofstream("Data/UI/Page.xui") << kPage; }
 
     // Two interactables: one named by 31 characters, one by 40.
     std::string BookSection() const override
@@ -286,6 +303,45 @@ TEST_F(ISStageScriptGlue, UnknownDraggableNamesDoNothing)
     lua_tinker::dostring(L, "Lua_EnableDrag('Nobody', true) Lua_SetDragArea('Nobody', 0, 0, 9, 9) "
                             "Lua_AddCollidableObject_('Nobody', 'Other') Lua_RemoveAllCollidableObject('Nobody')");
     EXPECT_EQ("", Errors());
+}
+
+TEST_F(ISStageScriptGlue, DraggableFunctionsReachTheNamedControlOfTheBookPage)
+{
+    ISSceneInitData page;
+    ISSceneInitDataInit(&page, "Data/UI/", "Page.xui", nullptr, nullptr, 0, -1, -1);
+    ASSERT_EQ(0, ISCore_NavigateNewPage(0, &page));
+    _XUIOBJ* ball = Xui::XuiFindChild(ISCore_CurrentScene(0), "Ball", nullptr);
+    IStage::ISDragableControl* record = IStage::ISCastTo<IStage::ISDragableControl>(ball);
+    ASSERT_NE(nullptr, record);
+    SetGlobal("ball", ball);
+
+    lua_tinker::dostring(L, "Lua_EnableDrag('Ball', true) Lua_SetReleaseDragAction('Ball', DragRelease_MoveBack) "
+                            "Lua_SetCollisionRect('Ball', 1, 2, 3, 4) Lua_AddCollidableObject_('Ball', 'Bell')");
+    EXPECT_EQ("", Errors());
+    EXPECT_EQ(1, record->m_bDragable);
+    EXPECT_EQ(IStage::DragRelease_MoveBack, record->m_ReleaseAction);
+    EXPECT_EQ(4.0f, record->m_CollisionRect[3]);
+    EXPECT_EQ(std::vector<std::string>({"Bell"}), record->m_CollidableObjects);
+    EXPECT_TRUE(True("Lua_GetPosition('Ball').x == 10 and Lua_GetPosition('Ball').y == 20"));
+
+    EXPECT_FALSE(True("Lua_IsDragableControlTouched('Ball')"));
+    record->m_nTouchedState = 1;
+    EXPECT_TRUE(True("Lua_IsDragableControlTouched('Ball')"));
+
+    // A move to where the ball stands gives no move id, so no event.
+    EXPECT_EQ(0, Eval<int>("Lua_MoveTo_('Ball', 10, 20, 0):getType()"));
+    // The touch animation is no draggable control.
+    EXPECT_EQ(0, Eval<int>("Lua_MoveTo_('Bell', 1, 2, 3):getType()"));
+
+    // The start of a search is a raw parameter: nil (the book page), a
+    // handle object or a story text; anything else is a script error.
+    EXPECT_EQ("Ball", Text("XuiElementGetId(ISCore_FindFirstOfObject('Ball', nil, HXUICLASS()))"));
+    EXPECT_TRUE(True("ISCore_FindFirstOfObject('Ball', ball, HXUICLASS()):isNil()"));
+    EXPECT_TRUE(True("ISText_FindStoryText(1, 0, ball) == nil"));
+    lua_tinker::dostring(L, "ISCore_FindFirstOfObject('Ball', 5, HXUICLASS())");
+    EXPECT_NE(std::string::npos, Errors().find("no class at first argument")) << "a number as the start";
+    EXPECT_FALSE(True("Lua_IsDraging('Bell')"));
+    EXPECT_EQ(0, Eval<int>("Lua_MoveTo_('Bell', 1, 2, 3):getType()"));
 }
 
 TEST_F(ISStageScriptGlue, NilHandlesAreAbsorbedWhereTheAdaptersSaySo)

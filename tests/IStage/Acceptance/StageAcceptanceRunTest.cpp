@@ -8,12 +8,9 @@
 // second and ring the bell, which earns its badge.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,20 +195,6 @@ TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
     EXPECT_TRUE(Near(f100, 100, 226, kButtonFace));
 }
 
-// Samples of one channel of a 16-bit WAV (the first of the interleaved ones).
-std::vector<int16_t> Channel(const std::string& path, int channels)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples;
-    for (size_t at = 44; at + 2 * size_t(channels) <= bytes.size(); at += 2 * size_t(channels)) {
-        int16_t sample;
-        memcpy(&sample, bytes.data() + at, 2);
-        samples.push_back(sample);
-    }
-    return samples;
-}
-
 TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)
 {
     // With the sample's meta information the title's periods are logged.
@@ -242,25 +225,12 @@ TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)
 
     // The mix: one second of 16-bit stereo at 44100 Hz that holds the click
     // (22050 Hz mono, every sample twice) within it, scaled by its volume.
-    std::vector<int16_t> mix = Channel(wav, 2);
+    std::vector<int16_t> mix = acceptance::Channel(wav, 2);
     ASSERT_EQ(44100u, mix.size());
-    std::vector<int16_t> click = Channel(std::string(SB_SAMPLE_DIR) + "/Data/Sample/Sound/ui_click.wav", 1);
+    std::vector<int16_t> click = acceptance::Channel(std::string(SB_SAMPLE_DIR) + "/Data/Sample/Sound/ui_click.wav", 1);
     ASSERT_GT(click.size(), 1000u);
-    double best = 0.0;
     size_t bestOnset = 0;
-    for (size_t onset = 0; onset + 2 * click.size() <= mix.size(); ++onset) {
-        double xy = 0, xx = 0, yy = 0;
-        for (size_t k = 0; k < click.size(); ++k) {
-            xy += double(mix[onset + 2 * k]) * click[k];
-            xx += double(click[k]) * click[k];
-            yy += double(mix[onset + 2 * k]) * mix[onset + 2 * k];
-        }
-        const double correlation = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
-        if (correlation > best) {
-            best = correlation;
-            bestOnset = onset;
-        }
-    }
+    const double best = acceptance::BestCorrelation(mix, click, 0, mix.size() - 2 * click.size(), &bestOnset);
     EXPECT_GT(best, 0.99) << "onset " << bestOnset;
 }
 
