@@ -41,7 +41,6 @@
 #include "xui/Core/XuiTimeline.h"
 
 using isscript::Def;
-using isscript::Keep;
 using isscript::NonZero;
 using isscript::Success;
 using isscript::Zero;
