@@ -8,6 +8,11 @@
 
 #include "DataBase/SlidingWord.h"
 #include "GEBase/Rflx.h"
+#include "GeneralLibrary/InputSystem/InputManager.h"
+#include "IStage/ISMessageBox.h"
+#include "Tomora/QzEngine.h"
+
+#include <sigc++/connection.h>
 #include "GERender/RHI.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISMessageIds.h"
@@ -584,6 +589,89 @@ TEST_F(ISActiveTextTest, GlobalHighlightDrawsTheChosenLettersInTheSecondColour)
     EXPECT_EQ(0, whiteInk[1]);
     EXPECT_GT(whiteInk[2], 10);
     ISActiveText::m_nSISIColorWhite = white;
+}
+
+TEST_F(ISActiveTextTest, AGlossaryWordAsksTheEngineForItsEntry)
+{
+    ISMediaText* text = MakeText("WordLook", 300, 100);
+    StoryText story;
+    initStoryText("the Sun", story);
+    story.words.back().flags |= Word::kVisualDictionary;
+    text->ReflushContent(story);
+    std::string sequence, word;
+    sigc::connection connection = Tomora::QzEngine::instance().mSigVisualDictionary.connect(
+        [&](const IStage::ISMBVisualDictionary* entry) {
+            sequence = entry->mSequence;
+            word = entry->mWord;
+        });
+    XUIMessageMouse mouse = {};
+    XuiSendMessageData(Outer(text->m_Words.back()), XM_MOUSE_DOWN, &mouse, sizeof(mouse));
+    connection.disconnect();
+    EXPECT_EQ("sun_vd", sequence);
+    EXPECT_EQ("Sun", word);
+    // A glossary word does not take part in the letter highlight drawing.
+    EXPECT_TRUE(text->m_Words.back()->m_nDrawFlags & 0x2000);
+    ASSERT_EQ(1u, text->m_VDFrames.size());
+}
+
+TEST_F(ISActiveTextTest, AFingerThatLeftTheWordIsNoticedByTheLeaveCheck)
+{
+    ISActiveText* word = Cat(200, 200);
+    XUIMessageMouse mouse = {};
+    mouse.x = float(LetterX(1, 200));
+    mouse.y = 210.0f;
+    XuiSendMessageData(Outer(word), XM_MOUSE_MOVE, &mouse, sizeof(mouse));
+    ASSERT_EQ(1, word->m_bLeaveWatch);
+    word->m_nSlidingIndex = 1;
+    word->m_nSlidingRunCount = 2;
+    TouchScreen& touch = InputManager::instance().getTouchScreen();
+    // Still on the word: nothing changes.
+    touch.setTpData(TPData{LetterX(1, 200), 210, true});
+    touch.update();
+    mModule->RunFrame(ISActiveText::kLeaveTimerPeriodMs);
+    EXPECT_EQ(1, word->m_bLeaveWatch);
+    EXPECT_EQ(2, word->m_nSlidingRunCount);
+    // Gone: the next check forgets the sliding state.
+    touch.setTpData(TPData{10, 10, true});
+    touch.update();
+    mModule->RunFrame(ISActiveText::kLeaveTimerPeriodMs);
+    EXPECT_EQ(0, word->m_bLeaveWatch);
+    EXPECT_EQ(-1, word->m_nSlidingIndex);
+    EXPECT_EQ(0, word->m_nSlidingRunCount);
+    touch.reset();
+}
+
+TEST_F(ISActiveTextTest, AWordWithoutATextElementKeepsItsDefaults)
+{
+    _XUIOBJ* object = Make(ISActiveText::kClassName, 0, 0, 50, 20);
+    ISActiveText* word = IStage::ISCastTo<ISActiveText>(object);
+    word->m_Word.text = "cat";
+    XuiSendMessageData(object, XM_INIT_RESOURCES, nullptr, 0);
+    EXPECT_EQ(nullptr, word->m_pFont);
+    EXPECT_TRUE(word->m_Regions.empty());
+    EXPECT_EQ(0xFFAAAAAAu, word->m_nColor);
+    EXPECT_EQ(0x120u, word->m_nDrawFlags);
+    EXPECT_EQ(0, word->Highlight(nullptr));
+    EXPECT_EQ(-1, word->m_nHighlightInst);
+}
+
+TEST_F(ISMediaTextTest, CreatedFromCodeUnderAParent)
+{
+    _XUIOBJ* scene = Make("XuiScene", 0, 0, 480, 272);
+    IStage::ISMediaTextInfo info = {300.0f, 60.0f, 0, "A red ball.", "WordLook", scene, {20.0f, 30.0f, 0.0f}};
+    ISMediaText* text = nullptr;
+    EXPECT_EQ(0, ISUI_CreateMediaText(&text, &info));
+    ASSERT_NE(nullptr, text);
+    _XUIOBJ* parent = nullptr;
+    XuiElementGetParent(XuiGetOuter(text->m_hObj), &parent);
+    EXPECT_EQ(scene, XuiGetOuter(parent));
+    EXPECT_EQ("A red ball.", text->m_ContentText);
+    EXPECT_EQ(3u, Narrated(text).size());
+    ASSERT_NE(nullptr, text->m_pFont);
+    XUIVector position = {};
+    XuiElementGetPosition(XuiGetOuter(text->m_hObj), &position);
+    EXPECT_FLOAT_EQ(30.0f, position.y);
+    EXPECT_EQ(0, text->m_Words[0]->m_nLine);
 }
 
 }  // namespace
