@@ -68,6 +68,15 @@ uint32_t ColorByte(float component, float scale)
 
 }  // namespace
 
+void ISQueryBounds(_XUIOBJ* hObj, float* width, float* height)
+{
+    XUIMessageGetBounds bounds = {0.0f, 0.0f};
+    if (XUI_FAILED(XuiSendMessageData(hObj, XM_GET_BOUNDS, &bounds, sizeof(bounds))))
+        bounds = {0.0f, 0.0f};
+    *width = bounds.width;
+    *height = bounds.height;
+}
+
 XUIRESULT ISActiveText::OnCreate()
 {
     m_hObj->renderDelegate.Bind<ISActiveText, &ISActiveText::OnRender>(this);
@@ -209,17 +218,16 @@ void ISActiveText::CalculateRegion()
 {
     if (!m_pFont)
         return;
-    XUIMessageGetBounds bounds = {0.0f, 0.0f};
-    if (XUI_FAILED(XuiSendMessageData(XuiGetOuter(m_hObj), XM_GET_BOUNDS, &bounds, sizeof(bounds))))
-        bounds = {0.0f, 0.0f};
-    const float height = static_cast<float>(static_cast<int>(bounds.height));
+    float width = 0.0f, height = 0.0f;
+    ISQueryBounds(XuiGetOuter(m_hObj), &width, &height);
+    height = static_cast<float>(static_cast<int>(height));
     std::vector<Region> regions;
     regions.reserve(m_Word.text.size());
     int pen = 0;
     for (unsigned char c : m_Word.text) {
-        const int width = FTF_GetCharWidth(m_pFont, c);
-        regions.push_back(Region{float(pen), 0.0f, float(pen + width), height});
-        pen += width;
+        const int advance = FTF_GetCharWidth(m_pFont, c);
+        regions.push_back(Region{float(pen), 0.0f, float(pen + advance), height});
+        pen += advance;
     }
     m_Regions.swap(regions);
 }
@@ -289,9 +297,8 @@ XUIRESULT ISActiveText::OnRender(XUIMessageRender*, int32_t& handled)
     }
     const FTFontColorBuffer buffer = {indices.data(), colors};
     FTF_SetColorBuffer(&buffer);
-    XUIMessageGetBounds bounds = {0.0f, 0.0f};
-    if (XUI_FAILED(XuiSendMessageData(XuiGetOuter(m_hObj), XM_GET_BOUNDS, &bounds, sizeof(bounds))))
-        bounds = {0.0f, 0.0f};
+    float width = 0.0f, height = 0.0f;
+    ISQueryBounds(XuiGetOuter(m_hObj), &width, &height);
     GLPort::tglPushMulAlpha(element->m_Opacity);
     const bool batched = FTF_GetRenderMode() == FTF_RENDER_MODE_BATCHED;
     FTMatrix matrix;
@@ -302,7 +309,7 @@ XUIRESULT ISActiveText::OnRender(XUIMessageRender*, int32_t& handled)
     placed[13] = placed[13] - Fixed(kTextLift);
     // Drawn on its own, the world matrix is already loaded: only the lift.
     FTF_DrawText(m_pFont, m_Word.text.c_str(), Fixed(0), batched ? Fixed(0) : Fixed(-kTextLift), nullptr,
-                 static_cast<int>(bounds.width), static_cast<int>(bounds.height), m_nDrawFlags,
+                 static_cast<int>(width), static_cast<int>(height), m_nDrawFlags,
                  batched ? &matrix : nullptr);
     GLPort::tglPopAlpha();
     FTF_SetColorBuffer(nullptr);
@@ -529,11 +536,7 @@ XUIRESULT ISActiveText::OnDiscardResources(XUIMessageDiscardResources*, int32_t&
 XUIRESULT ISActiveText::OnInitResources(XUIMessage* message, int32_t& handled)
 {
     handled = 1;
-    if (!m_hObj->hBase || !message)
-        return XUI_E_FAIL;
-    XUIMessage forward = *message;
-    forward.bHandled = 0;
-    const XUIRESULT hr = XuiSendMessage(m_hObj->hBase, &forward);
+    const XUIRESULT hr = XuiSendMessageToBase(m_hObj, message);
     SetText(m_Word.text.c_str());
     if (m_hTextElement)
         XuiElementSetBounds(m_hTextElement, m_fBoundWidth, m_fBoundHeight);

@@ -22,6 +22,10 @@ struct XUIMessageDiscardResources;
 
 namespace IStage {
 
+// The object's answer to the bounds query (width, height); 0 x 0 when the
+// query fails.
+void ISQueryBounds(_XUIOBJ* hObj, float* width, float* height);
+
 class ISActiveText : public XuiObjectImplBase<ISActiveText> {
 public:
     static constexpr const char* kClassName = "ISActiveText";

@@ -59,18 +59,6 @@ bool BreakHeld(const std::string& text)
     return !text.empty() && (text[0] == ',' || text[0] == '.' || text[0] == '?');
 }
 
-XUIMessageGetBounds Bounds(_XUIOBJ* hObj)
-{
-    XUIMessageGetBounds bounds = {0.0f, 0.0f};
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_BOUNDS);
-    message.cbData = sizeof(bounds);
-    message.pvData = &bounds;
-    if (XUI_FAILED(XuiSendMessage(hObj, &message)))
-        bounds = {0.0f, 0.0f};
-    return bounds;
-}
-
 void SetShowState(_XUIOBJ* hObj, int32_t show)
 {
     XuiSendMessageData(hObj, XM_SET_SHOW_STATE, &show, sizeof(show));
@@ -256,9 +244,9 @@ int ISMediaText::ReflushPosition(int start)
               XuiObjectId(m_hObj), pitch);
         return 0;
     }
-    const XUIMessageGetBounds box = Bounds(XuiGetOuter(m_hObj));
-    const float boxWidth = box.width;
-    m_nLinesPerPage = static_cast<int>(box.height) / pitch;
+    float boxWidth = 0.0f, boxHeight = 0.0f;
+    ISQueryBounds(XuiGetOuter(m_hObj), &boxWidth, &boxHeight);
+    m_nLinesPerPage = static_cast<int>(boxHeight) / pitch;
 
     const int total = GetActiveTextTotallength();
     int x = 0;
@@ -704,11 +692,7 @@ XUIRESULT ISMediaText::OnDiscardResources(XUIMessageDiscardResources*, int32_t&)
 XUIRESULT ISMediaText::OnInitResources(XUIMessage* message, int32_t& handled)
 {
     handled = 1;
-    if (!m_hObj->hBase || !message)
-        return XUI_E_FAIL;
-    XUIMessage forward = *message;
-    forward.bHandled = 0;
-    const XUIRESULT hr = XuiSendMessage(m_hObj->hBase, &forward);
+    const XUIRESULT hr = XuiSendMessageToBase(m_hObj, message);
     ReflushPosition(0);
     return hr;
 }

@@ -17,6 +17,7 @@
 #include "IStage/ISCore.h"
 #include "IStage/ISMessageIds.h"
 #include "IStage/ISText.h"
+#include "StageScreenSupport.h"
 #include "StoryTextTestSupport.h"
 #include "xui/Core/XuiRender.h"
 
@@ -115,6 +116,10 @@ TEST_F(ISMediaTextTest, PunctuationNeverStartsALineAndTakesTheBreakBehindIt)
         // A token that does not fit goes down whole: here the blank before
         // "cc" opens line 1.
         {"aaaa bbbb cc", 10, "cc", 1, 1},
+        // A first token wider than the box overflows line 0 rather than
+        // leaving it empty.
+        {"aaaaaaaaaaaa bb", 10, "aaaaaaaaaaaa", 0, 0},
+        {"aaaaaaaaaaaa bb", 10, "bb", 1, 1},
         // The break after "one" moves behind the full stop.
         {"one|. two", 40, ". ", 0, 3},
         {"one|. two", 40, "two", 1, 0},
@@ -557,26 +562,16 @@ TEST_F(ISActiveTextTest, GlobalHighlightDrawsTheChosenLettersInTheSecondColour)
     _XUIOBJ* text = nullptr;
     XuiElementGetParent(Outer(word), &text);
 
-    RH_ClearScreen();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    RHI::SetMatrix(RHI::MM_Projection, IStage::IStageModule::s_matDefaultProj);
-    RHI::SetMatrix(RHI::MM_View, IStage::IStageModule::s_matDefaultView);
-    RHI::SetMatrixIdentity(RHI::MM_World);
-    _XUIDC* dc = nullptr;
-    ASSERT_EQ(XUI_S_OK, Xui::XuiRenderCreateDC(&dc));
-    XUIMessage message;
-    XUIMessageRender data;
-    XuiMessageRender(&message, &data, dc, 0xFFFFFFFFu, 0);
-    EXPECT_EQ(XUI_S_OK, XuiInvokeRender(text, &message));
-    Xui::XuiRenderDestroyDC(dc);
+    const std::vector<gltest::Rgba> pixels = stagetest::DrawAndReadScreen(text);
     glDisable(GL_BLEND);
 
     // Blue ink only in the second letter's column, white ink in the others.
     int blue[3] = {0, 0, 0}, whiteInk[3] = {0, 0, 0};
     for (int y = 95; y < 140; ++y) {
         for (int x = 100; x < 100 + 3 * mChar; ++x) {
-            const gltest::Rgba c = gltest::pixel(x, y);
+            const gltest::Rgba& c = pixels[size_t(y) * 480 + size_t(x)];
             const int letter = (x - 100) / mChar;
             blue[letter] += c.b > 128 && c.r < 64 && c.g < 64;
             whiteInk[letter] += c.r > 128 && c.g > 128 && c.b > 128;
@@ -588,6 +583,13 @@ TEST_F(ISActiveTextTest, GlobalHighlightDrawsTheChosenLettersInTheSecondColour)
     EXPECT_GT(whiteInk[0], 10);
     EXPECT_EQ(0, whiteInk[1]);
     EXPECT_GT(whiteInk[2], 10);
+
+    // A word longer than the colour buffer's 256 letters draws within it.
+    ISMediaText* longText = MakeText("WordLook", 400, 100, 0, 0, 200);
+    longText->ReflushContent(std::string(300, 'a'));
+    ASSERT_EQ(1u, longText->m_Words.size());
+    longText->m_Words[0]->BeginGlobalHighlight(std::vector<int>{0, 255, 256, 299});
+    stagetest::DrawAndReadScreen(XuiGetOuter(longText->m_hObj));
     ISActiveText::m_nSISIColorWhite = white;
 }
 

@@ -5,7 +5,6 @@
 // last word of line 3 has been read the text shows its second page (after
 // line 6 its third). The read-backs are kept as PNG files in the test's
 // folder.
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "IStage/ISMediaText.h"
 #include "IStage/IStageModule.h"
 #include "Selk/HostControl.h"
+#include "StageScreenSupport.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
@@ -38,29 +38,6 @@ using IStage::ISMediaText;
 
 const char* const kPrefix = "SampleRun";
 constexpr int kFrameMs = 20;
-
-bool WritePng(const std::string& path, const std::vector<gltest::Rgba>& pixels)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, 480, 272, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < 272; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(&pixels[size_t(y) * 480]));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
 
 class StoryTextSampleRun : public ::testing::Test {
 protected:
@@ -127,26 +104,6 @@ protected:
         XuiBroadcastMessage(mScene, &message);
     }
 
-    // Renders the scene as the stage does and reads the screen back.
-    std::vector<gltest::Rgba> Draw()
-    {
-        RH_ClearScreen();
-        RHI::SetMatrix(RHI::MM_Projection, IStage::IStageModule::s_matDefaultProj);
-        RHI::SetMatrix(RHI::MM_View, IStage::IStageModule::s_matDefaultView);
-        RHI::SetMatrixIdentity(RHI::MM_World);
-        _XUIDC* dc = nullptr;
-        EXPECT_EQ(XUI_S_OK, Xui::XuiRenderCreateDC(&dc));
-        XUIMessage message;
-        XUIMessageRender data;
-        XuiMessageRender(&message, &data, dc, 0xFFFFFFFFu, 0);
-        EXPECT_EQ(XUI_S_OK, XuiInvokeRender(mScene, &message));
-        Xui::XuiRenderDestroyDC(dc);
-        std::vector<gltest::Rgba> pixels;
-        for (int y = 0; y < 272; ++y)
-            for (int x = 0; x < 480; ++x)
-                pixels.push_back(gltest::pixel(x, y));
-        return pixels;
-    }
 
     // The red pixels of the Focus look inside the word's box on the screen.
     static int RedInk(const std::vector<gltest::Rgba>& pixels, const ISActiveText* word, float left, float top)
@@ -217,10 +174,10 @@ TEST_F(StoryTextSampleRun, ThePageOneStoryTextFollowsTheNarrationWordByWordAndTu
             ASSERT_EQ(XUI_S_OK, mModule->RunFrame(kFrameMs));
             ++frames;
         }
-        const std::vector<gltest::Rgba> pixels = Draw();
+        const std::vector<gltest::Rgba> pixels = stagetest::DrawAndReadScreen(mScene);
         char name[64];
         std::snprintf(name, sizeof name, "StoryText_%02d.png", k);
-        EXPECT_TRUE(WritePng(mDir + "/" + name, pixels)) << name;
+        EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/" + name, pixels)) << name;
         const int page = k < 6 ? 0 : k < 12 ? 3 : 6;
         EXPECT_EQ(page, text->m_nFirstLine) << "word " << k;
         for (int j = 0; j < 14; ++j) {

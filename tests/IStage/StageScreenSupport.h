@@ -1,0 +1,64 @@
+// Drawing a UI tree as the stage draws it and reading the screen back, and
+// keeping a read-back as a PNG file to look at.
+#pragma once
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../GERender/GLTestSupport.h"
+#include "GERender/RHI.h"
+#include "IStage/IStageModule.h"
+#include "xui/Core/XuiMessage.h"
+#include "xui/Core/XuiRender.h"
+
+namespace stagetest {
+
+// Clears the screen, renders the object with the stage module's default view
+// and projection and reads the 480 x 272 screen back, top row first.
+inline std::vector<gltest::Rgba> DrawAndReadScreen(_XUIOBJ* root)
+{
+    RH_ClearScreen();
+    RHI::SetMatrix(RHI::MM_Projection, IStage::IStageModule::s_matDefaultProj);
+    RHI::SetMatrix(RHI::MM_View, IStage::IStageModule::s_matDefaultView);
+    RHI::SetMatrixIdentity(RHI::MM_World);
+    _XUIDC* dc = nullptr;
+    EXPECT_EQ(XUI_S_OK, Xui::XuiRenderCreateDC(&dc));
+    XUIMessage message;
+    XUIMessageRender data;
+    XuiMessageRender(&message, &data, dc, 0xFFFFFFFFu, 0);
+    EXPECT_EQ(XUI_S_OK, XuiInvokeRender(root, &message));
+    Xui::XuiRenderDestroyDC(dc);
+    std::vector<gltest::Rgba> pixels;
+    for (int y = 0; y < 272; ++y)
+        for (int x = 0; x < 480; ++x)
+            pixels.push_back(gltest::pixel(x, y));
+    return pixels;
+}
+
+// The screen as an RGBA PNG; false when the file cannot be written.
+inline bool WriteScreenPng(const std::string& path, const std::vector<gltest::Rgba>& pixels)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 480, 272, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < 272; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&pixels[size_t(y) * 480]));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace stagetest
