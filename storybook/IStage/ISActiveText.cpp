@@ -515,8 +515,12 @@ XUIRESULT ISActiveText::OnWantFocus(int32_t* want, int32_t& handled)
 
 XUIRESULT ISActiveText::OnTimelineEnd(_XUIOBJ*, int32_t&)
 {
-    // The drag-word activity of the story text takes the end of a word's
-    // look; the plain narration needs nothing here.
+    // The drag words of a story text follow the end of a word's look.
+    _XUIOBJ* parent = nullptr;
+    if (XUI_SUCCEEDED(XuiElementGetParent(XuiGetOuter(m_hObj), &parent))) {
+        if (ISMediaText* text = ISObjectCast<ISMediaText>(parent))
+            text->DealWithActiveTextTimelineEnd(this);
+    }
     return XUI_S_OK;
 }
 
