@@ -16,3 +16,8 @@ XUIRESULT ZuziDorHUD_Mini::UpdateUI()
 {
     return XUI_S_OK;
 }
+
+int ZuziDorHUD_Mini::UpdateUIEx()
+{
+    return 0;
+}

@@ -14,4 +14,7 @@ public:
     IndicatorScene* GetIndicatorScene();
     // Refreshes the arrows from the current scene state.
     XUIRESULT UpdateUI();
+    // Refreshes the arrows once the page is settled (no transition, the
+    // spread's timeline stopped, no popup page); 1 when it did.
+    int UpdateUIEx();
 };

@@ -1,90 +1,868 @@
 #include "IStage/ISMediaText.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "DataBase/StoryTextBase.h"
+#include "GEBase/sys.h"
+#include "GEBase/trace.h"
+#include "GERender/GLPort.h"
+#include "GERender/RHI.h"
+#include "GERender/Render2D.h"
+#include "HUD/ZuziDorHUD_Mini.h"
 #include "IStage/ISActiveText.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISMessageIds.h"
 #include "IStage/ISObjectCast.h"
+#include "IStage/ISSound.h"
+#include "IStage/ISText.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiTextClass.h"
+#include "xui/Class/XuiTextPresenterClass.h"
+#include "xui/Core/XuiFocus.h"
+#include "xui/Core/XuiModule.h"
+#include "xui/Core/XuiProperty.h"
+#include "xui/Core/XuiRender.h"
+#include "xui/Core/XuiTimer.h"
 
-#include <cstring>
-#include <strings.h>
+using namespace Xui;
 
 namespace IStage {
 
 bool ISMediaText::m_bCanEdit = false;
 
-void ISMediaText::ReflushContent(const StoryText&) {}
+namespace {
 
-void ISMediaText::ReflushContent(const std::string&) {}
+constexpr const char* kSource = "IStage/ISMediaText.cpp";
+// The batch of the words: positions, texture coordinates and colours.
+constexpr unsigned kWordBatchMode = 11;
+constexpr float kEpsilon = 1.1920929e-7f;
+constexpr float kHUDRefreshOpacity = 0.5f;
+constexpr int kAnswerFrameTop = 20;
+constexpr int kAnswerFrameBottom = 4;
+constexpr int kVDFrameTop = 4;
+// The navigation layer of the compact book HUD.
+constexpr unsigned kHUDLayer = 1;
+
+bool IsNarrated(const ISActiveText* word)
+{
+    return !(word->m_Word.flags & Word::kNotNarrated);
+}
+
+bool BreakHeld(const std::string& text)
+{
+    return !text.empty() && (text[0] == ',' || text[0] == '.' || text[0] == '?');
+}
+
+void SetShowState(_XUIOBJ* hObj, int32_t show)
+{
+    XuiSendMessageData(hObj, XM_SET_SHOW_STATE, &show, sizeof(show));
+}
+
+}  // namespace
+
+// Properties
+
+XUIRESULT ISMediaText_SetCanBeDraged(uint32_t, void* instance, const XUIElementPropVal* value)
+{
+    ISMediaText* text = static_cast<ISMediaText*>(instance);
+    if (!text || !value)
+        return XUI_E_POINTER;
+    text->m_bCanBeDraged = value->boolVal ? 1 : 0;
+    for (ISActiveText* word : text->m_Words) {
+        if (text->m_bCanBeDraged)
+            word->m_Word.flags |= Word::kDragged;
+        else
+            word->m_Word.flags &= uint8_t(~Word::kDragged);
+    }
+    return XUI_S_OK;
+}
+
+const XUIElementPropDef* ISMediaText::_GetPropDef(uint32_t* count)
+{
+    static XUIElementPropDef table[6];
+    static bool filled = false;
+    if (!filled) {
+        table[0] = XuiPropDef<ISMediaText>("CanBeDraged", XUI_EPT_BOOL, &ISMediaText::m_bCanBeDraged,
+                                           XuiDefault_False(), "checkbox bool");
+        table[0].pfnSetProp = &ISMediaText_SetCanBeDraged;
+        table[1] = XuiPropDef<ISMediaText>("Level", XUI_EPT_INTEGER, &ISMediaText::m_nLevel, XuiDefault_IntegerOne(),
+                                           "lineedit integer");
+        table[2] = XuiPropDef<ISMediaText>("PageID", XUI_EPT_INTEGER, &ISMediaText::m_nPage, XuiDefault_IntegerOne(),
+                                           "lineedit integer");
+        table[3] = XuiPropDef<ISMediaText>("Play", XUI_EPT_BOOL, &ISMediaText::m_bPlay, XuiDefault_False(),
+                                           "checkbox bool");
+        table[4] = XuiPropDef<ISMediaText>("XSpace", XUI_EPT_INTEGER, &ISMediaText::m_nXSpace,
+                                           XuiDefault_IntegerZero(), "lineedit integer");
+        table[5] = XuiPropDef<ISMediaText>("YSpace", XUI_EPT_INTEGER, &ISMediaText::m_nYSpace,
+                                           XuiDefault_IntegerZero(), "lineedit integer");
+        filled = true;
+    }
+    XuiSortPropDefs(table, 6);
+    *count = 6;
+    return table;
+}
+
+XUIRESULT ISMediaText::OnCreate()
+{
+    m_hObj->renderDelegate.Bind<ISMediaText, &ISMediaText::OnRender>(this);
+    const XUIRESULT hr = XuiSetDefaultProps(this, &_GetPropDef);
+    m_nDrawFlags = 0x120;
+    return hr;
+}
+
+// Words
+
+void ISMediaText::FindFontInfo()
+{
+    _XUIOBJ* visual = nullptr;
+    if (XUI_FAILED(XuiControlGetVisual(XuiGetOuter(m_hObj), &visual)) || !visual)
+        return;
+    _XUIOBJ* child = nullptr;
+    for (XuiElementGetFirstChild(visual, &child); child; XuiElementGetNext(child, &child)) {
+        XuiTextLook* look = nullptr;
+        if (_XUIOBJ* part = XuiDynamicCast(child, XuiTextPresenter::s_hClass))
+            look = static_cast<XuiTextPresenter*>(part->pInstance);
+        else if (_XUIOBJ* text = XuiDynamicCast(child, XuiText::s_hClass))
+            look = static_cast<XuiText*>(text->pInstance);
+        if (look) {
+            m_pFont = look->m_pFont;
+            m_nDrawFlags = look->m_TextStyle;
+            return;
+        }
+    }
+}
+
+void ISMediaText::InitActiveText(ISActiveText** out, const Word& word)
+{
+    *out = nullptr;
+    _XUIOBJ* object = nullptr;
+    if (XUI_FAILED(XuiCreateObject(ISActiveText::kClassName, &object)) || !object)
+        return;
+    if (XUI_FAILED(XuiElementAddChild(XuiGetOuter(m_hObj), object))) {
+        XuiDestroyObject(object);
+        return;
+    }
+    XuiSendMessageData(object, XM_INIT, nullptr, 0);
+    ISActiveText* active = ISObjectCast<ISActiveText>(object);
+    if (!active)
+        return;
+    active->m_Word.text = word.text;
+    active->m_Word.time = word.time;
+    for (uint8_t bit = Word::kICanRead; bit <= Word::kPlaceholder; bit = uint8_t(bit << 1)) {
+        if (word.flags & bit)
+            active->m_Word.flags |= bit;
+        else
+            active->m_Word.flags &= uint8_t(~bit);
+    }
+    active->m_Word.extra = word.extra;
+    active->m_Word.vpw = word.vpw;
+    active->SetText(word.text.c_str());
+    XuiControl* own = XuiControlFromHandle(m_hObj);
+    XuiControl* control = XuiControlFromHandle(object);
+    if (own && control)
+        control->m_Visual = own->m_Visual;
+    XuiSendMessageData(object, XM_INIT_RESOURCES, nullptr, 0);
+    SetShowState(object, 1);
+    *out = active;
+}
+
+void ISMediaText::ResetActiveVector()
+{
+    for (ISActiveText* word : m_Words) {
+        _XUIOBJ* outer = XuiGetOuter(word->m_hObj);
+        XuiElementUnlink(outer);
+        XuiDestroyObject(outer);
+    }
+    m_Words.clear();
+    m_DragInfos.clear();
+}
+
+void ISMediaText::ReflushContent(const StoryText& story)
+{
+    ResetActiveVector();
+    m_ContentText = story.text;
+    for (const Word& word : story.words) {
+        ISActiveText* active = nullptr;
+        InitActiveText(&active, word);
+        if (active)
+            m_Words.push_back(active);
+    }
+    ReflushPosition(0);
+    m_SigContentChanged.emit(this);
+}
+
+void ISMediaText::ReflushContent(const std::string& text)
+{
+    StoryText story;
+    initStoryText(text, story);
+    ReflushContent(story);
+}
+
+// Layout
+
+int ISMediaText::GetActiveTextTotallength()
+{
+    if (!m_pFont)
+        return 0;
+    int total = 0;
+    for (ISActiveText* word : m_Words)
+        total += FTF_GetStringWidth(m_pFont, word->m_Word.text.c_str());
+    return total;
+}
+
+int ISMediaText::GetMaxDragWordLength()
+{
+    if (!m_pFont)
+        return -1;
+    int widest = 0;
+    for (ISActiveText* word : m_Words) {
+        if (word->m_Word.flags & Word::kDragged)
+            widest = std::max(widest, FTF_GetStringWidth(m_pFont, word->m_Word.text.c_str()));
+    }
+    return widest;
+}
+
+int ISMediaText::ReflushPosition(int start)
+{
+    m_VDFrames.clear();
+    m_DragInfos.clear();
+    FindFontInfo();
+    if (!m_pFont)
+        return 0;
+    const int fontHeight = FTF_GetFontHeight(m_pFont);
+    const int pitch = fontHeight + FTF_GetLineSpace(m_pFont) + m_nLeading;
+    // A font and leading that give no line height would divide by zero.
+    if (pitch <= 0) {
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        trace(kSource, __LINE__, false, false, false, "[ISMediaText] %s: line height %d, nothing laid out\n",
+              XuiObjectId(m_hObj), pitch);
+        return 0;
+    }
+    float boxWidth = 0.0f, boxHeight = 0.0f;
+    ISQueryBounds(XuiGetOuter(m_hObj), &boxWidth, &boxHeight);
+    m_nLinesPerPage = static_cast<int>(boxHeight) / pitch;
+
+    const int total = GetActiveTextTotallength();
+    int x = 0;
+    if (total < boxWidth && (m_nDrawFlags & FTF_ALIGN_HCENTER))
+        x = static_cast<int>((boxWidth - float(total)) * 0.5f);
+
+    if (start >= m_nLineCount)
+        start = m_nFirstLine;
+    if (start < 0)
+        start = 0;
+    m_nFirstLine = start;
+
+    // Drag words sit in slots a whole number of underscores wide.
+    const int dragWidth = GetMaxDragWordLength();
+    const int underscore = FTF_GetStringWidth(m_pFont, "_");
+    int slotChars = 0;
+    int slot = 0;
+    if (dragWidth > 0) {
+        if (underscore > 0) {
+            slotChars = (dragWidth + underscore - 1) / underscore;
+            slot = slotChars * underscore;
+        } else {
+            // A font without "_" gives the slot the widest drag word.
+            slotChars = 1;
+            slot = dragWidth;
+        }
+    }
+
+    int line = 0;
+    int y = 1;
+    for (size_t i = 0; i < m_Words.size(); ++i) {
+        ISActiveText* word = m_Words[i];
+        ISActiveText* prev = i > 0 ? m_Words[i - 1] : nullptr;
+        ISActiveText* next = i + 1 < m_Words.size() ? m_Words[i + 1] : nullptr;
+        Word& record = word->m_Word;
+        const bool blank = (record.flags & Word::kPlaceholder) != 0;
+        const bool dragged = (record.flags & Word::kDragged) != 0;
+        if (blank && record.text.empty())
+            record.text.assign(size_t(slotChars), '_');
+        const float width = float(FTF_GetStringWidth(m_pFont, record.text.c_str()));
+        const float height = float(fontHeight);
+        if (i == 0 && dragged)
+            x += static_cast<int>(float(slot) - width) / 2;
+        word->SetBounder(width, height);
+
+        int right;
+        if (blank)
+            right = x + slot;
+        else if (dragged)
+            right = static_cast<int>(float(x + slot) - (float(slot) - width) / 2.0f);
+        else
+            right = x + static_cast<int>(width);
+        const bool prevBreaks = prev && (prev->m_Word.flags & Word::kLineReturn);
+        // The first token has no line to leave: an over-wide one overflows
+        // line 0 instead of leaving it empty.
+        if ((prev && float(right) >= boxWidth) || prevBreaks) {
+            if (BreakHeld(record.text)) {
+                if (prevBreaks) {
+                    prev->m_Word.flags &= uint8_t(~Word::kLineReturn);
+                    record.flags |= Word::kLineReturn;
+                }
+            } else {
+                ++line;
+                y = (line - start) * pitch;
+                x = dragged ? static_cast<int>((float(slot) - width) * 0.5f) : 0;
+            }
+        }
+        word->m_nLine = line;
+        const XUIVector position = {float(x), float(y), 0.0f};
+        XuiElementSetPosition(XuiGetOuter(word->m_hObj), &position);
+
+        if (blank) {
+            if (next)
+                x += static_cast<int>(float(slot) - float(FTF_GetStringWidth(m_pFont, next->m_Word.text.c_str()))) / 2;
+        } else if (dragged) {
+            const int off = x == 0 ? 0 : static_cast<int>((float(slot) - width) * 0.5f);
+            DragTextInfo info = {};
+            info.word = word;
+            info.frame[0] = float(x - off);
+            info.frame[1] = float(y - kAnswerFrameTop);
+            info.frame[2] = float(x + slot - off);
+            info.frame[3] = float(y) + height - float(kAnswerFrameBottom);
+            m_DragInfos.push_back(info);
+            x = x + slot - off;
+        } else if (record.flags & Word::kVisualDictionary) {
+            m_VDFrames.push_back(Frame{float(x + 1), float(y - kVDFrameTop), float(x + 1) + width,
+                                       float(y - kVDFrameTop) + height});
+            x += static_cast<int>(width);
+        } else if (next && (next->m_Word.flags & Word::kDragged)) {
+            const float nextWidth = float(FTF_GetStringWidth(m_pFont, next->m_Word.text.c_str()));
+            x += static_cast<int>(width) + static_cast<int>(float(slot) - nextWidth) / 2;
+        } else {
+            x += static_cast<int>(width);
+        }
+    }
+    m_nLineCount = line + 1;
+    return ReflushVisibility(start);
+}
+
+int ISMediaText::ReflushVisibility(int start)
+{
+    if (m_nLevel == 0)
+        return 1;
+    const bool match = m_nPage == ISCore_GetPageId() && m_nLevel == ISCore_GetReadLevel();
+    for (ISActiveText* word : m_Words) {
+        const bool onPage = word->m_nLine >= start && word->m_nLine <= start + m_nLinesPerPage - 1;
+        SetShowState(XuiGetOuter(word->m_hObj), match && onPage ? 1 : 0);
+    }
+    m_bVisible = match ? 1 : 0;
+    return m_bVisible;
+}
+
+int ISMediaText::IsVisiable()
+{
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    return m_bVisible && element && element->m_Show && element->m_bShowState ? 1 : 0;
+}
+
+int ISMediaText::TurnBack()
+{
+    const int before = m_nFirstLine;
+    ReflushPosition(m_nFirstLine - m_nLinesPerPage);
+    return m_nFirstLine != before ? 1 : 0;
+}
+
+int ISMediaText::TurnForward()
+{
+    const int before = m_nFirstLine;
+    ReflushPosition(m_nFirstLine + m_nLinesPerPage);
+    return m_nFirstLine != before ? 1 : 0;
+}
+
+void ISMediaText::TurnToByID(int id)
+{
+    if (ISActiveText* word = FindWord(id))
+        ReflushPosition(word->m_nLine);
+}
+
+// Finding words
+
+ISActiveText* ISMediaText::FindWord(const char* text, int n, int flag)
+{
+    if (!text)
+        return nullptr;
+    ISActiveText* found = nullptr;
+    int seen = 0;
+    for (ISActiveText* word : m_Words) {
+        if (!IsNarrated(word))
+            continue;
+        const char* own = word->m_Word.text.c_str();
+        if (flag ? std::strcmp(own, text) != 0 : strcasecmp(own, text) != 0)
+            continue;
+        found = word;
+        if (seen++ == n)
+            break;
+    }
+    return found;
+}
+
+ISActiveText** ISMediaText::FindWordList(const char* text, int* count, int flag)
+{
+    m_FoundWords.clear();
+    for (ISActiveText* word : m_Words) {
+        if (!text || !IsNarrated(word))
+            continue;
+        const char* own = word->m_Word.text.c_str();
+        if (flag ? std::strcmp(own, text) == 0 : strcasecmp(own, text) == 0)
+            m_FoundWords.push_back(word);
+    }
+    if (count)
+        *count = static_cast<int>(m_FoundWords.size());
+    return m_FoundWords.empty() ? nullptr : m_FoundWords.data();
+}
+
+ISActiveText* ISMediaText::FindWord(int id)
+{
+    if (id == -1)
+        return nullptr;
+    for (ISActiveText* word : m_Words) {
+        if (word->m_nWordId == id)
+            return word;
+    }
+    return nullptr;
+}
+
+void SplitStringByFilter(const std::string& text, std::vector<std::string>& pieces, const std::string& filter)
+{
+    pieces.clear();
+    if (filter.empty()) {
+        if (!text.empty())
+            pieces.push_back(text);
+        return;
+    }
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t cut = text.find_first_of(filter, from);
+        const size_t end = cut == std::string::npos ? text.size() : cut;
+        if (end > from)
+            pieces.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+}
+
+// Narration
 
 void ISMediaText::ReflushHighlight(const std::vector<int>& times)
 {
     m_HighlightTimes = times;
 }
 
-void ISMediaText::ReflushHighlight(const std::string&)
+void ISMediaText::ReflushHighlight(const std::string& text)
 {
     m_HighlightTimes.clear();
+    if (text.empty())
+        return;
+    std::vector<std::string> pieces;
+    SplitStringByFilter(text, pieces, " ,\"");
+    for (const std::string& piece : pieces)
+        m_HighlightTimes.push_back(static_cast<int>(std::atof(piece.c_str()) * 1000.0));
+}
+
+void ISMediaText::BubbleState(NarrationState state)
+{
+    ISMediaTextStateChanged record = {XuiGetOuter(m_hObj), state};
+    XUIMessage message;
+    XuiMessage(&message, XM_IS_MEDIA_TEXT_STATE_CHANGED);
+    message.cbData = sizeof(record);
+    message.pvData = &record;
+    XuiBubbleMessage(XuiGetOuter(m_hObj), &message);
+}
+
+void ISMediaText::ResizePlayedBits()
+{
+    const size_t length = std::max<size_t>(1, (m_Words.size() + 31) / 32);
+    if (m_PlayedBits.size() != length)
+        m_PlayedBits.assign(length, 0u);
+    std::fill(m_PlayedBits.begin(), m_PlayedBits.end(), 0u);
+}
+
+void ISMediaText::ResetText()
+{
+    for (ISActiveText* word : m_Words) {
+        word->m_bReached = 0;
+        word->m_bHighlightOn = 0;
+        word->PlayVisual("Normal", "EndNormal");
+    }
 }
 
 int ISMediaText::PlayStoryText()
 {
-    return 0;
+    if (m_HighlightTimes.empty() || m_HighlightTimes.back() == 0) {
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        trace(kSource, __LINE__, false, false, false,
+              "[ISMediaText] Page %d, MediaText %s, Highlight info end with zero, No Text Highlight Played!\n",
+              m_nPage, XuiObjectId(m_hObj));
+        return 0;
+    }
+    XuiKillTimer(m_hObj, kHighlightTimer);
+    ReflushPosition(0);
+    XuiSetTimer(m_hObj, kHighlightTimer, 0);
+    m_nStartTime = sys::getTimeMS();
+    ResizePlayedBits();
+    m_nLastIndex = -1;
+    ResetText();
+    BubbleState(NARRATION_STARTED);
+    m_bPlaying = 1;
+    return 1;
 }
 
 int ISMediaText::StopStoryText()
 {
-    return 0;
+    if (m_bPlaying != 1)
+        return 0;
+    if (XUI_SUCCEEDED(XuiKillTimer(m_hObj, kHighlightTimer)))
+        BubbleState(NARRATION_STOPPED);
+    ResetText();
+    m_PlayedBits.assign(1, 0u);
+    m_bPlaying = 0;
+    return 1;
 }
 
-namespace {
+void ISMediaText::UpdateHighlight(int elapsed)
+{
+    const int count = static_cast<int>(m_HighlightTimes.size());
+    if (count == 0)
+        return;
+    int current = count - 1;
+    for (int i = 0; i < count; ++i) {
+        if (elapsed < m_HighlightTimes[size_t(i)]) {
+            current = i;
+            break;
+        }
+    }
+    if (elapsed > m_HighlightTimes.back()) {
+        m_bPlaying = 0;
+        XuiKillTimer(m_hObj, kHighlightTimer);
+        BubbleState(NARRATION_FINISHED);
+        m_nLastIndex = -1;
+        ResetText();
+        return;
+    }
+    if (m_PlayedBits.size() * 32 < m_Words.size())
+        ResizePlayedBits();
+    int k = 0;
+    for (size_t j = 0; j < m_Words.size(); ++j) {
+        ISActiveText* word = m_Words[j];
+        if (!IsNarrated(word))
+            continue;
+        uint32_t& bits = m_PlayedBits[j / 32];
+        const uint32_t bit = 1u << (j % 32);
+        if (m_nLastIndex < k && k <= current) {
+            const int line = word->m_nLine;
+            // A box lower than one line never turns by itself.
+            if (line != 0 && m_nLinesPerPage > 0 && line % m_nLinesPerPage == 0 && line != m_nFirstLine)
+                TurnForward();
+            if (!word->m_bReached) {
+                if (!(bits & bit)) {
+                    if (k == current) {
+                        word->PlayVisual("Focus", "EndFocus");
+                        word->m_bHighlightOn = 1;
+                    } else {
+                        word->PlayVisual("KillFocus", "EndKillFocus");
+                        word->m_bHighlightOn = 0;
+                    }
+                }
+                word->m_bReached = 1;
+            }
+        } else if (k < m_nLastIndex && word->m_bReached) {
+            word->PlayVisual("KillFocus", "EndKillFocus");
+            word->m_bHighlightOn = 0;
+            word->m_bReached = 0;
+            bits |= bit;
+        }
+        ++k;
+    }
+    m_nLastIndex = current;
+}
 
-// The word controls under the object, in order, depth first.
-void CollectWords(_XUIOBJ* parent, std::vector<ISActiveText*>& out)
+int ISMediaText::HighlightWord(int id, int on, _XUIOBJ** word)
+{
+    if (word)
+        *word = nullptr;
+    m_DragStateName.clear();
+    if (id >= 0) {
+        ISActiveText* found = FindWord(id);
+        if (!found)
+            return 0;
+        if (on)
+            found->Highlight(nullptr);
+        else
+            found->DeHighlight(-1);
+        if (word)
+            *word = XuiGetOuter(found->m_hObj);
+        return 1;
+    }
+    for (ISActiveText* each : m_Words) {
+        if (on) {
+            each->m_bReached = 1;
+            each->Highlight(nullptr);
+        } else {
+            each->m_bReached = 0;
+            each->m_bHighlightOn = 0;
+            each->DeHighlight(-1);
+        }
+    }
+    return 1;
+}
+
+void ISMediaText::DealWithActiveTextTimelineEnd(ISActiveText*) {}
+
+// Messages
+
+XUIRESULT ISMediaText::OnTimer(XUIMessageTimer* timer, int32_t& handled)
+{
+    if (!timer || timer->nId != kHighlightTimer)
+        return XUI_S_OK;
+    handled = 1;
+    if (m_HighlightTimes.empty())
+        return XUI_S_OK;
+    int elapsed = 0;
+    if (ISSnd_IsSyncEnabled())
+        ISSnd_WaitForSyncSignal(&elapsed, nullptr);
+    else
+        elapsed = static_cast<int>(sys::getTimeMS() - m_nStartTime);
+    UpdateHighlight(elapsed);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISMediaText::OnOtherMessage(XUIMessage* message)
+{
+    switch (message->dwMessage) {
+    case XM_IS_STAGE_LEVEL_CHANGED:
+    case XM_IS_STAGE_PAGE_CHANGED:
+        ReflushPosition(0);
+        return XUI_S_OK;
+    case XM_IS_HIGHLIGHT_WORD: {
+        if (!message->pvData || message->cbData < sizeof(ISHighlightWord))
+            return XUI_S_OK;
+        ISHighlightWord* data = static_cast<ISHighlightWord*>(message->pvData);
+        if (data->allWords == 0) {
+            message->bHandled = HighlightWord(data->wordIndex, data->start, &data->word);
+        } else {
+            HighlightWord(0, data->start, nullptr);
+            message->bHandled = 1;
+        }
+        return XUI_S_OK;
+    }
+    default:
+        return XUI_S_OK;
+    }
+}
+
+XUIRESULT ISMediaText::OnDestroy()
+{
+    ResetActiveVector();
+    XuiKillTimer(m_hObj, kHighlightTimer);
+    XuiKillTimer(m_hObj, kDragTimer);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISMediaText::OnWantFocus(int32_t* want, int32_t& handled)
+{
+    if (want)
+        *want = 1;
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT ISMediaText::OnGetShowState(int32_t* show, int32_t& handled)
+{
+    if (show)
+        *show = IsVisiable();
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT ISMediaText::OnDiscardResources(XUIMessageDiscardResources*, int32_t&)
+{
+    m_pFont = nullptr;
+    return XUI_S_OK;
+}
+
+XUIRESULT ISMediaText::OnInitResources(XUIMessage* message, int32_t& handled)
+{
+    handled = 1;
+    const XUIRESULT hr = XuiSendMessageToBase(m_hObj, message);
+    ReflushPosition(0);
+    return hr;
+}
+
+XUIRESULT ISMediaText::OnVisualChanged(XUIVisualChanged* changed, int32_t& handled)
+{
+    handled = 1;
+    FindFontInfo();
+    for (ISActiveText* word : m_Words) {
+        XUIVisualChanged copy = {changed ? changed->szVisual : nullptr};
+        XuiSendMessageData(XuiGetOuter(word->m_hObj), XM_VISUAL_CHANGED, &copy, sizeof(copy));
+    }
+    return XUI_S_OK;
+}
+
+// Pointer input
+
+_XUIOBJ* ISMediaText::PickChild(const tMath::tVector<float, 2>& point)
 {
     _XUIOBJ* child = nullptr;
-    XuiElementGetFirstChild(parent, &child);
-    for (; child; XuiElementGetNext(child, &child)) {
-        if (ISActiveText* word = ISObjectCast<ISActiveText>(child))
-            out.push_back(word);
-        CollectWords(child, out);
+    for (XuiElementGetFirstChild(XuiGetOuter(m_hObj), &child); child; XuiElementGetNext(child, &child)) {
+        XUIMessageHittest hit = {point.x, point.y, 0};
+        if (XUI_SUCCEEDED(XuiSendMessageData(child, XM_HITTEST, &hit, sizeof(hit))) && hit.bHit)
+            return child;
     }
-}
-
-}  // namespace
-
-ISActiveText* ISMediaText::FindWord(const char* text, int n, int flag)
-{
-    if (!text)
-        return nullptr;
-    std::vector<ISActiveText*> words;
-    CollectWords(m_hObj, words);
-    ISActiveText* last = nullptr;
-    int seen = 0;
-    for (ISActiveText* word : words) {
-        const Xui::XuiControl* control = Xui::XuiControlFromHandle(word->m_hObj);
-        const char* shown = control ? control->m_Text.c_str() : "";
-        if (flag ? std::strcmp(shown, text) != 0 : strcasecmp(shown, text) != 0)
-            continue;
-        if (seen++ == n)
-            return word;
-        last = word;
-    }
-    return last;
-}
-
-ISActiveText* ISMediaText::FindWord(int)
-{
     return nullptr;
 }
 
-int ISMediaText::TurnBack()
+XUIRESULT ISMediaText::SendMouseMessage(XUIMessageMouse* mouse, uint32_t id)
 {
-    return 0;
+    if (!mouse)
+        return XUI_S_OK;
+    _XUIOBJ* child = PickChild(tMath::tVector<float, 2>(mouse->x, mouse->y));
+    if (!child)
+        return XUI_S_OK;
+    XUIMessageMouse copy = {};
+    copy.dwButton = mouse->dwButton;
+    copy.reserved0 = mouse->reserved0;
+    copy.x = std::trunc(mouse->x);
+    copy.y = std::trunc(mouse->y);
+    return XuiSendMessageData(child, id, &copy, sizeof(copy));
 }
 
-int ISMediaText::TurnForward()
+XUIRESULT ISMediaText::OnHittest(XUIMessageHittest* hit, int32_t& handled)
 {
-    return 0;
+    if (hit && PickChild(tMath::tVector<float, 2>(hit->x, hit->y))) {
+        hit->bHit = 1;
+        handled = 1;
+    }
+    return XUI_S_OK;
+}
+
+XUIRESULT ISMediaText::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)
+{
+    handled = 1;
+    return SendMouseMessage(mouse, XM_MOUSE_DOWN);
+}
+
+XUIRESULT ISMediaText::OnMouseUp(XUIMessageMouse* mouse, int32_t& handled)
+{
+    handled = 1;
+    const uint32_t user = XuiGetMouseUser();
+    if (XuiElementGetUserFocus(user) == XuiGetOuter(m_hObj))
+        XuiElementSetUserFocus(nullptr, user);
+    return SendMouseMessage(mouse, XM_MOUSE_UP);
+}
+
+XUIRESULT ISMediaText::OnMouseMove(XUIMessageMouse* mouse, int32_t& handled)
+{
+    handled = 1;
+    return SendMouseMessage(mouse, XM_MOUSE_MOVE);
+}
+
+// Drawing
+
+XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
+{
+    handled = 1;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!element)
+        return XUI_S_OK;
+    const bool visible = IsVisiable() != 0;
+    if (visible && element->m_Opacity > kHUDRefreshOpacity) {
+        if (!m_bHUDRefreshed) {
+            if (ZuziDorHUD_Mini* hud = ISObjectCast<ZuziDorHUD_Mini>(ISCore_CurrentScene(kHUDLayer)))
+                m_bHUDRefreshed = hud->UpdateUIEx();
+        }
+    } else {
+        m_bHUDRefreshed = 0;
+    }
+    if (!visible || std::fabs(element->m_Opacity) < kEpsilon || !m_pFont || m_Words.empty())
+        return XUI_S_OK;
+    element->UpdateXForm(nullptr, 0, nullptr);
+    if (!XuiIsElementVisible(render, m_hObj))
+        return XUI_S_OK;
+    RHI::SetMatrixIdentity(RHI::MM_World);
+    DrawBounder();
+    GLPort::tglPushMulAlpha(element->m_Opacity);
+    if (render && render->hDC)
+        XuiSetBlendMode(static_cast<_XUIDC*>(render->hDC), element->m_BlendMode);
+    XUIRESULT hr = XUI_S_OK;
+    auto renderWord = [&](_XUIOBJ* word) {
+        XUIMessage message;
+        XUIMessageRender data;
+        XuiMessageRender(&message, &data, render ? render->hDC : nullptr, 0xFFFFFFFFu, element->m_BlendMode);
+        hr = XuiInvokeRender(word, &message);
+        return XUI_SUCCEEDED(hr);
+    };
+    if (m_nRenderMode == FTF_RENDER_MODE_BATCHED) {
+        Render2D& batch = Render2D::instance();
+        batch.begin(kWordBatchMode);
+        FTF_SetRenderMode(FTF_RENDER_MODE_BATCHED);
+        bool ok = true;
+        for (size_t i = 0; ok && i < m_Words.size(); ++i) {
+            if (std::find(m_DragIndices.begin(), m_DragIndices.end(), int(i)) == m_DragIndices.end())
+                ok = renderWord(XuiGetOuter(m_Words[i]->m_hObj));
+        }
+        RHI::SetMatrixIdentity(RHI::MM_World);
+        batch.end();
+        FTF_SetRenderMode(FTF_RENDER_MODE_SELF);
+        // The dragged words come last, over the others.
+        for (size_t i = 0; ok && i < m_DragIndices.size(); ++i) {
+            const int index = m_DragIndices[i];
+            if (index >= 0 && size_t(index) < m_Words.size())
+                ok = renderWord(XuiGetOuter(m_Words[size_t(index)]->m_hObj));
+        }
+    } else {
+        _XUIOBJ* child = nullptr;
+        for (XuiElementGetFirstChild(XuiGetOuter(m_hObj), &child); child; XuiElementGetNext(child, &child)) {
+            if (!renderWord(child))
+                break;
+        }
+    }
+    GLPort::tglPopAlpha();
+    return hr;
 }
 
 }  // namespace IStage
+
+// Creation from code
+
+int ISUI_CreateMediaText(IStage::ISMediaText** out, const IStage::ISMediaTextInfo* info)
+{
+    if (out)
+        *out = nullptr;
+    if (!info)
+        return 0;
+    _XUIOBJ* object = nullptr;
+    if (XUI_FAILED(XuiCreateObject(IStage::ISMediaText::kClassName, &object)) || !object)
+        return 0;
+    if (info->parent && XUI_FAILED(XuiElementAddChild(info->parent, object))) {
+        XuiDestroyObject(object);
+        return 0;
+    }
+    XuiSendMessageData(object, XM_INIT, nullptr, 0);
+    IStage::ISMediaText* text = IStage::ISObjectCast<IStage::ISMediaText>(object);
+    if (out)
+        *out = text;
+    if (Xui::XuiControl* control = Xui::XuiControlFromHandle(object)) {
+        control->m_Text = info->text ? info->text : "";
+        control->m_Visual = info->visual ? info->visual : "";
+    }
+    XuiSendMessageData(object, XM_INIT_RESOURCES, nullptr, 0);
+    int32_t show = 1;
+    XuiSendMessageData(object, XM_SET_SHOW_STATE, &show, sizeof(show));
+    Xui::XuiControlSetVisual(object, info->visual);
+    const XUIVector position = {info->position[0], info->position[1], info->position[2]};
+    XuiElementSetPosition(object, &position);
+    XuiElementSetBounds(object, info->width, info->height);
+    if (text)
+        text->ReflushContent(std::string(info->text ? info->text : ""));
+    return 0;
+}

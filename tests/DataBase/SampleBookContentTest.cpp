@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -108,18 +109,27 @@ TEST_F(SampleBookContentTest, StoryTextsAndWordsLoadWithoutAReport)
     EXPECT_STRNE("", getSelectorSound());
     EXPECT_STRNE("", getBackGoundSound());
 
-    // The first page at level 1, found by the engine's fallback pattern.
+    // The first page at level 1, found by the engine's fallback pattern:
+    // seven lines of two words, one word every half second.
     StoryText* first = getStoryTextWithWildcard(texts, "0_1_*1_*");
     ASSERT_NE(nullptr, first);
-    ASSERT_EQ(8u, first->words.size());
-    EXPECT_EQ(4, first->wordCount);
-    const char* const names[] = {"I", "see", "a", "cat"};
-    const float times[] = {0.3f, 0.6f, 0.9f, 1.2f};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(names[i], first->words[2 * i].text);
-        EXPECT_FLOAT_EQ(times[i], first->words[2 * i].time);
+    EXPECT_EQ(14, first->wordCount);
+    const char* const names[] = {"I", "see", "a", "cat", "The", "cat", "can", "run", "It", "runs", "to", "me", "I",
+                                 "smile"};
+    std::vector<const Word*> narrated;
+    int lineEnds = 0;
+    for (const Word& word : first->words) {
+        if (!(word.flags & Word::kNotNarrated))
+            narrated.push_back(&word);
+        lineEnds += (word.flags & Word::kLineReturn) != 0;
     }
-    EXPECT_EQ(Word::kICanRead, first->words[6].flags);
+    ASSERT_EQ(14u, narrated.size());
+    for (size_t i = 0; i < narrated.size(); ++i) {
+        EXPECT_EQ(names[i], narrated[i]->text);
+        EXPECT_FLOAT_EQ(0.5f * float(i + 1), narrated[i]->time);
+    }
+    EXPECT_EQ(6, lineEnds);
+    EXPECT_TRUE(narrated[3]->flags & Word::kICanRead);
 
     // Level 2 shows the text file's other marks.
     StoryText* second = getStoryText(texts, "0_1_L2_Story");

@@ -7,7 +7,7 @@
 
 #include "../GERender/GLTestSupport.h"
 #include "CameraSceneTestSupport.h"
-#include "ScreenShot.h"
+#include "StageScreenSupport.h"
 #include "GERender/RHI.h"
 #include "xui/Class/XuiButtonClass.h"
 #include "xui/Class/XuiSceneClass.h"
@@ -69,23 +69,8 @@ protected:
             ADD_FAILURE() << "cannot remove " << kFolder;
     }
 
-    // Clears the screen, renders the scene as the stage module does and reads
-    // the screen back.
-    std::vector<gltest::Rgba> Draw(_XUIOBJ* scene)
-    {
-        RH_ClearScreen();
-        RHI::SetMatrix(RHI::MM_Projection, IStage::IStageModule::s_matDefaultProj);
-        RHI::SetMatrix(RHI::MM_View, IStage::IStageModule::s_matDefaultView);
-        RHI::SetMatrixIdentity(RHI::MM_World);
-        _XUIDC* dc = nullptr;
-        EXPECT_EQ(XUI_S_OK, Xui::XuiRenderCreateDC(&dc));
-        XUIMessage message;
-        XUIMessageRender data;
-        XuiMessageRender(&message, &data, dc, 0xFFFFFFFFu, 0);
-        EXPECT_EQ(XUI_S_OK, XuiInvokeRender(scene, &message));
-        Xui::XuiRenderDestroyDC(dc);
-        return stagetest::ReadScreen();
-    }
+    // Renders the scene as the stage module does and reads the screen back.
+    std::vector<gltest::Rgba> Draw(_XUIOBJ* scene) { return stagetest::DrawAndReadScreen(scene); }
 
     // The box of the pixels that are not the black background.
     static Box Drawn(const std::vector<gltest::Rgba>& pixels)
@@ -156,7 +141,7 @@ TEST_F(CameraSceneRenderTest, TheZoomedCameraShowsTheSpriteAtHalfSizeAndPicksIt)
     // The whole page for the record, the box panel at half size too.
     XuiElementSetShow(box, 1);
     const std::vector<gltest::Rgba> page = Draw(scene);
-    EXPECT_TRUE(stagetest::WritePng(std::string(kFolder) + "/CameraScene.png", page));
+    EXPECT_TRUE(stagetest::WriteScreenPng(std::string(kFolder) + "/CameraScene.png", page));
     const Box all = Drawn(page);
     EXPECT_NEAR(130.0f, float(all.minX), 1.5f);
     EXPECT_NEAR(78.0f, float(all.minY), 1.5f);

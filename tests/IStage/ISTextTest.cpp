@@ -1,12 +1,12 @@
 // The stage's story-text functions over story text and word controls built
 // by class name: finding the current story text, words, the highlight
 // message, word groups and the letter highlight.
-#include "CameraSceneTestSupport.h"
 #include "IStage/ISActiveText.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISMediaText.h"
 #include "IStage/ISText.h"
 #include "RunningStageTestSupport.h"
+#include "StoryTextTestSupport.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Core/XuiTestSupport.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 using IStage::ISCastTo;
 using IStage::ISMediaText;
-using stagetest::CameraSceneTest;
+using stagetest::StoryTextTest;
 
 ISMediaText* MediaText(_XUIOBJ* obj) { return ISCastTo<ISMediaText>(obj); }
 
@@ -30,12 +30,15 @@ void SetStory(_XUIOBJ* text, int id, int level, int page)
     media->m_nPage = page;
 }
 
-class ISTextTest : public CameraSceneTest {
+class ISTextTest : public StoryTextTest {
 protected:
+    // A word control with the skin's word look.
     _XUIOBJ* Word(_XUIOBJ* parent, const char* text)
     {
         _XUIOBJ* word = Make("ISActiveText", 0, 0, 10, 10, parent);
-        Xui::XuiControlFromHandle(word)->m_Text = text;
+        Xui::XuiControlFromHandle(word)->m_Visual = "WordLook";
+        ISCastTo<IStage::ISActiveText>(word)->m_Word.text = text;
+        XuiSendMessageData(word, XM_INIT_RESOURCES, nullptr, 0);
         return word;
     }
     static int HighlightId(_XUIOBJ* word) { return ISCastTo<IStage::ISActiveText>(word)->m_nHighlightInst; }
@@ -64,9 +67,12 @@ TEST_F(ISTextTest, StoryTextsAreFoundDepthFirstByIdOrPageAndLevel)
 TEST_F(ISTextTest, FindWordGivesTheNthMatchOrTheLast)
 {
     _XUIOBJ* text = Make("ISMediaText", 0, 0, 200, 20);
+    MediaText(text)->ReflushContent(std::string("The cat the dog"));
     std::vector<_XUIOBJ*> words;
-    for (const char* w : {"The", "cat", "the", "dog"})
-        words.push_back(Word(text, w));
+    for (IStage::ISActiveText* word : MediaText(text)->m_Words)
+        if (!(word->m_Word.flags & ::Word::kNotNarrated))
+            words.push_back(XuiGetOuter(word->m_hObj));
+    ASSERT_EQ(4u, words.size());
 
     struct Case {
         const char* word;

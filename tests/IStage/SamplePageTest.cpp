@@ -19,7 +19,7 @@
 #include "IStage/IStageModule.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "RunningStageTestSupport.h"
-#include "ScreenShot.h"
+#include "StageScreenSupport.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiMessage.h"
@@ -160,7 +160,7 @@ TEST_F(SamplePageOnStage, TappingTheBallQueuesOneAnimTouchWithTheBallAsSender)
 TEST_F(SamplePageOnStage, TheBallRestsThenSquashesIntoItsFirstIdleVariant)
 {
     const std::vector<gltest::Rgba> idle = Draw();
-    EXPECT_TRUE(stagetest::WritePng(mDir + "/Idle.png", idle));
+    EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Idle.png", idle));
     const RedBox rest = BallPixels(idle);
     // The ball is 60 pixels across, in the middle of its 64-pixel square.
     EXPECT_NEAR(60, rest.Width(), 2);
@@ -179,7 +179,7 @@ TEST_F(SamplePageOnStage, TheBallRestsThenSquashesIntoItsFirstIdleVariant)
     for (int i = 0; i < 10; ++i)
         Frame();
     const std::vector<gltest::Rgba> squashed = Draw();
-    EXPECT_TRUE(stagetest::WritePng(mDir + "/Random0.png", squashed));
+    EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Random0.png", squashed));
     const RedBox pose = BallPixels(squashed);
     EXPECT_NEAR(90, pose.Width(), 3) << frames;
     EXPECT_NEAR(30, pose.Height(), 3);
@@ -208,7 +208,7 @@ TEST_F(SamplePageOnStage, AClippedVisualIsCutAtItsRectangle)
 
     Xui::XuiElementFromHandle(visual)->m_ClipChildren = 1;
     const std::vector<gltest::Rgba> cut = Draw();
-    EXPECT_TRUE(stagetest::WritePng(mDir + "/Clipped.png", cut));
+    EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Clipped.png", cut));
     const RedBox quarter = BallPixels(cut);
     EXPECT_EQ(whole.minX, quarter.minX);
     EXPECT_EQ(whole.minY, quarter.minY);

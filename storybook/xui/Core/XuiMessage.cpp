@@ -159,3 +159,12 @@ XUIRESULT XuiSetRenderDelegate(_XUIOBJ* hObj, const XuiRenderDelegate* delegate)
         hObj->renderDelegate.Clear();
     return XUI_S_OK;
 }
+
+XUIRESULT XuiSendMessageToBase(_XUIOBJ* part, const XUIMessage* message)
+{
+    if (!part || !part->hBase || !message)
+        return XUI_E_FAIL;
+    XUIMessage forward = *message;
+    forward.bHandled = 0;
+    return XuiSendMessage(part->hBase, &forward);
+}

@@ -243,6 +243,10 @@ inline XUIRESULT XuiSendMessageData(_XUIOBJ* hObj, uint32_t id, void* data, uint
     return XuiSendMessage(hObj, &message);
 }
 
+// Hands a copy of the message, not yet handled, to the parts below the part
+// (toward the root class): how a class runs its base's handling first.
+XUIRESULT XuiSendMessageToBase(_XUIOBJ* part, const XUIMessage* message);
+
 // Bubbles XM_NOTIFY from the object: the code, its source part and the code's data.
 inline XUIRESULT XuiBubbleNotify(_XUIOBJ* hFrom, uint32_t code, _XUIOBJ* hSource, uint32_t size, void* data)
 {

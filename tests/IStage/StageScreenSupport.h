@@ -1,5 +1,5 @@
-// The 480 x 272 screen of the GL test context read back, and written as an
-// RGBA PNG so that a drawing test leaves a picture of what it checked.
+// Drawing a UI tree as the stage draws it and reading the screen back, and
+// keeping a read-back as a PNG file to look at.
 #pragma once
 #include <png.h>
 
@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "../GERender/GLTestSupport.h"
+#include "GERender/RHI.h"
+#include "IStage/IStageModule.h"
+#include "xui/Core/XuiMessage.h"
+#include "xui/Core/XuiRender.h"
 
 namespace stagetest {
 
@@ -15,14 +19,33 @@ namespace stagetest {
 inline std::vector<gltest::Rgba> ReadScreen()
 {
     std::vector<gltest::Rgba> pixels;
-    pixels.reserve(480 * 272);
+    pixels.reserve(size_t(480) * 272);
     for (int y = 0; y < 272; ++y)
         for (int x = 0; x < 480; ++x)
             pixels.push_back(gltest::pixel(x, y));
     return pixels;
 }
 
-inline bool WritePng(const std::string& path, const std::vector<gltest::Rgba>& pixels)
+// Clears the screen, renders the object with the stage module's default view
+// and projection and reads the 480 x 272 screen back, top row first.
+inline std::vector<gltest::Rgba> DrawAndReadScreen(_XUIOBJ* root)
+{
+    RH_ClearScreen();
+    RHI::SetMatrix(RHI::MM_Projection, IStage::IStageModule::s_matDefaultProj);
+    RHI::SetMatrix(RHI::MM_View, IStage::IStageModule::s_matDefaultView);
+    RHI::SetMatrixIdentity(RHI::MM_World);
+    _XUIDC* dc = nullptr;
+    EXPECT_EQ(XUI_S_OK, Xui::XuiRenderCreateDC(&dc));
+    XUIMessage message;
+    XUIMessageRender data;
+    XuiMessageRender(&message, &data, dc, 0xFFFFFFFFu, 0);
+    EXPECT_EQ(XUI_S_OK, XuiInvokeRender(root, &message));
+    Xui::XuiRenderDestroyDC(dc);
+    return ReadScreen();
+}
+
+// The screen as an RGBA PNG; false when the file cannot be written.
+inline bool WriteScreenPng(const std::string& path, const std::vector<gltest::Rgba>& pixels)
 {
     if (pixels.size() != size_t(480) * 272)
         return false;

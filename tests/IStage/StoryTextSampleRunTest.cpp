@@ -1,0 +1,210 @@
+// The sample book's first spread on the GL pbuffer: page 1's story text is
+// filled from the book's level-1 text the way the engine fills it, and the
+// narration plays on the virtual clock. Every half second the word being read
+// shows its red Focus look and the words before it are dark again; once the
+// last word of line 3 has been read the text shows its second page (after
+// line 6 its third). The read-backs are kept as PNG files in the test's
+// folder.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../GERender/GLTestSupport.h"
+#include "ConfigSystem/ConfigFile.h"
+#include "DataBase/StoryTextBase.h"
+#include "GEBase/Rflx.h"
+#include "GEBase/TestFiles.h"
+#include "GEBase/sys.h"
+#include "GERender/RHI.h"
+#include "IStage/ISActiveText.h"
+#include "IStage/ISCastTo.h"
+#include "IStage/ISMediaText.h"
+#include "IStage/IStageModule.h"
+#include "Selk/HostControl.h"
+#include "StageScreenSupport.h"
+#include "Tomora/QzEngine.h"
+#include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiSceneClass.h"
+#include "xui/Class/XuiVisualClass.h"
+#include "xui/Core/XuiRender.h"
+
+namespace {
+
+using IStage::ISActiveText;
+using IStage::ISMediaText;
+
+const char* const kPrefix = "SampleRun";
+constexpr int kFrameMs = 20;
+
+class StoryTextSampleRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gltest::makeCurrent();
+        gltest::initDynamicRender();
+        Quorvel::Selk::Host::UseVirtualClock(true);
+        mDir = freshTestFolder("StoryTextSampleRun");
+        // A copy of the title, so that the scene caches stay out of the sources.
+        ASSERT_EQ(0, std::system(("cp -r '" SB_SAMPLE_DIR "/Data' '" + mDir + "/'").c_str()));
+        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
+        ASSERT_EQ(0, chdir(mDir.c_str()));
+        mChanged = true;
+        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
+        ASSERT_TRUE(gConfigFile.load("Data/config"));
+        testing::internal::CaptureStdout();
+        Tomora::QzEngine::startUp();
+        testing::internal::GetCapturedStdout();
+        mStarted = true;
+        if (!FTF_HasInitialized()) {
+            ASSERT_EQ(1, FTF_Initialize(nullptr));
+        }
+        mModule = new IStage::IStageModule();
+        ASSERT_EQ(XUI_S_OK, mModule->Init(nullptr));
+    }
+
+    void TearDown() override
+    {
+        if (mScene)
+            XuiDestroyObject(mScene);
+        XuiFreeVisuals(kPrefix);
+        if (mModule) {
+            mModule->Uninit();
+            delete mModule;
+        }
+        FTF_SetRenderMode(FTF_RENDER_MODE_SELF);
+        if (mStarted) {
+            testing::internal::CaptureStdout();
+            Tomora::QzEngine::shutDown();
+            testing::internal::GetCapturedStdout();
+        }
+        gConfigFile.unload();
+        if (mChanged) {
+            EXPECT_EQ(0, chdir(mCwd));
+        }
+    }
+
+    // Loads the spread's scene with its skin and readies its resources.
+    void LoadSpread()
+    {
+        Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+        ASSERT_TRUE(engine.internal_LoadSpreadData(0, 0));
+        if (engine.getReadLevel() != Tomora::ELI_Level1) {
+            ASSERT_TRUE(engine.internal_ChangeReadLevel(Tomora::ELI_Level1));
+        }
+        ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(engine.getXuiSkinPath(0).c_str(), kPrefix));
+        ASSERT_EQ(XUI_S_OK, XuiSceneCreate(nullptr, engine.getXuiPath(0).c_str(), nullptr, &mScene));
+        ASSERT_NE(nullptr, mScene);
+        XUIMessageGetSetVisualPrefix prefix = {kPrefix};
+        XuiSendMessageData(mScene, XM_SET_VISUAL_PREFIX, &prefix, sizeof(prefix));
+        XUIMessage message;
+        XuiMessage(&message, XM_INIT_RESOURCES);
+        XuiBroadcastMessage(mScene, &message);
+    }
+
+
+    // The red pixels of the Focus look inside the word's box on the screen.
+    static int RedInk(const std::vector<gltest::Rgba>& pixels, const ISActiveText* word, float left, float top)
+    {
+        Xui::XuiElement* element = Xui::XuiElementFromHandle(word->m_hObj);
+        const int x0 = int(left + element->m_Position.x), y0 = int(top + element->m_Position.y);
+        int red = 0;
+        for (int y = std::max(0, y0 - 2); y < std::min(272, y0 + int(element->m_Height) + 2); ++y) {
+            for (int x = std::max(0, x0); x < std::min(480, x0 + int(element->m_Width)); ++x) {
+                const gltest::Rgba& c = pixels[size_t(y) * 480 + size_t(x)];
+                red += c.r > 150 && c.g < 90 && c.b < 90;
+            }
+        }
+        return red;
+    }
+
+    std::string mDir;
+    char mCwd[4096] = {};
+    bool mChanged = false;
+    bool mStarted = false;
+    IStage::IStageModule* mModule = nullptr;
+    _XUIOBJ* mScene = nullptr;
+};
+
+TEST_F(StoryTextSampleRun, ThePageOneStoryTextFollowsTheNarrationWordByWordAndTurnsAfterLineThree)
+{
+    LoadSpread();
+    _XUIOBJ* found = Xui::XuiFindChild(mScene, "StoryText", nullptr);
+    ASSERT_NE(nullptr, found);
+    ISMediaText* text = IStage::ISCastTo<ISMediaText>(found);
+    ASSERT_NE(nullptr, text);
+    ASSERT_NE(nullptr, text->m_pFont);
+    EXPECT_EQ(1, text->m_nLevel);
+    EXPECT_EQ(1, text->m_nPage);
+
+    // The engine's filling: the leading, the words, one time per narrated word.
+    Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+    const StoryText* story = engine.getStoryText(0, Tomora::ELI_Level1, 0);
+    ASSERT_NE(nullptr, story);
+    text->m_nLeading = engine.getStoryTextLeading();
+    std::vector<int> times;
+    for (const Word& word : story->words)
+        if (!(word.flags & Word::kNotNarrated))
+            times.push_back(int(word.time * 1000.0f));
+    testing::internal::CaptureStdout();
+    text->ReflushContent(*story);
+    testing::internal::GetCapturedStdout();
+    text->ReflushHighlight(times);
+    ASSERT_EQ(14u, times.size());
+    EXPECT_EQ(3, text->m_nLinesPerPage);
+    EXPECT_EQ(7, text->m_nLineCount);
+
+    std::vector<ISActiveText*> words;
+    for (ISActiveText* word : text->m_Words)
+        if (!(word->m_Word.flags & Word::kNotNarrated))
+            words.push_back(word);
+    ASSERT_EQ(14u, words.size());
+    XUIVector origin = {};
+    XuiElementGetPosition(found, &origin);
+
+    ASSERT_EQ(1, text->PlayStoryText());
+    const unsigned start = sys::getTimeMS();
+    int frames = 0;
+    // Half a second per word: each read-back is taken in the middle of one.
+    for (int k = 0; k < 14; ++k) {
+        while (int(sys::getTimeMS() - start) < 500 * k + 250) {
+            Quorvel::Selk::Host::AdvanceClock(kFrameMs * 1000);
+            ASSERT_EQ(XUI_S_OK, mModule->RunFrame(kFrameMs));
+            ++frames;
+        }
+        const std::vector<gltest::Rgba> pixels = stagetest::DrawAndReadScreen(mScene);
+        char name[64];
+        std::snprintf(name, sizeof name, "StoryText_%02d.png", k);
+        EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/" + name, pixels)) << name;
+        const int page = k < 6 ? 0 : k < 12 ? 3 : 6;
+        EXPECT_EQ(page, text->m_nFirstLine) << "word " << k;
+        for (int j = 0; j < 14; ++j) {
+            const bool onPage = words[size_t(j)]->m_nLine >= page && words[size_t(j)]->m_nLine < page + 3;
+            EXPECT_EQ(onPage ? 1 : 0, XuiElementIsShown(XuiGetOuter(words[size_t(j)]->m_hObj)))
+                << "word " << j << " at " << k;
+            // Hidden words share their boxes with the page shown.
+            if (!onPage)
+                continue;
+            const int red = RedInk(pixels, words[size_t(j)], origin.x, origin.y);
+            if (j == k)
+                EXPECT_GT(red, 10) << "word " << j << " at " << k;
+            else
+                EXPECT_EQ(0, red) << "word " << j << " at " << k;
+        }
+        if (k == 6) {
+            // The page turned: line 3 is drawn where line 0 was.
+            EXPECT_FLOAT_EQ(0.0f, Xui::XuiElementFromHandle(words[6]->m_hObj)->m_Position.y);
+        }
+    }
+    EXPECT_EQ(1, text->m_bPlaying);
+    while (int(sys::getTimeMS() - start) <= 7000 + kFrameMs) {
+        Quorvel::Selk::Host::AdvanceClock(kFrameMs * 1000);
+        mModule->RunFrame(kFrameMs);
+    }
+    EXPECT_EQ(0, text->m_bPlaying);
+    EXPECT_GT(frames, 300);
+}
+
+}  // namespace
