@@ -1,13 +1,14 @@
-// The start-up splash "Data/Logo_Screen/bg1.udi": a 512 x 512 image with 256
-// RGB 565 palette entries whose top-left 480 x 272 pixels fill the screen: a
-// sky that darkens downwards, a sun and a green hill.
+// The start-up splash "Data/Logo_Screen/bg1.udi": a 480 x 272 image, the
+// screen's size, with 256 RGB 565 palette entries: a sky that darkens
+// downwards, a sun and a green hill.
 #pragma once
 
 #include "UdiWriter.h"
 
 namespace splash {
 
-const unsigned kSize = 512;
+const unsigned kWidth = 480;
+const unsigned kHeight = 272;
 const unsigned kSkyEntries = 128;
 const unsigned kSun = 200;
 const unsigned kGround = 150;
@@ -36,7 +37,7 @@ inline unsigned indexAt(unsigned x, unsigned y)
     const int hill = 200 + (static_cast<int>(x) - 240) * (static_cast<int>(x) - 240) / 1200;
     if (static_cast<int>(y) >= hill)
         return kGround;
-    return y * kSkyEntries / 272 < kSkyEntries ? y * kSkyEntries / 272 : kSkyEntries - 1;
+    return y * kSkyEntries / kHeight < kSkyEntries ? y * kSkyEntries / kHeight : kSkyEntries - 1;
 }
 
 inline fixtures::Bytes file()
@@ -47,10 +48,10 @@ inline fixtures::Bytes file()
         entryColour(i, rgb);
         fixtures::putU16(body, ((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3));
     }
-    for (unsigned y = 0; y < kSize; ++y)
-        for (unsigned x = 0; x < kSize; ++x)
+    for (unsigned y = 0; y < kHeight; ++y)
+        for (unsigned x = 0; x < kWidth; ++x)
             body.push_back(static_cast<unsigned char>(indexAt(x, y)));
-    return fixtures::udiFile({kSize, kSize, 3, 16, 2}, body, true);
+    return fixtures::udiFile({kWidth, kHeight, 3, 16, 2}, body, true);
 }
 
 } // namespace splash

@@ -32,11 +32,13 @@ TEST(SplashTest, SplashDrawsFullScreenInASavedFrame)
     GLTexture* texture = manager->LoadTexture(kSplash, "Data/Logo_Screen/bg1.udi", nullptr, false);
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(3u, texture->GetFormat());
-    EXPECT_EQ(512u * 512 + 512, texture->m_uiVRamSize);
+    EXPECT_EQ(splash::kWidth * splash::kHeight + 512, texture->m_uiVRamSize);
 
+    // The whole texture over the whole screen.
     const unsigned width = Quorvel::Selk::kScreenWidth, height = Quorvel::Selk::kScreenHeight;
-    const Bytes frame = fixtures::drawAndRead(texture->GetID(), width, height, float(width) / splash::kSize,
-                                              float(height) / splash::kSize);
+    ASSERT_EQ(width, splash::kWidth);
+    ASSERT_EQ(height, splash::kHeight);
+    const Bytes frame = fixtures::drawAndRead(texture->GetID(), width, height);
     const std::string dir = std::string(SB_BINARY_DIR) + "/frames";
     ASSERT_EQ(0, system(("mkdir -p '" + dir + "'").c_str()));
     fixtures::writeFile(dir + "/splash.png", fixtures::pngFile(width, height, PNG_COLOR_TYPE_RGBA, 8, frame));
@@ -45,7 +47,8 @@ TEST(SplashTest, SplashDrawsFullScreenInASavedFrame)
         const char* name;
         unsigned x, y;
     };
-    const Point points[] = {{"sky", 10, 10}, {"lower sky", 20, 150}, {"sun", 360, 80}, {"hill", 240, 260}};
+    const Point points[] = {{"sky", 10, 10}, {"lower sky", 20, 150}, {"sun", 360, 80}, {"hill", 240, 260},
+                             {"top-left corner", 0, 0}, {"bottom-right corner", 479, 271}};
     for (const Point& p : points) {
         SCOPED_TRACE(p.name);
         unsigned char rgb[3];

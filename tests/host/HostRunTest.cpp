@@ -371,13 +371,15 @@ TEST(HostRun, TheTitleSavesAlsoWhenItEndsBeforeItsScenesStart)
 }
 
 // The title's own start: the splash right after Enter, the logos while the
-// book loads, the first spread's page at frame 900; progress saved at the
-// power low of frame 940 and at exit, the usage log's start and exit.
+// book loads, the loading page with its slider partly filled at frame 131
+// (one texture loads a frame), the first spread's page at frame 900;
+// progress saved at the power low of frame 940 and at exit, the usage log's
+// start and exit.
 TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
 {
     std::string dir = makeTempDir();
     HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames 960 --title " + SB_SAMPLE_DIR + " --out " +
-                             dir + " --shots 0,900 --input " + SB_SAMPLE_DIR + "/input/shell.txt --quiet");
+                             dir + " --shots 0,131,900 --input " + SB_SAMPLE_DIR + "/input/shell.txt --quiet");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("---------ShowTitleScene."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ZuziDorGameState::OnEnterState"), std::string::npos) << run.output;
@@ -393,13 +395,21 @@ TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
         EXPECT_NEAR(c[1], p.g, 8) << p.what;
         EXPECT_NEAR(c[2], p.b, 8) << p.what;
     };
-    // The 512 x 512 splash fitted into the screen's height, centred: its
-    // texel (u, v) lands at (104 + u * 272 / 512, v * 272 / 512).
+    // The 480 x 272 splash covers the whole screen, texel for pixel, up to
+    // its corners.
     Image splash;
     ASSERT_TRUE(readPng(dir + "/frame-00000.png", splash));
-    for (const Point& p : {Point{"sky", 231, 2, 65, 159, 248}, Point{"sun", 295, 42, 248, 216, 40},
-                           Point{"hill", 231, 239, 48, 160, 64}})
+    for (const Point& p : {Point{"top-left sky", 0, 0, 64, 160, 248}, Point{"sun", 360, 80, 248, 216, 40},
+                           Point{"top-right sky", 479, 0, 64, 160, 248}, Point{"bottom-left hill", 0, 271, 48, 160, 64},
+                           Point{"bottom-right hill", 479, 271, 48, 160, 64}})
         check(splash, p);
+    // The loading page: the slider's fill covers the left part of its track
+    // and not yet the right end.
+    Image loading;
+    ASSERT_TRUE(readPng(dir + "/frame-00131.png", loading));
+    for (const Point& p : {Point{"backdrop", 10, 10, 96, 160, 224}, Point{"filled", 130, 210, 240, 160, 48},
+                           Point{"empty", 350, 210, 32, 40, 72}})
+        check(loading, p);
     // Layer 0 of the book: the first spread's backdrop.
     Image page;
     ASSERT_TRUE(readPng(dir + "/frame-00900.png", page));
