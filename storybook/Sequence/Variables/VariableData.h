@@ -2,11 +2,12 @@
 // kind: empty, a truth value, a number or an owned text, with the
 // conversions and comparisons every node applies alike.
 #pragma once
+#include <cstdint>
 #include <string>
 
 class VariableData {
 public:
-    enum EDataType {
+    enum EDataType : int32_t {
         EDT_None = 0,
         EDT_Bool = 1,
         EDT_Number = 2,
