@@ -84,6 +84,18 @@ protected:
                   0);
     }
 
+    // The page in that read mode, its intro asked for.
+    void startPage(int spread, int page, Tomora::EReadMode mode)
+    {
+        startScripts();
+        QzEngine& e = engine();
+        tracesOf([&] {
+            EXPECT_TRUE(e.internal_LoadSpreadData(spread, page));
+            e.setReadMode(mode, false);
+            e.switchTo(Tomora::ESS_Intro);
+        });
+    }
+
     // Steps the engine by frames of 33 ms and returns the lines the page
     // scripts printed.
     std::string frames(int count)
@@ -164,13 +176,8 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
 // play, its visit count; a touched animation then jumps, once.
 TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
 {
-    startScripts();
+    startPage(0, 0, Tomora::ERM_ReadWithMe);
     QzEngine& e = engine();
-    tracesOf([&] {
-        ASSERT_TRUE(e.internal_LoadSpreadData(0, 0));
-        e.setReadMode(Tomora::ERM_ReadWithMe, false);
-        e.switchTo(Tomora::ESS_Intro);
-    });
     std::string said = frames(10);
     EXPECT_EQ(said, "Sample: Page1 intro\nSample: Page1 story\n");
     EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Interacting);
@@ -187,9 +194,7 @@ TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
     lua_pop(L, 1);
 
     // A later visit counts again from the graph's start.
-    tracesOf([&] {
-        e.switchTo(Tomora::ESS_Intro);
-    });
+    tracesOf([&] { e.switchTo(Tomora::ESS_Intro); });
     said = frames(60);
     EXPECT_NE(said.find("Sample: Page1 interacting 1\n"), std::string::npos) << said;
 }
@@ -197,13 +202,8 @@ TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
 // Page2's intro holds for 3 s unless a touch interrupts it.
 TEST_F(SampleGraphs, Page2sIntroEndsEarlyWhenInterrupted)
 {
-    startScripts();
+    startPage(0, 1, Tomora::ERM_ReadOnMyOwn);
     QzEngine& e = engine();
-    tracesOf([&] {
-        ASSERT_TRUE(e.internal_LoadSpreadData(0, 1));
-        e.setReadMode(Tomora::ERM_ReadOnMyOwn, false);
-        e.switchTo(Tomora::ESS_Intro);
-    });
     EXPECT_EQ(frames(10), "");
     ASSERT_TRUE(e.mIntroInterruptible);
     e.interrupt();
