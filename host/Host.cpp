@@ -32,7 +32,7 @@ const char* const kHostUsage =
     "  --title DIR       the title folder, which holds Data/ (default .)\n"
     "  --player DIR      the players' folder (default OUT/players)\n"
     "  --input FILE      scripted input (see host/InputScript.h)\n"
-    "  --shots LIST      frames to save, e.g. 1,30,60\n"
+    "  --shots LIST      frames to save, e.g. 0,30,60 (0: right after Enter)\n"
     "  --shot-every K    save every K-th frame\n"
     "  --out DIR         where frames are written (default out)\n"
     "  --audio FILE      write the audio mix of the run as a 16-bit stereo WAV\n"
@@ -147,8 +147,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             std::string item;
             while (std::getline(list, item, ',')) {
                 int frame = 0;
-                if (!parseInt(item, frame) || frame < 1) {
-                    error = "--shots takes frame numbers from 1, got " + Excerpt(item);
+                if (!parseInt(item, frame) || frame < 0) {
+                    error = "--shots takes frame numbers from 0, got " + Excerpt(item);
                     return false;
                 }
                 options.shots.insert(frame);
@@ -300,6 +300,19 @@ int RunHost(const HostOptions& options)
         }
         Progress progress(!options.quiet && isatty(STDERR_FILENO));
         app->Enter();
+        auto saveFrame = [&](int number) {
+            char name[64];
+            snprintf(name, sizeof name, "/frame-%05d.png", number);
+            if (!SaveFramePng(outDir + name, kScreenWidth, kScreenHeight, error)) {
+                fprintf(stderr, "storybook-host: %s\n", error.c_str());
+                status = kExitOutputFailed;
+            } else {
+                ++saved;
+            }
+        };
+        // Frame 0 is what Enter left on the screen: the title's splash.
+        if (options.shots.count(0))
+            saveFrame(0);
         // Each frame mixes the 1/60 s that led up to it, before the frame's
         // own starts and stops.
         std::vector<int16_t> mix;
@@ -318,16 +331,8 @@ int RunHost(const HostOptions& options)
                 Host::MixAudio(mix);
             app->Update();
             bool shoot = options.shots.count(frame) || (options.shotEvery && frame % options.shotEvery == 0);
-            if (shoot) {
-                char name[64];
-                snprintf(name, sizeof name, "/frame-%05d.png", frame);
-                if (!SaveFramePng(outDir + name, kScreenWidth, kScreenHeight, error)) {
-                    fprintf(stderr, "storybook-host: %s\n", error.c_str());
-                    status = kExitOutputFailed;
-                } else {
-                    ++saved;
-                }
-            }
+            if (shoot)
+                saveFrame(frame);
             progress.frame(frame, options.frames);
         }
         progress.end();

@@ -19,6 +19,7 @@
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiImageClass.h"
 #include "xui/Class/XuiSliderClass.h"
+#include "xui/Core/XUIObjectData.h"
 #include "xui/Core/XuiFocus.h"
 #include "xui/Core/XuiTimer.h"
 
@@ -135,6 +136,11 @@ XUIRESULT ISAutoNavigateScene::OnCreate()
     ISCore_UncacheSpreadImages();
     if (GLTextureManager* textures = gxGetTextureManager())
         textures->FreeUnused(true, 0);
+    {
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        trace("IStage/ISAutoNavigateScene.cpp", __LINE__, false, false, false, "XuiPoolString memoryUsed = %f",
+              double(XuiPoolStringMemoryUsed()) * (1.0 / 1024) * (1.0 / 1024));
+    }
     crim::cmReportMemory();
     gf_showMemoryReport();
     return XUI_S_OK;

@@ -7,10 +7,12 @@
 #include "IStage/ISAnim.h"
 #include "IStage/ISDragable.h"
 #include "IStage/ISObjectCast.h"
+#include "IStage/ISScriptBinding.h"
 #include "IStage/ISSndSequencer.h"
 #include "IStage/ISSound.h"
 #include "IStage/ISText.h"
 #include "IStage/ISTouchAnimation.h"
+#include "ScriptManager/ScriptApi.h"
 
 namespace {
 
@@ -134,4 +136,75 @@ bool IsEventDone(const ISEvent* event)
     default:
         return true;
     }
+}
+
+namespace {
+
+const struct {
+    const char* name;
+    int value;
+} kEventConstants[] = {
+    {"Event_AnimEnd", Event_AnimEnd},
+    {"Event_TextAnimEnd", Event_TextAnimEnd},
+    {"Event_SndEnd", Event_SndEnd},
+    {"Event_SeqEnd", Event_SeqEnd},
+    {"Event_TextTouch", Event_TextTouch},
+    {"Event_AnimTouch", Event_AnimTouch},
+    {"Event_NotifyPress", Event_NotifyPress},
+    {"Event_NotifyPressRelease", Event_NotifyPressRelease},
+    {"Event_DragDrop", Event_DragDrop},
+    {"Event_ShakeDevice", Event_ShakeDevice},
+    {"Event_TiltDevice", Event_TiltDevice},
+    {"Event_GotoNextPage", Event_GotoNextPage},
+    {"Event_GotoPrevPage", Event_GotoPrevPage},
+    {"Event_MoveEnd", Event_MoveEnd},
+    {"Event_PhysicsCollision", Event_PhysicsCollision},
+    {"Event_PhysicsMousePress", Event_PhysicsMousePress},
+    {"Event_PhysicsMouseRelease", Event_PhysicsMouseRelease},
+    {"Event_PageChanged", Event_PageChanged},
+    {"Event_SpreadChanged", Event_SpreadChanged},
+};
+
+// The script methods read the event without changing it.
+template <class R, R (*Read)(const ISEvent&)>
+int EventMethod(lua_State* L)
+{
+    if (!lua_tinker::check<ISEvent*>(L, 1))
+        return lua_error(L);
+    lua_tinker::push(L, Read(*lua_tinker::detail::get<ISEvent*>(L, 1)));
+    return 1;
+}
+
+int Type(const ISEvent& event) { return event.getType(); }
+int Number(const ISEvent& event) { return event.getNumber(); }
+HXUIOBJ Sender(const ISEvent& event) { return HXUIOBJ(event.getSender()); }
+HXUIOBJ Receiver(const ISEvent& event) { return HXUIOBJ(event.getReceiver()); }
+
+}  // namespace
+
+void ISEvent::registerExtra()
+{
+    lua_State* L = crim::_internal::_current_lua_context();
+    for (const auto& constant : kEventConstants) {
+        lua_pushnumber(L, constant.value);
+        lua_setglobal(L, constant.name);
+    }
+    const struct {
+        const char* name;
+        lua_CFunction method;
+    } methods[] = {
+        {"getType", EventMethod<int, Type>},
+        {"getSender", EventMethod<HXUIOBJ, Sender>},
+        {"getReceiver", EventMethod<HXUIOBJ, Receiver>},
+        {"getNumber", EventMethod<int, Number>},
+    };
+    lua_tinker::detail::push_class(L, lua_tinker::class_key<ISEvent>());
+    if (lua_istable(L, -1)) {
+        for (const auto& method : methods) {
+            lua_pushstring(L, method.name);
+            lua_pushcfunction(L, method.method);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_pop(L, 1);
 }

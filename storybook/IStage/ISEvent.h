@@ -48,6 +48,11 @@ public:
     // Stale: made in an earlier frame and at least one frame time ago.
     bool sweepAble() const;
 
+    // The event constants and the script methods "getType", "getSender",
+    // "getReceiver" and "getNumber" (handles wrapped) on the script class
+    // "ISEvent" of the current script state.
+    static void registerExtra();
+
     int mType = Event_None;
     // Instance id, sound handle, sequence instance, highlight or move id.
     int mNumber = -1;

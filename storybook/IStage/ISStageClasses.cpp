@@ -10,6 +10,7 @@
 #include "IStage/ISBinaryChoice.h"
 #include "IStage/ISButton.h"
 #include "IStage/ISCamera.h"
+#include "IStage/ISCharacter.h"
 #include "IStage/ISCollisionData.h"
 #include "IStage/ISDragAndDrop.h"
 #include "IStage/ISDragableControl.h"
@@ -23,6 +24,7 @@
 #include "IStage/ISRootPopupScene.h"
 #include "IStage/ISScene.h"
 #include "IStage/ISShakeAndDrag.h"
+#include "IStage/ISSlidingTouchAnim.h"
 #include "IStage/ISSoundSequence.h"
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISWordBuildItemOri.h"
@@ -97,7 +99,7 @@ StageClassRow* BuildRows()
         Placeholder("ISSortedRenderGroup", "XuiRadioGroup"),
         Placeholder("ISAccelerometer", "XuiControl"),
         Row<ISCollisionData>(),
-        Placeholder("ISCharacter", "ISTouchAnimation"),
+        Row<ISCharacter>(),
         Row<ISDragableControl>(),
         Row<ISSoundSequence>(),
         Row<ISShakeAndDrag>(),
@@ -132,7 +134,7 @@ StageClassRow* BuildRows()
         Placeholder("ISIndicatorButton", "XuiButton"),
         Placeholder("ISActivityScene", "ISScene"),
         Row<ISBinaryChoice>(),
-        Placeholder("ISSlidingTouchAnim", "ISTouchAnimation"),
+        Row<ISSlidingTouchAnim>(),
     };
     for (size_t i = 0; i < kStageClassCount; ++i) {
         if (!rows[i].handle)

@@ -1,11 +1,14 @@
 #include "IStage/ISTouchAnimation.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "GEBase/Math/tRandom.h"
 #include "GEBase/trace.h"
+#include "GERender/GLPort.h"
+#include "GERender/RHI.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISEvent.h"
 #include "IStage/ISScene.h"
@@ -15,6 +18,7 @@
 #include "xui/Core/XuiFocus.h"
 #include "xui/Core/XuiModule.h"
 #include "xui/Core/XuiProperty.h"
+#include "xui/Core/XuiRender.h"
 #include "xui/Core/XuiTimeline.h"
 #include "xui/Core/XuiTimer.h"
 
@@ -42,12 +46,48 @@ void TraceAll(int line, const char* format, const char* argument = "")
     trace("IStage/ISTouchAnimation.cpp", line, false, false, false, format, argument);
 }
 
+// The order the press variants are tried in, kept like the idle order.
+int g_RandomPressOrder[kRandomIdleCount] = {0, 1, 2, 3, 4};
+
 XUITimeline* VisualTimeline(_XUIOBJ* visual)
 {
     XUITimeline* timeline = nullptr;
     if (visual && XUI_FAILED(XuiElementGetTimeline(visual, &timeline)))
         return nullptr;
     return timeline;
+}
+
+_XUIOBJ* VisualOf(_XUIOBJ* control)
+{
+    XuiControl* instance = XuiControlFromHandle(control);
+    return instance ? instance->m_hVisual : nullptr;
+}
+
+// Plays the visual's timeline once from the named frame to endName (to the
+// timeline's end when endName is absent or not found); false when the start
+// frame is missing or the play fails.
+bool PlayNamedRange(_XUIOBJ* visual, XUITimeline* timeline, const char* name, const char* endName)
+{
+    const XUINamedFrame* start = XUITimeline_FindNamedFrame(timeline, name);
+    if (!start)
+        return false;
+    const XUINamedFrame* end = endName ? XUITimeline_FindNamedFrame(timeline, endName) : nullptr;
+    return XUI_SUCCEEDED(XuiElementPlayTimeline(visual, start->nFrame, start->nFrame, end ? end->nFrame : -1, 0, 1));
+}
+
+// Shuffles the order and plays the first "<prefix>%d" range of it that
+// exists and plays, up to "End<prefix>%d"; false when none does.
+bool PlayShuffledRange(_XUIOBJ* visual, XUITimeline* timeline, int* order, const char* prefix)
+{
+    ISShuffleIndices(order, kRandomIdleCount);
+    for (int i = 0; i < kRandomIdleCount; ++i) {
+        char from[32], to[32];
+        std::snprintf(from, sizeof(from), "%s%d", prefix, order[i]);
+        std::snprintf(to, sizeof(to), "End%s%d", prefix, order[i]);
+        if (PlayNamedRange(visual, timeline, from, to))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -88,6 +128,7 @@ void ISTouchAnimation::SetState(int state)
 
 XUIRESULT ISTouchAnimation::OnCreate()
 {
+    m_hObj->renderDelegate.Bind<ISTouchAnimation, &ISTouchAnimation::OnRender>(this);
     SetState(State_Idle);
     m_bEnableOverClick = 0;
     ISAnim_GetDefaultAmbientIdleTimeRange(&m_nRandomIntervalBegin, &m_nRandomIntervalEnd);
@@ -146,16 +187,9 @@ int ISTouchAnimation::PlayAnimation(const char* name, const char* endName, int n
         Idle();
         return 0;
     }
-    XuiControl* control = XuiControlFromHandle(m_hObj);
-    _XUIOBJ* visual = control ? control->m_hVisual : nullptr;
+    _XUIOBJ* visual = VisualOf(m_hObj);
     XUITimeline* timeline = VisualTimeline(visual);
-    if (!timeline)
-        return 0;
-    const XUINamedFrame* start = XUITimeline_FindNamedFrame(timeline, name);
-    if (!start)
-        return 0;
-    const XUINamedFrame* end = endName ? XUITimeline_FindNamedFrame(timeline, endName) : nullptr;
-    if (XUI_FAILED(XuiElementPlayTimeline(visual, start->nFrame, start->nFrame, end ? end->nFrame : -1, 0, 1)))
+    if (!timeline || !PlayNamedRange(visual, timeline, name, endName))
         return 0;
     SetState(State_Playing);
     m_bNotifyEnd = notifyEnd;
@@ -169,26 +203,28 @@ int ISTouchAnimation::PlayAnimation(const char* name, const char* endName, int n
 
 bool ISTouchAnimation::PlayRandomIdle()
 {
-    XuiControl* control = XuiControlFromHandle(m_hObj);
-    _XUIOBJ* visual = control ? control->m_hVisual : nullptr;
+    _XUIOBJ* visual = VisualOf(m_hObj);
+    XUITimeline* timeline = VisualTimeline(visual);
+    if (!timeline || !PlayShuffledRange(visual, timeline, g_RandomIdleOrder, "Random"))
+        return false;
+    SetState(State_RandomIdle);
+    return true;
+}
+
+int ISTouchAnimation::PlayRandomPressAnimation()
+{
+    _XUIOBJ* visual = VisualOf(m_hObj);
     XUITimeline* timeline = VisualTimeline(visual);
     if (!timeline)
-        return false;
-    ISShuffleIndices(g_RandomIdleOrder, kRandomIdleCount);
-    for (int index : g_RandomIdleOrder) {
-        char from[16], to[16];
-        std::snprintf(from, sizeof(from), "Random%d", index);
-        std::snprintf(to, sizeof(to), "EndRandom%d", index);
-        const XUINamedFrame* start = XUITimeline_FindNamedFrame(timeline, from);
-        if (!start)
-            continue;
-        const XUINamedFrame* end = XUITimeline_FindNamedFrame(timeline, to);
-        if (XUI_SUCCEEDED(XuiElementPlayTimeline(visual, start->nFrame, start->nFrame, end ? end->nFrame : -1, 0, 1))) {
-            SetState(State_RandomIdle);
-            return true;
-        }
-    }
-    return false;
+        return 0;
+    if (!PlayShuffledRange(visual, timeline, g_RandomPressOrder, "Press") &&
+        XuiControlPlayVisualRange(m_hObj, "Press", nullptr, "EndPress") != XUI_S_OK)
+        return 0;
+    SetState(State_Playing);
+    ResetIdleTime();
+    m_nAnimInst = ISGenAnimInst();
+    m_LastAnimation = "Press";
+    return 1;
 }
 
 XUIRESULT ISTouchAnimation::OnDestroy()
@@ -218,8 +254,7 @@ XUIRESULT ISTouchAnimation::OnTimer(XUIMessageTimer*, int32_t& handled)
     m_nIdleCountdown -= ISCore_GetFrameDeltaTime();
     if (m_nIdleCountdown > 0)
         return XUI_S_OK;
-    XuiControl* control = XuiControlFromHandle(m_hObj);
-    _XUIOBJ* visual = control ? control->m_hVisual : nullptr;
+    _XUIOBJ* visual = VisualOf(m_hObj);
     if (!visual) {
         m_nIdleCountdown = 5000;
         return XUI_S_OK;
@@ -292,8 +327,7 @@ XUIRESULT ISTouchAnimation::OnInitResources(XUIMessage* message, int32_t& handle
     const XUIRESULT hr = XuiSendMessage(m_hObj->hBase, &forward);
     if (XUI_FAILED(hr))
         return hr;
-    XuiControl* control = XuiControlFromHandle(m_hObj);
-    if (XUI_FAILED(PlayNormal()) && control && control->m_hVisual)
+    if (XUI_FAILED(PlayNormal()) && VisualOf(m_hObj))
         TraceAll(__LINE__, "[ISTouchAnimation : %s] : XuiControlPlayVisualRange failed!", XuiObjectId(m_hObj));
     return hr;
 }
@@ -323,6 +357,68 @@ XUIRESULT ISTouchAnimation::OnMouseUp(XUIMessageMouse* mouse, int32_t& handled)
     }
     m_bPointerDown = 0;
     return XUI_S_OK;
+}
+
+XUIRESULT ISTouchAnimation::OnHittest(XUIMessageHittest* hit, int32_t& handled)
+{
+    handled = 1;
+    if (!hit)
+        return XUI_S_OK;
+    hit->bHit = 0;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!element || std::fabs(element->m_Width) < 1e-6f)
+        return XUI_S_OK;
+    element->UpdateXForm(nullptr, 0, nullptr);
+    if (!element->HitTest(XUIVector{hit->x, hit->y, 0.0f}))
+        return XUI_S_OK;
+    _XUIOBJ* visual = VisualOf(m_hObj);
+    if (!visual) {
+        hit->bHit = 1;
+        return XUI_S_OK;
+    }
+    // The visual decides by its own shape.
+    XUIMessageHittest visualHit = {hit->x, hit->y, 0};
+    const XUIRESULT hr = XuiSendMessageData(visual, XM_HITTEST, &visualHit, sizeof(visualHit));
+    hit->bHit = visualHit.bHit;
+    return hr;
+}
+
+XUIRESULT ISTouchAnimation::OnRender(XUIMessageRender* render, int32_t& handled)
+{
+    handled = 1;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!element)
+        return XUI_S_OK;
+    element->UpdateXForm(nullptr, 0, nullptr);
+    _XUIOBJ* visual = VisualOf(m_hObj);
+    XuiElement* visualElement = XuiElementFromHandle(visual);
+    if (!XuiIsElementVisible(render, m_hObj) || !visualElement)
+        return XUI_S_OK;
+    visualElement->UpdateXForm(&element->m_FullXForm, 0, nullptr);
+    _XUIDC* dc = render ? static_cast<_XUIDC*>(render->hDC) : nullptr;
+    GLPort::tglPushMulAlpha(element->m_Opacity);
+    XUIMessageRender data;
+    XUIMessage message;
+    XuiMessageRender(&message, &data, dc, 0, element->m_BlendMode);
+    XUIRESULT hr = XUI_S_OK;
+    if (visualElement->m_ClipChildren) {
+        // Cut at the visual's own rectangle; the control's children are not
+        // drawn on this path.
+        XuiClipRect clip;
+        if (XuiBeginClipRect(dc, visualElement->m_FullXForm, visualElement->m_Width, visualElement->m_Height,
+                             RHI::MM_View, &clip)) {
+            hr = XuiInvokeRender(visual, &message);
+            XuiEndClipRect(clip);
+        }
+    } else {
+        hr = XuiInvokeRender(visual, &message);
+        for (XuiElement* child = element->m_pFirstChild; child && XUI_SUCCEEDED(hr); child = child->m_pNext) {
+            XuiMessageRender(&message, &data, dc, 0, child->m_BlendMode);
+            hr = XuiInvokeRender(XuiGetOuter(child->m_hObj), &message);
+        }
+    }
+    GLPort::tglPopAlpha();
+    return hr;
 }
 
 XUIRESULT ISTouchAnimation::OnPlayVisual(XUIMessagePlayVisual*, int32_t& handled)

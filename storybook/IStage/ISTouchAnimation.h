@@ -46,9 +46,17 @@ public:
     void Pause();
     // Draws a new idle countdown and forgets the play in progress.
     void ResetIdleTime();
+    // Plays one of "Press0".."Press4" picked at random, else "Press" to
+    // "EndPress"; 1 when one started.
+    int PlayRandomPressAnimation();
 
     XUIRESULT OnCreate();
     XUIRESULT OnDestroy();
+    // The render delegate: the visual, then the children; or the visual
+    // alone cut at its rectangle when its ClipChildren is set.
+    XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
+    // Inside the rectangle the visual's own shape decides.
+    XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
     XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
     XUIRESULT OnTimelineStart(_XUIOBJ* hObj, int32_t& handled);
     XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);

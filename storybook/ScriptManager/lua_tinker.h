@@ -242,6 +242,9 @@ T read(lua_State* L, int index)
     } else if constexpr (std::is_floating_point_v<B>) {
         return static_cast<B>(lua_tonumber(L, index));
     } else if constexpr (std::is_integral_v<B> || std::is_enum_v<B>) {
+        // Native flags are often integers: a truth value reads as 1 or 0.
+        if (lua_isboolean(L, index))
+            return static_cast<B>(lua_toboolean(L, index) != 0 ? 1 : 0);
         // Out-of-range numbers keep the low bits of the type, never UB.
         return static_cast<B>(detail::to_int64(lua_tonumber(L, index)));
     } else if constexpr (std::is_same_v<B, table>) {
@@ -301,7 +304,7 @@ void push(lua_State* L, T value)
             const_cast<C*>(value)->to_lua(L);
         } else {
             static_assert(detail::is_object_v<C>, "lua_tinker::push: type cannot be pushed");
-            new (lua_newuserdata(L, sizeof(ptr2user<C>))) ptr2user<C>(value);
+            new (lua_newuserdata(L, sizeof(ptr2user<C>))) ptr2user<C>(const_cast<C*>(value));
             detail::set_class(L, class_key<C>());
         }
     } else {

@@ -1,14 +1,13 @@
 // The sample camera scene drawn into the GL pbuffer: the camera's zoom by 2
 // shows the page at half size around the screen's centre, and a pointer at
 // the centre picks the sprite through the camera.
-#include <png.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../GERender/GLTestSupport.h"
 #include "CameraSceneTestSupport.h"
+#include "ScreenShot.h"
 #include "GERender/RHI.h"
 #include "xui/Class/XuiButtonClass.h"
 #include "xui/Class/XuiSceneClass.h"
@@ -37,30 +36,6 @@ bool CopyFile(const std::string& from, const std::string& to)
         std::fwrite(buffer, 1, n, out);
     std::fclose(in);
     return std::fclose(out) == 0;
-}
-
-// The screen as an RGBA PNG, top row first.
-bool WritePng(const std::string& path, const std::vector<gltest::Rgba>& pixels)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, 480, 272, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < 272; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(&pixels[size_t(y) * 480]));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
 }
 
 struct Box {
@@ -109,11 +84,7 @@ protected:
         XuiMessageRender(&message, &data, dc, 0xFFFFFFFFu, 0);
         EXPECT_EQ(XUI_S_OK, XuiInvokeRender(scene, &message));
         Xui::XuiRenderDestroyDC(dc);
-        std::vector<gltest::Rgba> pixels;
-        for (int y = 0; y < 272; ++y)
-            for (int x = 0; x < 480; ++x)
-                pixels.push_back(gltest::pixel(x, y));
-        return pixels;
+        return stagetest::ReadScreen();
     }
 
     // The box of the pixels that are not the black background.
@@ -185,7 +156,7 @@ TEST_F(CameraSceneRenderTest, TheZoomedCameraShowsTheSpriteAtHalfSizeAndPicksIt)
     // The whole page for the record, the box panel at half size too.
     XuiElementSetShow(box, 1);
     const std::vector<gltest::Rgba> page = Draw(scene);
-    EXPECT_TRUE(WritePng(std::string(kFolder) + "/CameraScene.png", page));
+    EXPECT_TRUE(stagetest::WritePng(std::string(kFolder) + "/CameraScene.png", page));
     const Box all = Drawn(page);
     EXPECT_NEAR(130.0f, float(all.minX), 1.5f);
     EXPECT_NEAR(78.0f, float(all.minY), 1.5f);

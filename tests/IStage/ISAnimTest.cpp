@@ -4,8 +4,12 @@
 #include "IStage/ISAnim.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISEvent.h"
+#include "IStage/ISCharacter.h"
+#include "IStage/ISScene.h"
+#include "IStage/ISSlidingTouchAnim.h"
 #include "IStage/ISTouchAnimation.h"
 #include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiVisualClass.h"
 #include "xui/Core/XuiAlloc.h"
 #include "xui/Core/XuiTimeline.h"
 
@@ -37,13 +41,16 @@ protected:
         return tl;
     }
 
-    // Gives the control a visual (owned by the control) whose timeline has
-    // the named frames.
+    // Gives the control a visual of its own size (owned by the control) whose
+    // timeline has the named frames.
     static void GiveVisual(_XUIOBJ* control, std::vector<XUINamedFrame> named)
     {
         _XUIOBJ* visual = nullptr;
         ASSERT_EQ(XUI_S_OK, XuiCreateObject("XuiVisual", &visual));
         Xui::XuiControlFromHandle(control)->m_hVisual = visual;
+        Xui::XuiVisualFromHandle(visual)->m_hOwner = control;
+        const Xui::XuiElement* element = Xui::XuiElementFromHandle(control);
+        XuiElementSetBounds(visual, element->m_Width, element->m_Height);
         AddTimeline(visual, std::move(named));
     }
 };
@@ -344,6 +351,267 @@ TEST_F(TouchAnimationTest, IdleIntervalGivenTheWrongWayRoundIsOrdered)
         EXPECT_GE(mAnimation->m_nIdleCountdown, 1000);
         EXPECT_LE(mAnimation->m_nIdleCountdown, 3000);
     }
+}
+
+// The idle tick: the rest range always finishes first, then a random variant
+// plays, and its end brings the control back to rest.
+TEST_F(TouchAnimationTest, IdleWaitsForEndNormalThenPlaysAVariant)
+{
+    _XUIOBJ* control = Make("ISTouchAnimation", 10, 10, 40, 40, mScene);
+    IStage::ISTouchAnimation* animation = ISCastTo<IStage::ISTouchAnimation>(control);
+    GiveVisual(control, {{"Normal", 0, XUI_NAMEDFRAME_PLAY, -1},
+                       {"EndNormal", 30, XUI_NAMEDFRAME_STOP, -1},
+                       {"Random3", 40, XUI_NAMEDFRAME_PLAY, -1},
+                       {"EndRandom3", 50, XUI_NAMEDFRAME_STOP, -1}});
+    XUITimeline* timeline = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiElementGetTimeline(Xui::XuiControlFromHandle(control)->m_hVisual, &timeline));
+    timeline->nTime = 100;
+    XUIMessageTimer tick = {0};
+    animation->m_nIdleCountdown = 0;
+    XuiSendMessageData(control, XM_TIMER, &tick, sizeof(tick));
+    // "EndNormal" lies at 30 frames, 500 ms: 400 ms more of rest.
+    EXPECT_EQ(IStage::ISTouchAnimation::State_Idle, animation->m_nAnimState);
+    EXPECT_EQ(400, animation->m_nIdleCountdown);
+
+    timeline->nTime = 500;
+    animation->m_nIdleCountdown = 0;
+    XuiSendMessageData(control, XM_TIMER, &tick, sizeof(tick));
+    EXPECT_EQ(IStage::ISTouchAnimation::State_RandomIdle, animation->m_nAnimState);
+    EXPECT_GE(animation->m_nIdleCountdown, 2000);
+    // A variant is no commanded play: the stage sees nothing playing.
+    EXPECT_EQ(0, animation->m_bPlaying);
+
+    _XUIOBJ* ball = control;
+    XuiSendMessageData(control, XM_TIMELINE_END, &ball, sizeof(ball));
+    EXPECT_EQ(IStage::ISTouchAnimation::State_Idle, animation->m_nAnimState);
+}
+
+TEST_F(TouchAnimationTest, WithoutVariantsTheControlStaysAtRest)
+{
+    XUIMessageTimer tick = {0};
+    for (int i = 0; i < 3; ++i) {
+        mAnimation->m_nIdleCountdown = 0;
+        XuiSendMessageData(mBall, XM_TIMER, &tick, sizeof(tick));
+        EXPECT_EQ(IStage::ISTouchAnimation::State_Idle, mAnimation->m_nAnimState);
+        EXPECT_GE(mAnimation->m_nIdleCountdown, 2000);
+    }
+}
+
+TEST_F(TouchAnimationTest, RandomPressPlaysAPressVariantOrThePlainPress)
+{
+    struct Case {
+        std::vector<XUINamedFrame> frames;
+        int played;
+    };
+    const Case cases[] = {
+        {{{"Press2", 10, XUI_NAMEDFRAME_PLAY, -1}, {"EndPress2", 20, XUI_NAMEDFRAME_STOP, -1}}, 1},
+        {{{"Press", 10, XUI_NAMEDFRAME_PLAY, -1}, {"EndPress", 20, XUI_NAMEDFRAME_STOP, -1}}, 1},
+        {{{"Jump", 0, XUI_NAMEDFRAME_PLAY, -1}}, 0},
+    };
+    for (const Case& c : cases) {
+        _XUIOBJ* control = Make("ISTouchAnimation", 0, 0, 10, 10, mScene);
+        GiveVisual(control, c.frames);
+        IStage::ISTouchAnimation* animation = ISCastTo<IStage::ISTouchAnimation>(control);
+        EXPECT_EQ(c.played, animation->PlayRandomPressAnimation()) << c.frames[0].szName;
+        if (!c.played) {
+            EXPECT_EQ(IStage::ISTouchAnimation::State_Idle, animation->m_nAnimState);
+            continue;
+        }
+        EXPECT_EQ(IStage::ISTouchAnimation::State_Playing, animation->m_nAnimState);
+        EXPECT_NE(-1, animation->m_nAnimInst);
+        EXPECT_STREQ("Press", ISAnim_GetCurrentPlayingAnimationName(control));
+    }
+    _XUIOBJ* bare = Make("ISTouchAnimation", 0, 0, 10, 10, mScene);
+    EXPECT_EQ(0, ISCastTo<IStage::ISTouchAnimation>(bare)->PlayRandomPressAnimation());
+}
+
+TEST_F(TouchAnimationTest, HitTestTakesTheRectangleThenTheVisualsShape)
+{
+    auto hits = [](_XUIOBJ* control, float x, float y) {
+        XUIMessageHittest hit = {x, y, 7};
+        XuiSendMessageData(control, XM_HITTEST, &hit, sizeof(hit));
+        return hit.bHit;
+    };
+    // A visual without size: inside the ball it decides "no".
+    _XUIOBJ* visual = Xui::XuiControlFromHandle(mBall)->m_hVisual;
+    XuiElementSetBounds(visual, 0.0f, 0.0f);
+    EXPECT_EQ(0, hits(mBall, 20.0f, 20.0f));
+    XuiElementSetBounds(visual, 40.0f, 40.0f);
+    EXPECT_EQ(1, hits(mBall, 20.0f, 20.0f));
+    EXPECT_EQ(0, hits(mBall, 5.0f, 20.0f));
+
+    _XUIOBJ* bare = Make("ISTouchAnimation", 100, 100, 20, 20, mScene);
+    EXPECT_EQ(1, hits(bare, 110.0f, 110.0f));
+    EXPECT_EQ(0, hits(bare, 121.0f, 110.0f));
+    // No width, no hit, even on its own corner.
+    _XUIOBJ* flat = Make("ISTouchAnimation", 200, 100, 0, 20, mScene);
+    EXPECT_EQ(0, hits(flat, 200.0f, 110.0f));
+}
+
+TEST_F(TouchAnimationTest, ReleaseReachesThePageOnlyAfterADownOverTheControl)
+{
+    struct Case {
+        const char* name;
+        bool down;
+        float upX;
+        std::vector<int> ballEvents;
+        int sceneReleases;
+    };
+    const Case cases[] = {
+        {"down and up over it", true, 20.0f, {Event_AnimTouch, Event_NotifyPressRelease}, 1},
+        {"up elsewhere", true, 300.0f, {Event_AnimTouch, Event_NotifyPressRelease}, 0},
+        {"up without down", false, 20.0f, {Event_NotifyPressRelease}, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.down)
+            Mouse(XM_MOUSE_DOWN);
+        XUIMessageMouse up = {};
+        up.x = c.upX;
+        up.y = 20.0f;
+        XuiSendMessageData(mBall, XM_MOUSE_UP, &up, sizeof(up));
+        std::vector<int> ball;
+        int sceneReleases = 0;
+        while (ISEvent* top = ISEQueue_GetTop()) {
+            if (top->getSender() == mBall)
+                ball.push_back(top->getType());
+            else if (top->getSender() == mScene && top->getType() == Event_NotifyPressRelease)
+                ++sceneReleases;
+            ISEQueue_Pop();
+        }
+        EXPECT_EQ(c.ballEvents, ball) << c.name;
+        EXPECT_EQ(c.sceneReleases, sceneReleases) << c.name;
+    }
+}
+
+std::vector<int32_t> g_timelineStates;
+
+XUIRESULT RecordTimelineStates(_XUIOBJ*, XUIMessage* message)
+{
+    if (message->dwMessage != XM_NOTIFY || !message->pvData)
+        return XUI_S_OK;
+    const XUINotify* notify = static_cast<const XUINotify*>(message->pvData);
+    if (notify->dwNotify == XN_TIMELINE_STATE_CHANGED && notify->pvData)
+        g_timelineStates.push_back(static_cast<const ISTimelineStateChanged*>(notify->pvData)->state);
+    return XUI_S_OK;
+}
+
+TEST_F(TouchAnimationTest, CommandedPlaysAnnounceTheirStartAndNotifiedEnd)
+{
+    g_timelineStates.clear();
+    PFN_XUIMESSAGEFILTER previous = XuiSetMessageFilter(&RecordTimelineStates);
+    _XUIOBJ* ball = mBall;
+    // A start at rest is not announced.
+    XuiSendMessageData(mBall, XM_TIMELINE_START, &ball, sizeof(ball));
+    ASSERT_EQ(1, mAnimation->PlayAnimation("Jump", "EndJump", 1, 0, nullptr));
+    XuiSendMessageData(mBall, XM_TIMELINE_START, &ball, sizeof(ball));
+    XuiSendMessageData(mBall, XM_TIMELINE_END, &ball, sizeof(ball));
+    XuiSetMessageFilter(previous);
+    // Each is seen once by the ball's own part and once by the scene.
+    std::vector<int32_t> distinct;
+    for (int32_t state : g_timelineStates) {
+        if (distinct.empty() || distinct.back() != state)
+            distinct.push_back(state);
+    }
+    EXPECT_EQ((std::vector<int32_t>{2, 1}), distinct);
+}
+
+// A character takes the pointer's presses itself: every press reaches the
+// page, also while an animation plays, and the touch animation part never
+// sees the pointer go down, so no release follows.
+TEST_F(TouchAnimationTest, CharacterReportsEveryPressAndNoRelease)
+{
+    _XUIOBJ* character = Make("ISCharacter", 10, 10, 40, 40, mScene);
+    ASSERT_NE(nullptr, character);
+    IStage::ISTouchAnimation* animation = ISCastTo<IStage::ISTouchAnimation>(character);
+    ASSERT_NE(nullptr, animation);
+    GiveVisual(character, {{"Jump", 10, XUI_NAMEDFRAME_PLAY, -1}, {"EndJump", 20, XUI_NAMEDFRAME_STOP, -1}});
+    for (int playing : {0, 1}) {
+        if (playing) {
+            ASSERT_EQ(1, animation->PlayAnimation("Jump", "EndJump", 0, 0, nullptr));
+        }
+        XUIMessageMouse mouse = {};
+        mouse.x = mouse.y = 20.0f;
+        XuiSendMessageData(character, XM_MOUSE_DOWN, &mouse, sizeof(mouse));
+        XuiSendMessageData(character, XM_MOUSE_UP, &mouse, sizeof(mouse));
+        std::vector<int> events;
+        while (ISEvent* top = ISEQueue_GetTop()) {
+            events.push_back(top->getType());
+            ISEQueue_Pop();
+        }
+        EXPECT_EQ((std::vector<int>{Event_AnimTouch, Event_NotifyPressRelease}), events) << playing;
+    }
+    EXPECT_EQ(1, IStage::ISCharacter::s_hClass != nullptr);
+    EXPECT_EQ(1, ISCastTo<IStage::ISCharacter>(character)->m_bDragable);
+}
+
+TEST_F(TouchAnimationTest, CharacterKeepsItsBoxOnScreen)
+{
+    _XUIOBJ* character = Make("ISCharacter", 30, 20, 40, 10, mScene);
+    IStage::ISCharacter* instance = ISCastTo<IStage::ISCharacter>(character);
+    ASSERT_NE(nullptr, instance);
+    XUIMessageRender data;
+    XUIMessage message;
+    XuiMessageRender(&message, &data, nullptr, 0xFFFFFFFFu, 0);
+    XuiInvokeRender(character, &message);
+    EXPECT_EQ(1, message.bHandled);
+    EXPECT_FLOAT_EQ(30.0f, instance->m_BoundingBox[0]);
+    EXPECT_FLOAT_EQ(20.0f, instance->m_BoundingBox[1]);
+    EXPECT_FLOAT_EQ(70.0f, instance->m_BoundingBox[2]);
+    EXPECT_FLOAT_EQ(30.0f, instance->m_BoundingBox[3]);
+}
+
+TEST_F(TouchAnimationTest, SlideIsReportedBeyondTenPixelsOncePerTouch)
+{
+    _XUIOBJ* slider = Make("ISSlidingTouchAnim", 100, 100, 40, 40, mScene);
+    IStage::ISSlidingTouchAnim* sliding = ISCastTo<IStage::ISSlidingTouchAnim>(slider);
+    ASSERT_NE(nullptr, sliding);
+    std::vector<int> slides, touches;
+    sliding->m_SigSlide.connect([&slides](int right) { slides.push_back(right); });
+    sliding->m_SigTouch.connect([&touches](int up) { touches.push_back(up); });
+    auto send = [slider](uint32_t id, float x, float y) {
+        XUIMessageMouse mouse = {};
+        mouse.x = x;
+        mouse.y = y;
+        XuiSendMessageData(slider, id, &mouse, sizeof(mouse));
+    };
+    struct Case {
+        float dx, dy;
+        std::vector<int> slides;
+    };
+    const Case cases[] = {
+        {10.0f, 0.0f, {}},
+        {10.9f, 0.0f, {}},
+        {11.0f, 0.0f, {1}},
+        {-10.0f, 30.0f, {}},
+        {-11.0f, 0.0f, {0}},
+        {0.0f, 50.0f, {}},
+    };
+    for (const Case& c : cases) {
+        slides.clear();
+        touches.clear();
+        send(XM_MOUSE_DOWN, 110.0f, 110.0f);
+        send(XM_MOUSE_MOVE, 110.0f + c.dx, 110.0f + c.dy);
+        send(XM_MOUSE_UP, 110.0f + c.dx, 110.0f + c.dy);
+        EXPECT_EQ(c.slides, slides) << c.dx << ", " << c.dy;
+        EXPECT_EQ((std::vector<int>{0, 1}), touches);
+    }
+    // One slide per touch, whatever the finger does afterwards.
+    slides.clear();
+    send(XM_MOUSE_DOWN, 110.0f, 110.0f);
+    send(XM_MOUSE_MOVE, 130.0f, 110.0f);
+    send(XM_MOUSE_MOVE, 150.0f, 110.0f);
+    send(XM_MOUSE_MOVE, 60.0f, 110.0f);
+    send(XM_MOUSE_UP, 60.0f, 110.0f);
+    EXPECT_EQ(std::vector<int>{1}, slides);
+
+    // No slide without the finger down, nor while an animation plays.
+    slides.clear();
+    send(XM_MOUSE_MOVE, 150.0f, 110.0f);
+    GiveVisual(slider, {{"Jump", 10, XUI_NAMEDFRAME_PLAY, -1}});
+    ASSERT_EQ(1, ISCastTo<IStage::ISTouchAnimation>(slider)->PlayAnimation("Jump", nullptr, 0, 0, nullptr));
+    send(XM_MOUSE_DOWN, 110.0f, 110.0f);
+    send(XM_MOUSE_MOVE, 150.0f, 110.0f);
+    EXPECT_TRUE(slides.empty());
 }
 
 TEST(ISShuffleIndices, KeepsEveryIndexOnce)

@@ -125,7 +125,7 @@ const char kLoadingScene[] = R"(<?xml version="1.0"?>
 <XuiCanvas>
   <XuiScene>
     <Properties><Id>Loading</Id><ClassOverride>ISAutoNavigateScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
-    <XuiSlider><Properties><Id>Progress</Id><Width>200</Width><Height>20</Height></Properties></XuiSlider>
+    <XuiSlider><Properties><Id>Progress</Id><Width>200</Width><Height>20</Height><RangeMin>0</RangeMin><RangeMax>100</RangeMax></Properties></XuiSlider>
   </XuiScene>
 </XuiCanvas>
 )";
@@ -136,6 +136,32 @@ const char kNextScene[] = R"(<?xml version="1.0"?>
 </XuiCanvas>
 )";
 
+// The look of the loading page's slider: one frame of its body per value,
+// so the value it shows can be read back.
+const char kLoadingSkin[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiVisual><Properties><Id>XuiSlider</Id><Width>200</Width><Height>20</Height></Properties>
+    <XuiElement><Properties><Id>SliderBody</Id><Width>200</Width><Height>20</Height></Properties>
+      <Timelines><NamedFrames>
+        <NamedFrame><Name>Normal</Name><Time>0</Time></NamedFrame>
+        <NamedFrame><Name>EndNormal</Name><Time>100</Time><Command>stop</Command></NamedFrame>
+      </NamedFrames></Timelines>
+    </XuiElement>
+  </XuiVisual>
+</XuiCanvas>
+)";
+
+// A next page with three pictures: three textures to load.
+const char kPicturesScene[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene><Properties><Id>Pictures</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
+    <XuiImage><Properties><Id>A</Id><Width>24</Width><Height>24</Height><ImagePath>marker.png</ImagePath></Properties></XuiImage>
+    <XuiImage><Properties><Id>B</Id><Width>32</Width><Height>32</Height><ImagePath>frame.png</ImagePath></Properties></XuiImage>
+    <XuiImage><Properties><Id>C</Id><Width>160</Width><Height>48</Height><ImagePath>button.png</ImagePath></Properties></XuiImage>
+  </XuiScene>
+</XuiCanvas>
+)";
+
 class LoadingOnStage : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "LoadingOnStage"; }
@@ -143,41 +169,78 @@ protected:
     {
         std::ofstream("Data/UI/Loading.xui") << kLoadingScene;
         std::ofstream("Data/UI/Next.xui") << kNextScene;
+        std::ofstream("Data/UI/Pictures.xui") << kPicturesScene;
+        std::ofstream("Data/UI/LoadingSkin.xui") << kLoadingSkin;
+        const std::string images = std::string(SB_SAMPLE_DIR) + "/Data/UI/Images/";
+        for (const char* name : {"marker.png", "frame.png", "button.png"})
+            ASSERT_EQ(0, system(("cp '" + images + name + "' Data/UI/").c_str())) << name;
     }
+
+    // Opens the loading page in front of the scene file and renders frames
+    // until its steps are over: the status after each frame and the
+    // slider's value with it.
+    void Load(const char* file, std::vector<int>& statuses, std::vector<int>& progress)
+    {
+        const unsigned layer = IStage::NavID_PopUp_Aux;
+        ISSceneInitDataInit(&mNext, "Data/UI/", file, nullptr, nullptr, 0, -1, -1);
+        ISSceneInitDataInit(&mLoading, "Data/UI/", "Loading.xui", "Data/UI/LoadingSkin.xui", nullptr, 0, -1, -1);
+        ASSERT_LE(0, ISCore_LoadLoadingPage(layer, &mNext, &mLoading));
+        mPage = IStage::ISObjectCast<ISAutoNavigateScene>(ISCore_CurrentScene(layer));
+        ASSERT_NE(nullptr, mPage);
+        ASSERT_NE(nullptr, mPage->m_hSlider);
+        // Arrival: the steps start with the navigation's end.
+        if (mPage->m_nStatus == ISAutoNavigateScene::Status_Idle) {
+            _XUIOBJ* from = nullptr;
+            XuiSendMessageData(XuiGetOuter(mPage->m_hObj), XM_NAVIGATE_END, &from, sizeof(from));
+        }
+        ASSERT_EQ(ISAutoNavigateScene::Status_Start, mPage->m_nStatus);
+        for (int frame = 0; frame < 20 && mPage->m_nStatus != ISAutoNavigateScene::Status_Idle; ++frame) {
+            XUIMessageRender data;
+            XUIMessage message;
+            XuiMessageRender(&message, &data, nullptr, 0xFFFFFFFFu, 0);
+            XuiSendMessage(XuiGetOuter(mPage->m_hObj), &message);
+            statuses.push_back(mPage->m_nStatus);
+            int32_t value = -1;
+            XuiSliderGetValue(mPage->m_hSlider, &value);
+            progress.push_back(value);
+        }
+    }
+
+    ISSceneInitData mNext = {}, mLoading = {};
+    ISAutoNavigateScene* mPage = nullptr;
 };
+
+TEST_F(LoadingOnStage, ThreeQueuedTexturesLoadOnePerFrame)
+{
+    std::vector<int> statuses, progress;
+    testing::internal::CaptureStdout();
+    Load("Pictures.xui", statuses, progress);
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The page reports the pooled strings' memory when it is made.
+    EXPECT_NE(std::string::npos, out.find("XuiPoolString memoryUsed = ")) << out;
+    const std::vector<int> expected = {2, 3, 4, 5, 5, 5, 6, 7, 0};
+    EXPECT_EQ(expected, statuses);
+    // 1 of 3, 2 of 3, then the last one finds the count reached and counts one
+    // more to come (3 of 4) before the queue is found empty; 100 while the
+    // page waits for its layer.
+    const std::vector<int> shown = {0, 0, 0, 0, 33, 66, 75, 100, 100};
+    EXPECT_EQ(shown, progress);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_LE(progress[i - 1], progress[i]) << i;
+}
 
 TEST_F(LoadingOnStage, StepsRunOncePerFrameWithProgressNeverFalling)
 {
-    const unsigned layer = IStage::NavID_PopUp_Aux;
-    ISSceneInitData next, loading;
-    ISSceneInitDataInit(&next, "Data/UI/", "Next.xui", nullptr, nullptr, 0, -1, -1);
-    ISSceneInitDataInit(&loading, "Data/UI/", "Loading.xui", nullptr, nullptr, 0, -1, -1);
-    ASSERT_LE(0, ISCore_LoadLoadingPage(layer, &next, &loading));
-    ISAutoNavigateScene* page = IStage::ISObjectCast<ISAutoNavigateScene>(ISCore_CurrentScene(layer));
-    ASSERT_NE(nullptr, page);
-    ASSERT_NE(nullptr, page->m_hSlider);
+    std::vector<int> statuses, progress;
+    Load("Next.xui", statuses, progress);
     // An enabled slider shows real progress and is then disabled, so it cannot be dragged.
-    EXPECT_EQ(1, page->m_bRealProgress);
-    EXPECT_EQ(0, XuiControlIsEnabled(page->m_hSlider));
-    // Arrival: the steps start with the navigation's end.
-    if (page->m_nStatus == ISAutoNavigateScene::Status_Idle) {
-        _XUIOBJ* from = nullptr;
-        XuiSendMessageData(XuiGetOuter(page->m_hObj), XM_NAVIGATE_END, &from, sizeof(from));
-    }
-    ASSERT_EQ(ISAutoNavigateScene::Status_Start, page->m_nStatus);
-
-    std::vector<int> statuses;
-    for (int frame = 0; frame < 20 && page->m_nStatus != ISAutoNavigateScene::Status_Idle; ++frame) {
-        XUIMessageRender data;
-        XUIMessage message;
-        XuiMessageRender(&message, &data, nullptr, 0xFFFFFFFFu, 0);
-        XuiSendMessage(XuiGetOuter(page->m_hObj), &message);
-        statuses.push_back(page->m_nStatus);
-    }
+    EXPECT_EQ(1, mPage->m_bRealProgress);
+    EXPECT_EQ(0, XuiControlIsEnabled(mPage->m_hSlider));
     // No texture queued: the first texture step ends the loading.
     const std::vector<int> expected = {2, 3, 4, 5, 6, 7, 0};
     EXPECT_EQ(expected, statuses);
-    EXPECT_NE(nullptr, page->m_Creation.hScene);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 100, 100}), progress);
+    EXPECT_NE(nullptr, mPage->m_Creation.hScene);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include "CameraSceneTestSupport.h"
 #include "IStage/ISEvent.h"
+#include "IStage/ISCore.h"
 #include "IStage/ISSceneInitData.h"
+#include "Tomora/QzEngine.h"
 #include "xui/Class/XuiButtonClass.h"
 #include "xui/Class/XuiDragableItemClass.h"
 
@@ -112,6 +114,48 @@ TEST_F(ISSceneTest, PressesBecomeScriptEventsByTheKindOfTheirSource)
     // A press of the scene itself pushes nothing and stays handled.
     EXPECT_EQ(1, NotifyPress(mScene));
     EXPECT_TRUE(DrainEvents().empty());
+}
+
+// Inside a mini-game the start button "T_Start" is a touch animation like any
+// other to a touch, and the start key presses it as if touched; a scene
+// without it traces and drops the key.
+TEST_F(ISSceneTest, StartButtonInsideAMiniGame)
+{
+    Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+    engine.switchTo(Tomora::ESS_MiniGame);
+    engine.step(0);
+    ASSERT_EQ(1, ISCore_IsMiniGameRunning());
+
+    _XUIOBJ* start = Make("ISTouchAnimation", 10, 10, 50, 50, mScene);
+    SetId(start, "T_Start");
+    EXPECT_EQ(1, NotifyPress(start));
+    std::vector<PushedEvent> events = DrainEvents();
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(Event_AnimTouch, events[0].type);
+    EXPECT_EQ(start, events[0].sender);
+
+    XUIMessageInput key = {1, 0, 0, 0};
+    XuiSendMessageData(mScene, XM_KEY_DOWN, &key, sizeof(key));
+    events = DrainEvents();
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(Event_AnimTouch, events[0].type);
+    EXPECT_EQ(start, events[0].sender);
+    // Another key does not press it.
+    key.dwKeyCode = 2;
+    XuiSendMessageData(mScene, XM_KEY_DOWN, &key, sizeof(key));
+    EXPECT_TRUE(DrainEvents().empty());
+
+    SetId(start, "Ball");
+    key.dwKeyCode = 1;
+    testing::internal::CaptureStdout();
+    XuiSendMessageData(mScene, XM_KEY_DOWN, &key, sizeof(key));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("Start Button \"T_Start\" not found in intro or outro scene!")) << out;
+    EXPECT_TRUE(DrainEvents().empty());
+
+    engine.switchTo(Tomora::ESS_Dummy);
+    engine.step(0);
+    EXPECT_EQ(0, ISCore_IsMiniGameRunning());
 }
 
 TEST_F(ISSceneTest, PressOfTheSceneReachesItsNotificationWithoutEvent)

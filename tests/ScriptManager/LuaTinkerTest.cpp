@@ -243,6 +243,14 @@ TEST_F(LuaTinker, NullPointerBecomesNil)
     EXPECT_EQ(run("r = tostring(nullVec() == nil)"), "true");
 }
 
+TEST_F(LuaTinker, PointerToConstReachesTheObject)
+{
+    const Vec3 fixed(1, 2, 3);
+    lua_tinker::push(L, &fixed);
+    lua_setglobal(L, "fixed");
+    EXPECT_EQ(run("r = fixed:sum()"), "6");
+}
+
 TEST_F(LuaTinker, CallWithVoidResultOnANumberGlobalReportsAndReturns)
 {
     run("n = 5");
@@ -289,6 +297,9 @@ TEST_F(LuaTinker, ValueConversions)
     EXPECT_EQ(readAs("3.9", 0), 3);
     EXPECT_EQ(readAs("1e300", 0), -1); // clamped to 64 bits, then the low 32
     EXPECT_EQ(readAs("'x'", 0.0), 0.0);
+    // Integer flags take truth values.
+    EXPECT_EQ(readAs("true", 0), 1);
+    EXPECT_EQ(readAs("false", 0), 0);
     EXPECT_TRUE(readAs("2", false));
     EXPECT_FALSE(readAs("0", false));
     EXPECT_FALSE(readAs("'abc'", false));

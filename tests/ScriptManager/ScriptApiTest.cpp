@@ -1,4 +1,5 @@
 #include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 
 #include "GEBase/Singleton.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
@@ -475,11 +476,22 @@ protected:
     char mSaved[4096];
 };
 
+// The sample's scripts call the stage's functions, which the stage registers
+// before the start-up script runs; here stand-ins answer for them.
+const char kStageStandIns[] = R"(
+ISSND_PACKAGE_TYPE_UI = 1
+Event_SeqEnd = 4
+function ISCore_GetBookName() return "Sample" end
+function ISSnd_PlaySequence() return { getType = function() return 0 end } end
+function ISCore_PlayInteractable() end
+)";
+
 TEST_F(ScriptApiStartup, SampleStartsItsCoroutineFromInitialize)
 {
     ASSERT_EQ(chdir(SB_SOURCE_DIR "/sample"), 0);
+    lua_tinker::dostring(crim::_internal::_current_lua_context(), kStageStandIns);
     EXPECT_EQ(crim::cmExecute(), 0);
-    EXPECT_EQ(output(), "[Script Trace]: ScriptApi: Initialize\n");
+    EXPECT_EQ(output(), "[Script Trace]: ScriptApi: Initialize\n[Script Trace]: ScriptApi: book Sample\n");
     int runs = 0;
     std::string text;
     while (runs < 20 && text.find("finished") == std::string::npos) {

@@ -7,6 +7,7 @@
 #include "Selk/HostControl.h"
 #include "Selk/VideoPlayback.h"
 
+#include "../GERender/GLTestSupport.h"
 #include "TomoraTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,52 @@ TEST(FadeTest, TwentyMillisecondFrames)
         e.tickFadeEffect(20.0f);
     }
     EXPECT_EQ(frames, 48);
+}
+
+// The fade drawn on the 480 x 272 screen: white over all of it once covered,
+// nothing drawn once it has ended.
+TEST(FadeTest, FullCoverIsAWhiteScreenAndTheEndDrawsNothing)
+{
+    gltest::makeCurrent();
+    gltest::initDynamicRender();
+    Tomora::QzEngine& e = engine();
+    // Every pixel of the screen after clearing it black and drawing the fade.
+    auto screenAfterFade = [&e] {
+        RH_ClearScreen();
+        e.renderFadeFffect();
+        std::vector<gltest::Rgba> pixels(480 * 272);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 480, 272, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    auto allOf = [](const std::vector<gltest::Rgba>& pixels, gltest::Rgba colour) {
+        for (const gltest::Rgba& pixel : pixels) {
+            if (pixel.r != colour.r || pixel.g != colour.g || pixel.b != colour.b)
+                return false;
+        }
+        return true;
+    };
+
+    Recorder recorder;
+    ASSERT_TRUE(e.beginFadeEffect(200.0f, &recorder));
+    while (recorder.events.size() < 2 && recorder.frame < 200) {
+        ++recorder.frame;
+        e.tickFadeEffect(20.0f);
+    }
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_TRUE(allOf(screenAfterFade(), gltest::kWhite));
+    // Half way back the screen is a grey between the two.
+    for (int frame = 0; frame < 6 + 10; ++frame)
+        e.tickFadeEffect(20.0f);
+    const gltest::Rgba grey = screenAfterFade()[136 * 480 + 240];
+    EXPECT_GT(grey.r, 64);
+    EXPECT_LT(grey.r, 192);
+    while (e.isFadeEffectRunning() && recorder.frame < 200) {
+        ++recorder.frame;
+        e.tickFadeEffect(20.0f);
+    }
+    ASSERT_FALSE(e.isFadeEffectRunning());
+    EXPECT_TRUE(allOf(screenAfterFade(), gltest::kBlack));
 }
 
 class MovieTest : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include "GEBase/Rflx.h"
 #include "GEBase/TestFiles.h"
 #include "GEBase/sys.h"
+#include "IStage/ISAchievement.h"
+#include "IStage/ISMessageBox.h"
 #include "PKM/PlayerProfile.h"
 #include "Selk/SystemData.h"
 #include "UserProfile/ArchiveLevel.h"
@@ -34,12 +36,28 @@ using Tomora::QzEngine;
 using tomoratest::engine;
 using tomoratest::tracesOf;
 
-std::string config(const std::string& levelSet, bool cross)
+// With achievements, the book is the start book and has three: 1 for
+// reaching level 3, 2 and 3 for falling to level 1 and 2.
+std::string config(const std::string& levelSet, bool cross, bool achievements = false)
 {
+    const std::string achievementNode = R"(
+      <node name="Achievements" nodeType="childNode">
+        <group nodeType="nodeProperty"><p name="AchievementCount" type="int" value="3"/></group>
+        <node name="1" nodeType="childNode"><group nodeType="nodeProperty">
+          <p name="goal" type="int" value="1"/><p name="type" type="int" value="6"/>
+          <p name="targetLevel" type="string" value="3"/></group></node>
+        <node name="2" nodeType="childNode"><group nodeType="nodeProperty">
+          <p name="goal" type="int" value="1"/><p name="type" type="int" value="14"/>
+          <p name="targetLevel" type="string" value="1"/></group></node>
+        <node name="3" nodeType="childNode"><group nodeType="nodeProperty">
+          <p name="goal" type="int" value="1"/><p name="type" type="int" value="14"/>
+          <p name="targetLevel" type="string" value="2"/></group></node>
+      </node>)";
     return std::string(R"(<?xml version="1.0"?>
 <config>
   <node name="Root" nodeType="childNode">
-    <group nodeType="nodeProperty">
+    <group nodeType="nodeProperty">)") +
+           (achievements ? R"(<p name="StartBook" type="string" value="LvBook"/>)" : "") + R"(
       <p name="LvRangeLow" type="int" value="1"/>
       <p name="LvRangeHigh" type="int" value="5"/>
       <p name="BookVerHigh" type="unsigned short" value="1"/>
@@ -49,7 +67,7 @@ std::string config(const std::string& levelSet, bool cross)
   <node name="Book" nodeType="childNode">
     <node name="LvBook" nodeType="childNode">
       <group nodeType="nodeProperty">
-        <p name="BookLevelSet" type="string" value=")") +
+        <p name="BookLevelSet" type="string" value=")" +
            levelSet + R"("/>
         <p name="BookLvString" type="string" value="Easy,Middle, Hard"/>
         <p name="CrossLeveling" type="bool" value=")" +
@@ -57,7 +75,7 @@ std::string config(const std::string& levelSet, bool cross)
         <p name="LvAssessment" type="int" value="4"/>
         <p name="LvUpThreshold" type="float" value="0.75"/>
         <p name="LvDownThreshold" type="float" value="0.5"/>
-      </group>
+      </group>)" + (achievements ? achievementNode : std::string()) + R"(
     </node>
   </node>
 </config>
@@ -104,20 +122,25 @@ protected:
         }
         CSystemData::Instance().SetPlayer(1);
         gConfigFile.unload();
+        *GetTitleArchiver()->data_of<ArchiveAchievement>() = ArchiveAchievement();
+        IStage::GRewardPageStack.clear();
     }
 
     static ArchiveLevel* archive() { return GetTitleArchiver()->data_of<ArchiveLevel>(); }
 
     // A fresh level archive, the player's grade and the book's keys; then
     // the engine's leveling start.
-    void start(int grade, const std::string& levelSet = "L0", bool cross = true)
+    void start(int grade, const std::string& levelSet = "L0", bool cross = true, bool achievements = false)
     {
         archive()->ResetAll();
         archive()->mAnswerCount = archive()->mCorrectCount = archive()->mWrongCount = 0;
         PKM::CPlayerProfile profile(1);
         profile.SetGrade(grade);
         ASSERT_TRUE(profile.Save());
-        loadConfigText("TomoraLevelingConfig", config(levelSet, cross));
+        loadConfigText("TomoraLevelingConfig", config(levelSet, cross, achievements));
+        // The title's achievements are read from the configuration once per
+        // process: read them again.
+        *GetTitleArchiver()->data_of<ArchiveAchievement>() = ArchiveAchievement();
         engine().setBookName("LvBook");
         engine().initLeveling();
     }
@@ -246,6 +269,25 @@ TEST_F(LevelingTest, AssessmentTable)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(LevelingTest, LevelChangesReportTheLevelUpAndLevelDownAchievements)
+{
+    start(0, "L0", true, true);
+    ASSERT_EQ(engine().getPlayerLevel(), 2);
+    int next = 0;
+    answer({R, R, R, W}, next);
+    ASSERT_EQ(engine().getPlayerLevel(), 3);
+    EXPECT_TRUE(ISCore_GetAchievementState(1));
+    EXPECT_FALSE(ISCore_GetAchievementState(2));
+    EXPECT_FALSE(ISCore_GetAchievementState(3));
+    answer({W, W, W, W}, next);
+    ASSERT_EQ(engine().getPlayerLevel(), 2);
+    EXPECT_FALSE(ISCore_GetAchievementState(2));
+    EXPECT_TRUE(ISCore_GetAchievementState(3));
+    answer({W, W, R, W}, next);
+    ASSERT_EQ(engine().getPlayerLevel(), 1);
+    EXPECT_TRUE(ISCore_GetAchievementState(2));
 }
 
 TEST_F(LevelingTest, QuestionIdsCountOnceAndBadIdsAreSkipped)

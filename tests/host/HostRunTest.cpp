@@ -117,6 +117,7 @@ TEST(HostRun, BadInputGivesOneClearLineAndFails)
         {std::string(SMOKE_MODULE) + " --input " + dir + "/bad.txt", dir + "/bad.txt:2: unknown event \"jump\""},
         {std::string(SMOKE_MODULE) + " --title " + dir + "/nowhere", "no such title folder"},
         {std::string(SMOKE_MODULE) + " --frames many", "--frames needs a number"},
+        {std::string(SMOKE_MODULE) + " --shots 0,-1", "--shots takes frame numbers from 0, got \"-1\""},
         {"", "no module given"},
         {std::string(SMOKE_MODULE) + " --input " + dir, dir + ": cannot read the input script: it is not a file"},
         {std::string(SMOKE_MODULE) + " --out ''", "--out needs a name, got an empty one"},
@@ -354,6 +355,65 @@ TEST(HostRun, TheTitleEntersRunsThreeFramesAndExits)
         EXPECT_NE(run.output.find("[AppGameManager::Initialize] index:" + std::to_string(index) + ","),
                   std::string::npos) << index << "\n" << run.output;
     EXPECT_NE(run.output.find("[EgApp::Enter] index:4"), std::string::npos) << run.output;
+}
+
+// A title that ends within its first frames, its scenes still queued, still
+// waits for its loading and saves the progress whole.
+TEST(HostRun, TheTitleSavesAlsoWhenItEndsBeforeItsScenesStart)
+{
+    for (int frames : {1, 2}) {
+        std::string dir = makeTempDir();
+        HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames " + std::to_string(frames) +
+                                 " --title " + SB_SAMPLE_DIR + " --out " + dir + " --quiet");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(3644u, fs::file_size(dir + "/players/1/storybook/Book.dat")) << frames;
+    }
+}
+
+// The title's own start: the splash right after Enter, the logos while the
+// book loads, the first spread's page at frame 900; progress saved at the
+// power low of frame 940 and at exit, the usage log's start and exit.
+TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
+{
+    std::string dir = makeTempDir();
+    HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames 960 --title " + SB_SAMPLE_DIR + " --out " +
+                             dir + " --shots 0,900 --input " + SB_SAMPLE_DIR + "/input/shell.txt --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("---------ShowTitleScene."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ZuziDorGameState::OnEnterState"), std::string::npos) << run.output;
+
+    struct Point {
+        const char* what;
+        int x, y;
+        int r, g, b;
+    };
+    auto check = [](const Image& image, const Point& p) {
+        const unsigned char* c = image.at(p.x, p.y);
+        EXPECT_NEAR(c[0], p.r, 8) << p.what;
+        EXPECT_NEAR(c[1], p.g, 8) << p.what;
+        EXPECT_NEAR(c[2], p.b, 8) << p.what;
+    };
+    // The 512 x 512 splash fitted into the screen's height, centred: its
+    // texel (u, v) lands at (104 + u * 272 / 512, v * 272 / 512).
+    Image splash;
+    ASSERT_TRUE(readPng(dir + "/frame-00000.png", splash));
+    for (const Point& p : {Point{"sky", 231, 2, 65, 159, 248}, Point{"sun", 295, 42, 248, 216, 40},
+                           Point{"hill", 231, 239, 48, 160, 64}})
+        check(splash, p);
+    // Layer 0 of the book: the first spread's backdrop.
+    Image page;
+    ASSERT_TRUE(readPng(dir + "/frame-00900.png", page));
+    for (const Point& p : {Point{"morning sky", 10, 10, 150, 200, 240}, Point{"sun", 400, 60, 255, 224, 64}})
+        check(page, p);
+
+    const std::string player = dir + "/players/1";
+    // The defaults' 3644 bytes and the record of the achievement the sample
+    // script earns when it rings the bell.
+    EXPECT_EQ(3660u, fs::file_size(player + "/storybook/Book.dat"));
+    std::ifstream in(player + "/UsageLog.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("TitleStart\t48151\tSB-SAMPLE-01\t1.0.0\t1"), std::string::npos) << log;
+    EXPECT_NE(log.find("TitleExit\t0"), std::string::npos) << log;
 }
 
 } // namespace

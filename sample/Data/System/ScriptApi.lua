@@ -3,6 +3,7 @@
 
 function Initialize()
     TracePrint("ScriptApi: Initialize")
+    TracePrint("ScriptApi: book %s", ISCore_GetBookName())
     -- Starts as a coroutine script at the end of the next script frame.
     RunFile("Data/System/Sample.lua")
 end

@@ -177,6 +177,12 @@ void InputManager::setPendingMicrophoneEvent()
     mMicEventPending = true;
 }
 
+bool InputManager::isMicrophoneEventPending() const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mMicEventPending;
+}
+
 void InputManager::setAccelData(const tAccelerometerData& data)
 {
     std::lock_guard<std::mutex> guard(mLock);

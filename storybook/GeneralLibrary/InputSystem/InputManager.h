@@ -145,7 +145,10 @@ public:
     TouchScreen& getTouchScreen() { return mTouchScreen; }
     GamePad& getGamePad() { return mGamePad; }
     GameAccelerometer& getAccelerometer() { return mAccelerometer; }
+    // The microphone event latched for this frame.
     bool isMicrophoneEvent() const { return mMicEvent; }
+    // A microphone event that arrived after this frame's latch.
+    bool isMicrophoneEventPending() const;
 
     // Called by the device listeners, possibly off the main thread.
     void pushTouchSample(const TPData& sample);

@@ -312,56 +312,13 @@ XUIRESULT XuiControl::OnRender(XUIMessageRender* render, int32_t&)
     if (!element->m_ClipChildren) {
         hr = XuiInvokeRender(m_hVisual, &message);
     } else {
-        // The control's box in normalised device coordinates.
-        tMath::tAABB<float, 2> box(tMath::tVector<float, 2>(std::min(0.0f, element->m_Width),
-                                                            std::min(0.0f, element->m_Height)),
-                                   tMath::tVector<float, 2>(std::max(0.0f, element->m_Width),
-                                                            std::max(0.0f, element->m_Height)));
-        XUIMatrix modelView, projection;
-        RHI::GetMatrix(RHI::MM_WorldView, modelView.data());
-        RHI::GetMatrix(RHI::MM_Projection, projection.data());
-        tMath::tAabb3TransformCoord(box, element->m_FullXForm);
-        tMath::tAabb3TransformCoord(box, modelView);
-        tMath::tAabb3TransformCoord(box, projection);
-
-        float w = float(GScreenWidth), h = float(GScreenHeight);
-        XuiCullInfo* cull = render ? XuiGetCullInfo(static_cast<_XUIDC*>(render->hDC)) : nullptr;
-        if (cull && cull->bEnabled) {
-            w = cull->fMaxX - cull->fMinX;
-            h = cull->fMaxY - cull->fMinY;
-        }
-        float left = (1.0f + box.min.x) * w / 2.0f;
-        float right = (1.0f + box.max.x) * w / 2.0f;
-        float bottom = (1.0f - box.min.y) * h / 2.0f;
-        float top = (1.0f - box.max.y) * h / 2.0f;
-
-        RHI::Viewport oldViewport;
-        RHI::GetViewport(&oldViewport);
-        RHI::Viewport clip = {int(left), int(h - bottom), int(std::fabs(right - left)), int(std::fabs(bottom - top))};
-        RHI::SetViewport(&clip);
-
-        // An orthographic projection of the clipped area that keeps the
-        // depth range of the current one (z' = c * z + d).
-        float c = projection[2][2], d = projection[3][2];
-        float zNear = c != 0.0f ? (d + 1.0f) / c : -1.0f;
-        float zFar = c != 0.0f ? (d - 1.0f) / c : 1.0f;
-        XUIMatrix ortho = {};
-        ortho[0][0] = 2.0f / (right - left);
-        ortho[1][1] = 2.0f / (top - bottom);
-        ortho[2][2] = -2.0f / (zFar - zNear);
-        ortho[3][0] = -(right + left) / (right - left);
-        ortho[3][1] = -(top + bottom) / (top - bottom);
-        ortho[3][2] = -(zFar + zNear) / (zFar - zNear);
-        ortho[3][3] = 1.0f;
-        bool drawable = right != left && top != bottom && zFar != zNear;
-        if (drawable) {
-            RHI::SetMatrix(RHI::MM_Projection, ortho.data());
+        XuiClipRect clip;
+        hr = XUI_S_OK;
+        if (XuiBeginClipRect(render ? static_cast<_XUIDC*>(render->hDC) : nullptr, element->m_FullXForm,
+                             element->m_Width, element->m_Height, RHI::MM_WorldView, &clip)) {
             hr = XuiInvokeRender(m_hVisual, &message);
-            RHI::SetMatrix(RHI::MM_Projection, projection.data());
-        } else {
-            hr = XUI_S_OK;
+            XuiEndClipRect(clip);
         }
-        RHI::SetViewport(&oldViewport);
     }
     GLPort::tglPopAlpha();
     return hr;

@@ -223,6 +223,11 @@ _XUIOBJ* XuiFindChild(_XUIOBJ* hObj, const char* path, _XUICLASS* hClass);
 _XUIOBJ* XuiFindChildWithTypeCast(_XUIOBJ* hObj, const char* path, _XUICLASS* hClass);
 _XUIOBJ* XuiFindChildAll(_XUIOBJ* hObj, const char* id, _XUICLASS* hClass);
 _XUIOBJ* XuiFindChildAllWithTypeCast(_XUIOBJ* hObj, const char* id, _XUICLASS* hClass);
+// Calls f with the element handle of every child of root in order and, when
+// recursive, of every descendant, each before its own children; root itself
+// is not visited. f must not link or unlink elements. Returns f.
+template <class F>
+F XuiElement_ForEach(_XUIOBJ* root, F f, bool recursive);
 _XUIOBJ* XuiFindSiblingByID(_XUIOBJ* hObj, const char* path, _XUICLASS* hClass);
 _XUIOBJ* XuiFindParent(_XUIOBJ* hObj, _XUICLASS* hClass);
 _XUIOBJ* XuiFindParent(_XUIOBJ* hObj, const char* id, _XUICLASS* hClass);
@@ -287,3 +292,34 @@ inline XUIRESULT XuiControlSetEnable(_XUIOBJ* hObj, int32_t enable)
 {
     return XuiSendMessageData(hObj, XM_SET_ENABLE_STATE, &enable, sizeof(enable));
 }
+
+namespace Xui {
+
+namespace detail {
+
+template <class F>
+void ForEachBelow(_XUIOBJ* parent, F& f, bool recursive)
+{
+    _XUIOBJ* child = nullptr;
+    XuiElementGetFirstChild(parent, &child);
+    while (child) {
+        f(child);
+        if (recursive)
+            ForEachBelow(child, f, recursive);
+        _XUIOBJ* next = nullptr;
+        XuiElementGetNext(child, &next);
+        child = next;
+    }
+}
+
+}  // namespace detail
+
+template <class F>
+F XuiElement_ForEach(_XUIOBJ* root, F f, bool recursive)
+{
+    if (root)
+        detail::ForEachBelow(root, f, recursive);
+    return f;
+}
+
+}  // namespace Xui

@@ -93,13 +93,28 @@ uint32_t XuiDataArray_Count(const void* array)
     return array ? (static_cast<const DataArrayHeader*>(array) - 1)->count : 0;
 }
 
+namespace {
+constexpr int kDataStringBuckets = 61;
+typedef shared_string<char, 253, kDataStringBuckets> DataStringPool;
+}  // namespace
+
 const char* XuiInternDataString(const char* text)
 {
     if (!text || !*text)
         return kEmptyId;
     // The pool keeps the record after the handle goes, so the text stays.
-    shared_string<char, 253, 61> pooled(text, true);
+    DataStringPool pooled(text, true);
     return pooled.c_str();
+}
+
+size_t XuiPoolStringMemoryUsed()
+{
+    size_t bytes = 0;
+    for (unsigned i = 0; i < kDataStringBuckets; ++i) {
+        for (const DataStringPool::_Data* data : DataStringPool::_getBucket(i))
+            bytes += size_t(data->len) + 1;
+    }
+    return bytes;
 }
 
 void XUIObjectData_Construct(XUIObjectData* node)

@@ -3,6 +3,7 @@
 // reference counted by their holders; all memory comes from the UI allocator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "xui/Core/XuiPropVal.h"
@@ -82,6 +83,8 @@ uint32_t XuiDataArray_Count(const void* array);
 // Scene-data strings (class names, ids, named-frame names) are interned and
 // live as long as the string pool.
 const char* XuiInternDataString(const char* text);
+// Bytes the pooled scene-data strings take: each text's length plus its NUL.
+size_t XuiPoolStringMemoryUsed();
 
 void XUIObjectData_Construct(XUIObjectData* node);
 // The element constructor of an XUIAllocatedArray of nodes.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GEBase/Math/tMatrix.h"
+#include "GERender/RHI.h"
 #include "xui/Core/XuiTypes.h"
 
 struct _XUIBRUSH;
@@ -63,4 +64,23 @@ void XuiPushDeferredRenderCommand(_XUIDC* dc, DeferredCallee const* command);
 // Calls every command in order, those pushed meanwhile too; the list is kept.
 void XuiExecuteDeferredRenderCommand(_XUIDC* dc);
 void XuiClearDeferredRenderCommand(_XUIDC* dc);
+
+// Drawing cut at an element's rectangle on screen: the viewport shrinks to
+// the rectangle's pixels and the projection maps the same pixels onto it, so
+// what is drawn keeps its place and is cut at the rectangle's edges.
+struct XuiClipRect {
+    RHI::Viewport savedViewport;
+    tMath::tMatrix<float, 4, 4> savedProjection;
+    // Pixel edges of the rectangle: left, top, right, bottom (y downwards).
+    float left, top, right, bottom;
+};
+// Carries the rectangle (0,0)-(width,height) through world, the matrix of
+// viewMode and the projection into device coordinates, and sets viewport and
+// projection to it. The target size is the render context's cull rectangle
+// when it is enabled, else the screen. False when the rectangle covers no
+// pixels: nothing is changed then and nothing should be drawn.
+bool XuiBeginClipRect(_XUIDC* dc, const tMath::tMatrix<float, 4, 4>& world, float width, float height,
+                      RHI::MatrixMode viewMode, XuiClipRect* clip);
+// Restores the viewport and projection a successful XuiBeginClipRect saved.
+void XuiEndClipRect(const XuiClipRect& clip);
 }  // namespace Xui

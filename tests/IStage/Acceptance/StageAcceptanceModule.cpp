@@ -5,11 +5,11 @@
 // caches the first spread's images, runs one stage frame and renders the
 // stage every application frame, opens a message box on the popup layer at
 // frame 10 or the frame SB_STAGE_MESSAGE_BOX_FRAME names (printing
-// "stage: ISUI_MessageBox 0x<result>"), reports the bell rung at frame 10
-// (the sample's first achievement), hands the device input to the stage's
-// input gate, and saves all progress and shuts the stage down on exit. Like
-// the book shell it writes the title-start record once the stage has started
-// and the title-exit record before the stage shuts down.
+// "stage: ISUI_MessageBox 0x<result>"), hands the device input to the
+// stage's input gate, and saves all progress and shuts the stage down on
+// exit. Like the book shell it writes the title-start record once the stage
+// has started and the title-exit record before the stage shuts down. The
+// title's own scripts do the rest: the sample's click and bell.
 #include <GLES/gl.h>
 
 #include <algorithm>
@@ -20,7 +20,6 @@
 #include "GERender/TilingTexture.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "IStage/ISBookImageList.h"
-#include "IStage/ISAchievement.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISStageContext.h"
@@ -33,9 +32,6 @@ namespace stageacceptance {
 
 // The book scene caps its step before the stage caps it again at 300 ms.
 constexpr int kBookSceneMaxStep = 100;
-
-// The frame that reports the bell rung.
-constexpr int kBellFrame = 10;
 
 // The frame that opens the message box; SB_STAGE_MESSAGE_BOX_FRAME names
 // another one, and 0 leaves the box shut (the box is modal: while it is up,
@@ -96,8 +92,6 @@ long Update(const float& dt)
         const char* captions[] = {"Yes", "No"};
         Report("ISUI_MessageBox", ISUI_MessageBox("Hello", "Yes or no?", 2, captions));
     }
-    if (g_Frame == kBellFrame)
-        ISCore_CheckAchievement(EAT_Interactable, "Bell:Ring");
     ISCore_RunFrame(std::min(int(dt * 1000.0f + 0.5f), kBookSceneMaxStep));
     return 0;
 }

@@ -3,9 +3,12 @@
 // steps succeed, the HUD's two buttons show over the empty book layer, and
 // the progress file is written on exit; the stage's message box comes up on
 // the popup layer over the HUD and goes with a tap on its "No"; the usage log
-// holds the title's records and the bell rung at frame 10 earns its badge.
+// holds the title's records; and the sample's scripts, through the stage's
+// script functions, name the book, play the "UI_Click" cue within the first
+// second and ring the bell, which earns its badge.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,14 +195,21 @@ TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
     EXPECT_TRUE(Near(f100, 100, 226, kButtonFace));
 }
 
-TEST_F(StageAcceptanceRun, LogsTheTitleAndEarnsTheBellBadge)
+TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)
 {
     // With the sample's meta information the title's periods are logged.
     std::filesystem::copy_file(std::string(SB_SAMPLE_DIR) + "/meta.inf", mDir + "/meta.inf");
-    hostrun::HostResult run = hostrun::runHost(
-        HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --frames 60 --out " + mDir + "/out");
+    const std::string wav = mDir + "/out/run.wav";
+    hostrun::HostResult run = hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir +
+                                                             " --frames 60 --out " + mDir + "/out --audio " + wav);
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("Achievement 1, Bell ringer")) << run.output;
+    const std::string& out = run.output;
+    const size_t book = out.find("ScriptApi: book Sample\n");
+    ASSERT_NE(std::string::npos, book) << out;
+    // The start-up script names the book inside the stage's first step.
+    EXPECT_LT(book, out.find("stage: ISCore_Init_Context 0x00000000")) << out;
+    EXPECT_NE(std::string::npos, out.find("Sample: click playing")) << out;
+    EXPECT_NE(std::string::npos, out.find("Achievement 1, Bell ringer")) << out;
 
     std::vector<std::string> records;
     std::ifstream log(mDir + "/out/players/1/UsageLog.txt");
@@ -212,6 +222,16 @@ TEST_F(StageAcceptanceRun, LogsTheTitleAndEarnsTheBellBadge)
     std::stringstream text;
     text << profile.rdbuf();
     EXPECT_EQ("badges 1\nbitz 0\ngrade 0\nids 1\n", text.str());
+
+    // The mix: one second of 16-bit stereo at 44100 Hz that holds the click
+    // (22050 Hz mono, every sample twice) within it, scaled by its volume.
+    std::vector<int16_t> mix = acceptance::Channel(wav, 2);
+    ASSERT_EQ(44100u, mix.size());
+    std::vector<int16_t> click = acceptance::Channel(std::string(SB_SAMPLE_DIR) + "/Data/Sample/Sound/ui_click.wav", 1);
+    ASSERT_GT(click.size(), 1000u);
+    size_t bestOnset = 0;
+    const double best = acceptance::BestCorrelation(mix, click, 0, mix.size() - 2 * click.size(), &bestOnset);
+    EXPECT_GT(best, 0.99) << "onset " << bestOnset;
 }
 
 }  // namespace

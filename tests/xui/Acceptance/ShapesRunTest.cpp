@@ -4,11 +4,7 @@
 // silent for the first 10 frames and then holds the page's hello.wav.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,20 +19,6 @@ const Rgb kWood = {160, 96, 32};
 const Rgb kDot = {255, 255, 255};
 const Rgb kBackdrop = {0x20, 0x30, 0x50};
 const Rgb kStroke = {255, 0, 0};
-
-// Samples of one channel of a 16-bit WAV (the first of the interleaved ones).
-std::vector<int16_t> Channel(const std::string& path, int channels)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples;
-    for (size_t at = 44; at + 2 * size_t(channels) <= bytes.size(); at += 2 * size_t(channels)) {
-        int16_t sample;
-        memcpy(&sample, bytes.data() + at, 2);
-        samples.push_back(sample);
-    }
-    return samples;
-}
 
 class ShapesRun : public acceptance::AcceptanceRunTest {};
 
@@ -88,30 +70,17 @@ TEST_F(ShapesRun, FrameTriangleAndHelloAfterTenFrames)
     }
 
     // The mix: 60 frames of 16-bit stereo at 44100 Hz.
-    std::vector<int16_t> mix = Channel(wav, 2);
+    std::vector<int16_t> mix = acceptance::Channel(wav, 2);
     ASSERT_EQ(44100u, mix.size());
     const size_t frame = 44100 / 60;
     for (size_t i = 0; i < 10 * frame; ++i)
         ASSERT_EQ(0, mix[i]) << "sample " << i;
     // hello.wav (22050 Hz, mono) starts within frame 11 or 12 and fills the
     // rest of the second, every sample twice, scaled by the sound's volume.
-    std::vector<int16_t> hello = Channel(std::string(SB_SAMPLE_DIR) + "/Data/Sound/Speech/hello.wav", 1);
+    std::vector<int16_t> hello = acceptance::Channel(std::string(SB_SAMPLE_DIR) + "/Data/Sound/Speech/hello.wav", 1);
     ASSERT_GT(hello.size(), 20000u);
-    double bestCorrelation = 0.0;
     size_t bestOnset = 0;
-    for (size_t onset = 10 * frame; onset <= 12 * frame; ++onset) {
-        double xy = 0, xx = 0, yy = 0;
-        for (size_t k = 0; onset + 2 * k + 1 < mix.size() && k < hello.size(); ++k) {
-            xy += double(mix[onset + 2 * k]) * hello[k];
-            xx += double(hello[k]) * hello[k];
-            yy += double(mix[onset + 2 * k]) * mix[onset + 2 * k];
-        }
-        const double correlation = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
-        if (correlation > bestCorrelation) {
-            bestCorrelation = correlation;
-            bestOnset = onset;
-        }
-    }
+    const double bestCorrelation = acceptance::BestCorrelation(mix, hello, 10 * frame, 12 * frame, &bestOnset);
     EXPECT_GT(bestCorrelation, 0.99) << "onset " << bestOnset;
     EXPECT_GE(bestOnset, 10 * frame);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <Selk/DisplayMPI.h>
 
@@ -309,6 +310,41 @@ TEST_F(XuiElementTest, LookUps)
 
     EXPECT_STREQ("/panel/label/label", Xui::XuiElementGetAbsPath(deep));
     EXPECT_STREQ("/panel", Xui::XuiElementGetAbsPath(panel));
+}
+
+TEST_F(XuiElementTest, ForEachVisitsChildrenInOrderEachBeforeItsOwn)
+{
+    _XUIOBJ* root = Create("XuiElement", "root");
+    _XUIOBJ* a = Create("XuiElement", "a");
+    _XUIOBJ* a1 = Create("XuiElement", "a1");
+    _XUIOBJ* a11 = Create("XuiElement", "a11");
+    _XUIOBJ* a2 = Create("XuiElement", "a2");
+    _XUIOBJ* b = Create("XuiElement", "b");
+    Link(root, a);
+    Link(a, a1);
+    Link(a1, a11);
+    Link(a, a2);
+    Link(root, b);
+
+    struct Ids {
+        std::string seen;
+        void operator()(_XUIOBJ* element)
+        {
+            const char* id = nullptr;
+            XuiElementGetId(element, &id);
+            seen += std::string(id ? id : "?") + " ";
+        }
+    };
+    EXPECT_EQ("a a1 a11 a2 b ", Xui::XuiElement_ForEach(root, Ids(), true).seen);
+    EXPECT_EQ("a b ", Xui::XuiElement_ForEach(root, Ids(), false).seen);
+    EXPECT_EQ("a11 ", Xui::XuiElement_ForEach(a1, Ids(), true).seen);
+    // A leaf and no root: nothing to visit.
+    EXPECT_EQ("", Xui::XuiElement_ForEach(b, Ids(), true).seen);
+    EXPECT_EQ("", Xui::XuiElement_ForEach(nullptr, Ids(), true).seen);
+    // The functor gets each element's own handle.
+    std::vector<_XUIOBJ*> handles;
+    Xui::XuiElement_ForEach(root, [&handles](_XUIOBJ* element) { handles.push_back(element); }, false);
+    EXPECT_EQ((std::vector<_XUIOBJ*>{E(a)->m_hObj, E(b)->m_hObj}), handles);
 }
 
 TEST_F(XuiElementTest, ContainerIsHitOnlyWhereAChildIs)

@@ -1,0 +1,222 @@
+// The sample book's first page on a running stage: a page scene with its
+// camera and collision box, and the ball, which rests, turns to its first
+// idle variant once its interval has run out, and answers a tap on the
+// stage with one "Event_AnimTouch". The two poses are left as PNGs in the
+// test's folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "IStage/ISEvent.h"
+#include "IStage/ISObjectCast.h"
+#include "IStage/ISScene.h"
+#include "IStage/ISSceneInitData.h"
+#include "IStage/ISStageContext.h"
+#include "IStage/ISMessageIds.h"
+#include "IStage/ISTouchAnimation.h"
+#include "IStage/IStageModule.h"
+#include "GeneralLibrary/InputSystem/InputMessage.h"
+#include "RunningStageTestSupport.h"
+#include "ScreenShot.h"
+#include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Core/XuiMessage.h"
+
+namespace {
+
+using IStage::ISTouchAnimation;
+
+// The box of the ball's red pixels on screen.
+struct RedBox {
+    int minX = 480, minY = 272, maxX = -1, maxY = -1;
+    int Width() const { return maxX - minX + 1; }
+    int Height() const { return maxY - minY + 1; }
+};
+
+RedBox BallPixels(const std::vector<gltest::Rgba>& pixels)
+{
+    RedBox box;
+    for (int y = 0; y < 272; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            const gltest::Rgba& c = pixels[size_t(y) * 480 + x];
+            if (c.r > 120 && c.g < 80 && c.b < 80) {
+                box.minX = std::min(box.minX, x);
+                box.minY = std::min(box.minY, y);
+                box.maxX = std::max(box.maxX, x);
+                box.maxY = std::max(box.maxY, y);
+            }
+        }
+    }
+    return box;
+}
+
+class SamplePageOnStage : public stagetest::ISCoreStage {
+protected:
+    const char* Group() const override { return "SamplePageOnStage"; }
+    void PrepareFolder() override
+    {
+        const std::string sample = std::string(SB_SAMPLE_DIR) + "/Data/";
+        ASSERT_EQ(0, system("mkdir -p Data/Sample/Spread1 Data/UI/Images"));
+        ASSERT_EQ(0, system(("cp '" + sample + "Sample/Spread1/'*.xui '" + sample + "Sample/Spread1/'*.png " +
+                             "Data/Sample/Spread1/ && cp '" + sample + "UI/Images/button.png' Data/UI/Images/")
+                                .c_str()));
+    }
+
+    void SetUp() override
+    {
+        gltest::makeCurrent();
+        gltest::initDynamicRender();
+        ISCoreStage::SetUp();
+        ISSceneInitDataInit(&mInit, nullptr, "Data/Sample/Spread1/S1.xui", "Data/Sample/Spread1/Skin_S1.xui",
+                            nullptr, 0, -1, -1);
+        ASSERT_LE(0, ISCore_NavigateNewPage(IStage::NavID_Book, &mInit));
+        for (int frame = 0; frame < 120 && ISCore_InTransition(IStage::NavID_Book); ++frame)
+            Frame();
+        mPage = ISCore_CurrentScene(IStage::NavID_Book);
+        ASSERT_NE(nullptr, mPage);
+        mBall = ISCore_FindFirstOfObject("Ball", mPage, ISTouchAnimation::s_hClass);
+        ASSERT_NE(nullptr, mBall);
+        mAnimation = IStage::ISObjectCast<ISTouchAnimation>(mBall);
+        ASSERT_NE(nullptr, mAnimation);
+        ISEQueue_Clear();
+    }
+
+    void TearDown() override
+    {
+        ISEQueue_Clear();
+        ISCoreStage::TearDown();
+    }
+
+    // One stage frame of 50 ms: the touch animation's idle timer then ticks
+    // once a frame, and its countdown runs in step with the frames' time.
+    static void Frame() { ISCore_RunFrame(50); }
+
+    std::vector<gltest::Rgba> Draw()
+    {
+        RH_ClearScreen();
+        EXPECT_EQ(0, ISCore_Render());
+        return stagetest::ReadScreen();
+    }
+
+    static void Touch(uint32_t type, int x, int y)
+    {
+        InputMessage touch;
+        touch.type = type;
+        touch.x = int16_t(x);
+        touch.y = int16_t(y);
+        ISInput_Process(&touch);
+    }
+
+    ISSceneInitData mInit = {};
+    _XUIOBJ* mPage = nullptr;
+    _XUIOBJ* mBall = nullptr;
+    ISTouchAnimation* mAnimation = nullptr;
+};
+
+TEST_F(SamplePageOnStage, ThePageIsASceneWithCameraCollisionBoxAndBall)
+{
+    ASSERT_NE(nullptr, IStage::ISObjectCast<IStage::ISScene>(mPage));
+    EXPECT_NE(nullptr, IStage::ISObjectCast<IStage::ISSceneBase>(mPage)->m_hCamera);
+    ISMGetCollisionData record = {nullptr, 0};
+    XUIMessage message;
+    XuiMessage(&message, XM_IS_GET_COLLISION_DATA);
+    message.cbData = sizeof(record);
+    message.pvData = &record;
+    XuiSendMessage(mPage, &message);
+    EXPECT_EQ(1u, record.nCount);
+    EXPECT_EQ(1000, mAnimation->m_nRandomIntervalBegin);
+    EXPECT_EQ(1000, mAnimation->m_nRandomIntervalEnd);
+}
+
+TEST_F(SamplePageOnStage, TappingTheBallQueuesOneAnimTouchWithTheBallAsSender)
+{
+    // The test's HUD is a plain scene over the whole screen that takes any
+    // touch; put away, it lets the touch through to the page.
+    ISUI_ShowMenu(0);
+    // The ball's centre on screen (the camera shows the page as it is).
+    Touch(IMT_TouchDown, 240, 172);
+    Touch(IMT_TouchUp, 240, 172);
+    std::vector<_XUIOBJ*> senders;
+    while (ISEvent* top = ISEQueue_GetTop()) {
+        if (top->getType() == Event_AnimTouch)
+            senders.push_back(top->getSender());
+        ISEQueue_Pop();
+    }
+    EXPECT_EQ(std::vector<_XUIOBJ*>{mBall}, senders);
+
+    // A tap on the meadow beside it is no ball touch.
+    Touch(IMT_TouchDown, 60, 230);
+    Touch(IMT_TouchUp, 60, 230);
+    int touches = 0;
+    while (ISEvent* top = ISEQueue_GetTop()) {
+        touches += top->getType() == Event_AnimTouch;
+        ISEQueue_Pop();
+    }
+    EXPECT_EQ(0, touches);
+}
+
+TEST_F(SamplePageOnStage, TheBallRestsThenSquashesIntoItsFirstIdleVariant)
+{
+    const std::vector<gltest::Rgba> idle = Draw();
+    EXPECT_TRUE(stagetest::WritePng(mDir + "/Idle.png", idle));
+    const RedBox rest = BallPixels(idle);
+    // The ball is 60 pixels across, in the middle of its 64-pixel square.
+    EXPECT_NEAR(60, rest.Width(), 2);
+    EXPECT_NEAR(60, rest.Height(), 2);
+    EXPECT_NEAR(210, rest.minX, 2);
+    EXPECT_EQ(ISTouchAnimation::State_Idle, mAnimation->m_nAnimState);
+
+    // The first countdown was drawn at creation, from the default range of
+    // 2 to 5 s; the only variant is Random0.
+    int frames = 0;
+    for (; frames < 110 && mAnimation->m_nAnimState != ISTouchAnimation::State_RandomIdle; ++frames)
+        Frame();
+    ASSERT_EQ(ISTouchAnimation::State_RandomIdle, mAnimation->m_nAnimState);
+    EXPECT_GE(frames * 50, 2000);
+    // Half a second into the variant the ball lies squashed on the meadow.
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    const std::vector<gltest::Rgba> squashed = Draw();
+    EXPECT_TRUE(stagetest::WritePng(mDir + "/Random0.png", squashed));
+    const RedBox pose = BallPixels(squashed);
+    EXPECT_NEAR(90, pose.Width(), 3) << frames;
+    EXPECT_NEAR(30, pose.Height(), 3);
+    EXPECT_NEAR(rest.maxY, pose.maxY, 2);
+
+    // Back at rest, the next variant comes after the page's own interval of 1 s.
+    for (frames = 0; frames < 60 && mAnimation->m_nAnimState != ISTouchAnimation::State_Idle; ++frames)
+        Frame();
+    ASSERT_EQ(ISTouchAnimation::State_Idle, mAnimation->m_nAnimState);
+    for (frames = 0; frames < 60 && mAnimation->m_nAnimState != ISTouchAnimation::State_RandomIdle; ++frames)
+        Frame();
+    EXPECT_EQ(ISTouchAnimation::State_RandomIdle, mAnimation->m_nAnimState);
+    EXPECT_NEAR(20, frames, 2);
+}
+
+// With its ClipChildren set the ball's visual is drawn cut at its own
+// rectangle, here the ball's top left quarter, also through the page's camera.
+TEST_F(SamplePageOnStage, AClippedVisualIsCutAtItsRectangle)
+{
+    _XUIOBJ* visual = Xui::XuiControlFromHandle(mBall)->m_hVisual;
+    ASSERT_NE(nullptr, visual);
+    XuiElementSetBounds(visual, 32.0f, 32.0f);
+    const std::vector<gltest::Rgba> plain = Draw();
+    const RedBox whole = BallPixels(plain);
+    EXPECT_NEAR(60, whole.Width(), 2);
+
+    Xui::XuiElementFromHandle(visual)->m_ClipChildren = 1;
+    const std::vector<gltest::Rgba> cut = Draw();
+    EXPECT_TRUE(stagetest::WritePng(mDir + "/Clipped.png", cut));
+    const RedBox quarter = BallPixels(cut);
+    EXPECT_EQ(whole.minX, quarter.minX);
+    EXPECT_EQ(whole.minY, quarter.minY);
+    EXPECT_NEAR(208 + 32 - 1, quarter.maxX, 1);
+    EXPECT_NEAR(140 + 32 - 1, quarter.maxY, 1);
+    // The rest of the page is drawn as before.
+    EXPECT_EQ(plain[size_t(100) * 480 + 400], cut[size_t(100) * 480 + 400]);
+    EXPECT_EQ(plain[size_t(230) * 480 + 60], cut[size_t(230) * 480 + 60]);
+}
+
+}  // namespace
