@@ -196,6 +196,9 @@ void advance(_CMScript* script, int e)
             script->mRunTime += e;
             return;
         }
+        // The thread keeps the error and its call stack for the report.
+        if (status != 0)
+            cmOnError(script->mThread);
     }
     releaseScript(script);
     script->mRunTime += e;
@@ -255,6 +258,8 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
     if (status == kClosedWhileRunning)
         return 0;
     const char* entryName = entry ? entry : SCRIPT_ENTRY_NAME;
+    if (status != 0 && status != LUA_YIELD && errorHandler)
+        errorHandler(thread);
     if (status != 0) {
         TraceCategoryGuard all(kTraceCategoryAll);
         trace(kSourceName, isFile ? kRunFileTraceLine : kRunStringTraceLine, false, false, false,

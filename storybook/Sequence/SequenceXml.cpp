@@ -2,11 +2,11 @@
 // connectors by sort key, links and variables by node id within one event
 // element, then the nodes no event reaches are dropped.
 #include "Sequence/Event/SeqEvent_SequenceHeader.h"
+#include "Sequence/SeqTrace.h"
 #include "Sequence/Sequence.h"
 #include "Sequence/SequenceVariable.h"
 
 #include "GEBase/RflxMessage.h"
-#include "GEBase/trace.h"
 
 #include <tinyxml.h>
 
@@ -21,13 +21,6 @@ namespace {
 
 // Accepted nodes per event element.
 constexpr size_t kNodeQuota = 200;
-
-// Graph files are authored by hand: their problems are always reported.
-#define SEQ_TRACE(...)                                                          \
-    do {                                                                        \
-        TraceCategoryGuard traceGuard_(kTraceCategoryAll);                      \
-        trace(nullptr, 0, false, false, false, __VA_ARGS__);                    \
-    } while (0)
 
 // Like atoi (sign, leading digits, 0 without digits), clamped to int so that
 // an overlong number stays defined.

@@ -20,6 +20,7 @@
 #include "Platform/Quorvel/VideoPlayer.h"
 #include "Sequence/Sequence.h"
 #include "Tomora/BookData.h"
+#include "Tomora/InteractingState.h"
 #include "Tomora/MiniGamingState.h"
 #include "Tomora/MusicAndAmbient.h"
 #include "Tomora/PageStates.h"
@@ -215,7 +216,7 @@ QzEngine::QzEngine() : mMusicAndAmbient(new MusicAndAmbient())
     addState(new DummyState());
     addState(new IntroState());
     addState(new ReadStoryState());
-    addState(new tSpreadState<ESS_Interacting>());
+    addState(new InteractingState());
     addState(new OutroState());
     addState(new LoadingState());
     addState(new tSpreadState<ESS_Activity>());

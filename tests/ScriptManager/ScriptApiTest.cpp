@@ -310,6 +310,42 @@ TEST_F(ScriptApi, AFailedHostScriptIsDeadAndReleased)
     crim::cmClose(other);
 }
 
+// An error raised where a script runs as a coroutine is reported with its
+// call stack: at the start, at a resume by its host and at a resume by the
+// context's run.
+TEST_F(ScriptApi, ErrorsOfCoroutinesAreReported)
+{
+    EXPECT_EQ(runString("error('at the start')"), 0);
+    std::string out = output();
+    EXPECT_NE(out.find("at the start"), std::string::npos) << out;
+    EXPECT_NE(out.find("will not be called"), std::string::npos) << out;
+
+    crim::_CMScript* script = crim::cmCreateThread();
+    crim::cmRunString("WaitFrame(0) local function deeper() error('by the host') end deeper()", nullptr, script,
+                      nullptr, nullptr, nullptr, nullptr);
+    output();
+    crim::cmRunScript(script, 16);
+    EXPECT_TRUE(crim::cmIsDead(script));
+    out = output();
+    EXPECT_NE(out.find("by the host"), std::string::npos) << out;
+    EXPECT_NE(out.find("\t<call stack>"), std::string::npos) << out;
+    EXPECT_NE(out.find("\tdeeper() : line 1"), std::string::npos) << out;
+    crim::cmClose(script);
+
+    EXPECT_EQ(runString("WaitFrame(0) error('by the run')"), 0);
+    output();
+    crim::cmRun(16);
+    out = output();
+    EXPECT_NE(out.find("by the run"), std::string::npos) << out;
+    EXPECT_EQ(crim::_Default_LuaContext.mScripts.size(), 0u);
+
+    // An ending without an error says nothing.
+    EXPECT_EQ(runString("WaitFrame(0)"), 0);
+    output();
+    crim::cmRun(16);
+    EXPECT_EQ(output(), "");
+}
+
 TEST_F(ScriptApi, CompileSourceRunsTheChunkOnce)
 {
     std::string path = kScripts + "with_main.lua";

@@ -79,7 +79,7 @@ TEST_F(GraphLoader, Table)
          "[Sequence] Duplicate ID checked, SequenceObject name is SeqTest_Counter (ID 0) and SequenceEvent.\n",
          "E A"},
         {"a link from an output to a variable",
-         event(node("SequenceEvent", "0", "E", out({"1:0"})) + node("SeqTest_Variable", "1", "V")), kLinkTrace, "E"},
+         event(node("SequenceEvent", "0", "E", out({"1:0"})) + node("SeqVar_Int", "1", "V")), kLinkTrace, "E"},
         {"variable connectors",
          event(node("SequenceEvent", "0", "E", out({"1:0"})) +
                node("SeqTest_Counter", "1", "A",
@@ -87,7 +87,7 @@ TEST_F(GraphLoader, Table)
                     "<StubData Index=\"1\" Name=\"op\"><Link Node=\"0\"/></StubData>"
                     "<StubData Index=\"3\" Name=\"lost\"><Link Node=\"8\"/></StubData>"
                     "<StubData Index=\"4\" Name=\"none\"/></VariableStubs>") +
-               node("SeqTest_Variable", "3", "V") + node("SeqTest_Variable", "4", "Unused")),
+               node("SeqVar_Int", "3", "V") + node("SeqVar_Int", "4", "Unused")),
          "The object[E] isn't instance of SequenceVariable.\n"
          "Can't find specified variable node. Parent[A] -> Varialbe[lost].\n",
          "E A V",

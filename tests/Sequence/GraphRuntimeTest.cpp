@@ -169,7 +169,7 @@ TEST_F(GraphRuntime, LinkedObjectsEndOnCycles)
                                                           "</StubData></VariableStubs>") +
          node("SeqTest_Counter", "2", "B", out({"1:0"}) + "<VariableStubs><StubData Index=\"0\"><Link Node=\"3\"/>"
                                                           "</StubData></VariableStubs>") +
-         node("SeqTest_Variable", "3", "V") + "</Event>");
+         node("SeqVar_Int", "3", "V") + "</Event>");
     std::vector<SequenceObject*> list;
     get<Counter>("A")->GetLinkedObjects(list);
     EXPECT_EQ((std::vector<SequenceObject*>{find("B"), find("A"), find("V")}), list);
@@ -207,5 +207,4 @@ TEST_F(GraphRuntime, ImpulseOutputStubChecksTheIndex)
 RFLX_AUTO_REGISTER(SeqTest_Counter, seqtest::Counter, SequenceAction, "SeqTest_Counter", "SequenceAction")
 RFLX_AUTO_REGISTER(SeqTest_LoggingEvent, seqtest::LoggingEvent, SequenceEvent, "SeqTest_LoggingEvent",
                    "SequenceEvent")
-RFLX_AUTO_REGISTER(SeqTest_Variable, seqtest::Variable, SequenceVariable, "SeqTest_Variable", "SequenceVariable")
 RFLX_AUTO_REGISTER(SeqTest_NotANode, seqtest::NotANode, rflx::RflxObject, "SeqTest_NotANode", "RflxObject")

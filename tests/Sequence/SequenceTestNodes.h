@@ -51,12 +51,6 @@ public:
     void UnRegisterEvent() override;
 };
 
-class Variable : public rflx::RttiBind<Variable, SequenceVariable> {
-public:
-    RFLX_CLASS_HANDLE()
-    RFLX_CLASS_FACTORY(Variable)
-};
-
 // A registered class outside the node tree; counts its constructions.
 class NotANode : public rflx::RttiBind<NotANode, rflx::RflxObject> {
 public:

@@ -148,7 +148,9 @@ TEST_F(MusicAndAmbientTest, ReadToMeWaitsForTheThemeThenTurnsToPage2)
     enterPage1Intro(Tomora::ERM_ReadToMe);
     QzEngine& e = engine();
     ASSERT_TRUE(player().isMusicPlaying());
-    e.step(0);
+    // Page1's intro graph runs its script node for a few steps.
+    for (int steps = 0; steps < 5 && e.getCurrentStateId() == Tomora::ESS_Intro; ++steps)
+        e.step(0);
     ASSERT_EQ(e.getCurrentStateId(), Tomora::ESS_ReadStory);
     int frames = 0;
     while (e.getPendingState() != e.getState(Tomora::ESS_Outro) && frames < 100) {
