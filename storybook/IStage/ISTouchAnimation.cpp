@@ -359,19 +359,19 @@ XUIRESULT ISTouchAnimation::OnMouseUp(XUIMessageMouse* mouse, int32_t& handled)
     return XUI_S_OK;
 }
 
-XUIRESULT ISTouchAnimation::OnHittest(XUIMessageHittest* hit, int32_t& handled)
+XUIRESULT ISVisualHitTest(_XUIOBJ* control, XUIMessageHittest* hit, bool updateTransform, bool refuseZeroWidth)
 {
-    handled = 1;
     if (!hit)
         return XUI_S_OK;
     hit->bHit = 0;
-    XuiElement* element = XuiElementFromHandle(m_hObj);
-    if (!element || std::fabs(element->m_Width) < 1e-6f)
+    XuiElement* element = XuiElementFromHandle(control);
+    if (!element || (refuseZeroWidth && std::fabs(element->m_Width) < 1e-6f))
         return XUI_S_OK;
-    element->UpdateXForm(nullptr, 0, nullptr);
+    if (updateTransform)
+        element->UpdateXForm(nullptr, 0, nullptr);
     if (!element->HitTest(XUIVector{hit->x, hit->y, 0.0f}))
         return XUI_S_OK;
-    _XUIOBJ* visual = VisualOf(m_hObj);
+    _XUIOBJ* visual = VisualOf(control);
     if (!visual) {
         hit->bHit = 1;
         return XUI_S_OK;
@@ -381,6 +381,12 @@ XUIRESULT ISTouchAnimation::OnHittest(XUIMessageHittest* hit, int32_t& handled)
     const XUIRESULT hr = XuiSendMessageData(visual, XM_HITTEST, &visualHit, sizeof(visualHit));
     hit->bHit = visualHit.bHit;
     return hr;
+}
+
+XUIRESULT ISTouchAnimation::OnHittest(XUIMessageHittest* hit, int32_t& handled)
+{
+    handled = 1;
+    return ISVisualHitTest(m_hObj, hit, true, true);
 }
 
 XUIRESULT ISTouchAnimation::OnRender(XUIMessageRender* render, int32_t& handled)

@@ -12,6 +12,7 @@
 #include "xui/Core/XuiObjectImplBase.h"
 
 struct XUIMessagePress;
+struct XUIMessageHittest;
 struct XUIMessagePressRelease;
 struct XUIMessagePlayVisual;
 
@@ -20,6 +21,12 @@ namespace IStage {
 // Shuffles the n indices in place: for i = 1..n-1, i swaps with
 // rand() % (i + 1). The one shuffle of the stage's random choices.
 void ISShuffleIndices(int* indices, int n);
+
+// The hit test of a control with a visual: inside the element's rectangle
+// the visual's own shape decides; without a visual the rectangle does.
+// updateTransform refreshes the world matrix first; refuseZeroWidth misses
+// every point of an element without width.
+XUIRESULT ISVisualHitTest(_XUIOBJ* control, XUIMessageHittest* hit, bool updateTransform, bool refuseZeroWidth);
 
 class ISTouchAnimation : public XuiObjectImplBase<ISTouchAnimation> {
 public:
