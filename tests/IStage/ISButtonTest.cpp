@@ -243,6 +243,25 @@ TEST_F(ButtonTest, ButtonTextAndBounds)
     }
 }
 
+TEST_F(ButtonTest, ButtonFindsTheTextOfTheVisualMadeAtInitResources)
+{
+    // The control base makes the visual when resources are made: the text
+    // presenter is looked for after that.
+    ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(SB_SOURCE_DIR "/tests/xui/Class/ControlSkin.xui", ""));
+    _XUIOBJ* control = Make("ISButton", 10, 10, 40, 20, mParent);
+    IStage::ISButton* button = ISCastTo<IStage::ISButton>(control);
+    Xui::XuiControlFromHandle(control)->m_Visual = "Plain";
+    XuiSendMessageData(control, XM_INIT_RESOURCES, nullptr, 0);
+    _XUIOBJ* visual = Xui::XuiControlFromHandle(control)->m_hVisual;
+    ASSERT_NE(nullptr, visual);
+    ASSERT_NE(nullptr, button->m_pTextPresenter);
+    _XUIOBJ* text = nullptr;
+    XuiElementGetFirstChild(visual, &text);
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(XuiGetOuter(text), XuiGetOuter(button->m_pTextPresenter->m_hObj));
+    XuiFreeVisuals("");
+}
+
 TEST_F(ButtonTest, AutoButtonReportsTheReleaseAtTheEndOfItsPressRange)
 {
     _XUIOBJ* control = MakeControl("ISAutoButton");
