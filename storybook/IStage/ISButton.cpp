@@ -177,14 +177,6 @@ XUIRESULT ISAutoButton::OnPress(XUIMessagePress*, int32_t& handled)
     return XuiBubblePointerNotify(m_hObj, XN_PRESS);
 }
 
-XUIRESULT ISAutoButton::OnPressRelease(XUIMessagePressRelease*, int32_t& handled)
-{
-    handled = 1;
-    if (!XuiControlIsEnabled(m_hObj))
-        return XUI_S_OK;
-    return XuiBubblePointerNotify(m_hObj, XN_PRESS_RELEASE);
-}
-
 // ISIndicatorButton
 
 XUIRESULT ISIndicatorButton::OnTimelineEnd(_XUIOBJ*, int32_t& handled)

@@ -16,7 +16,6 @@
 #include "xui/Core/XuiObjectImplBase.h"
 
 struct XUIMessagePress;
-struct XUIMessagePressRelease;
 struct XUIMessageHittest;
 
 namespace Xui {
@@ -67,7 +66,7 @@ public:
     XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
     XUIRESULT OnMouseUp(XUIMessageMouse* mouse, int32_t& handled);
     XUIRESULT OnPress(XUIMessagePress* press, int32_t& handled);
-    XUIRESULT OnPressRelease(XUIMessagePressRelease* release, int32_t& handled);
+    // PressRelease is the button base's: an enabled button reports it.
 };
 
 class ISIndicatorButton : public XuiObjectImplBase<ISIndicatorButton> {
