@@ -11,7 +11,11 @@
 #include "xui/Core/XuiFocus.h"
 #include "xui/Core/XuiTimeline.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -247,7 +251,16 @@ TEST_F(ButtonTest, ButtonFindsTheTextOfTheVisualMadeAtInitResources)
 {
     // The control base makes the visual when resources are made: the text
     // presenter is looked for after that.
-    ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(SB_SOURCE_DIR "/tests/xui/Class/ControlSkin.xui", ""));
+    // A skin of its own in the test's temporary folder (loading writes its
+    // cache beside it).
+    const std::string skin = ::testing::TempDir() + "ButtonTestSkin" + std::to_string(getpid()) + ".xui";
+    {
+        std::ofstream out(skin);
+        out << "<XuiCanvas><XuiVisual><Properties><Id>Plain</Id><Width>40</Width><Height>20</Height></Properties>"
+               "<XuiTextPresenter><Properties><Id>text</Id><Width>40</Width><Height>20</Height></Properties>"
+               "</XuiTextPresenter></XuiVisual></XuiCanvas>\n";
+    }
+    ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(skin.c_str(), ""));
     _XUIOBJ* control = Make("ISButton", 10, 10, 40, 20, mParent);
     IStage::ISButton* button = ISCastTo<IStage::ISButton>(control);
     Xui::XuiControlFromHandle(control)->m_Visual = "Plain";
@@ -260,6 +273,8 @@ TEST_F(ButtonTest, ButtonFindsTheTextOfTheVisualMadeAtInitResources)
     ASSERT_NE(nullptr, text);
     EXPECT_EQ(XuiGetOuter(text), XuiGetOuter(button->m_pTextPresenter->m_hObj));
     XuiFreeVisuals("");
+    std::remove(skin.c_str());
+    std::remove((skin.substr(0, skin.size() - 3) + "xub").c_str());
 }
 
 TEST_F(ButtonTest, AutoButtonReportsTheReleaseAtTheEndOfItsPressRange)
