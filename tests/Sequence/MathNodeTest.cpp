@@ -15,27 +15,6 @@ using namespace seqtest;
 
 namespace {
 
-// A variable node with the given kind and initial data.
-std::string variable(const char* id, const std::string& name, const char* type, const char* data)
-{
-    return std::string("<Node Type=\"") + type + "\" ID=\"" + id + "\"><Properties><Property Name=\"Name\" Value=\"" +
-           name + "\"/><Property Name=\"Data\" Value=\"" + data + "\"/></Properties></Node>";
-}
-
-// Variable connectors linked to the given node ids in order ("" leaves one
-// unlinked).
-std::string varStubs(const std::vector<std::string>& ids)
-{
-    std::string text = "<VariableStubs>";
-    for (size_t i = 0; i < ids.size(); ++i) {
-        text += "<StubData Index=\"" + std::to_string(i) + "\" Name=\"V" + std::to_string(i) + "\">";
-        if (!ids[i].empty())
-            text += "<Link Node=\"" + ids[i] + "\"/>";
-        text += "</StubData>";
-    }
-    return text + "</VariableStubs>";
-}
-
 class MathNode : public GraphTest {
 public:
     struct Var {
