@@ -130,8 +130,14 @@ bool SeqAct_PlayAnimation::UpdateOp(float)
                                                        : ISSpread_TimelineIsStopped(mTargetObject, mAnimInstance) == 0;
         if (running)
             return false;
-        if (--mRemainingPlays > 0)
+        if (--mRemainingPlays > 0) {
+            // A scene forgets the instance of a play that ran to its end, so
+            // the next pass takes a new one; while another play holds the
+            // timeline, the old instance stays and that play is left alone.
+            if (!isTouchAnimation(mTargetObject) && ISSpread_TimelineIsStopped(mTargetObject, -1))
+                mAnimInstance = -1;
             DoAction();
+        }
         return false;
     }
     ImpulseOutputStub(0, true);
