@@ -19,25 +19,14 @@ namespace {
 
 class ConditionNode : public GraphTest {
 public:
-    struct Var {
-        const char* type;   // nullptr: no variable at this connector
-        const char* data;
-    };
+    using Var = VarSpec;
 
     // Events E and F fire C's inputs 0 and 1; C's outputs 0 .. outputCount-1
     // reach the counters O0, O1, ...; connector i holds "Vi".
     void build(const char* type, int outputCount, const std::vector<Var>& vars = {}, const std::string& props = "")
     {
         std::string body;
-        std::vector<std::string> ids;
-        for (size_t i = 0; i < vars.size(); ++i) {
-            if (vars[i].type) {
-                ids.push_back(std::to_string(20 + i));
-                body += variable(ids.back().c_str(), "V" + std::to_string(i), vars[i].type, vars[i].data);
-            } else {
-                ids.push_back("");
-            }
-        }
+        std::string stubText = linkedVariables(vars, 20, body);
         std::string outs = "<OutStubs>";
         for (int i = 0; i < outputCount; ++i) {
             std::string id = std::to_string(2 + i);
@@ -48,7 +37,7 @@ public:
         outs += "</OutStubs>";
         std::string cond = "<Node Type=\"" + std::string(type) +
                            "\" ID=\"1\"><Properties><Property Name=\"Name\" Value=\"C\"/>" + props + "</Properties>" +
-                           in(2) + outs + (vars.empty() ? "" : varStubs(ids)) + "</Node>";
+                           in(2) + outs + (vars.empty() ? "" : stubText) + "</Node>";
         std::string traces = load("<Event>" + node("SequenceEvent", "0", "E", out({"1:0"})) +
                                   node("SequenceEvent", "19", "F", out({"1:1"})) + cond + body + "</Event>");
         EXPECT_EQ(traces, "");

@@ -17,10 +17,7 @@ namespace {
 
 class MathNode : public GraphTest {
 public:
-    struct Var {
-        const char* type;   // nullptr: no variable at this connector
-        const char* data;
-    };
+    using Var = VarSpec;
 
     // E fires M (of the given class) whose output 0 reaches the counter A;
     // connector i holds variable "Vi" when vars[i].type is set. Only the
@@ -28,17 +25,9 @@ public:
     void build(const char* type, const std::vector<Var>& vars, size_t stubs)
     {
         std::string body;
-        std::vector<std::string> ids;
-        for (size_t i = 0; i < stubs; ++i) {
-            if (vars[i].type) {
-                ids.push_back(std::to_string(10 + i));
-                body += variable(ids.back().c_str(), "V" + std::to_string(i), vars[i].type, vars[i].data);
-            } else {
-                ids.push_back("");
-            }
-        }
+        std::string stubText = linkedVariables(std::vector<Var>(vars.begin(), vars.begin() + stubs), 10, body);
         std::string traces = load("<Event>" + node("SequenceEvent", "0", "E", out({"1:0"})) +
-                                  node(type, "1", "M", in(1) + out({"2:0"}) + varStubs(ids)) +
+                                  node(type, "1", "M", in(1) + out({"2:0"}) + stubText) +
                                   node("SeqTest_Counter", "2", "A") + body + "</Event>");
         EXPECT_EQ(traces, "");
         graph.Reset();

@@ -98,6 +98,15 @@ std::string variable(const char* id, const std::string& name, const char* type, 
 // Variable connectors linked to the given node ids in order ("" leaves one
 // unlinked).
 std::string varStubs(const std::vector<std::string>& ids);
+// A graph variable of a test: its class and initial Data; a null type leaves
+// its connector unlinked.
+struct VarSpec {
+    const char* type;
+    const char* data;
+};
+// The variable connectors of vars, the variable named "Vi" at connector i
+// with node id firstId + i; the variable nodes are appended to nodes.
+std::string linkedVariables(const std::vector<VarSpec>& vars, int firstId, std::string& nodes);
 
 
 inline std::vector<std::string>& callLog()
@@ -231,6 +240,20 @@ inline std::string varStubs(const std::vector<std::string>& ids)
         text += "</StubData>";
     }
     return text + "</VariableStubs>";
+}
+
+inline std::string linkedVariables(const std::vector<VarSpec>& vars, int firstId, std::string& nodes)
+{
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < vars.size(); ++i) {
+        if (vars[i].type) {
+            ids.push_back(std::to_string(firstId + static_cast<int>(i)));
+            nodes += variable(ids.back().c_str(), "V" + std::to_string(i), vars[i].type, vars[i].data);
+        } else {
+            ids.push_back("");
+        }
+    }
+    return varStubs(ids);
 }
 
 } // namespace seqtest
