@@ -134,7 +134,9 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
     const Page pages[] = {
         {0, 0,
          {"SeqEvent_PageIntroStart SeqAct_Script", "SeqEvent_ReadStory SeqAct_Script",
-          "SeqEvent_PageInteractingStart SeqAct_Wait SeqAct_Script SeqAct_Script SeqVar_Int", "-"}},
+          "SeqEvent_PageInteractingStart SeqAct_Wait SeqAct_Script SeqAct_Script SeqCond_Switch_ReadMode "
+           "SeqAct_PlayAnimation SeqAct_MathAddSelf SeqAct_Script SeqVar_Int SeqVar_Int SeqVar_Int",
+           "-"}},
         {0, 1,
          {"SeqEvent_PageIntroStart SeqAct_Wait SeqEvent_PageIntroInterrupt SeqAct_Script", "-", "-", "-"}},
         {1, 0, {"-", "-", "-", "-"}},
@@ -183,7 +185,9 @@ TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
     EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Interacting);
     // The wait of 500 ms is 16 frames.
     EXPECT_EQ(frames(12), "");
-    EXPECT_EQ(frames(8), "Sample: Page1 interacting 1\n");
+    // No stage runs here, so the wave has no scene to play on and is done
+    // at once.
+    EXPECT_EQ(frames(8), "Sample: Page1 interacting 1\nSample: Page1 wave done 1\n");
 
     lua_State* L = crim::_internal::_current_lua_context();
     ASSERT_EQ(luaL_dostring(L, "touch('Ball')"), 0);

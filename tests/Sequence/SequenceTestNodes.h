@@ -93,6 +93,20 @@ std::string node(const char* type, const char* id, const std::string& name, cons
 // OutStubs with one output at position 0 linked to "id:input" targets.
 std::string out(std::initializer_list<const char*> links);
 std::string in(int count);
+// A variable node of the given class with a Name and initial Data.
+std::string variable(const char* id, const std::string& name, const char* type, const char* data);
+// Variable connectors linked to the given node ids in order ("" leaves one
+// unlinked).
+std::string varStubs(const std::vector<std::string>& ids);
+// A graph variable of a test: its class and initial Data; a null type leaves
+// its connector unlinked.
+struct VarSpec {
+    const char* type;
+    const char* data;
+};
+// The variable connectors of vars, the variable named "Vi" at connector i
+// with node id firstId + i; the variable nodes are appended to nodes.
+std::string linkedVariables(const std::vector<VarSpec>& vars, int firstId, std::string& nodes);
 
 
 inline std::vector<std::string>& callLog()
@@ -208,6 +222,38 @@ inline std::string in(int count)
     for (int i = 0; i < count; ++i)
         text += "<StubData Index=\"" + std::to_string(i) + "\" Name=\"In" + std::to_string(i) + "\"/>";
     return text + "</InStubs>";
+}
+
+inline std::string variable(const char* id, const std::string& name, const char* type, const char* data)
+{
+    return std::string("<Node Type=\"") + type + "\" ID=\"" + id + "\"><Properties><Property Name=\"Name\" Value=\"" +
+           name + "\"/><Property Name=\"Data\" Value=\"" + data + "\"/></Properties></Node>";
+}
+
+inline std::string varStubs(const std::vector<std::string>& ids)
+{
+    std::string text = "<VariableStubs>";
+    for (size_t i = 0; i < ids.size(); ++i) {
+        text += "<StubData Index=\"" + std::to_string(i) + "\" Name=\"V" + std::to_string(i) + "\">";
+        if (!ids[i].empty())
+            text += "<Link Node=\"" + ids[i] + "\"/>";
+        text += "</StubData>";
+    }
+    return text + "</VariableStubs>";
+}
+
+inline std::string linkedVariables(const std::vector<VarSpec>& vars, int firstId, std::string& nodes)
+{
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < vars.size(); ++i) {
+        if (vars[i].type) {
+            ids.push_back(std::to_string(firstId + static_cast<int>(i)));
+            nodes += variable(ids.back().c_str(), "V" + std::to_string(i), vars[i].type, vars[i].data);
+        } else {
+            ids.push_back("");
+        }
+    }
+    return varStubs(ids);
 }
 
 } // namespace seqtest

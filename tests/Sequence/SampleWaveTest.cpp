@@ -1,0 +1,116 @@
+// The sample's first spread on a running stage: its scene's "Wave" range,
+// played twice by a play-animation node, moves the picture across the page
+// and the node finishes only after the second pass.
+#include "Sequence/Action/SeqAct_PlayAnimation.h"
+
+#include "GERender/GLTestSupport.h"
+#include "IStage/ISSceneInitData.h"
+#include "IStage/RunningStageTestSupport.h"
+#include "xui/Class/XuiElementClass.h"
+
+#include "SequenceTestNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SampleWave : public stagetest::ISCoreStage, private seqtest::ReflectionReady {
+protected:
+    const char* Group() const override { return "SequenceSampleWave"; }
+    void PrepareFolder() override
+    {
+        const std::string spread = std::string(SB_SOURCE_DIR) + "/sample/Data/Sample/Spread1/";
+        ASSERT_EQ(0, system(("mkdir -p Data/Sample/Spread1 && cp '" + spread + "'*.xui '" + spread +
+                             "'*.png Data/Sample/Spread1/")
+                                .c_str()));
+    }
+
+    void SetUp() override
+    {
+        gltest::makeCurrent();
+        gltest::initDynamicRender();
+        ISCoreStage::SetUp();
+        ISSceneInitDataInit(&mInit, nullptr, "Data/Sample/Spread1/S1.xui", "Data/Sample/Spread1/Skin_S1.xui",
+                            nullptr, 0, -1, -1);
+        ASSERT_LE(0, ISCore_NavigateNewPage(IStage::NavID_Book, &mInit));
+        for (int frame = 0; frame < 120 && ISCore_InTransition(IStage::NavID_Book); ++frame)
+            ISCore_RunFrame(1000 / 60);
+        ASSERT_NE(nullptr, ISCore_CurrentScene(IStage::NavID_Book));
+    }
+
+    void TearDown() override
+    {
+        graph.EndPlay();
+        graph.UnpackgeEvents();
+        ISCoreStage::TearDown();
+    }
+
+    ISSceneInitData mInit = {};
+    Sequence graph;
+};
+
+} // namespace
+
+TEST_F(SampleWave, TwoPassesAcrossThePage)
+{
+    _XUIOBJ* picture = ISCore_FindObject("Wave", nullptr, nullptr);
+    ASSERT_NE(nullptr, picture);
+    auto x = [&] {
+        XUIVector position = {};
+        XuiElementGetPosition(picture, &position);
+        return position.x;
+    };
+    EXPECT_FLOAT_EQ(-64.0f, x());   // waits off the page
+
+    TiXmlDocument document;
+    document.Parse(("<Event>" + seqtest::node("SequenceEvent", "0", "E", seqtest::out({"1:0"})) +
+                    "<Node Type=\"SeqAct_PlayAnimation\" ID=\"1\"><Properties><Property Name=\"Name\" Value=\"P\"/>"
+                    "<Property Name=\"AnimationName\" Value=\"Wave\"/><Property Name=\"LoopCount\" Value=\"2\"/>"
+                    "</Properties>" +
+                    seqtest::in(2) + seqtest::out({"2:0"}) + "</Node>" + seqtest::node("SeqTest_Counter", "2", "A") +
+                    "</Event>")
+                       .c_str());
+    graph.PackageEvents(document.RootElement());
+    graph.Reset();
+    SequenceEvent* e = nullptr;
+    seqtest::Counter* a = nullptr;
+    for (SequenceObject* object : graph.mSeqObjectList) {
+        if (object && object->Name == "E")
+            e = dynamic_cast<SequenceEvent*>(object);
+        if (object && object->Name == "A")
+            a = dynamic_cast<seqtest::Counter*>(object);
+    }
+    ASSERT_TRUE(e && a);
+
+    // One graph tick per UI frame of 1/60 s, as the book engine drives them.
+    auto frame = [&] {
+        ISCore_RunFrame(1000 / 60);
+        graph.TickSequence(1000.0f / 60.0f);
+    };
+    e->OnReceive();
+    frame();
+    // The range is 60 frames long: sample both passes at a quarter and at
+    // three quarters, and look for the finish.
+    std::vector<float> samples;
+    int finishedAt = -1;
+    for (int f = 1; f <= 200 && finishedAt < 0; ++f) {
+        frame();
+        if (f == 15 || f == 45 || f == 80 || f == 110)
+            samples.push_back(x());
+        if (a->updates > 0)
+            finishedAt = f;
+    }
+    ASSERT_EQ(4u, samples.size()) << finishedAt;
+    EXPECT_GT(samples[0], 0.0f);
+    EXPECT_LT(samples[0], 240.0f);
+    EXPECT_GT(samples[1], samples[0] + 100.0f);
+    EXPECT_LT(samples[1], 480.0f);
+    // The second pass starts from the left again.
+    EXPECT_LT(samples[2], samples[1]);
+    EXPECT_GT(samples[3], samples[2]);
+    // Only after the second pass: two ranges of 60 frames.
+    EXPECT_GT(finishedAt, 120);
+    EXPECT_LT(finishedAt, 200);
+}
