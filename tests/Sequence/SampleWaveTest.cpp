@@ -1,11 +1,13 @@
 // The sample's first spread on a running stage: its scene's "Wave" range,
 // played twice by a play-animation node, moves the picture across the page
-// and the node finishes only after the second pass.
+// and the node finishes only after the second pass; the screen read back
+// shows the picture where the element is.
 #include "Sequence/Action/SeqAct_PlayAnimation.h"
 
 #include "GERender/GLTestSupport.h"
 #include "IStage/ISSceneInitData.h"
 #include "IStage/RunningStageTestSupport.h"
+#include "IStage/StageScreenSupport.h"
 #include "xui/Class/XuiElementClass.h"
 
 #include "SequenceTestNodes.h"
@@ -91,14 +93,30 @@ TEST_F(SampleWave, TwoPassesAcrossThePage)
     };
     e->OnReceive();
     frame();
+    // The picture on the screen: its top middle, above the resting ball, is
+    // red where the element is and sky a third of the page to its right.
+    auto seenAt = [](const std::vector<gltest::Rgba>& screen, float left) {
+        const int column = int(left) + 32;
+        if (column < 0 || column >= 480)
+            return false;
+        const gltest::Rgba c = screen[size_t(130) * 480 + size_t(column)];
+        return c.r > 150 && c.g < 100 && c.b < 120;
+    };
     // The range is 60 frames long: sample both passes at a quarter and at
     // three quarters, and look for the finish.
     std::vector<float> samples;
     int finishedAt = -1;
     for (int f = 1; f <= 200 && finishedAt < 0; ++f) {
         frame();
-        if (f == 15 || f == 45 || f == 80 || f == 110)
+        if (f == 15 || f == 45 || f == 80 || f == 110) {
             samples.push_back(x());
+            RH_ClearScreen();
+            EXPECT_EQ(0, ISCore_Render());
+            const std::vector<gltest::Rgba> screen = stagetest::ReadScreen();
+            EXPECT_TRUE(seenAt(screen, samples.back())) << "frame " << f << " x " << samples.back();
+            const float away = samples.back() < 240.0f ? samples.back() + 160.0f : samples.back() - 160.0f;
+            EXPECT_FALSE(seenAt(screen, away)) << "frame " << f << " x " << away;
+        }
         if (a->updates > 0)
             finishedAt = f;
     }
