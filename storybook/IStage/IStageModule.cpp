@@ -66,6 +66,8 @@ XUIMessageGetBounds CanvasBounds(_XUIOBJ* hCanvas)
 
 namespace IStage {
 
+const rflx::EnumInfo* SceneNavIDEnumInfo() { return ENUM_SceneNavID::_InitEnumInfo(); }
+
 IStageModule* IStageModule::s_ModuleInst = nullptr;
 float IStageModule::s_matDefaultProj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 float IStageModule::s_matDefaultView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -13,6 +13,10 @@
 
 struct ISSceneInitData;
 
+namespace rflx {
+class EnumInfo;
+}
+
 namespace IStage {
 
 // The navigation layers, registered with reflection as "SceneNavID".
@@ -28,6 +32,9 @@ enum SceneNavID {
     NavID_PopUpEx = 8,
     NavID_TransAction = 9,
 };
+
+// The reflection record of "SceneNavID", for properties of that type.
+const rflx::EnumInfo* SceneNavIDEnumInfo();
 
 class IStageModule : public Xui::XuiModule {
 public:

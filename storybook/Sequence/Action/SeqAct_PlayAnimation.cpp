@@ -10,14 +10,11 @@
 
 #include <cstring>
 
-// The layer names graph files give "Scene"; registering again returns the
-// stage's own record.
-RFLX_ENUM_REGISTRAR(SeqSceneNavID, "SceneNavID", {"NavID_Book", IStage::NavID_Book}, {"NavID_Menu", IStage::NavID_Menu},
-                    {"NavID_PopUp_Aux", IStage::NavID_PopUp_Aux}, {"NavID_Menu_Aux", IStage::NavID_Menu_Aux},
-                    {"NavID_PopUp", IStage::NavID_PopUp}, {"NavID_BookSFX", IStage::NavID_BookSFX},
-                    {"NavID_MiniGame", IStage::NavID_MiniGame}, {"NavID_MiniGame_HUD", IStage::NavID_MiniGame_HUD},
-                    {"NavID_PopUpEx", IStage::NavID_PopUpEx}, {"NavID_TransAction", IStage::NavID_TransAction});
-RFLX_ENUM_TYPE(IStage::SceneNavID, ENUM_SeqSceneNavID);
+// The layer names graph files give "Scene": the stage's own record.
+struct SeqSceneNavIDEnum {
+    static const rflx::EnumInfo* _InitEnumInfo() { return IStage::SceneNavIDEnumInfo(); }
+};
+RFLX_ENUM_TYPE(IStage::SceneNavID, SeqSceneNavIDEnum);
 
 namespace {
 
