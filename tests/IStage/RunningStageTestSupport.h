@@ -13,6 +13,8 @@
 #include "ConfigSystem/ConfigFile.h"
 #include "GEBase/TestFiles.h"
 #include "IStage/ISCore.h"
+#include "IStage/ISSceneInitData.h"
+#include "IStage/IStageModule.h"
 #include "IStage/ISStageContext.h"
 #include "StageTestFiles.h"
 #include "xui/Core/XuiMessage.h"
@@ -23,6 +25,31 @@ namespace stagetest {
 inline void CopyFixture(const std::string& name)
 {
     ASSERT_EQ(0, system(("cp -r '" SB_TEST_DIR "/Data/" + name + "/.' .").c_str()));
+}
+
+// Copies the sample's first spread (scene, skin, pictures) and the button
+// face its skin uses into the working folder.
+inline void CopySampleSpreadOne()
+{
+    const std::string data = std::string(SB_SOURCE_DIR) + "/sample/Data/";
+    ASSERT_EQ(0, system("mkdir -p Data/Sample/Spread1 Data/UI/Images"));
+    ASSERT_EQ(0, system(("cp '" + data + "Sample/Spread1/'*.xui '" + data + "Sample/Spread1/'*.png " +
+                         "Data/Sample/Spread1/ && cp '" + data + "UI/Images/button.png' Data/UI/Images/")
+                            .c_str()));
+}
+
+// Opens the copied first spread on the book layer, running frames until its
+// transition ends; the scene, null when it did not open.
+template <class Frame>
+_XUIOBJ* OpenSampleSpreadOne(ISSceneInitData& init, Frame frame)
+{
+    ISSceneInitDataInit(&init, nullptr, "Data/Sample/Spread1/S1.xui", "Data/Sample/Spread1/Skin_S1.xui", nullptr, 0,
+                        -1, -1);
+    if (ISCore_NavigateNewPage(IStage::NavID_Book, &init) < 0)
+        return nullptr;
+    for (int f = 0; f < 120 && ISCore_InTransition(IStage::NavID_Book); ++f)
+        frame();
+    return ISCore_CurrentScene(IStage::NavID_Book);
 }
 
 // A string key of the configuration.

@@ -55,26 +55,14 @@ RedBox BallPixels(const std::vector<gltest::Rgba>& pixels)
 class SamplePageOnStage : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "SamplePageOnStage"; }
-    void PrepareFolder() override
-    {
-        const std::string sample = std::string(SB_SAMPLE_DIR) + "/Data/";
-        ASSERT_EQ(0, system("mkdir -p Data/Sample/Spread1 Data/UI/Images"));
-        ASSERT_EQ(0, system(("cp '" + sample + "Sample/Spread1/'*.xui '" + sample + "Sample/Spread1/'*.png " +
-                             "Data/Sample/Spread1/ && cp '" + sample + "UI/Images/button.png' Data/UI/Images/")
-                                .c_str()));
-    }
+    void PrepareFolder() override { stagetest::CopySampleSpreadOne(); }
 
     void SetUp() override
     {
         gltest::makeCurrent();
         gltest::initDynamicRender();
         ISCoreStage::SetUp();
-        ISSceneInitDataInit(&mInit, nullptr, "Data/Sample/Spread1/S1.xui", "Data/Sample/Spread1/Skin_S1.xui",
-                            nullptr, 0, -1, -1);
-        ASSERT_LE(0, ISCore_NavigateNewPage(IStage::NavID_Book, &mInit));
-        for (int frame = 0; frame < 120 && ISCore_InTransition(IStage::NavID_Book); ++frame)
-            Frame();
-        mPage = ISCore_CurrentScene(IStage::NavID_Book);
+        mPage = stagetest::OpenSampleSpreadOne(mInit, Frame);
         ASSERT_NE(nullptr, mPage);
         mBall = ISCore_FindFirstOfObject("Ball", mPage, ISTouchAnimation::s_hClass);
         ASSERT_NE(nullptr, mBall);

@@ -21,25 +21,14 @@ namespace {
 class SampleWave : public stagetest::ISCoreStage, private seqtest::ReflectionReady {
 protected:
     const char* Group() const override { return "SequenceSampleWave"; }
-    void PrepareFolder() override
-    {
-        const std::string spread = std::string(SB_SOURCE_DIR) + "/sample/Data/Sample/Spread1/";
-        ASSERT_EQ(0, system(("mkdir -p Data/Sample/Spread1 && cp '" + spread + "'*.xui '" + spread +
-                             "'*.png Data/Sample/Spread1/")
-                                .c_str()));
-    }
+    void PrepareFolder() override { stagetest::CopySampleSpreadOne(); }
 
     void SetUp() override
     {
         gltest::makeCurrent();
         gltest::initDynamicRender();
         ISCoreStage::SetUp();
-        ISSceneInitDataInit(&mInit, nullptr, "Data/Sample/Spread1/S1.xui", "Data/Sample/Spread1/Skin_S1.xui",
-                            nullptr, 0, -1, -1);
-        ASSERT_LE(0, ISCore_NavigateNewPage(IStage::NavID_Book, &mInit));
-        for (int frame = 0; frame < 120 && ISCore_InTransition(IStage::NavID_Book); ++frame)
-            ISCore_RunFrame(1000 / 60);
-        ASSERT_NE(nullptr, ISCore_CurrentScene(IStage::NavID_Book));
+        ASSERT_NE(nullptr, stagetest::OpenSampleSpreadOne(mInit, [] { ISCore_RunFrame(1000 / 60); }));
     }
 
     void TearDown() override
