@@ -260,9 +260,11 @@ void QzEngine::onRender()
 
 bool QzEngine::interrupt()
 {
-    // The interacting state adds its own reaction here; in every other state
-    // input does not touch the engine.
+    // In every other state input does not touch the engine.
     switch (getCurrentStateId()) {
+    case ESS_Interacting:
+        static_cast<InteractingState*>(getState(ESS_Interacting))->interrupt();
+        break;
     case ESS_ReadStory:
         static_cast<ReadStoryState*>(getState(ESS_ReadStory))->interrupt();
         switchTo(ESS_Interacting);
