@@ -10,7 +10,7 @@ namespace Tomora {
 class DeviceDirSensor_imp {
 public:
     // The most grades on each side of neutral: bounds the band table.
-    static const int kMaxTiltLevels = 16;
+    static constexpr int kMaxTiltLevels = 16;
 
     explicit DeviceDirSensor_imp(DeviceDirSensorCallback* callback);
     ~DeviceDirSensor_imp();

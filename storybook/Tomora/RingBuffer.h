@@ -4,12 +4,19 @@
 #include "GEBase/trace.h"
 
 #include <cstddef>
+#include <iterator>
 
 template <class T, unsigned Size>
 class RingBuffer {
 public:
     class iterator {
     public:
+        typedef std::forward_iterator_tag iterator_category;
+        typedef T value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef T* pointer;
+        typedef T& reference;
+
         iterator(RingBuffer* ring, unsigned step) : mRing(ring), mStep(step) {}
         T& operator*() const { return mRing->mItems[mRing->slotOf(mStep)]; }
         T* operator->() const { return &**this; }
