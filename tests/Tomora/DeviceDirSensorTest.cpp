@@ -80,6 +80,13 @@ protected:
         reading(x, y, z);
         tracesOf([&] { sensor.tick(20); });
     }
+    // Default bands; any motion that grows late in the window is a shake.
+    static void shakeOnAnyMotion()
+    {
+        config(nullptr, nullptr, nullptr);
+        for (float& threshold : DeviceDirSensor_imp::levelThreshold)
+            threshold = 0.0f;
+    }
     // Six samples one way, then two another: the late half moves more.
     static void jolt(DeviceDirSensor& sensor)
     {
@@ -240,9 +247,7 @@ TEST_F(DeviceDirSensorTest, ShakeLevelsAtTheirThresholds)
 
 TEST_F(DeviceDirSensorTest, SteadyOrEvenMotionIsNoShakeAndAShakeEmptiesTheWindow)
 {
-    config(nullptr, nullptr, nullptr);
-    for (float& threshold : DeviceDirSensor_imp::levelThreshold)
-        threshold = 0.0f;
+    shakeOnAnyMotion();
     Recorder recorder;
     DeviceDirSensor sensor(&recorder);
     for (int i = 0; i < 12; ++i)
@@ -270,9 +275,7 @@ TEST_F(DeviceDirSensorTest, SteadyOrEvenMotionIsNoShakeAndAShakeEmptiesTheWindow
 
 TEST_F(DeviceDirSensorTest, ZeroReadingStaysOutOfTheWindow)
 {
-    config(nullptr, nullptr, nullptr);
-    for (float& threshold : DeviceDirSensor_imp::levelThreshold)
-        threshold = 0.0f;
+    shakeOnAnyMotion();
     Recorder recorder;
     DeviceDirSensor sensor(&recorder);
     for (int i = 0; i < 6; ++i)

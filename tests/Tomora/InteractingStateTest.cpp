@@ -15,6 +15,7 @@
 #include "Selk/EventMPI.h"
 #include "Selk/HostControl.h"
 #include "Tomora/DeviceDirSensor_imp.h"
+#include "Tomora/InteractingState/SisiState.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/ScriptEvents.h"
 #include "Tomora/SpreadResource.h"
@@ -98,6 +99,22 @@ TEST_F(InteractingStateTest, EventNodeReportsInOneFrameEnterGeneralOnceWithTheLa
     EXPECT_EQ(machine.getPendingState(), machine.getState(Tomora::EISS_General));
     EXPECT_EQ(enterValue(machine), nullptr);
     state.onUpdate(0);
+}
+
+// What the word sounder reports when its sound stops: General replaces any
+// other request of the machine.
+TEST_F(InteractingStateTest, EndOfAWordsSoundReturnsToGeneral)
+{
+    InteractingState& state = interacting();
+    Tomora::InteractingSubStateMachine& machine = state.subStates();
+    state.onSisiEvent(reinterpret_cast<_XUIOBJ*>(0x20));
+    state.onUpdate(0);
+    ASSERT_EQ(machine.getCurrentState(), machine.getState(Tomora::EISS_Sisi));
+    state.onVisualDictionaryEvent(nullptr);
+    Tomora::SisiState::onSisiEnd();
+    EXPECT_EQ(machine.getPendingState(), machine.getState(Tomora::EISS_General));
+    state.onUpdate(0);
+    EXPECT_EQ(machine.getCurrentState(), machine.getState(Tomora::EISS_General));
 }
 
 TEST_F(InteractingStateTest, BlowSignalNeedsTimeToPass)
