@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 
@@ -74,7 +75,9 @@ protected:
 
     // Enters the state (from the dummy state) and steps the engine; returns
     // what the graphs' nodes traced meanwhile (reports of other subsystems,
-    // which begin with their file, are left out: this book has no sound).
+    // which begin with their file, are left out: this book has no sound; so
+    // is the reading path's clue line, printed without a line end when the
+    // interacting state checks the story achievements).
     std::string enter(Tomora::ESpreadState state, int steps = 3)
     {
         QzEngine& e = engine();
@@ -86,7 +89,14 @@ protected:
         EXPECT_EQ(e.getCurrentStateId(), state);
         for (int i = 1; i < steps; ++i)
             e.step(0);
-        std::istringstream traced(testing::internal::GetCapturedStdout());
+        std::string output = testing::internal::GetCapturedStdout();
+        for (size_t clue; (clue = output.find("Clue Index: ")) != std::string::npos;) {
+            size_t end = clue + 12;
+            while (end < output.size() && (isdigit(static_cast<unsigned char>(output[end])) || output[end] == '-'))
+                ++end;
+            output.erase(clue, end - clue);
+        }
+        std::istringstream traced(output);
         std::string nodes;
         for (std::string line; std::getline(traced, line);)
             if (line.compare(0, 10, "storybook/") != 0)
