@@ -86,23 +86,35 @@ protected:
         EXPECT_EQ(0, chdir(mCwd));
     }
 
-    // Further keys of the sample book's section, as configuration text.
-    virtual std::string ExtraBookKeys() const { return ""; }
+    // Changes the copied configuration text before it is loaded.
+    virtual void EditConfig(std::string&) const {}
 
     void AddBookKeys(const std::string& path)
     {
-        const std::string keys = ExtraBookKeys();
-        if (keys.empty())
-            return;
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         std::string config = text.str();
-        const std::string anchor = "<property name=\"BookStructPath\"";
-        const size_t at = config.find(anchor);
+        EditConfig(config);
+        std::ofstream(path) << config;
+    }
+
+    // Puts keys into the sample book's section.
+    static void AddToBook(std::string& config, const std::string& keys)
+    {
+        const size_t at = config.find("<property name=\"BookStructPath\"");
         ASSERT_NE(std::string::npos, at);
         config.insert(at, keys);
-        std::ofstream(path) << config;
+    }
+
+    static std::string IntKey(const char* name, int value)
+    {
+        return std::string("<property name=\"") + name + "\" type=\"int\" value=\"" + std::to_string(value) + "\"/>";
+    }
+
+    static std::string StringKey(const char* name, const char* value)
+    {
+        return std::string("<property name=\"") + name + "\" type=\"string\" value=\"" + value + "\"/>";
     }
 
     // Navigates the menu layer to the sample's BookHUD.xui and runs frames
