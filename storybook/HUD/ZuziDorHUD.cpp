@@ -344,7 +344,7 @@ XUIRESULT ZuziDorHUD::OnInit(XUIMessageInit*, int32_t& handled)
     XuiSendMessageData(XuiGetOuter(m_hObj), XM_SET_VISUAL_PREFIX, &set, sizeof(set));
 
     _XUIOBJ* scene = XuiGetOuter(m_hObj);
-    m_hDownArrow = Find(scene, "Down_Arrowhead");
+    m_hDownArrow = FindAnywhere(scene, "Down_Arrowhead");
     std::string name;
     for (int n = 0; n < 3; ++n) {
         GetControlName(n + 1, "ReadingLevel", name);
@@ -399,8 +399,7 @@ XUIRESULT ZuziDorHUD::OnTimer(XUIMessageTimer*, int32_t& handled)
     return XUI_S_OK;
 }
 
-void ZuziDorHUD::OpenMenu(int tutorial, const char* sound, const char* tutorialSequence, const char* menu,
-                          const char*, const char*)
+void ZuziDorHUD::OpenMenu(int tutorial, const char* sound, const char* tutorialSequence, const char* menu)
 {
     if (HeardBefore(tutorial)) {
         ISSnd_PlaySequenceUI(sound, 0, 0);
@@ -445,8 +444,7 @@ XUIRESULT ZuziDorHUD::OnNotifyPress(_XUIOBJ* control, int32_t& handled)
 
 void ZuziDorHUD::InitSpreadTOC()
 {
-    OpenMenu(ETT_StoryMap, "UI_HUD_Icon_StoryMap_StoryMap", "All_All_All_Tutorial_StoryMap", "TableofContents",
-             nullptr, nullptr);
+    OpenMenu(ETT_StoryMap, "UI_HUD_Icon_StoryMap_StoryMap", "All_All_All_Tutorial_StoryMap", "TableofContents");
     _XUIOBJ* scene = XuiGetOuter(m_hObj);
     _XUIOBJ* group = Find(scene, "PreviewGroup");
     if (group)
@@ -520,19 +518,24 @@ void ZuziDorHUD::ResetButtons(const char* format, int count, int selected)
     }
 }
 
+void ZuziDorHUD::SelectEntry(const TocMap& map, int button, int& value, int& page)
+{
+    value = button - 1;
+    page = 1;
+    for (const TocEntry& entry : map) {
+        if (entry[0] == button) {
+            value = entry[1];
+            page = entry[2];
+            return;
+        }
+    }
+}
+
 void ZuziDorHUD::HandleSpreadTOCButton()
 {
     const int n = PressedNumber("PreviewButton");
     m_nSpreadSelected = n;
-    m_nSelectedSpread = n - 1;
-    m_nSelectedSpreadPage = 1;
-    for (const TocEntry& entry : m_SpreadMap) {
-        if (entry[0] == n) {
-            m_nSelectedSpread = entry[1];
-            m_nSelectedSpreadPage = entry[2];
-            break;
-        }
-    }
+    SelectEntry(m_SpreadMap, n, m_nSelectedSpread, m_nSelectedSpreadPage);
     ISSnd_PlaySequenceUI(m_nSelectedSpread == ISCore_GetRewardSpreadId()
                              ? "All_All_All_Tutorial_RewardPageBxit"
                              : "UI_HUD_Icon_StorySpreadSelect_StorySpreadSelect",
@@ -542,7 +545,7 @@ void ZuziDorHUD::HandleSpreadTOCButton()
 
 void ZuziDorHUD::InitMiniGameTOC()
 {
-    OpenMenu(ETT_Game, "UI_HUD_Icon_Game_Game", "All_All_All_Tutorial_Game", "MiniGames", nullptr, nullptr);
+    OpenMenu(ETT_Game, "UI_HUD_Icon_Game_Game", "All_All_All_Tutorial_Game", "MiniGames");
     _XUIOBJ* scene = XuiGetOuter(m_hObj);
     for (int n = 1; n <= 9; ++n) {
         char name[32];
@@ -564,15 +567,7 @@ void ZuziDorHUD::HandleMiniGameTOCButton()
 {
     const int n = PressedNumber("MiniGameButton");
     m_nMiniGameSelected = n;
-    m_nMiniGameValue = n - 1;
-    m_nMiniGamePage = 1;
-    for (const TocEntry& entry : m_MiniGameMap) {
-        if (entry[0] == n) {
-            m_nMiniGameValue = entry[1];
-            m_nMiniGamePage = entry[2];
-            break;
-        }
-    }
+    SelectEntry(m_MiniGameMap, n, m_nMiniGameValue, m_nMiniGamePage);
     ISSnd_PlaySequenceUI("UI_HUD_Icon_GamesSelect_GamesSelect", 0, 0);
     ResetButtons("MiniGameButton%d", m_nMiniGameButtonCount, n);
 }
@@ -580,7 +575,7 @@ void ZuziDorHUD::HandleMiniGameTOCButton()
 void ZuziDorHUD::InitReadingLevelSubMenu()
 {
     OpenMenu(ETT_ReadingLevel, "UI_HUD_Icon_ReadingLevel_ReadingLevel", "All_All_All_Tutorial_ReadingLevel",
-             "ReadingLevel", nullptr, nullptr);
+             "ReadingLevel");
     _XUIOBJ* scene = XuiGetOuter(m_hObj);
     GotoAndPlayTimeLineNameFrame(scene, "Pop_up_1_up", "End_Pop_up_1_up", 1);
     const int level = ISCore_GetReadLevel();
@@ -599,7 +594,7 @@ void ZuziDorHUD::InitReadingLevelSubMenu()
 void ZuziDorHUD::InitReadModeSubMenu()
 {
     OpenMenu(ETT_ReadingMode, "UI_HUD_Icon_ReadingMode_ReadingMode", "All_All_All_Tutorial_ReadingMode",
-             "ReadingMode", nullptr, nullptr);
+             "ReadingMode");
     _XUIOBJ* scene = XuiGetOuter(m_hObj);
     GotoAndPlayTimeLineNameFrame(scene, "Pop_up_2_up", "End_Pop_up_2_up", 1);
     if (ISCore_GetReadMode() > 2)
@@ -619,8 +614,7 @@ void ZuziDorHUD::InitReadModeSubMenu()
 
 void ZuziDorHUD::InitRecordSubMenu()
 {
-    OpenMenu(ETT_Microphone, "UI_HUD_Icon_Microphone_Microphone", "All_All_All_Tutorial_Microphone", "MyRecord",
-             nullptr, nullptr);
+    OpenMenu(ETT_Microphone, "UI_HUD_Icon_Microphone_Microphone", "All_All_All_Tutorial_Microphone", "MyRecord");
     m_RecordState = "My vorce off";
     _XUIOBJ* scene = XuiGetOuter(m_hObj);
     GotoAndPlayTimeLineNameFrame(scene, "Pop_up_5_up", "End_Pop_up_5_up", 1);
@@ -745,6 +739,7 @@ XUIRESULT ZuziDorHUD::OnKeyDown(XUIMessageInput* input, int32_t& handled)
     if (!AskInt(m_hDownArrow, XM_GET_ENABLE_STATE) || !AskInt(m_hDownArrow, XM_GET_SHOW_STATE))
         return XUI_S_OK;
     handled = 1;
+    ISInput_SkipOneFrame();
     Xui::XuiSendPress(m_hDownArrow, XM_PRESS);
     return XUI_S_OK;
 }

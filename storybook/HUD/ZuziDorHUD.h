@@ -99,9 +99,11 @@ public:
 
 private:
     // The tutorial step of every menu opener: the menu's sound when the
-    // tutorial was heard, else the tutorial on slot 10; then the popup.
-    void OpenMenu(int tutorial, const char* sound, const char* tutorialSequence, const char* menu,
-                  const char* popupFrom, const char* popupTo);
+    // tutorial was heard, else the tutorial on slot 10; the menu is open.
+    void OpenMenu(int tutorial, const char* sound, const char* tutorialSequence, const char* menu);
+    // The entry of a pressed button: its map entry, else value button - 1
+    // and page 1.
+    static void SelectEntry(const TocMap& map, int button, int& value, int& page);
     // The number after prefix in the last pressed id, 0 when there is none.
     int PressedNumber(const char* prefix) const;
     // Every numbered button of the format but the selected one returns to

@@ -258,6 +258,24 @@ TEST_F(BookHUDOnSample, TheCurrentPageChosenAgainDoesNotReloadTheSpread)
     EXPECT_EQ(Tomora::ESS_Loading, engine.getCurrentStateId());
 }
 
+// Key 4 presses the shown and enabled down arrow; the stage skips its input
+// for a frame. Other keys are left to the stage.
+TEST_F(BookHUDOnSample, KeyFourPressesTheDownArrow)
+{
+    XUIMessageInput key = {};
+    key.dwKeyCode = 5;
+    int32_t handled = 0;
+    mHud->OnKeyDown(&key, handled);
+    EXPECT_EQ(0, handled);
+    EXPECT_EQ(0, ISInput_IsSkipOneFrame());
+    key.dwKeyCode = 4;
+    mHud->OnKeyDown(&key, handled);
+    EXPECT_EQ(1, handled);
+    EXPECT_EQ(1, ISInput_IsSkipOneFrame());
+    // The arrow is a back button: the HUD slides out.
+    EXPECT_EQ(1, ISCore_InTransition(IStage::NavID_Menu));
+}
+
 // A skin that does not load fails the HUD's set-up with a trace.
 TEST_F(BookHUDOnSample, ASkinThatDoesNotLoadFailsTheInit)
 {
