@@ -4,6 +4,7 @@
 // activity scenes, mini-game scenes): their headers are the only way back.
 #include "HUD/ActivityHUD.h"
 #include "HUD/IndicatorScene.h"
+#include "HUD/ZuziDorHUD.h"
 #include "HUD/ZuziDorHUD_Mini.h"
 #include "IStage/ISActiveText.h"
 #include "IStage/ISAutoNavigateScene.h"
@@ -86,7 +87,7 @@ StageClassRow* BuildRows()
         Placeholder("ISActivityMessageBox", "XuiMessageBox"),
         Placeholder("ISRewardPage", "ISMessageBox"),
         Placeholder("ISRewardScene", "ISScene"),
-        Placeholder("ZuziDorHUD", "XuiScene"),
+        Row<ZuziDorHUD>(),
         Row<ZuziDorHUD_Mini>(),
         Placeholder("MiniGameHUD", "XuiScene"),
         Row<ActivityHUD>(),
