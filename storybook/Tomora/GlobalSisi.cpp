@@ -18,11 +18,13 @@ IStage::ISActiveText* asWord(_XUIOBJ* obj) { return obj ? IStage::ISObjectCast<I
 
 bool GlobalSisi::play(_XUIOBJ* word)
 {
-    mWord = word;
+    // The stop needs the word still playing to remove its highlight.
     if (!word) {
         stop();
+        mWord = nullptr;
         return true;
     }
+    mWord = word;
     IStage::ISActiveText* active = asWord(word);
     if (!active)
         return false;
