@@ -59,7 +59,9 @@ bool SeqAct_Cinematic::UpdateOp(float)
     if (mRemainingPlays >= 1) {
         --mRemainingPlays;
         std::replace(MoviePath.begin(), MoviePath.end(), '\\', '/');
-        if (engine.playMovie(MoviePath))
+        // A movie that cannot be opened is taken and finishes at once: it
+        // ends the node like a refused one, not one showing per tick.
+        if (engine.playMovie(MoviePath) && engine.isMoviePlaying())
             return false;
     }
     ImpulseOutputStub(0, true);
