@@ -148,3 +148,46 @@ TEST_F(PageNode, AchievementNodesFinishWithoutFiring)
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing to spell (no glossary entry, or no story text on the page): the
+// node says so once and ends at its first update, as when the highlight is
+// over, instead of holding its graph.
+TEST_F(PageNode, PlaySisiWithNothingToSpellEndsAtItsFirstUpdate)
+{
+    build("SeqAct_PlaySisi", "<Property Name=\"Word\" Value=\"nowhere\"/>");
+    testing::internal::CaptureStdout();
+    get<SequenceEvent>("E")->OnReceive();
+    tick();
+    tick();
+    const std::string traced = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, a->impulses.size()) << traced;
+    tick();
+    EXPECT_FALSE(graph.IsRunning());
+    EXPECT_NE(std::string::npos, traced.find("[SeqAct_PlaySisi]No glossary entry for nowhere.")) << traced;
+}
+
+// Without a presenter on the page the story node fires at its first update
+// and the word node ends without firing.
+TEST_F(PageNode, HighlightNodesWithoutAPresenterEndAtTheirFirstUpdate)
+{
+    build("SeqAct_PlayStoryTextHighlight", "<Property Name=\"LoopCount\" Value=\"2\"/>");
+    get<SequenceEvent>("E")->OnReceive();
+    tick();
+    tick();
+    EXPECT_EQ(1u, a->impulses.size());
+    tick();   // A's own tick
+    EXPECT_FALSE(graph.IsRunning());
+    graph.EndPlay();
+    graph.UnpackgeEvents();
+
+    build("SeqAct_PlayTextHighlight", "<Property Name=\"WordId\" Value=\"apple\"/>");
+    get<SequenceEvent>("E")->OnReceive();
+    tick();
+    tick();
+    EXPECT_TRUE(a->impulses.empty());
+    EXPECT_FALSE(graph.IsRunning());
+}
+
+}  // namespace

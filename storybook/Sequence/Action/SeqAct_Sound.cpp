@@ -249,6 +249,7 @@ bool SeqAct_PlaySisi::UpdateOp(float)
 {
     if (mNothingToPlay) {
         mNothingToPlay = false;
+        ImpulseOutputStub(0, true);
         return true;
     }
     if (!mSisiWord)

@@ -99,8 +99,8 @@ public:
     std::string Scene;
 
     _XUIOBJ* mSisiWord = nullptr;
-    // Set when an impulse found nothing to spell: the node then ends at its
-    // first update instead of holding its graph.
+    // Set when an impulse found nothing to spell: the node then ends (output
+    // 0) at its first update instead of holding its graph.
     bool mNothingToPlay = false;
     Tomora::GlobalSisi mSisiPlayer;
 };
