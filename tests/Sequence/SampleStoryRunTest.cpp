@@ -1,0 +1,299 @@
+// Page1 of the sample on the GL pbuffer with the book engine, its cue
+// packages and the sound system on the virtual clock: the story graph
+// narrates (the story text's highlight moves from the first word to the next
+// at its word time and the narration cue ends the graph), and "SISI_apple"
+// lights the letter groups of "apple" in turn. Read-backs are kept as PNG
+// files in the test's folder.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../GERender/GLTestSupport.h"
+#include "ConfigSystem/ConfigFile.h"
+#include "DataBase/StoryTextBase.h"
+#include "GEBase/Rflx.h"
+#include "GEBase/TestFiles.h"
+#include "GEBase/sys.h"
+#include "GESound/SoundTestSupport.h"
+#include "IStage/ISActiveText.h"
+#include "IStage/ISCastTo.h"
+#include "IStage/ISMediaText.h"
+#include "IStage/ISSndSequencer.h"
+#include "IStage/IStageModule.h"
+#include "IStage/StageScreenSupport.h"
+#include "ScriptManager/ScriptApi.h"
+#include "Selk/HostControl.h"
+#include "Sequence/SeqScriptApi.h"
+#include "Sequence/Sequence.h"
+#include "Tomora/GlobalSisi.h"
+#include "Tomora/PageResource.h"
+#include "Tomora/QzEngine.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiSceneClass.h"
+#include "xui/Class/XuiVisualClass.h"
+#include "xui/Core/XuiRender.h"
+
+namespace {
+
+using IStage::ISActiveText;
+using IStage::ISMediaText;
+
+const char* const kPrefix = "SampleStory";
+constexpr int kFrameMs = 20;
+
+class SampleStoryRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gltest::makeCurrent();
+        gltest::initDynamicRender();
+        Quorvel::Selk::Host::UseVirtualClock(true);
+        mDir = freshTestFolder("SampleStoryRun");
+        ASSERT_EQ(0, std::system(("cp -r '" SB_SOURCE_DIR "/sample/Data' '" + mDir + "/'").c_str()));
+        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
+        ASSERT_EQ(0, chdir(mDir.c_str()));
+        mChanged = true;
+        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
+        ASSERT_TRUE(gConfigFile.load("Data/config"));
+        GESound::sndMute(false);
+        testing::internal::CaptureStdout();
+        Tomora::QzEngine::startUp();   // starts the sound system and the cue packages
+        testing::internal::GetCapturedStdout();
+        mStarted = true;
+        if (!FTF_HasInitialized()) {
+            ASSERT_EQ(1, FTF_Initialize(nullptr));
+        }
+        mModule = new IStage::IStageModule();
+        ASSERT_EQ(XUI_S_OK, mModule->Init(nullptr));
+        // The page scripts' state.
+        if (!crim::_internal::_current_lua_context()) {
+            ASSERT_EQ(0, crim::cmInit());
+        }
+        _RegisterVudizuAPI();
+    }
+
+    void TearDown() override
+    {
+        if (mStory) {
+            mStory->EndPlay();
+        }
+        if (Tomora::PageResource* page = Tomora::QzEngine::instance().getCurPage())
+            page->storyTextPresenters[0] = nullptr;
+        if (mScene)
+            XuiDestroyObject(mScene);
+        XuiFreeVisuals(kPrefix);
+        if (crim::_internal::_current_lua_context())
+            crim::cmUninit();
+        if (mModule) {
+            mModule->Uninit();
+            delete mModule;
+        }
+        FTF_SetRenderMode(FTF_RENDER_MODE_SELF);
+        if (mStarted) {
+            testing::internal::CaptureStdout();
+            Tomora::QzEngine::shutDown();
+            testing::internal::GetCapturedStdout();
+        }
+        gConfigFile.unload();
+        if (mChanged) {
+            EXPECT_EQ(0, chdir(mCwd));
+        }
+    }
+
+    // Loads spread 1 at reading level 1 and fills page 1's story text as the
+    // engine does, with the text stored under that page and level.
+    void LoadPageOne(Tomora::ELevelId textLevel)
+    {
+        Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+        ASSERT_TRUE(engine.internal_LoadSpreadData(0, 0));
+        if (engine.getReadLevel() != Tomora::ELI_Level1) {
+            ASSERT_TRUE(engine.internal_ChangeReadLevel(Tomora::ELI_Level1));
+        }
+        ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(engine.getXuiSkinPath(0).c_str(), kPrefix));
+        ASSERT_EQ(XUI_S_OK, XuiSceneCreate(nullptr, engine.getXuiPath(0).c_str(), nullptr, &mScene));
+        XUIMessageGetSetVisualPrefix prefix = {kPrefix};
+        XuiSendMessageData(mScene, XM_SET_VISUAL_PREFIX, &prefix, sizeof(prefix));
+        XUIMessage message;
+        XuiMessage(&message, XM_INIT_RESOURCES);
+        XuiBroadcastMessage(mScene, &message);
+
+        _XUIOBJ* found = Xui::XuiFindChild(mScene, "StoryText", nullptr);
+        ASSERT_NE(nullptr, found);
+        mText = IStage::ISCastTo<ISMediaText>(found);
+        ASSERT_NE(nullptr, mText);
+        const StoryText* story = engine.getStoryText(0, textLevel, 0);
+        ASSERT_NE(nullptr, story);
+        mText->m_nLeading = engine.getStoryTextLeading();
+        std::vector<int> times;
+        for (const Word& word : story->words)
+            if (!(word.flags & Word::kNotNarrated))
+                times.push_back(int(word.time * 1000.0f));
+        testing::internal::CaptureStdout();
+        mText->ReflushContent(*story);
+        testing::internal::GetCapturedStdout();
+        mText->ReflushHighlight(times);
+        engine.getCurPage()->storyTextPresenters[0] = found;
+        XUIVector origin = {};
+        XuiElementGetPosition(found, &origin);
+        mOrigin = origin;
+    }
+
+    // One frame of the title: the stage, the cue sequencer and the sound
+    // system, then the story graph.
+    void Frame()
+    {
+        Quorvel::Selk::Host::AdvanceClock(kFrameMs * 1000);
+        ASSERT_EQ(XUI_S_OK, mModule->RunFrame(kFrameMs));
+        ISSnd_RunSequencer(kFrameMs);
+        GESound::sndUpdate(float(kFrameMs));
+        if (mStory)
+            mStory->TickSequence(float(kFrameMs));
+    }
+
+    // Pixels in the SISI colour (green on the sample's sky) inside one
+    // character's box.
+    int GreenInk(const std::vector<gltest::Rgba>& pixels, const ISActiveText* word,
+                 const ISActiveText::Region& box) const
+    {
+        const Xui::XuiElement* element = Xui::XuiElementFromHandle(word->m_hObj);
+        const int x0 = int(mOrigin.x + element->m_Position.x + box.left);
+        const int y0 = int(mOrigin.y + element->m_Position.y + box.top);
+        const int x1 = int(mOrigin.x + element->m_Position.x + box.right);
+        const int y1 = int(mOrigin.y + element->m_Position.y + box.bottom);
+        int green = 0;
+        for (int y = std::max(0, y0); y < std::min(272, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(480, x1); ++x) {
+                const gltest::Rgba& c = pixels[size_t(y) * 480 + size_t(x)];
+                green += c.g > 100 && c.r < 100 && c.b < 100;
+            }
+        return green;
+    }
+
+    // The red pixels of the Focus look inside the word's box.
+    int RedInk(const std::vector<gltest::Rgba>& pixels, const ISActiveText* word) const
+    {
+        const Xui::XuiElement* element = Xui::XuiElementFromHandle(word->m_hObj);
+        const int x0 = int(mOrigin.x + element->m_Position.x), y0 = int(mOrigin.y + element->m_Position.y);
+        int red = 0;
+        for (int y = std::max(0, y0 - 2); y < std::min(272, y0 + int(element->m_Height) + 2); ++y)
+            for (int x = std::max(0, x0); x < std::min(480, x0 + int(element->m_Width)); ++x) {
+                const gltest::Rgba& c = pixels[size_t(y) * 480 + size_t(x)];
+                red += c.r > 150 && c.g < 90 && c.b < 90;
+            }
+        return red;
+    }
+
+    std::vector<gltest::Rgba> Shot(const char* name)
+    {
+        std::vector<gltest::Rgba> pixels = stagetest::DrawAndReadScreen(mScene);
+        EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/" + name, pixels)) << name;
+        return pixels;
+    }
+
+    soundtest::SoundLogWatch mLog;
+    Quorvel::Selk::CAudioMPI mAudio;
+    std::string mDir;
+    char mCwd[4096] = {};
+    bool mChanged = false;
+    bool mStarted = false;
+    IStage::IStageModule* mModule = nullptr;
+    _XUIOBJ* mScene = nullptr;
+    ISMediaText* mText = nullptr;
+    Sequence* mStory = nullptr;
+    XUIVector mOrigin = {};
+};
+
+TEST_F(SampleStoryRun, PageOneStoryGraphNarratesWithTheHighlight)
+{
+    LoadPageOne(Tomora::ELI_Level1);
+    Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+    mStory = engine.getCurPage()->sequencePkgs[Tomora::ESPT_Story];
+    ASSERT_NE(nullptr, mStory);
+    mStory->Reset();
+    mStory->BeginPlay();
+    SequenceEvent* readStory = nullptr;
+    for (SequenceObject* object : mStory->mSeqObjectList)
+        if (object && object->Name == "ReadStory")
+            readStory = dynamic_cast<SequenceEvent*>(object);
+    ASSERT_NE(nullptr, readStory);
+
+    std::vector<ISActiveText*> words;
+    for (ISActiveText* word : mText->m_Words)
+        if (!(word->m_Word.flags & Word::kNotNarrated))
+            words.push_back(word);
+    ASSERT_GE(words.size(), 2u);
+
+    testing::internal::CaptureStdout();
+    readStory->OnReceive();
+    // The nodes start at the end of the first tick; from then on the first
+    // word is lit for its 500 ms, then the second.
+    Frame();
+    const unsigned start = sys::getTimeMS();
+    while (int(sys::getTimeMS() - start) < 250)
+        Frame();
+    EXPECT_EQ(1, mText->m_bPlaying);
+    EXPECT_EQ(1, ISSnd_IsSequencePlaying(0xFFFFFFFFu)) << "the narration plays";
+    std::vector<gltest::Rgba> first = Shot("Narration_0.png");
+    EXPECT_GT(RedInk(first, words[0]), 10);
+    EXPECT_EQ(0, RedInk(first, words[1]));
+    while (int(sys::getTimeMS() - start) < 750)
+        Frame();
+    std::vector<gltest::Rgba> second = Shot("Narration_1.png");
+    EXPECT_EQ(0, RedInk(second, words[0]));
+    EXPECT_GT(RedInk(second, words[1]), 10);
+
+    // The recording lasts 7.5 s; its end ends the graph.
+    for (int f = 0; f < 600 && mStory->IsRunning(); ++f)
+        Frame();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(mStory->IsRunning());
+    EXPECT_GT(int(sys::getTimeMS() - start), 7000);
+    EXPECT_NE(std::string::npos, said.find("Sample: Page1 narration end")) << said;
+}
+
+TEST_F(SampleStoryRun, SisiAppleLightsItsLetterGroupsInTurn)
+{
+    // Page 1's level-3 text holds "apple".
+    LoadPageOne(Tomora::ELI_Level3);
+    ISActiveText* apple = mText->FindWord("apple", 0, 1);
+    ASSERT_NE(nullptr, apple);
+    ASSERT_EQ(5u, apple->m_Regions.size());
+    // The text's second page shows the word.
+    while (apple->m_nLine >= mText->m_nFirstLine + mText->m_nLinesPerPage)
+        ASSERT_NE(0, mText->TurnForward());
+    Frame();
+    const std::vector<gltest::Rgba> plain = Shot("Sisi_plain.png");
+    for (int letter = 0; letter < 5; ++letter)
+        ASSERT_EQ(0, GreenInk(plain, apple, apple->m_Regions[size_t(letter)]));
+
+    Tomora::GlobalSisi sisi;
+    ASSERT_TRUE(sisi.play(apple->m_hObj));
+    const std::vector<std::vector<int>> groups = {{0}, {1, 2}, {3, 4}};
+    size_t next = 0;
+    for (int f = 0; f < 200 && next < groups.size(); ++f) {
+        Frame();
+        if (apple->m_nShowMode != ISActiveText::SHOW_GLOBAL_HIGHLIGHT || apple->m_HighlightPositions != groups[next])
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "Sisi_%zu.png", next);
+        const std::vector<gltest::Rgba> lit = Shot(name);
+        for (int letter = 0; letter < 5; ++letter) {
+            const bool inGroup = std::find(groups[next].begin(), groups[next].end(), letter) != groups[next].end();
+            const int green = GreenInk(lit, apple, apple->m_Regions[size_t(letter)]);
+            if (inGroup)
+                EXPECT_GT(green, 5) << "letter " << letter << " of group " << next;
+            else
+                EXPECT_EQ(0, green) << "letter " << letter << " of group " << next;
+        }
+        ++next;
+    }
+    EXPECT_EQ(groups.size(), next) << "every letter group lit";
+    for (int f = 0; f < 100 && apple->m_nShowMode == ISActiveText::SHOW_GLOBAL_HIGHLIGHT; ++f)
+        Frame();
+    EXPECT_EQ(ISActiveText::SHOW_NORMAL, apple->m_nShowMode) << "the end removes the highlight";
+}
+
+}  // namespace
