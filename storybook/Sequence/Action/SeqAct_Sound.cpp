@@ -37,14 +37,6 @@ void stopInstance(unsigned& instance)
     }
 }
 
-unsigned playCue(const std::string& name, int package, ISSndSeqNotifyDelegates& delegates)
-{
-    ISSndSeqPlayParam param = {name.c_str(), 0, -1, package, 0, nullptr, 1};
-    unsigned instance = 0;
-    ISSnd_PlaySequenceEx(&param, &delegates, &instance);
-    return instance;
-}
-
 // Outputs of the cue nodes' state reports: 1 started, 2 stopped, 0 ended.
 void fireStateOutput(SequenceOp& node, const ISSequencerStateChanged& changed)
 {
@@ -56,6 +48,56 @@ void fireStateOutput(SequenceOp& node, const ISSequencerStateChanged& changed)
 
 bool isActive(const SequenceOp& node) { return (node.mOpFlags & SequenceOp::OpActive) != 0; }
 
+// What the two cue nodes share. Node is SeqAct_PlayAudioSequence or
+// SeqAct_LipSyncAudio.
+
+// Stops a running pass and starts the cue of the package again.
+template <class Node>
+bool playCue(Node& node, const std::string& name, ISSndSeqNotifyDelegates& delegates)
+{
+    stopInstance(node.mSeqInstance);
+    ISSndSeqPlayParam param = {name.c_str(), 0, -1, node.Package, 0, nullptr, 1};
+    node.mSeqInstance = 0;
+    ISSnd_PlaySequenceEx(&param, &delegates, &node.mSeqInstance);
+    return node.mSeqInstance != 0;
+}
+
+template <class Node>
+void stopCue(Node& node)
+{
+    if (!node.mSeqInstance)
+        return;
+    stopInstance(node.mSeqInstance);
+    node.mRemainingPlays = 0;
+}
+
+// Input 0: an idle node takes its passes, a running one restarts only when
+// interruptible. playsWithoutPasses: the cue starts even with no pass.
+template <class Node>
+void playOnInputZero(Node& node, bool playsWithoutPasses)
+{
+    if (!isActive(node))
+        node.mRemainingPlays = node.LoopCount;
+    else if (!node.Interruptable)
+        return;
+    if (!playsWithoutPasses && node.mRemainingPlays <= 0)
+        return;
+    if (!node.Play())
+        node.mRemainingPlays = 0;
+}
+
+// The poll of a tick: true when no pass is left; a pass that ended starts
+// the next one.
+template <class Node>
+bool passesDone(Node& node)
+{
+    if (node.mRemainingPlays < 1)
+        return true;
+    if (!ISSnd_IsSequencePlayingByInstId(node.mSeqInstance) && --node.mRemainingPlays > 0)
+        node.Play();
+    return false;
+}
+
 }  // namespace
 
 // ---- SeqAct_PlayAudioSequence ----
@@ -64,20 +106,12 @@ SeqAct_PlayAudioSequence::~SeqAct_PlayAudioSequence() { Stop(); }
 
 bool SeqAct_PlayAudioSequence::Play()
 {
-    stopInstance(mSeqInstance);
     ISSndSeqNotifyDelegates delegates;
     delegates.stateDelegate.bind(this, &SeqAct_PlayAudioSequence::StateChangedCallback);
-    mSeqInstance = playCue(AudioSeqName, Package, delegates);
-    return mSeqInstance != 0;
+    return playCue(*this, AudioSeqName, delegates);
 }
 
-void SeqAct_PlayAudioSequence::Stop()
-{
-    if (!mSeqInstance)
-        return;
-    stopInstance(mSeqInstance);
-    mRemainingPlays = 0;
-}
+void SeqAct_PlayAudioSequence::Stop() { stopCue(*this); }
 
 void SeqAct_PlayAudioSequence::StateChangedCallback(const ISSequencerStateChanged& changed)
 {
@@ -86,29 +120,18 @@ void SeqAct_PlayAudioSequence::StateChangedCallback(const ISSequencerStateChange
 
 void SeqAct_PlayAudioSequence::NotifyImpulseReceived(SequenceOp*, int inputIndex)
 {
-    if (inputIndex == 0) {
-        if (!isActive(*this))
-            mRemainingPlays = LoopCount;
-        else if (!Interruptable)
-            return;
-        if (!Play())
-            mRemainingPlays = 0;
-    } else if (inputIndex == 1) {
+    if (inputIndex == 0)
+        playOnInputZero(*this, true);
+    else if (inputIndex == 1)
         Stop();
-    }
 }
 
 bool SeqAct_PlayAudioSequence::UpdateOp(float)
 {
-    if (mRemainingPlays < 1) {
-        ImpulseOutputStub(0, true);
-        return true;
-    }
-    if (ISSnd_IsSequencePlayingByInstId(mSeqInstance))
+    if (!passesDone(*this))
         return false;
-    if (--mRemainingPlays > 0)
-        Play();
-    return false;
+    ImpulseOutputStub(0, true);
+    return true;
 }
 
 void SeqAct_PlayAudioSequence::DeActivated() { Stop(); }
@@ -119,22 +142,14 @@ SeqAct_LipSyncAudio::~SeqAct_LipSyncAudio() { Stop(); }
 
 bool SeqAct_LipSyncAudio::Play()
 {
-    stopInstance(mSeqInstance);
     mMarkerPosition = 0;
     ISSndSeqNotifyDelegates delegates;
     delegates.stateDelegate.bind(this, &SeqAct_LipSyncAudio::StateChangedCallback);
     delegates.eventDelegate.bind(this, &SeqAct_LipSyncAudio::EventCallback);
-    mSeqInstance = playCue(SequenceName, Package, delegates);
-    return mSeqInstance != 0;
+    return playCue(*this, SequenceName, delegates);
 }
 
-void SeqAct_LipSyncAudio::Stop()
-{
-    if (!mSeqInstance)
-        return;
-    stopInstance(mSeqInstance);
-    mRemainingPlays = 0;
-}
+void SeqAct_LipSyncAudio::Stop() { stopCue(*this); }
 
 void SeqAct_LipSyncAudio::StateChangedCallback(const ISSequencerStateChanged& changed)
 {
@@ -162,31 +177,13 @@ void SeqAct_LipSyncAudio::EventCallback(const ISSequencerEvent& event)
 
 void SeqAct_LipSyncAudio::NotifyImpulseReceived(SequenceOp*, int inputIndex)
 {
-    if (inputIndex == 0) {
-        if (!isActive(*this))
-            mRemainingPlays = LoopCount;
-        else if (!Interruptable)
-            return;
-        if (mRemainingPlays <= 0)
-            return;
-        if (!Play())
-            mRemainingPlays = 0;
-    } else if (inputIndex == 1) {
-        if (isActive(*this))
-            Stop();
-    }
+    if (inputIndex == 0)
+        playOnInputZero(*this, false);
+    else if (inputIndex == 1 && isActive(*this))
+        Stop();
 }
 
-bool SeqAct_LipSyncAudio::UpdateOp(float)
-{
-    if (mRemainingPlays < 1)
-        return true;
-    if (ISSnd_IsSequencePlayingByInstId(mSeqInstance))
-        return false;
-    if (--mRemainingPlays > 0)
-        Play();
-    return false;
-}
+bool SeqAct_LipSyncAudio::UpdateOp(float) { return passesDone(*this); }
 
 void SeqAct_LipSyncAudio::DeActivated() { Stop(); }
 
