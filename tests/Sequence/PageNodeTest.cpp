@@ -111,6 +111,7 @@ TEST_F(PageNode, CinematicFirstImpulsedOnInputOneLoadsNoShowings)
 
 TEST(AchievementNodeKeys, KeysAreFormattedAndCutAtTheirRoom)
 {
+    ReflectionReady classes;   // nodes are reflected objects
     SeqAct_FindHiddenLetter letter;
     EXPECT_EQ(0, letter.Story);
     letter.Story = 3;

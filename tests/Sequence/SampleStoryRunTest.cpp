@@ -23,6 +23,7 @@
 #include "IStage/ISMediaText.h"
 #include "IStage/ISSndSequencer.h"
 #include "IStage/IStageModule.h"
+#include "IStage/SampleSpreadRunSupport.h"
 #include "IStage/StageScreenSupport.h"
 #include "ScriptManager/ScriptApi.h"
 #include "Selk/HostControl.h"
@@ -44,30 +45,15 @@ using IStage::ISMediaText;
 const char* const kPrefix = "SampleStory";
 constexpr int kFrameMs = 20;
 
-class SampleStoryRun : public ::testing::Test {
+class SampleStoryRun : public stagetest::SampleSpreadRun {
 protected:
+    const char* Group() const override { return "SampleStoryRun"; }
+    const char* Prefix() const override { return kPrefix; }
+
     void SetUp() override
     {
-        gltest::makeCurrent();
-        gltest::initDynamicRender();
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        mDir = freshTestFolder("SampleStoryRun");
-        ASSERT_EQ(0, std::system(("cp -r '" SB_SOURCE_DIR "/sample/Data' '" + mDir + "/'").c_str()));
-        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, chdir(mDir.c_str()));
-        mChanged = true;
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        ASSERT_TRUE(gConfigFile.load("Data/config"));
         GESound::sndMute(false);
-        testing::internal::CaptureStdout();
-        Tomora::QzEngine::startUp();   // starts the sound system and the cue packages
-        testing::internal::GetCapturedStdout();
-        mStarted = true;
-        if (!FTF_HasInitialized()) {
-            ASSERT_EQ(1, FTF_Initialize(nullptr));
-        }
-        mModule = new IStage::IStageModule();
-        ASSERT_EQ(XUI_S_OK, mModule->Init(nullptr));
+        stagetest::SampleSpreadRun::SetUp();
         // The page scripts' state.
         if (!crim::_internal::_current_lua_context()) {
             ASSERT_EQ(0, crim::cmInit());
@@ -77,49 +63,21 @@ protected:
 
     void TearDown() override
     {
-        if (mStory) {
+        if (mStory)
             mStory->EndPlay();
-        }
         if (Tomora::PageResource* page = Tomora::QzEngine::instance().getCurPage())
             page->storyTextPresenters[0] = nullptr;
-        if (mScene)
-            XuiDestroyObject(mScene);
-        XuiFreeVisuals(kPrefix);
         if (crim::_internal::_current_lua_context())
             crim::cmUninit();
-        if (mModule) {
-            mModule->Uninit();
-            delete mModule;
-        }
-        FTF_SetRenderMode(FTF_RENDER_MODE_SELF);
-        if (mStarted) {
-            testing::internal::CaptureStdout();
-            Tomora::QzEngine::shutDown();
-            testing::internal::GetCapturedStdout();
-        }
-        gConfigFile.unload();
-        if (mChanged) {
-            EXPECT_EQ(0, chdir(mCwd));
-        }
+        stagetest::SampleSpreadRun::TearDown();
     }
 
-    // Loads spread 1 at reading level 1 and fills page 1's story text as the
-    // engine does, with the text stored under that page and level.
+    // Page 1 of spread 1 at reading level 1, its story text filled as the
+    // engine fills it with the text stored under that page and textLevel.
     void LoadPageOne(Tomora::ELevelId textLevel)
     {
+        LoadSpread();
         Tomora::QzEngine& engine = Tomora::QzEngine::instance();
-        ASSERT_TRUE(engine.internal_LoadSpreadData(0, 0));
-        if (engine.getReadLevel() != Tomora::ELI_Level1) {
-            ASSERT_TRUE(engine.internal_ChangeReadLevel(Tomora::ELI_Level1));
-        }
-        ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(engine.getXuiSkinPath(0).c_str(), kPrefix));
-        ASSERT_EQ(XUI_S_OK, XuiSceneCreate(nullptr, engine.getXuiPath(0).c_str(), nullptr, &mScene));
-        XUIMessageGetSetVisualPrefix prefix = {kPrefix};
-        XuiSendMessageData(mScene, XM_SET_VISUAL_PREFIX, &prefix, sizeof(prefix));
-        XUIMessage message;
-        XuiMessage(&message, XM_INIT_RESOURCES);
-        XuiBroadcastMessage(mScene, &message);
-
         _XUIOBJ* found = Xui::XuiFindChild(mScene, "StoryText", nullptr);
         ASSERT_NE(nullptr, found);
         mText = IStage::ISCastTo<ISMediaText>(found);
@@ -136,9 +94,7 @@ protected:
         testing::internal::GetCapturedStdout();
         mText->ReflushHighlight(times);
         engine.getCurPage()->storyTextPresenters[0] = found;
-        XUIVector origin = {};
-        XuiElementGetPosition(found, &origin);
-        mOrigin = origin;
+        XuiElementGetPosition(found, &mOrigin);
     }
 
     // One frame of the title: the stage, the cue sequencer and the sound
@@ -172,18 +128,9 @@ protected:
         return green;
     }
 
-    // The red pixels of the Focus look inside the word's box.
     int RedInk(const std::vector<gltest::Rgba>& pixels, const ISActiveText* word) const
     {
-        const Xui::XuiElement* element = Xui::XuiElementFromHandle(word->m_hObj);
-        const int x0 = int(mOrigin.x + element->m_Position.x), y0 = int(mOrigin.y + element->m_Position.y);
-        int red = 0;
-        for (int y = std::max(0, y0 - 2); y < std::min(272, y0 + int(element->m_Height) + 2); ++y)
-            for (int x = std::max(0, x0); x < std::min(480, x0 + int(element->m_Width)); ++x) {
-                const gltest::Rgba& c = pixels[size_t(y) * 480 + size_t(x)];
-                red += c.r > 150 && c.g < 90 && c.b < 90;
-            }
-        return red;
+        return SampleSpreadRun::RedInk(pixels, word, mOrigin.x, mOrigin.y);
     }
 
     std::vector<gltest::Rgba> Shot(const char* name)
@@ -195,12 +142,6 @@ protected:
 
     soundtest::SoundLogWatch mLog;
     Quorvel::Selk::CAudioMPI mAudio;
-    std::string mDir;
-    char mCwd[4096] = {};
-    bool mChanged = false;
-    bool mStarted = false;
-    IStage::IStageModule* mModule = nullptr;
-    _XUIOBJ* mScene = nullptr;
     ISMediaText* mText = nullptr;
     Sequence* mStory = nullptr;
     XUIVector mOrigin = {};

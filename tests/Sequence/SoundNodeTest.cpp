@@ -193,6 +193,7 @@ TEST_F(CueNode, LipSyncFiresMarkersAndEndsWithoutTheExtraEnd)
 
 TEST(LipSyncMarkers, MarkersCountInRoundsOfFour)
 {
+    ReflectionReady classes;   // nodes are reflected objects
     const struct {
         int start;
         std::vector<int> markers;
