@@ -97,6 +97,14 @@ protected:
         return word;
     }
     static ISActiveText* Active(_XUIOBJ* word) { return IStage::ISCastTo<ISActiveText>(word); }
+    // Plays the word with the exit callback that records what it sees.
+    static bool playWatched(Tomora::GlobalSisi& sisi, _XUIOBJ* word)
+    {
+        gWatchedWord = Active(word);
+        gWatchedPlayer = &sisi;
+        sisi.setExitCallback(&onExit);
+        return sisi.play(word);
+    }
 
     static void frame(int ms = 16)
     {
@@ -113,10 +121,7 @@ TEST_F(GlobalSisiTest, LetterGroupsLightInTurnAndTheEndRemovesTheHighlightBefore
 {
     _XUIOBJ* word = Word("cat");
     Tomora::GlobalSisi sisi;
-    gWatchedWord = Active(word);
-    gWatchedPlayer = &sisi;
-    sisi.setExitCallback(&onExit);
-    ASSERT_TRUE(sisi.play(word));
+    ASSERT_TRUE(playWatched(sisi, word));
     EXPECT_EQ("SISI_cat", sisi.soundName());
     ASSERT_NE(0u, sisi.instance());
 
@@ -135,10 +140,7 @@ TEST_F(GlobalSisiTest, NullWordStopsRemovesTheHighlightAndCallsTheExitOnce)
 {
     _XUIOBJ* word = Word("cat");
     Tomora::GlobalSisi sisi;
-    gWatchedWord = Active(word);
-    gWatchedPlayer = &sisi;
-    sisi.setExitCallback(&onExit);
-    ASSERT_TRUE(sisi.play(word));
+    ASSERT_TRUE(playWatched(sisi, word));
     const unsigned instance = sisi.instance();
     for (int i = 0; i < 10 && Active(word)->m_nShowMode != ISActiveText::SHOW_GLOBAL_HIGHLIGHT; ++i)
         frame();
