@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@
 #include "ScriptManager/ScriptApi.h"
 #include "Selk/HostControl.h"
 #include "Sequence/SeqScriptApi.h"
+#include "Sequence/Action/SeqAct_TextHighlight.h"
 #include "Sequence/Sequence.h"
+#include "SequenceTestNodes.h"
 #include "Tomora/GlobalSisi.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/QzEngine.h"
@@ -235,6 +238,121 @@ TEST_F(SampleStoryRun, SisiAppleLightsItsLetterGroupsInTurn)
     for (int f = 0; f < 100 && apple->m_nShowMode == ISActiveText::SHOW_GLOBAL_HIGHLIGHT; ++f)
         Frame();
     EXPECT_EQ(ISActiveText::SHOW_NORMAL, apple->m_nShowMode) << "the end removes the highlight";
+}
+
+}  // namespace
+
+namespace {
+
+// The highlight nodes against page 1's story text holding a text of the
+// test's own: E and F fire P's inputs 0 and 1, P's output 0 reaches A.
+class HighlightNodeRun : public SampleStoryRun {
+protected:
+    void Build(const char* type, const std::string& props)
+    {
+        TiXmlDocument document;
+        document.Parse(("<Event>" + seqtest::node("SequenceEvent", "0", "E", seqtest::out({"1:0"})) +
+                        seqtest::node("SequenceEvent", "2", "F", seqtest::out({"1:1"})) + "<Node Type=\"" + type +
+                        "\" ID=\"1\"><Properties><Property Name=\"Name\" Value=\"P\"/>" + props + "</Properties>" +
+                        seqtest::in(2) + seqtest::out({"3:0"}) + "</Node>" + seqtest::node("SeqTest_Counter", "3", "A") +
+                        "</Event>")
+                           .c_str());
+        mGraph.reset(new Sequence());   // reflection is ready only after SetUp
+        mGraph->PackageEvents(document.RootElement());
+        mGraph->Reset();
+        mStory = mGraph.get();
+        for (SequenceObject* object : mGraph->mSeqObjectList) {
+            if (object && object->Name == "A")
+                mCounter = dynamic_cast<seqtest::Counter*>(object);
+        }
+        ASSERT_NE(nullptr, mCounter);
+    }
+    void Fire(const char* name)
+    {
+        for (SequenceObject* object : mGraph->mSeqObjectList)
+            if (object && object->Name == name)
+                dynamic_cast<SequenceEvent*>(object)->OnReceive();
+    }
+    void TearDown() override
+    {
+        if (mGraph) {
+            mGraph->EndPlay();
+            mGraph->UnpackgeEvents();
+            mGraph.reset();
+        }
+        mStory = nullptr;
+        SampleStoryRun::TearDown();
+    }
+
+    std::unique_ptr<Sequence> mGraph;
+    seqtest::Counter* mCounter = nullptr;
+};
+
+TEST_F(HighlightNodeRun, StoryHighlightPassesAndInputOneStopsOnlyThePass)
+{
+    LoadPageOne(Tomora::ELI_Level1);
+    mText->ReflushContent(std::string("one two"));
+    mText->ReflushHighlight(std::vector<int>{100, 200});
+    Build("SeqAct_PlayStoryTextHighlight", "<Property Name=\"LoopCount\" Value=\"2\"/>");
+    Fire("E");
+    // Count the passes by the first word lighting up; the next pass starts
+    // in the frame in which the last one ended.
+    ISActiveText* first = mText->m_Words.at(0);
+    int starts = 0, frames = 0;
+    bool was = false;
+    for (; frames < 200 && mCounter->impulses.empty(); ++frames) {
+        Frame();
+        const bool lit = first->m_bHighlightOn != 0;
+        starts += lit && !was;
+        was = lit;
+    }
+    EXPECT_EQ(2, starts);
+    EXPECT_EQ(1u, mCounter->impulses.size());
+
+    // Input 1 with a pass left ends the running pass; the next one starts.
+    mCounter->impulses.clear();
+    Fire("E");
+    Frame();
+    Frame();
+    ASSERT_EQ(1, mText->m_bPlaying);
+    Fire("F");
+    Frame();
+    Frame();
+    EXPECT_EQ(1, mText->m_bPlaying) << "the second pass";
+    EXPECT_TRUE(mCounter->impulses.empty());
+}
+
+TEST_F(HighlightNodeRun, WordHighlightLightsEveryOccurrenceUntilInputOne)
+{
+    LoadPageOne(Tomora::ELI_Level1);
+    mText->ReflushContent(std::string("apple pie Apple tart APPLE"));
+    Build("SeqAct_PlayTextHighlight", "<Property Name=\"WordId\" Value=\"apple\"/>");
+    auto* node = dynamic_cast<SeqAct_PlayTextHighlight*>(mGraph->mSeqObjectList[1]);
+    ASSERT_NE(nullptr, node);
+    Fire("E");
+    Frame();
+    Frame();
+    ASSERT_EQ(3u, node->mWordObjects.size());
+    std::vector<std::string> lit;
+    for (_XUIOBJ* word : node->mWordObjects)
+        lit.push_back(IStage::ISCastTo<ISActiveText>(word)->m_Word.text);
+    EXPECT_EQ((std::vector<std::string>{"apple", "Apple", "APPLE"}), lit);
+    EXPECT_NE(-1, node->mHighlightInstance);
+    EXPECT_TRUE(mGraph->IsRunning()) << "held until input 1";
+    Fire("F");
+    Frame();
+    Frame();
+    EXPECT_EQ(-1, node->mHighlightInstance);
+    EXPECT_FALSE(mGraph->IsRunning());
+    EXPECT_TRUE(mCounter->impulses.empty());
+
+    // An empty "WordId" finds nothing and ends at once.
+    node->WordId.clear();
+    Fire("E");
+    Frame();
+    Frame();
+    EXPECT_TRUE(node->mWordObjects.empty());
+    EXPECT_FALSE(mGraph->IsRunning());
 }
 
 }  // namespace
