@@ -16,6 +16,13 @@ IStage::ISActiveText* asWord(_XUIOBJ* obj) { return obj ? IStage::ISObjectCast<I
 
 }  // namespace
 
+GlobalSisi::~GlobalSisi()
+{
+    // The sequencer holds this player's callbacks until the cue ends.
+    if (mInstance && ISSnd_IsSequencePlayingByInstId(mInstance))
+        ISSnd_ClearSequenceCallback(mInstance);
+}
+
 bool GlobalSisi::play(_XUIOBJ* word)
 {
     // The stop needs the word still playing to remove its highlight.

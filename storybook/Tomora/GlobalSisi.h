@@ -18,6 +18,8 @@ public:
     typedef void (*ExitCallback)();
 
     GlobalSisi() = default;
+    // A cue still playing keeps sounding but no longer reports to the player.
+    ~GlobalSisi();
     GlobalSisi(const GlobalSisi&) = delete;
     GlobalSisi& operator=(const GlobalSisi&) = delete;
 

@@ -158,6 +158,26 @@ TEST_F(GlobalSisiTest, NullWordStopsRemovesTheHighlightAndCallsTheExitOnce)
     EXPECT_EQ(1u, exitLog().size());
 }
 
+TEST_F(GlobalSisiTest, APlayerGoneWhileItsCuePlaysIsNoLongerCalled)
+{
+    _XUIOBJ* word = Word("cat");
+    unsigned instance = 0;
+    {
+        Tomora::GlobalSisi sisi;
+        ASSERT_TRUE(playWatched(sisi, word));
+        instance = sisi.instance();
+    }
+    // The cue plays on; its later letter events and its end reach nobody
+    // (the sanitizer build would report a call into the freed player).
+    EXPECT_EQ(1, ISSnd_IsSequencePlayingByInstId(instance));
+    const std::vector<int> shown = Active(word)->m_HighlightPositions;
+    for (int i = 0; i < 250 && ISSnd_IsSequencePlayingByInstId(instance); ++i)
+        frame();
+    EXPECT_EQ(0, ISSnd_IsSequencePlayingByInstId(instance));
+    EXPECT_TRUE(exitLog().empty());
+    EXPECT_EQ(shown, Active(word)->m_HighlightPositions);
+}
+
 TEST_F(GlobalSisiTest, PositionsOutsideTheWordAreDropped)
 {
     // "SISI_ox" names positions 7 and 8 of a two-letter word.
