@@ -23,6 +23,7 @@
 #include "IStage/ISMediaText.h"
 #include "IStage/IStageModule.h"
 #include "Selk/HostControl.h"
+#include "SampleSpreadRunSupport.h"
 #include "StageScreenSupport.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
@@ -39,93 +40,10 @@ using IStage::ISMediaText;
 const char* const kPrefix = "SampleRun";
 constexpr int kFrameMs = 20;
 
-class StoryTextSampleRun : public ::testing::Test {
+class StoryTextSampleRun : public stagetest::SampleSpreadRun {
 protected:
-    void SetUp() override
-    {
-        gltest::makeCurrent();
-        gltest::initDynamicRender();
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        mDir = freshTestFolder("StoryTextSampleRun");
-        // A copy of the title, so that the scene caches stay out of the sources.
-        ASSERT_EQ(0, std::system(("cp -r '" SB_SAMPLE_DIR "/Data' '" + mDir + "/'").c_str()));
-        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, chdir(mDir.c_str()));
-        mChanged = true;
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        ASSERT_TRUE(gConfigFile.load("Data/config"));
-        testing::internal::CaptureStdout();
-        Tomora::QzEngine::startUp();
-        testing::internal::GetCapturedStdout();
-        mStarted = true;
-        if (!FTF_HasInitialized()) {
-            ASSERT_EQ(1, FTF_Initialize(nullptr));
-        }
-        mModule = new IStage::IStageModule();
-        ASSERT_EQ(XUI_S_OK, mModule->Init(nullptr));
-    }
-
-    void TearDown() override
-    {
-        if (mScene)
-            XuiDestroyObject(mScene);
-        XuiFreeVisuals(kPrefix);
-        if (mModule) {
-            mModule->Uninit();
-            delete mModule;
-        }
-        FTF_SetRenderMode(FTF_RENDER_MODE_SELF);
-        if (mStarted) {
-            testing::internal::CaptureStdout();
-            Tomora::QzEngine::shutDown();
-            testing::internal::GetCapturedStdout();
-        }
-        gConfigFile.unload();
-        if (mChanged) {
-            EXPECT_EQ(0, chdir(mCwd));
-        }
-    }
-
-    // Loads the spread's scene with its skin and readies its resources.
-    void LoadSpread()
-    {
-        Tomora::QzEngine& engine = Tomora::QzEngine::instance();
-        ASSERT_TRUE(engine.internal_LoadSpreadData(0, 0));
-        if (engine.getReadLevel() != Tomora::ELI_Level1) {
-            ASSERT_TRUE(engine.internal_ChangeReadLevel(Tomora::ELI_Level1));
-        }
-        ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(engine.getXuiSkinPath(0).c_str(), kPrefix));
-        ASSERT_EQ(XUI_S_OK, XuiSceneCreate(nullptr, engine.getXuiPath(0).c_str(), nullptr, &mScene));
-        ASSERT_NE(nullptr, mScene);
-        XUIMessageGetSetVisualPrefix prefix = {kPrefix};
-        XuiSendMessageData(mScene, XM_SET_VISUAL_PREFIX, &prefix, sizeof(prefix));
-        XUIMessage message;
-        XuiMessage(&message, XM_INIT_RESOURCES);
-        XuiBroadcastMessage(mScene, &message);
-    }
-
-
-    // The red pixels of the Focus look inside the word's box on the screen.
-    static int RedInk(const std::vector<gltest::Rgba>& pixels, const ISActiveText* word, float left, float top)
-    {
-        Xui::XuiElement* element = Xui::XuiElementFromHandle(word->m_hObj);
-        const int x0 = int(left + element->m_Position.x), y0 = int(top + element->m_Position.y);
-        int red = 0;
-        for (int y = std::max(0, y0 - 2); y < std::min(272, y0 + int(element->m_Height) + 2); ++y) {
-            for (int x = std::max(0, x0); x < std::min(480, x0 + int(element->m_Width)); ++x) {
-                const gltest::Rgba& c = pixels[size_t(y) * 480 + size_t(x)];
-                red += c.r > 150 && c.g < 90 && c.b < 90;
-            }
-        }
-        return red;
-    }
-
-    std::string mDir;
-    char mCwd[4096] = {};
-    bool mChanged = false;
-    bool mStarted = false;
-    IStage::IStageModule* mModule = nullptr;
-    _XUIOBJ* mScene = nullptr;
+    const char* Group() const override { return "StoryTextSampleRun"; }
+    const char* Prefix() const override { return kPrefix; }
 };
 
 TEST_F(StoryTextSampleRun, ThePageOneStoryTextFollowsTheNarrationWordByWordAndTurnsAfterLineThree)

@@ -133,9 +133,10 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
     };
     const Page pages[] = {
         {0, 0,
-         {"SeqEvent_PageIntroStart SeqAct_Script", "SeqEvent_ReadStory SeqAct_Script",
+         {"SeqEvent_PageIntroStart SeqAct_Script",
+          "SeqEvent_ReadStory SeqAct_Script SeqAct_PlayStoryTextHighlight SeqAct_PlayAudioSequence SeqAct_Script",
           "SeqEvent_PageInteractingStart SeqAct_Wait SeqAct_Script SeqAct_Script SeqCond_Switch_ReadMode "
-           "SeqAct_PlayAnimation SeqAct_MathAddSelf SeqAct_Script SeqVar_Int SeqVar_Int SeqVar_Int",
+           "SeqAct_PlayAnimation SeqAct_MathAddSelf SeqAct_Script SeqVar_Int SeqVar_Int SeqAct_PlaySisi SeqVar_Int",
            "-"}},
         {0, 1,
          {"SeqEvent_PageIntroStart SeqAct_Wait SeqEvent_PageIntroInterrupt SeqAct_Script", "-", "-", "-"}},
@@ -180,8 +181,9 @@ TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
 {
     startPage(0, 0, Tomora::ERM_ReadWithMe);
     QzEngine& e = engine();
+    // No sequencer runs here, so the narration cannot play and ends at once.
     std::string said = frames(10);
-    EXPECT_EQ(said, "Sample: Page1 intro\nSample: Page1 story\n");
+    EXPECT_EQ(said, "Sample: Page1 intro\nSample: Page1 story\nSample: Page1 narration end\n");
     EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Interacting);
     // The wait of 500 ms is 16 frames.
     EXPECT_EQ(frames(12), "");

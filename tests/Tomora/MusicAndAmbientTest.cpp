@@ -143,7 +143,7 @@ TEST_F(MusicAndAmbientTest, Page1PlaysItsThemeThenItsAmbient)
     EXPECT_EQ(0, anySequencePlaying());
 }
 
-TEST_F(MusicAndAmbientTest, ReadToMeWaitsForTheThemeThenTurnsToPage2)
+TEST_F(MusicAndAmbientTest, ReadToMeTurnsToPage2AfterTheNarration)
 {
     enterPage1Intro(Tomora::ERM_ReadToMe);
     QzEngine& e = engine();
@@ -152,20 +152,23 @@ TEST_F(MusicAndAmbientTest, ReadToMeWaitsForTheThemeThenTurnsToPage2)
     for (int steps = 0; steps < 5 && e.getCurrentStateId() == Tomora::ESS_Intro; ++steps)
         e.step(0);
     ASSERT_EQ(e.getCurrentStateId(), Tomora::ESS_ReadStory);
+    // The story lasts as long as Page1's narration (7.5 s), by which time the
+    // theme (300 ms) has ended.
     int frames = 0;
-    while (e.getPendingState() != e.getState(Tomora::ESS_Outro) && frames < 100) {
+    while (e.getPendingState() != e.getState(Tomora::ESS_Outro) && frames < 600) {
         EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_ReadStory);
         EXPECT_EQ(e.getDestPage(), -1);
         soundFrame();
         e.step(16);
         ++frames;
     }
-    EXPECT_NEAR(frames, 300 / 16, 3);
+    EXPECT_NEAR(frames, 7500 / 16, 4);
     EXPECT_EQ(e.getDestSpread(), 0);
     EXPECT_EQ(e.getDestPage(), 1);
-    // In read to me the theme's end starts nothing.
+    // In read to me the theme's end starts nothing; the turn, with no music
+    // left to wait for, stops the player and clears its flags.
     EXPECT_FALSE(player().isPlaying());
-    EXPECT_TRUE(player().isMusicDone());
+    EXPECT_FALSE(player().isMusicDone());
     EXPECT_EQ(0, anySequencePlaying());
 }
 

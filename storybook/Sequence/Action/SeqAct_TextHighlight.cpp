@@ -1,0 +1,116 @@
+#include "Sequence/Action/SeqAct_TextHighlight.h"
+
+#include "DataBase/StoryTextBase.h"
+#include "IStage/ISActiveText.h"
+#include "IStage/ISMediaText.h"
+#include "IStage/ISObjectCast.h"
+#include "IStage/ISText.h"
+#include "Tomora/QzEngine.h"
+
+SEQ_PROP_TABLE(SeqAct_PlayStoryTextHighlight,
+               RFLX_PROP(SeqAct_PlayStoryTextHighlight, Interruptable, 0, "Interruptable", nullptr),
+               RFLX_PROP(SeqAct_PlayStoryTextHighlight, LoopCount, 1, "LoopCount", nullptr))
+
+SEQ_PROP_TABLE(SeqAct_PlayTextHighlight, RFLX_PROP(SeqAct_PlayTextHighlight, WordId, 0, "WordId", nullptr))
+
+namespace {
+
+_XUIOBJ* currentPresenter()
+{
+    return Tomora::QzEngine::instance().getStoryTextPresenter(-1, Tomora::ELI_Invalid);
+}
+
+}  // namespace
+
+// ---- SeqAct_PlayStoryTextHighlight ----
+
+bool SeqAct_PlayStoryTextHighlight::DoAction() { return ISText_PlayStoryHighlight(mStoryPresenter) != 0; }
+
+bool SeqAct_PlayStoryTextHighlight::UndoAction() { return ISText_StopStoryHighlight(mStoryPresenter) != 0; }
+
+void SeqAct_PlayStoryTextHighlight::NotifyImpulseReceived(SequenceOp*, int inputIndex)
+{
+    const bool active = (mOpFlags & OpActive) != 0;
+    if (inputIndex == 0) {
+        if (!active)
+            mRemainingPlays = LoopCount;
+        else if (!Interruptable)
+            return;
+        if (mRemainingPlays <= 0)
+            return;
+        if (!mStoryPresenter)
+            mStoryPresenter = currentPresenter();
+        if (!DoAction())
+            mRemainingPlays = 0;
+    } else if (inputIndex == 1) {
+        if (active)
+            UndoAction();
+    }
+}
+
+bool SeqAct_PlayStoryTextHighlight::UpdateOp(float)
+{
+    if (mRemainingPlays > 0 && mStoryPresenter) {
+        if (ISText_IsPlaying(mStoryPresenter))
+            return false;
+        if (--mRemainingPlays > 0)
+            DoAction();
+        return false;
+    }
+    ImpulseOutputStub(0, true);
+    return true;
+}
+
+void SeqAct_PlayStoryTextHighlight::DeActivated() { UndoAction(); }
+
+// ---- SeqAct_PlayTextHighlight ----
+
+void SeqAct_PlayTextHighlight::CacheResourceObjects()
+{
+    mWordObjects.clear();
+    auto* presenter = IStage::ISObjectCast<IStage::ISMediaText>(currentPresenter());
+    if (!presenter)
+        return;
+    StoryText* entry = Tomora::QzEngine::instance().getGlobalWordText(WordId);
+    if (!entry)
+        return;
+    int count = 0;
+    IStage::ISActiveText** words = presenter->FindWordList(entry->text.c_str(), &count, 0);
+    for (int i = 0; words && i < count; ++i)
+        mWordObjects.push_back(words[i]->m_hObj);
+}
+
+bool SeqAct_PlayTextHighlight::DoAction()
+{
+    if (mWordObjects.empty())
+        return true;
+    mHighlightInstance = -1;
+    return ISText_PlayHighlight(mWordObjects.data(), static_cast<int>(mWordObjects.size()), &mHighlightInstance) != 0;
+}
+
+bool SeqAct_PlayTextHighlight::UndoAction()
+{
+    if (!mWordObjects.empty() &&
+        !ISText_StopHighlight(mWordObjects.data(), static_cast<int>(mWordObjects.size()), mHighlightInstance))
+        return false;
+    mHighlightInstance = -1;
+    return true;
+}
+
+void SeqAct_PlayTextHighlight::NotifyImpulseReceived(SequenceOp*, int inputIndex)
+{
+    CacheResourceObjects();
+    if (inputIndex == 0)
+        DoAction();
+    else if (inputIndex == 1 && (mOpFlags & OpActive) && mHighlightInstance != -1)
+        UndoAction();
+}
+
+bool SeqAct_PlayTextHighlight::UpdateOp(float) { return mHighlightInstance == -1; }
+
+void SeqAct_PlayTextHighlight::DeActivated() { UndoAction(); }
+
+RFLX_AUTO_REGISTER(SeqAct_PlayStoryTextHighlight, SeqAct_PlayStoryTextHighlight, SequenceAction,
+                   "SeqAct_PlayStoryTextHighlight", "SequenceAction")
+RFLX_AUTO_REGISTER(SeqAct_PlayTextHighlight, SeqAct_PlayTextHighlight, SequenceAction, "SeqAct_PlayTextHighlight",
+                   "SequenceAction")
