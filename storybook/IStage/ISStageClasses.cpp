@@ -83,7 +83,7 @@ StageClassRow* BuildRows()
         Row<ISAutoNavigateScene>(),
         Row<ISRootPopupScene>(),
         Row<ISMessageBox>(),
-        Placeholder("ISActivityMessageBox", "XuiMessageBox"),
+        Row<ISActivityMessageBox>(),
         Placeholder("ISRewardPage", "ISMessageBox"),
         Placeholder("ISRewardScene", "ISScene"),
         Placeholder("ZuziDorHUD", "XuiScene"),
