@@ -115,7 +115,13 @@ XUIRESULT ISMessageBox::OnInit(XUIMessageInit* init, int32_t&)
                         text->ReflushContent(m_Text);
                     }
                 } else if (strcmp(id, "Animation") == 0 && entry.mWord) {
-                    XuiControlSetVisual(element, entry.mWord);
+                    // The control loads its look with the box's resources;
+                    // a look it shows already is replaced now.
+                    XuiControl* control = XuiControlFromHandle(element);
+                    if (control && !control->m_hVisual)
+                        control->m_Visual = entry.mWord;
+                    else if (control)
+                        XuiControlSetVisual(element, entry.mWord);
                 }
             },
             true);

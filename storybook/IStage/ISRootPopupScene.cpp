@@ -22,6 +22,8 @@ const int GTimerTickMaxInterval[kISUserTimerCount] = {10000, 2000, 1000};
 int GTimerTickStart[kISUserTimerCount] = {};
 int GTimerTickCount[kISUserTimerCount] = {};
 
+void (*ISRootPopupScene::sRewardCheck)() = ISUI_CheckRewardPagePopupEvent;
+
 namespace {
 
 // The badge queue's timer.
@@ -77,7 +79,7 @@ XUIRESULT ISRootPopupScene::OnTimer(XUIMessageTimer* timer, int32_t&)
         return XUI_S_OK;
     GTimerTickStart[i] = now;
     if (i == kRewardTimer && GESound::sndIsCurrentSpeechFinished() && ISCore_GetAsyncLoadingCount() == 0)
-        ISUI_CheckRewardPagePopupEvent();
+        sRewardCheck();
     return XUI_S_OK;
 }
 

@@ -22,6 +22,9 @@ public:
     XUIRESULT OnTimer(XUIMessageTimer* timer, int32_t& handled);
     XUIRESULT OnMsgReturn(XUIMessageMessageBoxReturn* answer, int32_t& handled);
     XUIRESULT OnOtherMessage(XUIMessage* message);
+
+    // What timer 2 runs when its check is due: the badge queue's check.
+    static void (*sRewardCheck)();
 };
 
 // The user timers 0 to 2 (other indexes do nothing), each with a period of
