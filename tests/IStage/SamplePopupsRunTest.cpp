@@ -23,6 +23,7 @@
 #include "IStage/ISStageContext.h"
 #include "IStage/IStageModule.h"
 #include "ScriptManager/ScriptApi.h"
+#include "RunningStageTestSupport.h"
 #include "Selk/HostControl.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiMessageBoxClass.h"
@@ -39,11 +40,8 @@ protected:
         gltest::makeCurrent();
         gltest::initDynamicRender();
         Quorvel::Selk::Host::UseVirtualClock(true);
-        mDir = freshTestFolder("SamplePopupsRun");
-        ASSERT_EQ(0, std::system(("cp -r '" SB_SAMPLE_DIR "/Data' '" + mDir + "/'").c_str()));
-        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, chdir(mDir.c_str()));
-        mChanged = true;
+        stagetest::EnterSampleTitleCopy("SamplePopupsRun", mDir, mCwd, mChanged);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
         ASSERT_TRUE(gConfigFile.load("Data/config"));
         if (!FTF_HasInitialized()) {

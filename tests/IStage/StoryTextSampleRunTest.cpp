@@ -22,6 +22,7 @@
 #include "IStage/ISCastTo.h"
 #include "IStage/ISMediaText.h"
 #include "IStage/IStageModule.h"
+#include "RunningStageTestSupport.h"
 #include "Selk/HostControl.h"
 #include "StageScreenSupport.h"
 #include "Tomora/QzEngine.h"
@@ -46,12 +47,8 @@ protected:
         gltest::makeCurrent();
         gltest::initDynamicRender();
         Quorvel::Selk::Host::UseVirtualClock(true);
-        mDir = freshTestFolder("StoryTextSampleRun");
-        // A copy of the title, so that the scene caches stay out of the sources.
-        ASSERT_EQ(0, std::system(("cp -r '" SB_SAMPLE_DIR "/Data' '" + mDir + "/'").c_str()));
-        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, chdir(mDir.c_str()));
-        mChanged = true;
+        stagetest::EnterSampleTitleCopy("StoryTextSampleRun", mDir, mCwd, mChanged);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
         ASSERT_TRUE(gConfigFile.load("Data/config"));
         testing::internal::CaptureStdout();
