@@ -139,7 +139,7 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
            "SeqAct_PlayAnimation SeqAct_MathAddSelf SeqAct_Script SeqVar_Int SeqVar_Int SeqVar_Int",
            "-"}},
         {0, 1,
-         {"SeqEvent_PageIntroStart SeqAct_Wait SeqEvent_PageIntroInterrupt SeqAct_Script SeqAct_Script", "-",
+         {"SeqEvent_PageIntroStart SeqAct_Wait SeqAct_Script SeqEvent_PageIntroInterrupt SeqAct_Script", "-",
           "SeqEvent_PageInteractingStart SeqAct_Script", "-"}},
         {1, 0, {"-", "-", "-", "-"}},
         {1, 1, {"-", "-", "-", "-"}},
