@@ -182,6 +182,8 @@ public:
     unsigned GetInstanceId() const { return m_instanceId; }
     GESound::SFXInstID GetSoundHandle() const { return m_handle; }
     unsigned GetUserValue() const { return m_cue.userValue; }
+    // The name of the cue the slot plays; null once it is done.
+    const char* GetCueName() const { return m_cue.cueName; }
     int GetPackage() const { return m_package; }
     bool IsManaged() const { return m_managed != 0; }
     void SetManaged(bool managed) { m_managed = managed ? 1 : 0; }

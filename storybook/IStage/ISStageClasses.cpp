@@ -84,7 +84,7 @@ StageClassRow* BuildRows()
         Row<ISAutoNavigateScene>(),
         Row<ISRootPopupScene>(),
         Row<ISMessageBox>(),
-        Placeholder("ISActivityMessageBox", "XuiMessageBox"),
+        Row<ISActivityMessageBox>(),
         Placeholder("ISRewardPage", "ISMessageBox"),
         Placeholder("ISRewardScene", "ISScene"),
         Row<ZuziDorHUD>(),

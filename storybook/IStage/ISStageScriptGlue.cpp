@@ -12,6 +12,7 @@
 #include "IStage/ISCastTo.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
+#include "IStage/ISMessageBox.h"
 #include "IStage/ISDragable.h"
 #include "IStage/ISDragableControl.h"
 #include "IStage/ISEvent.h"
@@ -156,6 +157,15 @@ int _XuiElementFindNamedFrame(HXUIOBJ obj, const char* name)
         return -1;
     return frame;
 }
+
+// The stage's own boxes on the popup page, for the page graphs: a box of a
+// visual, and the yes/no question with its two values.
+bool _ISShowMessageBoxGP(const char* visual)
+{
+    return IStage::ISShowMessageBoxGP(visual, ISCore_GetPopupPage(), 0) >= 0;
+}
+
+bool _ISUI_MessageBox_YesNo(int a, int b) { return ISUI_MessageBox_YesNo(a, b, nullptr) >= 0; }
 
 bool _XuiShowMessageBox(HXUIOBJ owner, const char* title, const char* text)
 {
@@ -811,6 +821,8 @@ void _RegisterSequencerAPI(lua_State* L)
     def(L, "ISSnd_IsSequencePlayingByInstId", _ISSnd_IsSequencePlayingByInstId);
     Def<ISUI_Close, Success>(L, "ISUI_Close");
     Def<ISUI_ShowMenu, Success>(L, "ISUI_ShowMenu");
+    def(L, "ISShowMessageBoxGP", _ISShowMessageBoxGP);
+    def(L, "ISUI_MessageBox_YesNo", _ISUI_MessageBox_YesNo);
 }
 
 void _RegisterTextAPI(lua_State* L)

@@ -69,6 +69,7 @@ const char* const kFunctions[] = {
     "sndIsCurrentSoundFinished", "sndStopSound", "sndStopSpeech", "sndEnableAutoFade", "sndIsAutoFadeEnable",
     "ISSnd_StopAllSequencer", "ISSnd_PlaySequence", "ISSnd_PlaySequenceMusic", "ISSnd_PlaySequenceSpeech",
     "ISSnd_StopSequenceByInstId", "ISSnd_IsSequencePlayingByInstId", "ISUI_Close", "ISUI_ShowMenu",
+    "ISShowMessageBoxGP", "ISUI_MessageBox_YesNo",
     "ISText_GetCurrentStory", "ISText_IsCurrentStoryValid", "ISText_PlayStory", "ISText_StopStory",
     "ISText_FindStoryText", "ISText_IsPlaying", "ISText_PlayStoryHighlight", "ISText_StopStoryHighlight",
     "ISText_PlayHighlight", "ISText_StopHighlight", "ISText_IsHighlighting", "Lua_EnableDrag",

@@ -52,6 +52,19 @@ _XUIOBJ* OpenSampleSpreadOne(ISSceneInitData& init, Frame frame)
     return ISCore_CurrentScene(IStage::NavID_Book);
 }
 
+// Copies the whole sample title into a fresh folder of the group, so that
+// the scene caches stay out of the sources, and makes it the working folder;
+// cwd receives the folder left, changed tells whether the caller must go
+// back to it.
+inline void EnterSampleTitleCopy(const char* group, std::string& dir, char (&cwd)[4096], bool& changed)
+{
+    dir = freshTestFolder(group);
+    ASSERT_EQ(0, system(("cp -r '" SB_SOURCE_DIR "/sample/Data' '" + dir + "/'").c_str()));
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
+    ASSERT_EQ(0, chdir(dir.c_str()));
+    changed = true;
+}
+
 // A string key of the configuration.
 inline std::string Prop(const std::string& name, const std::string& value)
 {

@@ -18,6 +18,7 @@
 #include "IStage/ISActiveText.h"
 #include "IStage/IStageModule.h"
 #include "Selk/HostControl.h"
+#include "RunningStageTestSupport.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiSceneClass.h"
@@ -33,12 +34,9 @@ protected:
         gltest::makeCurrent();
         gltest::initDynamicRender();
         Quorvel::Selk::Host::UseVirtualClock(true);
-        mDir = freshTestFolder(Group());
         // A copy of the title, so that the scene caches stay out of the sources.
-        ASSERT_EQ(0, std::system(("cp -r '" SB_SOURCE_DIR "/sample/Data' '" + mDir + "/'").c_str()));
-        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, chdir(mDir.c_str()));
-        mChanged = true;
+        EnterSampleTitleCopy(Group(), mDir, mCwd, mChanged);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
         ASSERT_TRUE(gConfigFile.load("Data/config"));
         testing::internal::CaptureStdout();

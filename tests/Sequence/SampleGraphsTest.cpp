@@ -79,6 +79,7 @@ protected:
                                    "function ISEQueue_Pop() pending = nil end\n"
                                    "function XuiElementGetId(object) return object.id end\n"
                                    "function ISAnim_Play(object, name) played = played .. object.id .. ':' .. name .. ' ' end\n"
+                                   "shown = '' function ISShowMessageBoxGP(visual) shown = shown .. visual .. ' ' end\n"
                                    "function touch(id) pending = { getType = function() return Event_AnimTouch end,\n"
                                    "  getSender = function() return { id = id } end } end\n"),
                   0);
@@ -139,7 +140,8 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
            "SeqAct_PlayAnimation SeqAct_MathAddSelf SeqAct_Script SeqVar_Int SeqVar_Int SeqAct_PlaySisi SeqVar_Int",
            "-"}},
         {0, 1,
-         {"SeqEvent_PageIntroStart SeqAct_Wait SeqEvent_PageIntroInterrupt SeqAct_Script", "-", "-", "-"}},
+         {"SeqEvent_PageIntroStart SeqAct_Wait SeqAct_Script SeqEvent_PageIntroInterrupt SeqAct_Script", "-",
+          "SeqEvent_PageInteractingStart SeqAct_Script", "-"}},
         {1, 0, {"-", "-", "-", "-"}},
         {1, 1, {"-", "-", "-", "-"}},
         {1, 2, {"-", "-", "-", "-"}},
@@ -205,7 +207,8 @@ TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
     EXPECT_NE(said.find("Sample: Page1 interacting 1\n"), std::string::npos) << said;
 }
 
-// Page2's intro holds for 3 s unless a touch interrupts it.
+// Page2's intro shows its notice and holds for 3 s unless a touch interrupts
+// it.
 TEST_F(SampleGraphs, Page2sIntroEndsEarlyWhenInterrupted)
 {
     startPage(0, 1, Tomora::ERM_ReadOnMyOwn);
@@ -220,6 +223,11 @@ TEST_F(SampleGraphs, Page2sIntroEndsEarlyWhenInterrupted)
         ++frame;
     }
     EXPECT_EQ(said, "Sample: Page2 interrupted\n");
+    // The page's notice was shown when the page arrived.
+    lua_State* L = crim::_internal::_current_lua_context();
+    lua_getglobal(L, "shown");
+    EXPECT_STREQ(lua_tostring(L, -1), "SampleNotice ");
+    lua_pop(L, 1);
     // The fade covers the screen after 400 ms; the intro ends soon after.
     EXPECT_LT(frame, 30);
     EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Interacting);

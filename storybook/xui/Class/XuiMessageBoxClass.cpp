@@ -177,7 +177,7 @@ XUIRESULT XuiMessageBox::OnNotifyPress(_XUIOBJ* source, int32_t& handled)
         m_pfnPress(outer, m_nResult, source);
     if (!valid)
         return XUI_S_OK;
-    XUIMessageMessageBoxReturn answer = {m_nResult};
+    XUIMessageMessageBoxReturn answer = {m_nResult, outer};
     XuiSendMessageData(m_hOwner, XM_MSG_RETURN, &answer, sizeof(answer));
     if (XUI_SUCCEEDED(XuiScenePlayBackFromTransition(outer))) {
         m_nState = XUI_MSGBOX_CLOSING;

@@ -9,9 +9,11 @@
 
 #include "xui/Core/XuiObjectImplBase.h"
 
-// Data of XM_MSG_RETURN: the number of the pressed button.
+// Data of XM_MSG_RETURN: the number of the pressed button and the box it
+// belongs to, so that an owner of several boxes knows which one returned.
 struct XUIMessageMessageBoxReturn {
     int32_t nResult;
+    _XUIOBJ* hBox;
 };
 
 // Called once the box has gone (unlinked, not yet destroyed): the pressed
