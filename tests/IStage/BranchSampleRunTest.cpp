@@ -27,6 +27,8 @@
 #include "IStage/IStageModule.h"
 #include "ScriptManager/ScriptApi.h"
 #include "Selk/HostControl.h"
+#include "RunningStageTestSupport.h"
+#include "StageScreenSupport.h"
 #include "Tomora/QzEngine.h"
 #include "UserProfile/PlayerProfile.h"
 #include "xui/Class/XuiControlClass.h"
@@ -43,16 +45,9 @@ class BranchSampleRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gltest::makeCurrent();
-        gltest::initDynamicRender();
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        mDir = freshTestFolder("BranchSampleRun");
-        ASSERT_EQ(0, std::system(("cp -r '" SB_SAMPLE_DIR "/Data' '" + mDir + "/'").c_str()));
-        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, chdir(mDir.c_str()));
-        mChanged = true;
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        ASSERT_TRUE(gConfigFile.load("Data/config"));
+        stagetest::EnterSampleCopy("BranchSampleRun", mDir, mCwd, mChanged);
+        if (HasFatalFailure())
+            return;
         if (!FTF_HasInitialized()) {
             ASSERT_EQ(1, FTF_Initialize(nullptr));
         }
@@ -119,14 +114,6 @@ protected:
         });
     }
 
-    static void Touch(uint32_t type, int x, int y)
-    {
-        InputMessage touch;
-        touch.type = type;
-        touch.x = int16_t(x);
-        touch.y = int16_t(y);
-        ISInput_Process(&touch);
-    }
 
     static _XUIOBJ* InBox(const char* id)
     {
@@ -148,8 +135,8 @@ TEST_F(BranchSampleRun, ASparkleOnPageTwoAndTheBranchAfterSpreadTwo)
     ISUI_ShowMenu(0);
     const int firstId = ISDynamicVisualScene::m_nIndex;
     testing::internal::CaptureStdout();
-    Touch(IMT_TouchDown, 424, 64);
-    Touch(IMT_TouchUp, 424, 64);
+    stagetest::Touch(IMT_TouchDown, 424, 64);
+    stagetest::Touch(IMT_TouchUp, 424, 64);
     const bool made = Until([&] { return ISDynamicVisualScene::FindHandleFrom(firstId) != nullptr; }, 20);
     std::string traces = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(made) << traces;

@@ -1,19 +1,44 @@
 // Drawing a UI tree as the stage draws it and reading the screen back, and
-// keeping a read-back as a PNG file to look at.
+// keeping a read-back as a PNG file to look at; running a copy of the sample
+// title on the GL pbuffer.
 #pragma once
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../GERender/GLTestSupport.h"
+#include "ConfigSystem/ConfigFile.h"
+#include "GEBase/Rflx.h"
+#include "GEBase/TestFiles.h"
+#include "Selk/HostControl.h"
 #include "GERender/RHI.h"
 #include "IStage/IStageModule.h"
 #include "xui/Core/XuiMessage.h"
 #include "xui/Core/XuiRender.h"
 
 namespace stagetest {
+
+// Makes the GL context current, puts the host on its virtual clock and moves
+// into a fresh test folder that holds a copy of the sample title (so that
+// scene caches stay out of the sources), with its configuration loaded. cwd
+// gets the folder left; changed is set once the folder has changed.
+inline void EnterSampleCopy(const char* group, std::string& dir, char (&cwd)[4096], bool& changed)
+{
+    gltest::makeCurrent();
+    gltest::initDynamicRender();
+    Quorvel::Selk::Host::UseVirtualClock(true);
+    dir = freshTestFolder(group);
+    ASSERT_EQ(0, std::system(("cp -r '" SB_SAMPLE_DIR "/Data' '" + dir + "/'").c_str()));
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
+    ASSERT_EQ(0, chdir(dir.c_str()));
+    changed = true;
+    ASSERT_EQ(rflx::ec_ok, rflx::initialize());
+    ASSERT_TRUE(gConfigFile.load("Data/config"));
+}
 
 // The screen's pixels, top row first.
 inline std::vector<gltest::Rgba> ReadScreen()

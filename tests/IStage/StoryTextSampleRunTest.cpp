@@ -43,17 +43,9 @@ class StoryTextSampleRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gltest::makeCurrent();
-        gltest::initDynamicRender();
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        mDir = freshTestFolder("StoryTextSampleRun");
-        // A copy of the title, so that the scene caches stay out of the sources.
-        ASSERT_EQ(0, std::system(("cp -r '" SB_SAMPLE_DIR "/Data' '" + mDir + "/'").c_str()));
-        ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, chdir(mDir.c_str()));
-        mChanged = true;
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        ASSERT_TRUE(gConfigFile.load("Data/config"));
+        stagetest::EnterSampleCopy("StoryTextSampleRun", mDir, mCwd, mChanged);
+        if (HasFatalFailure())
+            return;
         testing::internal::CaptureStdout();
         Tomora::QzEngine::startUp();
         testing::internal::GetCapturedStdout();
