@@ -32,7 +32,7 @@ inline void EnterSampleCopy(const char* group, std::string& dir, char (&cwd)[409
     gltest::initDynamicRender();
     Quorvel::Selk::Host::UseVirtualClock(true);
     dir = freshTestFolder(group);
-    ASSERT_EQ(0, std::system(("cp -r '" SB_SAMPLE_DIR "/Data' '" + dir + "/'").c_str()));
+    ASSERT_EQ(0, std::system(("cp -r '" SB_SOURCE_DIR "/sample/Data' '" + dir + "/'").c_str()));
     ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
     ASSERT_EQ(0, chdir(dir.c_str()));
     changed = true;
