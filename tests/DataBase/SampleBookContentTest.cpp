@@ -73,6 +73,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     // that exists.
     EXPECT_TRUE(path.isNextNodeBranching(spreads[0]->pageList[1]->bridgeIdOfPathing));
     // After spread 2 the story branches into the meadow and the river.
+    next.clear();
     ASSERT_TRUE(path.getNextNodeInfo(spreads[1]->pageList[2]->bridgeIdOfPathing, next));
     ASSERT_EQ(2u, next.size());
     EXPECT_EQ("Meadow", next[0].pageName);
