@@ -64,11 +64,6 @@ int PlayFrom(ISSceneBase& base, int frame, int* outInstId)
     return 1;
 }
 
-IStage::ISDynamicVisualScene* EffectsScene()
-{
-    return ISObjectCast<IStage::ISDynamicVisualScene>(ISCore_CurrentScene(IStage::NavID_BookSFX));
-}
-
 void TouchPosition(float& x, float& y)
 {
     int32_t px = 0, py = 0;
@@ -136,24 +131,20 @@ const char* ISAnim_GetCurrentPlayingAnimationName(_XUIOBJ* obj)
 int ISAnim_PlaySFX(float x, float y, const char* visual, const char* startFrame, const char* endFrame,
                    _XUIOBJ* parent, const char* prefix)
 {
-    IStage::ISDynamicVisualScene* effects = EffectsScene();
-    if (!effects)
-        return -1;
-    const int id = effects->CreateSFX(visual, SceneOrSpread(parent), prefix);
-    _XUIOBJ* effect = id < 0 ? nullptr : effects->FindHandleFrom(id);
+    using IStage::ISDynamicVisualScene;
+    const int id = ISDynamicVisualScene::CreateSFX(visual, parent, prefix);
+    _XUIOBJ* effect = ISDynamicVisualScene::FindHandleFrom(id);
     if (!effect)
         return id;
     const XUIVector position = {x, y, 0.0f};
     XuiElementSetPosition(effect, &position);
-    Xui::XuiElementPlayTimelineB(effect, startFrame, endFrame, 0, 1);
+    // The effect has no timeline of its own: the range plays on its visual,
+    // whose end removes the effect.
+    XuiControlPlayVisualRange(effect, startFrame, startFrame, endFrame);
     return id;
 }
 
-int ISAnim_StopSFX(int id)
-{
-    IStage::ISDynamicVisualScene* effects = EffectsScene();
-    return effects ? static_cast<int>(effects->DestroySFX(id)) : static_cast<int>(XUI_E_FAIL);
-}
+int ISAnim_StopSFX(int id) { return static_cast<int>(IStage::ISDynamicVisualScene::DestroySFX(id)); }
 
 int ISAnim_PlayRightSFX(float x, float y, _XUIOBJ* parent)
 {

@@ -23,9 +23,10 @@ int ISAnim_GetInstId(_XUIOBJ* obj);
 // The animation last started, "Normal" when none; null for another class.
 const char* ISAnim_GetCurrentPlayingAnimationName(_XUIOBJ* obj);
 
-// Makes an effect from the visual under parent (default: the current scene),
-// moves it to (x, y) and plays it from startFrame to endFrame; the effect id,
-// -1 without an effects scene.
+// Makes an effect from the visual under parent (default: the effects
+// layer's scene, in screen coordinates), moves it to (x, y) and plays its
+// visual from startFrame to endFrame, after which it goes by itself; the
+// effect id, -1 when it could not be made.
 int ISAnim_PlaySFX(float x, float y, const char* visual, const char* startFrame, const char* endFrame,
                    _XUIOBJ* parent, const char* prefix);
 // Destroys the effect; 0, or 0x80004005 when there is no such effect.

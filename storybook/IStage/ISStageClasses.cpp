@@ -23,6 +23,7 @@
 #include "IStage/ISMessageBox.h"
 #include "IStage/ISMiniGameScene.h"
 #include "IStage/ISRootPopupScene.h"
+#include "IStage/ISSFXControl.h"
 #include "IStage/ISScene.h"
 #include "IStage/ISShakeAndDrag.h"
 #include "IStage/ISSlidingTouchAnim.h"
@@ -74,7 +75,7 @@ StageClassRow* BuildRows()
         Placeholder("ISDragableImage", "XuiDragableItem"),
         Placeholder("ISDragableContainer", "XuiDragableContainer"),
         Placeholder("ISCircleSlider", "XuiSlider"),
-        Placeholder("ISSFXControl", "XuiControl"),
+        Row<ISSFXControl>(),
         Row<ISAutoButton>(),
         Placeholder("ISBinaryChoiceButton", "XuiButton"),
         Row<ISButton>(),

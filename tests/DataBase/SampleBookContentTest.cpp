@@ -34,7 +34,8 @@ protected:
 TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
 {
     std::vector<Tomora::SpreadResource*> spreads;
-    const std::vector<std::vector<std::string>> pages = {{"Page1", "Page2"}, {"Game", "Page3", "Secret"}};
+    const std::vector<std::vector<std::string>> pages = {
+        {"Page1", "Page2"}, {"Game", "Page3", "Secret"}, {"Meadow"}, {"River"}};
     for (size_t s = 0; s < pages.size(); ++s) {
         auto* spread = new Tomora::SpreadResource();
         spread->spreadName = "Spread" + std::to_string(s + 1);
@@ -71,6 +72,15 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     // Page2 offers the game or Page3; every page is bound, with a thumbnail
     // that exists.
     EXPECT_TRUE(path.isNextNodeBranching(spreads[0]->pageList[1]->bridgeIdOfPathing));
+    // After spread 2 the story branches into the meadow and the river.
+    next.clear();
+    ASSERT_TRUE(path.getNextNodeInfo(spreads[1]->pageList[2]->bridgeIdOfPathing, next));
+    ASSERT_EQ(2u, next.size());
+    EXPECT_EQ("Meadow", next[0].pageName);
+    EXPECT_EQ("Branch_Tip", next[0].introSequence);
+    EXPECT_EQ("Branch_Choice0", next[0].tipSequence);
+    EXPECT_EQ("River", next[1].pageName);
+    EXPECT_EQ("", next[1].tipSequence);
     for (Tomora::SpreadResource* spread : spreads) {
         for (Tomora::PageResource* page : spread->pageList) {
             BranchPath::_NodeInfo info;

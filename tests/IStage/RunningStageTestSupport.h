@@ -12,6 +12,7 @@
 
 #include "ConfigSystem/ConfigFile.h"
 #include "GEBase/TestFiles.h"
+#include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISSceneInitData.h"
 #include "IStage/IStageModule.h"
@@ -28,13 +29,14 @@ inline void CopyFixture(const std::string& name)
 }
 
 // Copies the sample's first spread (scene, skin, pictures) and the button
-// face its skin uses into the working folder.
+// face and star its skin uses into the working folder.
 inline void CopySampleSpreadOne()
 {
     const std::string data = std::string(SB_SOURCE_DIR) + "/sample/Data/";
     ASSERT_EQ(0, system("mkdir -p Data/Sample/Spread1 Data/UI/Images"));
     ASSERT_EQ(0, system(("cp '" + data + "Sample/Spread1/'*.xui '" + data + "Sample/Spread1/'*.png " +
-                         "Data/Sample/Spread1/ && cp '" + data + "UI/Images/button.png' Data/UI/Images/")
+                         "Data/Sample/Spread1/ && cp '" + data + "UI/Images/button.png' '" + data +
+                         "UI/Images/star.png' Data/UI/Images/")
                             .c_str()));
 }
 
@@ -52,17 +54,14 @@ _XUIOBJ* OpenSampleSpreadOne(ISSceneInitData& init, Frame frame)
     return ISCore_CurrentScene(IStage::NavID_Book);
 }
 
-// Copies the whole sample title into a fresh folder of the group, so that
-// the scene caches stay out of the sources, and makes it the working folder;
-// cwd receives the folder left, changed tells whether the caller must go
-// back to it.
-inline void EnterSampleTitleCopy(const char* group, std::string& dir, char (&cwd)[4096], bool& changed)
+// Hands the stage a touch of that type (down, move, up) at (x, y).
+inline void Touch(uint32_t type, int x, int y)
 {
-    dir = freshTestFolder(group);
-    ASSERT_EQ(0, system(("cp -r '" SB_SOURCE_DIR "/sample/Data' '" + dir + "/'").c_str()));
-    ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
-    ASSERT_EQ(0, chdir(dir.c_str()));
-    changed = true;
+    InputMessage touch;
+    touch.type = type;
+    touch.x = int16_t(x);
+    touch.y = int16_t(y);
+    ISInput_Process(&touch);
 }
 
 // A string key of the configuration.

@@ -88,14 +88,6 @@ protected:
         return stagetest::ReadScreen();
     }
 
-    static void Touch(uint32_t type, int x, int y)
-    {
-        InputMessage touch;
-        touch.type = type;
-        touch.x = int16_t(x);
-        touch.y = int16_t(y);
-        ISInput_Process(&touch);
-    }
 
     ISSceneInitData mInit = {};
     _XUIOBJ* mPage = nullptr;
@@ -124,8 +116,8 @@ TEST_F(SamplePageOnStage, TappingTheBallQueuesOneAnimTouchWithTheBallAsSender)
     // touch; put away, it lets the touch through to the page.
     ISUI_ShowMenu(0);
     // The ball's centre on screen (the camera shows the page as it is).
-    Touch(IMT_TouchDown, 240, 172);
-    Touch(IMT_TouchUp, 240, 172);
+    stagetest::Touch(IMT_TouchDown, 240, 172);
+    stagetest::Touch(IMT_TouchUp, 240, 172);
     std::vector<_XUIOBJ*> senders;
     while (ISEvent* top = ISEQueue_GetTop()) {
         if (top->getType() == Event_AnimTouch)
@@ -135,8 +127,8 @@ TEST_F(SamplePageOnStage, TappingTheBallQueuesOneAnimTouchWithTheBallAsSender)
     EXPECT_EQ(std::vector<_XUIOBJ*>{mBall}, senders);
 
     // A tap on the meadow beside it is no ball touch.
-    Touch(IMT_TouchDown, 60, 230);
-    Touch(IMT_TouchUp, 60, 230);
+    stagetest::Touch(IMT_TouchDown, 60, 230);
+    stagetest::Touch(IMT_TouchUp, 60, 230);
     int touches = 0;
     while (ISEvent* top = ISEQueue_GetTop()) {
         touches += top->getType() == Event_AnimTouch;

@@ -24,6 +24,7 @@
 #include "IStage/IStageModule.h"
 #include "ScriptManager/ScriptApi.h"
 #include "RunningStageTestSupport.h"
+#include "StageScreenSupport.h"
 #include "Selk/HostControl.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiMessageBoxClass.h"
@@ -37,13 +38,8 @@ class SamplePopupsRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gltest::makeCurrent();
-        gltest::initDynamicRender();
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        stagetest::EnterSampleTitleCopy("SamplePopupsRun", mDir, mCwd, mChanged);
+        stagetest::EnterSampleCopy("SamplePopupsRun", mDir, mCwd, mChanged);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        ASSERT_TRUE(gConfigFile.load("Data/config"));
         if (!FTF_HasInitialized()) {
             ASSERT_EQ(1, FTF_Initialize(nullptr));
         }
@@ -107,11 +103,7 @@ protected:
     void Tap(int x, int y)
     {
         for (uint32_t type : {uint32_t(IMT_TouchDown), uint32_t(IMT_TouchUp)}) {
-            InputMessage touch;
-            touch.type = type;
-            touch.x = int16_t(x);
-            touch.y = int16_t(y);
-            ISInput_Process(&touch);
+            stagetest::Touch(type, x, y);
             mCues.Listen();
         }
     }

@@ -18,7 +18,7 @@
 #include "IStage/ISActiveText.h"
 #include "IStage/IStageModule.h"
 #include "Selk/HostControl.h"
-#include "RunningStageTestSupport.h"
+#include "StageScreenSupport.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiSceneClass.h"

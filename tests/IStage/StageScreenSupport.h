@@ -1,19 +1,53 @@
 // Drawing a UI tree as the stage draws it and reading the screen back, and
-// keeping a read-back as a PNG file to look at.
+// keeping a read-back as a PNG file to look at; running a copy of the sample
+// title on the GL pbuffer.
 #pragma once
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../GERender/GLTestSupport.h"
+#include "ConfigSystem/ConfigFile.h"
+#include "GEBase/Rflx.h"
+#include "GEBase/TestFiles.h"
+#include "Selk/HostControl.h"
 #include "GERender/RHI.h"
 #include "IStage/IStageModule.h"
 #include "xui/Core/XuiMessage.h"
 #include "xui/Core/XuiRender.h"
 
 namespace stagetest {
+
+// Copies the whole sample title into a fresh folder of the group, so that
+// the scene caches stay out of the sources, and makes it the working folder;
+// cwd receives the folder left, changed tells whether the caller must go
+// back to it.
+inline void EnterSampleTitleCopy(const char* group, std::string& dir, char (&cwd)[4096], bool& changed)
+{
+    dir = freshTestFolder(group);
+    ASSERT_EQ(0, std::system(("cp -r '" SB_SOURCE_DIR "/sample/Data' '" + dir + "/'").c_str()));
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
+    ASSERT_EQ(0, chdir(dir.c_str()));
+    changed = true;
+}
+
+// Makes the GL context current, puts the host on its virtual clock and enters
+// a copy of the sample title with its configuration loaded.
+inline void EnterSampleCopy(const char* group, std::string& dir, char (&cwd)[4096], bool& changed)
+{
+    gltest::makeCurrent();
+    gltest::initDynamicRender();
+    Quorvel::Selk::Host::UseVirtualClock(true);
+    EnterSampleTitleCopy(group, dir, cwd, changed);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(rflx::ec_ok, rflx::initialize());
+    ASSERT_TRUE(gConfigFile.load("Data/config"));
+}
 
 // The screen's pixels, top row first.
 inline std::vector<gltest::Rgba> ReadScreen()
