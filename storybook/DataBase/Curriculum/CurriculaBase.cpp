@@ -336,10 +336,14 @@ bool CurriculaBase::RevertProgressFrom(const _activityBlock* block)
     // A missing block restores as one never saved: level 1, round 0, nothing
     // completed.
     const int savedLevel = block ? block->level : -1;
+    const Tomora::ELevelId level = savedLevel >= Tomora::ELI_Level1 && savedLevel <= Tomora::ELI_Level3
+                                       ? static_cast<Tomora::ELevelId>(savedLevel)
+                                       : Tomora::ELI_Level1;
+    mCurLevel = UsableLevel(level);
+    // The saved round and marks belong to a level the file lacks.
+    if (mCurLevel != level)
+        block = nullptr;
     const int savedRound = block ? block->round : -1;
-    mCurLevel = UsableLevel(savedLevel >= Tomora::ELI_Level1 && savedLevel <= Tomora::ELI_Level3
-                                ? static_cast<Tomora::ELevelId>(savedLevel)
-                                : Tomora::ELI_Level1);
     mCurRound = savedRound >= 0 && savedRound < RoundCount(mCurLevel) ? savedRound : 0;
     mLastLevel = mCurLevel;
     RefreshCurrentQuestonList();
