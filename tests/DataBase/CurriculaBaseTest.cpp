@@ -10,6 +10,7 @@
 #include "UserProfile/PlayerProfile.h"
 
 #include "CurriculumTestSupport.h"
+#include "Tomora/TomoraTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,7 @@ using Tomora::ELI_Level3;
 
 const std::string kData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
 
-std::string tracesOf(const std::function<void()>& call)
-{
-    testing::internal::CaptureStdout();
-    call();
-    return testing::internal::GetCapturedStdout();
-}
+using tomoratest::tracesOf;
 
 class CurriculaBaseTest : public ::testing::Test {
 protected:
