@@ -185,6 +185,8 @@ public:
 
     // Reading level.
     ELevelId getReadLevel() const { return mReadLevel; }
+    // The usage log's name of a reading level; empty outside 1 to 3.
+    std::string getLevelName(ELevelId level) const;
     bool setReadLevel(ELevelId level);
     bool internal_ChangeReadLevel(ELevelId level);
     int getPlayerLevel() const;

@@ -187,6 +187,11 @@ bool QzEngine::setReadLevel(ELevelId level)
 
 int QzEngine::getPlayerLevel() const { return mTitleLevel; }
 
+std::string QzEngine::getLevelName(ELevelId level) const
+{
+    return level >= ELI_Level1 && level <= ELI_Level3 ? mLevelNames[level - 1] : std::string();
+}
+
 int QzEngine::getPlayerOriginalLevel() const { return mPrevTitleLevel; }
 
 int QzEngine::clampToBookLv(int globalLevel) const

@@ -9,6 +9,8 @@
 
 #include <sigc++/trackable.h>
 
+class CurriculaBase;
+
 namespace Tomora {
 
 typedef tFSMState<ESpreadState, int, void> SpreadStateBase;
@@ -20,10 +22,21 @@ public:
     tSpreadState() : SpreadStateBase(static_cast<ESpreadState>(N)) {}
 };
 
+// The curriculum of the current page for an activity of that type, when the
+// activity can run on it. An activity whose curriculum did not load (letter
+// tracing excepted, which never loads one) would read its questions from an
+// empty tree: the call traces, makes the interacting page state pending and
+// gives null.
+CurriculaBase* activityCurriculumOrLeave(EActivityType type);
+
 template <int N>
 class tActivitySubState : public tFSMState<EActivityType, int, void>, public sigc::trackable {
 public:
     tActivitySubState() : tFSMState<EActivityType, int, void>(static_cast<EActivityType>(N)) {}
+
+protected:
+    // Every sub-state's onEnter starts with it and returns at once on null.
+    CurriculaBase* enterCurriculum() const { return activityCurriculumOrLeave(static_cast<EActivityType>(N)); }
 };
 
 template <int N>

@@ -98,6 +98,8 @@ class LevelingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Curricula are reflected objects.
+        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
         mFolder = freshTestFolder("TomoraLeveling");
         CSystemData::Instance().SetPlayerRoot(mFolder + "/");
         CSystemData::Instance().SetPlayer(1);

@@ -1,9 +1,17 @@
 #include "ProfileTestSupport.h"
 
 #include "DataBase/Curriculum/CurriculaBase.h"
+#include "GEBase/Rflx.h"
 #include "UserProfile/ArchiveLevel.h"
 
 namespace {
+
+// Curricula are reflected objects: their classes are registered first.
+class ReflectionEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(rflx::ec_ok, rflx::initialize()); }
+};
+::testing::Environment* const kReflection = ::testing::AddGlobalTestEnvironment(new ReflectionEnvironment);
 
 TEST(ArchiveLevel, NewArchiveAndResetAll)
 {

@@ -1,0 +1,69 @@
+// Fuzz target: any bytes as a curriculum file of the common frame, loaded,
+// then every level and round selected and walked question by question, the
+// round's progress taken and restored from a block made of the input's first
+// bytes.
+#include "../DataBase/CurriculumTestSupport.h"
+#include "FuzzFiles.h"
+#include "GEBase/Rflx.h"
+#include "GEBase/trace.h"
+#include "UserProfile/ArchiveLevel.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const std::string& curriculumFile()
+{
+    static const std::string path = [] {
+        setTraceLevel(0);
+        rflx::initialize();
+        return fuzzFolder("fuzzcurriculum") + "/Curriculum.xml";
+    }();
+    return path;
+}
+
+// Completes the round's questions one by one as a run would.
+void walkRound(CurriculaBase& c)
+{
+    const size_t n = c.mCurQuestionList ? c.mCurQuestionList->size() : 0;
+    for (size_t i = 0; i <= n && !c.IsRoundFinished(); ++i) {
+        QuestionItemBase item;
+        c.GetQuestion(&item);
+        if (c.mCurQuestion < 0 || static_cast<size_t>(c.mCurQuestion) >= n)
+            abort();
+        (*c.mCurQuestionList)[c.mCurQuestion]->mCompleted = true;
+        c.StepToNextQuestion();
+    }
+    if (!c.IsRoundFinished())
+        abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string& path = curriculumFile();
+    writeBytes(path, data, size);
+    curriculumtest::FrameCurriculum c;
+    if (!c.Load(path))
+        return 0;
+    for (const auto& level : c.mLevels) {
+        for (const auto& round : *level.second) {
+            c.SetLevelRound(level.first, round.first, true);
+            walkRound(c);
+            c.IsCurLevelFinished();
+            c.IsCurLevelAllCa();
+            c.GetCurricularHeader();
+        }
+        c.StepToNextRound();
+    }
+    _activityBlock block = {};
+    std::memcpy(&block.level, data, size < sizeof block.level ? size : sizeof block.level);
+    block.round = size > 4 ? data[4] - 128 : -1;
+    for (uint32_t& word : block.progress)
+        word = c.GetCurrentRoundProgress()[0] | 0x5555u;
+    c.RevertProgressFrom(&block);
+    walkRound(c);
+    return 0;
+}
