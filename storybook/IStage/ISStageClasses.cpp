@@ -29,6 +29,7 @@
 #include "IStage/ISSlidingTouchAnim.h"
 #include "IStage/ISSoundSequence.h"
 #include "IStage/ISTouchAnimation.h"
+#include "IStage/ISVisualTransActionScene.h"
 #include "IStage/ISWordBuildItemOri.h"
 
 namespace IStage {
@@ -80,7 +81,7 @@ StageClassRow* BuildRows()
         Placeholder("ISBinaryChoiceButton", "XuiButton"),
         Row<ISButton>(),
         Row<ISDynamicVisualScene>(),
-        Placeholder("ISVisualTransActionScene", "XuiScene"),
+        Row<ISVisualTransActionScene>(),
         Row<ISMiniGameScene>(),
         Row<ISAutoNavigateScene>(),
         Row<ISRootPopupScene>(),

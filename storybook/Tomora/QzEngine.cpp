@@ -693,26 +693,6 @@ bool QzEngine::internal_ReadStory()
     return true;
 }
 
-void QzEngine::markMiniGameToPathPair(EMiniGameID game, int nodeId)
-{
-    if (nodeId == _PATHING_INVALID_NODE_ID || game < MGID_ONE || game >= MGID_MAX)
-        return;
-    mMiniGamePathNodes[game] = nodeId;
-}
-
-int QzEngine::getMiniGamePath(EMiniGameID game) const
-{
-    if (game < MGID_ONE || game >= MGID_MAX)
-        return _PATHING_INVALID_NODE_ID;
-    return mMiniGamePathNodes[game];
-}
-
-bool QzEngine::launchMiniGame(EMiniGameID, bool, bool) { return false; }
-
-bool QzEngine::exitMiniGame(bool) { return false; }
-
-void QzEngine::backFromMiniGameDestination(int&, int&) {}
-
 StoryText* QzEngine::getStoryText(int page, ELevelId level, int spread)
 {
     if (page == -1)

@@ -219,12 +219,21 @@ public:
     bool internal_ReadStory();
 
     // Mini-games.
-    // Ignored for node -1.
+    // Ignored for node -1 and, with a trace, for a game outside the three
+    // slots.
     void markMiniGameToPathPair(EMiniGameID game, int nodeId);
-    // -1 for MGID_INVALID or a game without a node.
+    // -1 for MGID_INVALID, a game outside the slots or without a node.
     int getMiniGamePath(EMiniGameID game) const;
+    // Starts the game on the stage and enters the mini-game state, or, when
+    // the skin has the game transition and useTransition is set, queues the
+    // transition that does so. False (the engine stays where it is) for a
+    // game without a page in the book or a stage that refuses it.
     bool launchMiniGame(EMiniGameID game, bool fromHUD, bool useTransition);
+    // Leaves the running game directly or behind the transition; false when
+    // the stage refused or no game runs for the transition to leave.
     bool exitMiniGame(bool useTransition);
+    // The page after a game: the page the HUD was used on when the game was
+    // started from it, else the page after the game's page.
     void backFromMiniGameDestination(int& spread, int& page);
 
     // Story text; -1 arguments mean the current page, level and spread.
@@ -316,6 +325,9 @@ private:
     void releaseSlidingDatabase();
     // The most steps a walk along the reading path takes.
     int walkBound() const;
+    // The spread and page of a game's reading-path node; false (traced) for
+    // a game without a slot or node, or a node outside the path or book.
+    bool findMiniGamePage(EMiniGameID game, int& spread, int& page) const;
 
     int mSpreadCount = 0;
     int mPageCount = 0;

@@ -142,6 +142,9 @@ void QzEngine::launchDestinationPage(ESpreadState* out)
     ISSnd_StopAllSpeechSequencer();
     mMusicAndAmbient->stop();
 
+    // The stage emptied the book layer for the game: after it even a page of
+    // the current spread comes back through the loading state.
+    const bool afterGame = getCurrentStateId() == ESS_MiniGame;
     ESpreadState state = ESS_Intro;
     bool launched = false;
     if (page->miniGameID != MGID_INVALID) {
@@ -153,7 +156,7 @@ void QzEngine::launchDestinationPage(ESpreadState* out)
                          static_cast<int>(page->miniGameID), page->pageName.c_str());
     }
     if (!launched) {
-        if (mCurSpread && mDestSpread == mCurSpreadIndex) {
+        if (!afterGame && mCurSpread && mDestSpread == mCurSpreadIndex) {
             internal_ChangePage(mDestPage);
             switchTo(ESS_Intro);
             state = ESS_Intro;

@@ -60,7 +60,8 @@ enum EActivityType {
     EACTS_BINARYCHOICE = 10,
 };
 
-enum EMiniGameID {
+// Ids come from data (pages, HUD buttons): every int is a value of the type.
+enum EMiniGameID : int {
     MGID_INVALID = -1,
     MGID_ONE = 0,
     MGID_TWO = 1,

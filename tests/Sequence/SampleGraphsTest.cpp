@@ -134,7 +134,7 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
     };
     const Page pages[] = {
         {0, 0,
-         {"SeqEvent_PageIntroStart SeqAct_Script",
+         {"SeqEvent_PageIntroStart SeqAct_Script SeqEvent_PageIntroStart SeqAct_Script",
           "SeqEvent_ReadStory SeqAct_Script SeqAct_PlayStoryTextHighlight SeqAct_PlayAudioSequence SeqAct_Script",
           "SeqEvent_PageInteractingStart SeqAct_Wait SeqAct_Script SeqAct_Script SeqCond_Switch_ReadMode "
            "SeqAct_PlayAnimation SeqAct_MathAddSelf SeqAct_Script SeqVar_Int SeqVar_Int SeqAct_PlaySisi SeqVar_Int",

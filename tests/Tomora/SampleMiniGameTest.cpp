@@ -1,0 +1,171 @@
+// The sample book's mini-game page on a running stage: Page2 branches to the
+// page "Game" (mini-game 0) or to Page3, and the game leads on to Page3,
+// which shares the game page's spread. A test section "MiniGame1" makes the
+// game one that the stage hosts in its own scene.
+#include "Tomora/QzEngine.h"
+
+#include "GEBase/Rflx.h"
+#include "IStage/ISAutoNavigateScene.h"
+#include "IStage/ISMiniGame.h"
+#include "IStage/ISMiniGameScene.h"
+#include "IStage/ISObjectCast.h"
+#include "IStage/ISStageContext.h"
+
+#include "../IStage/RunningStageTestSupport.h"
+#include "TomoraTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using Tomora::QzEngine;
+using tomoratest::engine;
+using tomoratest::tracesOf;
+
+class SampleMiniGameTest : public stagetest::ISCoreStage {
+protected:
+    const char* Group() const override { return "TomoraSampleMiniGame"; }
+
+    void PrepareFolder() override
+    {
+        ASSERT_EQ(0, system("cp -r '" SB_SOURCE_DIR "/sample/Data/Sample' '" SB_SOURCE_DIR
+                            "/sample/Data/UI' Data/"));
+    }
+
+    std::string BookSection() const override
+    {
+        std::string section = "<g nodeType=\"nodeProperty\">" +
+                              stagetest::Prop("BookStructPath", "Data/Sample/Book.xml") +
+                              "</g><node name=\"LoadingScene\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
+                              stagetest::Prop("XuiBasePath", "Data/UI/") + stagetest::Prop("XuiFile", "Loading.xui") +
+                              stagetest::Prop("XuiSkin", "Skin.xui") + "</g></node>";
+        if (mWithGame)
+            section += "<node name=\"MiniGame1\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
+                       stagetest::Prop("Name", "Apples") + stagetest::Prop("Type", "XUI") + "</g></node>";
+        return section;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
+        stagetest::ISCoreStage::SetUp();
+        if (HasFatalFailure())
+            return;
+        tracesOf([] { QzEngine::startUp(); });
+        mStarted = true;
+        ASSERT_EQ(engine().spreadNum(), 2);
+    }
+
+    void TearDown() override
+    {
+        if (mStarted) {
+            engine().switchTo(Tomora::ESS_Dummy);
+            engine().step(0);
+            ISCore_NavigateNewPage(IStage::NavID_MiniGame, nullptr);
+        }
+        stagetest::ISCoreStage::TearDown();
+        if (mStarted)
+            tracesOf([] { QzEngine::shutDown(); });
+    }
+
+    void UseGameSection(bool withGame)
+    {
+        mWithGame = withGame;
+        WriteConfig(ISCore_GetBookName());
+    }
+
+    // One frame of the title: the step, then the drawing, which moves the
+    // loading pages on.
+    static void Frame()
+    {
+        tracesOf([] {
+            ISCore_RunFrame(50);
+            ISCore_Render();
+        });
+    }
+
+    // Runs stage frames until done() holds; false when 600 frames did not do.
+    static bool RunUntil(const std::function<bool()>& done)
+    {
+        for (int frame = 0; frame < 600; ++frame) {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+
+    static bool OnPage(int spread, int page)
+    {
+        const Tomora::ESpreadState state = engine().getCurrentStateId();
+        return engine().getCurSpreadIndex() == spread && engine().getCurPageIndex() == page &&
+               state != Tomora::ESS_Loading && state != Tomora::ESS_Dummy &&
+               !ISCore_InTransition(IStage::NavID_Book) && ISCore_CurrentScene(IStage::NavID_Book) != nullptr;
+    }
+
+    // Where the book is, for failure messages.
+    static std::string Where()
+    {
+        return "state " + std::to_string(engine().getCurrentStateId()) + ", spread " +
+               std::to_string(engine().getCurSpreadIndex()) + ", page " + std::to_string(engine().getCurPageIndex()) +
+               (ISCore_InTransition(IStage::NavID_Book) ? ", in transition" : "") +
+               (ISCore_CurrentScene(IStage::NavID_Book) ? ", with a scene" : ", no scene") +
+               (ISCore_IsLoading() ? ", loading" : "");
+    }
+
+    // Opens Page2 and takes its first branch, the game page.
+    static void TakeTheGameBranch()
+    {
+        engine().launchSpread(0, 1, Tomora::ERM_ReadOnMyOwn);
+        ASSERT_TRUE(RunUntil([] { return OnPage(0, 1); })) << Where();
+        tracesOf([] { engine().internal_GotoNextPage(); });
+        ASSERT_NE(engine().getBranchParams(), nullptr);
+        ASSERT_EQ(engine().getBranchParams()->branchCount, 2);
+        engine().launchBranchByReservedParams(0);
+    }
+
+    bool mWithGame = true;
+    bool mStarted = false;
+};
+
+TEST_F(SampleMiniGameTest, TheGameRunsAndPage3ComesBackThroughTheLoadingState)
+{
+    TakeTheGameBranch();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(RunUntil([] { return engine().getCurrentStateId() == Tomora::ESS_MiniGame; }));
+    EXPECT_EQ(engine().getCurSpreadIndex(), 1);
+    EXPECT_EQ(engine().getCurPageIndex(), 0);
+    // The game comes up behind the loading page of the mini-game layer.
+    EXPECT_NE(IStage::ISObjectCast<IStage::ISAutoNavigateScene>(ISCore_CurrentScene(IStage::NavID_MiniGame)),
+              nullptr);
+    ASSERT_TRUE(RunUntil([] {
+        return IStage::ISObjectCast<IStage::ISMiniGameScene>(ISCore_CurrentScene(IStage::NavID_MiniGame)) &&
+               !ISCore_InTransition(IStage::NavID_MiniGame);
+    }));
+
+    ASSERT_EQ(ISCore_ExitMiniGame(), 0);
+    // Page3 shares the game page's spread, whose scene the game took away:
+    // it comes back through the loading state all the same.
+    Frame();
+    Frame();
+    EXPECT_EQ(engine().getCurrentStateId(), Tomora::ESS_Loading);
+    ASSERT_TRUE(RunUntil([] { return OnPage(1, 1); })) << Where();
+    EXPECT_EQ(IStage::ISObjectCast<IStage::ISMiniGameScene>(ISCore_CurrentScene(IStage::NavID_MiniGame)), nullptr);
+}
+
+TEST_F(SampleMiniGameTest, WithoutTheGameSectionTheGamePageOpensAsAPage)
+{
+    UseGameSection(false);
+    TakeTheGameBranch();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(RunUntil([] { return OnPage(1, 0); })) << Where();
+    EXPECT_NE(engine().getCurrentStateId(), Tomora::ESS_MiniGame);
+    EXPECT_EQ(IStage::ISObjectCast<IStage::ISMiniGameScene>(ISCore_CurrentScene(IStage::NavID_MiniGame)), nullptr);
+}
+
+} // namespace
