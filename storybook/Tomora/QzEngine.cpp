@@ -23,6 +23,7 @@
 #include "Tomora/InteractingState.h"
 #include "Tomora/MiniGamingState.h"
 #include "Tomora/MusicAndAmbient.h"
+#include "Tomora/ActivityState.h"
 #include "Tomora/PageStates.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/SequencePackage.h"
@@ -219,7 +220,7 @@ QzEngine::QzEngine() : mMusicAndAmbient(new MusicAndAmbient())
     addState(new InteractingState());
     addState(new OutroState());
     addState(new LoadingState());
-    addState(new tSpreadState<ESS_Activity>());
+    addState(new ActivityState());
     addState(new MiniGamingState());
     setDefaultState(ESS_Dummy);
 }
@@ -659,9 +660,8 @@ _XUIOBJ* QzEngine::curISScene() const
 
 EActivityType QzEngine::getCurrentActivityState()
 {
-    // The activity state's own machine comes with the activity state; its
-    // general sub-state is the one running until then.
-    return EACTS_GENARAL;
+    auto* activity = static_cast<ActivityState*>(getState(ESS_Activity));
+    return activity ? activity->getCurrentActivityState() : EACTS_GENARAL;
 }
 
 void QzEngine::markCheatPage(PageResource* page)

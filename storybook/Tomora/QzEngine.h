@@ -235,6 +235,9 @@ public:
     // The page after a game: the page the HUD was used on when the game was
     // started from it, else the page after the game's page.
     void backFromMiniGameDestination(int& spread, int& page);
+    // The reading-path node that was current before the last step was
+    // marked (where a HUD jump came from), else the path's first node.
+    BranchPath::_NodeInfo nodeBeforeHUDJump() const;
 
     // Story text; -1 arguments mean the current page, level and spread.
     StoryText* getStoryText(int page, ELevelId level, int spread);

@@ -137,13 +137,20 @@ bool QzEngine::exitMiniGame(bool useTransition)
     return false;
 }
 
+BranchPath::_NodeInfo QzEngine::nodeBeforeHUDJump() const
+{
+    BranchPath::_NodeInfo node;
+    if (!mBranchPath || !mBranchPath->getOldNodeInfo(node))
+        getFirstPageNode(node);
+    return node;
+}
+
 void QzEngine::backFromMiniGameDestination(int& spread, int& page)
 {
     BranchPath::_NodeInfo node;
     if (isPageLaunchFromHUD()) {
         // Back to the page where the HUD was used.
-        if (!mBranchPath || !mBranchPath->getOldNodeInfo(node))
-            getFirstPageNode(node);
+        node = nodeBeforeHUDJump();
     } else {
         std::vector<BranchPath::_NodeInfo> next;
         queryNextPageNodes(next, _PATHING_INVALID_NODE_ID);

@@ -219,6 +219,10 @@ public:
             mCurrent->onRender();
     }
 
+    // Forgets the current and the pending state without leaving either: the
+    // next step enters the default state afresh.
+    void forgetCurrentState() { mCurrent = mPending = nullptr; }
+
     // False for an unknown id.
     bool setDefaultState(TId id)
     {

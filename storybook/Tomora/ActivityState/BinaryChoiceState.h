@@ -1,0 +1,18 @@
+// The binary-choice activity, run by its stage popup.
+// Activity sub-state 10 of the activity page state.
+#pragma once
+#include "Tomora/tSpreadState.h"
+
+namespace Tomora {
+
+class BinaryChoiceState : public tActivitySubState<10> {
+public:
+    void onEnter() override;
+    void onExit() override;
+
+    // HUD commands; true when handled.
+    bool replay();
+    bool terminate();
+};
+
+} // namespace Tomora

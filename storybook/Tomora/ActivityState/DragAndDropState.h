@@ -1,0 +1,18 @@
+// The drag-and-drop activity, run by its stage popup.
+// Activity sub-state 7 of the activity page state.
+#pragma once
+#include "Tomora/tSpreadState.h"
+
+namespace Tomora {
+
+class DragAndDropState : public tActivitySubState<7> {
+public:
+    void onEnter() override;
+    void onExit() override;
+
+    // HUD commands; true when handled.
+    bool replay();
+    bool terminate();
+};
+
+} // namespace Tomora
