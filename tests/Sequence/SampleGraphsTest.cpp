@@ -3,6 +3,7 @@
 // them, with the stage's script functions played by small Lua stand-ins.
 #include "Sequence/Action/SeqAct_Script.h"
 #include "Sequence/SeqScriptApi.h"
+#include "Sequence/Event/SeqEvent_TouchEvents.h"
 #include "Sequence/Sequence.h"
 
 #include "ConfigSystem/ConfigFile.h"
@@ -136,8 +137,11 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
         {0, 0,
          {"SeqEvent_PageIntroStart SeqAct_Script SeqEvent_PageIntroStart SeqAct_Script",
           "SeqEvent_ReadStory SeqAct_Script SeqAct_PlayStoryTextHighlight SeqAct_PlayAudioSequence SeqAct_Script",
-          "SeqEvent_PageInteractingStart SeqAct_Wait SeqAct_Script SeqAct_Script SeqCond_Switch_ReadMode "
-           "SeqAct_PlayAnimation SeqAct_MathAddSelf SeqAct_Script SeqVar_Int SeqVar_Int SeqAct_PlaySisi SeqVar_Int",
+          "SeqEvent_PageInteractingStart SeqAct_Wait SeqAct_Script SeqCond_Switch_ReadMode "
+           "SeqAct_PlayAnimation SeqAct_MathAddSelf SeqAct_Script SeqVar_Int SeqVar_Int SeqAct_PlaySisi SeqVar_Int "
+           "SeqEvent_TnR SeqAct_PlayAnimation SeqAct_Script SeqEvent_TnR SeqAct_PlayAnimation "
+           "SeqAct_PlayAudioSequence SeqEvent_PTA SeqAct_Script SeqEvent_TiltDevice SeqAct_Script "
+           "SeqEvent_ShakeDevice SeqAct_Script",
            "-"}},
         {0, 1,
          {"SeqEvent_PageIntroStart SeqAct_Wait SeqAct_Script SeqEvent_PageIntroInterrupt SeqAct_Script", "-",
@@ -178,7 +182,7 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
 }
 
 // Page1 in read with me: its intro, its story and, half a second into the
-// play, its visit count; a touched animation then jumps, once.
+// play, its visit count; a touched Ball then answers, once.
 TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
 {
     startPage(0, 0, Tomora::ERM_ReadWithMe);
@@ -193,13 +197,16 @@ TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
     // at once.
     EXPECT_EQ(frames(8), "Sample: Page1 interacting 1\nSample: Page1 wave done 1\n");
 
-    lua_State* L = crim::_internal::_current_lua_context();
-    ASSERT_EQ(luaL_dostring(L, "touch('Ball')"), 0);
-    EXPECT_EQ(frames(1), "AnimTouch Ball\n");
+    // The Ball's touch node (no stage runs here to press it): its answer is
+    // printed once.
+    SeqEvent_TnR* touchBall = nullptr;
+    for (SequenceObject* object : e.getSequencePkg(Tomora::ESPT_TNR)->mSeqObjectList)
+        if (object && object->Name == "TouchBall")
+            touchBall = dynamic_cast<SeqEvent_TnR*>(object);
+    ASSERT_NE(touchBall, nullptr);
+    touchBall->OnReceive();
+    EXPECT_EQ(frames(2), "AnimTouch Ball\n");
     EXPECT_EQ(frames(5), "");
-    lua_getglobal(L, "played");
-    EXPECT_STREQ(lua_tostring(L, -1), "Ball:Jump ");
-    lua_pop(L, 1);
 
     // A later visit counts again from the graph's start.
     tracesOf([&] { e.switchTo(Tomora::ESS_Intro); });
