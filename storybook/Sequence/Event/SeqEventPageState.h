@@ -21,5 +21,13 @@ bool SeqEvent_ConnectToPageState(SequenceEvent* event, sigc::signal<void> TState
     return true;
 }
 
+namespace Tomora {
+class InteractingState;
+}
+
+// The interacting state when it is the engine's current page state, else
+// null: the touch and device nodes tell it about the gestures they answer.
+Tomora::InteractingState* SeqEvent_CurrentInteractingState();
+
 // "<className>::RegisterEvent failed!", whatever the trace category.
 void SeqEvent_TraceRegisterFailed(const char* className);

@@ -1,5 +1,6 @@
 #include "Sequence/Event/SeqEvent_DeviceEvents.h"
 
+#include "Sequence/Event/SeqEventPageState.h"
 #include "Sequence/SeqTrace.h"
 
 #include "GEBase/Singleton.h"
@@ -10,11 +11,6 @@
 #include <sigc++/functors/mem_fun.h>
 
 namespace {
-
-Tomora::InteractingState* currentInteractingState()
-{
-    return dynamic_cast<Tomora::InteractingState*>(Tomora::QzEngine::instance().getCurrentState());
-}
 
 InputManager& inputManager() { return Singleton<InputManager, Tag_Singleton_Auto>::instance(); }
 
@@ -37,7 +33,7 @@ void giveAccelerometerBack(int saved)
 
 void SeqEvent_BnR::RegisterEvent()
 {
-    if (Tomora::InteractingState* state = currentInteractingState())
+    if (Tomora::InteractingState* state = SeqEvent_CurrentInteractingState())
         state->mSigBnR.connect(sigc::mem_fun(*this, &SeqEvent_BnR::OnReceive));
     else
         SEQ_TRACE("SeqEvent_BnR::RegisterEvent failed!\n");
@@ -58,7 +54,7 @@ void SeqEvent_BnR::UnRegisterEvent()
 
 void SeqEvent_BnR::OnReceive()
 {
-    if (Tomora::InteractingState* state = currentInteractingState())
+    if (Tomora::InteractingState* state = SeqEvent_CurrentInteractingState())
         state->onBnREvent();
     SequenceEvent::OnReceive();
 }
@@ -77,7 +73,7 @@ void SeqEvent_ShakeDevice::RegisterEvent()
 {
     SEQ_TRACE("SeqEvent_ShakeDevice::RegisterEvent\n");
     takeAccelerometer(mSavedMode);
-    if (Tomora::InteractingState* state = currentInteractingState())
+    if (Tomora::InteractingState* state = SeqEvent_CurrentInteractingState())
         state->mSigShakeDevice.connect(sigc::mem_fun(*this, &SeqEvent_ShakeDevice::_OnReceive));
     else
         SEQ_TRACE("SeqEvent_ShakeDevice::RegisterEvent failed!\n");
@@ -98,7 +94,7 @@ void SeqEvent_ShakeDevice::_OnReceive(int level, float intensity)
         Intensity_Max = Intensity_Min;
     if (intensity < Intensity_Min || intensity > Intensity_Max)
         return;
-    if (Tomora::InteractingState* state = currentInteractingState())
+    if (Tomora::InteractingState* state = SeqEvent_CurrentInteractingState())
         state->onShakeEvent(level);
     SequenceEvent::OnReceive();
 }
@@ -115,7 +111,7 @@ void SeqEvent_TiltDevice::RegisterEvent()
 {
     SEQ_TRACE("SeqEvent_TiltDevice::RegisterEvent\n");
     takeAccelerometer(mSavedMode);
-    if (Tomora::InteractingState* state = currentInteractingState())
+    if (Tomora::InteractingState* state = SeqEvent_CurrentInteractingState())
         state->mSigTiltDevice.connect(sigc::mem_fun(*this, &SeqEvent_TiltDevice::_OnReceive));
     else
         SEQ_TRACE("SeqEvent_TiltDevice::RegisterEvent failed!\n");
@@ -133,7 +129,7 @@ void SeqEvent_TiltDevice::_OnReceive(int grade)
     SEQ_TRACE("SeqEvent_TiltDevice::_OnReceive Grade = %d!\n", grade);
     if (grade != Grade)
         return;
-    if (Tomora::InteractingState* state = currentInteractingState())
+    if (Tomora::InteractingState* state = SeqEvent_CurrentInteractingState())
         state->onTiltEvent(Grade);
     SequenceEvent::OnReceive();
 }

@@ -1,5 +1,6 @@
 #include "Sequence/Event/SeqEvent_TouchEvents.h"
 
+#include "Sequence/Event/SeqEventPageState.h"
 #include "Sequence/SeqTrace.h"
 
 #include "DataBase/StoryTextBase.h"
@@ -16,12 +17,6 @@
 #include <sigc++/functors/mem_fun.h>
 
 namespace {
-
-// The interacting state when it is the engine's current page state.
-Tomora::InteractingState* currentInteractingState()
-{
-    return dynamic_cast<Tomora::InteractingState*>(Tomora::QzEngine::instance().getCurrentState());
-}
 
 // The control of class T at path in the current page scene, or null.
 template <class T>
@@ -54,7 +49,7 @@ void SeqEvent_TnR::RegisterEvent()
 
 void SeqEvent_TnR::OnReceive()
 {
-    if (Tomora::InteractingState* state = currentInteractingState())
+    if (Tomora::InteractingState* state = SeqEvent_CurrentInteractingState())
         state->onTnREvent(mInstigator);
     SequenceEvent::OnReceive();
 }
@@ -91,7 +86,7 @@ void SeqEvent_PTA::onWordTouched(IStage::ISActiveText* word) { _OnReceive(word ?
 
 void SeqEvent_PTA::_OnReceive(_XUIOBJ* word)
 {
-    if (Tomora::InteractingState* state = currentInteractingState())
+    if (Tomora::InteractingState* state = SeqEvent_CurrentInteractingState())
         state->onPTAEvent(word);
     SequenceEvent::OnReceive();
 }
