@@ -10,6 +10,10 @@ public:
     static constexpr const char* kClassName = "ZuziDorHUD_Mini";
     static constexpr const char* kBaseClassName = "XuiScene";
 
+    // The book stays touchable beside the HUD's buttons: the HUD is hit only
+    // where one of its children is.
+    XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
+
     // The page-hint scene behind the "Indicator" child, or null.
     IndicatorScene* GetIndicatorScene();
     // Refreshes the arrows from the current scene state.

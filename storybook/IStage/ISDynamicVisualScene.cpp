@@ -14,6 +14,14 @@ namespace IStage {
 std::vector<ISDynamicVisualScene::SFXEntry> ISDynamicVisualScene::m_bankSFX;
 int ISDynamicVisualScene::m_nIndex = 0;
 
+XUIRESULT ISDynamicVisualScene::OnHittest(XUIMessageHittest* hit, int32_t& handled)
+{
+    if (hit)
+        hit->bHit = 0;
+    handled = 1;
+    return XUI_S_OK;
+}
+
 int ISDynamicVisualScene::CreateSFX(const char* visual, _XUIOBJ* parent, const char* prefix)
 {
     if (!parent)

@@ -13,6 +13,9 @@ public:
     static constexpr const char* kClassName = "ISDynamicVisualScene";
     static constexpr const char* kBaseClassName = "XuiScene";
 
+    // Effects only show: touches always go on to the layers beneath.
+    XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
+
     struct SFXEntry {
         int id;
         _XUIOBJ* handle;

@@ -334,6 +334,10 @@ _XUIOBJ* Xui::XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& po
             return picked;
         }
     }
+    // An empty layer scene (a layer's first scene before anything is shown
+    // on it) holds nothing to touch: the touch goes on to the layers beneath.
+    if (!element->m_pFirstChild && XuiIsInstanceOf(outer, XuiScene::s_hClass))
+        return nullptr;
     int32_t wants = 0;
     XUIRESULT hr = XuiSendMessageData(outer, XM_WANT_FOCUS, &wants, sizeof(wants));
     return XUI_SUCCEEDED(hr) && wants ? outer : nullptr;

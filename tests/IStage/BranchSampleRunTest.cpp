@@ -33,6 +33,7 @@
 #include "UserProfile/PlayerProfile.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiMessageBoxClass.h"
 
 namespace {
 
@@ -159,8 +160,13 @@ TEST_F(BranchSampleRun, ASparkleOnPageTwoAndTheBranchAfterSpreadTwo)
     EXPECT_EQ("Run to the \"meadow\x1f", Xui::XuiControlFromHandle(InBox("ClickableText0"))->m_Text);
     EXPECT_EQ("Sail down the river", Xui::XuiControlFromHandle(InBox("ClickableText1"))->m_Text);
     EXPECT_NE(nullptr, Xui::XuiControlFromHandle(InBox("ImageIcon0"))->m_pCurrentImage);
-    // The box has arrived and "Branch_Tip" plays.
-    ASSERT_TRUE(Until([] { return ISSnd_IsSequencePlaying(0) != 0; }, 40));
+    // The box arrives and "Branch_Tip" plays (the page's ambient sound may
+    // play on the same package, so the box itself is asked).
+    ASSERT_TRUE(Until([] {
+        Xui::XuiMessageBox* box = Xui::XuiMessageBoxFromHandle(InBox("ISSpreadBranchSection"));
+        return box && box->m_nState == Xui::XUI_MSGBOX_IDLE;
+    }, 40));
+    EXPECT_TRUE(ISSnd_IsSequencePlaying(0));
 
     // The meadow's text: its tip plays, then the box leaves and the meadow
     // opens.

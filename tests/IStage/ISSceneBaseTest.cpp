@@ -209,6 +209,17 @@ TEST_F(SceneBaseTest, PickingCases)
          },
          30, 30, kB},
         {"inside the scene, no child there", [](CameraSceneTest&, Tree& t) { return t.scene; }, 90, 90, kScene},
+        // A layer's first scene holds nothing yet: the touch goes on beneath.
+        {"an empty scene", [](CameraSceneTest& f, Tree&) { return f.Make("XuiScene", 0, 0, 100, 100); }, 50, 50,
+         kNull},
+        // Effects only show, even over a button of their own.
+        {"the effects layer",
+         [](CameraSceneTest& f, Tree&) {
+             _XUIOBJ* effects = f.Make("ISDynamicVisualScene", 0, 0, 100, 100);
+             f.Make("XuiButton", 10, 10, 30, 30, effects);
+             return effects;
+         },
+         20, 20, kNull},
         {"outside the scene", [](CameraSceneTest&, Tree& t) { return t.scene; }, 150, 150, kNull},
         {"camera rectangle outside the scene's bounds",
          [](CameraSceneTest& f, Tree& t) {
@@ -236,6 +247,20 @@ TEST_F(SceneBaseTest, PickingCases)
             EXPECT_NEAR(136.0f, local.y, 1e-3f) << c.name;
         }
     }
+}
+
+// The compact HUD covers the screen, yet only its buttons take touches: the
+// book beneath keeps the rest.
+TEST_F(SceneBaseTest, TheCompactHudIsTouchedOnlyOnItsButtons)
+{
+    _XUIOBJ* hud = Make("ZuziDorHUD_Mini", 0, 0, 480, 272);
+    _XUIOBJ* arrow = Make("XuiButton", 400, 200, 60, 60, hud);
+    const auto pick = [&](float x, float y) {
+        return Xui::XuiPickObject_ISSceneWithCamera(tMath::tVector<float, 2>(x, y), hud, Xui::XuiButton::s_hClass,
+                                                    nullptr);
+    };
+    EXPECT_EQ(arrow, pick(420, 220));
+    EXPECT_EQ(nullptr, pick(100, 100));
 }
 
 TEST_F(SceneBaseTest, PickingThroughACameraFindsTheChildWhereTheCameraLooks)

@@ -139,7 +139,9 @@ TEST_F(SamplePopupsRun, TheNoticeLeavesByItselfAndAskBringsTheQuestionThatButton
     // Once the page is played with, a release of "Ask" asks the question.
     ASSERT_TRUE(RunUntil([&] { return engine.getCurrentStateId() == Tomora::ESS_Interacting; }, 200));
     Frame();
-    Tap(400, 236);
+    // The plain HUD scene of this sample would take the touch.
+    ISUI_ShowMenu(0);
+    Tap(400, 164);
     ASSERT_TRUE(RunUntil([] { return TopPopup() == "ISMessageBox_YesNo"; }, 60));
     EXPECT_EQ(2, mCues.Count("UI_HUD_PopUp_Appears"));
     _XUIOBJ* box = XuiGetOuter(ISCore_GetCurrentPopupPageEx(IStage::NavID_PopUp, nullptr));

@@ -56,7 +56,7 @@ protected:
             return;
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
-        ASSERT_EQ(engine().spreadNum(), 2);
+        ASSERT_EQ(engine().spreadNum(), 4);
     }
 
     void TearDown() override
