@@ -175,15 +175,19 @@ TEST_F(DeviceEvents, ATiltNodeFiresOnItsGradeOnly)
     auto tilt = [&](int grade) {
         return report([&](Tomora::InteractingState& s) { s.mSigTiltDevice.emit(grade); });
     };
+    // The sensor's own first report (neutral) may arrive with the first
+    // update: counts are taken from after it.
+    const int left = fired("Fired0");
+    const int neutral = fired("Fired2");
     EXPECT_EQ(tilt(-1), "SeqEvent_TiltDevice::_OnReceive Grade = -1!\nSeqEvent_TiltDevice::_OnReceive Grade = -1!\n");
-    EXPECT_EQ(fired("Fired0"), 1);
-    EXPECT_EQ(fired("Fired2"), 0);
+    EXPECT_EQ(fired("Fired0"), left + 1);
+    EXPECT_EQ(fired("Fired2"), neutral);
     tilt(1);
     tilt(0);
-    EXPECT_EQ(fired("Fired0"), 1);
-    EXPECT_EQ(fired("Fired2"), 1);
+    EXPECT_EQ(fired("Fired0"), left + 1);
+    EXPECT_EQ(fired("Fired2"), neutral + 1);
     tilt(-1);
-    EXPECT_EQ(fired("Fired0"), 2);
+    EXPECT_EQ(fired("Fired0"), left + 2);
 }
 
 // The accelerometer samples in mode 1 while the nodes are registered; the
