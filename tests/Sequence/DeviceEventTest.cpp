@@ -175,8 +175,9 @@ TEST_F(DeviceEvents, ATiltNodeFiresOnItsGradeOnly)
     auto tilt = [&](int grade) {
         return report([&](Tomora::InteractingState& s) { s.mSigTiltDevice.emit(grade); });
     };
-    // The sensor's own first report (neutral) may arrive with the first
-    // update: counts are taken from after it.
+    // The sensor's own first report (neutral) arrives with the first
+    // updates: counts are taken from after it.
+    report([](Tomora::InteractingState&) {});
     const int left = fired("Fired0");
     const int neutral = fired("Fired2");
     EXPECT_EQ(tilt(-1), "SeqEvent_TiltDevice::_OnReceive Grade = -1!\nSeqEvent_TiltDevice::_OnReceive Grade = -1!\n");
