@@ -132,6 +132,8 @@ bool hasSkinVisual(const char* name)
 
 } // namespace
 
+bool QzEngine::exists() { return EngineHolder::exists(); }
+
 QzEngine& QzEngine::instance()
 {
     if (EngineHolder::instance_ == EngineHolder::notCreated()) {
