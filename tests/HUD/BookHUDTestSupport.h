@@ -66,9 +66,14 @@ protected:
         while (appGet()->GetAnyInputCounter() > 0)
             appGet()->LowerAnyInput();
         ISSnd_BindSequenceStopEvent(fastdelegate::FastDelegate1<unsigned int, long>(&SequenceStopped));
+        if (!OpensBookHUD())
+            return;
         mHud = OpenHUD();
         ASSERT_NE(nullptr, mHud);
     }
+
+    // Whether SetUp opens the book HUD over the compact one.
+    virtual bool OpensBookHUD() const { return true; }
 
     void TearDown() override
     {

@@ -1,0 +1,169 @@
+#include "BookHUDTestSupport.h"
+#include "HUD/ZuziDorHUD_Mini.h"
+#include "IStage/ISMediaText.h"
+#include "UserProfile/ArchiveMess.h"
+#include "xui/Core/XuiTimer.h"
+
+namespace {
+
+// The compact HUD the stage put on the menu layer from the sample's HUD.xui,
+// with the first spread's first page current.
+class CompactHUDOnSample : public hudtest::BookHUDOnSample {
+protected:
+    bool OpensBookHUD() const override { return false; }
+
+    void SetUp() override
+    {
+        hudtest::BookHUDOnSample::SetUp();
+        if (HasFatalFailure())
+            return;
+        mMini = IStage::ISObjectCast<ZuziDorHUD_Mini>(ISCore_CurrentScene(IStage::NavID_Menu));
+        ASSERT_NE(nullptr, mMini);
+        ASSERT_TRUE(Tomora::QzEngine::instance().internal_LoadSpreadData(0, 0));
+        ArchiveMess* mess = Mess();
+        mess->mNextArrowHintDone = mess->mUpArrowHintDone = mess->mActivityInstructionsHeard = false;
+    }
+
+    static ArchiveMess* Mess() { return GetTitleArchiver()->data_of<ArchiveMess>(); }
+
+    static bool Shown(_XUIOBJ* object)
+    {
+        int32_t shown = 0;
+        XuiSendMessageData(object, XM_GET_SHOW_STATE, &shown, sizeof(shown));
+        return shown != 0;
+    }
+
+    // Frames of 16 ms for that many milliseconds.
+    static void Run(int ms)
+    {
+        for (int t = 0; t < ms; t += 16)
+            Frame();
+    }
+
+    ZuziDorHUD_Mini* mMini = nullptr;
+};
+
+TEST_F(CompactHUDOnSample, FindsItsChildrenAndHidesTheOptionalOnes)
+{
+    ASSERT_NE(nullptr, mMini->m_hLeftArrow);
+    ASSERT_NE(nullptr, mMini->m_hRightArrow);
+    ASSERT_NE(nullptr, mMini->m_hUpArrow);
+    ASSERT_NE(nullptr, mMini->m_hRepeat);
+    ASSERT_NE(nullptr, mMini->m_hActivate);
+    ASSERT_NE(nullptr, mMini->m_hReadStory);
+    ASSERT_NE(nullptr, mMini->GetIndicatorScene());
+    EXPECT_FALSE(Shown(mMini->m_hReadStory));
+    EXPECT_FALSE(Shown(mMini->m_hIndicator));
+}
+
+TEST_F(CompactHUDOnSample, ArrowsComeBackOneAndAHalfSecondsAfterTheRefresh)
+{
+    ASSERT_EQ(1, ISCore_SetReadMode(1, 0));
+    mMini->UpdateArrowButtonEnableState(0);
+    ASSERT_FALSE(Shown(mMini->m_hRightArrow));
+    ISUI_ReflushHUD();
+    Run(1400);
+    EXPECT_FALSE(Shown(mMini->m_hRightArrow));
+    EXPECT_FALSE(Shown(mMini->m_hUpArrow));
+    Run(400);
+    // Page 1 of spread 0: forward only, the hints not seen yet.
+    EXPECT_TRUE(Shown(mMini->m_hRightArrow));
+    EXPECT_TRUE(Shown(mMini->m_hUpArrow));
+    EXPECT_FALSE(Shown(mMini->m_hLeftArrow));
+}
+
+TEST_F(CompactHUDOnSample, ReadToMeHidesTheArrowsReadWithMeShowsThemLater)
+{
+    ASSERT_EQ(1, ISCore_SetReadMode(1, 0));
+    mMini->UpdateArrowButtonEnableState(1);
+    Run(1600);
+    ASSERT_TRUE(Shown(mMini->m_hRightArrow));
+
+    ISCore_SetReadMode(0, 0);
+    EXPECT_FALSE(Shown(mMini->m_hRightArrow));
+    EXPECT_FALSE(Shown(mMini->m_hLeftArrow));
+    Run(2000);
+    EXPECT_FALSE(Shown(mMini->m_hRightArrow));
+
+    ISCore_SetReadMode(1, 0);
+    Run(1400);
+    EXPECT_FALSE(Shown(mMini->m_hRightArrow));
+    Run(300);
+    EXPECT_TRUE(Shown(mMini->m_hRightArrow));
+}
+
+TEST_F(CompactHUDOnSample, TheRightArrowReleaseMarksTheHintsSeen)
+{
+    int32_t handled = 0;
+    mMini->OnNotifyPressRelease(mMini->m_hRightArrow, handled);
+    EXPECT_EQ(1, handled);
+    EXPECT_TRUE(Mess()->mNextArrowHintDone);
+    EXPECT_TRUE(Mess()->mUpArrowHintDone);
+}
+
+TEST_F(CompactHUDOnSample, TheFirstActivityPlaysTheInstructionThenTheCommandTheSecondRunsAtOnce)
+{
+    ASSERT_EQ(0, Counter());
+    mMini->OnHudEnterActivity();
+    EXPECT_TRUE(Mess()->mActivityInstructionsHeard);
+    // Input now arrives only as any-input messages while the instruction plays.
+    EXPECT_EQ(1, Counter());
+    EXPECT_TRUE(actionInfo.m_bTransEnded[8]);
+    EXPECT_EQ(1, ISSnd_IsSequencePlaying(8));
+    for (int f = 0; f < 600 && ISSnd_IsSequencePlaying(8); ++f)
+        Frame();
+    ASSERT_EQ(0, ISSnd_IsSequencePlaying(8));
+    // The compact HUD's stop binding ended the slot: the command ran.
+    EXPECT_EQ(0, Counter());
+    EXPECT_FALSE(actionInfo.m_bTransEnded[8]);
+
+    mMini->OnHudEnterActivity();
+    EXPECT_EQ(0, Counter());
+    EXPECT_EQ(0, ISSnd_IsSequencePlaying(8));
+}
+
+TEST_F(CompactHUDOnSample, StopEventsReachOnlyTheHUDSlots)
+{
+    // The HUD binds the sequencer's stop event when it is created.
+    ISSnd_ClearSequenceStopEvent();
+    mMini->OnCreate();
+    fastdelegate::FastDelegate1<unsigned int, long> bound;
+    ISSnd_GetSequenceStopEvent(bound);
+    ASSERT_TRUE(bound);
+    bound(5);
+    EXPECT_TRUE(actionInfo.m_bSeqStopped[5]);
+    bound(0);
+    bound(12);
+    EXPECT_FALSE(actionInfo.m_bSeqStopped[0]);
+    // A press clears every slot.
+    int32_t handled = 0;
+    mMini->OnNotifyPress(mMini->m_hUpArrow, handled);
+    EXPECT_FALSE(actionInfo.m_bSeqStopped[5]);
+    EXPECT_TRUE(Mess()->mUpArrowHintDone);
+}
+
+TEST_F(CompactHUDOnSample, KeysAreIgnoredWhileTheStoryTextIsEdited)
+{
+    ASSERT_EQ(1, ISCore_SetReadMode(1, 0));
+    XuiElementSetShow(mMini->m_hRightArrow, 1);
+    ASSERT_TRUE(mMini->IsRightArrowEnableAndShow());
+    XUIMessageInput key = {1, 0, 0, 0};
+    int32_t handled = 0;
+    IStage::ISMediaText::m_bCanEdit = true;
+    mMini->OnKeyDown(&key, handled);
+    IStage::ISMediaText::m_bCanEdit = false;
+    EXPECT_EQ(0, handled);
+    mMini->OnKeyDown(&key, handled);
+    EXPECT_EQ(1, handled);
+}
+
+TEST_F(CompactHUDOnSample, TheRepeatButtonHidesWithinATickWithoutAVisibleStoryText)
+{
+    XuiElementSetShow(mMini->m_hRepeat, 1);
+    ASSERT_TRUE(Shown(mMini->m_hRepeat));
+    // The sample's first page shows no story text in this set-up.
+    Run(250);
+    EXPECT_FALSE(Shown(mMini->m_hRepeat));
+}
+
+}  // namespace
