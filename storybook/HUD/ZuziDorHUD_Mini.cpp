@@ -189,7 +189,7 @@ XUIRESULT ZuziDorHUD_Mini::OnInit(XUIMessageInit*, int32_t&)
     SetShow(m_hLeftArrow, 0);
     XuiSetTimer(m_hObj, kTimerId, kTimerMs);
 
-    if (!Tomora::QzEngine::exists())
+    if (Tomora::QzEngine::isShutDown())
         return XUI_S_OK;
     Tomora::QzEngine& engine = Tomora::QzEngine::instance();
     engine.mSigReadModeChanged.connect(sigc::mem_fun(*this, &ZuziDorHUD_Mini::OnTomoraReadModeChanged));

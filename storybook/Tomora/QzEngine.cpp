@@ -132,7 +132,7 @@ bool hasSkinVisual(const char* name)
 
 } // namespace
 
-bool QzEngine::exists() { return EngineHolder::exists(); }
+bool QzEngine::isShutDown() { return EngineHolder::instance_ == nullptr; }
 
 QzEngine& QzEngine::instance()
 {

@@ -24,6 +24,12 @@ protected:
         mess->mNextArrowHintDone = mess->mUpArrowHintDone = mess->mActivityInstructionsHeard = false;
     }
 
+    static void SetMode(int mode)
+    {
+        if (ISCore_GetReadMode() != mode)
+            ISCore_SetReadMode(mode, 0);
+    }
+
     static ArchiveMess* Mess() { return GetTitleArchiver()->data_of<ArchiveMess>(); }
 
     static bool Shown(_XUIOBJ* object)
@@ -33,11 +39,14 @@ protected:
         return shown != 0;
     }
 
-    // Frames of 16 ms for that many milliseconds.
+    // Frames of 16 ms for that many milliseconds, each with the UI timers'
+    // run that the module does once a frame.
     static void Run(int ms)
     {
-        for (int t = 0; t < ms; t += 16)
+        for (int t = 0; t < ms; t += 16) {
             Frame();
+            XuiTimersRun(16);
+        }
     }
 
     ZuziDorHUD_Mini* mMini = nullptr;
@@ -58,7 +67,8 @@ TEST_F(CompactHUDOnSample, FindsItsChildrenAndHidesTheOptionalOnes)
 
 TEST_F(CompactHUDOnSample, ArrowsComeBackOneAndAHalfSecondsAfterTheRefresh)
 {
-    ASSERT_EQ(1, ISCore_SetReadMode(1, 0));
+    SetMode(1);
+    ASSERT_EQ(1, ISCore_GetReadMode());
     mMini->UpdateArrowButtonEnableState(0);
     ASSERT_FALSE(Shown(mMini->m_hRightArrow));
     ISUI_ReflushHUD();
@@ -74,18 +84,24 @@ TEST_F(CompactHUDOnSample, ArrowsComeBackOneAndAHalfSecondsAfterTheRefresh)
 
 TEST_F(CompactHUDOnSample, ReadToMeHidesTheArrowsReadWithMeShowsThemLater)
 {
-    ASSERT_EQ(1, ISCore_SetReadMode(1, 0));
+    SetMode(1);
+    ASSERT_EQ(1, ISCore_GetReadMode());
     mMini->UpdateArrowButtonEnableState(1);
     Run(1600);
     ASSERT_TRUE(Shown(mMini->m_hRightArrow));
 
-    ISCore_SetReadMode(0, 0);
+    SetMode(0);
+    ASSERT_EQ(0, ISCore_GetReadMode());
     EXPECT_FALSE(Shown(mMini->m_hRightArrow));
     EXPECT_FALSE(Shown(mMini->m_hLeftArrow));
+    // A refresh in read to me keeps them hidden.
+    ISUI_ReflushHUD();
     Run(2000);
     EXPECT_FALSE(Shown(mMini->m_hRightArrow));
 
-    ISCore_SetReadMode(1, 0);
+    // Read with me: the page's refresh brings them back 1.5 s later.
+    SetMode(1);
+    ISUI_ReflushHUD();
     Run(1400);
     EXPECT_FALSE(Shown(mMini->m_hRightArrow));
     Run(300);
@@ -144,7 +160,8 @@ TEST_F(CompactHUDOnSample, StopEventsReachOnlyTheHUDSlots)
 
 TEST_F(CompactHUDOnSample, KeysAreIgnoredWhileTheStoryTextIsEdited)
 {
-    ASSERT_EQ(1, ISCore_SetReadMode(1, 0));
+    SetMode(1);
+    ASSERT_EQ(1, ISCore_GetReadMode());
     XuiElementSetShow(mMini->m_hRightArrow, 1);
     ASSERT_TRUE(mMini->IsRightArrowEnableAndShow());
     XUIMessageInput key = {1, 0, 0, 0};
