@@ -184,3 +184,47 @@ TEST_F(CompactHUDOnSample, TheRepeatButtonHidesWithinATickWithoutAVisibleStoryTe
 }
 
 }  // namespace
+
+#include "HUD/ActivityHUD.h"
+#include "xui/Class/XuiSceneClass.h"
+
+namespace {
+
+const char kActivityHudFile[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>ActivityHUD</Id><Width>480</Width><Height>272</Height></Properties>
+    <XuiButton><Properties><Id>ButtonRestart</Id><Width>40</Width><Height>20</Height></Properties></XuiButton>
+  </XuiScene>
+</XuiCanvas>
+)";
+
+TEST_F(CompactHUDOnSample, TheFirstRestartPlaysItsInstructionLaterOnesReplayAtOnce)
+{
+    std::ofstream("ActivityHUD.xui") << kActivityHudFile;
+    _XUIOBJ* scene = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiSceneCreate(nullptr, "ActivityHUD.xui", nullptr, &scene));
+    _XUIOBJ* restart = Xui::XuiFindChildAll(scene, "ButtonRestart", nullptr);
+    ASSERT_NE(nullptr, restart);
+    Mess()->mRepeatInstructionsHeard = false;
+    ActivityHUD hud;
+    hud.m_hObj = scene;
+    int32_t handled = 0;
+    hud.OnInit(nullptr, handled);
+    EXPECT_FALSE(Shown(restart));
+
+    hud.OnNotifyPressRelease(restart, handled);
+    EXPECT_EQ(1, handled);
+    EXPECT_TRUE(Mess()->mRepeatInstructionsHeard);
+    // The sample has no such instruction: a failed start counts as stopped,
+    // so the replay ran and the slot is idle again.
+    EXPECT_EQ(0, Counter());
+    EXPECT_FALSE(actionInfo.m_bTransEnded[9]);
+
+    hud.OnNotifyPressRelease(restart, handled);
+    EXPECT_EQ(0, Counter());
+    EXPECT_FALSE(actionInfo.m_bTransEnded[9]);
+    XuiDestroyObject(scene);
+}
+
+}  // namespace
