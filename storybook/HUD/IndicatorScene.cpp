@@ -73,7 +73,7 @@ float IndicatorScene::Now() { return static_cast<float>(ISCore_GetFrameTotalTime
 // page of an unloaded spread is never touched.
 std::vector<Tomora::Indicator>* IndicatorScene::List() const
 {
-    if (!m_pPage || Tomora::QzEngine::isShutDown() || Tomora::QzEngine::instance().getCurPage() != m_pPage)
+    if (!m_pPage || Tomora::QzEngine::instance().getCurPage() != m_pPage)
         return nullptr;
     return &m_pPage->indicatorList;
 }
@@ -159,7 +159,7 @@ void IndicatorScene::ShowButton()
 
 void IndicatorScene::EnterNewPage()
 {
-    m_pPage = !Tomora::QzEngine::isShutDown() ? Tomora::QzEngine::instance().getCurPage() : nullptr;
+    m_pPage = Tomora::QzEngine::instance().getCurPage();
     m_nCurrent = -1;
     m_nOutState = 0;
     m_fIdleTime = 0.0f;

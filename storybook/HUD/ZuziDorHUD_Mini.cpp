@@ -189,8 +189,6 @@ XUIRESULT ZuziDorHUD_Mini::OnInit(XUIMessageInit*, int32_t&)
     SetShow(m_hLeftArrow, 0);
     XuiSetTimer(m_hObj, kTimerId, kTimerMs);
 
-    if (Tomora::QzEngine::isShutDown())
-        return XUI_S_OK;
     Tomora::QzEngine& engine = Tomora::QzEngine::instance();
     engine.mSigReadModeChanged.connect(sigc::mem_fun(*this, &ZuziDorHUD_Mini::OnTomoraReadModeChanged));
     engine.mSigReadLevelChanged.connect(sigc::mem_fun(*this, &ZuziDorHUD_Mini::OnTomoraReadLevelChanged));

@@ -132,8 +132,6 @@ bool hasSkinVisual(const char* name)
 
 } // namespace
 
-bool QzEngine::isShutDown() { return EngineHolder::instance_ == nullptr; }
-
 QzEngine& QzEngine::instance()
 {
     if (EngineHolder::instance_ == EngineHolder::notCreated()) {

@@ -45,8 +45,6 @@ public:
     // The engine, created (with its states initialised) on first use; a call
     // after shutDown is a programming error.
     static QzEngine& instance();
-    // Whether the engine was shut down (instance() may not be called then).
-    static bool isShutDown();
     // Creates the engine and starts the book: its configuration, structure,
     // sound, sequencer, book script, words, story texts and levels.
     static void startUp();

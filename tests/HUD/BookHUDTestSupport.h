@@ -155,6 +155,14 @@ protected:
 
     static int Counter() { return appGet()->GetAnyInputCounter(); }
 
+    // The object's show state.
+    static bool Shown(_XUIOBJ* object)
+    {
+        int32_t shown = 0;
+        XuiSendMessageData(object, XM_GET_SHOW_STATE, &shown, sizeof(shown));
+        return shown != 0;
+    }
+
     std::string mDir;
     char mCwd[4096] = {};
     bool mStarted = false;

@@ -32,12 +32,6 @@ protected:
 
     static ArchiveMess* Mess() { return GetTitleArchiver()->data_of<ArchiveMess>(); }
 
-    static bool Shown(_XUIOBJ* object)
-    {
-        int32_t shown = 0;
-        XuiSendMessageData(object, XM_GET_SHOW_STATE, &shown, sizeof(shown));
-        return shown != 0;
-    }
 
     // Frames of 16 ms for that many milliseconds, each with the UI timers'
     // run that the module does once a frame.

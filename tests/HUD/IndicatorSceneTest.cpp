@@ -76,12 +76,6 @@ protected:
         return hint;
     }
 
-    static bool Shown(_XUIOBJ* object)
-    {
-        int32_t shown = 0;
-        XuiSendMessageData(object, XM_GET_SHOW_STATE, &shown, sizeof(shown));
-        return shown != 0;
-    }
 
     // A frame of 16 ms and one tick of the hint's timer.
     void Tick()
