@@ -3,6 +3,7 @@
 #include <string>
 
 #include "HUD/HUD.h"
+#include "HUD/HUDControls.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISSndSequencer.h"
 #include "Tomora/QzEngine.h"
@@ -17,6 +18,8 @@
 
 namespace {
 
+using HUDControls::IdOf;
+
 const unsigned kReplaySlot = 9;
 
 // Hands the text to the HUD's label of that id when both exist.
@@ -29,13 +32,6 @@ void SetLabelText(_XUIOBJ* hud, const char* id, const char* text)
     XuiSendMessageData(XuiGetOuter(label), XM_SET_SOURCE_DATA_TEXT, &source, sizeof(source));
 }
 
-std::string IdOf(_XUIOBJ* control)
-{
-    const char* id = nullptr;
-    if (!control || XUI_FAILED(XuiElementGetId(control, &id)) || !id)
-        return std::string();
-    return id;
-}
 
 ArchiveMess* Mess() { return GetTitleArchiver()->data_of<ArchiveMess>(); }
 
@@ -61,10 +57,7 @@ XUIRESULT ActivityHUD::DestroyInstance(void* instance)
 
 XUIRESULT ActivityHUD::OnWantFocus(int32_t* want, int32_t& handled)
 {
-    if (want)
-        *want = 0;
-    handled = 1;
-    return XUI_S_OK;
+    return HUDControls::RefuseFocus(want, handled);
 }
 
 XUIRESULT ActivityHUD::OnInit(XUIMessageInit*, int32_t&)

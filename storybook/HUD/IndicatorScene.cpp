@@ -1,5 +1,7 @@
 #include "HUD/IndicatorScene.h"
 
+#include "HUD/HUDControls.h"
+
 #include "GeneralLibrary/InputSystem/InputManager.h"
 #include "IStage/ISButton.h"
 #include "IStage/ISCore.h"
@@ -13,13 +15,8 @@
 
 namespace {
 
-bool IsShown(_XUIOBJ* object)
-{
-    int32_t shown = 0;
-    if (!object || XUI_FAILED(XuiSendMessageData(object, XM_GET_SHOW_STATE, &shown, sizeof(shown))))
-        return false;
-    return shown != 0;
-}
+using HUDControls::IsShown;
+
 
 void PlayVisual(_XUIOBJ* control, const char* name)
 {

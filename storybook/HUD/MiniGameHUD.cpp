@@ -1,5 +1,7 @@
 #include "HUD/MiniGameHUD.h"
 
+#include "HUD/HUDControls.h"
+
 #include <GLES/gl.h>
 
 #include <cstdio>
@@ -92,10 +94,7 @@ XUIRESULT MiniGameHUD::OnRender(XUIMessageRender*, int32_t&)
 
 XUIRESULT MiniGameHUD::OnWantFocus(int32_t* want, int32_t& handled)
 {
-    if (want)
-        *want = 0;
-    handled = 1;
-    return XUI_S_OK;
+    return HUDControls::RefuseFocus(want, handled);
 }
 
 XUIRESULT MiniGameHUD::OnInit(XUIMessageInit* init, int32_t&)

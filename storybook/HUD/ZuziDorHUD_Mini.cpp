@@ -6,6 +6,7 @@
 
 #include "GEBase/sys.h"
 #include "HUD/HUD.h"
+#include "HUD/HUDControls.h"
 #include "HUD/IndicatorScene.h"
 #include "IStage/ISAnim.h"
 #include "IStage/ISCore.h"
@@ -31,6 +32,9 @@
 
 namespace {
 
+using HUDControls::IdOf;
+using HUDControls::IsShown;
+
 const char kLeftSound[] = "UI_HUD_Icon_TurnPageArrowLeft_TurnPageArrowLeft";
 const char kRightSound[] = "UI_HUD_Icon_TurnPageArrowRight_TurnPageArrowRight";
 const char kInstruction[] = "UI_HUD_Icon_Game_Instr_Game_Instr";
@@ -44,13 +48,6 @@ void SetShow(_XUIOBJ* control, int32_t show)
         XuiElementSetShow(control, show);
 }
 
-bool IsShown(_XUIOBJ* control)
-{
-    int32_t shown = 0;
-    if (!control || XUI_FAILED(XuiSendMessageData(control, XM_GET_SHOW_STATE, &shown, sizeof(shown))))
-        return false;
-    return shown != 0;
-}
 
 bool IsEnabled(_XUIOBJ* control)
 {
@@ -70,13 +67,6 @@ void PlayBlinkOrStandard(_XUIOBJ* control, bool blink)
         XuiControlPlayStandardVisual(control);
 }
 
-std::string IdOf(_XUIOBJ* control)
-{
-    const char* id = nullptr;
-    if (!control || XUI_FAILED(XuiElementGetId(control, &id)) || !id)
-        return std::string();
-    return id;
-}
 
 _XUIOBJ* BookScene() { return ISCore_CurrentScene(IStage::NavID_Book); }
 
@@ -151,10 +141,7 @@ XUIRESULT ZuziDorHUD_Mini::OnDestroy()
 
 XUIRESULT ZuziDorHUD_Mini::OnWantFocus(int32_t* want, int32_t& handled)
 {
-    if (want)
-        *want = 0;
-    handled = 1;
-    return XUI_S_OK;
+    return HUDControls::RefuseFocus(want, handled);
 }
 
 IndicatorScene* ZuziDorHUD_Mini::GetIndicatorScene()
