@@ -6,6 +6,7 @@
 
 #include "GEBase/trace.h"
 #include "HUD/HUD.h"
+#include "HUD/HUDControls.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISScene.h"
@@ -60,13 +61,7 @@ void Slashes(std::string& path)
             c = '/';
 }
 
-std::string IdOf(_XUIOBJ* control)
-{
-    const char* id = nullptr;
-    if (!control || XUI_FAILED(XuiElementGetId(control, &id)) || !id)
-        return std::string();
-    return id;
-}
+using HUDControls::IdOf;
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 

@@ -4,6 +4,7 @@
 // activity scenes, mini-game scenes): their headers are the only way back.
 #include "HUD/ActivityHUD.h"
 #include "HUD/IndicatorScene.h"
+#include "HUD/MiniGameHUD.h"
 #include "HUD/ZuziDorHUD.h"
 #include "HUD/ZuziDorHUD_Mini.h"
 #include "IStage/ISActiveText.h"
@@ -91,7 +92,7 @@ StageClassRow* BuildRows()
         Placeholder("ISRewardScene", "ISScene"),
         Row<ZuziDorHUD>(),
         Row<ZuziDorHUD_Mini>(),
-        Placeholder("MiniGameHUD", "XuiScene"),
+        Row<MiniGameHUD>(),
         Row<ActivityHUD>(),
         Row<ISGlossaryManager>(),
         Placeholder("ISCatchObjectVehicle", "XuiControl"),

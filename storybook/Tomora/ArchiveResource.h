@@ -17,6 +17,9 @@ public:
 
     // Adds the file's sets to what the archive holds.
     void Load();
+    // Writes every record; false (with a trace) when the file could not be
+    // written whole, in which case the previous file is kept.
+    bool Save();
     // True when the value was not yet in the key's set.
     bool Set(std::string key, std::string value);
     // out becomes the key's set (empty for an unknown key).

@@ -66,9 +66,14 @@ protected:
         while (appGet()->GetAnyInputCounter() > 0)
             appGet()->LowerAnyInput();
         ISSnd_BindSequenceStopEvent(fastdelegate::FastDelegate1<unsigned int, long>(&SequenceStopped));
+        if (!OpensBookHUD())
+            return;
         mHud = OpenHUD();
         ASSERT_NE(nullptr, mHud);
     }
+
+    // Whether SetUp opens the book HUD over the compact one.
+    virtual bool OpensBookHUD() const { return true; }
 
     void TearDown() override
     {
@@ -149,6 +154,14 @@ protected:
     }
 
     static int Counter() { return appGet()->GetAnyInputCounter(); }
+
+    // The object's show state.
+    static bool Shown(_XUIOBJ* object)
+    {
+        int32_t shown = 0;
+        XuiSendMessageData(object, XM_GET_SHOW_STATE, &shown, sizeof(shown));
+        return shown != 0;
+    }
 
     std::string mDir;
     char mCwd[4096] = {};

@@ -169,7 +169,9 @@ TEST_F(ISDialog, TheIndicatorHearsOfAPageOnce)
     ASSERT_STREQ("HUD", Xui::XuiObjectId(hud));
     _XUIOBJ* indicator = Xui::XuiFindChildAll(hud, "Indicator", nullptr);
     ASSERT_NE(nullptr, IStage::ISObjectCast<IndicatorScene>(indicator));
-    ASSERT_NE(0, XuiElementIsShown(indicator));
+    // The compact HUD starts with the indicator hidden.
+    ASSERT_EQ(0, XuiElementIsShown(indicator));
+    XuiElementSetShow(indicator, 1);
 
     // A page without hints hides the indicator when it is entered.
     ISCore_IndicatorEnterNewPage();

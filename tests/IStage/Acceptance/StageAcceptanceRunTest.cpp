@@ -1,6 +1,7 @@
 // Runs the stage acceptance module through the host on a copy of the sample
 // title: the start-up script runs inside the stage's first step, the three
-// steps succeed, the HUD's two buttons show over the empty book layer, and
+// steps succeed, the compact HUD's right arrow shows over the empty book layer
+// (its left arrow stays hidden: there is no page before), and
 // the progress file is written on exit; the stage's message box comes up on
 // the popup layer over the HUD and goes with a tap on its "No"; the usage log
 // holds the title's records; and the sample's scripts, through the stage's
@@ -82,21 +83,22 @@ TEST_F(StageAcceptanceRun, StartsInThreeStepsShowsTheHudAndSavesTheProgressFile)
     const hostrun::Image frame = Frame("out", 9);
     ASSERT_EQ(480, frame.width);
     ASSERT_EQ(272, frame.height);
-    // "Prev" covers (8, 216) to (168, 264), "Next" (312, 216) to (472, 264).
+    // "left_arrowhead" covers (8, 216) to (168, 264) and is hidden,
+    // "right_arrowhead" (312, 216) to (472, 264).
     struct Probe {
         int x, y;
         Rgb colour;
     };
     const Probe probes[] = {
-        {14, 222, kButtonFace}, {162, 258, kButtonFace}, {318, 222, kButtonFace}, {466, 258, kButtonFace},
+        {14, 222, kBlack}, {162, 258, kBlack}, {318, 222, kButtonFace}, {466, 258, kButtonFace},
         // The empty book layer around and between them.
         {0, 0, kBlack}, {240, 136, kBlack}, {240, 240, kBlack}, {4, 240, kBlack}, {476, 240, kBlack},
         {88, 210, kBlack}, {392, 268, kBlack},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(Near(frame, p.x, p.y, p.colour)) << p.x << ", " << p.y;
-    // Each button carries its text.
-    EXPECT_GT(Count(frame, 8, 216, 168, 264, kButtonText), 20);
+    // The shown arrow carries its text.
+    EXPECT_EQ(0, Count(frame, 8, 216, 168, 264, kButtonText));
     EXPECT_GT(Count(frame, 312, 216, 472, 264, kButtonText), 20);
 
     std::ifstream book(mDir + "/out/players/1/storybook/Book.dat", std::ios::binary);
@@ -151,14 +153,14 @@ TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
     ASSERT_GT(names, 0);
     EXPECT_NE(std::string::npos, run.output.find("stage: cached images " + std::to_string(names) + "\n"))
         << run.output;
-    // "Next" is unlit before the touch and shows its glow while held: the
+    // "right_arrowhead" is unlit before the touch and shows its glow while held: the
     // glow lies along the button's edges, (312, 216) to (472, 264).
     const hostrun::Image before = Frame("out", 10);
     const hostrun::Image held = Frame("out", 40);
     EXPECT_EQ(0, GlowLit(before, 312, 216, 472, 264));
     EXPECT_GT(GlowLit(held, 312, 216, 472, 220), 100);
     EXPECT_GT(GlowLit(held, 312, 260, 472, 264), 100);
-    // "Prev" stays unlit; the face inside the glow keeps its colour.
+    // "left_arrowhead" stays unlit; the face inside the glow keeps its colour.
     EXPECT_EQ(0, GlowLit(held, 8, 216, 168, 264));
     EXPECT_TRUE(Near(held, 392, 250, kButtonFace));
 }
@@ -182,8 +184,8 @@ TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
     EXPECT_GT(Count(f40, 60, 104, 420, 144, kMessage), 40);
     EXPECT_GT(Count(f40, 76, 164, 236, 212, kButtonText), 20);
     EXPECT_GT(Count(f40, 244, 164, 404, 212, kButtonText), 10);
-    // The box lies over the HUD's buttons, which show below it.
-    EXPECT_TRUE(Near(f40, 14, 258, kButtonFace));
+    // The box lies over the HUD's right arrow, which shows below it.
+    EXPECT_TRUE(Near(f40, 14, 258, kBlack));
     EXPECT_TRUE(Near(f40, 466, 258, kButtonFace));
     EXPECT_TRUE(Near(f40, 100, 226, kPanel));
 
@@ -192,7 +194,8 @@ TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
     EXPECT_EQ(0, Count(f100, 60, 40, 420, 232, kPanel));
     EXPECT_EQ(0, Count(f100, 60, 40, 420, 232, kTitle));
     EXPECT_TRUE(Near(f100, 240, 136, kBlack));
-    EXPECT_TRUE(Near(f100, 100, 226, kButtonFace));
+    EXPECT_TRUE(Near(f100, 100, 226, kBlack));
+    EXPECT_TRUE(Near(f100, 466, 258, kButtonFace));
 }
 
 TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)

@@ -296,7 +296,8 @@ TEST_F(XuiBuildFromData, TheSampleSceneBuildsTheSameTreeFromItsCache)
     xuitest::WriteText(skin, xuitest::ReadBytes(std::string(SB_SOURCE_DIR) + "/sample/Data/UI/Skin.xui"));
     XUIObjectData* visuals = LoadFile(skin);
     ASSERT_NE(nullptr, visuals);
-    EXPECT_EQ(8, static_cast<XUIObjectData*>(visuals->pChildren->At(0))->nNamedFrames);
+    // The button look: its four states and the compact HUD's blink, each with an end.
+    EXPECT_EQ(10, static_cast<XUIObjectData*>(visuals->pChildren->At(0))->nNamedFrames);
 }
 
 }  // namespace
