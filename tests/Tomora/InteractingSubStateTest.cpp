@@ -380,6 +380,19 @@ TEST_F(InteractingSubStateTest, SisiLeftWhileTheWordSoundsEntersGeneral)
     EXPECT_EQ(current(), state(Tomora::EISS_General));
 }
 
+// A sliding state that goes while its sound plays is not told of its end
+// (the sanitizer build would report a call into the freed state).
+TEST_F(InteractingSubStateTest, AStateGoneWhileItsSoundPlaysIsNotCalled)
+{
+    SlidingSisiState* gone = new SlidingSisiState();
+    gone->playSound(file("c").c_str(), 128, gone);
+    const int sound = gone->mSound;
+    ASSERT_FALSE(GESound::sndIsCurrentSoundFinished(sound));
+    delete gone;
+    frames(700);
+    EXPECT_TRUE(GESound::sndIsCurrentSoundFinished(sound));
+}
+
 TEST_F(InteractingSubStateTest, VisualDictionaryWithoutRecordDoesNothing)
 {
     mMachine.switchToWithData(Tomora::EISS_VisualDictionary, static_cast<const IStage::ISMBVisualDictionary*>(nullptr));

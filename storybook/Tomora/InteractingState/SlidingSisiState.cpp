@@ -34,6 +34,8 @@ IStage::ISActiveText* slidingWordOf(_XUIOBJ* obj)
 
 } // namespace
 
+SlidingSisiState::~SlidingSisiState() { GESound::sndStopSound(mSound, false); }
+
 void SlidingSisiState::onEnter()
 {
     _XUIOBJ* word = nullptr;

@@ -26,6 +26,10 @@ public:
         ISS_Done = 5,
     };
 
+    // Stops the state's sound, which would otherwise report to a freed
+    // listener.
+    ~SlidingSisiState() override;
+
     // Starts on the word handed as the enter value.
     void onEnter() override;
     void onExit() override;
