@@ -39,7 +39,6 @@ public:
     static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
     static XUIRESULT DestroyInstance(void* instance);
 
-
     // The page-hint scene behind the "Indicator" child, or null.
     IndicatorScene* GetIndicatorScene();
     // Refreshes the arrows: 1.5 s later when the page is settled, else hides them.

@@ -733,7 +733,7 @@ XUIRESULT ISMediaText::SendMouseMessage(XUIMessageMouse* mouse, uint32_t id)
     copy.reserved0 = mouse->reserved0;
     copy.x = std::trunc(mouse->x);
     copy.y = std::trunc(mouse->y);
-    return XuiSendMessageData(child, id, &copy, sizeof(copy));
+    return XuiSendMessageData(XuiGetOuter(child), id, &copy, sizeof(copy));
 }
 
 XUIRESULT ISMediaText::OnHittest(XUIMessageHittest* hit, int32_t& handled)

@@ -309,7 +309,7 @@ XUIRESULT ISShowMessageBoxYesNo(const char* visual, _XUIOBJ* parent, int, ISMBYe
     return ShowWith(visual, parent, nullptr, nullptr, nullptr, data);
 }
 
-XUIRESULT ISShowVisualDictionary(const char* visual, _XUIOBJ* parent, ISMBVisualDictionary* entry)
+XUIRESULT ISShowVisualDictionary(const char* visual, _XUIOBJ* parent, const ISMBVisualDictionary* entry)
 {
     ISCore_PauseBook();
     ISMBPopupData data;

@@ -112,7 +112,7 @@ XUIRESULT ISShowMessageBox(Xui::XuiMessageBoxParams* params, _XUIOBJ** box);
 // visual dictionary pauses the book first; the popup root resumes it.
 XUIRESULT ISShowMessageBoxGP(const char* visual, _XUIOBJ* parent, int unused);
 XUIRESULT ISShowMessageBoxYesNo(const char* visual, _XUIOBJ* parent, int unused, ISMBYesNo* values);
-XUIRESULT ISShowVisualDictionary(const char* visual, _XUIOBJ* parent, ISMBVisualDictionary* entry);
+XUIRESULT ISShowVisualDictionary(const char* visual, _XUIOBJ* parent, const ISMBVisualDictionary* entry);
 
 // The id of the box opened last (-1 while one is opening), and the open box
 // of an id (null once it is gone).

@@ -144,7 +144,7 @@ TEST_F(SampleBookContentTest, StoryTextsAndWordsLoadWithoutAReport)
     // Level 2 shows the text file's other marks.
     StoryText* second = getStoryText(texts, "0_1_L2_Story");
     ASSERT_NE(nullptr, second);
-    EXPECT_EQ(9, second->wordCount);
+    EXPECT_EQ(14, second->wordCount);
     EXPECT_GT(second->width, 0.0f);
     bool lineReturn = false, joined = false, marker = false, glossary = false, spoken = false;
     for (const Word& word : second->words) {

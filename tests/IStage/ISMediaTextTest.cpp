@@ -616,6 +616,28 @@ TEST_F(ISActiveTextTest, AGlossaryWordAsksTheEngineForItsEntry)
     ASSERT_EQ(1u, text->m_VDFrames.size());
 }
 
+// The story text hands a press to the word under it: the word's own handler
+// runs (its touched signal fires), not only its base parts'.
+TEST_F(ISActiveTextTest, APressOnTheStoryTextReachesTheWordUnderIt)
+{
+    ISActiveText* word = Cat(200, 200);
+    _XUIOBJ* text = nullptr;
+    XuiElementGetParent(Outer(word), &text);
+    std::vector<ISActiveText*> touched;
+    sigc::connection connection = word->m_SigTouched.connect([&](ISActiveText* w) { touched.push_back(w); });
+    XUIMessageMouse mouse = {};
+    mouse.x = float(LetterX(1, 200));
+    mouse.y = 210.0f;
+    // The word answers for that point (its placement is brought up to date).
+    XUIMessageHittest hit = {mouse.x, mouse.y, 0};
+    XuiSendMessageData(Outer(word), XM_HITTEST, &hit, sizeof(hit));
+    EXPECT_EQ(1, hit.bHit);
+    XuiSendMessageData(XuiGetOuter(text), XM_MOUSE_DOWN, &mouse, sizeof(mouse));
+    connection.disconnect();
+    EXPECT_EQ(std::vector<ISActiveText*>{word}, touched);
+    EXPECT_EQ(1, word->m_bLeaveWatch);
+}
+
 TEST_F(ISActiveTextTest, AFingerThatLeftTheWordIsNoticedByTheLeaveCheck)
 {
     ISActiveText* word = Cat(200, 200);

@@ -9,15 +9,29 @@ SisiState* gCurrentSisi = nullptr;
 
 } // namespace
 
-void SisiState::onEnter() { gCurrentSisi = this; }
+void SisiState::onEnter()
+{
+    gCurrentSisi = this;
+    mSisi.setExitCallback(&SisiState::onSisiEnd);
+    _XUIOBJ* word = nullptr;
+    if (Machine* machine = getMachine())
+        machine->getEnterParam().read(word);
+    mSisi.play(word);
+}
 
-void SisiState::onExit() {}
+void SisiState::onExit() { mSisi.stop(); }
 
 void SisiState::onUpdate(const int&) {}
 
 bool SisiState::onInit() { return true; }
 
 void SisiState::onDestroy()
+{
+    if (gCurrentSisi == this)
+        gCurrentSisi = nullptr;
+}
+
+SisiState::~SisiState()
 {
     if (gCurrentSisi == this)
         gCurrentSisi = nullptr;

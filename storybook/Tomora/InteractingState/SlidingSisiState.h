@@ -9,6 +9,10 @@
 
 struct _XUIOBJ;
 
+namespace IStage {
+class ISActiveText;
+}
+
 namespace Tomora {
 
 class SlidingSisiState : public tInteractingSubState<EISS_SlidingSisi>, public GESound::GESoundFXListener {
@@ -22,6 +26,10 @@ public:
         ISS_Done = 5,
     };
 
+    // Stops the state's sound, which would otherwise report to a freed
+    // listener.
+    ~SlidingSisiState() override;
+
     // Starts on the word handed as the enter value.
     void onEnter() override;
     void onExit() override;
@@ -33,6 +41,8 @@ public:
     void Notify(const GESound::GESoundFXInstance* instance, GESound::eSFXCallbackMsgType message,
                 GESound::GESoundFXNotifyInfo* info) override;
     void switchToInternal(InternalSlidingState state);
+    // Stops the state's sound and plays the file of the sliding audio folder
+    // once at volume 128, value as its priority.
     void playSound(const char* file, int value, GESound::GESoundFXListener* listener);
 
     _XUIOBJ* mWordControl = nullptr;
@@ -42,6 +52,16 @@ public:
     InternalSlidingState mInternal = ISS_Off;
     std::list<_audioSeqPkg> mQueue;
     int mQueueIndex = 0;
+
+private:
+    // Internal state 0, and General pending.
+    void toGeneral();
+    // Entering internal state 1: the letter under the finger.
+    void soundLetter(IStage::ISActiveText& word);
+    // A locked I-can-read word is unlocked, earns its achievement and plays
+    // its effect at the word's centre.
+    void unlockWord(IStage::ISActiveText& word);
+    void playQueued();
 };
 
 } // namespace Tomora
