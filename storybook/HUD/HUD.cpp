@@ -32,6 +32,11 @@ void HUDDetail::LowerAnyInput()
         app->LowerAnyInput();
 }
 
+void HUDDetail::TraceBadSlot(unsigned id, unsigned count)
+{
+    TRACE_ALWAYS("ICombinedAction: id >= 0 && id < C failed (id %u, C %u); the call is ignored", id, count);
+}
+
 void HUDActionInfo::tryAction(unsigned id)
 {
     if (!done(id))

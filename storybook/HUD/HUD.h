@@ -5,7 +5,6 @@
 // own instance is the global actionInfo; activity popups and states derive
 // their own counts from the template.
 #pragma once
-#include <cassert>
 
 namespace HUDDetail {
 // Raises the any-input counter and plays the UI sequence with the slot id as
@@ -14,6 +13,8 @@ namespace HUDDetail {
 int PlayCombinedSequence(const char* name, unsigned long id, int playType);
 // Lowers the any-input counter when it is above 0.
 void LowerAnyInput();
+// Traces a slot id that is not below the action's slot count.
+void TraceBadSlot(unsigned id, unsigned count);
 }  // namespace HUDDetail
 
 template <unsigned C>
@@ -91,8 +92,10 @@ protected:
     // caller's fault, and it is refused in every build.
     static bool validSlot(unsigned id)
     {
-        assert(id < C && "id >= 0 && id < C");
-        return id < C;
+        if (id < C)
+            return true;
+        HUDDetail::TraceBadSlot(id, C);
+        return false;
     }
 
     // Lowers the counter and clears the slot: the end of every action.

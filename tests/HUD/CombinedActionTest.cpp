@@ -139,4 +139,21 @@ TEST(CombinedActionTest, ServesEveryCount)
     LastSlotRuns<16>();
 }
 
+// A slot id from a sequence's user value indexes the flags: one past the
+// count is traced and changes nothing, in every build.
+TEST(CombinedActionTest, ASlotOutsideTheCountIsTracedAndIgnored)
+{
+    Probe<8> probe;
+    testing::internal::CaptureStdout();
+    probe.seqStop(8);
+    probe.transEnd(8);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("id >= 0 && id < C failed (id 8, C 8)")) << out;
+    EXPECT_TRUE(probe.ran.empty());
+    for (unsigned id = 0; id < 8; ++id) {
+        EXPECT_FALSE(probe.m_bSeqStopped[id]);
+        EXPECT_FALSE(probe.m_bTransEnded[id]);
+    }
+}
+
 }  // namespace
