@@ -39,20 +39,7 @@ ArchiveMess* Mess() { return GetTitleArchiver()->data_of<ArchiveMess>(); }
 
 XUIRESULT ActivityHUD::CreateInstance(_XUIOBJ* hObj, void** instance)
 {
-    *instance = nullptr;
-    void* memory = XuiAllocTaggedFunc(sizeof(ActivityHUD), "IStage/../HUD/ActivityHUD", "CreateInstance", __LINE__);
-    if (!memory)
-        return XUI_E_OUTOFMEMORY;
-    ActivityHUD* object = new (memory) ActivityHUD();
-    object->m_hObj = hObj;
-    object->OnCreate();
-    *instance = object;
-    return XUI_S_OK;
-}
-
-XUIRESULT ActivityHUD::DestroyInstance(void* instance)
-{
-    return XuiObjectImplBase<ActivityHUD>::DestroyInstance(instance);
+    return CreateTaggedInstance(hObj, instance, "IStage/../HUD/ActivityHUD");
 }
 
 XUIRESULT ActivityHUD::OnWantFocus(int32_t* want, int32_t& handled)

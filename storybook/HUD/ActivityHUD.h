@@ -10,7 +10,6 @@ public:
     static constexpr const char* kBaseClassName = "XuiScene";
 
     static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
-    static XUIRESULT DestroyInstance(void* instance);
 
     XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
     XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);

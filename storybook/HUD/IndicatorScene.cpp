@@ -39,21 +39,7 @@ bool AnyInput()
 
 XUIRESULT IndicatorScene::CreateInstance(_XUIOBJ* hObj, void** instance)
 {
-    *instance = nullptr;
-    void* memory = XuiAllocTaggedFunc(sizeof(IndicatorScene), "IStage/../HUD/IndicatorScene", "CreateInstance",
-                                      __LINE__);
-    if (!memory)
-        return XUI_E_OUTOFMEMORY;
-    IndicatorScene* object = new (memory) IndicatorScene();
-    object->m_hObj = hObj;
-    object->OnCreate();
-    *instance = object;
-    return XUI_S_OK;
-}
-
-XUIRESULT IndicatorScene::DestroyInstance(void* instance)
-{
-    return XuiObjectImplBase<IndicatorScene>::DestroyInstance(instance);
+    return CreateTaggedInstance(hObj, instance, "IStage/../HUD/IndicatorScene");
 }
 
 XUIRESULT IndicatorScene::OnCreate()

@@ -30,7 +30,6 @@ public:
     virtual int PlaySequence(const char* name, unsigned long userId);
 
     static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
-    static XUIRESULT DestroyInstance(void* instance);
 
     XUIRESULT OnCreate();
     XUIRESULT OnDestroy();

@@ -56,24 +56,7 @@ _XUIOBJ* Direct(_XUIOBJ* hud, const char* id, _XUICLASS* klass)
 
 XUIRESULT MiniGameHUD::CreateInstance(_XUIOBJ* hObj, void** instance)
 {
-    *instance = nullptr;
-    void* memory = XuiAllocTaggedFunc(sizeof(MiniGameHUD), "IStage/../HUD/MiniGameHUD", "CreateInstance", __LINE__);
-    if (!memory)
-        return XUI_E_OUTOFMEMORY;
-    MiniGameHUD* object = new (memory) MiniGameHUD();
-    object->m_hObj = hObj;
-    XUIRESULT hr = object->OnCreate();
-    if (XUI_FAILED(hr)) {
-        DestroyInstance(object);
-        return hr;
-    }
-    *instance = object;
-    return XUI_S_OK;
-}
-
-XUIRESULT MiniGameHUD::DestroyInstance(void* instance)
-{
-    return XuiObjectImplBase<MiniGameHUD>::DestroyInstance(instance);
+    return CreateTaggedInstance(hObj, instance, "IStage/../HUD/MiniGameHUD");
 }
 
 XUIRESULT MiniGameHUD::OnCreate()

@@ -26,7 +26,6 @@ public:
     };
 
     static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
-    static XUIRESULT DestroyInstance(void* instance);
 
     XUIRESULT OnCreate();
     XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);

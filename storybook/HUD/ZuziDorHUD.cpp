@@ -147,20 +147,7 @@ void CloseHUD()
 
 XUIRESULT ZuziDorHUD::CreateInstance(_XUIOBJ* hObj, void** instance)
 {
-    *instance = nullptr;
-    void* memory = XuiAllocTaggedFunc(sizeof(ZuziDorHUD), "IStage/../HUD/HUD", "CreateInstance", __LINE__);
-    if (!memory)
-        return XUI_E_OUTOFMEMORY;
-    ZuziDorHUD* object = new (memory) ZuziDorHUD();
-    object->m_hObj = hObj;
-    object->OnCreate();
-    *instance = object;
-    return XUI_S_OK;
-}
-
-XUIRESULT ZuziDorHUD::DestroyInstance(void* instance)
-{
-    return XuiObjectImplBase<ZuziDorHUD>::DestroyInstance(instance);
+    return CreateTaggedInstance(hObj, instance, "IStage/../HUD/HUD");
 }
 
 XUIRESULT ZuziDorHUD::OnCreate()

@@ -25,7 +25,6 @@ public:
     typedef std::vector<TocEntry> TocMap;
 
     static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
-    static XUIRESULT DestroyInstance(void* instance);
 
     // Reads "<button,value-page>" entries; malformed entries and numbers that
     // do not fit an int are skipped with a trace.

@@ -95,24 +95,7 @@ ZuziDorHUD_Mini::ZuziDorHUD_Mini() : XMessageDaemon<HUDMsg>(kPoolSize, kPoolSize
 
 XUIRESULT ZuziDorHUD_Mini::CreateInstance(_XUIOBJ* hObj, void** instance)
 {
-    *instance = nullptr;
-    void* memory = XuiAllocTaggedFunc(sizeof(ZuziDorHUD_Mini), "IStage/../HUD/HUD", "CreateInstance", __LINE__);
-    if (!memory)
-        return XUI_E_OUTOFMEMORY;
-    ZuziDorHUD_Mini* object = new (memory) ZuziDorHUD_Mini();
-    object->m_hObj = hObj;
-    XUIRESULT hr = object->OnCreate();
-    if (XUI_FAILED(hr)) {
-        DestroyInstance(object);
-        return hr;
-    }
-    *instance = object;
-    return XUI_S_OK;
-}
-
-XUIRESULT ZuziDorHUD_Mini::DestroyInstance(void* instance)
-{
-    return XuiObjectImplBase<ZuziDorHUD_Mini>::DestroyInstance(instance);
+    return CreateTaggedInstance(hObj, instance, "IStage/../HUD/HUD");
 }
 
 XUIRESULT ZuziDorHUD_Mini::OnCreate()

@@ -37,7 +37,6 @@ public:
     ZuziDorHUD_Mini();
 
     static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
-    static XUIRESULT DestroyInstance(void* instance);
 
     // The page-hint scene behind the "Indicator" child, or null.
     IndicatorScene* GetIndicatorScene();

@@ -31,8 +31,14 @@ public:
     // OnCreate; a failing OnCreate destroys it again.
     static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance)
     {
+        return CreateTaggedInstance(hObj, instance, __FILE__);
+    }
+
+    // CreateInstance with the allocator's report naming tag as the source.
+    static XUIRESULT CreateTaggedInstance(_XUIOBJ* hObj, void** instance, const char* tag)
+    {
         *instance = nullptr;
-        void* memory = XuiAllocTaggedFunc(sizeof(T), __FILE__, "CreateInstance", __LINE__);
+        void* memory = XuiAllocTaggedFunc(sizeof(T), tag, "CreateInstance", __LINE__);
         if (!memory)
             return XUI_E_OUTOFMEMORY;
         T* object = new (memory) T();
