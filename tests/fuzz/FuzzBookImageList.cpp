@@ -5,8 +5,6 @@
 #include "GEBase/trace.h"
 #include "IStage/ISBookImageList.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -29,14 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     writeBytes(folder() + "/TixBase.tix", data, size);
     BookImageList list;
-    // The list names its database relative to the working directory; the
-    // fuzzer reads its corpus relative to its own, so the change is undone.
-    char here[4096];
-    if (!getcwd(here, sizeof here) || chdir(folder().c_str()) != 0)
-        abort();
-    const bool loaded = list.load(folder() + "/TixBase");
-    if (chdir(here) != 0)
-        abort();
+    // The list names its database relative to the working directory.
+    bool loaded = false;
+    inFolder(folder(), [&] { loaded = list.load(folder() + "/TixBase"); });
     if (!loaded && !list.spreadImages.empty())
         abort();
     size_t names = 0;
