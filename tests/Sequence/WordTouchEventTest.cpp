@@ -82,6 +82,7 @@ protected:
             ASSERT_NE(nullptr, text);
             text->m_nLevel = level;
             text->m_nPage = 1;
+            mTexts.push_back(text);
             XuiElementSetBounds(object, 400, 200);
             ASSERT_EQ(XUI_S_OK, XuiElementAddChild(spread, object));
         }
@@ -154,6 +155,7 @@ protected:
     }
 
     Sequence* mGraph = nullptr;
+    std::vector<ISMediaText*> mTexts;
     bool mStarted = false;
 };
 
@@ -211,6 +213,17 @@ TEST_F(WordTouchEvent, AMissingEntryIsTracedAndAWordNotOnThePageIsNot)
     const std::string traced = enter(wordNode(0, "cloud") + wordNode(2, "moon"));
     EXPECT_NE(traced.find("SeqEvent_PTA[W0]::RegisterEvent failed with [cloud]"), std::string::npos) << traced;
     EXPECT_EQ(traced.find("[moon]"), std::string::npos) << traced;
+    for (ISActiveText* word : occurrences("sun"))
+        EXPECT_TRUE(word->m_SigTouched.empty());
+}
+
+// No story text of the current page on the stage: traced, nothing bound.
+TEST_F(WordTouchEvent, WithoutTheStoryTextOfThePageTheNodeIsTraced)
+{
+    for (ISMediaText* text : mTexts)
+        text->m_nPage = 2;
+    const std::string traced = enter(wordNode(0, "sun"));
+    EXPECT_NE(traced.find("SeqEvent_PTA[W0]::RegisterEvent failed with [sun]"), std::string::npos) << traced;
     for (ISActiveText* word : occurrences("sun"))
         EXPECT_TRUE(word->m_SigTouched.empty());
 }
