@@ -11,7 +11,10 @@
 // Blank lines and lines starting with '#' are ignored. Frames count from 1.
 // Numbers are whole numbers in the range of the device's record: touch x and
 // y are 16-bit screen pixels, tilt x, y and z the accelerometer's signed
-// 32-bit readings.
+// 32-bit readings. The accelerometer reads 0 0 0 until the first tilt line,
+// which the book's shake sensor passes over; after that a tilt is one
+// sudden step, so one that turns the reading's direction by more than about
+// 15 degrees also reads as a jolt (a small shake).
 #pragma once
 #include <cstddef>
 #include <string>

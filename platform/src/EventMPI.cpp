@@ -73,6 +73,14 @@ void CEventMPI::PostEvent(const IEventMessage& message)
 tButtonData CButtonMPI::GetButtonState() const { return device().buttons; }
 int CPowerMPI::GetPowerState() const { return device().power; }
 tAccelerometerData CAccelerometerMPI::GetAccelerometerData() const { return device().accel; }
+
+void CAccelerometerMPI::SetAccelerometerMode(int mode)
+{
+    const bool startsSampling = mode == 1 && mMode != 1;
+    mMode = mode;
+    if (startsSampling)
+        PostEvent(CAccelerometerMessage(device().accel));
+}
 int CAccelerometerMPI::GetOrientation() const { return device().orientation; }
 
 namespace Host {

@@ -1,8 +1,14 @@
 #include "BookHUDTestSupport.h"
+#include "GERender/FTFont.h"
 #include "HUD/ZuziDorHUD_Mini.h"
+#include "IStage/ISActiveText.h"
+#include "IStage/ISCastTo.h"
 #include "IStage/ISMediaText.h"
+#include "IStage/RunningStageTestSupport.h"
 #include "UserProfile/ArchiveMess.h"
 #include "xui/Core/XuiTimer.h"
+
+#include <sigc++/connection.h>
 
 namespace {
 
@@ -175,6 +181,60 @@ TEST_F(CompactHUDOnSample, TheRepeatButtonHidesWithinATickWithoutAVisibleStoryTe
     // The sample's first page shows no story text in this set-up.
     Run(250);
     EXPECT_FALSE(Shown(mMini->m_hRepeat));
+}
+
+// The arrows shown over the sample's first page at the title's reading
+// level: a touch on any word of the page's story text reaches the word, and
+// none reaches a HUD button.
+TEST_F(CompactHUDOnSample, TheShownButtonsLeaveEveryWordOfPageOneToTheTouch)
+{
+    SetMode(1);
+    mMini->UpdateArrowButtonEnableState(0);
+    ISUI_ReflushHUD();
+    Run(1800);
+    ASSERT_TRUE(Shown(mMini->m_hUpArrow));
+    ASSERT_TRUE(Shown(mMini->m_hRightArrow));
+
+    ISSceneInitData init;
+    _XUIOBJ* page = stagetest::OpenSampleSpreadOne(init, [] { Frame(); });
+    ASSERT_NE(nullptr, page);
+    _XUIOBJ* found = Xui::XuiFindChild(page, "StoryText2", nullptr);
+    IStage::ISMediaText* text = IStage::ISCastTo<IStage::ISMediaText>(found);
+    ASSERT_NE(nullptr, text);
+    const StoryText* story = Tomora::QzEngine::instance().getStoryText(0, Tomora::ELI_Level2, 0);
+    ASSERT_NE(nullptr, story);
+    if (!FTF_HasInitialized()) {
+        ASSERT_EQ(1, FTF_Initialize(nullptr));
+    }
+    XUIMessage resources;
+    XuiMessage(&resources, XM_INIT_RESOURCES);
+    XuiBroadcastMessage(page, &resources);
+    testing::internal::CaptureStdout();
+    text->ReflushContent(*story);
+    testing::internal::GetCapturedStdout();
+    XUIVector origin = {0.0f, 0.0f, 0.0f};
+    XuiElementGetPosition(found, &origin);
+
+    int words = 0;
+    for (IStage::ISActiveText* word : text->m_Words) {
+        if (word->m_Word.flags & Word::kNotNarrated)
+            continue;
+        ++words;
+        int touched = 0;
+        sigc::connection counting = word->m_SigTouched.connect([&](IStage::ISActiveText*) { ++touched; });
+        const Xui::XuiElement* box = Xui::XuiElementFromHandle(XuiGetOuter(word->m_hObj));
+        ASSERT_NE(nullptr, box);
+        const int x = int(origin.x + box->m_Position.x + box->m_Width / 2);
+        const int y = int(origin.y + box->m_Position.y + box->m_Height / 2);
+        stagetest::Touch(IMT_TouchDown, x, y);
+        stagetest::Touch(IMT_TouchUp, x, y);
+        Frame();
+        counting.disconnect();
+        EXPECT_EQ(1, touched) << word->m_Word.text << " at " << x << "," << y;
+    }
+    EXPECT_GE(words, 10);
+    // No button was pressed: the menu layer still shows the compact HUD.
+    EXPECT_EQ(IStage::ISObjectCast<ZuziDorHUD_Mini>(ISCore_CurrentScene(IStage::NavID_Menu)), mMini);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "GEBase/Rflx.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "Platform/Quorvel/EgApp.h"
+#include "Selk/CameraMPI.h"
 #include "Tomora/InteractingState.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/PageStates.h"
@@ -242,6 +244,39 @@ TEST_F(DeviceEvents, ABlowNodeWhoseCaptureFailsStaysBound)
     report([](Tomora::InteractingState& s) { s.mSigBnR.emit(); });
     EXPECT_EQ(fired("Fired0"), 1);
     EXPECT_EQ(leave(), "SeqEvent_BnR::UnRegisterEvent failed!\n");
+}
+
+// With the application's device services capture starts: each node holds
+// one reference, and capture runs until the last node has given its back.
+TEST_F(DeviceEvents, TwoBlowNodesHoldTwoCaptureReferences)
+{
+    EgApp app;
+    ASSERT_TRUE(app.initDevice());
+    place(eventWithCounter("SeqEvent_BnR", 0, "") + eventWithCounter("SeqEvent_BnR", 2, ""));
+    EXPECT_EQ(enter(), "");
+    EXPECT_TRUE(Quorvel::Selk::CCameraMPI::IsCapturing());
+
+    // The graph stops its nodes last to first: after the second node's
+    // release the first one's reference keeps capture running.
+    testing::internal::CaptureStdout();
+    SequenceEvent* second = nullptr;
+    for (SequenceObject* object : mGraph->mSeqObjectList)
+        if (object && object->Name == "SeqEvent_BnR")
+            second = dynamic_cast<SequenceEvent*>(object);
+    ASSERT_NE(second, nullptr);
+    second->UnRegisterEvent();
+    second->mOpFlags &= ~SequenceOp::OpRegistered;
+    EXPECT_EQ(nodeLines(testing::internal::GetCapturedStdout()), "");
+    EXPECT_TRUE(Quorvel::Selk::CCameraMPI::IsCapturing());
+    EXPECT_TRUE(InputManager::instance().isAudioCaptureEnabled());
+
+    EXPECT_EQ(leave(), "");
+    EXPECT_FALSE(Quorvel::Selk::CCameraMPI::IsCapturing());
+    EXPECT_FALSE(InputManager::instance().isAudioCaptureEnabled());
+    testing::internal::CaptureStdout();
+    app.Exit();
+    testing::internal::GetCapturedStdout();
+    accelerometer().init(nullptr);
 }
 
 } // namespace

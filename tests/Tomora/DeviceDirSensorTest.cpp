@@ -5,6 +5,9 @@
 
 #include "ConfigSystem/ConfigTestFiles.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "Platform/Quorvel/EgApp.h"
+#include "Selk/EventMPI.h"
+#include "Selk/HostControl.h"
 #include "Tomora/DeviceDirSensor_imp.h"
 #include "TomoraTestSupport.h"
 
@@ -301,6 +304,43 @@ TEST_F(DeviceDirSensorTest, ZeroReadingStaysOutOfTheWindow)
     ASSERT_TRUE(sensor.getDir(dir));
     EXPECT_FLOAT_EQ(dir.y, 0.6f);
     EXPECT_FLOAT_EQ(dir.z, 0.8f);
+}
+
+// The device stand-in as the host drives it: it reads 0 0 0 until a script's
+// first "tilt" line. Once sampling starts the input manager holds that
+// reading in place of its own resting one, so the tilt is a grade and not a
+// jolt; the host's "shake" burst is a shake.
+TEST_F(DeviceDirSensorTest, AScriptedTiltFromADeviceThatJustStartedSamplingIsNoShake)
+{
+    config(nullptr, nullptr, nullptr);
+    accel().setMode(0);
+    Quorvel::Selk::Host::SendAccelerometer(0, 0, 0);
+    Quorvel::Selk::CAccelerometerMPI service;
+    MyAccelerometerListener listener;
+    ASSERT_EQ(service.RegisterEventListener(&listener), Quorvel::Selk::kNoErr);
+    ASSERT_TRUE(accel().init(&service));
+    reading(0, -1, -1); // the input manager's reading before any sample
+    Recorder recorder;
+    DeviceDirSensor sensor(&recorder);
+    accel().setMode(1);
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            tracesOf([&] { sensor.tick(33); });
+    };
+    frames(10);
+    Quorvel::Selk::Host::SendAccelerometer(8, 0, 16);
+    frames(30);
+    EXPECT_TRUE(recorder.shakes.empty());
+    EXPECT_EQ(recorder.tilts, (std::vector<int>{0, -1}));
+
+    for (int i = 0; i < 6; ++i) {
+        Quorvel::Selk::Host::SendAccelerometer(i % 2 ? -2000 : 2000, i % 2 ? 1000 : -1000, 1000);
+        frames(1);
+    }
+    EXPECT_EQ(recorder.shakes.size(), 1u);
+
+    service.UnregisterEventListener(&listener);
+    accel().init(nullptr);
 }
 
 TEST_F(DeviceDirSensorTest, ShakeLevelsAreReadOncePerProcess)

@@ -128,8 +128,10 @@ public:
     bool IsAccelerometerPresent() const { return true; }
     void SetAccelerometerRate(uint32_t rate) { mRate = rate; }
     uint32_t GetAccelerometerRate() const { return mRate; }
-    // 0 off, 1 data samples, 3 orientation events.
-    void SetAccelerometerMode(int mode) { mMode = mode; }
+    // 0 off, 1 data samples, 3 orientation events. Switching to samples
+    // delivers the device's current reading at once, as the device starts
+    // streaming it; until then listeners hold no reading of their own.
+    void SetAccelerometerMode(int mode);
     int GetAccelerometerMode() const { return mMode; }
     tAccelerometerData GetAccelerometerData() const;
     int GetOrientation() const;
