@@ -216,6 +216,28 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
     EXPECT_NE(log.find("TitleExit\t0"), std::string::npos) << log;
 }
 
+// Nothing after the boot reads the wall clock: two runs of the tour's first
+// part give the same frames and the same audio mix from 16 s on.
+TEST(SampleTour, TwoRunsGiveTheSameFramesAndSound)
+{
+    const std::string title = linkedSampleTitle();
+    const std::vector<int> shots = {960, 1020, 1150, 1186};
+    for (const char* out : {"/one", "/two"}) {
+        HostResult run =
+            runTitle(title, title + out, 1200, kTour, "--shots 960,1020,1150,1186 --audio " + title + out + "/run.wav");
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    for (int shot : shots) {
+        Image one = frame(title + "/one", shot), two = frame(title + "/two", shot);
+        EXPECT_TRUE(one.rgba == two.rgba) << "frame " << shot;
+    }
+    const std::vector<int16_t> one = wavSamples(title + "/one/run.wav"), two = wavSamples(title + "/two/run.wav");
+    const size_t from = size_t(16) * 44100 * 2;
+    ASSERT_EQ(one.size(), two.size());
+    ASSERT_GT(one.size(), from);
+    EXPECT_TRUE(std::equal(one.begin() + from, one.end(), two.begin() + from));
+}
+
 // A run that left the book on spread 2 makes the next run with the same
 // player folder ask, over Page1, whether to go on: "No" starts Page1's intro,
 // "Yes" opens the saved page (Page3).
@@ -297,7 +319,7 @@ TEST(SampleTour, AMissingSpreadFileLeavesThatSpreadWithoutPages)
 {
     const std::string output = expectTheTourReachesPage2(
         linkedSampleTitle([](const fs::path& relative) { return relative == "Sample/Spread2/Spread2.xml"; }));
-    EXPECT_NE(output.find("Spread2.xml"), std::string::npos) << output;
+    EXPECT_NE(output.find("Spread2/Spread2.xml is missing, does not parse"), std::string::npos) << output;
 }
 
 } // namespace
