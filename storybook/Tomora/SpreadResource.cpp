@@ -216,8 +216,12 @@ bool SpreadResource::preCache()
     destroy();
     TiXmlDocument document;
     TiXmlElement* root = spreadRoot(document, resourcePath);
-    if (!root)
+    if (!root) {
+        TRACE_ALWAYS("[SpreadResource::preCache] The spread file %s is missing, does not parse or has no Spread "
+                     "root; the spread has no pages",
+                     resourcePath.c_str());
         return false;
+    }
     for (const TiXmlElement* element = root->FirstChildElement("Page"); element;
          element = element->NextSiblingElement()) {
         PageResource* page = new PageResource();

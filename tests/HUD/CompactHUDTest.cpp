@@ -6,6 +6,7 @@
 #include "IStage/ISMediaText.h"
 #include "IStage/RunningStageTestSupport.h"
 #include "UserProfile/ArchiveMess.h"
+#include "xui/Class/XuiButtonClass.h"
 #include "xui/Core/XuiTimer.h"
 
 #include <sigc++/connection.h>
@@ -279,6 +280,16 @@ TEST_F(CompactHUDOnSample, TheFirstRestartPlaysItsInstructionLaterOnesReplayAtOn
     EXPECT_EQ(0, Counter());
     EXPECT_FALSE(actionInfo.m_bTransEnded[9]);
     XuiDestroyObject(scene);
+}
+
+// The up arrow of the sample's compact HUD is a navigation button whose
+// press brings the book HUD (its "PressPath") forward on the menu layer.
+TEST_F(CompactHUDOnSample, TheUpArrowBringsTheBookHUD)
+{
+    Xui::XuiSendPress(mMini->m_hUpArrow, XM_PRESS);
+    for (int f = 0; f < 120 && ISCore_InTransition(IStage::NavID_Menu); ++f)
+        Frame();
+    EXPECT_NE(nullptr, IStage::ISObjectCast<ZuziDorHUD>(ISCore_CurrentScene(IStage::NavID_Menu)));
 }
 
 }  // namespace

@@ -197,17 +197,25 @@ TEST_F(BookLoadingTest, BadBookFilesFailAndBadSpreadFilesAreSkipped)
         EXPECT_EQ(out, "") << text;
     }
 
-    // A spread file that does not parse gives a spread without scene and
-    // pages; the next spread still loads.
+    // A spread file that does not parse, or is missing, gives a spread
+    // without scene and pages, named in one trace; the next spread still
+    // loads.
     write("Broken.xml", "<Spread><Page Index=\"0\"");
     write("Good.xml", std::string(kSpreadHead) + "<Page Index=\"0\" Name=\"P\"/></Spread>");
-    const std::string book =
-        write("Book.xml", R"(<Book><Spread Index="0" Path="Broken.xml"/><Spread Index="1" Path="Good.xml"/></Book>)");
-    ASSERT_TRUE(engine().loadBook(book));
-    ASSERT_EQ(engine().spreadNum(), 2);
+    const std::string book = write("Book.xml", R"(<Book><Spread Index="0" Path="Broken.xml"/>
+        <Spread Index="1" Path="Good.xml"/><Spread Index="2" Path="Gone.xml"/></Book>)");
+    out = tracesOf([&] { ASSERT_TRUE(engine().loadBook(book)); });
+    ASSERT_EQ(engine().spreadNum(), 3);
     EXPECT_EQ(engine().getSpreadResource(0)->XuiPath, "");
     EXPECT_EQ(engine().pageNum(0), 0);
     EXPECT_EQ(engine().pageNum(1), 1);
+    EXPECT_EQ(engine().pageNum(2), 0);
+    for (const char* file : {"Broken.xml", "Gone.xml"})
+        EXPECT_EQ(count(out, "[SpreadResource::preCache] The spread file " + mFolder + "/" + file + " is missing, "
+                             "does not parse or has no Spread root; the spread has no pages"),
+                  1u)
+            << file << "\n" << out;
+    EXPECT_EQ(count(out, "[SpreadResource::preCache] The spread file"), 2u) << out;
 }
 
 TEST_F(BookLoadingTest, PageFlagsFromTheSpreadFile)
@@ -246,7 +254,8 @@ TEST_F(BookLoadingTest, PageFlagsFromTheSpreadFile)
 
     // Without the "Spread" root nothing is read.
     spread.resourcePath = write("Other.xml", "<Pages><Page Index=\"0\"/></Pages>");
-    EXPECT_FALSE(spread.preCache());
+    out = tracesOf([&] { EXPECT_FALSE(spread.preCache()); });
+    EXPECT_EQ(count(out, "Other.xml is missing, does not parse or has no Spread root"), 1u) << out;
     EXPECT_TRUE(spread.pageList.empty());
 }
 

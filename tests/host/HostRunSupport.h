@@ -59,4 +59,26 @@ inline bool readPng(const std::string& path, Image& image)
     return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
 }
 
+struct Rgb {
+    int r, g, b;
+};
+
+// Whether each channel of the pixel lies within tolerance of the colour.
+inline bool near(const Image& image, int x, int y, Rgb colour, int tolerance)
+{
+    const unsigned char* c = image.at(x, y);
+    return std::abs(c[0] - colour.r) <= tolerance && std::abs(c[1] - colour.g) <= tolerance &&
+           std::abs(c[2] - colour.b) <= tolerance;
+}
+
+// The pixels of the region [x0, x1) x [y0, y1) near the colour.
+inline int countNear(const Image& image, int x0, int y0, int x1, int y1, Rgb colour, int tolerance)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += near(image, x, y, colour, tolerance) ? 1 : 0;
+    return count;
+}
+
 } // namespace hostrun

@@ -278,10 +278,10 @@ TEST(HostRun, AModuleThatCannotStartEndsTheRunWithCode3)
     EXPECT_FALSE(std::ifstream(broken + "/out/frame-00020.png").good());
 }
 
-TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
+// A copy of the repository's run script over a build that holds the host
+// and, in the title's place, the smoke module; cmake does nothing.
+std::string repositoryWithRunScript()
 {
-    // A copy of the repository's run script over a build that holds the host
-    // and, in the title's place, the smoke module; cmake does nothing.
     std::string repo = makeTempDir();
     fs::create_directories(fs::path(repo) / "scripts");
     fs::create_directories(fs::path(repo) / "build/release/host");
@@ -295,7 +295,17 @@ TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
     fs::permissions(repo + "/tools/cmake", fs::perms::owner_exec, fs::perm_options::add);
     fs::create_symlink(HOST_EXE, fs::path(repo) / "build/release/host/storybook-host");
     fs::create_symlink(SMOKE_MODULE, fs::path(repo) / "build/release/storybook/libstorybook.so");
+    return repo;
+}
 
+HostResult runScript(const std::string& repo, const std::string& args)
+{
+    return hostrun::runHost("cd " + repo + " && PATH=" + repo + "/tools:$PATH scripts/run", args);
+}
+
+TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
+{
+    std::string repo = repositoryWithRunScript();
     fs::create_directories(fs::path(repo) / "out");
     writeFile(repo + "/out/notes.txt", "mine");
     std::string frames = repo + "/frames";
@@ -303,8 +313,7 @@ TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
     writeFile(frames + "/frame-00099.png", "an old frame");
     writeFile(frames + "/keep.txt", "mine too");
 
-    HostResult run = hostrun::runHost("cd " + repo + " && PATH=" + repo + "/tools:$PATH scripts/run",
-                                      "--frames 30 --out frames --quiet");
+    HostResult run = runScript(repo, "--frames 30 --out frames --quiet");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("run: frames written to " + fs::canonical(frames).string() + "/\n"), std::string::npos)
         << run.output;
@@ -312,6 +321,44 @@ TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
     EXPECT_TRUE(std::ifstream(frames + "/keep.txt").good());
     EXPECT_TRUE(std::ifstream(frames + "/frame-00030.png").good());
     EXPECT_FALSE(std::ifstream(frames + "/frame-00099.png").good());
+}
+
+// Without arguments the script plays the sample book's tour from a fresh
+// player folder; with arguments it keeps its own defaults before them. A
+// stand-in host prints what it is given.
+TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
+{
+    std::string repo = repositoryWithRunScript();
+    const std::string host = repo + "/build/release/host/storybook-host";
+    fs::remove(host);
+    writeFile(host, "#!/bin/sh\necho \"host: $*\"\n");
+    fs::permissions(host, fs::perms::owner_exec, fs::perm_options::add);
+    fs::create_directories(fs::path(repo) / "out/players/1");
+    writeFile(repo + "/out/players/1/left-over.txt", "an earlier run's");
+
+    HostResult run = runScript(repo, "");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("host: build/release/storybook/libstorybook.so --title sample --out out --frames 2100 "
+                              "--shots 0,960,1020,1150,1186,1680,1860,1980 --input sample/input/book-tour.txt "
+                              "--audio out/run.wav\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(repo + "/out/players"));
+
+    fs::create_directories(fs::path(repo) / "out/players/1");
+    run = runScript(repo, "--frames 30");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("host: build/release/storybook/libstorybook.so --title sample --out out --frames 120 "
+                              "--shot-every 30 --frames 30\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::exists(repo + "/out/players/1"));
+    // The UI framework's acceptance module is never given the tour.
+    run = runScript(repo, "--acceptance");
+    EXPECT_NE(run.output.find("host: build/release/tests/xui/Acceptance/libxui_acceptance.so --title sample --out "
+                              "out --frames 120 --shot-every 30\n"),
+              std::string::npos)
+        << run.output;
 }
 
 } // namespace

@@ -1,0 +1,327 @@
+// The sample book end to end in the host: the tour of sample/input/book-tour.txt
+// on a title folder without logos, whose boot therefore runs on the main
+// thread and whose frames are the same on every run; the resume question of
+// a second run with the same player folder; a damaged progress file and a
+// missing spread file.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hostrun::countNear;
+using hostrun::HostResult;
+using hostrun::Image;
+using hostrun::makeTempDir;
+using hostrun::near;
+using hostrun::readPng;
+using hostrun::Rgb;
+namespace fs = std::filesystem;
+
+const std::string kTour = std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt";
+
+// The sample's own colours.
+const Rgb kStoryInk{32, 32, 32};         // the story text on spread 1
+const Rgb kEveningInk{240, 240, 224};    // the story text on spread 2's sky
+const Rgb kMorningSky{150, 200, 240};    // spread 1's backdrop
+const Rgb kEveningSky{40, 48, 112};      // spread 2's backdrop
+const Rgb kMoon{240, 240, 220};
+const Rgb kHill{48, 112, 64};
+const Rgb kBird{48, 96, 216};
+const Rgb kButtonFace{240, 160, 48};     // the HUD's buttons and the box's
+const Rgb kBoxPanel{40, 48, 120};        // the message boxes' panel
+const Rgb kWhite{255, 255, 255};
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A title folder that links the sample's "meta.inf" and, in Data/, every
+// file of sample/Data except the scene caches (each run writes its own beside
+// the links) and the files leftOut names; config.xml is a copy without the
+// logo keys.
+std::string linkedSampleTitle(const std::function<bool(const fs::path&)>& leftOut = nullptr)
+{
+    const fs::path source = fs::path(SB_SAMPLE_DIR) / "Data";
+    const fs::path title = makeTempDir();
+    fs::create_symlink(fs::path(SB_SAMPLE_DIR) / "meta.inf", title / "meta.inf");
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
+        const fs::path relative = fs::relative(entry.path(), source);
+        const fs::path target = title / "Data" / relative;
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+        } else if (relative == "config.xml") {
+            std::ifstream in(entry.path());
+            std::ofstream out(target);
+            for (std::string line; std::getline(in, line);) {
+                if (line.find("name=\"Logo") == std::string::npos)
+                    out << line << "\n";
+            }
+        } else if (entry.path().extension() != ".xub" && !(leftOut && leftOut(relative))) {
+            fs::create_directories(target.parent_path());
+            fs::create_symlink(entry.path(), target);
+        }
+    }
+    return title.string();
+}
+
+// Runs the title on the folder with the tour's input.
+HostResult runTitle(const std::string& title, const std::string& out, int frames, const std::string& input,
+                    const std::string& extra = "")
+{
+    return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                          " --frames " + std::to_string(frames) + " --input " + input +
+                                          " --quiet " + extra);
+}
+
+Image frame(const std::string& out, int number)
+{
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%05d.png", number);
+    Image image;
+    EXPECT_TRUE(readPng(out + name, image)) << name;
+    if (image.rgba.empty()) {
+        image.width = 480;
+        image.height = 272;
+        image.rgba.assign(size_t(480) * 272 * 4, 0);
+    }
+    return image;
+}
+
+// The story text's pixels on each of its first two lines (16 px text, lines
+// 28 px apart, from the text's top left corner).
+struct Lines {
+    int first, second;
+};
+Lines inkLines(const Image& image, int x, int y, Rgb ink)
+{
+    return {countNear(image, x, y, 440, y + 24, ink, 40), countNear(image, x, y + 28, 440, y + 52, ink, 40)};
+}
+
+// The loudness of the mix over [from, from + 0.25 s).
+double rms(const std::vector<int16_t>& samples, double from)
+{
+    const size_t begin = size_t(from * 44100) * 2;
+    const size_t end = std::min(samples.size(), begin + 44100 / 4 * 2);
+    double sum = 0;
+    for (size_t i = begin; i < end; ++i)
+        sum += double(samples[i]) * samples[i];
+    return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
+}
+
+std::vector<int16_t> wavSamples(const std::string& path)
+{
+    const std::string bytes = readText(path);
+    std::vector<int16_t> samples;
+    if (bytes.size() > 44) {
+        samples.resize((bytes.size() - 44) / 2);
+        memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    }
+    return samples;
+}
+
+// Positions of the lines in the output, in the order given; npos where one
+// is missing or out of order.
+void expectInOrder(const std::string& output, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order\n" << output;
+        at = found + line.size();
+    }
+}
+
+TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
+{
+    const std::string title = linkedSampleTitle();
+    const std::string out = title + "/out";
+    HostResult run = runTitle(title, out, 2100, kTour,
+                              "--shots 960,1020,1150,1186,1680,1860,1980 --audio " + out + "/run.wav");
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
+                               "Sample: Page2 interrupted"});
+
+    // Page1 at the start level (2): its three lines, the bird on its branch,
+    // the right arrow and no left one on the book's first page.
+    Image page1 = frame(out, 960);
+    Lines lines = inkLines(page1, 40, 16, kStoryInk);
+    EXPECT_GT(lines.first, 100);
+    EXPECT_GT(lines.second, 200);
+    EXPECT_GT(countNear(page1, 40, 72, 440, 96, kStoryInk, 40), 200);
+    EXPECT_TRUE(near(page1, 324, 120, kBird, 8));
+    EXPECT_TRUE(near(page1, 392, 240, kButtonFace, 8));
+    EXPECT_FALSE(near(page1, 88, 240, kButtonFace, 8));
+
+    // The touched bird flies: its branch is empty, the bird is up by the sun.
+    Image flying = frame(out, 1020);
+    EXPECT_TRUE(near(flying, 324, 120, kMorningSky, 8));
+    EXPECT_GT(countNear(flying, 348, 40, 440, 100, kBird, 8), 100);
+    // Its tweet from 16.5 s (frame 990) over the music and the birds.
+    const std::vector<int16_t> samples = wavSamples(out + "/run.wav");
+    ASSERT_EQ(samples.size(), size_t(35) * 44100 * 2);
+    EXPECT_GT(rms(samples, 16.5), 1.1 * rms(samples, 16.0));
+
+    // Page2 at level 2: one line, its notice gone, the arrows hidden while
+    // the page settles.
+    Image page2 = frame(out, 1150);
+    lines = inkLines(page2, 40, 16, kStoryInk);
+    EXPECT_GT(lines.first, 400);
+    EXPECT_EQ(lines.second, 0);
+    EXPECT_EQ(countNear(page2, 120, 0, 360, 34, kBoxPanel, 10), 0);
+    EXPECT_FALSE(near(page2, 392, 240, kButtonFace, 8));
+
+    // The touch during the intro: the page is white at the fade's full cover.
+    Image white = frame(out, 1186);
+    EXPECT_EQ(countNear(white, 0, 0, 480, 272, kWhite, 2), 480 * 272);
+
+    // Level 3 chosen in the book HUD: Page2's longer sentence takes two lines.
+    Image level3 = frame(out, 1680);
+    lines = inkLines(level3, 40, 16, kStoryInk);
+    EXPECT_GT(lines.second, 200);
+    EXPECT_TRUE(near(level3, 10, 10, kMorningSky, 8));
+
+    // The game page after the loading page: spread 2's evening, no text.
+    Image game = frame(out, 1860);
+    EXPECT_TRUE(near(game, 10, 10, kEveningSky, 8));
+    EXPECT_TRUE(near(game, 80, 56, kMoon, 8));
+    EXPECT_TRUE(near(game, 240, 250, kHill, 8));
+    EXPECT_EQ(inkLines(game, 120, 24, kEveningInk).first, 0);
+
+    // Page3's level-3 text in two light lines.
+    lines = inkLines(frame(out, 1980), 120, 24, kEveningInk);
+    EXPECT_GT(lines.first, 300);
+    EXPECT_GT(lines.second, 300);
+
+    const std::string player = out + "/players/1";
+    EXPECT_TRUE(fs::exists(player + "/storybook/Book.dat"));
+    const std::string log = readText(player + "/UsageLog.txt");
+    EXPECT_NE(log.find("TitleStart\t48151\tSB-SAMPLE-01\t1.0.0\t1"), std::string::npos) << log;
+    EXPECT_NE(log.find("TitleExit\t0"), std::string::npos) << log;
+}
+
+// Nothing after the boot reads the wall clock: two runs of the tour's first
+// part give the same frames and the same audio mix from 16 s on.
+TEST(SampleTour, TwoRunsGiveTheSameFramesAndSound)
+{
+    const std::string title = linkedSampleTitle();
+    const std::vector<int> shots = {960, 1020, 1150, 1186};
+    for (const char* out : {"/one", "/two"}) {
+        HostResult run =
+            runTitle(title, title + out, 1200, kTour, "--shots 960,1020,1150,1186 --audio " + title + out + "/run.wav");
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    for (int shot : shots) {
+        Image one = frame(title + "/one", shot), two = frame(title + "/two", shot);
+        EXPECT_TRUE(one.rgba == two.rgba) << "frame " << shot;
+    }
+    const std::vector<int16_t> one = wavSamples(title + "/one/run.wav"), two = wavSamples(title + "/two/run.wav");
+    const size_t from = size_t(16) * 44100 * 2;
+    ASSERT_EQ(one.size(), two.size());
+    ASSERT_GT(one.size(), from);
+    EXPECT_TRUE(std::equal(one.begin() + from, one.end(), two.begin() + from));
+}
+
+// A run that left the book on spread 2 makes the next run with the same
+// player folder ask, over Page1, whether to go on: "No" starts Page1's intro,
+// "Yes" opens the saved page (Page3).
+TEST(SampleTour, ASecondRunAsksToResume)
+{
+    const std::string title = linkedSampleTitle();
+    const std::string first = title + "/first";
+    ASSERT_EQ(runTitle(title, first, 1940, kTour).status, 0);
+
+    struct Case {
+        const char* button;
+        int x;
+        bool intro;
+    };
+    for (const Case& c : {Case{"Button1", 324, true}, Case{"Button0", 156, false}}) {
+        SCOPED_TRACE(c.button);
+        const std::string out = title + "/" + c.button;
+        fs::create_directories(out);
+        fs::copy(first + "/players", out + "/players", fs::copy_options::recursive);
+        const std::string input = out + "/input.txt";
+        std::ofstream(input) << "100 touch down " << c.x << " 188\n103 touch up " << c.x << " 188\n";
+        HostResult run = runTitle(title, out, 400, input, "--shots 90,400");
+        ASSERT_EQ(run.status, 0) << run.output;
+
+        Image asking = frame(out, 90);
+        EXPECT_TRUE(near(asking, 10, 10, kMorningSky, 8));
+        EXPECT_TRUE(near(asking, 240, 120, kBoxPanel, 8));
+        EXPECT_TRUE(near(asking, 324, 188, kButtonFace, 8));
+        EXPECT_TRUE(near(asking, 156, 188, kButtonFace, 8));
+
+        const size_t pressed = run.output.find(std::string("XuiMessageBox_YesNo/Body/") + c.button);
+        ASSERT_NE(pressed, std::string::npos) << run.output;
+        const size_t intro = run.output.find("Sample: Page1 intro");
+        Image after = frame(out, 400);
+        if (c.intro) {
+            EXPECT_NE(intro, std::string::npos) << run.output;
+            EXPECT_GT(intro, pressed);
+            EXPECT_TRUE(near(after, 10, 10, kMorningSky, 8));
+            EXPECT_GT(inkLines(after, 40, 16, kStoryInk).first, 100);
+        } else {
+            EXPECT_EQ(intro, std::string::npos) << run.output;
+            EXPECT_TRUE(near(after, 10, 10, kEveningSky, 8));
+            EXPECT_GT(inkLines(after, 120, 24, kEveningInk).first, 100);
+        }
+    }
+}
+
+// The tour's first part on a title with damaged content: it still turns to
+// Page2 and is interrupted there, and the run ends normally.
+std::string expectTheTourReachesPage2(const std::string& title, const std::string& extra = "")
+{
+    HostResult run = runTitle(title, title + "/out", 1200, kTour, "--shots 1150 " + extra);
+    EXPECT_EQ(run.status, 0) << run.output;
+    expectInOrder(run.output, {"Sample: Page1 intro", "Sample: Page2 interrupted"});
+    EXPECT_GT(inkLines(frame(title + "/out", 1150), 40, 16, kStoryInk).first, 400);
+    return run.output;
+}
+
+TEST(SampleTour, AProgressFileCutToFiveBytesStartsFromDefaults)
+{
+    const std::string title = linkedSampleTitle();
+    const std::string players = title + "/players";
+    // A whole file first (the defaults, written at exit), then cut.
+    ASSERT_EQ(hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --frames 1 --title " + title +
+                                             " --out " + title + "/defaults --player " + players + " --quiet")
+                  .status,
+              0);
+    const std::string book = players + "/1/storybook/Book.dat";
+    fs::resize_file(book, 5);
+
+    const std::string output = expectTheTourReachesPage2(title, "--player " + players);
+    EXPECT_NE(output.find("Different profile schema. Abort loading."), std::string::npos) << output;
+    // Page1's first visit: nothing of the cut file was taken.
+    EXPECT_NE(output.find("Sample: visit 1"), std::string::npos) << output;
+    EXPECT_GT(fs::file_size(book), 3644u);
+}
+
+TEST(SampleTour, AMissingSpreadFileLeavesThatSpreadWithoutPages)
+{
+    const std::string output = expectTheTourReachesPage2(
+        linkedSampleTitle([](const fs::path& relative) { return relative == "Sample/Spread2/Spread2.xml"; }));
+    EXPECT_NE(output.find("Spread2/Spread2.xml is missing, does not parse"), std::string::npos) << output;
+}
+
+} // namespace
+
+#endif
