@@ -4,8 +4,9 @@
 -- of the graph at the first touch. It ends once the reader has left page 2.
 --
 -- A press on the star plays the effect "Sparkle" over it and prints the
--- effect's id; any other release ("Ask"; the ball's own releases are left
--- alone) asks the yes/no question.
+-- effect's id; the release that follows a press on "Ask" asks the yes/no
+-- question (other releases, such as the ball's or the menu's, are left
+-- alone).
 if Page2Answering then
     return
 end
@@ -23,7 +24,7 @@ while ISCore_GetSpreadIndex() == 0 and ISCore_GetPageId() == 2 do
                 TracePrint('Sparkle %d', Comm_PlayAnimationOnControl('Sparkle', e:getSender()))
             end
         else
-            if id ~= 'Ball' and last ~= 'Star' then
+            if last == 'Ask' then
                 TracePrint('Sample: Page2 ask')
                 ISUI_MessageBox_YesNo(0, 1)
             end
