@@ -276,6 +276,8 @@ int RunHost(const HostOptions& options)
         return kExitBadStart;
     }
     Host::UseVirtualClock(!options.realtime);
+    // As on the device, time passes while a frame runs.
+    Host::SetClockReadCost(1);
 
     void* library = dlopen(options.module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {

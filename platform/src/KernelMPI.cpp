@@ -3,6 +3,7 @@
 #include "Selk/KernelMPI.h"
 #include "Selk/HostControl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -13,6 +14,24 @@ namespace Selk {
 namespace {
 std::atomic<bool> gVirtual{true};
 std::atomic<uint64_t> gVirtualUs{0};
+// The cost of one reading of the virtual clock, and what the readings since
+// the last advance have added (at most kMaxReadTimeUs).
+std::atomic<uint64_t> gReadCostUs{0};
+std::atomic<uint64_t> gReadTimeUs{0};
+const uint64_t kMaxReadTimeUs = 1000;
+
+uint64_t virtualMicroseconds()
+{
+    const uint64_t cost = gReadCostUs;
+    if (cost == 0)
+        return gVirtualUs;
+    uint64_t spent = gReadTimeUs.load();
+    uint64_t next = 0;
+    do {
+        next = std::min(spent + cost, kMaxReadTimeUs);
+    } while (!gReadTimeUs.compare_exchange_weak(spent, next));
+    return gVirtualUs + next;
+}
 
 uint64_t realMicroseconds()
 {
@@ -25,7 +44,18 @@ uint64_t realMicroseconds()
 namespace Host {
 void UseVirtualClock(bool isVirtual) { gVirtual = isVirtual; }
 bool IsVirtualClock() { return gVirtual; }
-void AdvanceClock(uint64_t microseconds) { gVirtualUs += microseconds; }
+void SetClockReadCost(uint64_t microseconds)
+{
+    gReadCostUs = microseconds;
+    gReadTimeUs = 0;
+}
+
+void AdvanceClock(uint64_t microseconds)
+{
+    // The readings' time is part of the step, not added to it.
+    gVirtualUs += microseconds;
+    gReadTimeUs = 0;
+}
 } // namespace Host
 
 CKernelMPI::CKernelMPI() {}
@@ -33,7 +63,7 @@ CKernelMPI::~CKernelMPI() {}
 
 uint64_t CKernelMPI::GetElapsedTimeAsMicroseconds() const
 {
-    return gVirtual ? gVirtualUs.load() : realMicroseconds();
+    return gVirtual ? virtualMicroseconds() : realMicroseconds();
 }
 
 uint32_t CKernelMPI::GetElapsedTimeAsMSecs() const

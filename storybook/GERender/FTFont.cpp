@@ -317,9 +317,18 @@ _FTFont* newHandle(FTFInfo* info)
 
 }  // namespace
 
+namespace {
+const uint32_t kClosingQuoteMark = 0x1F;
+}  // namespace
+
 bool _loadFontBitmap(FTFInfo* info, uint32_t code, bool withAlphaSecond, FTCharData* data)
 {
     FT_Face face = info->face;
+    // 0x1F stands for the closing quote of a quoted word (the branch box's
+    // texts): drawn as the typographic closing quote, or a straight one where
+    // the font has none.
+    if (code == kClosingQuoteMark)
+        code = FT_Get_Char_Index(face, 0x201D) ? 0x201D : '"';
     const FT_UInt index = FT_Get_Char_Index(face, code);
     if (FT_Load_Glyph(face, index, 0))
         return false;

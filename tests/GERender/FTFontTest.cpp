@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "TextureTestSupport.h"
 
@@ -146,6 +147,23 @@ TEST_F(FTFontTest, WidthsOfSpacesTabsAndUncachedCharacters)
     EXPECT_EQ(space, FTF_GetCharWidth(font, ideograph));
     ASSERT_TRUE(_dynamicLoadBitmap(info, ideograph));
     EXPECT_EQ(info->cache[ideograph].advance, FTF_GetCharWidth(font, ideograph));
+    FTF_DestroyFont(font);
+}
+
+// 0x1F marks the closing quote of a quoted word and is drawn as one.
+TEST_F(FTFontTest, TheClosingQuoteMarkIsDrawnAsAClosingQuote)
+{
+    FTFGenConfig c = config(96, 14, true);
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(font);
+    FTFInfo* info = _info(font);
+    ASSERT_TRUE(_dynamicLoadBitmap(info, 0x1F));
+    ASSERT_TRUE(_dynamicLoadBitmap(info, 0x201D));
+    const FTCharData& mark = info->cache[0x1F];
+    const FTCharData& quote = info->cache[0x201D];
+    EXPECT_EQ(quote.advance, mark.advance);
+    EXPECT_EQ(std::vector<int>({quote.left, quote.top, quote.right, quote.bottom}),
+              std::vector<int>({mark.left, mark.top, mark.right, mark.bottom}));
     FTF_DestroyFont(font);
 }
 

@@ -3,7 +3,8 @@
 // at the end of its range; the next page after spread 2 offers the branch
 // box with its two choices while "Branch_Tip" plays and the menu is away;
 // choosing the meadow plays "Branch_Choice0", the box leaves and the engine
-// opens the meadow's spread.
+// opens the meadow's spread. As in the title, a new touch interrupts the
+// engine first and frames are counted, so that unread script events go stale.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "../GERender/GLTestSupport.h"
 #include "ConfigSystem/ConfigFile.h"
 #include "GEBase/Rflx.h"
+#include "GEBase/sys.h"
 #include "GEBase/TestFiles.h"
 #include "GERender/FTFont.h"
 #include "GERender/RHI.h"
@@ -49,6 +51,8 @@ protected:
         stagetest::EnterSampleCopy("BranchSampleRun", mDir, mCwd, mChanged);
         if (HasFatalFailure())
             return;
+        // Time passes while a frame runs, as in the title.
+        Quorvel::Selk::Host::SetClockReadCost(1);
         if (!FTF_HasInitialized()) {
             ASSERT_EQ(1, FTF_Initialize(nullptr));
         }
@@ -76,6 +80,7 @@ protected:
             crim::cmUninit();
             testing::internal::GetCapturedStdout();
         }
+        Quorvel::Selk::Host::SetClockReadCost(0);
         FTF_SetRenderMode(FTF_RENDER_MODE_SELF);
         gConfigFile.unload();
         if (mChanged) {
@@ -90,6 +95,7 @@ protected:
         ISEQueue_Sweep();
         // The loading page loads in its drawing.
         ISCore_Render();
+        sys::addFrameCount();
     }
 
     // Runs frames until the condition holds; false when it never does.
@@ -132,12 +138,12 @@ TEST_F(BranchSampleRun, ASparkleOnPageTwoAndTheBranchAfterSpreadTwo)
 {
     ASSERT_TRUE(OpenPage(0, 1)) << Engine().getCurSpreadIndex() << " " << Engine().getCurPageIndex() << " "
                                 << Engine().getCurrentStateId();
-    // The menu would take the touch.
-    ISUI_ShowMenu(0);
+    // The page's answers start a frame after the page became interactive.
+    Frame();
     const int firstId = ISDynamicVisualScene::m_nIndex;
     testing::internal::CaptureStdout();
-    stagetest::Touch(IMT_TouchDown, 424, 64);
-    stagetest::Touch(IMT_TouchUp, 424, 64);
+    stagetest::BookTouch(IMT_TouchDown, 424, 64);
+    stagetest::BookTouch(IMT_TouchUp, 424, 64);
     const bool made = Until([&] { return ISDynamicVisualScene::FindHandleFrom(firstId) != nullptr; }, 20);
     std::string traces = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(made) << traces;
@@ -150,7 +156,6 @@ TEST_F(BranchSampleRun, ASparkleOnPageTwoAndTheBranchAfterSpreadTwo)
 
     // Page3 is the last page the child sees in spread 2.
     ASSERT_TRUE(OpenPage(1, 1));
-    ISUI_ShowMenu(1);
     Engine().internal_GotoNextPage();
     ASSERT_TRUE(Until([] { return InBox("ISSpreadBranchSection") != nullptr; }, 10));
     ASSERT_TRUE(Until([] { return ISUI_IsSpreadBranchSelectePromptingVisible(); }, 10));

@@ -89,6 +89,30 @@ TEST_F(ISEventQueue, ARecordPushedThisFrameComesBackPastStaleOnes)
     EXPECT_EQ(1, ISEQueue_Empty());
 }
 
+// A device's clock moves while a frame runs: a record pushed late in a frame,
+// after the scripts have read the queue, is younger than a frame when the
+// next frame's scripts read it, and reaches them.
+TEST_F(ISEventQueue, ARecordPushedAfterTheScriptsTurnReachesTheNextFramesScripts)
+{
+    Quorvel::Selk::Host::SetClockReadCost(1);
+    auto frame = [](bool push) {
+        AdvanceClock(kFrameMicroseconds);
+        ISEQueue_GetTop();  // the scripts' turn comes first
+        for (int i = 0; i < 20; ++i)
+            sys::getTime();  // the rest of the frame's work
+        if (push)
+            Push(Event_NotifyPressRelease, 1);
+        sys::addFrameCount();
+    };
+    frame(false);
+    frame(true);
+    AdvanceClock(kFrameMicroseconds);
+    ISEvent* top = ISEQueue_GetTop();
+    Quorvel::Selk::Host::SetClockReadCost(0);
+    ASSERT_NE(nullptr, top);
+    EXPECT_EQ(Event_NotifyPressRelease, top->getType());
+}
+
 TEST_F(ISEventQueue, OnlyStaleRecordsAreStillPendingUntilTheTopIsAskedFor)
 {
     Push(Event_NotifyPress, 1);

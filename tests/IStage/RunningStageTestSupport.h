@@ -18,6 +18,7 @@
 #include "IStage/IStageModule.h"
 #include "IStage/ISStageContext.h"
 #include "StageTestFiles.h"
+#include "Tomora/QzEngine.h"
 #include "xui/Core/XuiMessage.h"
 
 namespace stagetest {
@@ -62,6 +63,19 @@ inline void Touch(uint32_t type, int x, int y)
     touch.x = int16_t(x);
     touch.y = int16_t(y);
     ISInput_Process(&touch);
+}
+
+// A touch as the book scene hands it on: a new touch first interrupts the
+// book engine, which runs a step of 0 ms (a running touch graph starts
+// again), then the stage gets it.
+inline void BookTouch(uint32_t type, int x, int y)
+{
+    if (type == IMT_TouchDown) {
+        Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+        engine.interrupt();
+        engine.step(0);
+    }
+    Touch(type, x, y);
 }
 
 // A string key of the configuration.

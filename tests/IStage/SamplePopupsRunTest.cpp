@@ -2,7 +2,9 @@
 // the virtual clock: the page's notice comes and goes by itself, a release
 // of "Ask" brings the yes/no question and "Button1" closes it. A listener on
 // the sequencer hears the popup sound for each box and never the button
-// sound.
+// sound. As in the title, each new touch interrupts the engine (which starts
+// a running touch graph again) and frames are counted, so that unread script
+// events go stale.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include "ConfigSystem/ConfigFile.h"
 #include "CueRecorder.h"
 #include "GEBase/Rflx.h"
+#include "GEBase/sys.h"
 #include "GEBase/TestFiles.h"
 #include "GERender/FTFont.h"
 #include "GERender/TilingTexture.h"
@@ -40,6 +43,8 @@ protected:
     {
         stagetest::EnterSampleCopy("SamplePopupsRun", mDir, mCwd, mChanged);
         ASSERT_FALSE(HasFatalFailure());
+        // Time passes while a frame runs, as in the title.
+        Quorvel::Selk::Host::SetClockReadCost(1);
         if (!FTF_HasInitialized()) {
             ASSERT_EQ(1, FTF_Initialize(nullptr));
         }
@@ -71,6 +76,7 @@ protected:
             crim::cmUninit();
             testing::internal::GetCapturedStdout();
         }
+        Quorvel::Selk::Host::SetClockReadCost(0);
         gConfigFile.unload();
         if (mChanged) {
             EXPECT_EQ(0, chdir(mCwd));
@@ -83,6 +89,7 @@ protected:
         ISCore_RunFrame(kFrameMs);
         ISEQueue_Sweep();
         ISCore_Render();
+        sys::addFrameCount();
         mCues.Listen();
         ++mFrame;
     }
@@ -103,7 +110,7 @@ protected:
     void Tap(int x, int y)
     {
         for (uint32_t type : {uint32_t(IMT_TouchDown), uint32_t(IMT_TouchUp)}) {
-            stagetest::Touch(type, x, y);
+            stagetest::BookTouch(type, x, y);
             mCues.Listen();
         }
     }
@@ -139,8 +146,6 @@ TEST_F(SamplePopupsRun, TheNoticeLeavesByItselfAndAskBringsTheQuestionThatButton
     // Once the page is played with, a release of "Ask" asks the question.
     ASSERT_TRUE(RunUntil([&] { return engine.getCurrentStateId() == Tomora::ESS_Interacting; }, 200));
     Frame();
-    // The plain HUD scene of this sample would take the touch.
-    ISUI_ShowMenu(0);
     Tap(400, 164);
     ASSERT_TRUE(RunUntil([] { return TopPopup() == "ISMessageBox_YesNo"; }, 60));
     EXPECT_EQ(2, mCues.Count("UI_HUD_PopUp_Appears"));

@@ -14,6 +14,13 @@ namespace Host {
 void UseVirtualClock(bool isVirtual);
 bool IsVirtualClock();
 void AdvanceClock(uint64_t microseconds);
+// On a device the clock moves on while a frame's work runs, so what a frame
+// stamps late is younger at the next frame's start than what it stamped
+// early. With a cost above 0 each reading of the virtual clock moves it on by
+// that much, up to 1 ms after the last advance, and the next advance lands
+// where it would have without readings. 0 (the default) keeps the clock still
+// between advances.
+void SetClockReadCost(uint64_t microseconds);
 
 // Device events, delivered at once to the registered listeners.
 void SendButtons(uint32_t mask);
