@@ -152,8 +152,7 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
 {
     const std::string title = linkedSampleTitle();
     const std::string out = title + "/out";
-    HostResult run = runTitle(title, out, 2100, kTour,
-                              "--shots 960,1020,1150,1186,1680,1860,1980 --audio " + out + "/run.wav");
+    HostResult run = runTitle(title, out, 2100, kTour, "--shots 960,1020,1150,1186,1680,1860,1980");
     ASSERT_EQ(run.status, 0) << run.output;
     expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
                                "Sample: Page2 interrupted"});
@@ -173,10 +172,6 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
     Image flying = frame(out, 1020);
     EXPECT_TRUE(near(flying, 324, 120, kMorningSky, 8));
     EXPECT_GT(countNear(flying, 348, 40, 440, 100, kBird, 8), 100);
-    // Its tweet from 16.5 s (frame 990) over the music and the birds.
-    const std::vector<int16_t> samples = wavSamples(out + "/run.wav");
-    ASSERT_EQ(samples.size(), size_t(35) * 44100 * 2);
-    EXPECT_GT(rms(samples, 16.5), 1.1 * rms(samples, 16.0));
 
     // Page2 at level 2: one line, its notice gone, the arrows hidden while
     // the page settles.
@@ -217,14 +212,16 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
 }
 
 // Nothing after the boot reads the wall clock: two runs of the tour's first
-// part give the same frames and the same audio mix from 16 s on.
+// part give the same frames and the same audio mix from 16 s on, where the
+// touched bird's tweet (frame 990, 16.5 s) sounds over the music and the
+// birds. (Mixing the audio is the slow part of a run, so only these runs
+// write it.)
 TEST(SampleTour, TwoRunsGiveTheSameFramesAndSound)
 {
     const std::string title = linkedSampleTitle();
-    const std::vector<int> shots = {960, 1020, 1150, 1186};
+    const std::vector<int> shots = {960, 1020};
     for (const char* out : {"/one", "/two"}) {
-        HostResult run =
-            runTitle(title, title + out, 1200, kTour, "--shots 960,1020,1150,1186 --audio " + title + out + "/run.wav");
+        HostResult run = runTitle(title, title + out, 1050, kTour, "--shots 960,1020 --audio " + title + out + "/run.wav");
         ASSERT_EQ(run.status, 0) << run.output;
     }
     for (int shot : shots) {
@@ -236,6 +233,8 @@ TEST(SampleTour, TwoRunsGiveTheSameFramesAndSound)
     ASSERT_EQ(one.size(), two.size());
     ASSERT_GT(one.size(), from);
     EXPECT_TRUE(std::equal(one.begin() + from, one.end(), two.begin() + from));
+    ASSERT_EQ(one.size(), size_t(1050) * 735 * 2);
+    EXPECT_GT(rms(one, 16.5), 1.1 * rms(one, 16.0));
 }
 
 // A run that left the book on spread 2 makes the next run with the same
