@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,27 @@ inline HostResult runHost(const std::string& hostExe, const std::string& args)
     return run;
 }
 
+// The scratch folders this test process made; removed when it exits, so runs
+// of the title (frames, audio, copies of the sample) do not pile up in /tmp.
+struct TempDirs {
+    std::vector<std::string> made;
+    ~TempDirs()
+    {
+        std::error_code ignored;
+        for (const std::string& dir : made)
+            std::filesystem::remove_all(dir, ignored);
+    }
+};
+
 inline std::string makeTempDir()
 {
+    static TempDirs dirs;
     char pattern[] = "/tmp/sbhostXXXXXX";
     const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
+    if (!dir)
+        return "";
+    dirs.made.push_back(dir);
+    return dir;
 }
 
 struct Image {
