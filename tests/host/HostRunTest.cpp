@@ -425,8 +425,15 @@ TEST(HostRun, TheTitleSavesAlsoWhenItEndsBeforeItsScenesStart)
 TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
 {
     std::string dir = makeTempDir();
+    // The last logo waits for the boot thread, which runs on the wall clock:
+    // on a busy machine the loading page comes some frames later. Every
+    // frame from the logos' end on is kept, to find where it starts.
+    const int kFirstLoadingShot = 120, kLastLoadingShot = 600;
+    std::string shots = "0";
+    for (int frame = kFirstLoadingShot; frame <= kLastLoadingShot; ++frame)
+        shots += "," + std::to_string(frame);
     HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames 960 --title " + SB_SAMPLE_DIR + " --out " +
-                             dir + " --shots 0,131,900 --input " + SB_SAMPLE_DIR + "/input/shell.txt --quiet");
+                             dir + " --shots " + shots + ",900 --input " + SB_SAMPLE_DIR + "/input/shell.txt --quiet");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("---------ShowTitleScene."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ZuziDorGameState::OnEnterState"), std::string::npos) << run.output;
@@ -450,10 +457,24 @@ TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
                            Point{"top-right sky", 479, 0, 64, 160, 248}, Point{"bottom-left hill", 0, 271, 48, 160, 64},
                            Point{"bottom-right hill", 479, 271, 48, 160, 64}})
         check(splash, p);
-    // The loading page: the slider's fill covers the left part of its track
-    // and not yet the right end.
+    // The loading page: from its first frame on the main thread alone steps
+    // the loading, so five frames in the slider's fill covers the left part
+    // of its track and not yet the right end.
+    auto framePath = [&](int frame) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame-%05d.png", frame);
+        return dir + name;
+    };
     Image loading;
-    ASSERT_TRUE(readPng(dir + "/frame-00131.png", loading));
+    int firstLoading = 0;
+    for (int frame = kFirstLoadingShot; frame <= kLastLoadingShot - 5 && !firstLoading; ++frame) {
+        ASSERT_TRUE(readPng(framePath(frame), loading)) << frame;
+        const unsigned char* c = loading.at(10, 10);
+        if (std::abs(c[0] - 96) <= 8 && std::abs(c[1] - 160) <= 8 && std::abs(c[2] - 224) <= 8)
+            firstLoading = frame;
+    }
+    ASSERT_NE(0, firstLoading) << "no loading page between frames " << kFirstLoadingShot << " and " << kLastLoadingShot;
+    ASSERT_TRUE(readPng(framePath(firstLoading + 5), loading));
     for (const Point& p : {Point{"backdrop", 10, 10, 96, 160, 224}, Point{"filled", 130, 210, 240, 160, 48},
                            Point{"empty", 350, 210, 32, 40, 72}})
         check(loading, p);
