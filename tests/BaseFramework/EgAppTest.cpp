@@ -13,6 +13,7 @@
 #include "Selk/SystemData.h"
 
 #include <gtest/gtest.h>
+#include "ScratchDir.h"
 
 #include <fstream>
 #include <string>
@@ -24,8 +25,7 @@ namespace {
 
 std::string makeTitle(const std::string& debugKeys)
 {
-    char pattern[] = "/tmp/sbtitleXXXXXX";
-    std::string dir = mkdtemp(pattern);
+    std::string dir = scratch::makeFolderUntilExit("sbtitle");
     mkdir((dir + "/Data").c_str(), 0755);
     std::ofstream(dir + "/Data/config.xml")
         << "<config><node name=\"Debug\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" << debugKeys

@@ -1,6 +1,7 @@
 #include "ConfigSystem/ConfigFile.h"
 
 #include <gtest/gtest.h>
+#include "ScratchDir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -50,18 +51,14 @@ const char* const kConfigXml = R"(<?xml version="1.0"?>
 
 class ConfigFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/sbconfigXXXXXX";
-        dir = mkdtemp(pattern);
-    }
     std::string write(const std::string& name, const std::string& data)
     {
         std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << data;
         return path;
     }
-    std::string dir;
+    scratch::ScratchDir scratchDir{"sbconfig"};
+    std::string dir = scratchDir.path();
     ConfigFile config;
 };
 

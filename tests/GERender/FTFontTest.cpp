@@ -1,6 +1,7 @@
 #include "GERender/FTFont.h"
 
 #include <gtest/gtest.h>
+#include "ScratchDir.h"
 
 #include <cstdlib>
 #include <string>
@@ -89,14 +90,15 @@ TEST_F(FTFontTest, MissingFilesAndBadArgumentsGiveNull)
 
 TEST_F(FTFontTest, AFontThatFailsIsReportedOncePerKey)
 {
-    char dir[] = "/tmp/sbfontXXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    const std::string damaged = std::string(dir) + "/damaged.ttf";
+    scratch::ScratchDir scratchDir("sbfont");
+    const std::string& dir = scratchDir.path();
+    ASSERT_FALSE(dir.empty());
+    const std::string damaged = dir + "/damaged.ttf";
     FILE* file = fopen(damaged.c_str(), "wb");
     ASSERT_TRUE(file);
     fputs("not a font", file);
     fclose(file);
-    const std::string missing = std::string(dir) + "/missing.ttf";
+    const std::string missing = dir + "/missing.ttf";
     FTFGenConfig c12 = config(96, 12, true), c14 = config(96, 14, true);
     struct Case {
         const std::string& path;
@@ -113,8 +115,6 @@ TEST_F(FTFontTest, AFontThatFailsIsReportedOncePerKey)
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(c.reported, out.find(c.path) != std::string::npos) << c.path << "\n" << out;
     }
-    remove(damaged.c_str());
-    rmdir(dir);
 }
 
 TEST_F(FTFontTest, TheDefaultFontResolvesUnderTheFontFolder)

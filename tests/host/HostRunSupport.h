@@ -2,12 +2,13 @@
 // collect its output, make a scratch folder, read back a saved frame.
 #pragma once
 
+#include "ScratchDir.h"
+
 #include <png.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,28 +35,9 @@ inline HostResult runHost(const std::string& hostExe, const std::string& args)
     return run;
 }
 
-// The scratch folders this test process made; removed when it exits, so runs
-// of the title (frames, audio, copies of the sample) do not pile up in /tmp.
-struct TempDirs {
-    std::vector<std::string> made;
-    ~TempDirs()
-    {
-        std::error_code ignored;
-        for (const std::string& dir : made)
-            std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-inline std::string makeTempDir()
-{
-    static TempDirs dirs;
-    char pattern[] = "/tmp/sbhostXXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir)
-        return "";
-    dirs.made.push_back(dir);
-    return dir;
-}
+// A scratch folder removed when the test process exits, so runs of the
+// title (frames, audio, copies of the sample) do not pile up in /tmp.
+inline std::string makeTempDir() { return scratch::makeFolderUntilExit("sbhost"); }
 
 struct Image {
     int width = 0, height = 0;

@@ -1,6 +1,7 @@
 #include "Selk/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include "ScratchDir.h"
 
 #include <dirent.h>
 #include <fstream>
@@ -34,12 +35,11 @@ class AtomicFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/sbatomicXXXXXX";
-        dir = mkdtemp(pattern);
         path = dir + "/Book.dat";
         std::ofstream(path) << "old contents";
     }
-    std::string dir, path;
+    scratch::ScratchDir scratchDir{"sbatomic"};
+    std::string dir = scratchDir.path(), path;
 };
 
 TEST_F(AtomicFile, CloseCommitsTheNewContents)

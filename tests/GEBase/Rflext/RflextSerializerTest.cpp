@@ -1,6 +1,7 @@
 // The data-tree serializer: tree layout, round trips through ".jebin" and
 // ".jexon", absent members, nil pointers, cycles, save paths and damaged caches.
 #include <gtest/gtest.h>
+#include "ScratchDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -199,11 +200,8 @@ protected:
     void SetUp() override {
         ASSERT_EQ(ec_ok, initialize());
         registerSpread();
-        char pattern[] = "/tmp/rflext_XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        mDir = pattern;
+        ASSERT_FALSE(mDir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + mDir + "'").c_str()); }
 
     static std::string spreadName() { return getClassName(*Spread::_class()); }
 
@@ -228,7 +226,8 @@ protected:
         return std::unique_ptr<T>(static_cast<T*>(read));
     }
 
-    std::string mDir;
+    scratch::ScratchDir mScratch{"rflext_"};
+    std::string mDir = mScratch.path();
 };
 
 TEST_F(RflextSerializer, WritesTheSpreadLayout) {

@@ -1,6 +1,7 @@
 #include "GEBase/RflextTemplate.h"
 
 #include <gtest/gtest.h>
+#include "ScratchDir.h"
 
 #include <fstream>
 #include <string>
@@ -111,8 +112,8 @@ TEST_F(RflextTemplate, CopiesOwnTheirPropertiesAndStartAtTheirDefaults)
 
 TEST_F(RflextTemplate, BadFilesGiveFalse)
 {
-    char pattern[] = "/tmp/sbotlibXXXXXX";
-    std::string dir = mkdtemp(pattern);
+    scratch::ScratchDir scratchDir("sbotlib");
+    const std::string& dir = scratchDir.path();
     std::ofstream(dir + "/broken.xml") << "<RflxOTLib><Class Name=\"A\">";
     std::ofstream(dir + "/other.xml") << "<Library/>";
     ASSERT_TRUE(loadOTLibFromXML(lib, fixture().c_str()));
