@@ -3,6 +3,7 @@
 // nothing behind.
 #pragma once
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -12,11 +13,16 @@
 
 namespace scratch {
 
+// A test without its folder would write beside other files: it stops here.
 inline std::string makeFolder(const char* prefix)
 {
     std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
     const char* made = mkdtemp(pattern.data());
-    return made ? made : "";
+    if (!made) {
+        perror("scratch folder");
+        abort();
+    }
+    return made;
 }
 
 inline void removeFolder(const std::string& path)
@@ -26,7 +32,7 @@ inline void removeFolder(const std::string& path)
         std::filesystem::remove_all(path, ignored);
 }
 
-// A folder that lives as long as the object; empty when none could be made.
+// A folder that lives as long as the object.
 class ScratchDir {
 public:
     explicit ScratchDir(const char* prefix = "sbtest") : mPath(makeFolder(prefix)) {}
@@ -42,7 +48,7 @@ private:
 };
 
 // A folder kept until the test process exits (for helpers that hand out a
-// path, such as a title folder a test runs on); empty when none could be made.
+// path, such as a title folder a test runs on).
 inline std::string makeFolderUntilExit(const char* prefix)
 {
     struct Made {
@@ -54,10 +60,8 @@ inline std::string makeFolderUntilExit(const char* prefix)
         }
     };
     static Made made;
-    std::string path = makeFolder(prefix);
-    if (!path.empty())
-        made.paths.push_back(path);
-    return path;
+    made.paths.push_back(makeFolder(prefix));
+    return made.paths.back();
 }
 
 } // namespace scratch

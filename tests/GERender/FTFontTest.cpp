@@ -92,7 +92,6 @@ TEST_F(FTFontTest, AFontThatFailsIsReportedOncePerKey)
 {
     scratch::ScratchDir scratchDir("sbfont");
     const std::string& dir = scratchDir.path();
-    ASSERT_FALSE(dir.empty());
     const std::string damaged = dir + "/damaged.ttf";
     FILE* file = fopen(damaged.c_str(), "wb");
     ASSERT_TRUE(file);

@@ -200,7 +200,6 @@ protected:
     void SetUp() override {
         ASSERT_EQ(ec_ok, initialize());
         registerSpread();
-        ASSERT_FALSE(mDir.empty());
     }
 
     static std::string spreadName() { return getClassName(*Spread::_class()); }

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ScratchDir.h"
 #include "xui/Core/XUIObjectData.h"
 #include "xui/Core/XuiAlloc.h"
 #include "xui/Core/XuiProperty.h"
@@ -24,24 +25,11 @@
 
 namespace xuitest {
 
-class ScratchDir {
+// A scratch folder for scene files, removed with its contents at the end.
+class ScratchDir : public scratch::ScratchDir {
 public:
-    ScratchDir()
-    {
-        char pattern[] = "/tmp/xui_scene_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        mPath = made ? made : "/tmp";
-    }
-    ~ScratchDir()
-    {
-        std::string command = "rm -rf '" + mPath + "'";
-        if (mPath != "/tmp" && system(command.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << mPath;
-    }
-    std::string Path(const std::string& name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
+    ScratchDir() : scratch::ScratchDir("xui_scene_") {}
+    std::string Path(const std::string& name) const { return path(name); }
 };
 
 inline void WriteText(const std::string& path, const std::string& text)
