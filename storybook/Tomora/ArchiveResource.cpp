@@ -1,9 +1,11 @@
 #include "Tomora/ArchiveResource.h"
 
+#include "GEBase/BinaryAccess.h"
 #include "GEBase/File.h"
 #include "GEBase/trace.h"
 
 #include <sstream>
+#include <vector>
 
 std::string ArchiveResource::GetArchiveFullPath() { return "Data/SystemData.dat"; }
 
@@ -47,22 +49,8 @@ bool ArchiveResource::Save()
             text += "\t\t" + value + "\n";
         text += "@End\n";
     }
-    const std::string path = GetArchiveFullPath();
-    File file;
-    if (!file.open(path.c_str(), "w")) {
-        TRACE_ALWAYS("ArchiveResource: cannot open %s for writing\n", path.c_str());
-        return false;
-    }
-    if (!text.empty() && file.write(text.data(), 1, static_cast<unsigned>(text.size())) != text.size()) {
-        file.abort();
-        TRACE_ALWAYS("ArchiveResource: short write to %s; the old file is kept\n", path.c_str());
-        return false;
-    }
-    if (file.close() == EOF) {
-        TRACE_ALWAYS("ArchiveResource: cannot commit %s; the old file is kept\n", path.c_str());
-        return false;
-    }
-    return true;
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    return BinaryAccess::SaveDiskFile::Save(GetArchiveFullPath(), bytes, static_cast<unsigned>(bytes.size()));
 }
 
 bool ArchiveResource::Set(std::string key, std::string value)
