@@ -46,15 +46,6 @@ protected:
     const char* Group() const override { return "ISDialog"; }
     void PrepareFolder() override { stagetest::CopyFixture("Dialogs"); }
 
-    // Shows the scene file of Data/UI on the layer; its scene.
-    _XUIOBJ* Show(unsigned layer, const char* file)
-    {
-        ISSceneInitData data;
-        ISSceneInitDataInit(&data, "Data/UI/", file, nullptr, nullptr, 0, -1, -1);
-        EXPECT_EQ(0, ISCore_NavigateNewPage(layer, &data)) << file;
-        return ISCore_CurrentScene(layer);
-    }
-
     // A scene of Data/UI made outside the layers; the caller destroys it.
     _XUIOBJ* Make(const char* file)
     {

@@ -116,6 +116,15 @@ protected:
     // Further groups and sections inside the book's section.
     virtual std::string BookSection() const { return ""; }
 
+    // Shows the scene file of Data/UI on the layer; its scene.
+    static _XUIOBJ* Show(unsigned layer, const char* file)
+    {
+        ISSceneInitData data;
+        ISSceneInitDataInit(&data, "Data/UI/", file, nullptr, nullptr, 0, -1, -1);
+        EXPECT_EQ(0, ISCore_NavigateNewPage(layer, &data)) << file;
+        return ISCore_CurrentScene(layer);
+    }
+
     void WriteConfig(const std::string& book)
     {
         std::ofstream(mDir + "/config.xml")

@@ -46,10 +46,7 @@ protected:
     void SetUp() override
     {
         stagetest::ISCoreStage::SetUp();
-        ISSceneInitData data;
-        ISSceneInitDataInit(&data, "Data/UI/", "Page.xui", nullptr, nullptr, 0, -1, -1);
-        ASSERT_EQ(0, ISCore_NavigateNewPage(IStage::NavID_Book, &data));
-        _XUIOBJ* scene = ISCore_CurrentScene(IStage::NavID_Book);
+        _XUIOBJ* scene = Show(IStage::NavID_Book, "Page.xui");
         ASSERT_NE(nullptr, scene);
         ASSERT_STREQ("Page", Xui::XuiObjectId(scene));
     }

@@ -40,9 +40,7 @@ protected:
     void SetUp() override
     {
         stagetest::ISCoreStage::SetUp();
-        ISSceneInitData data;
-        ISSceneInitDataInit(&data, "Data/UI/", "Page.xui", nullptr, nullptr, 0, -1, -1);
-        ASSERT_EQ(0, ISCore_NavigateNewPage(IStage::NavID_Book, &data));
+        ASSERT_NE(nullptr, Show(IStage::NavID_Book, "Page.xui"));
         Tomora::QzEngine& engine = Tomora::QzEngine::instance();
         engine.switchTo(Tomora::ESS_Activity);
         engine.step(0);
