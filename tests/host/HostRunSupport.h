@@ -4,11 +4,18 @@
 
 #include "ScratchDir.h"
 
+#include <gtest/gtest.h>
+
 #include <png.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -79,5 +86,134 @@ inline int countNear(const Image& image, int x0, int y0, int x1, int y1, Rgb col
             count += near(image, x, y, colour, tolerance) ? 1 : 0;
     return count;
 }
+
+#ifdef SB_SAMPLE_DIR
+
+// What a copy of the sample title changes from the sample's own files.
+struct TitleCopy {
+    // "Root.StartBook": the book the title opens; empty keeps the sample's.
+    std::string book;
+    // The spread the title opens on, by its "Name" in the book's Book.xml
+    // (its "Index" is looked up, so spreads added later do not move it);
+    // empty keeps the configured one. startPage counts from 1.
+    std::string startSpread;
+    int startPage = 1;
+    // Further configuration values by their dotted key ("Root.Language"):
+    // each replaces the value of an existing property of config.xml.
+    std::map<std::string, std::string> config;
+    // Files of sample/Data (relative paths) the copy leaves out.
+    std::function<bool(const std::filesystem::path&)> leftOut;
+    // The logo keys are dropped unless asked for: without logos the boot
+    // runs on the main thread and every run's frames are the same.
+    bool keepLogos = false;
+};
+
+// The "Index" of the spread named `name` in a Book.xml; -1 when there is none.
+inline int spreadIndex(const std::filesystem::path& bookXml, const std::string& name)
+{
+    std::ifstream in(bookXml);
+    const std::regex spread("<Spread\\b[^>]*>");
+    const std::regex index("Index=\"([0-9]+)\"");
+    const std::regex named("Name=\"([^\"]*)\"");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch tag, i, n;
+        if (std::regex_search(line, tag, spread)) {
+            const std::string text = tag.str();
+            if (std::regex_search(text, n, named) && n[1] == name && std::regex_search(text, i, index))
+                return std::stoi(i[1]);
+        }
+    }
+    return -1;
+}
+
+// config.xml with the copy's values put in: each property line whose
+// dotted path (the names of its enclosing nodes, then its own) is a key gets
+// that key's value. Keys that match no property are returned in `missing`.
+inline std::string editedConfig(const std::filesystem::path& configXml, std::map<std::string, std::string> values,
+                                bool keepLogos, std::vector<std::string>& missing)
+{
+    std::ifstream in(configXml);
+    std::vector<std::string> path;
+    std::string out;
+    const std::regex nodeOpen("<node\\s+name=\"([^\"]*)\"");
+    const std::regex property("<property\\s+name=\"([^\"]*)\"");
+    const std::regex value("value=\"[^\"]*\"");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, nodeOpen)) {
+            if (line.find("/>") == std::string::npos)
+                path.push_back(m[1]);
+        } else if (line.find("</node>") != std::string::npos) {
+            if (!path.empty())
+                path.pop_back();
+        } else if (std::regex_search(line, m, property)) {
+            std::string key;
+            for (const std::string& p : path)
+                key += p + ".";
+            key += m[1].str();
+            if (!keepLogos && path.size() == 1 && path[0] == "Root" && m[1].str().rfind("Logo", 0) == 0)
+                continue;
+            auto found = values.find(key);
+            if (found != values.end()) {
+                line = std::regex_replace(line, value, "value=\"" + found->second + "\"",
+                                          std::regex_constants::format_first_only);
+                values.erase(found);
+            }
+        }
+        out += line + "\n";
+    }
+    for (const auto& left : values)
+        missing.push_back(left.first);
+    return out;
+}
+
+// A title folder that links the sample's "meta.inf" and, in Data/, every
+// file of sample/Data except the scene caches (each run writes its own beside
+// the links) and the files the copy leaves out; config.xml is a copy with
+// the copy's values (and without the logo keys unless asked for). A start
+// spread or a key that the sample does not have fails the calling test.
+inline std::string linkedSampleTitle(const TitleCopy& copy = {})
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(SB_SAMPLE_DIR) / "Data";
+    const fs::path title = makeTempDir();
+    fs::create_symlink(fs::path(SB_SAMPLE_DIR) / "meta.inf", title / "meta.inf");
+    std::map<std::string, std::string> values = copy.config;
+    if (!copy.book.empty())
+        values["Root.StartBook"] = copy.book;
+    if (!copy.startSpread.empty()) {
+        const std::string book = copy.book.empty() ? "Sample" : copy.book;
+        const int index = spreadIndex(source / book / "Book.xml", copy.startSpread);
+        if (index < 0)
+            ADD_FAILURE() << "no spread \"" << copy.startSpread << "\" in book " << book;
+        values["Root.StartSpread"] = std::to_string(index < 0 ? 0 : index);
+        values["Root.StartPage"] = std::to_string(copy.startPage);
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
+        const fs::path relative = fs::relative(entry.path(), source);
+        const fs::path target = title / "Data" / relative;
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+        } else if (relative == "config.xml") {
+            std::vector<std::string> missing;
+            std::ofstream(target) << editedConfig(entry.path(), values, copy.keepLogos, missing);
+            for (const std::string& key : missing)
+                ADD_FAILURE() << "config.xml has no property " << key;
+        } else if (entry.path().extension() != ".xub" && !(copy.leftOut && copy.leftOut(relative))) {
+            fs::create_directories(target.parent_path());
+            fs::create_symlink(entry.path(), target);
+        }
+    }
+    return title.string();
+}
+
+inline std::string linkedSampleTitle(const std::function<bool(const std::filesystem::path&)>& leftOut)
+{
+    TitleCopy copy;
+    copy.leftOut = leftOut;
+    return linkedSampleTitle(copy);
+}
+
+#endif // SB_SAMPLE_DIR
 
 } // namespace hostrun

@@ -25,6 +25,7 @@ namespace {
 
 using hostrun::countNear;
 using hostrun::HostResult;
+using hostrun::linkedSampleTitle;
 using hostrun::Image;
 using hostrun::makeTempDir;
 using hostrun::near;
@@ -50,35 +51,6 @@ std::string readText(const std::string& path)
 {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A title folder that links the sample's "meta.inf" and, in Data/, every
-// file of sample/Data except the scene caches (each run writes its own beside
-// the links) and the files leftOut names; config.xml is a copy without the
-// logo keys.
-std::string linkedSampleTitle(const std::function<bool(const fs::path&)>& leftOut = nullptr)
-{
-    const fs::path source = fs::path(SB_SAMPLE_DIR) / "Data";
-    const fs::path title = makeTempDir();
-    fs::create_symlink(fs::path(SB_SAMPLE_DIR) / "meta.inf", title / "meta.inf");
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
-        const fs::path relative = fs::relative(entry.path(), source);
-        const fs::path target = title / "Data" / relative;
-        if (entry.is_directory()) {
-            fs::create_directories(target);
-        } else if (relative == "config.xml") {
-            std::ifstream in(entry.path());
-            std::ofstream out(target);
-            for (std::string line; std::getline(in, line);) {
-                if (line.find("name=\"Logo") == std::string::npos)
-                    out << line << "\n";
-            }
-        } else if (entry.path().extension() != ".xub" && !(leftOut && leftOut(relative))) {
-            fs::create_directories(target.parent_path());
-            fs::create_symlink(entry.path(), target);
-        }
-    }
-    return title.string();
 }
 
 // Runs the title on the folder with the tour's input.
