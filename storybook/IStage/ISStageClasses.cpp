@@ -15,8 +15,11 @@
 #include "IStage/ISCharacter.h"
 #include "IStage/ISCollisionData.h"
 #include "IStage/ISDragAndDrop.h"
+#include "IStage/ISDragAndDropContainer.h"
 #include "IStage/ISDragableControl.h"
+#include "IStage/ISDynamicContainer.h"
 #include "IStage/ISDynamicVisualScene.h"
+#include "IStage/ISEOBAnswer.h"
 #include "IStage/ISGlossaryManager.h"
 #include "IStage/ISListGroup.h"
 #include "IStage/ISMarksman.h"
@@ -32,6 +35,7 @@
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISVisualTransActionScene.h"
 #include "IStage/ISWordBuildItemOri.h"
+#include "IStage/ISWordContainer.h"
 
 namespace IStage {
 
@@ -116,16 +120,16 @@ StageClassRow* BuildRows()
         Row<ISWordBuildItemOri>(),
         Placeholder("ISScriptContainer", "XuiControl"),
         Row<ISDragAndDrop>(),
-        Placeholder("ISDynamicContainer", "XuiControl"),
-        Placeholder("ISDragAndDropContainer", "ISDynamicContainer"),
-        Placeholder("ISWordContainer", "ISDynamicContainer"),
+        Row<ISDynamicContainer>(),
+        Row<ISDragAndDropContainer>(),
+        Row<ISWordContainer>(),
         Row<ISNoFocusControl>(),
         Placeholder("ISPhysicsScene", "ISScene"),
         Placeholder("ISPhysicsControl", "ISTouchAnimation"),
         Placeholder("ISPhysicsPolygon", "ISPhysicsControl"),
         Placeholder("ISPhysicsCircle", "ISPhysicsControl"),
         Placeholder("ISPhysicsRope", "ISPhysicsControl"),
-        Placeholder("ISEOBAnswer", "ISWordContainer"),
+        Row<ISEOBAnswer>(),
         Row<ISListGroup>(),
         Placeholder("ISAnimationModulator", "XuiControl"),
         Placeholder("ISICanRead", "ISPhysicsScene"),

@@ -1,0 +1,86 @@
+#include "IStage/ISEOBAnswer.h"
+
+#include "IStage/ISCastTo.h"
+#include "IStage/ISDynamicContainer.h"
+#include "IStage/ISTouchAnimation.h"
+#include "xui/Class/XuiButtonClass.h"
+#include "xui/Class/XuiControlClass.h"
+#include "xui/Core/XuiFocus.h"
+
+using namespace Xui;
+
+namespace IStage {
+
+XUIRESULT ISEOBAnswer::CreateInstance(_XUIOBJ* hObj, void** instance)
+{
+    return CreateTaggedInstance(hObj, instance, "IStage/ISEOBAnswer.h");
+}
+
+XUIRESULT ISEOBAnswer::SetText(std::string text, std::string visualPrefix)
+{
+    return SetLetters(m_hObj, text, visualPrefix);
+}
+
+XUIRESULT ISEOBAnswer::ClearText()
+{
+    return ClearLetters(m_hObj);
+}
+
+XUIRESULT ISEOBAnswer::AddControlWithVisual(std::string visual, _XUIOBJ** child)
+{
+    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(m_hObj))
+        return container->AddControlWithVisual(visual, child);
+    if (child)
+        *child = nullptr;
+    return XUI_S_OK;
+}
+
+void ISEOBAnswer::RefreshChildPositionSize()
+{
+    LayOutRow(m_hObj);
+}
+
+tMath::tVector<float, 4> ISEOBAnswer::GetBounds()
+{
+    return RowBounds(m_hObj);
+}
+
+XUIRESULT ISEOBAnswer::OnHittest(XUIMessageHittest* hit, int32_t& handled)
+{
+    handled = 1;
+    // Inside the answer's own rectangle (edges included) its visual decides;
+    // without a visual the whole rectangle counts.
+    return ISVisualHitTest(m_hObj, hit, true, false);
+}
+
+XUIRESULT ISEOBAnswer::OnWantFocus(int32_t* want, int32_t& handled)
+{
+    handled = 1;
+    if (want)
+        *want = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT ISEOBAnswer::OnInitResources(XUIMessage*, int32_t&)
+{
+    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(m_hObj))
+        container->RemoveAll();
+    ForgetLetterControls();
+    return XUI_S_OK;
+}
+
+XUIRESULT ISEOBAnswer::OnMouseDown(XUIMessageMouse*, int32_t& handled)
+{
+    handled = 1;
+    if (!XuiControlIsEnabled(m_hObj))
+        return XUI_S_OK;
+    // The listener runs before the press and the letters' look.
+    if (!m_SigPressed.empty())
+        m_SigPressed.emit(m_hObj);
+    XuiSendPress(m_hObj, XM_PRESS);
+    for (_XUIOBJ* letter : m_LetterControls)
+        XuiControlPlayVisualRange(letter, "Press", "Press", "EndPress");
+    return XUI_S_OK;
+}
+
+}  // namespace IStage

@@ -1,0 +1,40 @@
+// "ISEOBAnswer": one answer button of the end-of-book quiz, a word container
+// that keeps its own letters and text, takes focus, is hit only where its
+// visual is hit, and on a press while enabled reports its handle through the
+// pressed signal, presses its control part and plays "Press" on its letters.
+#pragma once
+#include <sigc++/signal.h>
+
+#include <string>
+
+#include "IStage/ISWordContainer.h"
+
+struct XUIMessageHittest;
+
+namespace IStage {
+
+class ISEOBAnswer : public XuiObjectImplBase<ISEOBAnswer>, public ISWordLetters {
+public:
+    static constexpr const char* kClassName = "ISEOBAnswer";
+    static constexpr const char* kBaseClassName = "ISWordContainer";
+
+    static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
+
+    // The word container's operations, on this record.
+    XUIRESULT SetText(std::string text, std::string visualPrefix);
+    XUIRESULT ClearText();
+    XUIRESULT AddControlWithVisual(std::string visual, _XUIOBJ** child);
+    void RefreshChildPositionSize();
+    tMath::tVector<float, 4> GetBounds();
+
+    XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
+    XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
+    XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
+    XUIRESULT OnMouseDown(XUIMessageMouse* mouse, int32_t& handled);
+
+    // Emitted with this part's handle when an enabled answer is pressed; a
+    // listener that needs the text reads it from the record (m_Text).
+    sigc::signal<void, _XUIOBJ*> m_SigPressed;
+};
+
+}  // namespace IStage

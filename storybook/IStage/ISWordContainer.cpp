@@ -1,0 +1,132 @@
+#include "IStage/ISWordContainer.h"
+
+#include <algorithm>
+
+#include "IStage/ISCastTo.h"
+#include "IStage/ISDynamicContainer.h"
+#include "xui/Class/XuiElementClass.h"
+
+using namespace Xui;
+
+namespace IStage {
+
+// ISWordLetters
+
+XUIRESULT ISWordLetters::SetLetters(_XUIOBJ* hObj, const std::string& text, const std::string& visualPrefix)
+{
+    ClearLetters(hObj);
+    m_Text = text;
+    ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(hObj);
+    if (container) {
+        for (char c : text) {
+            _XUIOBJ* letter = nullptr;
+            container->AddControlWithVisual(visualPrefix + c, &letter);
+            if (letter)
+                m_LetterControls.push_back(letter);
+        }
+    }
+    LayOutRow(hObj);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISWordLetters::ClearLetters(_XUIOBJ* hObj)
+{
+    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(hObj)) {
+        for (_XUIOBJ* letter : m_LetterControls)
+            container->Remove(letter, 0);
+    }
+    m_LetterControls.clear();
+    m_Text.clear();
+    return XUI_S_OK;
+}
+
+void ISWordLetters::ForgetLetterControls()
+{
+    m_LetterControls.clear();
+}
+
+void ISWordLetters::LayOutRow(_XUIOBJ* hObj)
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    XuiElement_ForEach(
+        XuiGetOuter(hObj),
+        [&](_XUIOBJ* child) {
+            XuiElement* e = XuiElementFromHandle(child);
+            if (!e)
+                return;
+            const XUIVector position = {width, 0.0f, 0.0f};
+            XuiElementSetPosition(child, &position);
+            e->SetTransfromInfoChangeBits(XUI_XFORM_POSITION);
+            width += e->m_Width;
+            height = std::max(height, e->m_Height);
+        },
+        false);
+    XuiElementSetBounds(XuiGetOuter(hObj), width, height);
+}
+
+tMath::tVector<float, 4> ISWordLetters::RowBounds(_XUIOBJ* hObj)
+{
+    tMath::tVector<float, 4> bounds = ISChildExtent(XuiGetOuter(hObj));
+    XUIVector position = {0.0f, 0.0f, 0.0f};
+    XuiElementGetPosition(XuiGetOuter(hObj), &position);
+    bounds.x += position.x;
+    bounds.y += position.y;
+    bounds.z += position.x;
+    bounds.w += position.y;
+    return bounds;
+}
+
+// ISWordContainer
+
+XUIRESULT ISWordContainer::CreateInstance(_XUIOBJ* hObj, void** instance)
+{
+    return CreateTaggedInstance(hObj, instance, "IStage/ISWordContainer.h");
+}
+
+XUIRESULT ISWordContainer::SetText(std::string text, std::string visualPrefix)
+{
+    return SetLetters(m_hObj, text, visualPrefix);
+}
+
+XUIRESULT ISWordContainer::ClearText()
+{
+    return ClearLetters(m_hObj);
+}
+
+XUIRESULT ISWordContainer::AddControlWithVisual(std::string visual, _XUIOBJ** child)
+{
+    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(m_hObj))
+        return container->AddControlWithVisual(visual, child);
+    if (child)
+        *child = nullptr;
+    return XUI_S_OK;
+}
+
+void ISWordContainer::RefreshChildPositionSize()
+{
+    LayOutRow(m_hObj);
+}
+
+tMath::tVector<float, 4> ISWordContainer::GetBounds()
+{
+    return RowBounds(m_hObj);
+}
+
+XUIRESULT ISWordContainer::OnWantFocus(int32_t* want, int32_t& handled)
+{
+    handled = 1;
+    if (want)
+        *want = 0;
+    return XUI_S_OK;
+}
+
+XUIRESULT ISWordContainer::OnInitResources(XUIMessage*, int32_t&)
+{
+    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(m_hObj))
+        container->RemoveAll();
+    ForgetLetterControls();
+    return XUI_S_OK;
+}
+
+}  // namespace IStage
