@@ -1,9 +1,7 @@
 #include "IStage/ISDragAndDropContainer.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "GEBase/Math/ttyper.h"
 #include "GERender/GLPort.h"
 #include "IStage/ISCastTo.h"
 #include "IStage/ISDynamicContainer.h"
@@ -109,21 +107,11 @@ void DragAndDropChar::RemoveControls()
 
 // ISDragAndDropContainer
 
-XUIRESULT ISDragAndDropContainer::OnDestroy()
-{
-    return XUI_S_OK;
-}
-
 XUIRESULT ISDragAndDropContainer::OnWantFocus(int32_t* want, int32_t& handled)
 {
     handled = 1;
     if (want)
         *want = 0;
-    return XUI_S_OK;
-}
-
-XUIRESULT ISDragAndDropContainer::OnInit(XUIMessageInit*, int32_t&)
-{
     return XUI_S_OK;
 }
 
@@ -141,11 +129,7 @@ XUIRESULT ISDragAndDropContainer::OnInitResources(XUIMessage*, int32_t&)
 
 XUIRESULT ISDragAndDropContainer::AddControlWithVisual(std::string visual, _XUIOBJ** child)
 {
-    if (ISDynamicContainer* container = DynamicPart(m_hObj))
-        return container->AddControlWithVisual(visual, child);
-    if (child)
-        *child = nullptr;
-    return XUI_S_OK;
+    return ISAddControlWithVisual(m_hObj, visual, child);
 }
 
 void ISDragAndDropContainer::SetBackGround(std::string visual)
@@ -271,17 +255,9 @@ XUIRESULT ISDragAndDropContainer::RenderChildElement(XUIMessageRender* render, _
 
 XUIRESULT ISDragAndDropContainer::RenderCharsBeforeBlank(XUIMessageRender* render)
 {
-    XuiElement* element = XuiElementFromHandle(m_hObj);
-    if (!element || !element->m_Show || !element->m_bShowState ||
-        std::fabs(element->m_Opacity) < ttyper<float>::Epsilon)
-        return XUI_S_OK;
     const size_t blank = m_strSentence.find(kDADBlank);
-    if (blank == std::string::npos)
+    if (blank == std::string::npos || !ISBeginChildrenDraw(render, m_hObj))
         return XUI_S_OK;
-    element->UpdateXForm(nullptr, 0, nullptr);
-    if (!XuiIsElementVisible(render, m_hObj))
-        return XUI_S_OK;
-    GLPort::tglPushMulAlpha(element->m_Opacity);
     XUIRESULT hr = XUI_S_OK;
     for (size_t i = std::min(blank, m_Chars.size()); i-- > 0;) {
         hr = RenderChildElement(render, m_Chars[i]->m_hBox);

@@ -65,9 +65,7 @@ public:
     static constexpr const char* kClassName = "ISDragAndDropContainer";
     static constexpr const char* kBaseClassName = "ISDynamicContainer";
 
-    XUIRESULT OnDestroy();
     XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
-    XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);
     XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
 
     // Replaces the background child by one showing the visual.

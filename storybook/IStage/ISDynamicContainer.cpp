@@ -7,6 +7,7 @@
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
 #include "IStage/ISButton.h"
+#include "IStage/ISCastTo.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 
@@ -152,14 +153,8 @@ XUIRESULT ISDynamicContainer::AddControlWithVisual(const std::string& visual, _X
 XUIRESULT ISDynamicContainer::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
-    XuiElement* element = XuiElementFromHandle(m_hObj);
-    if (!element || !element->m_Show || !element->m_bShowState ||
-        std::fabs(element->m_Opacity) < ttyper<float>::Epsilon)
+    if (!ISBeginChildrenDraw(render, m_hObj))
         return XUI_S_OK;
-    element->UpdateXForm(nullptr, 0, nullptr);
-    if (!XuiIsElementVisible(render, m_hObj))
-        return XUI_S_OK;
-    GLPort::tglPushMulAlpha(element->m_Opacity);
     XUIRESULT hr = XUI_S_OK;
     for (_XUIOBJ* child : m_Children) {
         XuiElement* childElement = XuiElementFromHandle(child);
@@ -214,6 +209,28 @@ XUIRESULT ISDynamicContainer::OnMouseMove(XUIMessageMouse* mouse, int32_t& handl
 {
     handled = 1;
     return ForwardMouseMessage(mouse, XM_MOUSE_MOVE);
+}
+
+bool ISBeginChildrenDraw(XUIMessageRender* render, _XUIOBJ* hObj)
+{
+    XuiElement* element = XuiElementFromHandle(hObj);
+    if (!element || !element->m_Show || !element->m_bShowState ||
+        std::fabs(element->m_Opacity) < ttyper<float>::Epsilon)
+        return false;
+    element->UpdateXForm(nullptr, 0, nullptr);
+    if (!XuiIsElementVisible(render, hObj))
+        return false;
+    GLPort::tglPushMulAlpha(element->m_Opacity);
+    return true;
+}
+
+XUIRESULT ISAddControlWithVisual(_XUIOBJ* hObj, const std::string& visual, _XUIOBJ** child)
+{
+    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(hObj))
+        return container->AddControlWithVisual(visual, child);
+    if (child)
+        *child = nullptr;
+    return XUI_S_OK;
 }
 
 tMath::tVector<float, 4> ISChildExtent(_XUIOBJ* container)

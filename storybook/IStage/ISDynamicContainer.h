@@ -61,6 +61,16 @@ private:
     static XUIRESULT DestroyChild(_XUIOBJ* child, bool notify);
 };
 
+// Readies drawing children over an element: false when the element is not
+// shown, is transparent or lies outside the render target; else its
+// transform is brought up to date, its opacity multiplied into the alpha,
+// and the caller pops the alpha (GLPort::tglPopAlpha) after drawing.
+bool ISBeginChildrenDraw(XUIMessageRender* render, _XUIOBJ* hObj);
+
+// AddControlWithVisual on the dynamic-container part of the object; child
+// null when the object has none.
+XUIRESULT ISAddControlWithVisual(_XUIOBJ* hObj, const std::string& visual, _XUIOBJ** child);
+
 // The rectangle the container's children cover in its own space, {left, top,
 // right, bottom}: from {9999999, 9999999, -1, -1} the smallest child x and y
 // and the largest child x + width and y + height.

@@ -1,7 +1,5 @@
 #include "IStage/ISEOBAnswer.h"
 
-#include "IStage/ISCastTo.h"
-#include "IStage/ISDynamicContainer.h"
 #include "IStage/ISTouchAnimation.h"
 #include "xui/Class/XuiButtonClass.h"
 #include "xui/Class/XuiControlClass.h"
@@ -14,35 +12,6 @@ namespace IStage {
 XUIRESULT ISEOBAnswer::CreateInstance(_XUIOBJ* hObj, void** instance)
 {
     return CreateTaggedInstance(hObj, instance, "IStage/ISEOBAnswer.h");
-}
-
-XUIRESULT ISEOBAnswer::SetText(std::string text, std::string visualPrefix)
-{
-    return SetLetters(m_hObj, text, visualPrefix);
-}
-
-XUIRESULT ISEOBAnswer::ClearText()
-{
-    return ClearLetters(m_hObj);
-}
-
-XUIRESULT ISEOBAnswer::AddControlWithVisual(std::string visual, _XUIOBJ** child)
-{
-    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(m_hObj))
-        return container->AddControlWithVisual(visual, child);
-    if (child)
-        *child = nullptr;
-    return XUI_S_OK;
-}
-
-void ISEOBAnswer::RefreshChildPositionSize()
-{
-    LayOutRow(m_hObj);
-}
-
-tMath::tVector<float, 4> ISEOBAnswer::GetBounds()
-{
-    return RowBounds(m_hObj);
 }
 
 XUIRESULT ISEOBAnswer::OnHittest(XUIMessageHittest* hit, int32_t& handled)
@@ -63,9 +32,9 @@ XUIRESULT ISEOBAnswer::OnWantFocus(int32_t* want, int32_t& handled)
 
 XUIRESULT ISEOBAnswer::OnInitResources(XUIMessage*, int32_t&)
 {
-    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(m_hObj))
-        container->RemoveAll();
-    ForgetLetterControls();
+    // Not handled: the word-container part does the same next, on its own
+    // (empty) letters.
+    DropLetterControls(m_hObj);
     return XUI_S_OK;
 }
 

@@ -13,19 +13,12 @@ struct XUIMessageHittest;
 
 namespace IStage {
 
-class ISEOBAnswer : public XuiObjectImplBase<ISEOBAnswer>, public ISWordLetters {
+class ISEOBAnswer : public XuiObjectImplBase<ISEOBAnswer>, public ISWordText<ISEOBAnswer> {
 public:
     static constexpr const char* kClassName = "ISEOBAnswer";
     static constexpr const char* kBaseClassName = "ISWordContainer";
 
     static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
-
-    // The word container's operations, on this record.
-    XUIRESULT SetText(std::string text, std::string visualPrefix);
-    XUIRESULT ClearText();
-    XUIRESULT AddControlWithVisual(std::string visual, _XUIOBJ** child);
-    void RefreshChildPositionSize();
-    tMath::tVector<float, 4> GetBounds();
 
     XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
     XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);

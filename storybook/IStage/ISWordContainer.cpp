@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "IStage/ISCastTo.h"
-#include "IStage/ISDynamicContainer.h"
 #include "xui/Class/XuiElementClass.h"
 
 using namespace Xui;
@@ -16,14 +15,11 @@ XUIRESULT ISWordLetters::SetLetters(_XUIOBJ* hObj, const std::string& text, cons
 {
     ClearLetters(hObj);
     m_Text = text;
-    ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(hObj);
-    if (container) {
-        for (char c : text) {
-            _XUIOBJ* letter = nullptr;
-            container->AddControlWithVisual(visualPrefix + c, &letter);
-            if (letter)
-                m_LetterControls.push_back(letter);
-        }
+    for (char c : text) {
+        _XUIOBJ* letter = nullptr;
+        ISAddControlWithVisual(hObj, visualPrefix + c, &letter);
+        if (letter)
+            m_LetterControls.push_back(letter);
     }
     LayOutRow(hObj);
     return XUI_S_OK;
@@ -40,8 +36,10 @@ XUIRESULT ISWordLetters::ClearLetters(_XUIOBJ* hObj)
     return XUI_S_OK;
 }
 
-void ISWordLetters::ForgetLetterControls()
+void ISWordLetters::DropLetterControls(_XUIOBJ* hObj)
 {
+    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(hObj))
+        container->RemoveAll();
     m_LetterControls.clear();
 }
 
@@ -84,35 +82,6 @@ XUIRESULT ISWordContainer::CreateInstance(_XUIOBJ* hObj, void** instance)
     return CreateTaggedInstance(hObj, instance, "IStage/ISWordContainer.h");
 }
 
-XUIRESULT ISWordContainer::SetText(std::string text, std::string visualPrefix)
-{
-    return SetLetters(m_hObj, text, visualPrefix);
-}
-
-XUIRESULT ISWordContainer::ClearText()
-{
-    return ClearLetters(m_hObj);
-}
-
-XUIRESULT ISWordContainer::AddControlWithVisual(std::string visual, _XUIOBJ** child)
-{
-    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(m_hObj))
-        return container->AddControlWithVisual(visual, child);
-    if (child)
-        *child = nullptr;
-    return XUI_S_OK;
-}
-
-void ISWordContainer::RefreshChildPositionSize()
-{
-    LayOutRow(m_hObj);
-}
-
-tMath::tVector<float, 4> ISWordContainer::GetBounds()
-{
-    return RowBounds(m_hObj);
-}
-
 XUIRESULT ISWordContainer::OnWantFocus(int32_t* want, int32_t& handled)
 {
     handled = 1;
@@ -123,9 +92,7 @@ XUIRESULT ISWordContainer::OnWantFocus(int32_t* want, int32_t& handled)
 
 XUIRESULT ISWordContainer::OnInitResources(XUIMessage*, int32_t&)
 {
-    if (ISDynamicContainer* container = ISCastTo<ISDynamicContainer>(m_hObj))
-        container->RemoveAll();
-    ForgetLetterControls();
+    DropLetterControls(m_hObj);
     return XUI_S_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GEBase/Math/tVector.h"
+#include "IStage/ISDynamicContainer.h"
 #include "xui/Core/XuiObjectImplBase.h"
 
 namespace IStage {
@@ -22,9 +23,10 @@ public:
     XUIRESULT SetLetters(_XUIOBJ* hObj, const std::string& text, const std::string& visualPrefix);
     // Removes the letter controls and forgets the text.
     XUIRESULT ClearLetters(_XUIOBJ* hObj);
-    // The letter controls are gone with the object's run-time children: their
-    // handles are dropped (a later object may reuse an address), the text stays.
-    void ForgetLetterControls();
+    // Destroys every run-time child of the object, the letter controls with
+    // them, whose handles are dropped too (a later object may reuse an
+    // address); the text stays.
+    void DropLetterControls(_XUIOBJ* hObj);
     // Children side by side from x 0, tops at y 0; the object takes their
     // summed width and largest height.
     static void LayOutRow(_XUIOBJ* hObj);
@@ -37,18 +39,32 @@ public:
     std::string m_Text;
 };
 
-class ISWordContainer : public XuiObjectImplBase<ISWordContainer>, public ISWordLetters {
+// The word operations of a class T whose record holds the letters: T is a
+// word container or a class registered on one (the end-of-book answer).
+template <class T>
+class ISWordText : public ISWordLetters {
+public:
+    // One letter control per character of text, showing visualPrefix
+    // followed by the character; 0.
+    XUIRESULT SetText(std::string text, std::string visualPrefix) { return SetLetters(Handle(), text, visualPrefix); }
+    XUIRESULT ClearText() { return ClearLetters(Handle()); }
+    XUIRESULT AddControlWithVisual(std::string visual, _XUIOBJ** child)
+    {
+        return ISAddControlWithVisual(Handle(), visual, child);
+    }
+    void RefreshChildPositionSize() { LayOutRow(Handle()); }
+    tMath::tVector<float, 4> GetBounds() { return RowBounds(Handle()); }
+
+private:
+    _XUIOBJ* Handle() { return static_cast<T*>(this)->m_hObj; }
+};
+
+class ISWordContainer : public XuiObjectImplBase<ISWordContainer>, public ISWordText<ISWordContainer> {
 public:
     static constexpr const char* kClassName = "ISWordContainer";
     static constexpr const char* kBaseClassName = "ISDynamicContainer";
 
     static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
-
-    XUIRESULT SetText(std::string text, std::string visualPrefix);
-    XUIRESULT ClearText();
-    XUIRESULT AddControlWithVisual(std::string visual, _XUIOBJ** child);
-    void RefreshChildPositionSize();
-    tMath::tVector<float, 4> GetBounds();
 
     XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
     XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
