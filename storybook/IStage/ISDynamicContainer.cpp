@@ -36,7 +36,7 @@ XUIRESULT ISDynamicContainer::Add(const char* className, _XUIOBJ** child, void* 
     _XUIOBJ* created = nullptr;
     XUIRESULT hr = XuiCreateObject(className, &created);
     if (XUI_FAILED(hr) || !created) {
-        TRACE_ALWAYS("Add Control create xui object failed. type: %s\n", className ? className : "");
+        TRACE_ALWAYS("Add Control create xui object failed. type: %s", className ? className : "");
         return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
     }
     hr = XuiElementAddChild(XuiGetOuter(m_hObj), created);
