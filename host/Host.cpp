@@ -9,6 +9,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <EGL/egl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +40,11 @@ const char* const kHostUsage =
     "  --out DIR         where frames are written (default out)\n"
     "  --audio FILE      write the audio mix of the run as a 16-bit stereo WAV\n"
     "  --quiet           no progress and no summary line\n"
+    "  --modules DIR     where a module that replaces the running one is looked for\n"
+    "                    (default the module's folder)\n"
+    "  --screen WxH      the screen size the display service reports (default 480x272;\n"
+    "                    GL still draws 480 x 272)\n"
+    "  --program-files DIR  the device's program files folder (default OUT/programfiles)\n"
     "exit codes: 0 done, 1 a frame or the audio was not written, 2 the run did not begin,\n"
     "            3 the module could not start\n";
 
@@ -89,6 +97,78 @@ std::string absolute(const std::string& path)
     std::string result(real);
     free(real);
     return result;
+}
+
+// "WxH" with both numbers from 1 to 4096.
+bool parseScreen(const std::string& text, int& width, int& height)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    auto number = [](const std::string& part, int& out) {
+        if (part.empty() || part.size() > 4 || part.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = atoi(part.c_str());
+        return out >= 1 && out <= 4096;
+    };
+    return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// An application module loaded into the host and the application it made.
+struct Module {
+    void* library = nullptr;
+    boost::shared_ptr<CAppInterface> app;
+};
+
+bool loadModule(const std::string& path, Module& module, std::string& error)
+{
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        error = path + ": cannot load the module: " + dlerror();
+        return false;
+    }
+    auto createApp = reinterpret_cast<CreateAppFunc>(dlsym(library, "CreateApp"));
+    if (!createApp) {
+        error = path + ": the module exports no CreateApp";
+        dlclose(library);
+        return false;
+    }
+    boost::shared_ptr<CAppInterface> app = createApp(nullptr);
+    if (!app) {
+        error = path + ": CreateApp returned no application";
+        dlclose(library);
+        return false;
+    }
+    module.library = library;
+    module.app = app;
+    return true;
+}
+
+// The application's code lives in the library: drop the application first.
+void unloadModule(Module& module)
+{
+    module.app.reset();
+    if (module.library)
+        dlclose(module.library);
+    module.library = nullptr;
 }
 
 const uint64_t kFrameUs[3] = {16667, 16667, 16666}; // three frames make exactly 1/20 s
@@ -160,6 +240,17 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             }
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--modules") {
+            if (!name(options.modules))
+                return false;
+        } else if (arg == "--program-files") {
+            if (!name(options.programFiles))
+                return false;
+        } else if (arg == "--screen") {
+            if (!value(v) || !parseScreen(v, options.screenWidth, options.screenHeight)) {
+                error = "--screen takes WIDTHxHEIGHT, each from 1 to 4096, got " + Excerpt(v);
+                return false;
+            }
         } else if (arg == "--help" || arg == "-h") {
             error = "";
             return false;
@@ -279,33 +370,50 @@ int RunHost(const HostOptions& options)
     // As on the device, time passes while a frame runs.
     Host::SetClockReadCost(1);
 
-    void* library = dlopen(options.module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "storybook-host: %s: cannot load the module: %s\n", options.module.c_str(), dlerror());
+    const std::string modules = absolute(options.modules.empty() ? folderOf(options.module) : options.modules);
+    system.SetModulesPath(modules);
+    const std::string programFiles = options.programFiles.empty() ? options.out + "/programfiles" : options.programFiles;
+    if (!makeFolder(programFiles, error)) {
+        fprintf(stderr, "storybook-host: %s: cannot create the program files folder: %s\n", programFiles.c_str(),
+                error.c_str());
         return kExitBadStart;
     }
-    auto createApp = reinterpret_cast<CreateAppFunc>(dlsym(library, "CreateApp"));
-    if (!createApp) {
-        fprintf(stderr, "storybook-host: %s: the module exports no CreateApp\n", options.module.c_str());
-        dlclose(library);
+    system.SetProgramFilesPath(absolute(programFiles));
+    Host::SetScreenSize(options.screenWidth, options.screenHeight);
+    Host::ForgetPresentedPicture();
+
+    Module module;
+    if (!loadModule(options.module, module, error)) {
+        fprintf(stderr, "storybook-host: %s\n", error.c_str());
         return kExitBadStart;
     }
 
     int saved = 0;
     int status = kExitOk;
+    CAppManager& manager = CAppManager::Instance();
+    manager.replacement.clear();
+    manager.popped = false;
     {
-        boost::shared_ptr<CAppInterface> app = createApp(nullptr);
-        if (!app) {
-            fprintf(stderr, "storybook-host: %s: CreateApp returned no application\n", options.module.c_str());
-            dlclose(library);
-            return kExitBadStart;
-        }
         Progress progress(!options.quiet && isatty(STDERR_FILENO));
-        app->Enter();
+        module.app->Enter();
+        // A frame is what GL drew when the application keeps a context,
+        // else the picture it presented through a display handle, else black.
         auto saveFrame = [&](int number) {
             char name[64];
             snprintf(name, sizeof name, "/frame-%05d.png", number);
-            if (!SaveFramePng(outDir + name, kScreenWidth, kScreenHeight, error)) {
+            bool written;
+            std::vector<uint8_t> picture;
+            if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+                written = SaveFramePng(outDir + name, kScreenWidth, kScreenHeight, error);
+            } else {
+                if (!Host::PresentedPicture(kScreenWidth, kScreenHeight, picture)) {
+                    picture.assign(size_t(kScreenWidth) * kScreenHeight * 4, 0);
+                    for (size_t i = 3; i < picture.size(); i += 4)
+                        picture[i] = 255;
+                }
+                written = SavePixelsPng(outDir + name, kScreenWidth, kScreenHeight, picture.data(), error);
+            }
+            if (!written) {
                 fprintf(stderr, "storybook-host: %s\n", error.c_str());
                 status = kExitOutputFailed;
             } else {
@@ -323,6 +431,7 @@ int RunHost(const HostOptions& options)
         auto wallStart = std::chrono::steady_clock::now();
         size_t nextEvent = 0;
         int frame = 1;
+        bool running = true; // false once the last application left the stack
         for (; frame <= options.frames && !startFailed(); ++frame) {
             nextEvent = DeliverInput(events, nextEvent, frame);
             if (options.realtime)
@@ -331,19 +440,45 @@ int RunHost(const HostOptions& options)
                 Host::AdvanceClock(kFrameUs[frame % 3]);
             if (!options.audio.empty())
                 Host::MixAudio(mix);
-            app->Update();
+            module.app->Update();
+            // What the application asked of the application manager in this
+            // frame is done at its end, before the frame is saved.
+            if (!manager.replacement.empty()) {
+                std::string next = manager.replacement;
+                manager.replacement.clear();
+                manager.popped = false;
+                module.app->Exit();
+                unloadModule(module);
+                Host::ForgetPresentedPicture();
+                // A bare file name, or a path that names no file, is looked
+                // for in the modules folder.
+                if (next.find('/') == std::string::npos || !isFile(next))
+                    next = modules + "/" + fileNameOf(next);
+                if (!loadModule(next, module, error)) {
+                    fprintf(stderr, "storybook-host: the replacing module cannot start: %s\n", error.c_str());
+                    status = kExitBadStart;
+                    running = false;
+                    break;
+                }
+                module.app->Enter();
+            } else if (manager.popped) {
+                manager.popped = false;
+                module.app->Exit();
+                running = false;
+                break;
+            }
             bool shoot = options.shots.count(frame) || (options.shotEvery && frame % options.shotEvery == 0);
             if (shoot)
                 saveFrame(frame);
             progress.frame(frame, options.frames);
         }
         progress.end();
-        app->Exit();
+        if (running)
+            module.app->Exit();
         if (startFailed()) {
             fprintf(stderr, "storybook-host: %s: the module could not start: %s\n", options.module.c_str(),
-                    CAppManager::Instance().startFailure.c_str());
-            app.reset();
-            dlclose(library);
+                    manager.startFailure.c_str());
+            unloadModule(module);
             return kExitModuleFailed;
         }
         if (!options.audio.empty() && !Host::WriteAudioWav(options.audio, mix)) {
@@ -352,13 +487,13 @@ int RunHost(const HostOptions& options)
         }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         if (!options.quiet) {
-            for (const std::string& request : CAppManager::Instance().requests)
+            for (const std::string& request : manager.requests)
                 fprintf(stderr, "storybook-host: application manager: %s\n", request.c_str());
-            fprintf(stderr, "storybook-host: %d frames in %.2f s, %d saved to %s\n", options.frames, seconds, saved,
-                    outDir.c_str());
+            fprintf(stderr, "storybook-host: %d frames in %.2f s, %d saved to %s\n", std::min(frame, options.frames),
+                    seconds, saved, outDir.c_str());
         }
     }
-    dlclose(library);
+    unloadModule(module);
     return status;
 }
 

@@ -18,6 +18,10 @@ struct HostOptions {
     std::string out = "out";   // where frames go
     std::string audio;         // WAV file for the audio mix, optional
     bool quiet = false;        // no progress and no summary
+    std::string modules;       // where a replacing module is looked for; default the module's folder
+    int screenWidth = 480;     // what the display service reports for screen 0
+    int screenHeight = 272;
+    std::string programFiles;  // the device's program files; default <out>/programfiles
 };
 
 // The host's exit codes.
@@ -38,5 +42,7 @@ int RunHost(const HostOptions& options);
 
 // Saves the current GL read buffer (RGBA, bottom-up) as a top-down PNG.
 bool SaveFramePng(const std::string& path, int width, int height, std::string& error);
+// Saves RGBA pixels, top row first, as a PNG.
+bool SavePixelsPng(const std::string& path, int width, int height, const unsigned char* rgba, std::string& error);
 
 } // namespace host

@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -18,6 +19,16 @@ bool SaveFramePng(const std::string& path, int width, int height, std::string& e
         return false;
     }
 
+    // GL rows run bottom-up; PNG rows top-down.
+    std::vector<unsigned char> topDown(pixels.size());
+    for (int y = 0; y < height; ++y)
+        std::copy(pixels.begin() + size_t(height - 1 - y) * width * 4, pixels.begin() + size_t(height - y) * width * 4,
+                  topDown.begin() + size_t(y) * width * 4);
+    return SavePixelsPng(path, width, height, topDown.data(), error);
+}
+
+bool SavePixelsPng(const std::string& path, int width, int height, const unsigned char* rgba, std::string& error)
+{
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) {
         error = path + ": cannot create the file";
@@ -36,9 +47,8 @@ bool SaveFramePng(const std::string& path, int width, int height, std::string& e
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    // GL rows run bottom-up; PNG rows top-down.
-    for (int y = height - 1; y >= 0; --y)
-        png_write_row(png, pixels.data() + size_t(y) * width * 4);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rgba + size_t(y) * width * 4);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (fclose(file) != 0) {

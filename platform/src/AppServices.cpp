@@ -52,12 +52,18 @@ bool CAppManager::PushApp(const std::string& path, const void* param)
 bool CAppManager::PopApp()
 {
     requests.push_back("pop");
+    popped = true;
     return true;
 }
 
-bool CAppManager::ReplaceTopApp(const std::string& path, const std::string& param)
+bool CAppManager::ReplaceTopApp(const std::string& path, const void* param)
 {
-    requests.push_back("replace " + path + " " + param);
+    const auto* block = static_cast<const boost::shared_ptr<PKM::CJSonFile>*>(param);
+    if (block && *block)
+        requests.push_back("replace " + path + " " + (*block)->ToString());
+    else
+        requests.push_back("replace " + path);
+    replacement = path;
     return true;
 }
 
@@ -85,8 +91,18 @@ std::string CSystemData::FindBookAudio(const std::string& name) const
 std::string CSystemData::FindWidget(const std::string& name) const
 {
     auto it = mWidgets.find(name);
-    return it == mWidgets.end() ? "" : it->second;
+    if (it != mWidgets.end())
+        return it->second;
+    if (name != "MicrophoneWidget")
+        return "";
+    const std::string package = mProgramFilesPath + "KXTA-0x001E0003-000003/";
+    struct stat st;
+    return stat((package + "res/UI").c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? package : "";
 }
+
+std::string CSystemData::FindAudio(const std::string&) const { return ""; }
+
+void CSystemData::SetProgramFilesPath(const std::string& path) { mProgramFilesPath = withSlash(path); }
 
 void CSystemData::SetBookAudioPath(const std::string& path) { mBookAudioPath = withSlash(path); }
 

@@ -6,8 +6,10 @@
 namespace Quorvel {
 namespace Selk {
 
-void CDebugMPI::DebugOut(int, const char* format, ...) const
+void CDebugMPI::DebugOut(int level, const char* format, ...) const
 {
+    if (level > mLevel)
+        return;
     va_list args;
     va_start(args, format);
     vfprintf(stderr, format, args);

@@ -37,7 +37,7 @@ bool IEventListener::Handles(tEventType type) const
     return false;
 }
 
-tErrType CEventMPI::RegisterEventListener(IEventListener* listener)
+tErrType CEventMPI::RegisterEventListener(IEventListener* listener, int)
 {
     if (!listener)
         return kListenerNotRegistered;

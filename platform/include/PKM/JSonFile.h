@@ -18,11 +18,15 @@ public:
     explicit Value(int value);
     explicit Value(const std::string& value);
     explicit Value(const char* value);
+    // An object without members.
+    static Value Object();
 
     Type GetType() const { return mType; }
     bool AsBool() const { return mBool; }
     int AsInt() const { return mInt; }
     const std::string& AsString() const { return mString; }
+    // The text of a string value; empty for any other.
+    std::string asString() const { return mType == kString ? mString : std::string(); }
 
     // The member of that name, added (null) when missing; a value that is not
     // an object becomes an empty object first.
@@ -41,13 +45,30 @@ private:
     std::vector<std::pair<std::string, Value>> mMembers;
 };
 
+// A parameter block in memory, or one read from a JSON file: a made block
+// starts null; Read fills the root from the file.
 class CJSonFile {
 public:
+    CJSonFile() = default;
+    // The file to read; flags are the device's open flags, unused here.
+    CJSonFile(const std::string& path, int flags);
+    virtual ~CJSonFile() = default;
+
+    // Reads the file into the root: a JSON object whose members are
+    // strings, whole numbers that fit an int, booleans and objects, nested
+    // at most 64 deep. Anything else (a missing file, another top-level
+    // value, arrays, fractions, null, text after the object) leaves the
+    // root null and answers false.
+    virtual bool Read();
+    // The same from text in memory.
+    bool Parse(const std::string& text);
+
     Value& GetRoot() { return mRoot; }
     const Value& GetRoot() const { return mRoot; }
     std::string ToString() const { return mRoot.ToString(); }
 
 private:
+    std::string mPath;
     Value mRoot;
 };
 

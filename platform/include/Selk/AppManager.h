@@ -17,7 +17,10 @@ public:
     // holding the started application's parameter block.
     bool PushApp(const std::string& path, const void* param);
     bool PopApp();
-    bool ReplaceTopApp(const std::string& path, const std::string& param);
+    // param: as for PushApp. The application on top is exited and the
+    // module at path (else the module of that file name in the modules
+    // folder) takes its place at the end of the frame.
+    bool ReplaceTopApp(const std::string& path, const void* param);
 
     // Why the running application is asked to exit: 0 none, 1 to 6 by the system.
     uint8_t mExitState = 0;
@@ -31,8 +34,14 @@ public:
 
     // What the application asked for, in order, as "push <path>" (followed by
     // the parameter block's text when there is one), "pop",
-    // "replace <path> <param>", "inactivity 0|1"; the host reports them.
+    // "replace <path>" (followed by the parameter block's text when there
+    // is one), "inactivity 0|1"; the host reports them.
     std::vector<std::string> requests;
+    // What the host carries out at the end of the frame: the module that
+    // replaces the top application (empty: none), and whether the top
+    // application popped itself. The host clears both.
+    std::string replacement;
+    bool popped = false;
     bool inactivityEnabled = true;
 };
 

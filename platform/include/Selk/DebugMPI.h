@@ -1,5 +1,8 @@
-// Debug output of the device: lines go to standard error.
+// Debug output of the device: lines go to standard error. Each object may
+// set a level; lines of a higher level are dropped. Without one every line
+// prints.
 #pragma once
+#include <climits>
 #include <cstdint>
 
 namespace Quorvel {
@@ -10,9 +13,12 @@ public:
     explicit CDebugMPI(uint32_t signature) : mSignature(signature) {}
     void DebugOut(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     uint32_t GetSignature() const { return mSignature; }
+    void SetDebugLevel(int level) { mLevel = level; }
+    int GetDebugLevel() const { return mLevel; }
 
 private:
     uint32_t mSignature;
+    int mLevel = INT_MAX;
 };
 
 } // namespace Selk

@@ -107,7 +107,9 @@ private:
 // Every service registers into the one dispatcher of the device.
 class CEventMPI {
 public:
-    tErrType RegisterEventListener(IEventListener* listener);
+    // The second value is the device's delivery thread choice; off the
+    // device every listener is called on the posting thread.
+    tErrType RegisterEventListener(IEventListener* listener, int threading = 0);
     tErrType UnregisterEventListener(IEventListener* listener);
     // Delivers a message to every registered listener that handles its type.
     void PostEvent(const IEventMessage& message);

@@ -32,6 +32,14 @@ void SendAudioTrigger();
 
 int RegisteredListenerCount();
 
+// The size screen 0 reports (GetScreenStats); the GL surface stays 480 x 272.
+void SetScreenSize(int width, int height);
+// The picture last presented through a display handle, placed where it was
+// registered on a black screen of width x height (RGBA, top row first);
+// false when none was presented since the last ForgetPresentedPicture.
+bool PresentedPicture(int width, int height, std::vector<uint8_t>& rgba);
+void ForgetPresentedPicture();
+
 // The audio mix: interleaved 16-bit stereo at kAudioMixRate. MixAudio appends
 // the mix of the time from the last mix up to the clock's now; ResetAudioMix
 // drops what was not mixed, so that the next mix starts now.

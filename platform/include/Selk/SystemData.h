@@ -25,8 +25,16 @@ public:
     // The file of that name in the book audio pool (the folder the host
     // sets), or an empty string when it is not there.
     std::string FindBookAudio(const std::string& name) const;
-    // The path of an installed widget, empty unless the host set one.
+    // The folder of an installed widget: one the host set, else for
+    // "MicrophoneWidget" its package folder in the program files
+    // (<program files>KXTA-0x001E0003-000003/) once its "res/UI" folder
+    // exists; empty when not installed.
     std::string FindWidget(const std::string& name) const;
+    // The device's shared audio pool; there is none off the device, so the
+    // answer is always empty.
+    std::string FindAudio(const std::string& name) const;
+    // Where the device's widgets and system programs are installed.
+    std::string GetProgramFilesPath() const { return mProgramFilesPath; }
 
     // Also points the book audio pool at <title>/AudioPool/.
     void SetTitlePath(const std::string& path);
@@ -35,6 +43,7 @@ public:
     void SetWidget(const std::string& name, const std::string& path);
     void SetPlayerRoot(const std::string& path);
     void SetModulesPath(const std::string& path);
+    void SetProgramFilesPath(const std::string& path);
     void SetPlayer(int id) { mPlayerID = id; }
     void SetPackage(const std::string& id) { mPackageID = id; }
 
@@ -43,6 +52,7 @@ private:
     std::string mBasePath = "./";
     std::string mModulesPath = "./";
     std::string mWidgetPath = "./";
+    std::string mProgramFilesPath = "./programfiles/";
     std::string mBookAudioPath = "./AudioPool/";
     std::map<std::string, std::string> mWidgets;
     std::string mPlayerRoot = "./";
