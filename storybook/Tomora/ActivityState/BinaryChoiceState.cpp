@@ -1,17 +1,42 @@
 #include "Tomora/ActivityState/BinaryChoiceState.h"
 
+#include "IStage/ISBinaryChoice.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISDialog.h"
+#include "IStage/ISObjectCast.h"
+
 namespace Tomora {
 
-void BinaryChoiceState::onEnter()
+namespace {
+
+const char kVisual[] = "BinaryChoice";
+
+IStage::ISBinaryChoice* popup()
 {
-    if (!enterCurriculum())
-        return;
+    return IStage::ISObjectCast<IStage::ISBinaryChoice>(findActivityPopup(kVisual, IStage::ISBinaryChoice::s_hClass));
 }
 
-void BinaryChoiceState::onExit() { notify_callbacks(); }
+} // namespace
 
-bool BinaryChoiceState::replay() { return false; }
+void BinaryChoiceState::onEnter() { openPopup(kVisual, false, &ISUI_ShowBinaryChoice); }
 
-bool BinaryChoiceState::terminate() { return false; }
+void BinaryChoiceState::onExit() { closePopup(&ISUI_CloseBinaryChoice); }
+
+bool BinaryChoiceState::replay()
+{
+    if (IStage::ISBinaryChoice* box = popup())
+        box->SetCurrentState(IStage::ISBinaryChoice::BCS_Ask);
+    return true;
+}
+
+bool BinaryChoiceState::terminate()
+{
+    if (IStage::ISBinaryChoice* box = popup()) {
+        // Set first, so that the activity's exit record carries it.
+        ISCore_LogSetActivityExitReason(AER_Terminated);
+        box->SetCurrentState(IStage::ISBinaryChoice::BCS_Outro);
+    }
+    return true;
+}
 
 } // namespace Tomora

@@ -1,17 +1,57 @@
 #include "Tomora/ActivityState/MarksmanState.h"
 
+#include "IStage/ISCore.h"
+#include "IStage/ISDialog.h"
+#include "IStage/ISMarksman.h"
+#include "IStage/ISObjectCast.h"
+
 namespace Tomora {
 
-void MarksmanState::onEnter()
+namespace {
+
+const char kVisual[] = "Marksman";
+
+IStage::ISMarksman* popup()
 {
-    if (!enterCurriculum())
-        return;
+    return IStage::ISObjectCast<IStage::ISMarksman>(findActivityPopup(kVisual, IStage::ISMarksman::s_hClass));
 }
 
-void MarksmanState::onExit() { notify_callbacks(); }
+bool introducing(const IStage::ISMarksman& box)
+{
+    return box.GetCurrentState() == IStage::ISMarksman::MMS_LevelIntro ||
+           box.GetCurrentState() == IStage::ISMarksman::MMS_Intro;
+}
 
-bool MarksmanState::replay() { return false; }
+} // namespace
 
-bool MarksmanState::terminate() { return false; }
+void MarksmanState::onEnter() { openPopup(kVisual, true, &ISUI_ShowMarksman); }
+
+void MarksmanState::onExit() { closePopup(&ISUI_CloseMarksman); }
+
+void MarksmanState::stateChangedCallback(const ISSequencerStateChanged&) {}
+
+bool MarksmanState::replay()
+{
+    if (IStage::ISMarksman* box = popup()) {
+        box->PushDownLite();
+        if (!introducing(*box))
+            box->SetCurrentState(IStage::ISMarksman::MMS_NextQuestion, false);
+    }
+    return true;
+}
+
+bool MarksmanState::terminate()
+{
+    IStage::ISMarksman* box = popup();
+    if (!box)
+        return true;
+    if (box->GetCurrentState() == IStage::ISMarksman::MMS_LevelIntro) {
+        box->SetCurrentState(IStage::ISMarksman::MMS_Intro, false);
+        return true;
+    }
+    ISCore_LogSetActivityExitReason(AER_Terminated);
+    box->SetCurrentState(IStage::ISMarksman::MMS_Finish, false);
+    return true;
+}
 
 } // namespace Tomora
