@@ -36,7 +36,7 @@ public:
     };
     // The answer buttons: pair k (k the question's kind) is buttons 2k and 2k+1.
     enum { kButtonCount = 6 };
-    static const unsigned kNoInstance = 0xFFFFFFFFu;
+    static constexpr unsigned kNoInstance = 0xFFFFFFFFu;
 
     ISBinaryChoice();
 
