@@ -141,7 +141,10 @@ void ISBinaryChoice::tryAction(unsigned int k)
     if (!done(k))
         return;
     SetCurrentState(static_cast<State>(k));
-    finishAction(k);
+    // The popup's own sequences never raise the any-input counter, so it
+    // only re-arms the slot: lowering the counter here took away another
+    // holder's raise.
+    clearSlot(k);
 }
 
 void ISBinaryChoice::UpdateCurrentState(float) {}
@@ -152,6 +155,14 @@ void ISBinaryChoice::StepToNextQuestion()
 {
     if (mCurricula)
         mCurricula->StepToNextQuestion();
+}
+
+int ISBinaryChoice::MoveOn()
+{
+    if (RoundFinished())
+        return BCS_Outro;
+    StepToNextQuestion();
+    return BCS_NextQuestion;
 }
 
 void ISBinaryChoice::PlayNextHeaderSequence(bool intro)
@@ -233,12 +244,7 @@ void ISBinaryChoice::SetCurrentState(State s)
             mNextAction = BCS_Retry;
         } else {
             mWrongCount = 0;
-            if (RoundFinished()) {
-                mNextAction = BCS_Outro;
-            } else {
-                StepToNextQuestion();
-                mNextAction = BCS_NextQuestion;
-            }
+            mNextAction = MoveOn();
         }
         PlayAnswerSequence();
         transEnd(static_cast<unsigned>(mNextAction));
@@ -249,12 +255,7 @@ void ISBinaryChoice::SetCurrentState(State s)
         Finish(BCS_Ask);
         break;
     case BCS_AfterRightAnswer:
-        if (RoundFinished()) {
-            mNextAction = BCS_Outro;
-        } else {
-            StepToNextQuestion();
-            mNextAction = BCS_NextQuestion;
-        }
+        mNextAction = MoveOn();
         Arm(static_cast<unsigned>(mNextAction));
         Finish(static_cast<unsigned>(mNextAction));
         break;

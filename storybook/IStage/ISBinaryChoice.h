@@ -96,6 +96,9 @@ private:
     void PlayNextHeaderSequence(bool intro);
     bool RoundFinished() const;
     void StepToNextQuestion();
+    // After a question: the outro when the round is finished, else the next
+    // open question (the action that follows).
+    int MoveOn();
     // Plays the chosen answer's sequence, or ends the running action's
     // sequence part when it has none.
     void PlayAnswerSequence();

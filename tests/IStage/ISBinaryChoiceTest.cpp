@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BaseFramework/AppGameManager.h"
 #include "DataBase/Curriculum/CurriculaFactory.h"
 #include "DataBase/Curriculum/Curricular_BinaryChoice.h"
 #include "GEBase/Rflx.h"
@@ -70,13 +71,7 @@ protected:
     const char* Group() const override { return "ISBinaryChoice"; }
     void PrepareFolder() override { stagetest::CopyFixture("BinaryChoice"); }
 
-    std::string BookSection() const override
-    {
-        return "<node name=\"SequencePkg\" nodeType=\"childNode\"><node name=\"Pkg_4\" nodeType=\"childNode\">"
-               "<g nodeType=\"nodeProperty\">" +
-               stagetest::Prop("AudioFilePath", "./") + stagetest::Prop("CuesFileFullPath", "cues.xml") +
-               "</g></node></node>";
-    }
+    std::string BookSection() const override { return stagetest::CuePackage(4, "cues.xml"); }
 
     void SetUp() override
     {
@@ -158,6 +153,9 @@ protected:
 
 TEST_F(ISBinaryChoiceTest, AWholeRoundWithARetriedQuestionThatComesBackLater)
 {
+    // Someone else holds the any-input counter: the popup leaves it alone.
+    appGet()->RaiseAnyInput();
+    const int32_t held = appGet()->GetAnyInputCounter();
     ISBinaryChoice* box = Open({{1, "eQT_Text", "Prompt", "red", "blue"}, {2, "eQT_Text", "Prompt", "up", "down"}});
     ASSERT_NE(box, nullptr);
     // The intro plays both entries; the first question is bound and covered.
@@ -198,6 +196,8 @@ TEST_F(ISBinaryChoiceTest, AWholeRoundWithARetriedQuestionThatComesBackLater)
     ASSERT_TRUE(Until(box, ISBinaryChoice::BCS_Finish));
     ASSERT_NE(Engine().getPendingState(), nullptr);
     EXPECT_EQ(Engine().getPendingState()->getId(), Tomora::ESS_Interacting);
+    EXPECT_EQ(held, appGet()->GetAnyInputCounter());
+    appGet()->LowerAnyInput();
 }
 
 TEST_F(ISBinaryChoiceTest, MissingIntroPromptOrSequenceDoesNotStallThePopup)

@@ -58,13 +58,7 @@ protected:
         std::ofstream("Book/FlowChart.xml") << kFlowChart;
     }
 
-    std::string BookSection() const override
-    {
-        return "<node name=\"SequencePkg\" nodeType=\"childNode\"><node name=\"Pkg_0\" nodeType=\"childNode\">"
-               "<g nodeType=\"nodeProperty\">" +
-               stagetest::Prop("AudioFilePath", "./") + stagetest::Prop("CuesFileFullPath", "cues.xml") +
-               "</g></node></node>";
-    }
+    std::string BookSection() const override { return stagetest::CuePackage(0, "cues.xml"); }
 
     void SetUp() override
     {

@@ -115,6 +115,13 @@ protected:
         return state;
     }
 
+    CurriculaBase* binaryChoice(const std::string& file)
+    {
+        CurriculaBase* c = CurriculaFactory::Create("eAT_BinaryChoice", (mDir + file).c_str());
+        tracesOf([&] { EXPECT_TRUE(c->Load(c->mBaseFilePath)); });
+        return c;
+    }
+
     CurriculaBase* frame(Tomora::EActivityType type, const char* file)
     {
         auto* c = new curriculumtest::FrameCurriculum(type);
@@ -144,11 +151,7 @@ protected:
 
 TEST_F(PopupActivityStateTest, BinaryChoiceOpensAsksAgainEndsAndCloses)
 {
-    CurriculaBase* curriculum = nullptr;
-    tracesOf([&] {
-        curriculum = CurriculaFactory::Create("eAT_BinaryChoice", (mDir + "/Act\\BinaryChoice.xml").c_str());
-        curriculum->Load(curriculum->mBaseFilePath);
-    });
+    CurriculaBase* curriculum = binaryChoice("/Act\\BinaryChoice.xml");
     ActivityMachine machine;
     auto* state = enter<Tomora::BinaryChoiceState>(machine, curriculum);
     EXPECT_EQ(state->mCurricula, curriculum);
@@ -179,11 +182,7 @@ TEST_F(PopupActivityStateTest, BinaryChoiceOpensAsksAgainEndsAndCloses)
 
 TEST_F(PopupActivityStateTest, EnteringTwiceContinuesTheRound)
 {
-    CurriculaBase* curriculum = nullptr;
-    tracesOf([&] {
-        curriculum = CurriculaFactory::Create("eAT_BinaryChoice", (mDir + "/Act/BinaryChoice.xml").c_str());
-        curriculum->Load(curriculum->mBaseFilePath);
-    });
+    CurriculaBase* curriculum = binaryChoice("/Act/BinaryChoice.xml");
     ActivityMachine machine;
     auto* state = enter<Tomora::BinaryChoiceState>(machine, curriculum);
     auto* box = popup<IStage::ISBinaryChoice>("BinaryChoice");

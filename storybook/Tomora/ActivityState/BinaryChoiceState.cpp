@@ -3,7 +3,6 @@
 #include "IStage/ISBinaryChoice.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
-#include "IStage/ISObjectCast.h"
 
 namespace Tomora {
 
@@ -11,10 +10,7 @@ namespace {
 
 const char kVisual[] = "BinaryChoice";
 
-IStage::ISBinaryChoice* popup()
-{
-    return IStage::ISObjectCast<IStage::ISBinaryChoice>(findActivityPopup(kVisual, IStage::ISBinaryChoice::s_hClass));
-}
+IStage::ISBinaryChoice* popup() { return findActivityPopup<IStage::ISBinaryChoice>(kVisual); }
 
 } // namespace
 

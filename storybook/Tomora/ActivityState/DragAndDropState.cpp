@@ -3,7 +3,6 @@
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISDragAndDrop.h"
-#include "IStage/ISObjectCast.h"
 
 namespace Tomora {
 
@@ -11,10 +10,7 @@ namespace {
 
 const char kVisual[] = "DragAndDrop";
 
-IStage::ISDragAndDrop* popup()
-{
-    return IStage::ISObjectCast<IStage::ISDragAndDrop>(findActivityPopup(kVisual, IStage::ISDragAndDrop::s_hClass));
-}
+IStage::ISDragAndDrop* popup() { return findActivityPopup<IStage::ISDragAndDrop>(kVisual); }
 
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISMarksman.h"
-#include "IStage/ISObjectCast.h"
 
 namespace Tomora {
 
@@ -11,10 +10,7 @@ namespace {
 
 const char kVisual[] = "Marksman";
 
-IStage::ISMarksman* popup()
-{
-    return IStage::ISObjectCast<IStage::ISMarksman>(findActivityPopup(kVisual, IStage::ISMarksman::s_hClass));
-}
+IStage::ISMarksman* popup() { return findActivityPopup<IStage::ISMarksman>(kVisual); }
 
 bool introducing(const IStage::ISMarksman& box)
 {

@@ -3,6 +3,7 @@
 // starts the curriculum run and opens the popup with the curriculum, leaving
 // ends the run and closes what is left of the popup.
 #pragma once
+#include "IStage/ISObjectCast.h"
 #include "Tomora/tSpreadState.h"
 #include "xui/Core/XuiTypes.h"
 
@@ -52,5 +53,11 @@ protected:
 // The popup of the visual's name on the auxiliary popup layer, when it is of
 // the class; null otherwise.
 _XUIOBJ* findActivityPopup(const char* visual, _XUICLASS* hClass);
+
+template <class T>
+T* findActivityPopup(const char* visual)
+{
+    return IStage::ISObjectCast<T>(findActivityPopup(visual, T::s_hClass));
+}
 
 } // namespace Tomora
