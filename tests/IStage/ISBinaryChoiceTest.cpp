@@ -115,14 +115,9 @@ protected:
         return IStage::ISObjectCast<ISBinaryChoice>(box);
     }
 
-    void Frame(int ms = 50)
-    {
-        IStage::g_pIStageContext->m_pModule->RunFrame(ms);
-        ISSnd_RunSequencer(ms);
-        GESound::sndUpdate(float(ms));
-    }
+    static void Frame() { seqtest::stageFrame(50); }
 
-    void Frames(int n)
+    static void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
             Frame();

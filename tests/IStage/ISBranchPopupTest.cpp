@@ -92,9 +92,7 @@ protected:
     void Frame(int ms = 50)
     {
         ++mFrames;
-        IStage::g_pIStageContext->m_pModule->RunFrame(ms);
-        ISSnd_RunSequencer(ms);
-        GESound::sndUpdate(float(ms));
+        seqtest::stageFrame(ms);
     }
 
     void Frames(int n)
