@@ -287,7 +287,7 @@ TEST_F(ISBinaryChoiceTest, PicturesTextsAndTheInvalidPicture)
 
 TEST_F(ISBinaryChoiceTest, AskAgainEndEarlyAndClose)
 {
-    ISBinaryChoice* box = Open({{1, "eQT_Text", "Prompt", "red", "blue"}, {2, "eQT_Text", "", "up", "down"}});
+    ISBinaryChoice* box = Open({{1, "eQT_Text", "Prompt", "red", "blue"}, {2, "eQT_Text", "Prompt", "up", "down"}});
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(Until(box, ISBinaryChoice::BCS_WaitForAnswer));
 
