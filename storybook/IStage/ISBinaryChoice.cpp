@@ -1,7 +1,443 @@
 #include "IStage/ISBinaryChoice.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "DataBase/Curriculum/CurriculaBase.h"
+#include "GEBase/trace.h"
+#include "IStage/ISAnim.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISDialog.h"
+#include "IStage/ISScene.h"
+#include "IStage/ISSndSequencer.h"
+#include "IStage/IStageModule.h"
+#include "Tomora/QzEngine.h"
+#include "xui/Class/XuiButtonClass.h"
+#include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiMessageBoxClass.h"
+#include "xui/Class/XuiTextClass.h"
+#include "xui/Class/XuiVisualClass.h"
+#include "xui/Core/XuiFocus.h"
+#include "xui/Core/XuiModule.h"
+#include "xui/Core/XuiTimeline.h"
+#include "xui/Core/XuiTimer.h"
+
 namespace IStage {
 
-void ISBinaryChoice::PushDown() {}
+namespace {
+
+const uint32_t kUpdateTimer = 1;
+// The package of the activities' sound cues.
+const int kActivityPackage = 4;
+// The room of a picture visual's name, "Img" included.
+const size_t kVisualNameSize = 128;
+
+const char* const kButtonIds[ISBinaryChoice::kButtonCount] = {"Yes", "No", "image1", "image2", "text1", "text2"};
+
+}  // namespace
+
+ISBinaryChoice::ISBinaryChoice()
+{
+    mPlayParam = {nullptr, 0, -1, kActivityPackage, 0, nullptr, 1};
+    mDelegates.stateDelegate = ISSeqStateDelegate(this, &ISBinaryChoice::SequenceStateChangedCallback);
+}
+
+// Messages
+
+XUIRESULT ISBinaryChoice::OnInit(XUIMessageInit* init, int32_t&)
+{
+    // The activity state hands the address of its curriculum pointer.
+    const auto* data = init ? static_cast<const ISActivityInitData*>(init->pvInitData) : nullptr;
+    if (data && data->cbSize == sizeof(ISActivityInitData) && data->pvData && data->cbData >= sizeof(CurriculaBase*))
+        mCurricula = *static_cast<CurriculaBase* const*>(data->pvData);
+    else
+        TRACE_ALWAYS("ISBinaryChoice: opened without a curriculum; no question is asked");
+    XuiSetTimer(m_hObj, kUpdateTimer, 0);
+    mSeqInstance = kNoInstance;
+    mState = BCS_None;
+    return XUI_S_OK;
+}
+
+XUIRESULT ISBinaryChoice::OnInitResources(XUIMessage* message, int32_t& handled)
+{
+    // The buttons load their visuals with the box's resources; the first
+    // question sets pictures and texts on them.
+    XUIRESULT hr = message ? XuiSendMessageToBase(m_hObj, message) : XUI_S_OK;
+    if (XUI_FAILED(hr))
+        return hr;
+    handled = 1;
+    BindControls();
+    SetCurrentState(BCS_Intro);
+    return hr;
+}
+
+XUIRESULT ISBinaryChoice::OnTimer(XUIMessageTimer* timer, int32_t& handled)
+{
+    if (!timer || timer->nId != kUpdateTimer)
+        return XUI_S_OK;
+    handled = 1;
+    UpdateCurrentState(static_cast<float>(ISCore_GetFrameDeltaTime()) / 1000.0f);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISBinaryChoice::OnDestroy()
+{
+    XuiKillTimer(m_hObj, kUpdateTimer);
+    // A sequence still playing would report to a popup that is gone.
+    StopPlayingSequence();
+    return XUI_S_OK;
+}
+
+XUIRESULT ISBinaryChoice::OnTimelineEnd(_XUIOBJ*, int32_t&) { return XUI_S_OK; }
+
+XUIRESULT ISBinaryChoice::OnNotifyPressRelease(_XUIOBJ*, int32_t&) { return XUI_S_OK; }
+
+XUIRESULT ISBinaryChoice::OnNotifyTimelineStateChanged(_XUIOBJ*, ISTimelineStateChanged*, int32_t& handled)
+{
+    handled = 1;
+    return XUI_S_OK;
+}
+
+XUIRESULT ISBinaryChoice::OnNotifyPress(_XUIOBJ* source, int32_t&)
+{
+    if (mState != BCS_WaitForAnswer || mChosenAnswer != -1 || !source)
+        return XUI_S_OK;
+    const int kind = mQuestion.mKind;
+    if (kind < 0 || 2 * kind + 1 >= kButtonCount)
+        return XUI_S_OK;
+    _XUIOBJ* pressed = XuiGetOuter(source);
+    if (pressed == mButtons[2 * kind])
+        mChosenAnswer = 0;
+    else if (pressed == mButtons[2 * kind + 1])
+        mChosenAnswer = 1;
+    else
+        return XUI_S_OK;
+
+    bool right = false;
+    if (kind == BinaryChoiceDataBase::kYesNo) {
+        // The correct answer's word says whether "Yes" is the right button.
+        const std::string& word = mQuestion.mAnswers[mQuestion.mCorrectIndex == 1 ? 1 : 0].mInfo;
+        right = (word == "YES") == (mChosenAnswer == 0);
+    } else {
+        right = mChosenAnswer == mQuestion.mCorrectIndex;
+    }
+    if (right) {
+        mNextAction = BCS_RightAnswer;
+        ISAnim_PlayActivityResponseCA();
+    } else {
+        mNextAction = BCS_WrongAnswer;
+        ISAnim_PlayActivityResponseWA();
+    }
+    DisableActiveControl(0);
+    Finish(static_cast<unsigned>(mNextAction));
+    return XUI_S_OK;
+}
+
+// Actions and states
+
+void ISBinaryChoice::tryAction(unsigned int k)
+{
+    if (!done(k))
+        return;
+    SetCurrentState(static_cast<State>(k));
+    // The popup's own sequences never raise the any-input counter, so it
+    // only re-arms the slot: lowering the counter here took away another
+    // holder's raise.
+    clearSlot(k);
+}
+
+void ISBinaryChoice::UpdateCurrentState(float) {}
+
+bool ISBinaryChoice::RoundFinished() const { return !mCurricula || mCurricula->IsRoundFinished(); }
+
+void ISBinaryChoice::StepToNextQuestion()
+{
+    if (mCurricula)
+        mCurricula->StepToNextQuestion();
+}
+
+int ISBinaryChoice::MoveOn()
+{
+    if (RoundFinished())
+        return BCS_Outro;
+    StepToNextQuestion();
+    return BCS_NextQuestion;
+}
+
+void ISBinaryChoice::PlayNextHeaderSequence(bool intro)
+{
+    CurricularHeader* header = mCurricula ? mCurricula->GetCurricularHeader() : nullptr;
+    const std::vector<std::string>* list = header ? (intro ? &header->mIntro : &header->mOutro) : nullptr;
+    if (list && mHeaderSeqIndex >= 0 && mHeaderSeqIndex < static_cast<int>(list->size())) {
+        const std::string& name = (*list)[static_cast<size_t>(mHeaderSeqIndex++)];
+        PlaySequence(name.c_str(), static_cast<unsigned long>(mState));
+        return;
+    }
+    seqStop(static_cast<unsigned>(mNextAction));
+}
+
+void ISBinaryChoice::PlayAnswerSequence()
+{
+    const std::string& sequence = mQuestion.mAnswers[mChosenAnswer == 1 ? 1 : 0].mSequence;
+    if (mChosenAnswer < 0 || sequence.empty())
+        seqStop(static_cast<unsigned>(mNextAction));
+    else
+        PlaySequence(sequence.c_str(), static_cast<unsigned long>(mState));
+}
+
+void ISBinaryChoice::SetCurrentState(State s)
+{
+    if (s == mState)
+        return;
+    mState = s;
+    switch (s) {
+    case BCS_Intro:
+        ISUI_EnableActivityReplay(1);
+        Arm(BCS_Ask);
+        mNextAction = BCS_Ask;
+        transEnd(BCS_Ask);
+        // The question is bound and covered before slot 3 can finish, so
+        // that the ask state always has one, also without an intro.
+        BindCurricular();
+        DisableActiveControl(1);
+        mHeaderSeqIndex = 0;
+        PlayNextHeaderSequence(true);
+        break;
+    case BCS_NextQuestion:
+        Arm(BCS_Ask);
+        mNextAction = BCS_Ask;
+        BindCurricular();
+        DisableActiveControl(1);
+        Finish(BCS_Ask);
+        break;
+    case BCS_Ask:
+        Arm(BCS_WaitForAnswer);
+        mNextAction = BCS_WaitForAnswer;
+        transEnd(BCS_WaitForAnswer);
+        DisableActiveControl(1);
+        if (mQuestion.mPrompt.empty())
+            seqStop(BCS_WaitForAnswer);
+        else
+            PlaySequence(mQuestion.mPrompt.c_str(), static_cast<unsigned long>(mState));
+        break;
+    case BCS_WaitForAnswer:
+        Arm(BCS_RightAnswer);
+        Arm(BCS_WrongAnswer);
+        EnableActiveControl();
+        mChosenAnswer = -1;
+        mNextAction = 0;
+        break;
+    case BCS_RightAnswer:
+        Arm(BCS_AfterRightAnswer);
+        mNextAction = BCS_AfterRightAnswer;
+        PlayAnswerSequence();
+        mWrongCount = 0;
+        if (mCurricula)
+            mCurricula->MarkCurrentQuestionComplete(Tomora::EAS_Correct);
+        transEnd(BCS_AfterRightAnswer);
+        break;
+    case BCS_WrongAnswer:
+        // Three tries; after the third the question waits for its turn in
+        // the round again. A wrong answer is not marked.
+        if (++mWrongCount <= 2) {
+            mNextAction = BCS_Retry;
+        } else {
+            mWrongCount = 0;
+            mNextAction = MoveOn();
+        }
+        PlayAnswerSequence();
+        transEnd(static_cast<unsigned>(mNextAction));
+        break;
+    case BCS_Retry:
+        Arm(BCS_Ask);
+        mNextAction = BCS_Ask;
+        Finish(BCS_Ask);
+        break;
+    case BCS_AfterRightAnswer:
+        mNextAction = MoveOn();
+        Arm(static_cast<unsigned>(mNextAction));
+        Finish(static_cast<unsigned>(mNextAction));
+        break;
+    case BCS_Outro:
+        Arm(BCS_Finish);
+        mNextAction = BCS_Finish;
+        transEnd(BCS_Finish);
+        ISUI_EnableActivityReplay(0);
+        StopPlayingSequence();
+        mHeaderSeqIndex = 0;
+        // An activity ended early skips the outro.
+        if (!RoundFinished())
+            seqStop(BCS_Finish);
+        else
+            PlayNextHeaderSequence(false);
+        break;
+    case BCS_Finish:
+        StopPlayingSequence();
+        StepToNextQuestion();
+        Tomora::QzEngine::instance().switchTo(Tomora::ESS_Interacting);
+        break;
+    default:
+        break;
+    }
+}
+
+// Sequences
+
+int ISBinaryChoice::PlaySequence(const char* name, unsigned long id)
+{
+    mPlayParam.name = name;
+    mPlayParam.userValue = static_cast<unsigned>(id);
+    unsigned instance = 0;
+    const int result = ISSnd_PlaySequenceEx(&mPlayParam, &mDelegates, &instance);
+    mPlayParam.name = nullptr;
+    if (result < 0) {
+        // A missing sequence must not stall the popup.
+        mSeqInstance = kNoInstance;
+        seqStop(static_cast<unsigned>(mNextAction));
+        return result;
+    }
+    mSeqInstance = instance;
+    return result;
+}
+
+void ISBinaryChoice::StopPlayingSequence()
+{
+    if (mSeqInstance == kNoInstance)
+        return;
+    ISSnd_StopSequenceByInstId(mSeqInstance, 0);
+    mSeqInstance = kNoInstance;
+}
+
+void ISBinaryChoice::SequenceStateChangedCallback(const ISSequencerStateChanged& changed)
+{
+    if (changed.userValue != static_cast<unsigned>(mState) || changed.newState != ISSequencer::eSS_Stopped)
+        return;
+    mSeqInstance = kNoInstance;
+    switch (mState) {
+    case BCS_Intro: PlayNextHeaderSequence(true); break;
+    case BCS_Outro: PlayNextHeaderSequence(false); break;
+    case BCS_Ask:
+    case BCS_RightAnswer:
+    case BCS_WrongAnswer: seqStop(static_cast<unsigned>(mNextAction)); break;
+    default: break;
+    }
+}
+
+// Controls
+
+void ISBinaryChoice::BindControls()
+{
+    _XUIOBJ* outer = XuiGetOuter(m_hObj);
+    mCover = Xui::XuiFindChildAll(outer, "Cover", Xui::XuiControl::s_hClass);
+    for (int i = 0; i < kButtonCount; ++i) {
+        _XUIOBJ* button = Xui::XuiFindChildAll(outer, kButtonIds[i], ISBinaryChoiceButton::s_hClass);
+        mButtons[i] = button ? XuiGetOuter(button) : nullptr;
+        if (!button)
+            TRACE_ALWAYS("ISBinaryChoice: the popup has no answer button \"%s\"", kButtonIds[i]);
+    }
+}
+
+void ISBinaryChoice::DisableActiveControl(int resetVisuals)
+{
+    if (mCover)
+        XuiElementSetShow(mCover, 1);
+    const int kind = mQuestion.mKind;
+    if (kind < 0 || 2 * kind + 1 >= kButtonCount)
+        return;
+    for (int i = 2 * kind; i <= 2 * kind + 1; ++i) {
+        if (!mButtons[i])
+            continue;
+        XuiElementSetShow(mButtons[i], 1);
+        if (resetVisuals == 1)
+            XuiControlPlayVisualRange(mButtons[i], "Normal", nullptr, nullptr);
+    }
+}
+
+void ISBinaryChoice::EnableActiveControl()
+{
+    if (mCover)
+        XuiElementSetShow(mCover, 0);
+}
+
+void ISBinaryChoice::BindCurricular()
+{
+    if (mCurricula)
+        mCurricula->GetQuestion(&mQuestion);
+    for (_XUIOBJ* button : mButtons)
+        if (button)
+            XuiElementSetShow(button, 0);
+    if (mQuestion.mKind == BinaryChoiceDataBase::kPicture) {
+        SetImageVisual(mButtons[2], mQuestion.mAnswers[0].mInfo);
+        SetImageVisual(mButtons[3], mQuestion.mAnswers[1].mInfo);
+    } else if (mQuestion.mKind == BinaryChoiceDataBase::kText) {
+        SetVisualText(mButtons[4], mQuestion.mAnswers[0].mInfo);
+        SetVisualText(mButtons[5], mQuestion.mAnswers[1].mInfo);
+    }
+}
+
+bool ISBinaryChoice::IsVisualExist(const char* name)
+{
+    return XuiVisualFind(name, ISSceneVisualPrefix(m_hObj), nullptr, nullptr) == XUI_S_OK;
+}
+
+void ISBinaryChoice::SetImageVisual(_XUIOBJ* button, std::string name)
+{
+    if (!button)
+        return;
+    char visual[kVisualNameSize];
+    snprintf(visual, sizeof visual, "Img%s", name.c_str());
+    if (!IsVisualExist(visual)) {
+        TRACE_ALWAYS("Can not find visual %s in BinaryChoice.", visual);
+        snprintf(visual, sizeof visual, "%s", "ImgInvalid");
+    }
+    Xui::XuiControlSetVisual(button, visual);
+}
+
+void ISBinaryChoice::SetVisualText(_XUIOBJ* button, std::string text)
+{
+    _XUIOBJ* visual = nullptr;
+    if (!button || XUI_FAILED(XuiControlGetVisual(button, &visual)) || !visual)
+        return;
+    if (_XUIOBJ* element = Xui::XuiFindChildAll(visual, "text", nullptr))
+        XuiTextElementSetText(element, text.c_str());
+}
+
+void ISBinaryChoice::PushDown()
+{
+    mState = BCS_Finish;
+    StopPlayingSequence();
+    if (_XUIOBJ* page = ISCore_CurrentScene(NavID_Book)) {
+        Xui::XuiElementPlayTimelineB(page, "EndPage1", "EndPage1", 0, 1);
+        XuiElementStopTimeline(page, 1);
+    }
+    Xui::XuiMessageBox_Close(XuiGetOuter(m_hObj));
+    ISUI_ShowActivityMenu(0, AM_Auto);
+    ISUI_ShowMenu(1);
+}
+
+// ISBinaryChoiceButton
+
+XUIRESULT ISBinaryChoiceButton::OnPress(XUIMessagePress*, int32_t& handled)
+{
+    handled = 1;
+    if (!XuiControlIsEnabled(m_hObj))
+        return XUI_S_OK;
+    XuiControlPlayVisualRange(XuiGetOuter(m_hObj), "Press", nullptr, "EndPress");
+    uint8_t user = XuiGetMouseUser();
+    return XuiBubbleNotify(m_hObj, XN_PRESS, m_hObj, 1, &user);
+}
+
+XUIRESULT ISBinaryChoiceButton::OnKillFocus(_XUIOBJ* other, int32_t& handled)
+{
+    handled = 1;
+    return XuiBubbleNotify(XuiGetOuter(m_hObj), XN_KILL_FOCUS, m_hObj, sizeof(other), &other);
+}
+
+XUIRESULT ISBinaryChoiceButton::OnTimelineEnd(_XUIOBJ*, int32_t& handled)
+{
+    handled = 1;
+    return XUI_S_OK;
+}
 
 }  // namespace IStage

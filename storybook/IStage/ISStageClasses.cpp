@@ -83,7 +83,7 @@ StageClassRow* BuildRows()
         Placeholder("ISCircleSlider", "XuiSlider"),
         Row<ISSFXControl>(),
         Row<ISAutoButton>(),
-        Placeholder("ISBinaryChoiceButton", "XuiButton"),
+        Row<ISBinaryChoiceButton>(),
         Row<ISButton>(),
         Row<ISDynamicVisualScene>(),
         Row<ISVisualTransActionScene>(),

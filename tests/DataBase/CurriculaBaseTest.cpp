@@ -310,7 +310,6 @@ TEST_F(CurriculaBaseTest, TheFactoryMakesOnlyRegisteredTypesByExactName)
         {"eAT_WordBuilder", "T.xml", false},
         // Registered with their activities; until then no curriculum.
         {"eAT_DragAndDrop", "T.xml", false},
-        {"eAT_BinaryChoice", "T.xml", false},
     };
     for (const Case& k : cases) {
         CurriculaBase* c = nullptr;

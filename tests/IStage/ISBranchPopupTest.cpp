@@ -58,13 +58,7 @@ protected:
         std::ofstream("Book/FlowChart.xml") << kFlowChart;
     }
 
-    std::string BookSection() const override
-    {
-        return "<node name=\"SequencePkg\" nodeType=\"childNode\"><node name=\"Pkg_0\" nodeType=\"childNode\">"
-               "<g nodeType=\"nodeProperty\">" +
-               stagetest::Prop("AudioFilePath", "./") + stagetest::Prop("CuesFileFullPath", "cues.xml") +
-               "</g></node></node>";
-    }
+    std::string BookSection() const override { return stagetest::CuePackage(0, "cues.xml"); }
 
     void SetUp() override
     {
@@ -98,9 +92,7 @@ protected:
     void Frame(int ms = 50)
     {
         ++mFrames;
-        IStage::g_pIStageContext->m_pModule->RunFrame(ms);
-        ISSnd_RunSequencer(ms);
-        GESound::sndUpdate(float(ms));
+        seqtest::stageFrame(ms);
     }
 
     void Frames(int n)

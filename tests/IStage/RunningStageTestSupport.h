@@ -84,6 +84,16 @@ inline std::string Prop(const std::string& name, const std::string& value)
     return "<p name=\"" + name + "\" type=\"string\" value=\"" + value + "\"/>";
 }
 
+// The book section's cue package of that number: sounds from the working
+// folder, cues from the file.
+inline std::string CuePackage(int number, const std::string& cues)
+{
+    const std::string name = "Pkg_" + std::to_string(number);
+    return "<node name=\"SequencePkg\" nodeType=\"childNode\"><node name=\"" + name +
+           "\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" + Prop("AudioFilePath", "./") +
+           Prop("CuesFileFullPath", cues) + "</g></node></node>";
+}
+
 class ISCoreStage : public ::testing::Test {
 protected:
     void SetUp() override

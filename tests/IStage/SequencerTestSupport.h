@@ -7,6 +7,8 @@
 #include "GESound/SoundTestSupport.h"
 #include "IStage/ISMessageIds.h"
 #include "IStage/ISSndSequencer.h"
+#include "IStage/ISStageContext.h"
+#include "IStage/IStageModule.h"
 #include "MessageProbe.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,14 @@ private:
         }
     }
 };
+
+// One frame of a running stage's UI, its sequencer and the sound system.
+inline void stageFrame(int ms)
+{
+    IStage::g_pIStageContext->m_pModule->RunFrame(ms);
+    ISSnd_RunSequencer(ms);
+    GESound::sndUpdate(float(ms));
+}
 
 inline std::string toneFolder() { return std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/"; }
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -612,14 +613,16 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     bool loaded = false;
     const std::string out = tracesOf([&] { loaded = engine().loadBook("Data/Sample/Book.xml"); });
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(out, "");
+    // The activity page draws its clue for the reading path as it loads.
+    EXPECT_EQ(std::regex_replace(out, std::regex("Clue Index: [0-9]+"), ""), "");
 
     QzEngine& e = engine();
-    ASSERT_EQ(e.spreadNum(), 4);
+    ASSERT_EQ(e.spreadNum(), 5);
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);
     EXPECT_EQ(e.pageNum(2), 1);
     EXPECT_EQ(e.pageNum(3), 1);
+    EXPECT_EQ(e.pageNum(4), 1);
     EXPECT_EQ(e.getXuiPath(0), "Data/Sample/Spread1/S1.xui");
     EXPECT_EQ(e.getXuiSkinPath(0), "Data/Sample/Spread1/Skin_S1.xui");
     EXPECT_EQ(e.getXuiSkinPath(1), "Data/Sample/Spread2/Skin_S2.xui");

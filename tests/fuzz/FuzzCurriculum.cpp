@@ -1,14 +1,19 @@
 // Fuzz target: any bytes as a curriculum file of the common frame, loaded,
 // then every level and round selected and walked question by question, the
 // round's progress taken and restored from a block made of the input's first
-// bytes.
+// bytes. The same bytes are then read as a binary-choice curriculum, whose
+// every question is handed out as the popup takes it.
+// Sample seeds: Data/Sample/Activities/*/*.xml
 #include "../DataBase/CurriculumTestSupport.h"
+#include "DataBase/Curriculum/CurriculaFactory.h"
+#include "DataBase/Curriculum/Curricular_BinaryChoice.h"
 #include "FuzzFiles.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/trace.h"
 #include "UserProfile/ArchiveLevel.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -39,12 +44,36 @@ void walkRound(CurriculaBase& c)
         abort();
 }
 
+// Every question of every level and round, as the binary-choice popup asks
+// for them.
+void handOutBinaryChoice(const std::string& path)
+{
+    std::unique_ptr<CurriculaBase> c(CurriculaFactory::Create("eAT_BinaryChoice", path.c_str()));
+    if (!c || !c->Load(path))
+        return;
+    for (const auto& level : c->mLevels) {
+        for (const auto& round : *level.second) {
+            c->SetLevelRound(level.first, round.first, true);
+            const int n = c->mCurQuestionList ? static_cast<int>(c->mCurQuestionList->size()) : 0;
+            for (c->mCurQuestion = 0; c->mCurQuestion < n; ++c->mCurQuestion) {
+                BinaryChoiceQuestionItem item;
+                c->GetQuestion(&item);
+                if (item.mKind < 0 || item.mKind > 2 || item.mCorrectIndex < 0 || item.mCorrectIndex > 1)
+                    abort();
+            }
+        }
+    }
+    if (c->mHeaders.size() != 1 || c->GetCurricularHeader() != &c->mHeaders.front())
+        abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = curriculumFile();
     writeBytes(path, data, size);
+    handOutBinaryChoice(path);
     curriculumtest::FrameCurriculum c;
     if (!c.Load(path))
         return 0;

@@ -1,5 +1,6 @@
 #include "DataBase/Curriculum/CurriculaBase.h"
 
+#include "DataBase/DataBaseFiles.h"
 #include "GEBase/trace.h"
 #include "IStage/ISAchievement.h"
 #include "IStage/ISCore.h"
@@ -77,18 +78,23 @@ bool CurriculaBase::Load(const std::string& path)
 {
     if (mLoaded)
         return true;
+    // Pages written for the device name their activity with backslashes,
+    // which no file open takes; the skins found beside the file need the
+    // same path.
+    std::string file = path;
+    tTransPathSplitter(file);
     TiXmlDocument document;
-    if (!document.LoadFile(path.c_str())) {
-        TRACE_ALWAYS("CurriculaBase: %s cannot be read as XML (%s); the activity stays unloaded", path.c_str(),
+    if (!loadXmlDocument(document, file)) {
+        TRACE_ALWAYS("CurriculaBase: %s cannot be read as XML (%s); the activity stays unloaded", file.c_str(),
                      document.ErrorDesc());
         return false;
     }
     TiXmlElement* root = document.FirstChildElement("Activity");
     if (!root) {
-        TRACE_ALWAYS("CurriculaBase: %s has no \"Activity\" element; the activity stays unloaded", path.c_str());
+        TRACE_ALWAYS("CurriculaBase: %s has no \"Activity\" element; the activity stays unloaded", file.c_str());
         return false;
     }
-    mBaseFilePath = path;
+    mBaseFilePath = file;
     DoParseQuestion(root);
     DoComposeHeader(root);
     DoPostParse();

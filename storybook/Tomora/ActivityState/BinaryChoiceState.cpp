@@ -1,17 +1,38 @@
 #include "Tomora/ActivityState/BinaryChoiceState.h"
 
+#include "IStage/ISBinaryChoice.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISDialog.h"
+
 namespace Tomora {
 
-void BinaryChoiceState::onEnter()
+namespace {
+
+const char kVisual[] = "BinaryChoice";
+
+IStage::ISBinaryChoice* popup() { return findActivityPopup<IStage::ISBinaryChoice>(kVisual); }
+
+} // namespace
+
+void BinaryChoiceState::onEnter() { openPopup(kVisual, false, &ISUI_ShowBinaryChoice); }
+
+void BinaryChoiceState::onExit() { closePopup(&ISUI_CloseBinaryChoice); }
+
+bool BinaryChoiceState::replay()
 {
-    if (!enterCurriculum())
-        return;
+    if (IStage::ISBinaryChoice* box = popup())
+        box->SetCurrentState(IStage::ISBinaryChoice::BCS_Ask);
+    return true;
 }
 
-void BinaryChoiceState::onExit() { notify_callbacks(); }
-
-bool BinaryChoiceState::replay() { return false; }
-
-bool BinaryChoiceState::terminate() { return false; }
+bool BinaryChoiceState::terminate()
+{
+    if (IStage::ISBinaryChoice* box = popup()) {
+        // Set first, so that the activity's exit record carries it.
+        ISCore_LogSetActivityExitReason(AER_Terminated);
+        box->SetCurrentState(IStage::ISBinaryChoice::BCS_Outro);
+    }
+    return true;
+}
 
 } // namespace Tomora

@@ -1,11 +1,11 @@
 // The binary-choice activity, run by its stage popup.
 // Activity sub-state 10 of the activity page state.
 #pragma once
-#include "Tomora/tSpreadState.h"
+#include "Tomora/ActivityState/PopupActivityState.h"
 
 namespace Tomora {
 
-class BinaryChoiceState : public tActivitySubState<10> {
+class BinaryChoiceState : public tPopupActivityState<10> {
 public:
     void onEnter() override;
     void onExit() override;

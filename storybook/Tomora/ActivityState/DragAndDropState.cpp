@@ -1,17 +1,45 @@
 #include "Tomora/ActivityState/DragAndDropState.h"
 
+#include "IStage/ISCore.h"
+#include "IStage/ISDialog.h"
+#include "IStage/ISDragAndDrop.h"
+
 namespace Tomora {
 
-void DragAndDropState::onEnter()
+namespace {
+
+const char kVisual[] = "DragAndDrop";
+
+IStage::ISDragAndDrop* popup() { return findActivityPopup<IStage::ISDragAndDrop>(kVisual); }
+
+} // namespace
+
+void DragAndDropState::onEnter() { openPopup(kVisual, false, &ISUI_ShowDragAndDrop); }
+
+void DragAndDropState::onExit() { closePopup(&ISUI_CloseDragAndDrop); }
+
+bool DragAndDropState::replay()
 {
-    if (!enterCurriculum())
-        return;
+    if (IStage::ISDragAndDrop* box = popup())
+        box->SetCurrentState(static_cast<IStage::ISDragAndDrop::State>(3));
+    return true;
 }
 
-void DragAndDropState::onExit() { notify_callbacks(); }
-
-bool DragAndDropState::replay() { return false; }
-
-bool DragAndDropState::terminate() { return false; }
+bool DragAndDropState::terminate()
+{
+    IStage::ISDragAndDrop* box = popup();
+    if (!box)
+        return true;
+    // Before the activity has really begun it only skips to its intro; once
+    // finishing, there is nothing left to end.
+    const IStage::ISDragAndDrop::State state = box->GetCurrentState();
+    if (state == IStage::ISDragAndDrop::DDS_LevelIntro) {
+        box->SetCurrentState(IStage::ISDragAndDrop::DDS_Intro);
+    } else if (state >= IStage::ISDragAndDrop::DDS_Intro && state < IStage::ISDragAndDrop::DDS_Finish) {
+        ISCore_LogSetActivityExitReason(AER_Terminated);
+        box->SetCurrentState(IStage::ISDragAndDrop::DDS_Finish);
+    }
+    return true;
+}
 
 } // namespace Tomora

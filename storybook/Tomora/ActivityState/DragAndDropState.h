@@ -1,11 +1,11 @@
 // The drag-and-drop activity, run by its stage popup.
 // Activity sub-state 7 of the activity page state.
 #pragma once
-#include "Tomora/tSpreadState.h"
+#include "Tomora/ActivityState/PopupActivityState.h"
 
 namespace Tomora {
 
-class DragAndDropState : public tActivitySubState<7> {
+class DragAndDropState : public tPopupActivityState<7> {
 public:
     void onEnter() override;
     void onExit() override;

@@ -1,17 +1,53 @@
 #include "Tomora/ActivityState/MarksmanState.h"
 
+#include "IStage/ISCore.h"
+#include "IStage/ISDialog.h"
+#include "IStage/ISMarksman.h"
+
 namespace Tomora {
 
-void MarksmanState::onEnter()
+namespace {
+
+const char kVisual[] = "Marksman";
+
+IStage::ISMarksman* popup() { return findActivityPopup<IStage::ISMarksman>(kVisual); }
+
+bool introducing(const IStage::ISMarksman& box)
 {
-    if (!enterCurriculum())
-        return;
+    return box.GetCurrentState() == IStage::ISMarksman::MMS_LevelIntro ||
+           box.GetCurrentState() == IStage::ISMarksman::MMS_Intro;
 }
 
-void MarksmanState::onExit() { notify_callbacks(); }
+} // namespace
 
-bool MarksmanState::replay() { return false; }
+void MarksmanState::onEnter() { openPopup(kVisual, true, &ISUI_ShowMarksman); }
 
-bool MarksmanState::terminate() { return false; }
+void MarksmanState::onExit() { closePopup(&ISUI_CloseMarksman); }
+
+void MarksmanState::stateChangedCallback(const ISSequencerStateChanged&) {}
+
+bool MarksmanState::replay()
+{
+    if (IStage::ISMarksman* box = popup()) {
+        box->PushDownLite();
+        if (!introducing(*box))
+            box->SetCurrentState(IStage::ISMarksman::MMS_NextQuestion, false);
+    }
+    return true;
+}
+
+bool MarksmanState::terminate()
+{
+    IStage::ISMarksman* box = popup();
+    if (!box)
+        return true;
+    if (box->GetCurrentState() == IStage::ISMarksman::MMS_LevelIntro) {
+        box->SetCurrentState(IStage::ISMarksman::MMS_Intro, false);
+        return true;
+    }
+    ISCore_LogSetActivityExitReason(AER_Terminated);
+    box->SetCurrentState(IStage::ISMarksman::MMS_Finish, false);
+    return true;
+}
 
 } // namespace Tomora

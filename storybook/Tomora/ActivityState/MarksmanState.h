@@ -1,11 +1,13 @@
 // The marksman activity, run by its stage popup.
 // Activity sub-state 5 of the activity page state.
 #pragma once
-#include "Tomora/tSpreadState.h"
+#include "Tomora/ActivityState/PopupActivityState.h"
+
+struct ISSequencerStateChanged;
 
 namespace Tomora {
 
-class MarksmanState : public tActivitySubState<5> {
+class MarksmanState : public tPopupActivityState<5> {
 public:
     void onEnter() override;
     void onExit() override;
@@ -13,6 +15,8 @@ public:
     // HUD commands; true when handled.
     bool replay();
     bool terminate();
+
+    void stateChangedCallback(const ISSequencerStateChanged& changed);
 };
 
 } // namespace Tomora

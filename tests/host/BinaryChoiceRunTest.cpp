@@ -1,0 +1,145 @@
+// The binary-choice page of the sample in the host, started on its spread:
+// sample/input/binary-choice.txt answers its three questions (one of them
+// wrong three times), sample/input/binary-choice-leave.txt stops the
+// activity after the first; a later run with the same players' folder asks
+// only the questions left.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hostrun::countNear;
+using hostrun::HostResult;
+using hostrun::Image;
+using hostrun::Rgb;
+
+const std::string kPlay = std::string(SB_SAMPLE_DIR) + "/input/binary-choice.txt";
+const std::string kLeave = std::string(SB_SAMPLE_DIR) + "/input/binary-choice-leave.txt";
+
+const Rgb kButtonFace{240, 160, 48};
+const Rgb kNight{24, 32, 80};      // the moon picture's sky
+const Rgb kWall{232, 216, 176};    // the binary-choice page's wall
+const Rgb kMorningSky{150, 200, 240};
+
+std::string TitleOnTheActivity()
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "BinaryChoice";
+    return hostrun::linkedSampleTitle(copy);
+}
+
+HostResult Play(const std::string& title, const std::string& out, const std::string& players, int frames,
+                const std::string& input)
+{
+    return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                          " --player " + players + " --frames " + std::to_string(frames) +
+                                          " --shot-every 150 --input " + input + " --quiet");
+}
+
+// The usage log's records from the last title start on.
+std::vector<std::string> LastRunRecords(const std::string& players)
+{
+    std::ifstream in(players + "/1/UsageLog.txt");
+    std::vector<std::string> records;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("TitleStart", 0) == 0)
+            records.clear();
+        records.push_back(line);
+    }
+    return records;
+}
+
+// The question ids of the run's right answers, in order.
+std::vector<std::string> RightAnswers(const std::vector<std::string>& records)
+{
+    std::vector<std::string> ids;
+    for (const std::string& record : records)
+        if (record.rfind("CorrectAnswer\t", 0) == 0)
+            ids.push_back(record.substr(14, record.find('\t', 14) - 14));
+    return ids;
+}
+
+bool Has(const std::vector<std::string>& records, const std::string& record)
+{
+    for (const std::string& r : records)
+        if (r == record)
+            return true;
+    return false;
+}
+
+int Pixels(const std::string& out, int frame, int x0, int y0, int x1, int y1, Rgb colour)
+{
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%05d.png", frame);
+    Image image;
+    EXPECT_TRUE(hostrun::readPng(out + name, image)) << name;
+    return image.rgba.empty() ? 0 : countNear(image, x0, y0, x1, y1, colour, 8);
+}
+
+TEST(BinaryChoiceRun, EveryQuestionIsAskedAndAnsweredRight)
+{
+    const std::string title = TitleOnTheActivity();
+    const std::string out = title + "/out";
+    const std::string players = title + "/players";
+    HostResult run = Play(title, out, players, 3000, kPlay);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const std::vector<std::string> records = LastRunRecords(players);
+    EXPECT_EQ(records.size() > 1 ? records[1] : "", "ActivityStart\tBC\t\tMiddle");
+    // Wrong answers are not marked: three right ones, each question once.
+    const std::vector<std::string> right = RightAnswers(records);
+    EXPECT_EQ(std::set<std::string>(right.begin(), right.end()), (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(right.size(), 3u);
+    EXPECT_TRUE(Has(records, "ActivityExit\t0\t1"));
+    for (const std::string& record : records)
+        EXPECT_EQ(record.find("WrongAnswer"), std::string::npos) << record;
+
+    // The page shows under the activity: the picture question (the moon on
+    // the left) and the button pairs of the others.
+    EXPECT_GT(Pixels(out, 150, 0, 80, 480, 110, kWall), 4000);
+    int pictures = 0, buttons = 0;
+    for (int f = 300; f <= 1050; f += 150) {
+        pictures += Pixels(out, f, 96, 124, 184, 212, kNight) > 2000;
+        buttons += Pixels(out, f, 70, 186, 210, 224, kButtonFace) > 3000;
+    }
+    EXPECT_GE(pictures, 1);
+    EXPECT_GE(buttons, 2);
+    // The page's node leads nowhere on the reading path: once the activity
+    // has ended, the book goes on to its first page.
+    EXPECT_GT(Pixels(out, 3000, 0, 0, 40, 40, kMorningSky), 1000);
+}
+
+TEST(BinaryChoiceRun, AStoppedActivityGoesOnWithTheQuestionsLeft)
+{
+    const std::string title = TitleOnTheActivity();
+    const std::string players = title + "/players";
+    HostResult leave = Play(title, title + "/leave", players, 900, kLeave);
+    ASSERT_EQ(leave.status, 0) << leave.output;
+    std::vector<std::string> records = LastRunRecords(players);
+    const std::vector<std::string> first = RightAnswers(records);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(Has(records, "ActivityExit\t0\t3"));
+
+    HostResult again = Play(title, title + "/again", players, 3000, kPlay);
+    ASSERT_EQ(again.status, 0) << again.output;
+    records = LastRunRecords(players);
+    const std::vector<std::string> rest = RightAnswers(records);
+    EXPECT_EQ(rest.size(), 2u);
+    for (const std::string& id : rest)
+        EXPECT_NE(id, first[0]);
+    EXPECT_TRUE(Has(records, "ActivityExit\t0\t1"));
+}
+
+} // namespace
+
+#endif // STORYBOOK_MODULE
