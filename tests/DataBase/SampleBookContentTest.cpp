@@ -82,12 +82,13 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     EXPECT_EQ("Branch_Choice0", next[0].tipSequence);
     EXPECT_EQ("River", next[1].pageName);
     EXPECT_EQ("", next[1].tipSequence);
-    // The drag page stands apart: it leads nowhere.
-    next.clear();
-    path.getNextNodeInfo(spreads[4]->pageList[0]->bridgeIdOfPathing, next);
-    EXPECT_TRUE(next.empty());
+    // The drag page stands apart: no node leads to it, so the reading path
+    // leaves its node out.
+    EXPECT_EQ(spreads[4]->pageList[0]->bridgeIdOfPathing, -1);
     for (Tomora::SpreadResource* spread : spreads) {
         for (Tomora::PageResource* page : spread->pageList) {
+            if (page->bridgeIdOfPathing == -1 && spread == spreads[4])
+                continue;
             BranchPath::_NodeInfo info;
             ASSERT_TRUE(path.getNodeInfo(page->bridgeIdOfPathing, info)) << page->pageName;
             EXPECT_EQ(page->pageIndex, info.pageIndex);
