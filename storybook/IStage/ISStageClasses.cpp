@@ -8,6 +8,8 @@
 #include "HUD/ZuziDorHUD.h"
 #include "HUD/ZuziDorHUD_Mini.h"
 #include "IStage/ISActiveText.h"
+#include "IStage/ISAnimation.h"
+#include "IStage/ISAnimationModulator.h"
 #include "IStage/ISAutoNavigateScene.h"
 #include "IStage/ISBinaryChoice.h"
 #include "IStage/ISButton.h"
@@ -77,9 +79,9 @@ StageClassRow* BuildRows()
         Row<ISMediaText>(),
         Row<ISActiveText>(),
         Row<ISTouchAnimation>(),
-        Placeholder("ISAnimation", "XuiControl"),
-        Placeholder("ISDragableImage", "XuiDragableItem"),
-        Placeholder("ISDragableContainer", "XuiDragableContainer"),
+        Row<ISAnimation>(),
+        Row<ISDragableImage>(),
+        Row<ISDragableContainer>(),
         Placeholder("ISCircleSlider", "XuiSlider"),
         Row<ISSFXControl>(),
         Row<ISAutoButton>(),
@@ -131,7 +133,7 @@ StageClassRow* BuildRows()
         Placeholder("ISPhysicsRope", "ISPhysicsControl"),
         Row<ISEOBAnswer>(),
         Row<ISListGroup>(),
-        Placeholder("ISAnimationModulator", "XuiControl"),
+        Row<ISAnimationModulator>(),
         Placeholder("ISICanRead", "ISPhysicsScene"),
         Placeholder("ISGlideControl", "ISPhysicsPolygon"),
         Placeholder("ISGlideButton", "XuiButton"),

@@ -7,22 +7,22 @@
 
 namespace IStage {
 
-namespace {
-
-// While an action runs, input reaches the title only as any-input messages.
-void RaiseBusy()
+void VisualTransAction::RaiseBusy()
 {
-    if (Singleton<AppGameManager, Tag_Singleton_Manual>::exists())
-        Singleton<AppGameManager, Tag_Singleton_Manual>::instance().RaiseAnyInput();
+    if (mBusyRaised || !Singleton<AppGameManager, Tag_Singleton_Manual>::exists())
+        return;
+    Singleton<AppGameManager, Tag_Singleton_Manual>::instance().RaiseAnyInput();
+    mBusyRaised = true;
 }
 
-void LowerBusy()
+void VisualTransAction::LowerBusy()
 {
+    if (!mBusyRaised)
+        return;
+    mBusyRaised = false;
     if (Singleton<AppGameManager, Tag_Singleton_Manual>::exists())
         Singleton<AppGameManager, Tag_Singleton_Manual>::instance().LowerAnyInput();
 }
-
-} // namespace
 
 const rflx::PropDef* VisualTransAction::_getPropDefs(unsigned* count)
 {
@@ -63,7 +63,11 @@ void ISLoadMiniGameAction::Start() { RaiseBusy(); }
 void ISLoadMiniGameAction::DoAction()
 {
     ISCore_SetLoadingScreenShown(0);
-    Tomora::QzEngine::instance().launchMiniGame(MiniGameId, IsFromHud, false);
+    Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+    // A refused game would leave the page waiting for it behind the cover:
+    // its page opens as a page instead, as it does without the transition.
+    if (!engine.launchMiniGame(MiniGameId, IsFromHud, false))
+        engine.openMiniGamePageAsPage(MiniGameId);
 }
 
 int ISLoadMiniGameAction::IsDone() { return ISCore_GetAsyncLoadingCount() == mLoadingCount + 1 ? 1 : 0; }
@@ -94,6 +98,12 @@ int ISMiniGameIntroAction::IsDone()
 {
     return AnimationPlayer.isNil() || ISAnim_IsPlaying(AnimationPlayer.get(), -1) == 0 ? 1 : 0;
 }
+
+// The book's outro after a game.
+
+ISMiniGameOutroAction::~ISMiniGameOutroAction() { LowerBusy(); }
+
+void ISMiniGameOutroAction::Start() { RaiseBusy(); }
 
 // Back to the book.
 
@@ -128,5 +138,7 @@ RFLX_AUTO_REGISTER(ISLoadMiniGameAction, IStage::ISLoadMiniGameAction, IStage::V
                    "ISLoadMiniGameAction", "IStage_VisualTransAction")
 RFLX_AUTO_REGISTER(ISMiniGameIntroAction, IStage::ISMiniGameIntroAction, IStage::VisualTransAction,
                    "ISMiniGameIntroAction", "IStage_VisualTransAction")
+RFLX_AUTO_REGISTER(ISMiniGameOutroAction, IStage::ISMiniGameOutroAction, IStage::VisualTransAction,
+                   "ISMiniGameOutroAction", "IStage_VisualTransAction")
 RFLX_AUTO_REGISTER(ISLoadBookFromGameAction, IStage::ISLoadBookFromGameAction, IStage::VisualTransAction,
                    "ISLoadBookFromGameAction", "IStage_VisualTransAction")

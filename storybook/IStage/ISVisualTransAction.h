@@ -23,6 +23,16 @@ public:
     virtual int IsDone() = 0;
     // Run when the action reaches the head of the queue.
     virtual void Start() {}
+
+protected:
+    // While an action runs, input reaches the title only as any-input
+    // messages. Only a raise is lowered again: an action dropped before it
+    // started leaves the count of others alone.
+    void RaiseBusy();
+    void LowerBusy();
+
+private:
+    bool mBusyRaised = false;
 };
 
 // Starts a mini-game once the transition has covered the book.
@@ -58,6 +68,18 @@ public:
 
     // The element whose animation uncovers the game; nil when none.
     HXUIOBJ AnimationPlayer;
+};
+
+// Uncovers the book after a game; it has no work of its own.
+class ISMiniGameOutroAction : public rflx::RttiBind<ISMiniGameOutroAction, VisualTransAction> {
+public:
+    RFLX_CLASS_HANDLE()
+    RFLX_CLASS_FACTORY(ISMiniGameOutroAction)
+
+    ~ISMiniGameOutroAction() override;
+    void Start() override;
+    void DoAction() override {}
+    int IsDone() override { return 1; }
 };
 
 // Leaves the game for the book once the transition has covered the game.

@@ -42,9 +42,25 @@ public:
     static VisualTransAction* CreateAction(const char* className);
     static int DestroyAction(VisualTransAction*& action);
 
+    // Shows the visual (looked up under prefix, "skin2" when empty) on the
+    // visual element and plays the animation with an end notification;
+    // non-zero when it plays.
+    int PlayVisual(const char* visual, const char* animation, const char* prefix);
+
+    XUIRESULT OnCreate();
+    XUIRESULT OnDestroy();
+    XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);
+    XUIRESULT OnTimer(XUIMessageTimer* timer, int32_t& handled);
+    XUIRESULT OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* record, int32_t& handled);
+
 private:
+    // One step of the queue's head.
+    void Step();
+    void DestroyAll();
+
     std::deque<ActionParams> m_Actions;
     _XUIOBJ* m_hVisual = nullptr;
+    bool m_bTimerArmed = false;
 };
 
 } // namespace IStage

@@ -134,6 +134,10 @@ public:
     void markPageLoadFromHUD(bool fromHUD);
     // Goes to the marked destination; out (may be null) receives the state.
     void launchDestinationPage(ESpreadState* out);
+    // Opens a page as a page: one of the current spread through its intro,
+    // any other (or any after a game) through the loading state; the state
+    // entered.
+    ESpreadState openPage(int spread, int page, EReadMode mode, bool afterGame);
 
     // Reading path.
     bool internal_GotoNextPage();
@@ -229,6 +233,10 @@ public:
     // transition that does so. False (the engine stays where it is) for a
     // game without a page in the book or a stage that refuses it.
     bool launchMiniGame(EMiniGameID game, bool fromHUD, bool useTransition);
+    // The game's page opened as a page, as for a game that does not start:
+    // what the transition does when the stage refuses the game it covered.
+    // False when the game has no page in the book.
+    bool openMiniGamePageAsPage(EMiniGameID game);
     // Leaves the running game directly or behind the transition; false when
     // the stage refused or no game runs for the transition to leave.
     bool exitMiniGame(bool useTransition);

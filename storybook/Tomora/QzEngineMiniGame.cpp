@@ -123,6 +123,18 @@ bool QzEngine::launchMiniGame(EMiniGameID game, bool fromHUD, bool useTransition
     return true;
 }
 
+bool QzEngine::openMiniGamePageAsPage(EMiniGameID game)
+{
+    int spread = -1;
+    int page = -1;
+    if (!findMiniGamePage(game, spread, page))
+        return false;
+    TRACE_ALWAYS("QzEngine: mini-game %d did not start behind the transition; its page opens as a page",
+                 static_cast<int>(game));
+    openPage(spread, page, static_cast<EReadMode>(-1), getCurrentStateId() == ESS_MiniGame);
+    return true;
+}
+
 bool QzEngine::exitMiniGame(bool useTransition)
 {
     if (!mInBookGameTransition || !useTransition)

@@ -155,19 +155,22 @@ void QzEngine::launchDestinationPage(ESpreadState* out)
             TRACE_ALWAYS("QzEngine: the mini-game %d of page %s did not start; the page opens as a page",
                          static_cast<int>(page->miniGameID), page->pageName.c_str());
     }
-    if (!launched) {
-        if (!afterGame && mCurSpread && mDestSpread == mCurSpreadIndex) {
-            internal_ChangePage(mDestPage);
-            switchTo(ESS_Intro);
-            state = ESS_Intro;
-        } else {
-            launchSpread(mDestSpread, mDestPage, static_cast<EReadMode>(mDestReadMode));
-            state = ESS_Loading;
-        }
-    }
+    if (!launched)
+        state = openPage(mDestSpread, mDestPage, static_cast<EReadMode>(mDestReadMode), afterGame);
     if (out)
         *out = state;
     markDestinationPage(-1, -1, static_cast<EReadMode>(-1));
+}
+
+ESpreadState QzEngine::openPage(int spread, int page, EReadMode mode, bool afterGame)
+{
+    if (!afterGame && mCurSpread && spread == mCurSpreadIndex) {
+        internal_ChangePage(page);
+        switchTo(ESS_Intro);
+        return ESS_Intro;
+    }
+    launchSpread(spread, page, mode);
+    return ESS_Loading;
 }
 
 bool QzEngine::internal_GotoNextPage()

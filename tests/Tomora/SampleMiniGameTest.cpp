@@ -4,12 +4,14 @@
 // game one that the stage hosts in its own scene.
 #include "Tomora/QzEngine.h"
 
+#include "BaseFramework/AppGameManager.h"
 #include "GEBase/Rflx.h"
 #include "IStage/ISAutoNavigateScene.h"
 #include "IStage/ISMiniGame.h"
 #include "IStage/ISMiniGameScene.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISStageContext.h"
+#include "IStage/ISVisualTransActionScene.h"
 
 #include "../IStage/RunningStageTestSupport.h"
 #include "TomoraTestSupport.h"
@@ -39,6 +41,7 @@ protected:
     {
         std::string section = "<g nodeType=\"nodeProperty\">" +
                               stagetest::Prop("BookStructPath", "Data/Sample/Book.xml") +
+                              (mWithTransition ? stagetest::Prop("HUDSkin_2", "Data/UI/BookHUDSkin.xui") : "") +
                               "</g><node name=\"LoadingScene\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
                               stagetest::Prop("XuiBasePath", "Data/UI/") + stagetest::Prop("XuiFile", "Loading.xui") +
                               stagetest::Prop("XuiSkin", "Skin.xui") + "</g></node>";
@@ -128,7 +131,14 @@ protected:
     }
 
     bool mWithGame = true;
+    // The second skin with the sample's curtain turns the game transition on.
+    bool mWithTransition = false;
     bool mStarted = false;
+};
+
+class SampleMiniGameTransitionTest : public SampleMiniGameTest {
+protected:
+    SampleMiniGameTransitionTest() { mWithTransition = true; }
 };
 
 TEST_F(SampleMiniGameTest, TheGameRunsAndPage3ComesBackThroughTheLoadingState)
@@ -166,6 +176,30 @@ TEST_F(SampleMiniGameTest, WithoutTheGameSectionTheGamePageOpensAsAPage)
     ASSERT_TRUE(RunUntil([] { return OnPage(1, 0); })) << Where();
     EXPECT_NE(engine().getCurrentStateId(), Tomora::ESS_MiniGame);
     EXPECT_EQ(IStage::ISObjectCast<IStage::ISMiniGameScene>(ISCore_CurrentScene(IStage::NavID_MiniGame)), nullptr);
+}
+
+// The stage refuses the game behind the curtain: the page opens as a page,
+// as it does without the transition, and the input and loading counts the
+// transition held are given back.
+TEST_F(SampleMiniGameTransitionTest, ARefusedGameBehindTheCurtainOpensItsPageAsAPage)
+{
+    ASSERT_TRUE(engine().mInBookGameTransition);
+    UseGameSection(false);
+    AppGameManager& manager = Singleton<AppGameManager, Tag_Singleton_Manual>::instance();
+    const int32_t input = manager.GetAnyInputCounter();
+    const int loading = ISCore_GetAsyncLoadingCount();
+    TakeTheGameBranch();
+    if (HasFatalFailure())
+        return;
+    auto* curtain =
+        IStage::ISObjectCast<IStage::ISVisualTransActionScene>(ISCore_CurrentScene(IStage::NavID_TransAction));
+    ASSERT_NE(curtain, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !curtain->IsIdle(); })) << Where();
+    ASSERT_TRUE(RunUntil([&] { return curtain->IsIdle() && OnPage(1, 0); })) << Where();
+    EXPECT_NE(engine().getCurrentStateId(), Tomora::ESS_MiniGame);
+    EXPECT_EQ(manager.GetAnyInputCounter(), input);
+    EXPECT_EQ(ISCore_GetAsyncLoadingCount(), loading);
+    EXPECT_TRUE(ISCore_IsLoadingScreenShown());
 }
 
 } // namespace
