@@ -23,6 +23,8 @@
 #include "IStage/ISMediaText.h"
 #include "IStage/ISMessageBox.h"
 #include "IStage/ISMiniGameScene.h"
+#include "IStage/ISPhysicsControl.h"
+#include "IStage/ISPhysicsScene.h"
 #include "IStage/ISRootPopupScene.h"
 #include "IStage/ISSFXControl.h"
 #include "IStage/ISScene.h"
@@ -120,11 +122,11 @@ StageClassRow* BuildRows()
         Placeholder("ISDragAndDropContainer", "ISDynamicContainer"),
         Placeholder("ISWordContainer", "ISDynamicContainer"),
         Row<ISNoFocusControl>(),
-        Placeholder("ISPhysicsScene", "ISScene"),
-        Placeholder("ISPhysicsControl", "ISTouchAnimation"),
-        Placeholder("ISPhysicsPolygon", "ISPhysicsControl"),
-        Placeholder("ISPhysicsCircle", "ISPhysicsControl"),
-        Placeholder("ISPhysicsRope", "ISPhysicsControl"),
+        Row<ISPhysicsScene>(),
+        Row<ISPhysicsControl>(),
+        Row<ISPhysicsPolygon>(),
+        Row<ISPhysicsCircle>(),
+        Row<ISPhysicsRope>(),
         Placeholder("ISEOBAnswer", "ISWordContainer"),
         Row<ISListGroup>(),
         Placeholder("ISAnimationModulator", "XuiControl"),
