@@ -214,7 +214,7 @@ void ISPhysicsControl::SetBox2dBodyType(int type)
     if (!m_pBody)
         return;
     if (type < b2_staticBody || type > b2_dynamicBody) {
-        TRACE_ALWAYS("Physics control %s: body type %d is none of 0, 1, 2\n", XuiObjectId(m_hObj), type);
+        TRACE_ALWAYS("Physics control %s: body type %d is none of 0, 1, 2", XuiObjectId(m_hObj), type);
         return;
     }
     m_pBody->SetType(static_cast<b2BodyType>(type));
@@ -301,7 +301,7 @@ void ISPhysicsControl::SetDensity(float density)
         return;
     // Box2D asserts on these; a script's value is checked here instead.
     if (!std::isfinite(density) || density < 0.0f) {
-        TRACE_ALWAYS("Physics control %s: density %g refused, it must be a number of 0 or more\n",
+        TRACE_ALWAYS("Physics control %s: density %g refused, it must be a number of 0 or more",
                      XuiObjectId(m_hObj), static_cast<double>(density));
         return;
     }
@@ -347,7 +347,7 @@ void ISPhysicsControl::HangPayload(ISPhysicsControl* payload)
     if (!m_pBody || !payload || !payload->m_pBody || payload->m_pBody == m_pBody)
         return;
     if (payload->m_pWorld != m_pWorld) {
-        TRACE_ALWAYS("Physics control %s: the payload %s lives in another world\n", XuiObjectId(m_hObj),
+        TRACE_ALWAYS("Physics control %s: the payload %s lives in another world", XuiObjectId(m_hObj),
                      XuiObjectId(payload->m_hObj));
         return;
     }
@@ -442,7 +442,7 @@ XUIRESULT ISPhysicsPolygon::OnInitResources(XUIMessage*, int32_t&)
     // element gets a box of the least size Box2D takes.
     const float minSide = 4.0f * b2_linearSlop;
     if (std::fabs(w) / kPixelsPerMetre < minSide || std::fabs(h) / kPixelsPerMetre < minSide) {
-        TRACE_ALWAYS("Physics polygon %s: %g x %g pixels is too small for a body\n", XuiObjectId(m_hObj),
+        TRACE_ALWAYS("Physics polygon %s: %g x %g pixels is too small for a body", XuiObjectId(m_hObj),
                      static_cast<double>(w), static_cast<double>(h));
         shape.SetAsBox(minSide, minSide);
     } else {
@@ -533,7 +533,7 @@ void ISPhysicsCircle::FindTimeline()
     const XUINamedFrame* start = XUITimeline_FindNamedFrame(timeline, "WheelStart");
     const XUINamedFrame* end = XUITimeline_FindNamedFrame(timeline, "WheelEnd");
     if (!start || !end) {
-        TRACE_ALWAYS("Physics circle has no wheel animation.\n");
+        TRACE_ALWAYS("Physics circle has no wheel animation.");
         return;
     }
     m_nWheelStart = start->nFrame;

@@ -221,18 +221,18 @@ bool ISPhysicsScene::CreateBox2dGroundByPoints(tMath::tVector<float, 3>* points,
         return false;
     // Box2D asserts on what it cannot chain: such a line is refused here.
     if (!points || count < 2 || count > kMaxGroundPoints) {
-        TRACE_ALWAYS("Physics ground refused: %d points, a line takes 2 to %d\n", count, kMaxGroundPoints);
+        TRACE_ALWAYS("Physics ground refused: %d points, a line takes 2 to %d", count, kMaxGroundPoints);
         return false;
     }
     b2Vec2 vertices[kMaxGroundPoints];
     for (int i = 0; i < count; ++i) {
         vertices[i].Set(points[i].x / kPixelsPerMetre, points[i].y / kPixelsPerMetre);
         if (!vertices[i].IsValid()) {
-            TRACE_ALWAYS("Physics ground refused: point %d is not a number\n", i + 1);
+            TRACE_ALWAYS("Physics ground refused: point %d is not a number", i + 1);
             return false;
         }
         if (i > 0 && b2DistanceSquared(vertices[i - 1], vertices[i]) <= b2_linearSlop * b2_linearSlop) {
-            TRACE_ALWAYS("Physics ground refused: points %d and %d lie closer than %g pixels\n", i, i + 1,
+            TRACE_ALWAYS("Physics ground refused: points %d and %d lie closer than %g pixels", i, i + 1,
                          static_cast<double>(b2_linearSlop * kPixelsPerMetre));
             return false;
         }
@@ -343,12 +343,13 @@ void ISPhysicsScene::DestroyBody(b2Body* body)
         return;
     for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next)
         ForgetJoint(edge->joint);
+    // The script objects find the body through their controls: first.
+    for (PhysicsObject* object : mScriptObjects)
+        object->Forget(nullptr, body);
     for (ISPhysicsControl* control : mControls) {
         if (control->m_pBody == body)
             control->ForgetBody();
     }
-    for (PhysicsObject* object : mScriptObjects)
-        object->Forget(nullptr, body);
     mGroundBodies.erase(std::remove(mGroundBodies.begin(), mGroundBodies.end(), body), mGroundBodies.end());
     mWorld->DestroyBody(body);
 }
@@ -364,7 +365,7 @@ void ISPhysicsScene::PostSolve(b2Contact* contact, const b2ContactImpulse*)
     if (XUI_FAILED(XuiElementGetId(a, &idA)) || XUI_FAILED(XuiElementGetId(b, &idB)) || !idA || !idB || !*idA ||
         !*idB)
         return;
-    TRACE_ALWAYS("---------Object:%s was contact Object:%s.\n", idA, idB);
+    TRACE_ALWAYS("---------Object:%s was contact Object:%s.", idA, idB);
     ISEvent event;
     event.mType = Event_PhysicsCollision;
     event.mSender = a;

@@ -69,7 +69,7 @@ IStage::PhysicsPendulum* Phys_CreatePendulumObject(const char* id)
         return nullptr;
     IStage::PhysicsPendulum* pendulum = new IStage::PhysicsPendulum();
     if (!pendulum->CreatePendulum(polygon)) {
-        TRACE_ALWAYS("Phys_CreatePendulumObject: %s has no body to hang\n", id);
+        TRACE_ALWAYS("Phys_CreatePendulumObject: %s has no body to hang", id);
         delete pendulum;
         return nullptr;
     }

@@ -76,7 +76,7 @@ void PhysicsPendulum::SetLimitAngular(float lower, float upper)
         return;
     // Box2D asserts on a reversed pair or a value that is no number.
     if (!(lower <= upper)) {
-        TRACE_ALWAYS("Pendulum limits refused: lower %g is not at most upper %g\n", static_cast<double>(lower),
+        TRACE_ALWAYS("Pendulum limits refused: lower %g is not at most upper %g", static_cast<double>(lower),
                      static_cast<double>(upper));
         return;
     }
