@@ -344,6 +344,17 @@ XUIRESULT ISPhysicsControl::ChangeVisual(const char* name) { return Xui::XuiCont
 
 void ISPhysicsControl::HangPayload(ISPhysicsControl* payload)
 {
+    // A rope's control acts on its top segment, but a load hangs from its
+    // end.
+    if (m_nKind == Kind_Rope) {
+        ISPhysicsRope* rope = ISCastTo<ISPhysicsRope>(XuiGetOuter(m_hObj));
+        ISPhysicsControl* last = rope && !rope->m_Segments.empty() && rope->m_Segments.back()
+                                     ? rope->m_Segments.back()->GetBaseObject()
+                                     : nullptr;
+        if (last && last != this)
+            last->HangPayload(payload);
+        return;
+    }
     if (!m_pBody || !payload || !payload->m_pBody || payload->m_pBody == m_pBody)
         return;
     if (payload->m_pWorld != m_pWorld) {

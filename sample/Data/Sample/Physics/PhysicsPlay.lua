@@ -16,6 +16,8 @@ local crate = Phys_GetPhysicsControl('Crate')
 if wheel and rope and crate then
     wheel:SetObjectDynamic()
     rope:SetObjectStatic()
+    -- A crate much heavier than the rope's segments would stretch the rope.
+    crate:SetDensity(0.0005)
     rope:HangPayload(crate)
 end
 Phys_CreateGroundByPoints(Vector3(0, 20, 0), Vector3(120, 180, 0), Vector3(360, 180, 0), Vector3(480, 20, 0))
