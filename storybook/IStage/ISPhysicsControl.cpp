@@ -107,6 +107,9 @@ XUIRESULT ISPhysicsControl::OnDestroy()
     if (m_pScene) {
         if (m_pBody && m_bOwnsBody)
             m_pScene->DestroyBody(m_pBody);
+        // A rope's joints carry its handle: they go with it.
+        if (m_nKind == Kind_Rope)
+            m_pScene->DestroyJointsOf(XuiGetOuter(m_hObj));
         m_pScene->DetachControl(this);
     }
     m_pScene = nullptr;

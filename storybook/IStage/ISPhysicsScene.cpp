@@ -354,6 +354,18 @@ void ISPhysicsScene::DestroyBody(b2Body* body)
     mWorld->DestroyBody(body);
 }
 
+void ISPhysicsScene::DestroyJointsOf(_XUIOBJ* owner)
+{
+    for (b2Joint* joint = mWorld && owner ? mWorld->GetJointList() : nullptr; joint;) {
+        b2Joint* next = joint->GetNext();
+        if (reinterpret_cast<_XUIOBJ*>(joint->GetUserData().pointer) == owner) {
+            ForgetJoint(joint);
+            mWorld->DestroyJoint(joint);
+        }
+        joint = next;
+    }
+}
+
 void ISPhysicsScene::PostSolve(b2Contact* contact, const b2ContactImpulse*)
 {
     _XUIOBJ* a = reinterpret_cast<_XUIOBJ*>(contact->GetFixtureA()->GetBody()->GetUserData().pointer);

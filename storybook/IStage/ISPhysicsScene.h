@@ -74,6 +74,8 @@ public:
     // Destroys the body with its joints; every control and script object
     // that used them forgets them first.
     void DestroyBody(b2Body* body);
+    // Destroys the joints whose user data is the owner's handle (a rope's).
+    void DestroyJointsOf(_XUIOBJ* owner);
 
     std::vector<b2Body*> mGroundBodies;
     std::vector<PhysicsObject*> mScriptObjects;

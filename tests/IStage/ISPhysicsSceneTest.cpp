@@ -1,7 +1,7 @@
 // The physics page on a running stage: gravity and its direction, a fall
 // that matches a bare world's, collision events between named bodies only,
-// clearing the world, finger grabs, and the world's references to controls,
-// joints and pendulums that go before it.
+// clearing the world, finger grabs, controls, ropes and pendulums that go
+// before their world, and the script functions.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
@@ -456,6 +456,13 @@ TEST_F(PhysicsPage, AControlDestroyedBeforeItsSceneTakesItsBodyAndJoints)
     EXPECT_EQ(nullptr, rope->m_Segments[5]);
     rope->ShowRope(0);
     rope->SetFriction(0.5f);
+    Step(scene);
+    // The rope itself goes: its 17 joints left with it, its segments stay.
+    const int ropeJoints = scene->GetWorld()->GetJointCount();
+    const int segmentBodies = BodyCount(scene);
+    XuiDestroyObject(Child(scene, "Rope"));
+    EXPECT_EQ(ropeJoints - 17, scene->GetWorld()->GetJointCount());
+    EXPECT_EQ(segmentBodies, BodyCount(scene));
     Step(scene);
     // The pendulum goes with the next clearing.
     Phys_ClearWorld();
