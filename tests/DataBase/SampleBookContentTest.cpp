@@ -82,6 +82,12 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     EXPECT_EQ("Branch_Choice0", next[0].tipSequence);
     EXPECT_EQ("River", next[1].pageName);
     EXPECT_EQ("", next[1].tipSequence);
+    // No reading path leads to the physics page: the book opens it by name.
+    Tomora::SpreadResource* physics = spreads.back();
+    spreads.pop_back();
+    BranchPath::_NodeInfo unbound;
+    EXPECT_FALSE(path.getNodeInfo(physics->pageList[0]->bridgeIdOfPathing, unbound));
+    delete physics;
     for (Tomora::SpreadResource* spread : spreads) {
         for (Tomora::PageResource* page : spread->pageList) {
             BranchPath::_NodeInfo info;
