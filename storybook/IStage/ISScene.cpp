@@ -130,6 +130,11 @@ XUIRESULT ISSceneBase::RenderBase(XUIMessageRender* render, const float rect[4],
 XUIRESULT ISSceneBase::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
+    return RenderScene(render, nullptr);
+}
+
+XUIRESULT ISSceneBase::RenderScene(XUIMessageRender* render, const std::function<void()>& afterBase)
+{
     ISMGetCameraMatrices camera;
     if (m_hCamera && XuiElementIsShown(m_hCamera)) {
         if (XuiElement* element = XuiElementFromHandle(m_hObj))
@@ -142,6 +147,8 @@ XUIRESULT ISSceneBase::OnRender(XUIMessageRender* render, int32_t& handled)
             RHI::SetMatrix(RHI::MM_View, camera.view);
             const float rect[4] = {camera.minX, camera.minY, camera.maxX, camera.maxY};
             const XUIRESULT hr = RenderBase(render, rect, camera.view);
+            if (afterBase)
+                afterBase();
             RHI::SetMatrix(RHI::MM_Projection, savedProjection);
             RHI::SetMatrix(RHI::MM_View, savedView);
             return hr;
@@ -155,7 +162,10 @@ XUIRESULT ISSceneBase::OnRender(XUIMessageRender* render, int32_t& handled)
         XuiSendMessageData(module->GetCanvas(), XM_GET_BOUNDS, &bounds, sizeof(bounds));
     const float rect[4] = {std::fmin(0.0f, bounds.width), std::fmin(0.0f, bounds.height),
                            std::fmax(0.0f, bounds.width), std::fmax(0.0f, bounds.height)};
-    return RenderBase(render, rect, IStage::IStageModule::s_matDefaultView);
+    const XUIRESULT hr = RenderBase(render, rect, IStage::IStageModule::s_matDefaultView);
+    if (afterBase)
+        afterBase();
+    return hr;
 }
 
 XUIRESULT ISSceneBase::OnHittest(XUIMessageHittest* hit, int32_t& handled)

@@ -2,6 +2,7 @@
 // routes pointer input into them with the picking and position mapping here,
 // which take the cameras of the camera scenes on the way into account.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ public:
     // Fills the record from the camera when it is shown and answers; false
     // (the record zeroed) when the scene has no usable camera.
     bool GetCameraMatrices(ISMGetCameraMatrices& record);
+    // Renders the scene as OnRender does; afterBase runs right after the
+    // base part is drawn, still under the camera's matrices when there is a
+    // camera. The base part's result.
+    XUIRESULT RenderScene(XUIMessageRender* render, const std::function<void()>& afterBase);
 
     _XUIOBJ* m_hCamera = nullptr;
     // The instance id of the timeline play in progress, -1 when none.

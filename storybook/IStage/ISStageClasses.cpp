@@ -28,6 +28,8 @@
 #include "IStage/ISMediaText.h"
 #include "IStage/ISMessageBox.h"
 #include "IStage/ISMiniGameScene.h"
+#include "IStage/ISPhysicsControl.h"
+#include "IStage/ISPhysicsScene.h"
 #include "IStage/ISRootPopupScene.h"
 #include "IStage/ISSFXControl.h"
 #include "IStage/ISScene.h"
@@ -126,11 +128,11 @@ StageClassRow* BuildRows()
         Row<ISDragAndDropContainer>(),
         Row<ISWordContainer>(),
         Row<ISNoFocusControl>(),
-        Placeholder("ISPhysicsScene", "ISScene"),
-        Placeholder("ISPhysicsControl", "ISTouchAnimation"),
-        Placeholder("ISPhysicsPolygon", "ISPhysicsControl"),
-        Placeholder("ISPhysicsCircle", "ISPhysicsControl"),
-        Placeholder("ISPhysicsRope", "ISPhysicsControl"),
+        Row<ISPhysicsScene>(),
+        Row<ISPhysicsControl>(),
+        Row<ISPhysicsPolygon>(),
+        Row<ISPhysicsCircle>(),
+        Row<ISPhysicsRope>(),
         Row<ISEOBAnswer>(),
         Row<ISListGroup>(),
         Row<ISAnimationModulator>(),

@@ -524,6 +524,102 @@ ISEvent _ISEQueue_Push(const ISEvent* event)
 
 // ---- Registration, in the order of the start-up
 
+// ---- Physics
+//
+// Scripts hold physics controls and pendulums by reference objects that look
+// their target up on every use: a control by its element's handle, a
+// pendulum by its id. A target gone since (a page left, a world cleared)
+// answers like one without a body: nothing happens, getters give 0.
+
+template <class Target, class Self>
+class CheckedRef {
+public:
+    template <auto M, class R, class... A>
+    R Call(A... args)
+    {
+        Target* target = static_cast<Self*>(this)->Resolve();
+        if (!target)
+            return R{};
+        return (target->*M)(args...);
+    }
+};
+
+template <class Ref, auto M, class T, class R, class... A>
+constexpr auto RefMethodOf(R (T::*)(A...))
+{
+    return &Ref::template Call<M, R, A...>;
+}
+
+// The script method of Ref that calls M on the target.
+template <class Ref, auto M>
+constexpr auto RefMethod()
+{
+    return RefMethodOf<Ref, M>(M);
+}
+
+class PhysicsControlRef : public CheckedRef<IStage::ISPhysicsControl, PhysicsControlRef> {
+public:
+    explicit PhysicsControlRef(IStage::ISPhysicsControl* control) : mElement(XuiGetOuter(control->m_hObj)) {}
+
+    IStage::ISPhysicsControl* Resolve() const { return IStage::ISCastTo<IStage::ISPhysicsControl>(mElement.get()); }
+
+    void HangPayload(PhysicsControlRef* payload)
+    {
+        IStage::ISPhysicsControl* control = Resolve();
+        if (control && payload)
+            control->HangPayload(payload->Resolve());
+    }
+
+private:
+    HXUIOBJ mElement;
+};
+
+class PhysicsPendulumRef : public CheckedRef<IStage::PhysicsPendulum, PhysicsPendulumRef> {
+public:
+    explicit PhysicsPendulumRef(IStage::PhysicsPendulum* pendulum) : mId(pendulum->GetId()) {}
+
+    IStage::PhysicsPendulum* Resolve() const
+    {
+        return dynamic_cast<IStage::PhysicsPendulum*>(IStage::PhysicsObject::FromId(mId));
+    }
+
+private:
+    uint64_t mId;
+};
+
+// Pushes a reference to the target, or nil without one.
+template <class Ref, class T>
+int PushRef(lua_State* L, T* target)
+{
+    if (target)
+        lua_tinker::push(L, Ref(target));
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int _Phys_DynamicCastPhysics(lua_State* L)
+{
+    if (!lua_tinker::check<HXUIOBJ*>(L, 1)) {
+        lua_pop(L, 1);  // the check's error text
+        return PushRef<PhysicsControlRef, IStage::ISPhysicsControl>(L, nullptr);
+    }
+    return PushRef<PhysicsControlRef>(L, Phys_DynamicCastPhysics(lua_tinker::detail::get<HXUIOBJ*>(L, 1)->get()));
+}
+
+int _Phys_GetPhysicsControl(lua_State* L)
+{
+    return PushRef<PhysicsControlRef>(L, Phys_GetPhysicsControl(lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1)
+                                                                                              : nullptr));
+}
+
+int _Phys_CreatePendulumObject(lua_State* L)
+{
+    return PushRef<PhysicsPendulumRef>(L, Phys_CreatePendulumObject(lua_type(L, 1) == LUA_TSTRING
+                                                                        ? lua_tostring(L, 1)
+                                                                        : nullptr));
+}
+
 void _RegisterXuiEngineAPI(lua_State* L)
 {
     using namespace lua_tinker;
@@ -596,7 +692,7 @@ void _RegisterXuiEngineAPI(lua_State* L)
     Def<XuiSliderSetValue>(L, "XuiSliderSetValue");
     def(L, "XuiControlSetText", _XuiControlSetText);
     // Its class comes with the other physics classes further on.
-    Def<Phys_DynamicCastPhysics>(L, "Phys_DynamicCastPhysics");
+    lua_register(L, "Phys_DynamicCastPhysics", _Phys_DynamicCastPhysics);
 }
 
 void _RegisterAnimationAPI(lua_State* L)
@@ -649,34 +745,36 @@ void RegisterPhysicsClasses(lua_State* L)
 {
     using namespace lua_tinker;
     typedef IStage::ISPhysicsControl Control;
-    class_add<Control>(L, "PhysicsControl");
-    class_def<Control>(L, "SetObjectDynamic", &Control::SetObjectDynamic);
-    class_def<Control>(L, "SetObjectStatic", &Control::SetObjectStatic);
-    class_def<Control>(L, "SetRestitution", &Control::SetBox2dBodyRestitution);
-    class_def<Control>(L, "SetFriction", &Control::SetBox2dBodyFriction);
-    class_def<Control>(L, "SetLineVelocity", &Control::SetBox2dBodyLineVelocity);
-    class_def<Control>(L, "GetLineVelocity", &Control::GetBox2dBodyLineVelocity);
-    class_def<Control>(L, "SetPosition", &Control::SetBox2dBodyPosition);
-    class_def<Control>(L, "HangPayload", &Control::HangPayload);
-    class_def<Control>(L, "GetAngularVelocity", &Control::GetBox2dBodyAngularVelocity);
-    class_def<Control>(L, "SetAngularVelocity", &Control::SetBox2dBodyAngularVelocity);
-    class_def<Control>(L, "SetDensity", &Control::SetDensity);
-    class_def<Control>(L, "ApplyForce", &Control::ApplyForce);
-    class_def<Control>(L, "ChangeVisual", &Control::ChangeVisual);
-    class_def<Control>(L, "SetAngularDumping", &Control::SetAngularDumping);
-    class_def<Control>(L, "SetLineDumping", &Control::SetLineDumping);
-    class_def<Control>(L, "SetCategoryBits", &Control::SetCategoryBits);
-    class_def<Control>(L, "SetMaskBits", &Control::SetMaskBits);
-    class_def<Control>(L, "EnableMouseInput", &Control::EnableMouseInput);
-    class_def<Control>(L, "GetBox2dBodyCenter", &Control::GetBox2dBodyCenter);
-    class_def<Control>(L, "IsDraging", &Control::IsDraging);
+    typedef PhysicsControlRef C;
+    class_add<C>(L, "PhysicsControl");
+    class_def<C>(L, "SetObjectDynamic", RefMethod<C, &Control::SetObjectDynamic>());
+    class_def<C>(L, "SetObjectStatic", RefMethod<C, &Control::SetObjectStatic>());
+    class_def<C>(L, "SetRestitution", RefMethod<C, &Control::SetBox2dBodyRestitution>());
+    class_def<C>(L, "SetFriction", RefMethod<C, &Control::SetBox2dBodyFriction>());
+    class_def<C>(L, "SetLineVelocity", RefMethod<C, &Control::SetBox2dBodyLineVelocity>());
+    class_def<C>(L, "GetLineVelocity", RefMethod<C, &Control::GetBox2dBodyLineVelocity>());
+    class_def<C>(L, "SetPosition", RefMethod<C, &Control::SetBox2dBodyPosition>());
+    class_def<C>(L, "HangPayload", &C::HangPayload);
+    class_def<C>(L, "GetAngularVelocity", RefMethod<C, &Control::GetBox2dBodyAngularVelocity>());
+    class_def<C>(L, "SetAngularVelocity", RefMethod<C, &Control::SetBox2dBodyAngularVelocity>());
+    class_def<C>(L, "SetDensity", RefMethod<C, &Control::SetDensity>());
+    class_def<C>(L, "ApplyForce", RefMethod<C, &Control::ApplyForce>());
+    class_def<C>(L, "ChangeVisual", RefMethod<C, &Control::ChangeVisual>());
+    class_def<C>(L, "SetAngularDumping", RefMethod<C, &Control::SetAngularDumping>());
+    class_def<C>(L, "SetLineDumping", RefMethod<C, &Control::SetLineDumping>());
+    class_def<C>(L, "SetCategoryBits", RefMethod<C, &Control::SetCategoryBits>());
+    class_def<C>(L, "SetMaskBits", RefMethod<C, &Control::SetMaskBits>());
+    class_def<C>(L, "EnableMouseInput", RefMethod<C, &Control::EnableMouseInput>());
+    class_def<C>(L, "GetBox2dBodyCenter", RefMethod<C, &Control::GetBox2dBodyCenter>());
+    class_def<C>(L, "IsDraging", RefMethod<C, &Control::IsDraging>());
 
     typedef IStage::PhysicsPendulum Pendulum;
-    class_add<Pendulum>(L, "PhysicsPendulum");
-    class_def<Pendulum>(L, "EnableAngularLimit", &Pendulum::EnableAngularLimit);
-    class_def<Pendulum>(L, "SetLimitAngular", &Pendulum::SetLimitAngular);
-    class_def<Pendulum>(L, "GetAngularVelocity", &Pendulum::GetAngularVelocity);
-    class_def<Pendulum>(L, "GetLineVelocity", &Pendulum::GetLineVelocity);
+    typedef PhysicsPendulumRef P;
+    class_add<P>(L, "PhysicsPendulum");
+    class_def<P>(L, "EnableAngularLimit", RefMethod<P, &Pendulum::EnableAngularLimit>());
+    class_def<P>(L, "SetLimitAngular", RefMethod<P, &Pendulum::SetLimitAngular>());
+    class_def<P>(L, "GetAngularVelocity", RefMethod<P, &Pendulum::GetAngularVelocity>());
+    class_def<P>(L, "GetLineVelocity", RefMethod<P, &Pendulum::GetLineVelocity>());
 }
 
 void _RegisterIStageCoreAPI(lua_State* L)
@@ -756,9 +854,9 @@ void _RegisterIStageCoreAPI(lua_State* L)
     def(L, "Phys_EnableMouseTouched", Phys_EnableMouseTouched);
     def(L, "Phys_ClearAllGround", Phys_ClearAllGround);
     def(L, "Phys_GetPhysicsScene", Phys_GetPhysicsScene);
-    def(L, "Phys_GetPhysicsControl", Phys_GetPhysicsControl);
+    lua_register(L, "Phys_GetPhysicsControl", _Phys_GetPhysicsControl);
     def(L, "Phys_SetGravityDirection", Phys_SetGravityDirection);
-    def(L, "Phys_CreatePendulumObject", Phys_CreatePendulumObject);
+    lua_register(L, "Phys_CreatePendulumObject", _Phys_CreatePendulumObject);
     def(L, "Phys_LimitGravityAngular", Phys_LimitGravityAngular);
     def(L, "Phys_GetAccelData", Phys_GetAccelData);
     def(L, "Phys_IsMousePressInRect", Phys_IsMousePressInRect);

@@ -33,15 +33,25 @@ protected:
 
 TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
 {
+    // The spreads in book order: those of the reading path, then the pages
+    // that stand apart (opened by name; no node leads to them).
+    struct SpreadPages {
+        std::string name;
+        std::vector<std::string> pages;
+        bool onPath;
+    };
+    const std::vector<SpreadPages> book = {
+        {"Spread1", {"Page1", "Page2"}, true}, {"Spread2", {"Game", "Page3", "Secret"}, true},
+        {"Spread3", {"Meadow"}, true},         {"Spread4", {"River"}, true},
+        {"BinaryChoice", {"Quiz"}, false},     {"Drag", {"Duck"}, false},
+        {"Physics", {"Play"}, false},
+    };
     std::vector<Tomora::SpreadResource*> spreads;
-    const std::vector<std::vector<std::string>> pages = {
-        {"Page1", "Page2"}, {"Game", "Page3", "Secret"}, {"Meadow"}, {"River"}, {"Duck"}};
-    const char* const spreadNames[] = {"Spread1", "Spread2", "Spread3", "Spread4", "Drag"};
-    for (size_t s = 0; s < pages.size(); ++s) {
+    for (size_t s = 0; s < book.size(); ++s) {
         auto* spread = new Tomora::SpreadResource();
-        spread->spreadName = spreadNames[s];
+        spread->spreadName = book[s].name;
         spread->spreadIndex = static_cast<int>(s);
-        for (const std::string& name : pages[s]) {
+        for (const std::string& name : book[s].pages) {
             auto* page = new Tomora::PageResource();
             page->pageName = name;
             page->pageIndex = static_cast<int>(spread->pageList.size());
@@ -82,14 +92,14 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     EXPECT_EQ("Branch_Choice0", next[0].tipSequence);
     EXPECT_EQ("River", next[1].pageName);
     EXPECT_EQ("", next[1].tipSequence);
-    // The drag page stands apart: no node leads to it, so the reading path
-    // leaves its node out.
-    EXPECT_EQ(spreads[4]->pageList[0]->bridgeIdOfPathing, -1);
-    for (Tomora::SpreadResource* spread : spreads) {
+    for (size_t s = 0; s < spreads.size(); ++s) {
+        Tomora::SpreadResource* spread = spreads[s];
         for (Tomora::PageResource* page : spread->pageList) {
-            if (page->bridgeIdOfPathing == -1 && spread == spreads[4])
-                continue;
             BranchPath::_NodeInfo info;
+            if (!book[s].onPath) {
+                EXPECT_FALSE(path.getNodeInfo(page->bridgeIdOfPathing, info)) << page->pageName;
+                continue;
+            }
             ASSERT_TRUE(path.getNodeInfo(page->bridgeIdOfPathing, info)) << page->pageName;
             EXPECT_EQ(page->pageIndex, info.pageIndex);
             EXPECT_TRUE(File::isFileExist(info.thumbnail.c_str())) << info.thumbnail;

@@ -617,12 +617,17 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     EXPECT_EQ(std::regex_replace(out, std::regex("Clue Index: [0-9]+"), ""), "");
 
     QzEngine& e = engine();
-    ASSERT_EQ(e.spreadNum(), 5);
+    // The reading path's four spreads, then the spreads of one page each
+    // that stand apart from it, in book order.
+    const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics"};
+    ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()));
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);
     EXPECT_EQ(e.pageNum(2), 1);
     EXPECT_EQ(e.pageNum(3), 1);
-    EXPECT_EQ(e.pageNum(4), 1);
+    for (size_t i = 0; i < apart.size(); ++i)
+        EXPECT_EQ(e.pageNum(4 + int(i)), 1) << apart[i];
+    EXPECT_EQ(e.getXuiPath(6), "Data/Sample/Physics/P1.xui");
     EXPECT_EQ(e.getXuiPath(0), "Data/Sample/Spread1/S1.xui");
     EXPECT_EQ(e.getXuiSkinPath(0), "Data/Sample/Spread1/Skin_S1.xui");
     EXPECT_EQ(e.getXuiSkinPath(1), "Data/Sample/Spread2/Skin_S2.xui");

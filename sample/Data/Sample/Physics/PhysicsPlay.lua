@@ -1,0 +1,41 @@
+-- The physics page's play, started by the page's touch-and-respond graph
+-- when the page becomes interactive; it runs beside the graph until the
+-- reader leaves the page.
+--
+-- The wheel is let go, the crate hangs from the rope's end and the rope's
+-- top is held fast; a ground line runs along the backdrop's valley. Gravity
+-- follows the device's tilt, a finger may drag the bodies, and each
+-- collision between two named bodies is printed.
+if PhysicsPlaying then
+    return
+end
+PhysicsPlaying = true
+local wheel = Phys_GetPhysicsControl('Wheel')
+local rope = Phys_GetPhysicsControl('Rope')
+local crate = Phys_GetPhysicsControl('Crate')
+if wheel and rope and crate then
+    wheel:SetObjectDynamic()
+    rope:SetObjectStatic()
+    -- A crate much heavier than the rope's segments would stretch the rope.
+    crate:SetDensity(0.0005)
+    rope:HangPayload(crate)
+end
+Phys_CreateGroundByPoints(Vector3(0, 20, 0), Vector3(120, 180, 0), Vector3(360, 180, 0), Vector3(480, 20, 0))
+Phys_SetGravity(9.8)
+Phys_EnableMouseTouched(true)
+Tomora_OpenAccelerometer()
+while Phys_GetPhysicsScene() ~= nil do
+    local down = Phys_GetAccelData()
+    Phys_SetGravityDirection(down.x, down.y)
+    while true do
+        local e = ISEQueue_GetTop()
+        if not e or e:getType() ~= Event_PhysicsCollision then
+            break
+        end
+        ISEQueue_Pop()
+        TracePrint('Collision %s %s', XuiElementGetId(e:getSender()), XuiElementGetId(e:getReceiver()))
+    end
+    WaitFrame(0)
+end
+Tomora_CloseAccelerometer()
+PhysicsPlaying = nil

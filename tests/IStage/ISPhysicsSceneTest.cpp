@@ -1,0 +1,608 @@
+// The physics page on a running stage: gravity and its direction, a fall
+// that matches a bare world's, collision events between named bodies only,
+// clearing the world, finger grabs, controls, ropes and pendulums that go
+// before their world, and the script functions.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GEBase/sys.h"
+#include "GeneralLibrary/InputSystem/InputManager.h"
+#include "IStage/ISCastTo.h"
+#include "IStage/ISEvent.h"
+#include "IStage/ISPhysicsControl.h"
+#include "IStage/ISPhysicsScene.h"
+#include "IStage/ISPhysicsScript.h"
+#include "IStage/PhysicsPendulum.h"
+#include "IStage/ISScriptBinding.h"
+#include "RunningStageTestSupport.h"
+#include "ScriptManager/ScriptApi.h"
+#include "Selk/HostControl.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Core/XuiMessage.h"
+
+namespace {
+
+using namespace Xui;
+using IStage::ISPhysicsControl;
+using IStage::ISPhysicsScene;
+
+const uint64_t kFrameMicroseconds = 16667;
+
+// "Box" above "Crate" above the ground of the tests (y = 200), the same
+// pair without ids at x = 300, a wheel and a rope.
+const char kPhysicsPage[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>Page</Id><ClassOverride>ISPhysicsScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
+    <ISPhysicsPolygon><Properties><Id>Box</Id><Position>100,50,0</Position><Width>40</Width><Height>20</Height><Pivot>20,10,0</Pivot></Properties></ISPhysicsPolygon>
+    <ISPhysicsPolygon><Properties><Id>Crate</Id><Position>90,150,0</Position><Width>60</Width><Height>40</Height><Pivot>30,20,0</Pivot></Properties></ISPhysicsPolygon>
+    <ISPhysicsPolygon><Properties><Position>300,50,0</Position><Width>40</Width><Height>20</Height><Pivot>20,10,0</Pivot></Properties></ISPhysicsPolygon>
+    <ISPhysicsPolygon><Properties><Position>290,150,0</Position><Width>60</Width><Height>40</Height><Pivot>30,20,0</Pivot></Properties></ISPhysicsPolygon>
+    <ISPhysicsCircle><Properties><Id>Wheel</Id><Position>420,40,0</Position><Width>40</Width><Height>40</Height><Visual>Wheel</Visual></Properties></ISPhysicsCircle>
+    <ISPhysicsCircle><Properties><Id>Plain</Id><Position>420,140,0</Position><Width>20</Width><Height>20</Height><Visual>Plain</Visual></Properties></ISPhysicsCircle>
+    <ISPhysicsRope><Properties><Id>Rope</Id><Position>200,20,0</Position><Width>6</Width><Height>100</Height></Properties></ISPhysicsRope>
+    <XuiControl><Properties><Id>Sign</Id><Position>10,10,0</Position><Width>20</Width><Height>20</Height></Properties></XuiControl>
+  </XuiScene>
+</XuiCanvas>
+)";
+
+// A wheel whose range "WheelStart".."WheelEnd" is 12 frames, and a visual
+// with a timeline but no wheel range.
+const char kPhysicsSkin[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiVisual><Properties><Id>XuiButton</Id><Width>40</Width><Height>20</Height></Properties></XuiVisual>
+  <XuiVisual>
+    <Properties><Id>Wheel</Id><Width>40</Width><Height>40</Height><Pivot>20,20,0</Pivot></Properties>
+    <XuiElement><Properties><Id>Spoke</Id><Width>40</Width><Height>4</Height></Properties></XuiElement>
+    <Timelines>
+      <NamedFrames>
+        <NamedFrame><Name>WheelStart</Name><Time>0</Time></NamedFrame>
+        <NamedFrame><Name>WheelEnd</Name><Time>12</Time><Command>stop</Command></NamedFrame>
+      </NamedFrames>
+      <Timeline>
+        <Id>Spoke</Id>
+        <TimelineProp>Opacity</TimelineProp>
+        <KeyFrame><Time>0</Time><Prop>1</Prop></KeyFrame>
+        <KeyFrame><Time>12</Time><Prop>0</Prop></KeyFrame>
+      </Timeline>
+    </Timelines>
+  </XuiVisual>
+  <XuiVisual>
+    <Properties><Id>Plain</Id><Width>20</Width><Height>20</Height></Properties>
+    <XuiElement><Properties><Id>Dot</Id><Width>20</Width><Height>20</Height></Properties></XuiElement>
+    <Timelines>
+      <NamedFrames><NamedFrame><Name>Spin</Name><Time>0</Time></NamedFrame></NamedFrames>
+      <Timeline>
+        <Id>Dot</Id>
+        <TimelineProp>Opacity</TimelineProp>
+        <KeyFrame><Time>0</Time><Prop>1</Prop></KeyFrame>
+        <KeyFrame><Time>4</Time><Prop>0</Prop></KeyFrame>
+      </Timeline>
+    </Timelines>
+  </XuiVisual>
+</XuiCanvas>
+)";
+
+const char kPlainPage[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>Plain</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
+    <ISPhysicsPolygon><Properties><Id>Box</Id><Width>40</Width><Height>20</Height></Properties></ISPhysicsPolygon>
+  </XuiScene>
+</XuiCanvas>
+)";
+
+struct Collision {
+    std::string a, b;
+    bool operator<(const Collision& other) const { return a != other.a ? a < other.a : b < other.b; }
+};
+
+class PhysicsPage : public stagetest::ISCoreStage {
+protected:
+    const char* Group() const override { return "PhysicsPage"; }
+    void PrepareFolder() override
+    {
+        std::ofstream("Data/UI/Skin.xui") << kPhysicsSkin;
+        std::ofstream("Data/UI/Physics.xui") << kPhysicsPage;
+        std::ofstream("Data/UI/Plain.xui") << kPlainPage;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(0, crim::cmInit());
+        stagetest::ISCoreStage::SetUp();
+        Quorvel::Selk::Host::UseVirtualClock(true);
+        sys::startGlobalTimer();
+        L = crim::_internal::_current_lua_context();
+        ASSERT_NE(nullptr, L);
+        lua_tinker::dostring(L, "errors = '' function _ALERT(m) errors = errors .. m .. '\\n' end");
+    }
+
+    void TearDown() override
+    {
+        ISEQueue_Clear();
+        *IStage::getPhysicsConfig() = {0, 0};
+        InputManager::instance().getTouchScreen().reset();
+        InputManager::instance().getAccelerometer().setAccelData(Quorvel::Selk::tAccelerometerData{});
+        stagetest::ISCoreStage::TearDown();
+        crim::cmUninit();
+    }
+
+    ISPhysicsScene* ShowPhysics()
+    {
+        ISPhysicsScene* scene = IStage::ISCastTo<ISPhysicsScene>(Show(IStage::NavID_Book, "Physics.xui"));
+        EXPECT_NE(nullptr, scene);
+        return scene;
+    }
+
+    _XUIOBJ* Child(ISPhysicsScene* scene, const char* id)
+    {
+        return XuiGetOuter(Xui::XuiFindChild(scene->m_hObj, id, nullptr));
+    }
+    ISPhysicsControl* Control(ISPhysicsScene* scene, const char* id)
+    {
+        return IStage::ISCastTo<ISPhysicsControl>(Child(scene, id));
+    }
+
+    // One frame of 1/60 s: the clock moves on, then the world steps.
+    static float Step(ISPhysicsScene* scene)
+    {
+        Quorvel::Selk::Host::AdvanceClock(kFrameMicroseconds);
+        sys::updateGlobalTimer();
+        scene->UpdateBox2dWorld();
+        return sys::getElapsedTime();
+    }
+
+    static void Mouse(_XUIOBJ* element, uint32_t message, float x, float y)
+    {
+        XUIMessageMouse mouse = {};
+        mouse.x = x;
+        mouse.y = y;
+        XuiSendMessageData(element, message, &mouse, sizeof(mouse));
+    }
+
+    // Pops every pending event of the type; their senders.
+    static std::vector<ISEvent> Take(int type)
+    {
+        std::vector<ISEvent> taken;
+        while (ISEvent* top = ISEQueue_GetTop()) {
+            if (top->getType() == type)
+                taken.push_back(*top);
+            ISEQueue_Pop();
+        }
+        return taken;
+    }
+
+    // The value of a script expression; the script must raise no error.
+    template <class T>
+    T Eval(const std::string& expression)
+    {
+        lua_tinker::dostring(L, ("result = " + expression).c_str());
+        lua_getglobal(L, "errors");
+        EXPECT_STREQ("", lua_tostring(L, -1)) << expression;
+        lua_pop(L, 1);
+        lua_getglobal(L, "result");
+        return lua_tinker::pop<T>(L);
+    }
+    bool True(const std::string& expression) { return Eval<bool>("(" + expression + ") == true"); }
+
+    static int BodyCount(ISPhysicsScene* scene) { return scene->GetWorld()->GetBodyCount(); }
+
+    lua_State* L = nullptr;
+};
+
+TEST_F(PhysicsPage, GravityTurnsWithinItsLimitsAndKeepsItsMagnitude)
+{
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    b2World* world = scene->GetWorld();
+    EXPECT_EQ(0.0f, world->GetGravity().Length());
+    EXPECT_FLOAT_EQ(-1.5707964f, scene->mLowerGravityAngle);
+    EXPECT_FLOAT_EQ(1.5707964f, scene->mUpperGravityAngle);
+
+    struct Case {
+        const char* name;
+        float before;  // the magnitude set first, < 0 for none
+        float x, y;
+        float after;   // the magnitude set last, < 0 for none
+        float gx, gy;
+    };
+    const Case cases[] = {
+        // Straight up is pi from straight down: the upper limit applies.
+        {"up", 9.8f, 0.0f, -1.0f, -1.0f, 9.8f, 0.0f},
+        {"at the limit", 9.8f, 1.0f, 0.0f, -1.0f, 9.8f, 0.0f},
+        {"left of the lower limit", 9.8f, -1.0f, -1.0f, -1.0f, -9.8f, 0.0f},
+        {"no magnitude yet", -1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 0.0f},
+        {"diagonal kept", 2.0f, 1.0f, 1.0f, 9.8f, 6.929646f, 6.929646f},
+        {"too small to turn", 9.8f, 1e-7f, -1e-7f, -1.0f, 0.0f, 9.8f},
+    };
+    for (const Case& c : cases) {
+        scene->ClearWorld();
+        if (c.before >= 0.0f)
+            scene->SetGravity(c.before);
+        scene->SetGravityDirection(c.x, c.y);
+        if (c.after >= 0.0f)
+            scene->SetGravity(c.after);
+        EXPECT_NEAR(c.gx, world->GetGravity().x, 1e-5f) << c.name;
+        EXPECT_NEAR(c.gy, world->GetGravity().y, 1e-5f) << c.name;
+    }
+
+    // A real turn wakes a sleeping body; a too small one leaves it asleep.
+    b2Body* box = Control(scene, "Box")->m_pBody;
+    ASSERT_NE(nullptr, box);
+    box->SetAwake(false);
+    scene->SetGravityDirection(1e-7f, 1e-7f);
+    EXPECT_FALSE(box->IsAwake());
+    scene->SetGravityDirection(0.3f, 1.0f);
+    EXPECT_TRUE(box->IsAwake());
+
+    // Narrower limits clamp on both sides.
+    scene->ClearWorld();
+    scene->SetGravity(2.0f);
+    scene->LimitGravityAngular(-0.5f, 0.25f);
+    scene->SetGravityDirection(1.0f, 0.0f);
+    EXPECT_NEAR(2.0f * std::sin(0.25f), world->GetGravity().x, 1e-5f);
+    scene->SetGravityDirection(-1.0f, 0.0f);
+    EXPECT_NEAR(2.0f * std::sin(-0.5f), world->GetGravity().x, 1e-5f);
+    EXPECT_NEAR(2.0f * std::cos(-0.5f), world->GetGravity().y, 1e-5f);
+}
+
+TEST_F(PhysicsPage, APolygonFallsAsInABareWorldAndItsElementFollows)
+{
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    scene->SetGravity(9.8f);
+    ISPhysicsControl* box = Control(scene, "Box");
+    ASSERT_NE(nullptr, box);
+    ASSERT_NE(nullptr, box->m_pBody);
+    EXPECT_EQ(ISPhysicsControl::Kind_Polygon, box->m_nKind);
+    // The crate below collides with nothing.
+    Control(scene, "Crate")->SetMaskBits(0xFFFF);
+
+    // The same body in a world of its own: created at the pivot, in metres.
+    b2World bare(b2Vec2(0.0f, 9.8f));
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(1.2f, 0.6f);
+    def.linearDamping = 1.0f;
+    def.angularDamping = 1.0f;
+    b2Body* body = bare.CreateBody(&def);
+    b2PolygonShape shape;
+    shape.SetAsBox(0.2f, 0.1f);
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = 0.01f;
+    fixture.friction = 0.2f;
+    body->CreateFixture(&fixture);
+    EXPECT_FLOAT_EQ(body->GetMass(), box->m_pBody->GetMass());
+
+    for (int i = 0; i < 60; ++i)
+        bare.Step(Step(scene), 8, 3);
+    EXPECT_FLOAT_EQ(body->GetPosition().x, box->m_pBody->GetPosition().x);
+    EXPECT_FLOAT_EQ(body->GetPosition().y, box->m_pBody->GetPosition().y);
+    EXPECT_GT(body->GetPosition().y, 1.5f);
+    // The element's corner is the body's place less the pivot.
+    XuiElement* element = XuiElementFromHandle(Child(scene, "Box"));
+    EXPECT_FLOAT_EQ(body->GetPosition().x * 100.0f - 20.0f, element->m_Position.x);
+    EXPECT_FLOAT_EQ(body->GetPosition().y * 100.0f - 10.0f, element->m_Position.y);
+    EXPECT_FLOAT_EQ(element->m_Position.y, element->m_FullXForm[3][1]);
+}
+
+TEST_F(PhysicsPage, OnlyNamedBodiesReportCollisionsAndClearingKeepsTheRopes)
+{
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    tMath::tVector<float, 3> ground[2] = {{0.0f, 200.0f, 0.0f}, {480.0f, 200.0f, 0.0f}};
+    ASSERT_TRUE(scene->CreateBox2dGroundByPoints(ground, 2));
+    scene->SetGravity(9.8f);
+    Take(Event_PhysicsCollision);
+    std::set<Collision> seen;
+    for (int i = 0; i < 90; ++i) {
+        Step(scene);
+        for (const ISEvent& event : Take(Event_PhysicsCollision)) {
+            seen.insert({XuiObjectId(event.getSender()), XuiObjectId(event.getReceiver())});
+            EXPECT_EQ(XuiGetOuter(event.getSender()), Child(scene, XuiObjectId(event.getSender())));
+        }
+    }
+    // The unnamed pair and every ground contact stay silent.
+    ASSERT_EQ(1u, seen.size());
+    const Collision pair = *seen.begin();
+    EXPECT_TRUE((pair.a == "Box" && pair.b == "Crate") || (pair.a == "Crate" && pair.b == "Box"));
+    // The crate rests on the ground.
+    EXPECT_NEAR(1.8f, Control(scene, "Crate")->m_pBody->GetPosition().y, 0.05f);
+
+    // The rope: 20 segments on 19 joints that carry the rope's handle.
+    _XUIOBJ* rope = Child(scene, "Rope");
+    IStage::ISPhysicsRope* record = IStage::ISCastTo<IStage::ISPhysicsRope>(rope);
+    ASSERT_NE(nullptr, record);
+    ASSERT_EQ(20u, record->m_Segments.size());
+    EXPECT_EQ(record->m_Segments.front()->GetBaseObject()->m_pBody, Control(scene, "Rope")->m_pBody);
+    auto ropeJoints = [&]() {
+        int count = 0;
+        for (b2Joint* j = scene->GetWorld()->GetJointList(); j; j = j->GetNext())
+            count += reinterpret_cast<_XUIOBJ*>(j->GetUserData().pointer) == rope ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(19, ropeJoints());
+
+    Control(scene, "Crate")->HangPayload(Control(scene, "Box"));
+    Control(scene, "Box")->SetBox2dBodyLineVelocity(50.0f, -30.0f);
+    IStage::getPhysicsConfig()->mouseTouch = 1;
+    const int joints = scene->GetWorld()->GetJointCount();
+    scene->ClearWorld();
+    EXPECT_EQ(joints - 1, scene->GetWorld()->GetJointCount());
+    EXPECT_EQ(19, ropeJoints());
+    for (IStage::ISPhysicsPolygon* segment : record->m_Segments)
+        EXPECT_EQ(0, XuiElementFromHandle(segment->m_hObj)->m_bShowState);
+    for (b2Body* body = scene->GetWorld()->GetBodyList(); body; body = body->GetNext()) {
+        EXPECT_EQ(0.0f, body->GetLinearVelocity().Length());
+        EXPECT_EQ(0.0f, body->GetAngularVelocity());
+    }
+    EXPECT_EQ(0, IStage::getPhysicsConfig()->mouseTouch);
+    EXPECT_EQ(0.0f, scene->GetWorld()->GetGravity().Length());
+    EXPECT_EQ(1u, scene->mGroundBodies.size());
+    scene->ClearAllGround();
+    EXPECT_TRUE(scene->mGroundBodies.empty());
+}
+
+TEST_F(PhysicsPage, AFingerGrabsOnlyWhenAllowedAndEveryReleaseIsAnEvent)
+{
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    _XUIOBJ* box = Child(scene, "Box");
+    ISPhysicsControl* control = Control(scene, "Box");
+    ASSERT_NE(nullptr, control);
+    Take(Event_PhysicsMouseRelease);
+
+    // The mouse-touch flag is off: no grab, but the release is still told.
+    Mouse(box, XM_MOUSE_DOWN, 120.0f, 60.0f);
+    EXPECT_FALSE(control->IsDraging());
+    Mouse(box, XM_MOUSE_UP, 120.0f, 60.0f);
+    std::vector<ISEvent> released = Take(Event_PhysicsMouseRelease);
+    ASSERT_EQ(1u, released.size());
+    EXPECT_EQ(XuiGetOuter(released[0].getSender()), box);
+
+    IStage::getPhysicsConfig()->mouseTouch = 1;
+    // Beside the body nothing is grabbed; the control's own switch holds too.
+    Mouse(box, XM_MOUSE_DOWN, 180.0f, 60.0f);
+    EXPECT_FALSE(control->IsDraging());
+    control->EnableMouseInput(false);
+    Mouse(box, XM_MOUSE_DOWN, 120.0f, 60.0f);
+    EXPECT_FALSE(control->IsDraging());
+    control->EnableMouseInput(true);
+
+    const int bodies = BodyCount(scene);
+    Mouse(box, XM_MOUSE_DOWN, 120.0f, 60.0f);
+    ASSERT_TRUE(control->IsDraging());
+    Mouse(box, XM_MOUSE_MOVE, 160.0f, 100.0f);
+    for (int i = 0; i < 60; ++i)
+        Step(scene);
+    EXPECT_NEAR(1.6f, control->m_pBody->GetPosition().x, 0.05f);
+    EXPECT_NEAR(1.0f, control->m_pBody->GetPosition().y, 0.05f);
+    Mouse(box, XM_MOUSE_UP, 160.0f, 100.0f);
+    EXPECT_FALSE(control->IsDraging());
+    // The grab's anchor went with it.
+    EXPECT_EQ(bodies, BodyCount(scene));
+    EXPECT_EQ(1u, Take(Event_PhysicsMouseRelease).size());
+}
+
+TEST_F(PhysicsPage, ClearingTheWorldUnderAFingerLeavesNoJointToDestroyTwice)
+{
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    _XUIOBJ* box = Child(scene, "Box");
+    ISPhysicsControl* control = Control(scene, "Box");
+    IStage::getPhysicsConfig()->mouseTouch = 1;
+    Mouse(box, XM_MOUSE_DOWN, 120.0f, 60.0f);
+    ASSERT_TRUE(control->IsDraging());
+    Phys_ClearWorld();
+    EXPECT_FALSE(control->IsDraging());
+    EXPECT_EQ(nullptr, control->m_pMouseJoint);
+    // The release after it destroys nothing and is still told.
+    Mouse(box, XM_MOUSE_MOVE, 150.0f, 60.0f);
+    Mouse(box, XM_MOUSE_UP, 150.0f, 60.0f);
+    EXPECT_EQ(1u, Take(Event_PhysicsMouseRelease).size());
+    Step(scene);
+}
+
+TEST_F(PhysicsPage, AControlDestroyedBeforeItsSceneTakesItsBodyAndJoints)
+{
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    tMath::tVector<float, 3> ground[2] = {{0.0f, 200.0f, 0.0f}, {480.0f, 200.0f, 0.0f}};
+    scene->CreateBox2dGroundByPoints(ground, 2);
+    scene->SetGravity(9.8f);
+    IStage::PhysicsPendulum* pendulum = Phys_CreatePendulumObject("Crate");
+    ASSERT_NE(nullptr, pendulum);
+    const uint64_t pendulumId = pendulum->GetId();
+    Control(scene, "Crate")->SetBox2dBodyAngularVelocity(1.0f);
+    EXPECT_NE(0.0f, pendulum->GetAngularVelocity());
+    IStage::getPhysicsConfig()->mouseTouch = 1;
+    Mouse(Child(scene, "Box"), XM_MOUSE_DOWN, 120.0f, 60.0f);
+    ASSERT_TRUE(Control(scene, "Box")->IsDraging());
+
+    const int bodies = BodyCount(scene);
+    const int joints = scene->GetWorld()->GetJointCount();
+    // The crate and its pendulum joint go; the pendulum stays, inert.
+    XuiDestroyObject(Child(scene, "Crate"));
+    EXPECT_EQ(bodies - 1, BodyCount(scene));
+    EXPECT_EQ(joints - 1, scene->GetWorld()->GetJointCount());
+    EXPECT_EQ(pendulum, IStage::PhysicsObject::FromId(pendulumId));
+    EXPECT_EQ(0.0f, pendulum->GetAngularVelocity());
+    pendulum->EnableAngularLimit(true);
+    // The box goes while held: its finger joint with it.
+    XuiDestroyObject(Child(scene, "Box"));
+    EXPECT_EQ(bodies - 2, BodyCount(scene));
+    EXPECT_EQ(joints - 2, scene->GetWorld()->GetJointCount());
+    for (b2Body* body = scene->GetWorld()->GetBodyList(); body; body = body->GetNext()) {
+        if (const uintptr_t data = body->GetUserData().pointer) {
+            EXPECT_NE(nullptr, IStage::ISCastTo<ISPhysicsControl>(reinterpret_cast<_XUIOBJ*>(data)));
+        }
+    }
+    // Steps and contacts find no freed element.
+    for (int i = 0; i < 30; ++i)
+        Step(scene);
+
+    // A rope segment that goes leaves a gap in its rope.
+    IStage::ISPhysicsRope* rope = IStage::ISCastTo<IStage::ISPhysicsRope>(Child(scene, "Rope"));
+    ASSERT_NE(nullptr, rope);
+    XuiDestroyObject(XuiGetOuter(rope->m_Segments[5]->m_hObj));
+    EXPECT_EQ(nullptr, rope->m_Segments[5]);
+    rope->ShowRope(0);
+    rope->SetFriction(0.5f);
+    Step(scene);
+    // The rope itself goes: its 17 joints left with it, its segments stay.
+    const int ropeJoints = scene->GetWorld()->GetJointCount();
+    const int segmentBodies = BodyCount(scene);
+    XuiDestroyObject(Child(scene, "Rope"));
+    EXPECT_EQ(ropeJoints - 17, scene->GetWorld()->GetJointCount());
+    EXPECT_EQ(segmentBodies, BodyCount(scene));
+    Step(scene);
+    // The pendulum goes with the next clearing.
+    Phys_ClearWorld();
+    EXPECT_EQ(nullptr, IStage::PhysicsObject::FromId(pendulumId));
+}
+
+TEST_F(PhysicsPage, ScriptsReachThePhysicsOfTheCurrentPageOnly)
+{
+    // Not a physics page: nothing answers, nothing happens.
+    ASSERT_NE(nullptr, Show(IStage::NavID_Book, "Plain.xui"));
+    EXPECT_TRUE(True("Phys_GetPhysicsScene() == nil and Phys_GetPhysicsControl('Box') == nil"));
+    EXPECT_TRUE(True("Phys_CreatePendulumObject('Box') == nil"));
+    lua_tinker::dostring(L, "Phys_SetGravity(9.8) Phys_SetGravityDirection(1, 0) Phys_ClearWorld() "
+                            "Phys_CreateGroundByPoints(Vector3(0, 0, 0), Vector3(100, 0, 0)) Phys_ClearAllGround()");
+    EXPECT_TRUE(True("Phys_GetAccelData().y == 1"));
+
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    EXPECT_TRUE(True("Phys_GetPhysicsScene() ~= nil"));
+    // Controls by id; a plain element is none; the rope acts on its top.
+    EXPECT_TRUE(True("Phys_GetPhysicsControl('Box') ~= nil and Phys_GetPhysicsControl('Sign') == nil"));
+    EXPECT_TRUE(True("Phys_GetPhysicsControl('Nobody') == nil and Phys_GetPhysicsControl(5) == nil"));
+    lua_tinker::push(L, HXUIOBJ(Child(scene, "Rope")));
+    lua_setglobal(L, "rope");
+    lua_tinker::push(L, HXUIOBJ(Child(scene, "Sign")));
+    lua_setglobal(L, "sign");
+    EXPECT_TRUE(True("Phys_DynamicCastPhysics(rope) ~= nil and Phys_DynamicCastPhysics(sign) == nil"));
+    EXPECT_TRUE(True("Phys_DynamicCastPhysics(7) == nil"));
+    lua_tinker::dostring(L, "Phys_DynamicCastPhysics(rope):SetLineVelocity(0, 0) "
+                            "Phys_SetGravity(9.8) Phys_LimitGravityAngular(-1, 1) Phys_SetGravityDirection(1, 0)");
+    EXPECT_NEAR(9.8f * std::sin(1.0f), scene->GetWorld()->GetGravity().x, 1e-5f);
+
+    // A density that is no number or below 0 is refused; the mass stays.
+    const float mass = Control(scene, "Box")->m_pBody->GetMass();
+    lua_tinker::dostring(L, "box = Phys_GetPhysicsControl('Box') box:SetDensity(-1) box:SetDensity(0/0)");
+    EXPECT_EQ(mass, Control(scene, "Box")->m_pBody->GetMass());
+    lua_tinker::dostring(L, "box:SetDensity(0.02)");
+    EXPECT_FLOAT_EQ(2.0f * mass, Control(scene, "Box")->m_pBody->GetMass());
+    EXPECT_TRUE(True("math.abs(box:GetBox2dBodyCenter().x - 120) < 0.01 and box:IsDraging() == false"));
+    lua_tinker::dostring(L, "box:SetMaskBits(2) box:SetMaskBits(2)");
+    EXPECT_EQ(0xFFFD, Control(scene, "Box")->m_pBody->GetFixtureList()->GetFilterData().maskBits);
+
+    // Ground: only the vectors count; lines Box2D cannot take are refused.
+    lua_tinker::dostring(L, "Phys_CreateGroundByPoints(1, Vector3(0, 200, 0), 'x', Vector3(480, 210, 0))");
+    ASSERT_EQ(1u, scene->mGroundBodies.size());
+    const b2Shape* shape = scene->mGroundBodies[0]->GetFixtureList()->GetShape();
+    ASSERT_EQ(b2Shape::e_chain, shape->GetType());
+    const b2ChainShape* chain = static_cast<const b2ChainShape*>(shape);
+    ASSERT_EQ(2, chain->m_count);
+    EXPECT_FLOAT_EQ(4.8f, chain->m_vertices[1].x);
+    EXPECT_FLOAT_EQ(2.1f, chain->m_vertices[1].y);
+    const char* refused[] = {
+        "Phys_CreateGroundByPoints(Vector3(0, 200, 0))",
+        "Phys_CreateGroundByPoints()",
+        "Phys_CreateGroundByPoints(Vector3(0, 200, 0), Vector3(0.2, 200, 0), Vector3(100, 200, 0))",
+        "local p = {} for i = 1, 257 do p[i] = Vector3(i * 2, 200, 0) end Phys_CreateGroundByPoints(unpack(p))",
+    };
+    for (const char* script : refused) {
+        lua_tinker::dostring(L, script);
+        EXPECT_EQ(1u, scene->mGroundBodies.size()) << script;
+    }
+    lua_tinker::dostring(L, "local p = {} for i = 1, 256 do p[i] = Vector3(i * 2, 200, 0) end "
+                            "Phys_CreateGroundByPoints(unpack(p)) Phys_ClearAllGround()");
+    EXPECT_TRUE(scene->mGroundBodies.empty());
+
+    // A pendulum kept past the clearing answers 0 and does nothing.
+    lua_tinker::dostring(L, "pendulum = Phys_CreatePendulumObject('Crate') "
+                            "Phys_GetPhysicsControl('Crate'):SetAngularVelocity(2)");
+    EXPECT_TRUE(True("pendulum ~= nil and pendulum:GetAngularVelocity() == 2"));
+    EXPECT_TRUE(True("Phys_CreatePendulumObject('Wheel') == nil"));
+    lua_tinker::dostring(L, "Phys_ClearWorld()");
+    EXPECT_TRUE(True("pendulum:GetAngularVelocity() == 0 and pendulum:GetLineVelocity().x == 0"));
+    lua_tinker::dostring(L, "pendulum:EnableAngularLimit(true) pendulum:SetLimitAngular(-0.5, 0.5)");
+    EXPECT_TRUE(True("errors == ''"));
+}
+
+TEST_F(PhysicsPage, PointerAndTiltReadingsForScripts)
+{
+    TouchScreen& touch = InputManager::instance().getTouchScreen();
+    touch.setTpData(TPData{10, 20, true});
+    touch.update();
+    // The rectangle's edges count.
+    EXPECT_TRUE(True("Phys_IsMousePressInRect(Vector3(0, 0, 0), 10, 20)"));
+    EXPECT_TRUE(True("Phys_IsMousePressInRect(Vector3(10, 20, 5), 0, 0)"));
+    EXPECT_FALSE(True("Phys_IsMousePressInRect(Vector3(11, 0, 0), 10, 20)"));
+    EXPECT_FALSE(True("Phys_IsMouseReleaseInRect(Vector3(0, 0, 0), 10, 20)"));
+    // Held down: no longer a press.
+    touch.update();
+    EXPECT_FALSE(True("Phys_IsMousePressInRect(Vector3(0, 0, 0), 10, 20)"));
+    touch.setTpData(TPData{10, 20, false});
+    touch.update();
+    EXPECT_TRUE(True("Phys_IsMouseReleaseInRect(Vector3(0, 0, 0), 10, 20)"));
+
+    GameAccelerometer& accel = InputManager::instance().getAccelerometer();
+    accel.setAccelData(Quorvel::Selk::tAccelerometerData{7, 0, 0, 0, 0});
+    EXPECT_TRUE(True("Phys_GetAccelData().x == 0 and Phys_GetAccelData().y == 1 and Phys_GetAccelData().z == 0"));
+    accel.setAccelData(Quorvel::Selk::tAccelerometerData{7, -3, -2, 0, 0});
+    EXPECT_TRUE(True("Phys_GetAccelData().x == 3 and Phys_GetAccelData().y == 2"));
+
+    lua_tinker::dostring(L, "Phys_EnableMouseTouched(true) Phys_EnableDebug(true)");
+    EXPECT_EQ(1, IStage::getPhysicsConfig()->mouseTouch);
+    EXPECT_EQ(1, IStage::getPhysicsConfig()->debug);
+}
+
+TEST_F(PhysicsPage, AWheelOfTwelveFramesTurningOnceASecondShowsTwelveFrames)
+{
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    IStage::ISPhysicsCircle* wheel = IStage::ISCastTo<IStage::ISPhysicsCircle>(Child(scene, "Wheel"));
+    ASSERT_NE(nullptr, wheel);
+    EXPECT_EQ(0, wheel->m_nWheelStart);
+    EXPECT_EQ(12, wheel->m_nWheelCount);
+    ISPhysicsControl* control = wheel->GetBaseObject();
+    ASSERT_NE(nullptr, control->m_pBody);
+    // A circle starts static: velocities are ignored until it is dynamic.
+    control->SetBox2dBodyAngularVelocity(1.0f);
+    EXPECT_EQ(0.0f, control->GetBox2dBodyAngularVelocity());
+    control->SetObjectDynamic();
+    control->SetBox2dBodyAngularVelocity(6.2831855f);
+
+    int shown = 0;
+    int last = wheel->m_nLastFrame;
+    for (int i = 0; i < 60; ++i) {
+        Step(scene);
+        if (wheel->m_nLastFrame != last)
+            ++shown;
+        last = wheel->m_nLastFrame;
+    }
+    EXPECT_EQ(12, shown);
+    EXPECT_EQ(0, last);
+    // The body's centre is where the element's Position was; the element
+    // sits so that its visual's pivot is there.
+    XuiElement* element = XuiElementFromHandle(Child(scene, "Wheel"));
+    EXPECT_NEAR(400.0f, element->m_Position.x, 0.01f);
+    EXPECT_NEAR(20.0f, element->m_Position.y, 0.01f);
+
+    // Without a wheel range the circle keeps count 0.
+    IStage::ISPhysicsCircle* plain = IStage::ISCastTo<IStage::ISPhysicsCircle>(Child(scene, "Plain"));
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(0, plain->m_nWheelCount);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The sample's physics spread in the host, on the tour's exact-frame title
+// copy started on that spread, with sample/input/physics-tilt.txt: the
+// wheel falls onto the ground line, the crate swings on its rope, a tilt
+// slides the free bodies, and a dragged box stays where the finger lets go.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using hostrun::HostResult;
+using hostrun::Image;
+using hostrun::Rgb;
+
+// The looks of the spread's bodies.
+const Rgb kBoxFace{96, 144, 232};
+const Rgb kCrateWood{160, 96, 32};
+const Rgb kWheelSpoke{240, 200, 40};
+
+// Where a colour shows inside a region: the bounding box of its pixels.
+struct Place {
+    int count = 0;
+    int minX = 9999, minY = 9999, maxX = -1, maxY = -1;
+    int centreX() const { return (minX + maxX) / 2; }
+    int centreY() const { return (minY + maxY) / 2; }
+};
+
+// Only the picture above the HUD's buttons (y < 200) is searched.
+Place Find(const Image& image, Rgb colour, int tolerance)
+{
+    Place place;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (!hostrun::near(image, x, y, colour, tolerance))
+                continue;
+            ++place.count;
+            place.minX = std::min(place.minX, x);
+            place.minY = std::min(place.minY, y);
+            place.maxX = std::max(place.maxX, x);
+            place.maxY = std::max(place.maxY, y);
+        }
+    }
+    return place;
+}
+
+Image Frame(const std::string& out, int number)
+{
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%05d.png", number);
+    Image image;
+    EXPECT_TRUE(hostrun::readPng(out + name, image)) << name;
+    if (image.rgba.empty()) {
+        image.width = 480;
+        image.height = 272;
+        image.rgba.assign(size_t(480) * 272 * 4, 0);
+    }
+    return image;
+}
+
+TEST(PhysicsSample, BodiesFallSwingSlideWithTheTiltAndFollowAFinger)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Physics";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " +
+                                                    out + " --frames 1500 --shot-every 30 --input " + SB_SAMPLE_DIR +
+                                                    "/input/physics-tilt.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("---------Object:Box was contact Object:Crate."));
+    EXPECT_NE(std::string::npos, run.output.find("Collision Box Crate"));
+    EXPECT_EQ(std::string::npos, run.output.find("Physics ground refused"));
+
+    // The wheel starts high over the right slope and comes to rest on the
+    // valley's floor (the ground line at y = 180).
+    const Place wheelHigh = Find(Frame(out, 30), kWheelSpoke, 20);
+    const Place wheelDown = Find(Frame(out, 300), kWheelSpoke, 20);
+    ASSERT_GT(wheelHigh.count, 50);
+    ASSERT_GT(wheelDown.count, 50);
+    EXPECT_LT(wheelHigh.centreY(), 60);
+    EXPECT_NEAR(159, wheelDown.centreY(), 6);
+
+    // The box knocks the crate, which swings on the rope and stays hung
+    // from it, clear of the floor.
+    int crateLeft = 9999, crateRight = -1;
+    for (int f = 60; f <= 300; f += 30) {
+        const Place crate = Find(Frame(out, f), kCrateWood, 10);
+        ASSERT_GT(crate.count, 500) << f;
+        crateLeft = std::min(crateLeft, crate.centreX());
+        crateRight = std::max(crateRight, crate.centreX());
+        EXPECT_LT(crate.maxY, 170) << f;
+    }
+    EXPECT_GT(crateRight - crateLeft, 15);
+
+    // Gravity leans right from frame 450: box and wheel slide right; the
+    // crate swings that way.
+    const Place boxBefore = Find(Frame(out, 450), kBoxFace, 20);
+    const Image tilted = Frame(out, 630);
+    const Place boxTilted = Find(tilted, kBoxFace, 20);
+    EXPECT_GT(boxTilted.centreX(), boxBefore.centreX() + 80);
+    EXPECT_GT(Find(tilted, kWheelSpoke, 20).centreX(), 340);
+    EXPECT_GT(Find(tilted, kCrateWood, 10).centreX(), 215);
+
+    // Lying flat again, then a finger drags the box from x = 285 to 180:
+    // it follows and stays there.
+    const Place boxFlat = Find(Frame(out, 990), kBoxFace, 20);
+    EXPECT_NEAR(285, boxFlat.centreX(), 8);
+    for (int f = 1110; f <= 1500; f += 30) {
+        const Place box = Find(Frame(out, f), kBoxFace, 20);
+        EXPECT_NEAR(180, box.centreX(), 8) << f;
+        EXPECT_NEAR(160, box.centreY(), 4) << f;
+    }
+}
+
+}  // namespace
+
+#endif  // STORYBOOK_MODULE
