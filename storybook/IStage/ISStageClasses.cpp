@@ -7,13 +7,16 @@
 #include "HUD/MiniGameHUD.h"
 #include "HUD/ZuziDorHUD.h"
 #include "HUD/ZuziDorHUD_Mini.h"
+#include "IStage/ISAccelerometer.h"
 #include "IStage/ISActiveText.h"
 #include "IStage/ISAutoNavigateScene.h"
 #include "IStage/ISBinaryChoice.h"
 #include "IStage/ISButton.h"
 #include "IStage/ISCamera.h"
 #include "IStage/ISCharacter.h"
+#include "IStage/ISCircleSlider.h"
 #include "IStage/ISCollisionData.h"
+#include "IStage/ISCullControl.h"
 #include "IStage/ISDragAndDrop.h"
 #include "IStage/ISDragableControl.h"
 #include "IStage/ISDynamicVisualScene.h"
@@ -22,12 +25,14 @@
 #include "IStage/ISMarksman.h"
 #include "IStage/ISMediaText.h"
 #include "IStage/ISMessageBox.h"
+#include "IStage/ISNotifiableSlider.h"
 #include "IStage/ISMiniGameScene.h"
 #include "IStage/ISRootPopupScene.h"
 #include "IStage/ISSFXControl.h"
 #include "IStage/ISScene.h"
 #include "IStage/ISShakeAndDrag.h"
 #include "IStage/ISSlidingTouchAnim.h"
+#include "IStage/ISSortedRenderGroup.h"
 #include "IStage/ISSoundSequence.h"
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISVisualTransActionScene.h"
@@ -76,7 +81,7 @@ StageClassRow* BuildRows()
         Placeholder("ISAnimation", "XuiControl"),
         Placeholder("ISDragableImage", "XuiDragableItem"),
         Placeholder("ISDragableContainer", "XuiDragableContainer"),
-        Placeholder("ISCircleSlider", "XuiSlider"),
+        Row<ISCircleSlider>(),
         Row<ISSFXControl>(),
         Row<ISAutoButton>(),
         Placeholder("ISBinaryChoiceButton", "XuiButton"),
@@ -100,8 +105,8 @@ StageClassRow* BuildRows()
         Placeholder("ISCatchObjectBlocker", "XuiControl"),
         Placeholder("ISSeaCatchScene", "XuiScene"),
         Placeholder("CatchObjectHUD", "MiniGameHUD"),
-        Placeholder("ISSortedRenderGroup", "XuiRadioGroup"),
-        Placeholder("ISAccelerometer", "XuiControl"),
+        Row<ISSortedRenderGroup>(),
+        Row<ISAccelerometer>(),
         Row<ISCollisionData>(),
         Row<ISCharacter>(),
         Row<ISDragableControl>(),
@@ -111,7 +116,7 @@ StageClassRow* BuildRows()
         Row<ISMarksman>(),
         Placeholder("ISCutTheRope", "XuiMessageBox"),
         // The UI runtime knows this class only under the misspelt name.
-        Placeholder("ISNotfiableSlider", "XuiSlider"),
+        Row<ISNotifiableSlider>(),
         Placeholder("ISWordBuildItem", "XuiDragableItem"),
         Row<ISWordBuildItemOri>(),
         Placeholder("ISScriptContainer", "XuiControl"),
@@ -131,7 +136,7 @@ StageClassRow* BuildRows()
         Placeholder("ISICanRead", "ISPhysicsScene"),
         Placeholder("ISGlideControl", "ISPhysicsPolygon"),
         Placeholder("ISGlideButton", "XuiButton"),
-        Placeholder("ISCullControl", "XuiControl"),
+        Row<ISCullControl>(),
         Placeholder("ISTracing", "XuiMessageBox"),
         Placeholder("ISCheatSetting", "ISScene"),
         Row<IndicatorScene>(),

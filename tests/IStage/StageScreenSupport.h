@@ -60,9 +60,10 @@ inline std::vector<gltest::Rgba> ReadScreen()
     return pixels;
 }
 
-// Clears the screen, renders the object with the stage module's default view
-// and projection and reads the 480 x 272 screen back, top row first.
-inline std::vector<gltest::Rgba> DrawAndReadScreen(_XUIOBJ* root)
+// Clears the screen and renders the object with the stage module's default
+// view and projection; the render's result, the message's handled flag in
+// *handled when asked.
+inline XUIRESULT DrawOnScreen(_XUIOBJ* root, int32_t* handled = nullptr)
 {
     RH_ClearScreen();
     RHI::SetMatrix(RHI::MM_Projection, IStage::IStageModule::s_matDefaultProj);
@@ -73,8 +74,17 @@ inline std::vector<gltest::Rgba> DrawAndReadScreen(_XUIOBJ* root)
     XUIMessage message;
     XUIMessageRender data;
     XuiMessageRender(&message, &data, dc, 0xFFFFFFFFu, 0);
-    EXPECT_EQ(XUI_S_OK, XuiInvokeRender(root, &message));
+    const XUIRESULT hr = XuiInvokeRender(root, &message);
+    if (handled)
+        *handled = message.bHandled;
     Xui::XuiRenderDestroyDC(dc);
+    return hr;
+}
+
+// DrawOnScreen, then the 480 x 272 screen read back, top row first.
+inline std::vector<gltest::Rgba> DrawAndReadScreen(_XUIOBJ* root)
+{
+    EXPECT_EQ(XUI_S_OK, DrawOnScreen(root));
     return ReadScreen();
 }
 
