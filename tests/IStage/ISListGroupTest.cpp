@@ -3,48 +3,22 @@
 // the items it draws, cut at the viewport.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "CameraSceneTestSupport.h"
-#include "GEBase/sys.h"
 #include "IStage/ISCastTo.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISListGroup.h"
 #include "RenderProbe.h"
-#include "Selk/HostControl.h"
-#include "StageScreenSupport.h"
 
 namespace {
 
 using IStage::ISListGroup;
-using stagetest::ItemProbe;
 using stagetest::RenderedIds;
 using stagetest::RendersSeen;
 
-class ListGroupTest : public stagetest::CameraSceneTest {
+class ListGroupTest : public stagetest::ProbeSceneTest {
 protected:
-    void SetUp() override
-    {
-        gltest::makeCurrent();
-        gltest::initDynamicRender();
-        Quorvel::Selk::Host::UseVirtualClock(true);
-        CameraSceneTest::SetUp();
-        ASSERT_EQ(XUI_S_OK, ItemProbe::Register());
-        XuiBuildInheritingTree();
-        RendersSeen().clear();
-    }
-
-    void TearDown() override
-    {
-        for (auto it = mRoots.rbegin(); it != mRoots.rend(); ++it)
-            XuiDestroyObject(*it);
-        mRoots.clear();
-        ItemProbe::Unregister();
-        CameraSceneTest::TearDown();
-    }
-
     // A list group at (100, 20) of the size with `count` item probes of the
     // heights (the last height repeats) and widths 80 and 60 in turn, named
     // "item0", "item1"...; the viewport when its height is not 0.
@@ -63,25 +37,7 @@ protected:
         return list;
     }
 
-    // Names the root object and makes it the parent's last child (children
-    // are found by the id they had when linked).
-    void Link(_XUIOBJ* parent, _XUIOBJ* child, const std::string& id)
-    {
-        Xui::XuiElementFromHandle(child)->m_Id = id;
-        mRoots.erase(std::find(mRoots.begin(), mRoots.end(), child));
-        EXPECT_EQ(XUI_S_OK, XuiElementAddChild(parent, child));
-    }
-
     static ISListGroup* Of(_XUIOBJ* list) { return IStage::ISCastTo<ISListGroup>(list); }
-
-    // One frame that lasts `seconds`, drawn.
-    static void Frame(_XUIOBJ* list, float seconds)
-    {
-        Quorvel::Selk::Host::AdvanceClock(uint64_t(seconds * 1e6f));
-        sys::updateGlobalTimer();
-        RendersSeen().clear();
-        stagetest::DrawOnScreen(list);
-    }
 
     static Xui::XuiElement* Item(_XUIOBJ* list, int k) { return Xui::XuiElementFromHandle(Of(list)->m_Items[k]); }
 
