@@ -35,10 +35,10 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
 {
     std::vector<Tomora::SpreadResource*> spreads;
     const std::vector<std::vector<std::string>> pages = {
-        {"Page1", "Page2"}, {"Game", "Page3", "Secret"}, {"Meadow"}, {"River"}};
+        {"Page1", "Page2"}, {"Game", "Page3", "Secret"}, {"Meadow"}, {"River"}, {"Controls"}};
     for (size_t s = 0; s < pages.size(); ++s) {
         auto* spread = new Tomora::SpreadResource();
-        spread->spreadName = "Spread" + std::to_string(s + 1);
+        spread->spreadName = s < 4 ? "Spread" + std::to_string(s + 1) : "Controls";
         spread->spreadIndex = static_cast<int>(s);
         for (const std::string& name : pages[s]) {
             auto* page = new Tomora::PageResource();

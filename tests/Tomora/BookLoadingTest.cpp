@@ -615,11 +615,12 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     EXPECT_EQ(out, "");
 
     QzEngine& e = engine();
-    ASSERT_EQ(e.spreadNum(), 4);
+    ASSERT_EQ(e.spreadNum(), 5);
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);
     EXPECT_EQ(e.pageNum(2), 1);
     EXPECT_EQ(e.pageNum(3), 1);
+    EXPECT_EQ(e.pageNum(4), 1);
     EXPECT_EQ(e.getXuiPath(0), "Data/Sample/Spread1/S1.xui");
     EXPECT_EQ(e.getXuiSkinPath(0), "Data/Sample/Spread1/Skin_S1.xui");
     EXPECT_EQ(e.getXuiSkinPath(1), "Data/Sample/Spread2/Skin_S2.xui");
