@@ -70,7 +70,10 @@ XUIRESULT ISListGroup::OnInit(XUIMessageInit*, int32_t&)
         return XUI_S_OK;
     float groupWidth = 0.0f, groupHeight = 0.0f;
     Bounds(outer, groupWidth, groupHeight);
+    // Kept as the outer object: its later checks compare handles only.
     m_hViewport = XuiFindChild(outer, kViewportId, nullptr);
+    if (m_hViewport)
+        m_hViewport = XuiGetOuter(m_hViewport);
 
     // A later Init lays the same children out again.
     m_Items.clear();
@@ -79,7 +82,7 @@ XUIRESULT ISListGroup::OnInit(XUIMessageInit*, int32_t&)
     float widest = 0.0f, tallest = 0.0f;
     for (XuiElement* child = group->m_pFirstChild; child; child = child->m_pNext) {
         _XUIOBJ* item = XuiGetOuter(child->m_hObj);
-        if (!IsControl(item) || (m_hViewport && XuiGetOuter(m_hViewport) == item))
+        if (!IsControl(item) || item == m_hViewport)
             continue;
         // A failed query keeps the previous item's size.
         Bounds(item, itemWidth, itemHeight);
@@ -156,7 +159,7 @@ void ISListGroup::ForgetUnlinked()
         return std::find(children.begin(), children.end(), hObj) == children.end();
     };
     m_Items.erase(std::remove_if(m_Items.begin(), m_Items.end(), gone), m_Items.end());
-    if (m_hViewport && gone(XuiGetOuter(m_hViewport)))
+    if (m_hViewport && gone(m_hViewport))
         m_hViewport = nullptr;
 }
 

@@ -81,8 +81,14 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     EXPECT_EQ("Branch_Choice0", next[0].tipSequence);
     EXPECT_EQ("River", next[1].pageName);
     EXPECT_EQ("", next[1].tipSequence);
+    // No node leads to the controls page: it is on no reading path, and
+    // only a title that starts there opens it.
+    EXPECT_EQ(-1, spreads[4]->pageList[0]->bridgeIdOfPathing);
+    EXPECT_TRUE(File::isFileExist((book + "Thumbnails/Controls_Page.png").c_str()));
     for (Tomora::SpreadResource* spread : spreads) {
         for (Tomora::PageResource* page : spread->pageList) {
+            if (spread->spreadName == "Controls")
+                continue;
             BranchPath::_NodeInfo info;
             ASSERT_TRUE(path.getNodeInfo(page->bridgeIdOfPathing, info)) << page->pageName;
             EXPECT_EQ(page->pageIndex, info.pageIndex);

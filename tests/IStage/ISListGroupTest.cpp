@@ -167,17 +167,24 @@ TEST_F(ListGroupTest, WithAViewportOneMoreItemOnEachSideIsDrawnCutAtIt)
     EXPECT_EQ((std::vector<std::string>{"item1", "item2", "item3", "item4", "item5"}), RenderedIds());
 }
 
-// An item destroyed after the layout is forgotten, not reached.
-TEST_F(ListGroupTest, ADestroyedItemLeavesTheList)
+// An item or a viewport destroyed after the layout is forgotten, not
+// reached: the list goes on with what it has.
+TEST_F(ListGroupTest, DestroyedItemsAndViewportLeaveTheList)
 {
-    _XUIOBJ* list = MakeList(150, 5, {50});
+    _XUIOBJ* list = MakeList(200, 5, {50}, 25, 150);
     ASSERT_EQ(1, Of(list)->GoNext());
+    _XUIOBJ* viewport = Xui::XuiFindChild(list, "Viewport", nullptr);
     _XUIOBJ* last = nullptr;
     XuiElementGetLastChild(list, &last);
+    ASSERT_NE(nullptr, viewport);
     ASSERT_EQ(XUI_S_OK, XuiDestroyObject(XuiGetOuter(last)));
+    ASSERT_EQ(XUI_S_OK, XuiDestroyObject(XuiGetOuter(viewport)));
     FinishScroll(list);
     EXPECT_EQ(4u, Of(list)->m_Items.size());
+    EXPECT_EQ(nullptr, Of(list)->m_hViewport);
     EXPECT_EQ(0, Of(list)->GoNext());
+    Frame(list, 0.0f);
+    EXPECT_EQ((std::vector<std::string>{"item1", "item2", "item3"}), RenderedIds());
 }
 
 }  // namespace
