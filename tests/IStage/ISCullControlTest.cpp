@@ -2,7 +2,6 @@
 // its ClipChildren is set, read back from the GL pbuffer.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "RenderProbe.h"
@@ -11,28 +10,6 @@ namespace {
 
 using stagetest::RenderedIds;
 using stagetest::RendersSeen;
-
-// The box of the red pixels on screen.
-struct RedBox {
-    int minX = 480, minY = 272, maxX = -1, maxY = -1;
-};
-
-RedBox RedPixels(const std::vector<gltest::Rgba>& pixels)
-{
-    RedBox box;
-    for (int y = 0; y < 272; ++y) {
-        for (int x = 0; x < 480; ++x) {
-            const gltest::Rgba& c = pixels[size_t(y) * 480 + x];
-            if (c.r > 200 && c.g < 50 && c.b < 50) {
-                box.minX = std::min(box.minX, x);
-                box.minY = std::min(box.minY, y);
-                box.maxX = std::max(box.maxX, x);
-                box.maxY = std::max(box.maxY, y);
-            }
-        }
-    }
-    return box;
-}
 
 class CullControlTest : public stagetest::ProbeSceneTest {
 protected:
@@ -63,7 +40,7 @@ TEST_F(CullControlTest, ChildrenAreCutAtTheOnScreenPartOfTheRectangle)
     EXPECT_EQ(60, cut.height);
     EXPECT_EQ(272 - 160, cut.y);
     const std::vector<gltest::Rgba> pixels = stagetest::ReadScreen();
-    const RedBox box = RedPixels(pixels);
+    const stagetest::RedBox box = stagetest::RedPixels(pixels);
     EXPECT_EQ(0, box.minX);
     EXPECT_EQ(cut.x + cut.width - 1, box.maxX);
     EXPECT_EQ(100, box.minY);
@@ -83,7 +60,7 @@ TEST_F(CullControlTest, WithoutClipChildrenTheBaseDrawsTheChildrenUncut)
     ASSERT_EQ(1u, RendersSeen().size());
     EXPECT_EQ(0, RendersSeen()[0].viewport.x);
     EXPECT_EQ(480, RendersSeen()[0].viewport.width);
-    const RedBox box = RedPixels(stagetest::ReadScreen());
+    const stagetest::RedBox box = stagetest::RedPixels(stagetest::ReadScreen());
     EXPECT_EQ(0, box.minX);
     EXPECT_EQ(59, box.maxX);
     EXPECT_EQ(80, box.minY);

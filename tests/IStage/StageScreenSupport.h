@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,31 @@ inline std::vector<gltest::Rgba> ReadScreen()
         for (int x = 0; x < 480; ++x)
             pixels.push_back(gltest::pixel(x, y));
     return pixels;
+}
+
+// The box of the red pixels on screen (strong red, little green and blue);
+// empty (max below min) when there are none.
+struct RedBox {
+    int minX = 480, minY = 272, maxX = -1, maxY = -1;
+    int Width() const { return maxX - minX + 1; }
+    int Height() const { return maxY - minY + 1; }
+};
+
+inline RedBox RedPixels(const std::vector<gltest::Rgba>& pixels)
+{
+    RedBox box;
+    for (int y = 0; y < 272; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            const gltest::Rgba& c = pixels[size_t(y) * 480 + x];
+            if (c.r > 120 && c.g < 80 && c.b < 80) {
+                box.minX = std::min(box.minX, x);
+                box.minY = std::min(box.minY, y);
+                box.maxX = std::max(box.maxX, x);
+                box.maxY = std::max(box.maxY, y);
+            }
+        }
+    }
+    return box;
 }
 
 // Clears the screen and renders the object with the stage module's default
