@@ -7,6 +7,7 @@
 #include "HUD/MiniGameHUD.h"
 #include "HUD/ZuziDorHUD.h"
 #include "HUD/ZuziDorHUD_Mini.h"
+#include "IStage/ISAccelerometer.h"
 #include "IStage/ISActiveText.h"
 #include "IStage/ISAnimation.h"
 #include "IStage/ISAnimationModulator.h"
@@ -15,7 +16,9 @@
 #include "IStage/ISButton.h"
 #include "IStage/ISCamera.h"
 #include "IStage/ISCharacter.h"
+#include "IStage/ISCircleSlider.h"
 #include "IStage/ISCollisionData.h"
+#include "IStage/ISCullControl.h"
 #include "IStage/ISDragAndDrop.h"
 #include "IStage/ISDragAndDropContainer.h"
 #include "IStage/ISDragableControl.h"
@@ -27,6 +30,7 @@
 #include "IStage/ISMarksman.h"
 #include "IStage/ISMediaText.h"
 #include "IStage/ISMessageBox.h"
+#include "IStage/ISNotifiableSlider.h"
 #include "IStage/ISMiniGameScene.h"
 #include "IStage/ISPhysicsControl.h"
 #include "IStage/ISPhysicsScene.h"
@@ -35,6 +39,7 @@
 #include "IStage/ISScene.h"
 #include "IStage/ISShakeAndDrag.h"
 #include "IStage/ISSlidingTouchAnim.h"
+#include "IStage/ISSortedRenderGroup.h"
 #include "IStage/ISSoundSequence.h"
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISVisualTransActionScene.h"
@@ -84,7 +89,7 @@ StageClassRow* BuildRows()
         Row<ISAnimation>(),
         Row<ISDragableImage>(),
         Row<ISDragableContainer>(),
-        Placeholder("ISCircleSlider", "XuiSlider"),
+        Row<ISCircleSlider>(),
         Row<ISSFXControl>(),
         Row<ISAutoButton>(),
         Row<ISBinaryChoiceButton>(),
@@ -108,8 +113,8 @@ StageClassRow* BuildRows()
         Placeholder("ISCatchObjectBlocker", "XuiControl"),
         Placeholder("ISSeaCatchScene", "XuiScene"),
         Placeholder("CatchObjectHUD", "MiniGameHUD"),
-        Placeholder("ISSortedRenderGroup", "XuiRadioGroup"),
-        Placeholder("ISAccelerometer", "XuiControl"),
+        Row<ISSortedRenderGroup>(),
+        Row<ISAccelerometer>(),
         Row<ISCollisionData>(),
         Row<ISCharacter>(),
         Row<ISDragableControl>(),
@@ -119,7 +124,7 @@ StageClassRow* BuildRows()
         Row<ISMarksman>(),
         Placeholder("ISCutTheRope", "XuiMessageBox"),
         // The UI runtime knows this class only under the misspelt name.
-        Placeholder("ISNotfiableSlider", "XuiSlider"),
+        Row<ISNotifiableSlider>(),
         Placeholder("ISWordBuildItem", "XuiDragableItem"),
         Row<ISWordBuildItemOri>(),
         Placeholder("ISScriptContainer", "XuiControl"),
@@ -139,7 +144,7 @@ StageClassRow* BuildRows()
         Placeholder("ISICanRead", "ISPhysicsScene"),
         Placeholder("ISGlideControl", "ISPhysicsPolygon"),
         Placeholder("ISGlideButton", "XuiButton"),
-        Placeholder("ISCullControl", "XuiControl"),
+        Row<ISCullControl>(),
         Placeholder("ISTracing", "XuiMessageBox"),
         Placeholder("ISCheatSetting", "ISScene"),
         Row<IndicatorScene>(),

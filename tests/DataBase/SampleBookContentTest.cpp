@@ -40,18 +40,18 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         std::vector<std::string> pages;
         bool onPath;
     };
-    const std::vector<SpreadPages> book = {
+    const std::vector<SpreadPages> spreadTable = {
         {"Spread1", {"Page1", "Page2"}, true}, {"Spread2", {"Game", "Page3", "Secret"}, true},
         {"Spread3", {"Meadow"}, true},         {"Spread4", {"River"}, true},
         {"BinaryChoice", {"Quiz"}, false},     {"Drag", {"Duck"}, false},
-        {"Physics", {"Play"}, false},
+        {"Physics", {"Play"}, false},          {"Controls", {"Controls"}, false},
     };
     std::vector<Tomora::SpreadResource*> spreads;
-    for (size_t s = 0; s < book.size(); ++s) {
+    for (size_t s = 0; s < spreadTable.size(); ++s) {
         auto* spread = new Tomora::SpreadResource();
-        spread->spreadName = book[s].name;
+        spread->spreadName = spreadTable[s].name;
         spread->spreadIndex = static_cast<int>(s);
-        for (const std::string& name : book[s].pages) {
+        for (const std::string& name : spreadTable[s].pages) {
             auto* page = new Tomora::PageResource();
             page->pageName = name;
             page->pageIndex = static_cast<int>(spread->pageList.size());
@@ -96,7 +96,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         Tomora::SpreadResource* spread = spreads[s];
         for (Tomora::PageResource* page : spread->pageList) {
             BranchPath::_NodeInfo info;
-            if (!book[s].onPath) {
+            if (!spreadTable[s].onPath) {
                 EXPECT_FALSE(path.getNodeInfo(page->bridgeIdOfPathing, info)) << page->pageName;
                 continue;
             }

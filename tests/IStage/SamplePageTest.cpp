@@ -28,30 +28,6 @@ namespace {
 
 using IStage::ISTouchAnimation;
 
-// The box of the ball's red pixels on screen.
-struct RedBox {
-    int minX = 480, minY = 272, maxX = -1, maxY = -1;
-    int Width() const { return maxX - minX + 1; }
-    int Height() const { return maxY - minY + 1; }
-};
-
-RedBox BallPixels(const std::vector<gltest::Rgba>& pixels)
-{
-    RedBox box;
-    for (int y = 0; y < 272; ++y) {
-        for (int x = 0; x < 480; ++x) {
-            const gltest::Rgba& c = pixels[size_t(y) * 480 + x];
-            if (c.r > 120 && c.g < 80 && c.b < 80) {
-                box.minX = std::min(box.minX, x);
-                box.minY = std::min(box.minY, y);
-                box.maxX = std::max(box.maxX, x);
-                box.maxY = std::max(box.maxY, y);
-            }
-        }
-    }
-    return box;
-}
-
 class SamplePageOnStage : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "SamplePageOnStage"; }
@@ -141,7 +117,7 @@ TEST_F(SamplePageOnStage, TheBallRestsThenSquashesIntoItsFirstIdleVariant)
 {
     const std::vector<gltest::Rgba> idle = Draw();
     EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Idle.png", idle));
-    const RedBox rest = BallPixels(idle);
+    const stagetest::RedBox rest = stagetest::RedPixels(idle);
     // The ball is 60 pixels across, in the middle of its 64-pixel square.
     EXPECT_NEAR(60, rest.Width(), 2);
     EXPECT_NEAR(60, rest.Height(), 2);
@@ -160,7 +136,7 @@ TEST_F(SamplePageOnStage, TheBallRestsThenSquashesIntoItsFirstIdleVariant)
         Frame();
     const std::vector<gltest::Rgba> squashed = Draw();
     EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Random0.png", squashed));
-    const RedBox pose = BallPixels(squashed);
+    const stagetest::RedBox pose = stagetest::RedPixels(squashed);
     EXPECT_NEAR(90, pose.Width(), 3) << frames;
     EXPECT_NEAR(30, pose.Height(), 3);
     EXPECT_NEAR(rest.maxY, pose.maxY, 2);
@@ -183,13 +159,13 @@ TEST_F(SamplePageOnStage, AClippedVisualIsCutAtItsRectangle)
     ASSERT_NE(nullptr, visual);
     XuiElementSetBounds(visual, 32.0f, 32.0f);
     const std::vector<gltest::Rgba> plain = Draw();
-    const RedBox whole = BallPixels(plain);
+    const stagetest::RedBox whole = stagetest::RedPixels(plain);
     EXPECT_NEAR(60, whole.Width(), 2);
 
     Xui::XuiElementFromHandle(visual)->m_ClipChildren = 1;
     const std::vector<gltest::Rgba> cut = Draw();
     EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Clipped.png", cut));
-    const RedBox quarter = BallPixels(cut);
+    const stagetest::RedBox quarter = stagetest::RedPixels(cut);
     EXPECT_EQ(whole.minX, quarter.minX);
     EXPECT_EQ(whole.minY, quarter.minY);
     EXPECT_NEAR(208 + 32 - 1, quarter.maxX, 1);

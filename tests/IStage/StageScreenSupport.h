@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,9 +61,35 @@ inline std::vector<gltest::Rgba> ReadScreen()
     return pixels;
 }
 
-// Clears the screen, renders the object with the stage module's default view
-// and projection and reads the 480 x 272 screen back, top row first.
-inline std::vector<gltest::Rgba> DrawAndReadScreen(_XUIOBJ* root)
+// The box of the red pixels on screen (strong red, little green and blue);
+// empty (max below min) when there are none.
+struct RedBox {
+    int minX = 480, minY = 272, maxX = -1, maxY = -1;
+    int Width() const { return maxX - minX + 1; }
+    int Height() const { return maxY - minY + 1; }
+};
+
+inline RedBox RedPixels(const std::vector<gltest::Rgba>& pixels)
+{
+    RedBox box;
+    for (int y = 0; y < 272; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            const gltest::Rgba& c = pixels[size_t(y) * 480 + x];
+            if (c.r > 120 && c.g < 80 && c.b < 80) {
+                box.minX = std::min(box.minX, x);
+                box.minY = std::min(box.minY, y);
+                box.maxX = std::max(box.maxX, x);
+                box.maxY = std::max(box.maxY, y);
+            }
+        }
+    }
+    return box;
+}
+
+// Clears the screen and renders the object with the stage module's default
+// view and projection; the render's result, the message's handled flag in
+// *handled when asked.
+inline XUIRESULT DrawOnScreen(_XUIOBJ* root, int32_t* handled = nullptr)
 {
     RH_ClearScreen();
     RHI::SetMatrix(RHI::MM_Projection, IStage::IStageModule::s_matDefaultProj);
@@ -73,8 +100,17 @@ inline std::vector<gltest::Rgba> DrawAndReadScreen(_XUIOBJ* root)
     XUIMessage message;
     XUIMessageRender data;
     XuiMessageRender(&message, &data, dc, 0xFFFFFFFFu, 0);
-    EXPECT_EQ(XUI_S_OK, XuiInvokeRender(root, &message));
+    const XUIRESULT hr = XuiInvokeRender(root, &message);
+    if (handled)
+        *handled = message.bHandled;
     Xui::XuiRenderDestroyDC(dc);
+    return hr;
+}
+
+// DrawOnScreen, then the 480 x 272 screen read back, top row first.
+inline std::vector<gltest::Rgba> DrawAndReadScreen(_XUIOBJ* root)
+{
+    EXPECT_EQ(XUI_S_OK, DrawOnScreen(root));
     return ReadScreen();
 }
 
