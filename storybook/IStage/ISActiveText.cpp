@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "DataBase/SlidingWord.h"
 #include "GEBase/trace.h"
@@ -253,6 +255,10 @@ void ISActiveText::SetText(const char* text)
         return;
     }
     m_pSlidingWord = nullptr;
+    // Every layout sets the words again: a word the book lacks is told once.
+    static std::set<std::string> reported;
+    if (!reported.insert(key).second)
+        return;
     TraceCategoryGuard guard(kTraceCategoryAll);
     trace("IStage/ISActiveText.cpp", __LINE__, false, false, false, "Can not find sliding info of the word \"%s\"\n",
           shown.c_str());

@@ -290,7 +290,7 @@ TEST(SampleTour, AMissingSpreadFileLeavesThatSpreadWithoutPages)
 {
     const std::string output = expectTheTourReachesPage2(
         linkedSampleTitle([](const fs::path& relative) { return relative == "Sample/Spread2/Spread2.xml"; }));
-    EXPECT_NE(output.find("Spread2/Spread2.xml is missing, does not parse"), std::string::npos) << output;
+    EXPECT_NE(output.find("Spread2/Spread2.xml cannot be read; the spread has no pages"), std::string::npos) << output;
 }
 
 } // namespace
