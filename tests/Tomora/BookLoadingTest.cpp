@@ -198,7 +198,7 @@ TEST_F(BookLoadingTest, BadBookFilesFailAndBadSpreadFilesAreSkipped)
         const char* text;
         const char* why;
     };
-    for (const Case& c : {Case{"<Book>\n<Spread", "line 2, column 1: "}, Case{"", "line 0, column 0: "},
+    for (const Case& c : {Case{"<Book>\n<Spread", "line 2, column 2: "}, Case{"", "line 0, column 0: "},
                           Case{"<Volume><Spread Index=\"0\"/></Volume>", "has no \"Book\" element"}}) {
         const std::string book = write("Bad.xml", c.text);
         out = tracesOf([&] { EXPECT_FALSE(engine().loadBook(book)) << c.text; });
@@ -219,7 +219,7 @@ TEST_F(BookLoadingTest, BadBookFilesFailAndBadSpreadFilesAreSkipped)
     EXPECT_EQ(engine().pageNum(0), 0);
     EXPECT_EQ(engine().pageNum(1), 1);
     EXPECT_EQ(engine().pageNum(2), 0);
-    for (const char* file : {"Broken.xml line 1, column 14: ", "Gone.xml cannot be read; the spread has no pages"})
+    for (const char* file : {"Broken.xml line 1, column 15: ", "Gone.xml cannot be read; the spread has no pages"})
         EXPECT_EQ(count(out, "[SpreadResource::preCache] The spread file " + mFolder + "/" + file), 1u)
             << file << "\n" << out;
     EXPECT_EQ(count(out, "[SpreadResource::preCache] The spread file"), 2u) << out;

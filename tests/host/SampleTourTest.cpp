@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,14 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
     ASSERT_EQ(run.status, 0) << run.output;
     expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
                                "Sample: Page2 interrupted"});
+    // A new user reads nothing in the tour's output as a failure of the
+    // sample, and no empty line.
+    std::istringstream printed(run.output);
+    for (std::string line; std::getline(printed, line);) {
+        EXPECT_FALSE(line.empty()) << run.output;
+        for (const char* fault : {"Can not find", "Can't find", "not found", "failed"})
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+    }
 
     // Page1 at the start level (2): its three lines, the bird on its branch,
     // the right arrow and no left one on the book's first page.
@@ -207,6 +216,8 @@ TEST(SampleTour, TwoRunsGiveTheSameFramesAndSound)
     EXPECT_TRUE(std::equal(one.begin() + from, one.end(), two.begin() + from));
     ASSERT_EQ(one.size(), size_t(1050) * 735 * 2);
     EXPECT_GT(rms(one, 16.5), 1.1 * rms(one, 16.0));
+    // Music, ambient and narration together leave headroom.
+    EXPECT_EQ(0, std::count_if(one.begin(), one.end(), [](int16_t v) { return v == 32767 || v == -32768; }));
 }
 
 // A run that left the book on spread 2 makes the next run with the same
