@@ -13,11 +13,11 @@
 
 namespace {
 
+using hostrun::frame;
 using hostrun::HostResult;
 using hostrun::Image;
 using hostrun::linkedSampleTitle;
 using hostrun::near;
-using hostrun::readPng;
 using hostrun::Rgb;
 
 // The first logo: a yellow disc in a white ring on deep blue.
@@ -26,20 +26,6 @@ const Rgb kLogoYellow{255, 208, 32};
 const Rgb kWhite{255, 255, 255};
 const Rgb kMorningSky{150, 200, 240};
 const Rgb kBoxPanel{40, 48, 120};
-
-Image frame(const std::string& out, int number)
-{
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", number);
-    Image image;
-    EXPECT_TRUE(readPng(out + name, image)) << name;
-    if (image.rgba.empty()) {
-        image.width = 480;
-        image.height = 272;
-        image.rgba.assign(size_t(480) * 272 * 4, 0);
-    }
-    return image;
-}
 
 HostResult run(const std::string& title, int frames, const std::string& extra)
 {

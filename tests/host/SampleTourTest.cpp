@@ -25,12 +25,12 @@
 namespace {
 
 using hostrun::countNear;
+using hostrun::frame;
 using hostrun::HostResult;
 using hostrun::linkedSampleTitle;
 using hostrun::Image;
 using hostrun::makeTempDir;
 using hostrun::near;
-using hostrun::readPng;
 using hostrun::Rgb;
 namespace fs = std::filesystem;
 
@@ -61,20 +61,6 @@ HostResult runTitle(const std::string& title, const std::string& out, int frames
     return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
                                           " --frames " + std::to_string(frames) + " --input " + input +
                                           " --quiet " + extra);
-}
-
-Image frame(const std::string& out, int number)
-{
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", number);
-    Image image;
-    EXPECT_TRUE(readPng(out + name, image)) << name;
-    if (image.rgba.empty()) {
-        image.width = 480;
-        image.height = 272;
-        image.rgba.assign(size_t(480) * 272 * 4, 0);
-    }
-    return image;
 }
 
 // The story text's pixels on each of its first two lines (16 px text, lines
