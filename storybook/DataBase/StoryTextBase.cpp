@@ -193,6 +193,24 @@ void initStoryText(const std::string& source, StoryText& out)
     std::vector<Word> words;
     int count = 0;
     std::string pending;
+    // A word is built the same way whether a separator or the end of the
+    // text ends it: the last word of a text without final punctuation is no
+    // exception ("&" shows as a blank, "--" is not narrated).
+    auto takeWord = [&](bool lineReturn) {
+        Word word;
+        word.text = pending;
+        std::replace(word.text.begin(), word.text.end(), '&', ' ');
+        if (lineReturn)
+            word.flags |= Word::kLineReturn;
+        if (word.text == "--")
+            word.flags |= Word::kNotNarrated;
+        else
+            ++count;
+        if (findIcrWord(word.text))
+            word.flags |= Word::kICanRead;
+        words.push_back(word);
+        pending.clear();
+    };
     size_t i = 0;
     while (i < source.size()) {
         const char c = source[i];
@@ -201,21 +219,8 @@ void initStoryText(const std::string& source, StoryText& out)
             ++i;
             continue;
         }
-        if (!pending.empty()) {
-            Word word;
-            word.text = pending;
-            std::replace(word.text.begin(), word.text.end(), '&', ' ');
-            if (c == _storyTextReturnFilter)
-                word.flags |= Word::kLineReturn;
-            if (word.text == "--")
-                word.flags |= Word::kNotNarrated;
-            else
-                ++count;
-            if (findIcrWord(word.text))
-                word.flags |= Word::kICanRead;
-            words.push_back(word);
-            pending.clear();
-        }
+        if (!pending.empty())
+            takeWord(c == _storyTextReturnFilter);
         Word separator;
         separator.flags = Word::kNotNarrated;
         while (i < source.size() && isSeparator(source[i])) {
@@ -230,12 +235,8 @@ void initStoryText(const std::string& source, StoryText& out)
         if (!separator.text.empty())
             words.push_back(separator);
     }
-    if (!pending.empty()) {
-        Word word;
-        word.text = pending;
-        words.push_back(word);
-        ++count;
-    }
+    if (!pending.empty())
+        takeWord(false);
     out.words.swap(words);
     out.text = source;
     out.wordCount = count;

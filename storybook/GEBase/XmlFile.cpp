@@ -48,6 +48,16 @@ bool LoadXmlFile(TiXmlDocument& document, const char* path)
     return ParseXmlText(document, text.data(), text.size());
 }
 
+std::string XmlFileError(const TiXmlDocument& document)
+{
+    if (!document.Error())
+        return "no error";
+    if (document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
+        return "cannot be read";
+    return "line " + std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) + ": " +
+           document.ErrorDesc();
+}
+
 bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size)
 {
     document.Clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class TiXmlDocument;
 
@@ -12,6 +13,10 @@ class TiXmlDocument;
 // when the file cannot be read (the document's error is the library's opening
 // error) or is not well-formed XML (the document holds the parser's error).
 bool LoadXmlFile(TiXmlDocument& document, const char* path);
+
+// Why LoadXmlFile refused a file, for a report that names it: "cannot be
+// read", or the parser's line, column and message.
+std::string XmlFileError(const TiXmlDocument& document);
 
 // Parses size bytes of XML text held in memory, as LoadXmlFile parses a
 // file's bytes; the text need not end in a zero.

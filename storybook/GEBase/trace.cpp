@@ -49,7 +49,11 @@ bool trace(const char* file, unsigned line, bool breakRequest, bool askErrorFunc
 
     char composed[kTraceBufferSize];
     if (file) {
-        int n = snprintf(composed, sizeof composed, "%s(%d): %s\n", file, static_cast<int>(line), message);
+        // Many messages end with their own line break: the line then gets no
+        // second one, which would print an empty line after it.
+        const size_t length = strlen(message);
+        const char* end = length > 0 && message[length - 1] == '\n' ? "" : "\n";
+        int n = snprintf(composed, sizeof composed, "%s(%d): %s%s", file, static_cast<int>(line), message, end);
         // A cut line still ends with its newline.
         if (n >= static_cast<int>(sizeof composed))
             composed[sizeof composed - 2] = '\n';

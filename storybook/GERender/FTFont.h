@@ -111,6 +111,15 @@ int FTF_GetTextAABB(_FTFont* font, tMath::tAABB<int, 2>* box, const char* text, 
 // colors[0] shadow and underline, colors[1] text.
 int FTF_DrawText(_FTFont* font, const char* text, Fixed x, Fixed y, const FTVector4* colors, int width, int height,
                  FTDWORD flags, const FTMatrix* matrix);
+// Where FTF_DrawText with the same arguments (no matrix) puts each glyph it
+// draws, in drawing order: from the glyph's pen to the next glyph's, the
+// line's height tall. Touch areas of letters come from here, so that they
+// lie under the drawn letters.
+struct FTCharBox {
+    float left, top, right, bottom;
+};
+int FTF_GetCharBoxes(_FTFont* font, const char* text, Fixed x, Fixed y, int width, int height, FTDWORD flags,
+                     std::vector<FTCharBox>* boxes);
 int FTF_SetColorBuffer(const FTFontColorBuffer* buffer);
 int FTF_SetRenderMode(FTF_RENDER_MODE mode);
 FTF_RENDER_MODE FTF_GetRenderMode();

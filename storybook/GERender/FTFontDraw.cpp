@@ -96,6 +96,26 @@ const FTCharData* glyphFor(FTFInfo* info, uint32_t code, GLTexture** texture)
     return glyph;
 }
 
+// How far a pass's pen sits right of and below the place asked for: the
+// shadow pass of a drop-shadowed text and any plain text sit one pixel off;
+// the text pass above a shadow sits on it.
+int passShift(FTDWORD flags, int pass) { return (flags & FTF_DROPSHADOW) ? 1 - pass : 1; }
+
+Fixed penAdvance(const FTFInfo* info, const FTCharData& glyph) { return Fixed(int(glyph.advance) + info->config.charSpace); }
+
+// The lines a draw of text puts in a width x height box, and where their
+// block starts inside it.
+std::vector<std::wstring> layoutLines(FTFInfo* info, const char* text, int width, int height, FTDWORD flags,
+                                      Fixed* sx, Fixed* sy)
+{
+    std::vector<std::wstring> lines =
+        (flags & FTF_SINGLELINE) ? _singleLine(text) : _getFontWordVector(info, text, width);
+    _getFontStartPosition(info, lines, width, height, flags, sx, sy);
+    return lines;
+}
+
+Fixed lineTop(const FTFInfo* info, Fixed y, size_t line) { return y + Fixed(int(line) * (info->height + info->lineSpace)); }
+
 // Draws one line; returns the pen x after it and sets *lastPenY to the pen y
 // of the last pass.
 Fixed drawSingleLine(FTFInfo* info, const std::wstring& line, Fixed x, Fixed y, const FTVector4* colors,
@@ -108,7 +128,7 @@ Fixed drawSingleLine(FTFInfo* info, const std::wstring& line, Fixed x, Fixed y, 
     Render2D& batch = Render2D::instance();
     Fixed penX = x;
     for (int pass = 0; pass < passes; ++pass) {
-        const int shift = passes == 2 ? 1 - pass : 1;
+        const int shift = passShift(flags, pass);
         const FTVector4* colour = colors ? &colors[passes == 2 ? pass : 1] : nullptr;
         penX = x + Fixed(shift);
         const Fixed penY = y + Fixed(shift);
@@ -153,7 +173,7 @@ Fixed drawSingleLine(FTFInfo* info, const std::wstring& line, Fixed x, Fixed y, 
                 }
             }
             ++drawn;
-            penX += Fixed(int(glyph->advance) + info->config.charSpace);
+            penX += penAdvance(info, *glyph);
         }
         if (!batched) {
             batch.end();
@@ -205,25 +225,43 @@ int FTF_DrawText(_FTFont* font, const char* text, Fixed x, Fixed y, const FTVect
         trace(__FILE__, __LINE__, false, false, false, "FTF_DrawText: no colours for \"%s\"", text);
         return 0;
     }
-    Fixed sx, sy, penY;
-    if (flags & FTF_SINGLELINE) {
-        const std::vector<std::wstring> lines = _singleLine(text);
-        _getFontStartPosition(info, lines, width, height, flags, &sx, &sy);
-        const Fixed endX = drawSingleLine(info, lines[0], x + sx, y + sy, colors, flags, matrix, &penY);
-        if (flags & FTF_UNDERLINE)
-            drawUnderline(info, x + sx, endX, penY, colors, matrix);
-        return 1;
-    }
-    const std::vector<std::wstring> lines = _getFontWordVector(info, text, width);
-    _getFontStartPosition(info, lines, width, height, flags, &sx, &sy);
+    Fixed sx, sy;
+    const std::vector<std::wstring> lines = layoutLines(info, text, width, height, flags, &sx, &sy);
     std::vector<Fixed> ends(lines.size());
     std::vector<Fixed> pens(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Fixed lineY = y + sy + Fixed(int(i) * (info->height + info->lineSpace));
-        ends[i] = drawSingleLine(info, lines[i], x + sx, lineY, colors, flags, matrix, &pens[i]);
-    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        ends[i] = drawSingleLine(info, lines[i], x + sx, lineTop(info, y + sy, i), colors, flags, matrix, &pens[i]);
     if (flags & FTF_UNDERLINE)
         for (size_t i = 0; i < lines.size(); ++i)
             drawUnderline(info, x + sx, ends[i], pens[i], colors, matrix);
+    return 1;
+}
+
+int FTF_GetCharBoxes(_FTFont* font, const char* text, Fixed x, Fixed y, int width, int height, FTDWORD flags,
+                     std::vector<FTCharBox>* boxes)
+{
+    FTFInfo* info = _info(font);
+    if (!boxes)
+        return 0;
+    boxes->clear();
+    if (!info || !text)
+        return 0;
+    Fixed sx, sy;
+    const std::vector<std::wstring> lines = layoutLines(info, text, width, height, flags, &sx, &sy);
+    // The text's own pass: the last one drawn.
+    const int shift = passShift(flags, (flags & FTF_DROPSHADOW) ? 1 : 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Fixed penX = x + sx + Fixed(shift);
+        const float top = (lineTop(info, y + sy, i) + Fixed(shift)).toFloat();
+        for (wchar_t c : lines[i]) {
+            GLTexture* texture = nullptr;
+            const FTCharData* glyph = glyphFor(info, uint32_t(c), &texture);
+            if (!glyph)
+                continue;
+            const Fixed next = penX + penAdvance(info, *glyph);
+            boxes->push_back(FTCharBox{penX.toFloat(), top, next.toFloat(), top + float(info->height)});
+            penX = next;
+        }
+    }
     return 1;
 }

@@ -190,7 +190,7 @@ void GLTexture::finishUpload(unsigned bytes)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(m_Param.wrap));
     m_uiVRamSize = bytes;
     GLTextureManager::s_uiTotalTextualSizeInMem += bytes;
-    GLTextureManager::StatiTextureVramSize(m_sPath, static_cast<int>(bytes), true);
+    GLTextureManager::StatiTextureVramSize(shownName(), static_cast<int>(bytes), true);
 }
 
 void GLTexture::deleteStorage()
@@ -205,8 +205,15 @@ void GLTexture::deleteStorage()
     m_ucFlags &= static_cast<uint8_t>(~kFlagResident);
     m_uiTexName = 0;
     GLTextureManager::s_uiTotalTextualSizeInMem -= m_uiVRamSize;
-    GLTextureManager::StatiTextureVramSize(m_sPath, static_cast<int>(m_uiVRamSize), false);
+    GLTextureManager::StatiTextureVramSize(shownName(), static_cast<int>(m_uiVRamSize), false);
     m_uiVRamSize = 0;
+}
+
+std::string GLTexture::shownName() const
+{
+    if (!m_sPath.empty())
+        return m_sPath;
+    return m_sName.empty() ? std::string("(image made in memory)") : m_sName;
 }
 
 int GLTexture::Load() { return loadFile(m_sPath.c_str(), true); }
@@ -222,6 +229,9 @@ int GLTexture::loadFile(const char* path, bool limitSize)
 {
     if (m_ucFlags & kFlagResident)
         return 0;
+    // The upload's report names the file it came from.
+    if (m_sPath.empty())
+        m_sPath = path;
     ImgCacheGuard caching;
     Imgc_Cache(path);
     int result = LoadFromCache();

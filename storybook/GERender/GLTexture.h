@@ -50,6 +50,8 @@ public:
     // Drops one reference; at 0 does what Clear does. Returns the new count.
     int Release();
 
+    // What the memory reports call the texture: its file, else its name.
+    std::string shownName() const;
     // From m_sPath, refusing images larger than kMaxQueuedSize.
     int Load();
     int Load(const char* path);

@@ -148,15 +148,19 @@ GLTexture* GLTextureManager::LoadTextureNoExpand(const char* name, const char* a
         trace(__FILE__, __LINE__, false, false, false, "GLTextureManager: texture name too long: %.64s...", name);
         return nullptr;
     }
-    GLTexture* texture = nullptr;
+    // Only the files that exist are tried, so a texture found under its
+    // fourth extension reports no missing files on the way.
     char expanded[260];
     for (const char* ext : {"udi", "tga", "bmp", "png", "jpg"}) {
         snprintf(expanded, sizeof expanded, "%s.%s", name, ext);
-        texture = LoadTexture(expanded, alias, outId, alphaMask);
-        if (texture)
-            break;
+        if (!File::isFileExist(expanded))
+            continue;
+        if (GLTexture* texture = LoadTexture(expanded, alias, outId, alphaMask))
+            return texture;
     }
-    return texture;
+    trace(__FILE__, __LINE__, false, false, false, "GLTextureManager: no texture file %s.udi, .tga, .bmp, .png or .jpg",
+          name);
+    return nullptr;
 }
 
 GLTexture* GLTextureManager::LoadTextureFromTextureData(const void* pixels, unsigned width, unsigned height,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "DataBase/SlidingWord.h"
 #include "GEBase/trace.h"
@@ -214,6 +216,10 @@ void ISActiveText::FindFontInfo()
                ColorByte(c.a, GLPort::tglGetAlpha()) << 24;
 }
 
+// Each letter answers where it is drawn: its box comes from the layout the
+// drawing uses (draw flags, the lift, the pen's offset), as wide as its
+// advance; it reaches from the word's top to its bottom and over the drawn
+// line where that sticks out.
 void ISActiveText::CalculateRegion()
 {
     if (!m_pFont)
@@ -221,14 +227,13 @@ void ISActiveText::CalculateRegion()
     float width = 0.0f, height = 0.0f;
     ISQueryBounds(XuiGetOuter(m_hObj), &width, &height);
     height = static_cast<float>(static_cast<int>(height));
+    std::vector<FTCharBox> boxes;
+    FTF_GetCharBoxes(m_pFont, m_Word.text.c_str(), Fixed(0), Fixed(-kTextLift), static_cast<int>(width),
+                     static_cast<int>(height), m_nDrawFlags, &boxes);
     std::vector<Region> regions;
-    regions.reserve(m_Word.text.size());
-    int pen = 0;
-    for (unsigned char c : m_Word.text) {
-        const int advance = FTF_GetCharWidth(m_pFont, c);
-        regions.push_back(Region{float(pen), 0.0f, float(pen + advance), height});
-        pen += advance;
-    }
+    regions.reserve(boxes.size());
+    for (const FTCharBox& box : boxes)
+        regions.push_back(Region{box.left, std::min(0.0f, box.top), box.right, std::max(height, box.bottom)});
     m_Regions.swap(regions);
 }
 
@@ -250,6 +255,10 @@ void ISActiveText::SetText(const char* text)
         return;
     }
     m_pSlidingWord = nullptr;
+    // Every layout sets the words again: a word the book lacks is told once.
+    static std::set<std::string> reported;
+    if (!reported.insert(key).second)
+        return;
     TraceCategoryGuard guard(kTraceCategoryAll);
     trace("IStage/ISActiveText.cpp", __LINE__, false, false, false, "Can not find sliding info of the word \"%s\"\n",
           shown.c_str());

@@ -145,6 +145,10 @@ int ISSnd_LoadSequencerPackage(int index)
     std::string audioFolder, cuesPath;
     ZuziDorConfig::GetBookParam(audioFolder, key + ".AudioFilePath", book);
     ZuziDorConfig::GetBookParam(cuesPath, key + ".CuesFileFullPath", book);
+    // A package the book does not configure stays empty; only a configured
+    // file that is missing is worth a report.
+    if (cuesPath.empty())
+        return 0;
     // A cache read with an index of -1 leaves cues behind that a slot may be
     // playing; the reload deletes them.
     StopPackageSlots(index);

@@ -44,6 +44,9 @@ struct MusicAndAmbientImp {
     {
         reset();
         const bool music = newKind == kKindMusic;
+        // A page without music or ambient names none: nothing to look up.
+        if ((music ? musicName : ambientName).empty())
+            return -1;
         ISSndSeqPlayParam param = {music ? musicName.c_str() : ambientName.c_str(),
                                    0,
                                    music ? 1 : 3,

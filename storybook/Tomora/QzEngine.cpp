@@ -334,18 +334,22 @@ bool QzEngine::loadBook(const std::string& bookPath)
     loadSisiSettings();
 
     if (!File::getFileStat(bookPath.c_str(), nullptr, nullptr, nullptr)) {
-        TRACE_ALWAYS("QzEngine: BookConfig not found!");
+        TRACE_ALWAYS("QzEngine: BookConfig not found! There is no book file %s", bookPath.c_str());
         return false;
     }
     if (loadBookCache(File::siblingWithExtension(bookPath, "jebin")))
         return true;
 
     TiXmlDocument document;
-    if (!LoadXmlFile(document, bookPath.c_str()))
+    if (!LoadXmlFile(document, bookPath.c_str())) {
+        TRACE_ALWAYS("QzEngine: the book file %s %s", bookPath.c_str(), XmlFileError(document).c_str());
         return false;
+    }
     TiXmlElement* book = document.FirstChildElement("Book");
-    if (!book)
+    if (!book) {
+        TRACE_ALWAYS("QzEngine: the book file %s has no \"Book\" element", bookPath.c_str());
         return false;
+    }
 
     releaseSpreads();
     for (const TiXmlElement* element = book->FirstChildElement("Spread"); element;

@@ -217,9 +217,9 @@ bool SpreadResource::preCache()
     TiXmlDocument document;
     TiXmlElement* root = spreadRoot(document, resourcePath);
     if (!root) {
-        TRACE_ALWAYS("[SpreadResource::preCache] The spread file %s is missing, does not parse or has no Spread "
-                     "root; the spread has no pages",
-                     resourcePath.c_str());
+        const std::string why = document.Error() ? XmlFileError(document) : "has no \"Spread\" element";
+        TRACE_ALWAYS("[SpreadResource::preCache] The spread file %s %s; the spread has no pages", resourcePath.c_str(),
+                     why.c_str());
         return false;
     }
     for (const TiXmlElement* element = root->FirstChildElement("Page"); element;

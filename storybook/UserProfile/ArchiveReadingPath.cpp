@@ -102,7 +102,7 @@ int ArchiveReadingPath::decideCurStoryClueIndex()
     }
     mClueIndex = clue;
     mUsedClues |= bit(clue);
-    printf("Clue Index: %i", clue);
+    printf("Clue Index: %i\n", clue);
     return clue;
 }
 

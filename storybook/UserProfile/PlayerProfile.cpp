@@ -1,5 +1,6 @@
 #include "UserProfile/PlayerProfile.h"
 
+#include "GEBase/File.h"
 #include "GEBase/trace.h"
 #include "Selk/SystemData.h"
 #include "UserProfile/ArchiveAchievement.h"
@@ -59,7 +60,8 @@ void PlayerProfile::registerTitleArchives()
 void PlayerProfile::load()
 {
     ProfileReader reader;
-    if (!reader.Load(mFilePath)) {
+    // A player who never saved has no file yet: that is no read error.
+    if (!File::isFileExist(mFilePath.c_str()) || !reader.Load(mFilePath)) {
         PROFILE_TRACE("Saved data not available.\n");
         return;
     }

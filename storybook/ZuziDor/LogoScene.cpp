@@ -13,6 +13,7 @@
 
 tthread::thread* GBootThread = nullptr;
 int LogoScene::sInstanceCount = 0;
+bool LogoScene::sLogoShown = false;
 
 namespace {
 
@@ -55,13 +56,23 @@ LogoScene::~LogoScene()
         GBootThread = nullptr;
         File::enableFileNameCheck(true);
     }
+    if (sInstanceCount == 0)
+        sLogoShown = false;
     Xui::XuiReleaseTexture(mTexture);
 }
 
+// A finished boot takes the logos away at the end of a hold (the transition
+// out pops them all). Popping all here instead would be undone when this
+// transition ends (the scene turns active) and leave the screen black for
+// the logo's time; so the first logo fades in and holds even after a boot
+// quicker than its first frame, and a later logo that finds the boot done
+// before it began leaves at its first update without showing.
 bool LogoScene::OnProcessTransitionIn(float dt)
 {
-    if (!isBootRunning()) {
-        mGameState->PopAll(nullptr);
+    if (!mTexture)
+        return true;
+    if (sLogoShown && mTimer >= mFadeInTime && !isBootRunning()) {
+        mTimer = -1.0f;
         return true;
     }
     mAlpha = 1.0f - mTimer / mFadeInTime;
@@ -70,6 +81,7 @@ bool LogoScene::OnProcessTransitionIn(float dt)
         return false;
     mAlpha = 1.0f;
     mTimer = mHoldTime;
+    sLogoShown = true;
     return true;
 }
 

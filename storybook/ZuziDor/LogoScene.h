@@ -39,6 +39,8 @@ public:
 
     // Number of live logo scenes.
     static int sInstanceCount;
+    // Whether a logo of the live ones has been shown in full.
+    static bool sLogoShown;
     // The boot work: device services and the stage's start-up without
     // graphics. Tests put a function of their own here.
     static void (*sBootFunction)(void*);

@@ -48,8 +48,10 @@ TEST(StoryTextTokenizer, SplitsWordsSeparatorsLineReturnsAndMarkers)
         {"ice&cream|is good", {"ice cream/8", "is/0", " /10", "good/0"}, 3},
         {"Run -- now.", {"Run/0", " /10", "--/10", " /10", "now/0", "./10"}, 2},
         {"Hello, world.", {"Hello/0", ", /10", "world/0", "./10"}, 2},
-        // The last word without punctuation stays as written and counts.
-        {"Eat ice&cream", {"Eat/0", " /10", "ice&cream/0"}, 2},
+        // The last word without punctuation is built as any other: its "&"
+        // shows as a blank, a last "--" is not narrated.
+        {"Eat ice&cream", {"Eat/0", " /10", "ice cream/0"}, 2},
+        {"Run --", {"Run/0", " /10", "--/10"}, 1},
         // A line return inside a separator run ends the run and marks it.
         {"Stop. |Go", {"Stop/0", ". /18", "Go/0"}, 2},
         {"", {}, 0},
@@ -73,6 +75,10 @@ TEST(StoryTextTokenizer, WordsOfTheWordBaseAreMarked)
     ASSERT_EQ(6u, text.words.size());
     EXPECT_EQ(Word::kICanRead, text.words[2].flags);
     EXPECT_EQ(0, text.words[0].flags);
+    // The last word of a text without final punctuation too.
+    initStoryText("Pat the cat", text);
+    ASSERT_EQ(5u, text.words.size());
+    EXPECT_EQ(Word::kICanRead, text.words[4].flags);
     icrtest::ClearWordBase();
 }
 

@@ -68,6 +68,17 @@ TEST_F(TraceTest, MessageIsNotFormattedTwice)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "f.cpp(3): 100%d %s%n\n50%");
 }
 
+TEST_F(TraceTest, AMessageEndingInALineBreakGetsNoSecondOne)
+{
+    setTraceLevel(1);
+    testing::internal::CaptureStdout();
+    trace("f.cpp", 3, false, false, false, "ends here\n");
+    trace("f.cpp", 4, false, false, false, "%s", "two lines\nof text");
+    trace("f.cpp", 5, false, false, false, "blank after\n\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "f.cpp(3): ends here\nf.cpp(4): two lines\nof text\nf.cpp(5): blank after\n\n");
+}
+
 TEST_F(TraceTest, LongLinesAreCutAndKeepTheirNewline)
 {
     setTraceLevel(1);

@@ -475,10 +475,87 @@ TEST_F(ISActiveTextTest, EachCharacterHasItsRegionAndPunctuationNone)
     const ISActiveText* cat = text->m_Words[0];
     const int w = FTF_GetCharWidth(text->m_pFont, 'c');
     ASSERT_EQ(3u, cat->m_Regions.size());
-    EXPECT_FLOAT_EQ(float(2 * w), cat->m_Regions[2].left);
-    EXPECT_FLOAT_EQ(float(3 * w), cat->m_Regions[2].right);
-    EXPECT_FLOAT_EQ(float(FTF_GetFontHeight(text->m_pFont)), cat->m_Regions[2].bottom);
+    // Letters follow each other by their advance; the pen of a plain text
+    // stands one pixel right of the word's corner.
+    EXPECT_FLOAT_EQ(float(2 * w + 1), cat->m_Regions[2].left);
+    EXPECT_FLOAT_EQ(float(3 * w + 1), cat->m_Regions[2].right);
+    EXPECT_FLOAT_EQ(cat->m_Regions[1].right, cat->m_Regions[2].left);
+    EXPECT_GE(cat->m_Regions[2].bottom, float(FTF_GetFontHeight(text->m_pFont)) - 2.0f);
     EXPECT_TRUE(text->m_Words[1]->m_Regions.empty());
+}
+
+// A drawn letter is found by its ink in the highlight colour (the drawing's
+// own placing of that glyph); the middle of that ink answers for that letter
+// and for no other word's, and so do the top and bottom of tall letters (the
+// text is drawn lifted). Midway between two words no letter answers.
+TEST_F(ISActiveTextTest, TheMiddleOfEachDrawnLetterHitsThatLetterInTwoSizes)
+{
+    const uint32_t white = ISActiveText::m_nSISIColorWhite;
+    ISActiveText::m_nSISIColorWhite = 0xFFFF0000u;  // blue on the white text
+    struct Ink {
+        int count = 0, left = 480, right = -1, top = 272, bottom = -1;
+        long sumX = 0, sumY = 0;
+    };
+    for (const char* look : {"WordLook", "BigWordLook"}) {
+        ISMediaText* text = MakeText(look, 400, 120, 0, 30, 60);
+        text->ReflushContent(std::string("dog swim hi"));
+        std::vector<ISActiveText*> words;
+        for (ISActiveText* word : text->m_Words)
+            if (!word->m_Regions.empty())
+                words.push_back(word);
+        ASSERT_EQ(3u, words.size()) << look;
+        ASSERT_EQ(Position(words[0]).y, Position(words[2]).y) << look << ": one line";
+        std::vector<Ink> firstInk, lastInk;
+        for (ISActiveText* word : words) {
+            const int letters = int(word->m_Word.text.size());
+            for (int i = 0; i < letters; ++i) {
+                word->BeginGlobalHighlight(std::vector<int>{i});
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                const std::vector<gltest::Rgba> pixels = stagetest::DrawAndReadScreen(XuiGetOuter(text->m_hObj));
+                glDisable(GL_BLEND);
+                word->EndGlobalHighlight();
+                Ink ink;
+                for (int y = 0; y < 272; ++y) {
+                    for (int x = 0; x < 480; ++x) {
+                        const gltest::Rgba& c = pixels[size_t(y) * 480 + size_t(x)];
+                        if (c.b > 128 && c.r < 64 && c.g < 64) {
+                            ++ink.count;
+                            ink.sumX += x;
+                            ink.sumY += y;
+                            ink.left = std::min(ink.left, x);
+                            ink.right = std::max(ink.right, x);
+                            ink.top = std::min(ink.top, y);
+                            ink.bottom = std::max(ink.bottom, y);
+                        }
+                    }
+                }
+                ASSERT_GT(ink.count, 5) << look << " " << word->m_Word.text << " " << i;
+                const int x = int(ink.sumX / ink.count), y = int(ink.sumY / ink.count);
+                for (ISActiveText* other : words)
+                    EXPECT_EQ(other == word ? i : -1, other->CalculateSildingIndex(x, y))
+                        << look << " " << word->m_Word.text << "[" << i << "] at " << x << "," << y << " asked of "
+                        << other->m_Word.text;
+                // Its ink from top to bottom answers too (across, a glyph's
+                // ink may reach over its neighbour's cell).
+                for (const auto& edge : {std::make_pair(x, ink.top), std::make_pair(x, ink.bottom)})
+                    EXPECT_EQ(i, word->CalculateSildingIndex(edge.first, edge.second))
+                        << look << " " << word->m_Word.text << "[" << i << "] edge " << edge.first << ","
+                        << edge.second;
+                if (i == 0)
+                    firstInk.push_back(ink);
+                if (i == letters - 1)
+                    lastInk.push_back(ink);
+            }
+        }
+        const int y = 60 + FTF_GetFontHeight(text->m_pFont) / 2;
+        for (size_t gap = 0; gap + 1 < words.size(); ++gap) {
+            const int x = (lastInk[gap].right + firstInk[gap + 1].left) / 2;
+            for (ISActiveText* word : words)
+                EXPECT_EQ(-1, word->CalculateSildingIndex(x, y)) << look << " gap " << gap << " at " << x;
+        }
+    }
+    ISActiveText::m_nSISIColorWhite = white;
 }
 
 TEST_F(ISActiveTextTest, SlidingOverTheLettersInOrderCountsThem)

@@ -140,8 +140,10 @@ TEST_F(SequencerStartTest, PackagesComeFromTheBooksKeysAndLoadOnce)
     testing::internal::CaptureStdout();
     ASSERT_EQ(0, ISSnd_InitSequencer());
     std::string out = testing::internal::GetCapturedStdout();
-    // Packages without a cue file are traced and stay unloaded.
+    // Packages without a cue file are traced and stay unloaded; packages the
+    // book does not configure are not looked for.
     EXPECT_EQ(1, countOf(out, "SoundCues: file Data/later.xml not found!"));
+    EXPECT_EQ(1, countOf(out, "SoundCues: file")) << out;
     EXPECT_EQ(-1, ISSequencer::Package(4)->packageIndex);
     EXPECT_EQ(2, ISSequencer::Package(2)->packageIndex);
     EXPECT_EQ("Data/Hooks.1/sprites.xml", ISSequencer::Package(2)->cuesFilePath);

@@ -20,20 +20,21 @@
 
 namespace stagetest {
 
-// Two looks that differ only in their text style: one line (0x120), and one
-// line centred across (0x520).
+// Looks that differ only in their text style and size: one line (0x120),
+// one line centred across (0x520), and one line in larger letters.
 inline std::string StoryTextSkin()
 {
     std::string skin = "<?xml version=\"1.0\"?>\n<XuiCanvas>\n";
     const struct {
         const char* id;
         int style;
-    } looks[] = {{"WordLook", 0x120}, {"CentredLook", 0x520}};
+        int pointSize;
+    } looks[] = {{"WordLook", 0x120, 16}, {"CentredLook", 0x520, 16}, {"BigWordLook", 0x120, 28}};
     for (const auto& look : looks) {
         skin += std::string("<XuiVisual><Properties><Id>") + look.id +
                 "</Id><Width>200</Width><Height>40</Height></Properties>"
                 "<XuiTextPresenter><Properties><Id>Words</Id><Width>200</Width><Height>40</Height>"
-                "<PointSize>16</PointSize><TextColor>ffffffff</TextColor><TextStyle>" +
+                "<PointSize>" + std::to_string(look.pointSize) + "</PointSize><TextColor>ffffffff</TextColor><TextStyle>" +
                 std::to_string(look.style) +
                 "</TextStyle></Properties></XuiTextPresenter>"
                 "<Timelines><NamedFrames>"

@@ -94,6 +94,8 @@ protected:
             size_t end = clue + 12;
             while (end < output.size() && (isdigit(static_cast<unsigned char>(output[end])) || output[end] == '-'))
                 ++end;
+            if (end < output.size() && output[end] == '\n')
+                ++end;
             output.erase(clue, end - clue);
         }
         std::istringstream traced(output);

@@ -192,10 +192,19 @@ TEST_F(BookLoadingTest, BadBookFilesFailAndBadSpreadFilesAreSkipped)
     EXPECT_EQ(count(out, "QzEngine: BookConfig not found!"), 1u) << out;
     EXPECT_EQ(engine().spreadNum(), 0);
 
-    for (const char* text : {"<Book><Spread", "<Volume><Spread Index=\"0\"/></Volume>", ""}) {
-        const std::string book = write("Bad.xml", text);
-        out = tracesOf([&] { EXPECT_FALSE(engine().loadBook(book)) << text; });
-        EXPECT_EQ(out, "") << text;
+    EXPECT_EQ(count(out, "There is no book file " + mFolder + "/Missing.xml"), 1u) << out;
+    // A book file that is not a book names the file and, for XML that does
+    // not parse, the parser's line and message, in one trace.
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    for (const Case& c : {Case{"<Book>\n<Spread", "line 2, column 2: "}, Case{"", "line 0, column 0: "},
+                          Case{"<Volume><Spread Index=\"0\"/></Volume>", "has no \"Book\" element"}}) {
+        const std::string book = write("Bad.xml", c.text);
+        out = tracesOf([&] { EXPECT_FALSE(engine().loadBook(book)) << c.text; });
+        EXPECT_EQ(count(out, "QzEngine: the book file " + book + " " + c.why), 1u) << c.text << "\n" << out;
+        EXPECT_EQ(count(out, "\n"), 1u) << out;
     }
 
     // A spread file that does not parse, or is missing, gives a spread
@@ -211,10 +220,8 @@ TEST_F(BookLoadingTest, BadBookFilesFailAndBadSpreadFilesAreSkipped)
     EXPECT_EQ(engine().pageNum(0), 0);
     EXPECT_EQ(engine().pageNum(1), 1);
     EXPECT_EQ(engine().pageNum(2), 0);
-    for (const char* file : {"Broken.xml", "Gone.xml"})
-        EXPECT_EQ(count(out, "[SpreadResource::preCache] The spread file " + mFolder + "/" + file + " is missing, "
-                             "does not parse or has no Spread root; the spread has no pages"),
-                  1u)
+    for (const char* file : {"Broken.xml line 1, column 15: ", "Gone.xml cannot be read; the spread has no pages"})
+        EXPECT_EQ(count(out, "[SpreadResource::preCache] The spread file " + mFolder + "/" + file), 1u)
             << file << "\n" << out;
     EXPECT_EQ(count(out, "[SpreadResource::preCache] The spread file"), 2u) << out;
 }
@@ -256,7 +263,7 @@ TEST_F(BookLoadingTest, PageFlagsFromTheSpreadFile)
     // Without the "Spread" root nothing is read.
     spread.resourcePath = write("Other.xml", "<Pages><Page Index=\"0\"/></Pages>");
     out = tracesOf([&] { EXPECT_FALSE(spread.preCache()); });
-    EXPECT_EQ(count(out, "Other.xml is missing, does not parse or has no Spread root"), 1u) << out;
+    EXPECT_EQ(count(out, "Other.xml has no \"Spread\" element; the spread has no pages"), 1u) << out;
     EXPECT_TRUE(spread.pageList.empty());
 }
 

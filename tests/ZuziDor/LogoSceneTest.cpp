@@ -156,6 +156,37 @@ TEST_F(LogoSceneTest, ABootThatEndsInTheHoldPopsAllAtTheEndOfTheHold)
     EXPECT_EQ(2, LogoScene::sInstanceCount);
 }
 
+// A boot quicker than the first frame (the sample's on a desktop) still
+// shows the first logo fading in and held; the end of the hold finds the boot
+// done and takes every logo away, so the book comes next.
+TEST_F(LogoSceneTest, ABootDoneBeforeTheFadeInShowsTheFirstLogoForItsFadeInAndHold)
+{
+    std::vector<LogoScene*> logos = push(2);
+    LogoScene* first = logos[0];
+    gRelease = true;
+    while (GBootThread->joinable())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mState.Update(kStep); // entered
+    for (int i = 0; i < 4; ++i)
+        mState.Update(kStep);
+    EXPECT_EQ(SCS_TransitionIn, topState());
+    EXPECT_FLOAT_EQ(0.375f, first->GetAlpha());
+    for (int i = 0; i < 4 + 8; ++i)
+        mState.Update(kStep);
+    EXPECT_EQ(SCS_Active, topState());
+    EXPECT_FLOAT_EQ(1.0f, first->GetAlpha());
+    int steps = 0;
+    while (LogoScene::sInstanceCount > 0 && steps < 40) {
+        mState.Update(kStep);
+        ++steps;
+    }
+    // The rest of the hold (8 steps); the first logo leaves without fading
+    // in the step that enters the second; that one finds the boot done and
+    // leaves in two steps, the last of which enters the book.
+    EXPECT_EQ(8 + 1 + 2, steps);
+    EXPECT_TRUE(mBook.entered);
+}
+
 TEST_F(LogoSceneTest, ATouchInTheFadeInFadesOutFromFullOpacityForOneSecond)
 {
     LogoScene* logo = push(1)[0];
@@ -227,7 +258,7 @@ TEST_F(LogoSceneTest, AMissingImageLeavesAtItsFirstUpdate)
     while (GBootThread->joinable())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mState.Update(kStep); // entered
-    mState.Update(kStep); // boot done: pops all, then active, and leaves at its update
+    mState.Update(kStep); // nothing to fade in: active, and leaves at its update
     EXPECT_EQ(SCS_TransitionOut, topState());
     mState.Update(kStep);
     EXPECT_EQ(0, LogoScene::sInstanceCount);

@@ -65,6 +65,22 @@ inline bool readPng(const std::string& path, Image& image)
     return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
 }
 
+// The saved frame of that number in the output folder; a black screen (and
+// a failure of the calling test) when it cannot be read.
+inline Image frame(const std::string& out, int number)
+{
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%05d.png", number);
+    Image image;
+    EXPECT_TRUE(readPng(out + name, image)) << name;
+    if (image.rgba.empty()) {
+        image.width = 480;
+        image.height = 272;
+        image.rgba.assign(size_t(480) * 272 * 4, 0);
+    }
+    return image;
+}
+
 struct Rgb {
     int r, g, b;
 };

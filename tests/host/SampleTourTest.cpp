@@ -18,18 +18,19 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using hostrun::countNear;
+using hostrun::frame;
 using hostrun::HostResult;
 using hostrun::linkedSampleTitle;
 using hostrun::Image;
 using hostrun::makeTempDir;
 using hostrun::near;
-using hostrun::readPng;
 using hostrun::Rgb;
 namespace fs = std::filesystem;
 
@@ -60,20 +61,6 @@ HostResult runTitle(const std::string& title, const std::string& out, int frames
     return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
                                           " --frames " + std::to_string(frames) + " --input " + input +
                                           " --quiet " + extra);
-}
-
-Image frame(const std::string& out, int number)
-{
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", number);
-    Image image;
-    EXPECT_TRUE(readPng(out + name, image)) << name;
-    if (image.rgba.empty()) {
-        image.width = 480;
-        image.height = 272;
-        image.rgba.assign(size_t(480) * 272 * 4, 0);
-    }
-    return image;
 }
 
 // The story text's pixels on each of its first two lines (16 px text, lines
@@ -128,6 +115,14 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
     ASSERT_EQ(run.status, 0) << run.output;
     expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
                                "Sample: Page2 interrupted"});
+    // A new user reads nothing in the tour's output as a failure of the
+    // sample, and no empty line.
+    std::istringstream printed(run.output);
+    for (std::string line; std::getline(printed, line);) {
+        EXPECT_FALSE(line.empty()) << run.output;
+        for (const char* fault : {"Can not find", "Can't find", "not found", "failed"})
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+    }
 
     // Page1 at the start level (2): its three lines, the bird on its branch,
     // the right arrow and no left one on the book's first page.
@@ -207,6 +202,8 @@ TEST(SampleTour, TwoRunsGiveTheSameFramesAndSound)
     EXPECT_TRUE(std::equal(one.begin() + from, one.end(), two.begin() + from));
     ASSERT_EQ(one.size(), size_t(1050) * 735 * 2);
     EXPECT_GT(rms(one, 16.5), 1.1 * rms(one, 16.0));
+    // Music, ambient and narration together leave headroom.
+    EXPECT_EQ(0, std::count_if(one.begin(), one.end(), [](int16_t v) { return v == 32767 || v == -32768; }));
 }
 
 // A run that left the book on spread 2 makes the next run with the same
@@ -290,7 +287,7 @@ TEST(SampleTour, AMissingSpreadFileLeavesThatSpreadWithoutPages)
 {
     const std::string output = expectTheTourReachesPage2(
         linkedSampleTitle([](const fs::path& relative) { return relative == "Sample/Spread2/Spread2.xml"; }));
-    EXPECT_NE(output.find("Spread2/Spread2.xml is missing, does not parse"), std::string::npos) << output;
+    EXPECT_NE(output.find("Spread2/Spread2.xml cannot be read; the spread has no pages"), std::string::npos) << output;
 }
 
 } // namespace
