@@ -59,7 +59,8 @@ protected:
             return;
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
-        ASSERT_EQ(engine().spreadNum(), 5);
+        // The reading path's four spreads and the four that stand apart from it.
+        ASSERT_EQ(engine().spreadNum(), 8);
     }
 
     void TearDown() override
