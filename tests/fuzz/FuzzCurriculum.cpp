@@ -1,8 +1,12 @@
 // Fuzz target: any bytes as a curriculum file of the common frame, loaded,
 // then every level and round selected and walked question by question, the
 // round's progress taken and restored from a block made of the input's first
-// bytes.
+// bytes. The same bytes are read as an end-of-book quiz and every question
+// of every level handed out.
+// Sample seeds: Data/Sample/Activities/EOB/*.xml
 #include "../DataBase/CurriculumTestSupport.h"
+#include "DataBase/Curriculum/CurriculaFactory.h"
+#include "DataBase/Curriculum/Curricular_EOB.h"
 #include "FuzzFiles.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/trace.h"
@@ -39,12 +43,36 @@ void walkRound(CurriculaBase& c)
         abort();
 }
 
+// The quiz hands out each question with a correct answer and two wrong
+// ones with text, as its buttons need.
+void handOutQuiz(const std::string& path)
+{
+    CurriculaBase* quiz = CurriculaFactory::Create("eAT_EOB", path.c_str());
+    if (!quiz)
+        abort();
+    if (quiz->Load(path)) {
+        for (const auto& level : quiz->mLevels) {
+            quiz->SetLevelRound(level.first, 0, true);
+            const size_t n = quiz->mCurQuestionList ? quiz->mCurQuestionList->size() : 0;
+            for (size_t i = 0; i < n; ++i) {
+                QuestionItem_EOB item;
+                quiz->DoConstructQuestion(static_cast<int>(i), &item);
+                if (item.mCaText.empty() || item.mWaList.size() < 2 || item.mWaList.front().mWord.empty())
+                    abort();
+            }
+            quiz->GetCurricularHeader();
+        }
+    }
+    rflx::destroyObject(quiz);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = curriculumFile();
     writeBytes(path, data, size);
+    handOutQuiz(path);
     curriculumtest::FrameCurriculum c;
     if (!c.Load(path))
         return 0;
