@@ -35,10 +35,11 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
 {
     std::vector<Tomora::SpreadResource*> spreads;
     const std::vector<std::vector<std::string>> pages = {
-        {"Page1", "Page2"}, {"Game", "Page3", "Secret"}, {"Meadow"}, {"River"}};
+        {"Page1", "Page2"}, {"Game", "Page3", "Secret"}, {"Meadow"}, {"River"}, {"Quiz"}};
     for (size_t s = 0; s < pages.size(); ++s) {
         auto* spread = new Tomora::SpreadResource();
-        spread->spreadName = "Spread" + std::to_string(s + 1);
+        // The quiz at the end is opened from the menus, after the story's spreads.
+        spread->spreadName = s + 1 < pages.size() ? "Spread" + std::to_string(s + 1) : "Quiz";
         spread->spreadIndex = static_cast<int>(s);
         for (const std::string& name : pages[s]) {
             auto* page = new Tomora::PageResource();
@@ -81,8 +82,12 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     EXPECT_EQ("Branch_Choice0", next[0].tipSequence);
     EXPECT_EQ("River", next[1].pageName);
     EXPECT_EQ("", next[1].tipSequence);
+    // The quiz's node is linked from no page: the path leaves it out.
+    EXPECT_EQ(spreads.back()->pageList[0]->bridgeIdOfPathing, -1);
     for (Tomora::SpreadResource* spread : spreads) {
         for (Tomora::PageResource* page : spread->pageList) {
+            if (spread == spreads.back())
+                continue;
             BranchPath::_NodeInfo info;
             ASSERT_TRUE(path.getNodeInfo(page->bridgeIdOfPathing, info)) << page->pageName;
             EXPECT_EQ(page->pageIndex, info.pageIndex);

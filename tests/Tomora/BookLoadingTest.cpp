@@ -124,8 +124,11 @@ TEST_F(BookLoadingTest, TheFixtureBookLoadsFromItsXml)
     // Only the exact text "true" turns read-to-me on.
     EXPECT_TRUE(e.getPageResource(0, 0)->bEnableRTM);
     EXPECT_FALSE(e.getPageResource(0, 1)->bEnableRTM);
-    // No curriculum type is known yet: the activity page has none.
-    EXPECT_EQ(e.getPageResource(0, 1)->activityCurriculum, nullptr);
+    // The activity page has the quiz's curriculum, not read yet.
+    const CurriculaBase* quiz = e.getPageResource(0, 1)->activityCurriculum;
+    ASSERT_NE(quiz, nullptr);
+    EXPECT_EQ(quiz->mType, Tomora::EACTS_ENDOFBOOK);
+    EXPECT_FALSE(quiz->IsLoad());
     // Load reads no details and no graphs.
     EXPECT_EQ(e.getPageResource(0, 0)->music, "");
     EXPECT_EQ(e.getPageResource(0, 0)->sequencePkgs[Tomora::ESPT_Story], nullptr);
@@ -609,17 +612,21 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     ASSERT_TRUE(sys::pushPath(SB_SOURCE_DIR "/sample"));
     ASSERT_TRUE(gConfigFile.load("Data/config"));
     tracesOf([] { engine().setBookName("Sample"); });
+    // The quiz's curriculum loads with the book and takes its progress slot
+    // from the title's archive, which reports its clue when it is made.
+    tracesOf([] { GetTitleArchiver(); });
     bool loaded = false;
     const std::string out = tracesOf([&] { loaded = engine().loadBook("Data/Sample/Book.xml"); });
     EXPECT_TRUE(loaded);
     EXPECT_EQ(out, "");
 
     QzEngine& e = engine();
-    ASSERT_EQ(e.spreadNum(), 4);
+    ASSERT_EQ(e.spreadNum(), 5);
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);
     EXPECT_EQ(e.pageNum(2), 1);
     EXPECT_EQ(e.pageNum(3), 1);
+    EXPECT_EQ(e.pageNum(4), 1);
     EXPECT_EQ(e.getXuiPath(0), "Data/Sample/Spread1/S1.xui");
     EXPECT_EQ(e.getXuiSkinPath(0), "Data/Sample/Spread1/Skin_S1.xui");
     EXPECT_EQ(e.getXuiSkinPath(1), "Data/Sample/Spread2/Skin_S2.xui");

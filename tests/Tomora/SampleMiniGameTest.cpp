@@ -56,7 +56,7 @@ protected:
             return;
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
-        ASSERT_EQ(engine().spreadNum(), 4);
+        ASSERT_EQ(engine().spreadNum(), 5);
     }
 
     void TearDown() override
