@@ -264,6 +264,13 @@ TEST_F(EOBStateTest, ThreeWrongAnswersBringTheNextQuestionAndARightOneKeepsTheFi
     // Every level of the sample has words of 2, 3, 4 and 6 letters.
     for (size_t n : {2u, 3u, 4u, 6u})
         EXPECT_EQ(lengths.count(n), 1u) << n;
+
+    // The HUD's replay asks the prompt again; its terminate leaves at once.
+    EXPECT_TRUE(Quiz()->replay());
+    EXPECT_EQ(Quiz()->innerState(), EOBState::eEOB_WaitAnswer);
+    EXPECT_TRUE(Quiz()->terminate());
+    Frame();
+    EXPECT_EQ(Quiz(), nullptr);
 }
 
 } // namespace
