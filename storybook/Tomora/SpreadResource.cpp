@@ -62,7 +62,9 @@ void readPageFlags(const TiXmlElement* element, PageResource& page)
         page.miniGameID = miniGameOf(id, page.pageName);
     const TiXmlElement* activity = element->FirstChildElement("Activity");
     if (const char* path = activity ? activity->Attribute("Path") : nullptr) {
-        const std::string fullPath = QzEngine::instance().getBookBasePath() + path;
+        // Book files write their paths with backslashes, as the spreads' own.
+        std::string fullPath = QzEngine::instance().getBookBasePath() + path;
+        std::replace(fullPath.begin(), fullPath.end(), '\\', '/');
         page.setActivityCurriculum(CurriculaFactory::Create(activity->Attribute("ActivityType"), fullPath.c_str()));
     }
 }

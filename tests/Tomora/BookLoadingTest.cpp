@@ -125,8 +125,11 @@ TEST_F(BookLoadingTest, TheFixtureBookLoadsFromItsXml)
     // Only the exact text "true" turns read-to-me on.
     EXPECT_TRUE(e.getPageResource(0, 0)->bEnableRTM);
     EXPECT_FALSE(e.getPageResource(0, 1)->bEnableRTM);
-    // No curriculum type is known yet: the activity page has none.
-    EXPECT_EQ(e.getPageResource(0, 1)->activityCurriculum, nullptr);
+    // The activity page has the quiz's curriculum, not read yet.
+    const CurriculaBase* quiz = e.getPageResource(0, 1)->activityCurriculum;
+    ASSERT_NE(quiz, nullptr);
+    EXPECT_EQ(quiz->mType, Tomora::EACTS_ENDOFBOOK);
+    EXPECT_FALSE(quiz->IsLoad());
     // Load reads no details and no graphs.
     EXPECT_EQ(e.getPageResource(0, 0)->music, "");
     EXPECT_EQ(e.getPageResource(0, 0)->sequencePkgs[Tomora::ESPT_Story], nullptr);
@@ -617,6 +620,9 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     ASSERT_TRUE(sys::pushPath(SB_SOURCE_DIR "/sample"));
     ASSERT_TRUE(gConfigFile.load("Data/config"));
     tracesOf([] { engine().setBookName("Sample"); });
+    // The quiz's curriculum loads with the book and takes its progress slot
+    // from the title's archive, which reports its clue when it is made.
+    tracesOf([] { GetTitleArchiver(); });
     bool loaded = false;
     const std::string out = tracesOf([&] { loaded = engine().loadBook("Data/Sample/Book.xml"); });
     EXPECT_TRUE(loaded);
@@ -626,7 +632,7 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     QzEngine& e = engine();
     // The reading path's four spreads, then the spreads of one page each
     // that stand apart from it, in book order.
-    const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics", "Controls"};
+    const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics", "Controls", "Quiz"};
     ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()));
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);

@@ -311,11 +311,14 @@ TEST_F(NavigationTest, IntroGoesToActivityReadStoryOrInteracting)
     for (const Case& c : cases) {
         load(0, 1);
         QzEngine& e = engine();
+        // The fixture page's own quiz is never readable: it is replaced, or
+        // dropped for a page without activity.
+        CurriculaBase* curriculum = nullptr;
         if (c.activity) {
-            CurriculaBase* curriculum = new CurriculaBase();
+            curriculum = new CurriculaBase();
             curriculum->mType = Tomora::EACTS_WORDBUILD;
-            e.getCurPage()->setActivityCurriculum(curriculum);
         }
+        e.getCurPage()->setActivityCurriculum(curriculum);
         e.internal_ChangeReadMode(c.mode);
         e.switchTo(Tomora::ESS_Intro);
         e.step(0);

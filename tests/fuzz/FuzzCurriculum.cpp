@@ -2,11 +2,13 @@
 // then every level and round selected and walked question by question, the
 // round's progress taken and restored from a block made of the input's first
 // bytes. The same bytes are then read as a binary-choice curriculum, whose
-// every question is handed out as the popup takes it.
+// every question is handed out as the popup takes it, and as an end-of-book
+// quiz, every question of every level handed out.
 // Sample seeds: Data/Sample/Activities/*/*.xml
 #include "../DataBase/CurriculumTestSupport.h"
 #include "DataBase/Curriculum/CurriculaFactory.h"
 #include "DataBase/Curriculum/Curricular_BinaryChoice.h"
+#include "DataBase/Curriculum/Curricular_EOB.h"
 #include "FuzzFiles.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/trace.h"
@@ -67,6 +69,29 @@ void handOutBinaryChoice(const std::string& path)
         abort();
 }
 
+// The quiz hands out each question with a correct answer and two wrong
+// ones with text, as its buttons need.
+void handOutQuiz(const std::string& path)
+{
+    CurriculaBase* quiz = CurriculaFactory::Create("eAT_EOB", path.c_str());
+    if (!quiz)
+        abort();
+    if (quiz->Load(path)) {
+        for (const auto& level : quiz->mLevels) {
+            quiz->SetLevelRound(level.first, 0, true);
+            const size_t n = quiz->mCurQuestionList ? quiz->mCurQuestionList->size() : 0;
+            for (size_t i = 0; i < n; ++i) {
+                QuestionItem_EOB item;
+                quiz->DoConstructQuestion(static_cast<int>(i), &item);
+                if (item.mCaText.empty() || item.mWaList.size() < 2 || item.mWaList.front().mWord.empty())
+                    abort();
+            }
+            quiz->GetCurricularHeader();
+        }
+    }
+    rflx::destroyObject(quiz);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -74,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& path = curriculumFile();
     writeBytes(path, data, size);
     handOutBinaryChoice(path);
+    handOutQuiz(path);
     curriculumtest::FrameCurriculum c;
     if (!c.Load(path))
         return 0;

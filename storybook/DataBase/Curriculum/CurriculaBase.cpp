@@ -397,6 +397,19 @@ CurriculaBase::RoundMap* CurriculaBase::AddLevel(Tomora::ELevelId level)
     return inserted.first->second;
 }
 
+CurriculaBase::RoundMap* CurriculaBase::AddLevelOf(const TiXmlElement& levelElement)
+{
+    int level = 0;
+    levelElement.QueryIntAttribute("Level", &level);
+    // Only the reading levels can ever be selected.
+    if (level < Tomora::ELI_AllLevel || level > Tomora::ELI_Level3) {
+        TRACE_ALWAYS("CurriculaBase: %s has level %d, which is no reading level; it is skipped", mBaseFilePath.c_str(),
+                     level);
+        return nullptr;
+    }
+    return AddLevel(static_cast<Tomora::ELevelId>(level));
+}
+
 CurriculaBase::QuestionList* CurriculaBase::AddRound(RoundMap& rounds, int round)
 {
     auto inserted = rounds.emplace(round, nullptr);
@@ -427,15 +440,7 @@ void CurriculaBase::ParseLevels(TiXmlElement* root, const char* idAttribute,
 {
     for (const TiXmlElement* levelElement = root ? root->FirstChildElement("Level") : nullptr; levelElement;
          levelElement = levelElement->NextSiblingElement()) {
-        int level = 0;
-        levelElement->QueryIntAttribute("Level", &level);
-        // Only the reading levels can ever be selected.
-        if (level < Tomora::ELI_AllLevel || level > Tomora::ELI_Level3) {
-            TRACE_ALWAYS("CurriculaBase: %s has level %d, which is no reading level; it is skipped",
-                         mBaseFilePath.c_str(), level);
-            continue;
-        }
-        RoundMap* rounds = AddLevel(static_cast<Tomora::ELevelId>(level));
+        RoundMap* rounds = AddLevelOf(*levelElement);
         const TiXmlElement* roundList = levelElement->FirstChildElement("RoundList");
         if (!rounds || !roundList)
             continue;

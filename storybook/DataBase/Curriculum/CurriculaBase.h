@@ -152,6 +152,9 @@ protected:
     // first one is kept); null for a taken number.
     RoundMap* AddLevel(Tomora::ELevelId level);
     QuestionList* AddRound(RoundMap& rounds, int round);
+    // AddLevel for the "Level" attribute of a level element (0 when absent);
+    // null, with a trace, for a number that is no reading level.
+    RoundMap* AddLevelOf(const TiXmlElement& levelElement);
     // The progress id of a question element's attribute: -1 when absent, and
     // -1 with a trace when it has no bit in the progress sets.
     int ReadProgressId(const TiXmlElement* element, const char* attribute) const;
