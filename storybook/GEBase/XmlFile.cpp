@@ -1,10 +1,13 @@
 #include "GEBase/XmlFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
 #include <tinyxml.h>
+
+#include "GEBase/trace.h"
 
 namespace {
 
@@ -12,6 +15,75 @@ namespace {
 // announces, also past the terminating zero of a text that ends inside one
 // (at most three bytes); zeros after the end stop it there.
 const size_t kEndPadding = 8;
+
+// The XML library parses an element's children by recursion, one level of
+// the stack per level of nesting: a document nested deeper than this is
+// refused before the library sees it (no content of ours comes near it).
+const int kMaxXmlDepth = 256;
+
+// Steps past the text up to and including the terminator; the end when none.
+size_t SkipPast(const char* text, size_t size, size_t at, const char* terminator)
+{
+    const size_t length = strlen(terminator);
+    for (; at + length <= size; ++at) {
+        if (memcmp(text + at, terminator, length) == 0)
+            return at + length;
+    }
+    return size;
+}
+
+// The deepest element nesting of the text, counted as the XML library reads
+// it: comments, CDATA sections, declarations and quoted attribute values
+// hold no tags; an element that ends in "/>" opens no level. Counting stops
+// once past the limit. Text after a zero byte is not read, as by the parser.
+int NestingDepth(const char* text, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const void* zero = memchr(text, '\0', size);
+    if (zero)
+        size = static_cast<size_t>(static_cast<const char*>(zero) - text);
+    int depth = 0;
+    int deepest = 0;
+    size_t at = 0;
+    while (at < size && deepest <= kMaxXmlDepth) {
+        if (text[at] != '<') {
+            ++at;
+            continue;
+        }
+        if (size - at >= 4 && memcmp(text + at, "<!--", 4) == 0) {
+            at = SkipPast(text, size, at + 4, "-->");
+        } else if (size - at >= 9 && memcmp(text + at, "<![CDATA[", 9) == 0) {
+            at = SkipPast(text, size, at + 9, "]]>");
+        } else if (at + 1 < size && (text[at + 1] == '!' || text[at + 1] == '?')) {
+            at = SkipPast(text, size, at + 2, ">");
+        } else if (at + 1 < size && text[at + 1] == '/') {
+            if (depth > 0)
+                --depth;
+            at = SkipPast(text, size, at + 2, ">");
+        } else {
+            // A start tag: to its ">" outside quoted values.
+            char quote = 0;
+            bool empty = false;
+            for (++at; at < size; ++at) {
+                const char c = text[at];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    empty = text[at - 1] == '/';
+                    ++at;
+                    break;
+                }
+            }
+            if (!empty && ++depth > deepest)
+                deepest = depth;
+        }
+    }
+    return deepest;
+}
 
 }  // namespace
 
@@ -52,6 +124,13 @@ bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size)
 {
     document.Clear();
     document.ClearError();
+    if (NestingDepth(data, size) > kMaxXmlDepth) {
+        const char* name = document.Value();
+        TRACE_ALWAYS("%s: XML nested deeper than %d elements; the file is refused",
+                     name && *name ? name : "(XML text)", kMaxXmlDepth);
+        document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
     std::string normalised;
     normalised.reserve(size + kEndPadding);
     for (size_t i = 0; i < size; ++i) {
