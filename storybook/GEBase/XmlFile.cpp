@@ -87,7 +87,7 @@ int NestingDepth(const char* text, size_t size)
 
 }  // namespace
 
-bool LoadXmlFile(TiXmlDocument& document, const char* path)
+bool LoadXmlFile(TiXmlDocument& document, const char* path, XmlByteReading reading)
 {
     document.Clear();
     document.ClearError();
@@ -117,10 +117,10 @@ bool LoadXmlFile(TiXmlDocument& document, const char* path)
     if (!readWhole)
         return cannotOpen();
 
-    return ParseXmlText(document, text.data(), text.size());
+    return ParseXmlText(document, text.data(), text.size(), reading);
 }
 
-bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size)
+bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size, XmlByteReading reading)
 {
     document.Clear();
     document.ClearError();
@@ -144,6 +144,49 @@ bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size)
     }
     // Text after a zero byte is not read, as with the library's own load.
     normalised.append(kEndPadding, '\0');
-    document.Parse(normalised.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING;
+    size_t bad = 0;
+    if (reading == kXmlBytesKeptUnlessUtf8 && !IsUtf8(data, size, &bad)) {
+        const char* name = document.Value();
+        TRACE_ALWAYS("%s: byte %zu is not UTF-8; the text is read one byte at a time",
+                     name && *name ? name : "(XML text)", bad);
+        encoding = TIXML_ENCODING_LEGACY;
+    }
+    document.Parse(normalised.c_str(), nullptr, encoding);
     return !document.Error();
+}
+
+bool IsUtf8(const char* data, size_t size, size_t* bad)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    size_t at = 0;
+    while (at < size) {
+        const unsigned char c = bytes[at];
+        size_t length = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if (c < 0x80) {
+            ++at;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2, min = 0x80, code = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3, min = 0x800, code = c & 0x0Fu;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4, min = 0x10000, code = c & 0x07u;
+        } else {
+            break;
+        }
+        if (size - at < length)
+            break;
+        size_t k = 1;
+        for (; k < length && (bytes[at + k] & 0xC0) == 0x80; ++k)
+            code = (code << 6) | (bytes[at + k] & 0x3Fu);
+        if (k < length || code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            break;
+        at += length;
+    }
+    if (bad)
+        *bad = at;
+    return at >= size;
 }

@@ -145,6 +145,8 @@ void lowerAsciiLetters(std::string& text)
 
 } // namespace
 
+const int kMaxRangeNumbers = 1000;
+
 std::vector<int> ParseNumbersFromString(std::string text)
 {
     std::vector<std::string> pieces;
@@ -155,6 +157,13 @@ std::vector<int> ParseNumbersFromString(std::string text)
             int first = -1;
             int last = -1;
             sscanf(piece.c_str(), "%d-%d", &first, &last);
+            // Ranges name spreads and pages: a longer one is a mistake in the
+            // configuration and would allocate without bound.
+            if (static_cast<long long>(last) - first >= kMaxRangeNumbers) {
+                TRACE_ALWAYS("achievement range \"%s\" holds more than %d numbers; it is left out", piece.c_str(),
+                             kMaxRangeNumbers);
+                continue;
+            }
             for (long n = first; n <= last; ++n)
                 numbers.push_back(static_cast<int>(n));
         } else {

@@ -83,5 +83,7 @@ public:
 };
 
 // "1-3, 7" gives 1, 2, 3, 7: pieces cut at commas and blanks, a piece with '-'
-// a range (nothing when it runs backwards), anything unreadable -1.
+// a range (nothing when it runs backwards, nothing and a trace when it holds
+// more than kMaxRangeNumbers numbers), anything unreadable -1.
+extern const int kMaxRangeNumbers;
 std::vector<int> ParseNumbersFromString(std::string text);

@@ -25,9 +25,15 @@ TEST(ParseNumbersFromString, RangesListsAndNothing)
         {"", {}},
         {" ,, 4 ,2", {4, 2}},
         {"x", {-1}},
+        // Ranges longer than the bound are left out; the others stay.
+        {"0-2000000000, 4", {4}},
+        {"-2147483648-2147483647", {}},
+        {"1-1001", {}},
+        {"2-3, 5-2000000000", {2, 3}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseNumbersFromString(c.text), c.numbers) << c.text;
+    EXPECT_EQ(1000u, ParseNumbersFromString("1-1000").size());
 }
 
 TEST_F(ArchiveAchievementTest, ConfigurationIsReadForEveryNumber)
