@@ -146,6 +146,7 @@ void lowerAsciiLetters(std::string& text)
 } // namespace
 
 const int kMaxRangeNumbers = 1000;
+const int kMaxAchievements = 1000;
 
 std::vector<int> ParseNumbersFromString(std::string text)
 {
@@ -225,6 +226,13 @@ ArchiveAchievement::ArchiveAchievement() : mAchievementCount(0)
     char countKey[kKeyRoom];
     snprintf(countKey, sizeof countKey, "%s.%s.%s.%s", "Book", book.c_str(), "Achievements", "AchievementCount");
     configInt(countKey, mAchievementCount);
+    // Each achievement is read from the configuration and kept in the
+    // progress file: a count past the bound is a mistake and is clipped.
+    if (mAchievementCount > kMaxAchievements) {
+        TRACE_ALWAYS("%s is %d; only the first %d achievements are read", countKey, mAchievementCount,
+                     kMaxAchievements);
+        mAchievementCount = kMaxAchievements;
+    }
     for (int n = 1; n <= mAchievementCount; ++n) {
         AchievementConfig config;
         config.GetAchievementConfig(book, n);

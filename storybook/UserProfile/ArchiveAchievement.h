@@ -86,4 +86,6 @@ public:
 // a range (nothing when it runs backwards, nothing and a trace when it holds
 // more than kMaxRangeNumbers numbers), anything unreadable -1.
 extern const int kMaxRangeNumbers;
+// The most achievements a book's "AchievementCount" may name; more are clipped.
+extern const int kMaxAchievements;
 std::vector<int> ParseNumbersFromString(std::string text);
