@@ -151,6 +151,64 @@ void buildItems(StoryTextDatabase& database, const TiXmlElement* root, const cha
     }
 }
 
+// A declaration value the library writes between double quotes without
+// escaping: one that could hold a quote or markup is not written as read.
+bool plainDeclarationValue(const char* value)
+{
+    for (const char* c = value; *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && !std::strchr("._-", *c))
+            return false;
+    }
+    return true;
+}
+
+// Replaces a declaration the library would write as malformed XML (a value
+// holding a quote, "<" or "&") by one of the plain values it kept: version
+// "1.0" for an unwritable version, no encoding or standalone for unwritable
+// ones.
+void writableDeclaration(TiXmlDocument& document)
+{
+    for (TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
+        TiXmlDeclaration* declaration = node->ToDeclaration();
+        if (!declaration)
+            continue;
+        const char* version = declaration->Version();
+        const char* encoding = declaration->Encoding();
+        const char* standalone = declaration->Standalone();
+        if (plainDeclarationValue(version) && plainDeclarationValue(encoding) && plainDeclarationValue(standalone))
+            return;
+        TRACE_ALWAYS("story text declaration holds values that cannot be written; written as plain values");
+        TiXmlDeclaration plain(plainDeclarationValue(version) && *version ? version : "1.0",
+                               plainDeclarationValue(encoding) ? encoding : "",
+                               plainDeclarationValue(standalone) ? standalone : "");
+        document.ReplaceChild(node, plain);
+        return;
+    }
+}
+
+// True when the printed document reads, as openStoryText reads a file, to
+// the same ids with the same texts as the database.
+bool readsBackTheSame(const StoryTextDatabase& database, const char* printed, size_t size, const char* path)
+{
+    StoryTextDatabase again;
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    again.document.SetValue(path);
+    const bool parsed = ParseXmlText(again.document, printed, size, kXmlBytesKeptUnlessUtf8);
+    const TiXmlElement* root = parsed ? again.document.RootElement() : nullptr;
+    if (root)
+        buildItems(again, root, path);
+    TiXmlBase::SetCondenseWhiteSpace(true);
+    if (!root || again.entries.size() != database.entries.size())
+        return false;
+    auto other = again.entries.begin();
+    for (const auto& entry : database.entries) {
+        if (entry.first != other->first || entry.second.text != other->second.text)
+            return false;
+        ++other;
+    }
+    return true;
+}
+
 }  // namespace
 
 StoryText::StoryText(const char* source, const char* highlightInfo, const char* properties, const char* textProp)
@@ -248,7 +306,9 @@ unsigned int* openStoryText(const char* path)
     StoryTextDatabase* database = new StoryTextDatabase();
     // Story texts keep their blanks as written.
     TiXmlBase::SetCondenseWhiteSpace(false);
-    database->hasDocument = LoadXmlFile(database->document, path);
+    // Bytes that are not UTF-8 are kept as they stand, so that what is saved
+    // reads back the same (the save checks that with the same reading).
+    database->hasDocument = LoadXmlFile(database->document, path, kXmlBytesKeptUnlessUtf8);
     const TiXmlElement* root = database->hasDocument ? database->document.RootElement() : nullptr;
     if (!root) {
         database->hasDocument = false;
@@ -300,11 +360,18 @@ void saveStoryText(unsigned int* handle, const char* path)
             item->InsertAfterChild(placed, textProp);
     }
 
+    writableDeclaration(database->document);
     // The whole document goes out in one atomic write: a save that fails
-    // part way leaves the old file.
+    // part way leaves the old file, and so does one that would not read
+    // back to the same texts.
     TiXmlPrinter printer;
     printer.SetIndent("  ");
     database->document.Accept(&printer);
+    if (!readsBackTheSame(*database, printer.CStr(), printer.Size(), path)) {
+        TRACE_ALWAYS("Save story text data base refused: %s would not read back to the same texts; the file is kept",
+                     path);
+        return;
+    }
     const std::vector<uint8_t> bytes(printer.CStr(), printer.CStr() + printer.Size());
     if (!BinaryAccess::SaveDiskFile::Save(path, bytes, static_cast<unsigned>(bytes.size()))) {
         TRACE_ALWAYS("Save story text data base failed: %s", path);

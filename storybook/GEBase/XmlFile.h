@@ -12,7 +12,16 @@ class TiXmlDocument;
 // with line ends turned into "\n" as the library's own file load does; false
 // when the file cannot be read (the document's error is the library's opening
 // error) or is not well-formed XML (the document holds the parser's error).
-bool LoadXmlFile(TiXmlDocument& document, const char* path);
+//
+// A document nested deeper than 256 elements is refused (traced, with the
+// path) before the library sees it: the library parses by recursion.
+//
+// How the bytes are read: as the declaration says (UTF-8 unless it names
+// another encoding), or, for a file that must read back as it was written,
+// one byte at a time when they are not all UTF-8 (a UTF-8 reading would step
+// over what follows such a byte, an escape such as "&amp;" among it).
+enum XmlByteReading { kXmlAsDeclared, kXmlBytesKeptUnlessUtf8 };
+bool LoadXmlFile(TiXmlDocument& document, const char* path, XmlByteReading reading = kXmlAsDeclared);
 
 // Why LoadXmlFile refused a file, for a report that names it: "cannot be
 // read", or the parser's line, column and message.
@@ -20,4 +29,9 @@ std::string XmlFileError(const TiXmlDocument& document);
 
 // Parses size bytes of XML text held in memory, as LoadXmlFile parses a
 // file's bytes; the text need not end in a zero.
-bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size);
+bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size,
+                  XmlByteReading reading = kXmlAsDeclared);
+
+// True when the bytes are all well-formed UTF-8 (no overlong forms, no
+// surrogates); *bad, when given, is the offset of the first one that is not.
+bool IsUtf8(const char* data, size_t size, size_t* bad = nullptr);

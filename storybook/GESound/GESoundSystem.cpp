@@ -877,12 +877,15 @@ bool GESoundSystem::restartInstance(const SystemStateBlock& block, const GESound
     // A file play keeps the effect id its slot held before; the file name is
     // what identifies a file sound.
     const SoundFXID sfxId = old.fileName ? -1 : old.sfxId;
+    // The old sound's user data was its player's until that sound ended (the
+    // player frees it then, and its memory may serve another sound since): a
+    // restarted sound starts without any.
     SFXInstID handle = INVALID_SFXINST_ID;
     if (playFn) {
         handle = playFn(sfxId, old.getSoundType(), old.fileName, old.params, old.listener, old.is3D, old.x, old.y,
-                        old.maxDist, old.minDist, old.handle, old.userData);
+                        old.maxDist, old.minDist, old.handle, nullptr);
     } else if (play(sfxId, &handle, old.getSoundType(), old.listener, old.is3D, old.x, old.y, old.maxDist,
-                    old.minDist, old.handle, old.userData) < 0) {
+                    old.minDist, old.handle, nullptr) < 0) {
         handle = INVALID_SFXINST_ID;
     }
     if (handle == INVALID_SFXINST_ID) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "GEBase/LiveObjects.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
 #include "IStage/ISAnim.h"
@@ -46,6 +47,7 @@ ISEvent::ISEvent() { stamp(); }
 ISEvent::ISEvent(const ISEvent& other)
     : mType(other.mType), mNumber(other.mNumber), mSender(other.mSender), mReceiver(other.mReceiver)
 {
+    track(other);
     stamp();
 }
 
@@ -57,9 +59,42 @@ ISEvent& ISEvent::operator=(const ISEvent& other)
     mNumber = other.mNumber;
     mSender = other.mSender;
     mReceiver = other.mReceiver;
+    track(other);
     stamp();
     return *this;
 }
+
+// The generation is the one the source knew for this very handle, else the
+// live one now: records are copied into the queue and into scripts right
+// after they are filled, while their objects live.
+ISEvent::Named ISEvent::Track(_XUIOBJ* handle, const Named& known)
+{
+    Named named;
+    named.handle = handle;
+    if (handle)
+        named.generation = known.handle == handle && known.generation ? known.generation
+                                                                        : LiveObjects::Generation(handle);
+    return named;
+}
+
+_XUIOBJ* ISEvent::Live(_XUIOBJ* handle, const Named& known)
+{
+    if (!handle)
+        return nullptr;
+    if (known.handle == handle && known.generation)
+        return LiveObjects::IsAlive(handle, known.generation) ? handle : nullptr;
+    return LiveObjects::Generation(handle) ? handle : nullptr;
+}
+
+void ISEvent::track(const ISEvent& other)
+{
+    mSenderSeen = Track(other.mSender, other.mSenderSeen);
+    mReceiverSeen = Track(other.mReceiver, other.mReceiverSeen);
+}
+
+_XUIOBJ* ISEvent::getSender() const { return Live(mSender, mSenderSeen); }
+
+_XUIOBJ* ISEvent::getReceiver() const { return Live(mReceiver, mReceiverSeen); }
 
 void ISEvent::stamp()
 {

@@ -41,8 +41,10 @@ public:
 
     int getType() const { return mType; }
     int getNumber() const { return mNumber; }
-    _XUIOBJ* getSender() const { return mSender; }
-    _XUIOBJ* getReceiver() const { return mReceiver; }
+    // The sender and the receiver while their objects live; null once they
+    // are destroyed (a record outlives the objects it names).
+    _XUIOBJ* getSender() const;
+    _XUIOBJ* getReceiver() const;
     unsigned getFrame() const { return mFrame; }
     float getTime() const { return mTime; }
     // Stale: made in an earlier frame and at least one frame time ago.
@@ -60,7 +62,20 @@ public:
     _XUIOBJ* mReceiver = nullptr;
 
 private:
+    // A handle with the live-table generation it had when the record was
+    // copied; a record that was never copied looks its handle up when read.
+    struct Named {
+        _XUIOBJ* handle = nullptr;
+        unsigned generation = 0;
+    };
+    static Named Track(_XUIOBJ* handle, const Named& known);
+    static _XUIOBJ* Live(_XUIOBJ* handle, const Named& known);
+
     void stamp();
+    void track(const ISEvent& other);
+
+    Named mSenderSeen;
+    Named mReceiverSeen;
 
     unsigned mFrame = 0;
     float mTime = 0.0f;

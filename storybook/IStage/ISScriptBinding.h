@@ -5,21 +5,42 @@
 #include <string>
 #include <type_traits>
 
+#include "GEBase/LiveObjects.h"
+#include "GEBase/trace.h"
 #include "ScriptManager/lua_tinker.h"
 #include "xui/Core/XuiObject.h"
 
-// One UI handle (an object or a class) held for a script; null is nil.
+// One UI handle (an object or a class) held for a script; null is nil. An
+// object handle keeps the generation its part had in the live table when it
+// was wrapped, and every use looks it up: a handle whose object was
+// destroyed reads as nil (with a trace) and is never followed.
 template <class T>
 class ScriptPtrWrapper {
 public:
     ScriptPtrWrapper() = default;
-    explicit ScriptPtrWrapper(T* handle) : mHandle(handle) {}
+    explicit ScriptPtrWrapper(T* handle) : mHandle(handle)
+    {
+        if constexpr (kTracked) {
+            mGeneration = LiveObjects::Generation(handle);
+            if (!mGeneration)
+                mHandle = nullptr;
+        }
+    }
 
-    bool valid() const { return mHandle != nullptr; }
-    bool isNil() const { return mHandle == nullptr; }
+    bool valid() const { return get() != nullptr; }
+    bool isNil() const { return get() == nullptr; }
     void setNil() { mHandle = nullptr; }
-    bool equalTo(const ScriptPtrWrapper* other) const { return other && other->mHandle == mHandle; }
-    T* get() const { return mHandle; }
+    bool equalTo(const ScriptPtrWrapper* other) const { return other && other->get() == get(); }
+    T* get() const
+    {
+        if constexpr (kTracked) {
+            if (mHandle && !LiveObjects::IsAlive(mHandle, mGeneration)) {
+                TRACE_ALWAYS("script handle %p: its object was destroyed", static_cast<const void*>(mHandle));
+                return nullptr;
+            }
+        }
+        return mHandle;
+    }
 
     // The four methods and "__eq" on the class table registered for the
     // wrapper; nothing when the class is not registered.
@@ -30,7 +51,11 @@ private:
     // binding's error is raised in the script.
     static int Equal(lua_State* L);
 
+    // Objects are made and destroyed while scripts run; classes stay registered.
+    static constexpr bool kTracked = std::is_same_v<T, _XUIOBJ>;
+
     T* mHandle = nullptr;
+    uint32_t mGeneration = 0;
 };
 
 typedef ScriptPtrWrapper<_XUIOBJ> HXUIOBJ;
@@ -43,7 +68,7 @@ int ScriptPtrWrapper<T>::Equal(lua_State* L)
         return lua_error(L);
     ScriptPtrWrapper* a = lua_tinker::detail::get<ScriptPtrWrapper*>(L, 1);
     ScriptPtrWrapper* b = lua_tinker::detail::get<ScriptPtrWrapper*>(L, 2);
-    lua_pushboolean(L, a->mHandle == b->mHandle);
+    lua_pushboolean(L, a->get() == b->get());
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "IStage/ISSound.h"
 
+#include "GEBase/LiveObjects.h"
 #include "GEBase/MemoryPool.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
@@ -20,25 +21,37 @@ const int kDefaultFadeTime = 1000;
 // The volume of a play without a payload, in percent.
 const int kDefaultVolume = 128;
 
+// The stage's copy of a payload: the target is named by its handle and the
+// live-table generation it had when the sound started, and looked up before
+// each message, so that a target destroyed before its sound ends hears nothing.
+struct PayloadCopy {
+    ISSndPlayPayload payload;
+    uint32_t targetGeneration;
+};
+
 FXMemoryPool_Simple& PayloadPool()
 {
-    static FXMemoryPool_Simple pool(sizeof(ISSndPlayPayload), kPayloadCopies);
+    static FXMemoryPool_Simple pool(sizeof(PayloadCopy), kPayloadCopies);
     return pool;
 }
 
 int loopAudioFadeTime = kDefaultFadeTime;
 
-void SendState(const ISSndPlayPayload& payload, int type, int state)
+void SendState(const PayloadCopy& copy, int type, int state)
 {
-    if (!payload.target)
+    if (!copy.payload.target)
         return;
-    ISSoundStateChanged change = {payload.userValue, type, state};
-    XuiSendMessageData(payload.target, XM_IS_SOUND_STATE_CHANGED, &change, sizeof change);
+    if (!LiveObjects::IsAlive(copy.payload.target, copy.targetGeneration)) {
+        TRACE_ALWAYS("ISSnd: the target of sound state %d was destroyed; nothing sent", state);
+        return;
+    }
+    ISSoundStateChanged change = {copy.payload.userValue, type, state};
+    XuiSendMessageData(copy.payload.target, XM_IS_SOUND_STATE_CHANGED, &change, sizeof change);
 }
 
-void ReleasePayload(ISSndPlayPayload* copy)
+void ReleasePayload(PayloadCopy* copy)
 {
-    if (copy && copy->size == static_cast<int32_t>(sizeof(ISSndPlayPayload)))
+    if (copy && copy->payload.size == static_cast<int32_t>(sizeof(ISSndPlayPayload)))
         PayloadPool().Free(copy);
 }
 
@@ -49,7 +62,7 @@ public:
     void Notify(const GESoundFXInstance* instance, GESound::eSFXCallbackMsgType message,
                 GESound::GESoundFXNotifyInfo*) override
     {
-        auto* copy = static_cast<ISSndPlayPayload*>(instance ? instance->userData : nullptr);
+        auto* copy = static_cast<PayloadCopy*>(instance ? instance->userData : nullptr);
         if (!copy)
             return;
         SendState(*copy, instance->getSoundType(), message);
@@ -78,7 +91,7 @@ GESoundFXInstance* StageSound(int handle)
 // hears nothing more of the sound.
 void DetachPayload(GESoundFXInstance* instance)
 {
-    ReleasePayload(static_cast<ISSndPlayPayload*>(instance->userData));
+    ReleasePayload(static_cast<PayloadCopy*>(instance->userData));
     instance->userData = nullptr;
 }
 
@@ -151,28 +164,29 @@ public:
 
 int ISSnd_Play(const char* file, GESound::eSoundType type, ISSndPlayPayload* payload)
 {
-    ISSndPlayPayload* copy = nullptr;
+    PayloadCopy* copy = nullptr;
     if (payload) {
-        copy = static_cast<ISSndPlayPayload*>(PayloadPool().Malloc());
+        copy = static_cast<PayloadCopy*>(PayloadPool().Malloc());
         if (!copy) {
             TRACE_ALWAYS("ISSnd_Play failed: no memory!");
             return -1;
         }
-        *copy = *payload;
-        copy->size = static_cast<int32_t>(sizeof(ISSndPlayPayload));
+        copy->payload = *payload;
+        copy->payload.size = static_cast<int32_t>(sizeof(ISSndPlayPayload));
+        copy->targetGeneration = LiveObjects::Generation(payload->target);
     }
 
     GESound::PlayParams params;
-    params.playType = copy && copy->loop ? GESound::eSoundPlayType_Loop : GESound::eSoundPlayType_Once;
+    params.playType = copy && copy->payload.loop ? GESound::eSoundPlayType_Loop : GESound::eSoundPlayType_Once;
     // Percentages above 100 would convert beyond the sound system's range.
-    const unsigned volume = GESound::sndConvertToLocalVolumeRange(copy ? copy->volume : kDefaultVolume);
+    const unsigned volume = GESound::sndConvertToLocalVolumeRange(copy ? copy->payload.volume : kDefaultVolume);
     params.volume = static_cast<int>(volume > 255u ? 255u : volume);
     params.priority = 128;
     params.pan = 0;
     params.loopCount = 0;
     params.soundType = type;
     params.startSilent = false;
-    params.valid = copy && copy->restore;
+    params.valid = copy && copy->payload.restore;
     params.sync = false;
 
     const int handle = GESound::sndPlayByFileName(file, &params, &StageListener(), 0, 0, 0, 0, -1, copy);
@@ -203,7 +217,7 @@ int ISSnd_PlayAmbient(const char* file, ISSndPlayPayload* payload)
     const int current = GESound::sndGetAmbientHandle();
     const GESoundFXInstance* instance = StageSound(current);
     if (payload && file && instance && instance->fileName && std::strcmp(instance->fileName, file) == 0 &&
-        instance->userData && SamePayload(*static_cast<const ISSndPlayPayload*>(instance->userData), *payload))
+        instance->userData && SamePayload(static_cast<const PayloadCopy*>(instance->userData)->payload, *payload))
         return current;
     return ISSnd_Play(file, GESound::eSoundType_Ambient, payload);
 }

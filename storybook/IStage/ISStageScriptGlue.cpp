@@ -376,7 +376,9 @@ bool ReadRawObject(lua_State* L, int index, _XUIOBJ** out)
     if (lua_isnoneornil(L, index))
         return true;
     if (lua_tinker::check<IStage::ISMediaText*>(L, index)) {
-        *out = lua_tinker::detail::get<IStage::ISMediaText*>(L, index)->m_hObj;
+        // A story text destroyed since reads as nil.
+        IStage::ISMediaText* text = lua_tinker::detail::get<IStage::ISMediaText*>(L, index);
+        *out = text ? text->m_hObj : nullptr;
         return true;
     }
     lua_pop(L, 1);

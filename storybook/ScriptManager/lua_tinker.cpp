@@ -272,6 +272,14 @@ bool check_object(lua_State* L, int index, const void* key, const char* classNam
     return found;
 }
 
+bool check_alive(lua_State* L, int index)
+{
+    if (static_cast<user*>(lua_touserdata(L, index))->object(L))
+        return true;
+    lua_pushstring(L, "the object was freed after it was given to the script");
+    return false;
+}
+
 void set_class(lua_State* L, const void* key)
 {
     push_class(L, key);
@@ -303,6 +311,14 @@ void mark_var(lua_State* L)
 }
 
 } // namespace detail
+
+void* user::object(lua_State* L) const
+{
+    if (m_generation == 0 || LiveObjects::IsAlive(m_p, m_generation))
+        return m_p;
+    print_error(L, "a script used an object that was freed after it was given to the script (%p)", m_p);
+    return nullptr;
+}
 
 void push_meta(lua_State* L, const char* name)
 {

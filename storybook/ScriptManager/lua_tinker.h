@@ -17,7 +17,10 @@
 
 #include <lua.hpp>
 
+#include "GEBase/LiveObjects.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <type_traits>
@@ -73,11 +76,17 @@ struct class_name {
     }
 };
 
-// The one wrapper an object userdata holds.
+// The one wrapper an object userdata holds. A native object pushed by pointer
+// keeps the generation it had in the live table (0 for an object the table
+// does not know); reading it back checks that generation, so a pointer to an
+// object freed since answers null with a report instead of being followed.
 struct user {
-    explicit user(void* p) : m_p(p) {}
+    explicit user(void* p, uint32_t generation = 0) : m_p(p), m_generation(generation) {}
     virtual ~user() {}
+    // The object, or null (reported) when it was freed since it was pushed.
+    void* object(lua_State* L) const;
     void* m_p;
+    uint32_t m_generation;
 };
 
 template <typename T>
@@ -99,7 +108,7 @@ private:
 
 template <typename T>
 struct ptr2user : user {
-    explicit ptr2user(T* t) : user(const_cast<std::remove_cv_t<T>*>(t)) {}
+    explicit ptr2user(T* t) : user(const_cast<std::remove_cv_t<T>*>(t), LiveObjects::Generation(t)) {}
 };
 
 // Reference-counted handle on a Lua table that sits on the stack.
@@ -192,6 +201,9 @@ void record_parent(lua_State* L, const void* key, const void* parentKey);
 // Wraps a freshly placed user into its class: sets the registered metatable;
 // a class that was never registered gives nil instead.
 void set_class(lua_State* L, const void* key);
+// True when the object at index (checked already) has not been freed since it
+// was pushed; otherwise pushes the error text and returns false.
+bool check_alive(lua_State* L, int index);
 // The member variable descriptor at index, or null for any other value.
 struct var_base;
 var_base* to_var(lua_State* L, int index);
@@ -210,7 +222,12 @@ bool check(lua_State* L, int index)
         (void)index;
         return true;
     } else {
-        return detail::check_object(L, index, class_key<C>(), class_name<C>::name());
+        if (!detail::check_object(L, index, class_key<C>(), class_name<C>::name()))
+            return false;
+        // A pointer to a freed object reads as null; a value cannot be read at all.
+        if constexpr (!std::is_pointer_v<detail::bare_t<T>>)
+            return detail::check_alive(L, index);
+        return true;
     }
 }
 
@@ -267,11 +284,11 @@ T get(lua_State* L, int index)
     if constexpr (std::is_void_v<C>) {
         return read<T>(L, index);
     } else {
-        C* object = static_cast<C*>(static_cast<user*>(lua_touserdata(L, index))->m_p);
+        const user* wrapper = static_cast<user*>(lua_touserdata(L, index));
         if constexpr (std::is_pointer_v<bare_t<T>>)
-            return object;
+            return static_cast<C*>(wrapper->object(L));
         else
-            return *object;
+            return *static_cast<C*>(wrapper->m_p);
     }
 }
 
@@ -403,6 +420,8 @@ struct mem_functor {
             || !detail::method_traits<F>::check_all(L))
             return lua_error(L);
         T* object = detail::get<T*>(L, 1);
+        if (!object)
+            return 0;  // a freed object: no effect, nil for a result
         F method = *static_cast<F*>(lua_touserdata(L, lua_upvalueindex(1)));
         return detail::method_traits<F>::invoke(L, object, method);
     }
@@ -412,12 +431,20 @@ struct mem_functor {
 template <typename T, typename V>
 struct mem_var : detail::var_base {
     explicit mem_var(V T::*var) : _var(var) {}
-    void get(lua_State* L) override { push<const V&>(L, read<T*>(L, 1)->*_var); }
+    void get(lua_State* L) override
+    {
+        T* object = read<T*>(L, 1);
+        if (object)
+            push<const V&>(L, object->*_var);
+        else
+            lua_pushnil(L);
+    }
     void set(lua_State* L) override
     {
         if (!check<T*>(L, 1) || !check<V>(L, 3))
             lua_error(L);
-        detail::get<T*>(L, 1)->*_var = detail::get<V>(L, 3);
+        if (T* object = detail::get<T*>(L, 1))
+            object->*_var = detail::get<V>(L, 3);
     }
     V T::*_var;
 };

@@ -145,6 +145,9 @@ void lowerAsciiLetters(std::string& text)
 
 } // namespace
 
+const int kMaxRangeNumbers = 1000;
+const int kMaxAchievements = 1000;
+
 std::vector<int> ParseNumbersFromString(std::string text)
 {
     std::vector<std::string> pieces;
@@ -155,6 +158,13 @@ std::vector<int> ParseNumbersFromString(std::string text)
             int first = -1;
             int last = -1;
             sscanf(piece.c_str(), "%d-%d", &first, &last);
+            // Ranges name spreads and pages: a longer one is a mistake in the
+            // configuration and would allocate without bound.
+            if (static_cast<long long>(last) - first >= kMaxRangeNumbers) {
+                TRACE_ALWAYS("achievement range \"%s\" holds more than %d numbers; it is left out", piece.c_str(),
+                             kMaxRangeNumbers);
+                continue;
+            }
             for (long n = first; n <= last; ++n)
                 numbers.push_back(static_cast<int>(n));
         } else {
@@ -216,6 +226,13 @@ ArchiveAchievement::ArchiveAchievement() : mAchievementCount(0)
     char countKey[kKeyRoom];
     snprintf(countKey, sizeof countKey, "%s.%s.%s.%s", "Book", book.c_str(), "Achievements", "AchievementCount");
     configInt(countKey, mAchievementCount);
+    // Each achievement is read from the configuration and kept in the
+    // progress file: a count past the bound is a mistake and is clipped.
+    if (mAchievementCount > kMaxAchievements) {
+        TRACE_ALWAYS("%s is %d; only the first %d achievements are read", countKey, mAchievementCount,
+                     kMaxAchievements);
+        mAchievementCount = kMaxAchievements;
+    }
     for (int n = 1; n <= mAchievementCount; ++n) {
         AchievementConfig config;
         config.GetAchievementConfig(book, n);

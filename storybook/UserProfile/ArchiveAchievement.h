@@ -83,5 +83,9 @@ public:
 };
 
 // "1-3, 7" gives 1, 2, 3, 7: pieces cut at commas and blanks, a piece with '-'
-// a range (nothing when it runs backwards), anything unreadable -1.
+// a range (nothing when it runs backwards, nothing and a trace when it holds
+// more than kMaxRangeNumbers numbers), anything unreadable -1.
+extern const int kMaxRangeNumbers;
+// The most achievements a book's "AchievementCount" may name; more are clipped.
+extern const int kMaxAchievements;
 std::vector<int> ParseNumbersFromString(std::string text);

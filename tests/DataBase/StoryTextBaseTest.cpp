@@ -296,4 +296,60 @@ TEST_F(StoryTextDatabaseTest, AFailingWriteLeavesTheOldFile)
     EXPECT_EQ(0, system(("test $(ls -A '" + mFolder + "' | wc -l) -eq 1").c_str()));
 }
 
+// What loads saves to a file that loads to the same ids and texts, save
+// after save: a declaration value the library would write unescaped, bytes
+// that are not UTF-8 before an escape and inside an id.
+TEST_F(StoryTextDatabaseTest, SavesReadBackToTheSameTexts)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::vector<std::pair<std::string, std::string>> texts;
+    };
+    const Case cases[] = {
+        {"quoted declaration",
+         "<?xml version=\"&quot;>\" encoding=\"UTF-8\"?>\n<T><StoryText><ID>a</ID><Text>One &amp; two</Text>"
+         "</StoryText></T>\n",
+         {{"a", "One & two"}}},
+        {"Latin-1 before an escape",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<T><StoryText><ID>a</ID><Text>Caf\xe9&amp;co</Text>"
+         "</StoryText><StoryText><ID>b</ID><Text>B</Text></StoryText></T>\n",
+         {{"a", "Caf\xe9&co"}, {"b", "B"}}},
+        {"Latin-1 in an id",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<T><StoryText><ID>p\xe8re</ID><Text>Dad &lt;3</Text>"
+         "</StoryText></T>\n",
+         {{"p\xe8re", "Dad <3"}}},
+        {"UTF-8 and escapes",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<T><StoryText><ID>\xc3\xa9t\xc3\xa9</ID>"
+         "<Text>\xc3\xa9 &amp;amp; &quot;x&quot;</Text></StoryText></T>\n",
+         {{"\xc3\xa9t\xc3\xa9", "\xc3\xa9 &amp; \"x\""}}},
+    };
+    for (const Case& c : cases) {
+        if (handle)
+            closeStoryText(handle, nullptr);
+        std::string traces;
+        ASSERT_NE(nullptr, open(c.xml, &traces)) << c.name;
+        std::string previous;
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& text : c.texts) {
+                StoryText* found = getStoryText(handle, text.first);
+                ASSERT_NE(nullptr, found) << c.name << ", round " << round << ", id " << text.first;
+                EXPECT_EQ(text.second, found->text) << c.name << ", round " << round;
+            }
+            setStoryTextDirty(handle, true);
+            tracesOf([&] { saveStoryText(handle, path.c_str()); });
+            EXPECT_FALSE(getStoryTextDirty(handle)) << c.name << ", round " << round;
+            const std::string saved = readAll(path);
+            // After the first save the file no longer changes.
+            if (round > 0) {
+                EXPECT_EQ(previous, saved) << c.name;
+            }
+            previous = saved;
+            closeStoryText(handle, nullptr);
+            handle = nullptr;
+            tracesOf([&] { handle = openStoryText(path.c_str()); });
+        }
+    }
+}
+
 }  // namespace

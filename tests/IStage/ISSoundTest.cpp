@@ -326,4 +326,41 @@ TEST_F(ISSoundTest, SampleSpeechPlaysToItsEndAndTellsItsRecordingTarget)
     EXPECT_EQ(0u, ISSnd_PayloadsInUse());
 }
 
+// The target goes while its sound plays: the end is not sent to it. A state
+// saved meanwhile starts the sound again without the old payload copy, whose
+// pool slot serves another sound by then.
+TEST_F(ISSoundTest, ADestroyedTargetHearsNothingAndASavedStateRestartsWithoutThePayload)
+{
+    ISSndPlayPayload p = payload(9, target.handle, 1);
+    p.restore = 1;
+    const int music = ISSnd_PlayMusic(tone("tone16m.wav").c_str(), &p);
+    ASSERT_NE(-1, music);
+    void* block = GESound::sndAllocStateBlock();
+    ASSERT_NE(nullptr, block);
+    ASSERT_TRUE(GESound::sndCaptureState(block, 1u << eSoundType_Music));
+
+    XuiDestroyObject(target.handle);
+    testing::internal::CaptureStdout();
+    GESound::sndStopMusic(true);
+    frame();
+    const std::string traced = testing::internal::GetCapturedStdout();
+    EXPECT_EQ((Lines{"9 1 1"}), SoundTarget::received());
+    EXPECT_NE(std::string::npos, traced.find("was destroyed")) << traced;
+    EXPECT_EQ(0u, ISSnd_PayloadsInUse());
+
+    ISSndPlayPayload other = payload(10, nullptr, 1);
+    const int effect = ISSnd_PlaySFX(tone("tone16m.wav").c_str(), &other);
+    ASSERT_NE(-1, effect);
+    ASSERT_TRUE(GESound::sndApplyState(block));
+    EXPECT_EQ(1, ISSnd_IsPlaying(music));
+    EXPECT_EQ(1u, ISSnd_PayloadsInUse());
+    // The restarted sound's end releases nothing: the effect keeps its copy.
+    GESound::sndStopMusic(true);
+    frame();
+    EXPECT_EQ(1u, ISSnd_PayloadsInUse());
+    EXPECT_EQ(1, ISSnd_Stop(effect, 0));
+    EXPECT_EQ(0u, ISSnd_PayloadsInUse());
+    GESound::sndFreeStateBlock(block);
+}
+
 }  // namespace

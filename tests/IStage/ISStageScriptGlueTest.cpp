@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GEBase/LiveObjects.h"
 #include "IStage/ISAchievement.h"
 #include "IStage/ISCastTo.h"
 #include "IStage/ISDragableControl.h"
@@ -133,10 +134,47 @@ const char kPage[] = R"(<?xml version="1.0"?>
 </XuiCanvas>
 )";
 
+// A page whose objects a script keeps: a ball, the scene's timeline, a story
+// text and a word tile; and a page to turn to.
+const char kHeldPage[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>Held</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
+    <ISDragableControl><Properties><Id>Ball</Id><Position>10,20,0</Position></Properties></ISDragableControl>
+    <ISMediaText><Properties><Id>Story</Id><Level>0</Level></Properties></ISMediaText>
+    <ISWordBuildItemOri><Properties><Id>Tile</Id></Properties></ISWordBuildItemOri>
+    <Timelines>
+      <NamedFrames>
+        <NamedFrame><Name>Wave</Name><Time>10</Time></NamedFrame>
+      </NamedFrames>
+      <Timeline>
+        <Id>Ball</Id>
+        <TimelineProp>Position</TimelineProp>
+        <KeyFrame><Time>0</Time><Prop>10,20,0</Prop></KeyFrame>
+        <KeyFrame><Time>70</Time><Prop>400,20,0</Prop></KeyFrame>
+      </Timeline>
+    </Timelines>
+  </XuiScene>
+</XuiCanvas>
+)";
+
+const char kEmptyPage[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>Empty</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
+  </XuiScene>
+</XuiCanvas>
+)";
+
 class ISStageScriptGlue : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "ISStageScriptGlue"; }
-    void PrepareFolder() override { std::ofstream("Data/UI/Page.xui") << kPage; }
+    void PrepareFolder() override
+    {
+        std::ofstream("Data/UI/Page.xui") << kPage;
+        std::ofstream("Data/UI/Held.xui") << kHeldPage;
+        std::ofstream("Data/UI/Empty.xui") << kEmptyPage;
+    }
 
     // Two interactables: one named by 31 characters, one by 40.
     std::string BookSection() const override
@@ -235,10 +273,7 @@ TEST_F(ISStageScriptGlue, HandlesCompareByTheirHandleAndAMissingOneIsAnObject)
     lua_tinker::dostring(L, "b:setNil()");
     EXPECT_TRUE(True("b:isNil() and a ~= b"));
 
-    // A handle whose object has gone, and a nil one.
-    _XUIOBJ stale = {};
-    SetGlobal("stale", &stale);
-    EXPECT_EQ("<invalid string>", Text("XuiElementGetId(stale)"));
+    // A nil handle (a destroyed object's: HeldObjectsOfAnUnloadedPage...).
     EXPECT_EQ("<invalid string>", Text("XuiElementGetId(HXUIOBJ())"));
 
     // Comparing a handle with anything but a handle object is a script error.
@@ -343,6 +378,70 @@ TEST_F(ISStageScriptGlue, DraggableFunctionsReachTheNamedControlOfTheBookPage)
     EXPECT_NE(std::string::npos, Errors().find("no class at first argument")) << "a number as the start";
     EXPECT_FALSE(True("Lua_IsDraging('Bell')"));
     EXPECT_EQ(0, Eval<int>("Lua_MoveTo_('Bell', 1, 2, 3):getType()"));
+}
+
+// What a script keeps of a page outlives the page: every kind then answers
+// as invalid, with a report, and nothing reads the freed objects (the
+// sanitizer build checks that).
+TEST_F(ISStageScriptGlue, HeldObjectsOfAnUnloadedPageAnswerAsInvalid)
+{
+    _XUIOBJ* page = Show(0, "Held.xui");
+    ASSERT_NE(nullptr, page);
+    lua_tinker::dostring(L, "scene = ISCore_CurrentScene(0) ball = XuiFindChild(scene, 'Ball') "
+                            "timeline = XuiElementGetTimeline(scene) story = ISText_FindStoryText(1, 0, nil) "
+                            "tile = ISWordBuildItemFromHandle(XuiFindChild(scene, 'Tile')) "
+                            "move = ISAnim_GetInstId(ball) "
+                            "held = {ball, timeline, story, tile, move, scene}");
+    ASSERT_EQ("", Errors());
+    ASSERT_TRUE(True("XuiHandleIsValid(ball) and timeline ~= nil and story ~= nil and tile ~= nil"));
+    ASSERT_TRUE(True("move:getType() == Event_AnimEnd and move:getSender() == ball"));
+    ASSERT_TRUE(True("timeline:FindNamedFrame('Wave') ~= nil"));
+    _XUIOBJ* ball = Xui::XuiFindChild(page, "Ball", nullptr);
+
+    // The page is turned: its objects are destroyed and freed.
+    Show(0, "Empty.xui");
+    Xui::XuiDestroyObjectInQueue();
+    ASSERT_EQ(0u, LiveObjects::Generation(ball));
+
+    // Each answer is invalid; each use is reported (handles by a trace, raw
+    // objects as a script error) and none is a script error otherwise.
+    const struct {
+        const char* expression;
+        const char* report;
+    } cases[] = {
+        {"not XuiHandleIsValid(ball)", "its object was destroyed"},
+        {"ball:isNil() and not ball:valid() and not scene:valid()", "its object was destroyed"},
+        {"XuiElementGetId(ball) == '<invalid string>'", "its object was destroyed"},
+        {"XuiElementGetParent(ball):isNil() and XuiElementGetTimeline(scene) == nil", "its object was destroyed"},
+        {"IsEventDone(move) and move:getSender():isNil()", ""},
+        {"not ISText_PlayStory(scene) and not ISText_IsHighlighting(ball, move)", "its object was destroyed"},
+        {"timeline:IsStopped() == nil and timeline:GetAnimLength() == nil", "freed after it was given"},
+        {"XUITimeline_IsStopped(timeline) and not XUITimeline_PlayNamedFrame(timeline, 'Wave')",
+         "freed after it was given"},
+        {"timeline:FindNamedFrame('Wave') == nil and tile:SetHitSFX('Hit') == nil", "freed after it was given"},
+        {"ISText_FindStoryText(1, 0, story) == nil", "freed after it was given"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        lua_tinker::dostring(L, ("result = (" + std::string(c.expression) + ") == true").c_str());
+        const std::string traced = testing::internal::GetCapturedStdout() + Errors();
+        lua_getglobal(L, "result");
+        EXPECT_TRUE(lua_tinker::pop<bool>(L)) << c.expression << "\n" << traced;
+        EXPECT_NE(std::string::npos, traced.find(c.report)) << c.expression << "\n" << traced;
+        EXPECT_EQ(std::string::npos, traced.find("attempt")) << c.expression << "\n" << traced;
+    }
+
+    // Every function with each held object in every place: script errors
+    // for the wrong kinds, never a read of a freed object.
+    lua_tinker::dostring(L, "names = {}");
+    for (const char* name : kFunctions)
+        lua_tinker::dostring(L, ("names[#names + 1] = '" + std::string(name) + "'").c_str());
+    testing::internal::CaptureStdout();
+    lua_tinker::dostring(L, "for _, name in ipairs(names) do for _, h in ipairs(held) do "
+                            "pcall(_G[name], h, h, h, h, h, h) pcall(_G[name], 'Ball', h, 1, h, h, h) end end");
+    testing::internal::GetCapturedStdout();
+    Errors();
+    EXPECT_EQ(0u, LiveObjects::Generation(ball));
 }
 
 TEST_F(ISStageScriptGlue, NilHandlesAreAbsorbedWhereTheAdaptersSaySo)

@@ -2,6 +2,9 @@
 
 #include "UserProfile/ArchiveAchievement.h"
 
+#include <fstream>
+#include <string>
+
 namespace {
 
 class ArchiveAchievementTest : public ::testing::Test {
@@ -25,9 +28,15 @@ TEST(ParseNumbersFromString, RangesListsAndNothing)
         {"", {}},
         {" ,, 4 ,2", {4, 2}},
         {"x", {-1}},
+        // Ranges longer than the bound are left out; the others stay.
+        {"0-2000000000, 4", {4}},
+        {"-2147483648-2147483647", {}},
+        {"1-1001", {}},
+        {"2-3, 5-2000000000", {2, 3}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseNumbersFromString(c.text), c.numbers) << c.text;
+    EXPECT_EQ(1000u, ParseNumbersFromString("1-1000").size());
 }
 
 TEST_F(ArchiveAchievementTest, ConfigurationIsReadForEveryNumber)
@@ -206,6 +215,29 @@ TEST_F(ArchiveAchievementTest, DamagedCountsStopAtTheEndOfTheData)
     readDamaged(archive, folder, record);
     EXPECT_EQ(archive.mStates.at(1).ids, std::vector<std::string>{"a"});
     EXPECT_EQ(archive.mStates.size(), 8u);
+}
+
+// A count far past the bound is clipped: the archive reads only the first
+// achievements instead of allocating without bound.
+TEST(ArchiveAchievementCount, AHugeCountIsClipped)
+{
+    const std::string path = freshTestFolder("ArchiveAchievement") + "/config";
+    std::ofstream(path + ".xml") << "<?xml version=\"1.0\"?>\n<config><node name=\"Root\" nodeType=\"childNode\">"
+                                    "<g nodeType=\"nodeProperty\"><p name=\"StartBook\" type=\"string\" "
+                                    "value=\"Owl\"/></g></node><node name=\"Book\" nodeType=\"childNode\">"
+                                    "<node name=\"Owl\" nodeType=\"childNode\"><node name=\"Achievements\" "
+                                    "nodeType=\"childNode\"><g nodeType=\"nodeProperty\"><p "
+                                    "name=\"AchievementCount\" type=\"int\" value=\"2000000000\"/></g></node>"
+                                    "</node></node></config>\n";
+    gConfigFile.unload();
+    ASSERT_TRUE(gConfigFile.load(path.c_str()));
+    testing::internal::CaptureStdout();
+    ArchiveAchievement archive;
+    const std::string traced = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(kMaxAchievements, archive.mAchievementCount);
+    EXPECT_EQ(size_t(kMaxAchievements), archive.mConfigs.size());
+    EXPECT_NE(std::string::npos, traced.find("only the first 1000 achievements are read")) << traced;
+    gConfigFile.unload();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 
+#include "GEBase/LiveObjects.h"
 #include "GEBase/trace.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiAlloc.h"
@@ -45,10 +46,14 @@ void DeletePropObj(IXUIPropObj* propObj)
 }
 
 // Frees the parts from the most-derived one toward the root, destroying the
-// instances first; used by a failed creation and by destruction.
+// instances first; used by a failed creation and by destruction. Parts and
+// instances leave the live table before they are freed, so that a handle or
+// instance pointer a script kept answers "invalid" from then on.
 void FreeParts(_XUIOBJ* outer, bool reportFailures)
 {
     for (_XUIOBJ* part = outer; part; part = part->hBase) {
+        if (part->pInstance)
+            LiveObjects::Remove(part->pInstance);
         if (part->pInstance && part->hClass && part->hClass->pfnDestroyInstance) {
             XUIRESULT hr = part->hClass->pfnDestroyInstance(part->pInstance);
             if (XUI_FAILED(hr) && reportFailures)
@@ -60,6 +65,7 @@ void FreeParts(_XUIOBJ* outer, bool reportFailures)
     while (part) {
         _XUIOBJ* base = part->hBase;
         DeletePropObj(part->pPropObj);
+        LiveObjects::Remove(part);
         XuiFree(part);
         part = base;
     }
@@ -297,6 +303,7 @@ XUIRESULT XuiCreateObject(const char* className, _XUIOBJ** hObj)
             return XUI_E_OUTOFMEMORY;
         }
         memset(part, 0, sizeof(*part));
+        LiveObjects::Add(part);
         part->hClass = c;
         part->hDerived = derived;
         if (derived)
@@ -322,6 +329,8 @@ XUIRESULT XuiCreateObject(const char* className, _XUIOBJ** hObj)
         hr = part->hClass->pfnCreateInstance(part, &part->pInstance);
         if (XUI_FAILED(hr))
             break;
+        if (part->pInstance)
+            LiveObjects::Add(part->pInstance);
         void* propMemory = XuiAllocTaggedFunc(sizeof(Xui::XuiStaticPropObjImp), __FILE__, __func__, __LINE__);
         if (!propMemory) {
             hr = XUI_E_OUTOFMEMORY;
@@ -345,7 +354,7 @@ XUIRESULT XuiCreateObject(const char* className, _XUIOBJ** hObj)
 XUIRESULT XuiDestroyObject(_XUIOBJ* hObj)
 {
     Xui::XuiObjectSystemStateScope stateScope(Xui::XUI_OBJECT_SYSSTATE_DESTROYING);
-    if (!hObj || !hObj->pInstance)
+    if (!XuiHandleIsValid(hObj))
         return XUI_S_OK;
     _XUIOBJ* outer = hObj->hOuter;
 
@@ -389,16 +398,18 @@ void Xui::XuiDestroyObjectInQueue()
     }
 }
 
+// A handle is read only while its part is in the live table: a freed part is
+// never touched.
 int XuiHandleIsValid(_XUIOBJ* hObj)
 {
-    return hObj && hObj->pInstance ? 1 : 0;
+    return LiveObjects::Generation(hObj) != 0 && hObj->pInstance ? 1 : 0;
 }
 
 XUIRESULT XuiObjectFromHandle(_XUIOBJ* hObj, void** instance)
 {
     if (!instance)
         return XUI_E_POINTER;
-    if (!hObj || !hObj->pInstance) {
+    if (!XuiHandleIsValid(hObj)) {
         *instance = nullptr;
         return XUI_E_INVALID_OBJECT;
     }
@@ -408,7 +419,7 @@ XUIRESULT XuiObjectFromHandle(_XUIOBJ* hObj, void** instance)
 
 IXUIPropObj* Xui::XuiPropObjFromHandle(_XUIOBJ* hObj)
 {
-    if (!hObj || !hObj->pInstance)
+    if (!XuiHandleIsValid(hObj))
         return nullptr;
     return hObj->pPropObj;
 }

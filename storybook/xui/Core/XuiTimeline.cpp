@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "GEBase/LiveObjects.h"
 #include "GEBase/Math/FloatHack.h"
 #include "GEBase/Math/tQuaternion.h"
 #include "GEBase/trace.h"
@@ -529,10 +530,13 @@ void XUITimeline_Construct(XUITimeline* timeline)
     XUITimelineCtl_Construct(&timeline->ctl);
     timeline->nSettleState = XUI_TIMELINE_SETTLED;
     timeline->nNextNamedFrame = -1;
+    // Scripts hold timelines by pointer: they are looked up before each use.
+    LiveObjects::Add(timeline);
 }
 
 void XUITimeline_Destruct(XUITimeline* timeline)
 {
+    LiveObjects::Remove(timeline);
     XuiAnimRemoveTimeline(timeline);
     if (!timeline->bShared)
         XuiFree(timeline->pNamedFrames);
@@ -800,6 +804,9 @@ void XUITimeline_Run(XUITimeline* tl, int32_t ms)
 
 int XUITimeline_IsStopped(const XUITimeline* tl)
 {
+    // No timeline (a script's nil or destroyed one) runs nothing.
+    if (!tl)
+        return 1;
     return tl->ctl.nRunState == XUI_TIMELINE_STOPPED && tl->nSettleState == XUI_TIMELINE_SETTLED;
 }
 
@@ -831,7 +838,7 @@ void XUITimeline_UpdateAnimLength(XUITimeline* tl)
 
 const XUINamedFrame* XUITimeline_FindNamedFrame(const XUITimeline* tl, const char* name)
 {
-    if (!name)
+    if (!tl || !name)
         return nullptr;
     for (uint32_t i = 0; i < tl->nNamedFrames; ++i) {
         const char* own = tl->pNamedFrames[i].szName;
