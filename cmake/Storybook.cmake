@@ -52,14 +52,23 @@ macro(sb_glob_folder name)
   sb_add_subfolders(${CMAKE_CURRENT_SOURCE_DIR})
 endmacro()
 
+# The main of every test program, compiled once.
+function(sb_test_main)
+  if(NOT TARGET sb_test_main)
+    add_library(sb_test_main OBJECT ${SB_ROOT}/tests/TestMain.cpp)
+    target_link_libraries(sb_test_main PUBLIC GTest::gtest)
+  endif()
+endfunction()
+
 # sb_test(NAME src...): a GoogleTest executable NAME_tests over all storybook
 # objects; its tests are listed by ctest as NAME.Suite.Case.
 function(sb_test name)
   if(NOT ARGN)
     return()
   endif()
+  sb_test_main()
   add_executable(${name}_tests ${ARGN})
-  target_link_libraries(${name}_tests PRIVATE storybook_objects GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE storybook_objects GTest::gtest GTest::gmock sb_test_main)
   target_include_directories(${name}_tests PRIVATE ${SB_ROOT}/tests)
   target_compile_definitions(${name}_tests PRIVATE
     SB_SOURCE_DIR="${SB_ROOT}" SB_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}" SB_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -68,9 +77,10 @@ function(sb_test name)
 endfunction()
 
 # sb_test_suites(TARGET PREFIX): ctest runs the GoogleTest executable TARGET
-# once per test suite, as PREFIX.Suite (every case of the suite in one
-# process, in the executable's folder). The list is made when the executable
-# is linked, so new test files and suites need no edit here.
+# (built with tests/TestMain.cpp) once per test suite, as PREFIX.Suite, in
+# the executable's folder: the program loads once and runs each case of the
+# suite in a process forked from it. The list is made when the executable is
+# linked, so new test files and suites need no edit here.
 function(sb_test_suites target prefix)
   set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD

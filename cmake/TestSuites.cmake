@@ -1,8 +1,8 @@
 # Run at build time after a GoogleTest executable is linked: lists its tests
-# and writes the ctest file that adds one test per suite, PREFIX.Suite, which
-# runs every case of that suite in one process. A case that fails is named in
-# the output; the process costs (start-up, the leak check at exit) are paid
-# once per suite instead of once per case.
+# and writes the ctest file that adds one test per suite, PREFIX.Suite. The
+# program (tests/TestMain.cpp) loads once and forks a process for each case
+# of the suite, so the cost of loading it is paid once per suite; a case that
+# fails is named in the output.
 #
 # Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, OUTPUT, CASE_TIMEOUT
 # (seconds each case may take; a suite gets that times its cases).
@@ -21,7 +21,7 @@ macro(_sb_flush_suite)
   if(suite AND cases GREATER 0)
     math(EXPR timeout "${CASE_TIMEOUT} * ${cases}")
     string(APPEND script
-      "add_test([==[${PREFIX}.${suite}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "add_test([==[${PREFIX}.${suite}]==] [==[${EXECUTABLE}]==] [==[--sb_suite=${suite}]==])\n"
       "set_tests_properties([==[${PREFIX}.${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
       " TIMEOUT ${timeout} COST ${cases})\n")
   endif()

@@ -427,7 +427,8 @@ TEST(HostRun, ATitleWithoutAUsableConfigurationCannotStart)
 TEST(HostRun, TheTitleEntersRunsThreeFramesAndExits)
 {
     std::string dir = makeTempDir();
-    HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames 3 --title " + SB_SAMPLE_DIR + " --out " + dir);
+    HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames 3 --title " + hostrun::quoted(SB_SAMPLE_DIR) +
+                             " --out " + dir);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("======================Enter Book App=============================="),
               std::string::npos) << run.output;
@@ -444,7 +445,7 @@ TEST(HostRun, TheTitleSavesAlsoWhenItEndsBeforeItsScenesStart)
     for (int frames : {1, 2}) {
         std::string dir = makeTempDir();
         HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames " + std::to_string(frames) +
-                                 " --title " + SB_SAMPLE_DIR + " --out " + dir + " --quiet");
+                                 " --title " + hostrun::quoted(SB_SAMPLE_DIR) + " --out " + dir + " --quiet");
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(3644u, fs::file_size(dir + "/players/1/storybook/Book.dat")) << frames;
     }
@@ -465,8 +466,9 @@ TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
     std::string shots = "0";
     for (int frame = kFirstLoadingShot; frame <= kLastLoadingShot; ++frame)
         shots += "," + std::to_string(frame);
-    HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames 960 --title " + SB_SAMPLE_DIR + " --out " +
-                             dir + " --shots " + shots + ",900 --input " + SB_SAMPLE_DIR + "/input/shell.txt --quiet");
+    HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames 960 --title " + hostrun::quoted(SB_SAMPLE_DIR) +
+                             " --out " + dir + " --shots " + shots + ",900 --input " +
+                             hostrun::quoted(SB_SAMPLE_DIR "/input/shell.txt") + " --quiet");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("---------ShowTitleScene."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ZuziDorGameState::OnEnterState"), std::string::npos) << run.output;

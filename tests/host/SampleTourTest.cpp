@@ -67,7 +67,7 @@ HostResult runTitle(const std::string& title, const std::string& out, int frames
                     const std::string& extra = "")
 {
     return hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
-                                          " --frames " + std::to_string(frames) + " --input " + input +
+                                          " --frames " + std::to_string(frames) + " --input " + hostrun::quoted(input) +
                                           " --quiet " + extra);
 }
 
