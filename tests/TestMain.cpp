@@ -1,15 +1,17 @@
 // The main of the test programs. Without options of its own it runs the
-// tests as GoogleTest's main does. With --sb_suite=NAME it runs each case of
-// that suite in a process of its own, forked from this one once the program
-// is loaded and its load-time registrations are done: every case starts from
-// the same state as a fresh process, without paying for the program's load
-// again. A case that fails, crashes or leaks is named at the end, and the
-// program then fails.
+// tests as GoogleTest's main does. With --sb_suite=NAME it runs the cases of
+// that suite together in one process forked from this one, once the program
+// is loaded and its load-time registrations are done, so the cost of loading
+// the program and of the leak check at exit is paid once per suite. Should
+// that process fail, each case runs again in a process of its own, and the
+// cases that fail by themselves (crash, leak or failed check) are named at
+// the end; the program then fails.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,36 +47,49 @@ std::string failure(int status)
     return "status " + std::to_string(status);
 }
 
-int runEachCase(const std::string& suite)
+// Runs the tests the filter selects in a process forked from this one; why
+// it failed, or an empty text when it passed.
+std::string runForked(const std::string& filter)
+{
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0)
+        return std::string("fork: ") + strerror(errno);
+    if (child == 0) {
+        GTEST_FLAG_SET(filter, filter);
+        // exit, not _exit: the leak checker runs at exit.
+        exit(RUN_ALL_TESTS());
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return failure(status);
+}
+
+// The suite's cases run together in one process. Should that fail, each
+// case runs again in a process of its own, so that what is named is a case
+// that fails by itself (a leak included), not one that only a case before
+// it upset.
+int runSuite(const std::string& suite)
 {
     const std::vector<std::string> cases = casesOf(suite);
     if (cases.empty()) {
         fprintf(stderr, "no test suite \"%s\"\n", suite.c_str());
         return 1;
     }
+    const std::string together = runForked(suite + ".*");
+    if (together.empty())
+        return 0;
+    printf("[ SUITE    ] %s: the cases run together failed (%s); each case again on its own\n", suite.c_str(),
+           together.c_str());
     std::vector<std::string> failed;
     for (const std::string& name : cases) {
-        fflush(stdout);
-        fflush(stderr);
-        const pid_t child = fork();
-        if (child < 0) {
-            perror("fork");
-            return 1;
-        }
-        if (child == 0) {
-            GTEST_FLAG_SET(filter, name);
-            // exit, not _exit: the leak checker runs at exit.
-            exit(RUN_ALL_TESTS());
-        }
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0) {
-        }
-        const std::string why = failure(status);
+        const std::string why = runForked(name);
         if (!why.empty())
             failed.push_back(name + " (" + why + ")");
     }
-    printf("[ SUITE    ] %s: %zu cases, each in its own process, %zu failed\n", suite.c_str(), cases.size(),
-           failed.size());
+    printf("[ SUITE    ] %s: %zu of %zu cases failed on their own\n", suite.c_str(), failed.size(), cases.size());
     for (const std::string& name : failed)
         printf("[  FAILED  ] %s\n", name.c_str());
     return failed.empty() ? 0 : 1;
@@ -88,7 +103,7 @@ int main(int argc, char** argv)
     const char prefix[] = "--sb_suite=";
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0)
-            return runEachCase(argv[i] + sizeof prefix - 1);
+            return runSuite(argv[i] + sizeof prefix - 1);
     }
     return RUN_ALL_TESTS();
 }
