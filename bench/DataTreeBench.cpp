@@ -1,6 +1,7 @@
-// Data tree: text load, binary load, text and binary save, and load+unload of
-// three generated documents, each beside a JSON DOM parse of the same text;
-// and finding an object member by key.
+// Data tree: text load (into a reused tree), binary load, text and binary
+// save, and load+unload of three generated documents; load+unload is compared
+// with a JSON DOM parse and free of the same text; and finding an object
+// member by key.
 #include "BenchMain.h"
 #include "data_tree/GeneratedDocuments.h"
 #include "data_tree/dt_core.h"
@@ -87,19 +88,22 @@ void SaveBinary(benchmark::State& state, const Document* doc)
     }
 }
 
-// Load and unload, as a title does with a file it reads once.
+// Load and unload, as a title does with a file it reads once: a fresh tree
+// each round, freed whole, the same work as the JSON parse beside it.
 void LoadUnload(benchmark::State& state, const Document* doc)
 {
     for (auto _ : state) {
         dt_datatree_d* tree = nullptr;
         dt_create_datatree(&tree, nullptr);
-        dt_load_datatree_string(tree, doc->text.c_str());
+        if (dt_load_datatree_string(tree, doc->text.c_str()) != 0)
+            state.SkipWithError("the text did not load");
         dt_unload_datatree(tree);
         dt_destroy_datatree(tree);
     }
     Bytes(state, doc->text.size());
 }
 
+// A fresh JSON document each round, parsed and freed.
 void JsonDom(benchmark::State& state, const Document* doc)
 {
     for (auto _ : state) {
@@ -155,8 +159,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("DataTree/SaveBinary/" + n).c_str(), SaveBinary, &doc);
         benchmark::RegisterBenchmark(("DataTree/LoadUnload/" + n).c_str(), LoadUnload, &doc);
         benchmark::RegisterBenchmark(("JsonDom/Parse/" + n).c_str(), JsonDom, &doc);
-        ratios.push_back({"data-tree text load vs JSON DOM parse", "text load vs JSON DOM, " + n,
-                          "JsonDom/Parse/" + n, "DataTree/LoadText/" + n, 0.5, true});
+        ratios.push_back({"data-tree load+free vs JSON DOM parse+free", "load+free vs JSON DOM parse+free, " + n,
+                          "JsonDom/Parse/" + n, "DataTree/LoadUnload/" + n, 0.5, true});
         ratios.push_back({"data-tree binary load vs its text load", "binary load vs text load, " + n,
                           "DataTree/LoadText/" + n, "DataTree/LoadBinary/" + n, 3.0, true});
     }

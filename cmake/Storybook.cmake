@@ -26,6 +26,13 @@ function(sb_no_undefined target)
   endif()
 endfunction()
 
+# Links a program at a fixed address. A test program holds every storybook
+# object; as a position-independent executable it had about a million
+# relocations to apply at each start, a quarter of a short test's time.
+function(sb_fixed_address target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
 # sb_folder(NAME src...): the object library sb_NAME of one storybook folder.
 function(sb_folder name)
   if(NOT ARGN)
@@ -45,19 +52,51 @@ macro(sb_glob_folder name)
   sb_add_subfolders(${CMAKE_CURRENT_SOURCE_DIR})
 endmacro()
 
+# The main of every test program, compiled once.
+function(sb_test_main)
+  if(NOT TARGET sb_test_main)
+    add_library(sb_test_main OBJECT ${SB_ROOT}/tests/TestMain.cpp)
+    target_link_libraries(sb_test_main PUBLIC GTest::gtest)
+  endif()
+endfunction()
+
 # sb_test(NAME src...): a GoogleTest executable NAME_tests over all storybook
 # objects; its tests are listed by ctest as NAME.Suite.Case.
 function(sb_test name)
   if(NOT ARGN)
     return()
   endif()
+  sb_test_main()
   add_executable(${name}_tests ${ARGN})
-  target_link_libraries(${name}_tests PRIVATE storybook_objects GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE storybook_objects GTest::gtest GTest::gmock sb_test_main)
   target_include_directories(${name}_tests PRIVATE ${SB_ROOT}/tests)
   target_compile_definitions(${name}_tests PRIVATE
     SB_SOURCE_DIR="${SB_ROOT}" SB_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}" SB_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       DISCOVERY_TIMEOUT 60)
+  sb_fixed_address(${name}_tests)
+  sb_test_suites(${name}_tests ${name})
+endfunction()
+
+# sb_test_suites(TARGET PREFIX): ctest runs the GoogleTest executable TARGET
+# (built with tests/TestMain.cpp) once per test suite, as PREFIX.Suite, in
+# the executable's folder: the program loads once and runs each case of the
+# suite in a process forked from it. The list is made when the executable is
+# linked, so new test files and suites need no edit here.
+function(sb_test_suites target prefix)
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${target}> -D PREFIX=${prefix}
+            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D OUTPUT=${listed} -D CASE_TIMEOUT=300
+            -P ${SB_ROOT}/cmake/TestSuites.cmake
+    BYPRODUCTS ${listed}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${listed}]==])\n"
+    "  include([==[${listed}]==])\n"
+    "else()\n"
+    "  add_test([==[${prefix}.NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # The whole CMakeLists.txt of a test folder: sb_glob_tests(NAME) builds every

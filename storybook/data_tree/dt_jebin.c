@@ -130,7 +130,7 @@ static int _dt_bin_take_u32(_dt_bin_cursor_t* c, uint32_t* out)
 
 static int _dt_bin_header(_dt_bin_cursor_t* c)
 {
-    uint32_t length, version;
+    uint32_t length = 0, version = 0;
     char endian[sizeof kEndian];
     if (c->length < kHeaderLength)
         return _dt_bin_fail(c, "header truncated");

@@ -115,6 +115,7 @@ TEST_F(ISAutoNavigateSceneTest, OtherTimersAreIgnored)
 #include <fstream>
 #include <vector>
 
+#include "GERender/GLTextureManager.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISSceneInitData.h"
 #include "RunningStageTestSupport.h"
@@ -227,6 +228,38 @@ TEST_F(LoadingOnStage, ThreeQueuedTexturesLoadOnePerFrame)
     EXPECT_EQ(shown, progress);
     for (size_t i = 1; i < progress.size(); ++i)
         EXPECT_LE(progress[i - 1], progress[i]) << i;
+}
+
+// Nothing queued and the texture budget nearly used: the loading ends at
+// its first texture step and counts as complete (it divided by the zero
+// textures expected before).
+TEST_F(LoadingOnStage, NothingQueuedWithTheBudgetNearlyUsedShowsFullProgress)
+{
+    const int budget = GLTextureManager::s_MaxVRamSize;
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem);
+    std::vector<int> statuses, progress;
+    Load("Next.xui", statuses, progress);
+    GLTextureManager::s_MaxVRamSize = budget;
+    EXPECT_EQ((std::vector<int>{2, 3, 4, 5, 6, 7, 0}), statuses);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 100, 100, 100}), progress);
+}
+
+// A loading page whose file holds another kind of scene is refused, and the
+// scene made from it is destroyed (it was left behind; the leak checker
+// finds it in the sanitizer build); the layer keeps what it showed.
+TEST_F(LoadingOnStage, ALoadingPageThatIsNoLoadingSceneIsDestroyed)
+{
+    const unsigned layer = IStage::NavID_PopUp_Aux;
+    _XUIOBJ* shown = ISCore_CurrentScene(layer);
+    ISSceneInitDataInit(&mNext, "Data/UI/", "Pictures.xui", nullptr, nullptr, 0, -1, -1);
+    ISSceneInitDataInit(&mLoading, "Data/UI/", "Next.xui", nullptr, nullptr, 0, -1, -1);
+    testing::internal::CaptureStdout();
+    EXPECT_GT(0, ISCore_LoadLoadingPage(layer, &mNext, &mLoading));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("ISLoadLoadingPage: no loading scene for layer")) << out;
+    EXPECT_EQ(nullptr, mLoading.hScene);
+    EXPECT_EQ(nullptr, mNext.hScene);
+    EXPECT_EQ(shown, ISCore_CurrentScene(layer));
 }
 
 TEST_F(LoadingOnStage, StepsRunOncePerFrameWithProgressNeverFalling)

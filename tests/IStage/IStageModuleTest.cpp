@@ -141,6 +141,17 @@ TEST_F(IStageModuleTest, PointerPositionsMapIntoTheCanvas)
     EXPECT_FLOAT_EQ(240.0f, out[0]);
     EXPECT_FLOAT_EQ(-136.0f, out[1]);
 
+    // A canvas that reports no width or no height keeps the position on
+    // that axis instead of dividing by zero.
+    for (const std::pair<int, int>& size : {std::pair<int, int>{0, 544}, {960, 0}, {0, 0}}) {
+        ASSERT_EQ(XUI_S_OK, mModule->Resize(size.first, size.second));
+        in[0] = 100.0f;
+        in[1] = 50.0f;
+        mModule->TransformMousePosition(in, out);
+        EXPECT_FLOAT_EQ(size.first ? -40.0f : 100.0f, out[0]) << size.first << "x" << size.second;
+        EXPECT_FLOAT_EQ(size.second ? -36.0f : 50.0f, out[1]) << size.first << "x" << size.second;
+    }
+
     // Input types the UI does not take answer false; no input at all too.
     InputMessage held;
     held.type = IMT_KeyHeld;

@@ -257,3 +257,44 @@ TEST_F(AnimationNodeStage, ExWaitsForABusyControl)
     EXPECT_EQ(1, a->updates);
     EXPECT_EQ(0, ISAnim_IsPlaying(bird, -1));
 }
+
+// "SuspendAtEnd": the play holds its last frame at the timeline's end
+// instead of ending, so the node waits for it; the Ex node's stop input then
+// stops the play and ends the node. Without it the Ex node's stop input ends
+// the node but leaves the play running, which ends by itself at the
+// timeline's end.
+TEST_F(AnimationNodeStage, SuspendAtEndHoldsThePlayUntilTheNodeIsStopped)
+{
+    _XUIOBJ* bird = makeBird();
+    _XUIOBJ* visual = Xui::XuiControlFromHandle(bird)->m_hVisual;
+    auto timelineEnds = [&] { XuiSendMessageData(bird, XM_TIMELINE_END, &visual, sizeof(visual)); };
+    for (bool suspend : {true, false}) {
+        SCOPED_TRACE(suspend);
+        load("SeqAct_PlayAnimationEx", std::string("<Property Name=\"ResourcePath\" Value=\"Bird\"/>"
+                                                   "<Property Name=\"AnimationName\" Value=\"Fly\"/>"
+                                                   "<Property Name=\"SuspendAtEnd\" Value=\"") +
+                                           (suspend ? "true" : "false") + "\"/>");
+        e->OnReceive();
+        tick(2);
+        ASSERT_EQ(1, ISAnim_IsPlaying(bird, -1));
+        if (suspend) {
+            timelineEnds();
+            tick(3);
+            EXPECT_EQ(1, ISAnim_IsPlaying(bird, -1)) << "held at its last frame";
+            EXPECT_EQ(0, a->updates);
+            f->OnReceive();
+            tick(3);
+            EXPECT_EQ(0, ISAnim_IsPlaying(bird, -1));
+            EXPECT_EQ(1, a->updates);
+        } else {
+            f->OnReceive();
+            tick(3);
+            EXPECT_EQ(1, ISAnim_IsPlaying(bird, -1)) << "the stop input leaves the play running";
+            EXPECT_EQ(1, a->updates);
+            timelineEnds();
+            EXPECT_EQ(0, ISAnim_IsPlaying(bird, -1));
+        }
+        graph.EndPlay();
+        graph.UnpackgeEvents();
+    }
+}

@@ -344,6 +344,26 @@ TEST(DtBinary, TypeCodesInsideValuesAreChecked)
     EXPECT_GT(damaged, 0);
 }
 
+// A value whose type was written over by hand is saved without a payload of
+// its own, inside the buffer (it wrote past it before), and the reader
+// refuses what was saved.
+TEST(DtBinary, AValueOfInvalidTypeSavesABufferTheReaderRefuses)
+{
+    for (uint32_t code : {15u, 200u, 0xFFFFFFFFu}) {
+        Tree tree;
+        ASSERT_EQ(0, dt_load_datatree_string(tree, "[1, x, {a:[2]}]"));
+        dt_value_d* first = nullptr;
+        dt_array_elem_at(tree, arr(tree.root()), 0, &first);
+        ASSERT_NE(nullptr, first);
+        first->type = code;
+        const Bytes saved = save_bin(tree);
+        first->type = DT_INT;
+        Tree back;
+        EXPECT_EQ(DT_LOAD_FAILED, load_bin(back, saved)) << code;
+        EXPECT_EQ(DT_NULL, dt_value_type(back.root())) << code;
+    }
+}
+
 TEST(DtBinary, RandomCorruptionNeverReadsPastTheBuffer)
 {
     const Bytes full = sample_buffer();

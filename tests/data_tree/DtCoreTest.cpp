@@ -9,6 +9,22 @@ using namespace dttest;
 
 namespace {
 
+// No caller can go on without the memory it asked for: the library stops
+// with a message in every build. (Under AddressSanitizer its allocator
+// stops the process first, so the Release build checks this.)
+TEST(DtCoreDeathTest, OutOfMemoryStopsWithAMessage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator stops a failed allocation itself";
+#else
+    const size_t huge = size_t(1) << 62;
+    EXPECT_DEATH(dt_malloc(huge), "fatal: data tree out of memory");
+    void* block = dt_malloc(16);
+    EXPECT_DEATH(dt_realloc(&block, huge), "fatal: data tree out of memory");
+    dt_free(&block);
+#endif
+}
+
 TEST(DtCore, TreeHandleIsItsRootAndVersions)
 {
     Tree tree;

@@ -226,6 +226,15 @@ TEST_F(QueryTest, StatusTextsAndVersion)
     EXPECT_EQ(dt_qver(), 0x90002u);
     EXPECT_STREQ(dt_query_status_message(DTQ_OK), "No error");
     EXPECT_STREQ(dt_query_status_message(DTQ_EXPR_EXPECTED), "Expression expected");
+    // A status outside the table has no message (it was read past the table).
+    for (int status : {-1, int(DTQ_STATUS_COUNT), 1000}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(nullptr, dt_query_status_message(static_cast<dt_query_status_t>(status))) << status;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("dt_query_status_message: invalid status " +
+                                                               std::to_string(status)),
+                  std::string::npos)
+            << status;
+    }
 }
 
 } // namespace

@@ -26,6 +26,16 @@ struct HostResult {
     std::string output; // standard output and error together
 };
 
+// A path as one word of a shell command, whatever it holds (the checkout
+// may live in a folder whose name has a blank).
+inline std::string quoted(const std::string& path)
+{
+    std::string word = "'";
+    for (char c : path)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 inline HostResult runHost(const std::string& hostExe, const std::string& args)
 {
     std::string command = hostExe + " " + args + " 2>&1";

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 HostResult runHost(const std::string& args)
 {
-    return hostrun::runHost(HOST_EXE, args);
+    return hostrun::runHost(hostrun::quoted(HOST_EXE), args);
 }
 
 void writeFile(const std::string& path, const std::string& text)
@@ -44,7 +44,7 @@ TEST(HostRun, DrawsTheSmokePictureAndDeliversTouchAtItsFrame)
               "5 touch up 120 64\n"
               "6 press A\n"
               "7 release A\n");
-    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 8 --title " + dir + " --out " + dir +
+    HostResult run = runHost(hostrun::quoted(SMOKE_MODULE) + " --frames 8 --title " + dir + " --out " + dir +
                       "/out --input " + dir + "/input.txt --shots 4");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("smoke: enter gl=1"), std::string::npos) << run.output;
@@ -81,7 +81,7 @@ TEST(HostRun, DrawsTheSmokePictureAndDeliversTouchAtItsFrame)
 TEST(HostRun, ShotEverySavesEveryKthFrame)
 {
     std::string dir = makeTempDir();
-    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 6 --title " + dir + " --out " + dir + " --shot-every 3");
+    HostResult run = runHost(hostrun::quoted(SMOKE_MODULE) + " --frames 6 --title " + dir + " --out " + dir + " --shot-every 3");
     ASSERT_EQ(run.status, 0) << run.output;
     for (int frame : {3, 6})
         EXPECT_TRUE(std::ifstream(dir + "/frame-0000" + std::to_string(frame) + ".png").good()) << frame;
@@ -92,7 +92,7 @@ TEST(HostRun, AudioWritesOneSecondOfMixPerSixtyFrames)
 {
     std::string dir = makeTempDir();
     std::string wav = dir + "/mix.wav";
-    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 60 --title " + dir + " --out " + dir + " --audio " + wav);
+    HostResult run = runHost(hostrun::quoted(SMOKE_MODULE) + " --frames 60 --title " + dir + " --out " + dir + " --audio " + wav);
     ASSERT_EQ(run.status, 0) << run.output;
     std::ifstream in(wav, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -112,17 +112,17 @@ TEST(HostRun, BadInputGivesOneClearLineAndFails)
     };
     const Case cases[] = {
         {dir + "/missing.so", dir + "/missing.so: cannot load the module"},
-        {std::string(NO_ENTRY_MODULE), "exports no CreateApp"},
-        {std::string(SMOKE_MODULE) + " --input " + dir + "/none.txt", dir + "/none.txt: cannot read the input script"},
-        {std::string(SMOKE_MODULE) + " --input " + dir + "/bad.txt", dir + "/bad.txt:2: unknown event \"jump\""},
-        {std::string(SMOKE_MODULE) + " --title " + dir + "/nowhere", "no such title folder"},
-        {std::string(SMOKE_MODULE) + " --frames many", "--frames needs a number"},
-        {std::string(SMOKE_MODULE) + " --shots 0,-1", "--shots takes frame numbers from 0, got \"-1\""},
+        {hostrun::quoted(NO_ENTRY_MODULE), "exports no CreateApp"},
+        {hostrun::quoted(SMOKE_MODULE) + " --input " + dir + "/none.txt", dir + "/none.txt: cannot read the input script"},
+        {hostrun::quoted(SMOKE_MODULE) + " --input " + dir + "/bad.txt", dir + "/bad.txt:2: unknown event \"jump\""},
+        {hostrun::quoted(SMOKE_MODULE) + " --title " + dir + "/nowhere", "no such title folder"},
+        {hostrun::quoted(SMOKE_MODULE) + " --frames many", "--frames needs a number"},
+        {hostrun::quoted(SMOKE_MODULE) + " --shots 0,-1", "--shots takes frame numbers from 0, got \"-1\""},
         {"", "no module given"},
-        {std::string(SMOKE_MODULE) + " --input " + dir, dir + ": cannot read the input script: it is not a file"},
-        {std::string(SMOKE_MODULE) + " --out ''", "--out needs a name, got an empty one"},
-        {std::string(SMOKE_MODULE) + " --out " + dir + "/bad.txt", dir + "/bad.txt is a file, not a folder"},
-        {std::string(SMOKE_MODULE) + " --player " + dir + "/bad.txt/players",
+        {hostrun::quoted(SMOKE_MODULE) + " --input " + dir, dir + ": cannot read the input script: it is not a file"},
+        {hostrun::quoted(SMOKE_MODULE) + " --out ''", "--out needs a name, got an empty one"},
+        {hostrun::quoted(SMOKE_MODULE) + " --out " + dir + "/bad.txt", dir + "/bad.txt is a file, not a folder"},
+        {hostrun::quoted(SMOKE_MODULE) + " --player " + dir + "/bad.txt/players",
          "cannot create the players' folder: " + dir + "/bad.txt is a file, not a folder"},
     };
     for (const Case& c : cases) {
@@ -146,7 +146,7 @@ TEST(HostRun, ErrorLinesShowAShortPrintableExcerptOfTheInput)
     };
     for (const Case& c : cases) {
         writeFile(dir + "/junk.txt", c.line + "\n");
-        HostResult run = runHost(std::string(SMOKE_MODULE) + " --out " + dir + "/out --input " + dir + "/junk.txt");
+        HostResult run = runHost(hostrun::quoted(SMOKE_MODULE) + " --out " + dir + "/out --input " + dir + "/junk.txt");
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_NE(run.output.find(dir + "/junk.txt:1: " + c.shown + "\n"), std::string::npos) << run.output;
         EXPECT_LT(run.output.size(), 300u);
@@ -157,7 +157,7 @@ TEST(HostRun, WhatLiesPastTheLastFrameIsNamed)
 {
     std::string dir = makeTempDir();
     writeFile(dir + "/late.txt", "2 mic\n9 mic\n12 shake\n");
-    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 8 --out " + dir + " --input " + dir +
+    HostResult run = runHost(hostrun::quoted(SMOKE_MODULE) + " --frames 8 --out " + dir + " --input " + dir +
                              "/late.txt --shots 4,9,20");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(dir + "/late.txt: 7 events after frame 8 are not delivered"), std::string::npos)
@@ -169,7 +169,7 @@ TEST(HostRun, WhatLiesPastTheLastFrameIsNamed)
 TEST(HostRun, ThePlayersTitleFolderIsMadeBeforeTheModuleStarts)
 {
     std::string dir = makeTempDir();
-    HostResult run = runHost(std::string(SMOKE_MODULE) + " --frames 1 --out " + dir + "/out --player " + dir +
+    HostResult run = runHost(hostrun::quoted(SMOKE_MODULE) + " --frames 1 --out " + dir + "/out --player " + dir +
                              "/players --quiet");
     ASSERT_EQ(run.status, 0) << run.output;
     struct stat st;
@@ -201,10 +201,46 @@ std::vector<std::string> cachesIn(const std::string& dir)
     return found;
 }
 
-HostResult runAcceptance(const std::string& title, const std::string& out, const std::string& prefix = "")
+HostResult runAcceptance(const std::string& title, const std::string& out)
 {
-    return hostrun::runHost(prefix + HOST_EXE, std::string(XUI_ACCEPTANCE_MODULE) + " --frames 20 --title " + title +
-                                                   " --out " + out + " --shots 1,20 --quiet");
+    return hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(XUI_ACCEPTANCE_MODULE) + " --frames 20 --title " + title +
+                                          " --out " + out + " --shots 1,20 --quiet");
+}
+
+// The command line that runs the acceptance module as "nobody". That user
+// may not be able to enter the checkout (a home folder of mode 700), so the
+// host, its platform library, the module and the leak checker's
+// suppressions are copied to a folder anyone can read, and the run starts
+// there.
+std::string asNobody(const std::string& title, const std::string& out)
+{
+    fs::path bin = makeTempDir();
+    fs::permissions(bin, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    for (const char* file : {HOST_EXE, SELK_LIBRARY, XUI_ACCEPTANCE_MODULE})
+        fs::copy_file(file, bin / fs::path(file).filename());
+    std::string env = "LD_LIBRARY_PATH=" + bin.string();
+    const char* lsan = getenv("LSAN_OPTIONS");
+    std::string options = lsan ? lsan : "";
+    const std::string key = "suppressions=";
+    size_t at = options.find(key);
+    if (at != std::string::npos) {
+        // The value may be quoted: the path may hold a blank.
+        size_t begin = at + key.size();
+        size_t end = options[begin] == '\'' || options[begin] == '"' ? options.find(options[begin], begin + 1) + 1
+                                                                       : options.find(':', begin);
+        std::string value = options.substr(begin, end == std::string::npos ? end : end - begin);
+        std::string file = value;
+        if (!file.empty() && (file[0] == '\'' || file[0] == '"'))
+            file = file.substr(1, file.size() - 2);
+        fs::copy_file(file, bin / "lsan.supp");
+        options.replace(begin, value.size(), (bin / "lsan.supp").string());
+        env += " LSAN_OPTIONS=" + hostrun::quoted(options);
+    }
+    return "cd " + bin.string() + " && env " + env + " setpriv --reuid=65534 --regid=65534 --clear-groups " +
+           (bin / fs::path(HOST_EXE).filename()).string() + " " +
+           (bin / fs::path(XUI_ACCEPTANCE_MODULE).filename()).string() + " --frames 20 --title " + title + " --out " +
+           out + " --shots 1,20 --quiet";
 }
 
 TEST(HostRun, AReadOnlyTitleFolderShowsItsScenesWithoutCaches)
@@ -214,10 +250,6 @@ TEST(HostRun, AReadOnlyTitleFolderShowsItsScenesWithoutCaches)
     ASSERT_EQ(reference.status, 0) << reference.output;
     EXPECT_EQ(cachesIn(normal), (std::vector<std::string>{"Acceptance.xub", "AcceptanceSkin.xub"}));
 
-    // Write bits do not bind the superuser: the run then goes as "nobody".
-    std::string prefix;
-    if (geteuid() == 0)
-        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     std::string readOnly = copyOfSample(makeTempDir());
     std::string out = makeTempDir();
     ASSERT_EQ(chmod(readOnly.c_str(), 0755), 0);
@@ -226,7 +258,8 @@ TEST(HostRun, AReadOnlyTitleFolderShowsItsScenesWithoutCaches)
         fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
     fs::permissions(fs::path(readOnly) / "Data", fs::perms::owner_write, fs::perm_options::remove);
 
-    HostResult run = runAcceptance(readOnly, out, prefix);
+    // Write bits do not bind the superuser: the run then goes as "nobody".
+    HostResult run = geteuid() == 0 ? hostrun::runHost(asNobody(readOnly, out), "") : runAcceptance(readOnly, out);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("acceptance: scene 0x00000000"), std::string::npos) << run.output;
     EXPECT_TRUE(cachesIn(readOnly).empty());
@@ -381,7 +414,7 @@ TEST(HostRun, ATitleWithoutAUsableConfigurationCannotStart)
         fs::create_directories(fs::path(dir) / "Data");
         if (c.config)
             writeFile(dir + "/Data/config.xml", c.config);
-        HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames 3 --title " + dir + " --out " + dir +
+        HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames 3 --title " + dir + " --out " + dir +
                                  "/out --shots 3");
         EXPECT_EQ(run.status, 3) << run.output;
         EXPECT_NE(run.output.find("the module could not start: " + c.reason), std::string::npos) << run.output;
@@ -394,7 +427,8 @@ TEST(HostRun, ATitleWithoutAUsableConfigurationCannotStart)
 TEST(HostRun, TheTitleEntersRunsThreeFramesAndExits)
 {
     std::string dir = makeTempDir();
-    HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames 3 --title " + SB_SAMPLE_DIR + " --out " + dir);
+    HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames 3 --title " + hostrun::quoted(SB_SAMPLE_DIR) +
+                             " --out " + dir);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("======================Enter Book App=============================="),
               std::string::npos) << run.output;
@@ -410,8 +444,8 @@ TEST(HostRun, TheTitleSavesAlsoWhenItEndsBeforeItsScenesStart)
 {
     for (int frames : {1, 2}) {
         std::string dir = makeTempDir();
-        HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames " + std::to_string(frames) +
-                                 " --title " + SB_SAMPLE_DIR + " --out " + dir + " --quiet");
+        HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames " + std::to_string(frames) +
+                                 " --title " + hostrun::quoted(SB_SAMPLE_DIR) + " --out " + dir + " --quiet");
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(3644u, fs::file_size(dir + "/players/1/storybook/Book.dat")) << frames;
     }
@@ -432,8 +466,9 @@ TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
     std::string shots = "0";
     for (int frame = kFirstLoadingShot; frame <= kLastLoadingShot; ++frame)
         shots += "," + std::to_string(frame);
-    HostResult run = runHost(std::string(STORYBOOK_MODULE) + " --frames 960 --title " + SB_SAMPLE_DIR + " --out " +
-                             dir + " --shots " + shots + ",900 --input " + SB_SAMPLE_DIR + "/input/shell.txt --quiet");
+    HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames 960 --title " + hostrun::quoted(SB_SAMPLE_DIR) +
+                             " --out " + dir + " --shots " + shots + ",900 --input " +
+                             hostrun::quoted(SB_SAMPLE_DIR "/input/shell.txt") + " --quiet");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("---------ShowTitleScene."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ZuziDorGameState::OnEnterState"), std::string::npos) << run.output;

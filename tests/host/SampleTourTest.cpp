@@ -35,6 +35,15 @@ using hostrun::Rgb;
 namespace fs = std::filesystem;
 
 const std::string kTour = std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt";
+// The tour's length and its shots after the splash, as scripts/run plays it.
+const int kTourFrames = 2100;
+const std::vector<int> kTourShotFrames = {960, 1020, 1150, 1186, 1680, 1860, 1980};
+const std::string kTourShots = [] {
+    std::string list;
+    for (int shot : kTourShotFrames)
+        list += (list.empty() ? "" : ",") + std::to_string(shot);
+    return list;
+}();
 
 // The sample's own colours.
 const Rgb kStoryInk{32, 32, 32};         // the story text on spread 1
@@ -58,8 +67,8 @@ std::string readText(const std::string& path)
 HostResult runTitle(const std::string& title, const std::string& out, int frames, const std::string& input,
                     const std::string& extra = "")
 {
-    return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
-                                          " --frames " + std::to_string(frames) + " --input " + input +
+    return hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                          " --frames " + std::to_string(frames) + " --input " + hostrun::quoted(input) +
                                           " --quiet " + extra);
 }
 
@@ -111,7 +120,7 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
 {
     const std::string title = linkedSampleTitle();
     const std::string out = title + "/out";
-    HostResult run = runTitle(title, out, 2100, kTour, "--shots 960,1020,1150,1186,1680,1860,1980");
+    HostResult run = runTitle(title, out, kTourFrames, kTour, "--shots " + kTourShots);
     ASSERT_EQ(run.status, 0) << run.output;
     expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
                                "Sample: Page2 interrupted"});
@@ -178,29 +187,28 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
     EXPECT_NE(log.find("TitleExit\t0"), std::string::npos) << log;
 }
 
-// Nothing after the boot reads the wall clock: two runs of the tour's first
-// part give the same frames and the same audio mix from 16 s on, where the
-// touched bird's tweet (frame 990, 16.5 s) sounds over the music and the
-// birds. (Mixing the audio is the slow part of a run, so only these runs
-// write it.)
+// Nothing after the boot reads the wall clock: two runs of the whole tour
+// give the same frames at every shot from 960 (Page1 shown) on and the same
+// audio mix from that moment, 16 s, to the end; the touched bird's tweet
+// (frame 990, 16.5 s) sounds over the music and the birds. (Mixing the audio
+// is the slow part of a run, so only these runs write it.)
 TEST(SampleTour, TwoRunsGiveTheSameFramesAndSound)
 {
     const std::string title = linkedSampleTitle();
-    const std::vector<int> shots = {960, 1020};
     for (const char* out : {"/one", "/two"}) {
-        HostResult run = runTitle(title, title + out, 1050, kTour, "--shots 960,1020 --audio " + title + out + "/run.wav");
+        HostResult run = runTitle(title, title + out, kTourFrames, kTour,
+                                  "--shots " + kTourShots + " --audio " + title + out + "/run.wav");
         ASSERT_EQ(run.status, 0) << run.output;
     }
-    for (int shot : shots) {
+    for (int shot : kTourShotFrames) {
         Image one = frame(title + "/one", shot), two = frame(title + "/two", shot);
         EXPECT_TRUE(one.rgba == two.rgba) << "frame " << shot;
     }
     const std::vector<int16_t> one = wavSamples(title + "/one/run.wav"), two = wavSamples(title + "/two/run.wav");
-    const size_t from = size_t(16) * 44100 * 2;
+    const size_t from = size_t(kTourShotFrames.front()) * 735 * 2;
+    ASSERT_EQ(one.size(), size_t(kTourFrames) * 735 * 2);
     ASSERT_EQ(one.size(), two.size());
-    ASSERT_GT(one.size(), from);
     EXPECT_TRUE(std::equal(one.begin() + from, one.end(), two.begin() + from));
-    ASSERT_EQ(one.size(), size_t(1050) * 735 * 2);
     EXPECT_GT(rms(one, 16.5), 1.1 * rms(one, 16.0));
     // Music, ambient and narration together leave headroom.
     EXPECT_EQ(0, std::count_if(one.begin(), one.end(), [](int16_t v) { return v == 32767 || v == -32768; }));
@@ -269,7 +277,7 @@ TEST(SampleTour, AProgressFileCutToFiveBytesStartsFromDefaults)
     const std::string title = linkedSampleTitle();
     const std::string players = title + "/players";
     // A whole file first (the defaults, written at exit), then cut.
-    ASSERT_EQ(hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --frames 1 --title " + title +
+    ASSERT_EQ(hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(STORYBOOK_MODULE) + " --frames 1 --title " + title +
                                              " --out " + title + "/defaults --player " + players + " --quiet")
                   .status,
               0);

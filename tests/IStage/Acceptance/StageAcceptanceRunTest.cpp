@@ -57,14 +57,14 @@ protected:
     hostrun::HostResult RunWithInput(const std::string& input, const std::string& args)
     {
         std::ofstream(mDir + "/in.txt") << input;
-        return hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " +
+        return hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " +
                                               mDir + "/in.txt " + args + " --out " + mDir + "/out --quiet");
     }
 };
 
 TEST_F(StageAcceptanceRun, StartsInThreeStepsShowsTheHudAndSavesTheProgressFile)
 {
-    hostrun::HostResult run = hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) +
+    hostrun::HostResult run = hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(STAGE_ACCEPTANCE_MODULE) +
                                                              " --frames 60 --shots 9 --title " + mDir + " --out " +
                                                              mDir + "/out --quiet");
     ASSERT_EQ(0, run.status) << run.output;
@@ -143,8 +143,8 @@ TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
     // The message box is modal: it stays shut here, so the touch reaches the HUD.
     std::ofstream(mDir + "/in.txt") << "15 touch down 392 240\n45 touch up 392 240\n";
     hostrun::HostResult run = hostrun::runHost(
-        "SB_STAGE_MESSAGE_BOX_FRAME=0 " + std::string(HOST_EXE),
-        std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
+        "SB_STAGE_MESSAGE_BOX_FRAME=0 " + hostrun::quoted(HOST_EXE),
+        hostrun::quoted(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
             "/in.txt --frames 60 --shots 10,40 --out " + mDir + "/out --quiet");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("stage: image list 1\n")) << run.output;
@@ -203,7 +203,7 @@ TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)
     // With the sample's meta information the title's periods are logged.
     std::filesystem::copy_file(std::string(SB_SAMPLE_DIR) + "/meta.inf", mDir + "/meta.inf");
     const std::string wav = mDir + "/out/run.wav";
-    hostrun::HostResult run = hostrun::runHost(HOST_EXE, std::string(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir +
+    hostrun::HostResult run = hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir +
                                                              " --frames 60 --out " + mDir + "/out --audio " + wav);
     ASSERT_EQ(0, run.status) << run.output;
     const std::string& out = run.output;

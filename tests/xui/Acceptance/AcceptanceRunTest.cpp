@@ -42,7 +42,7 @@ protected:
 
     hostrun::HostResult Run(const std::string& out)
     {
-        return hostrun::runHost(HOST_EXE, std::string(XUI_ACCEPTANCE_MODULE) + " --frames 90 --title " + mDir +
+        return hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(XUI_ACCEPTANCE_MODULE) + " --frames 90 --title " + mDir +
                                               " --out " + mDir + "/" + out + " --input " + mDir +
                                               "/press.txt --shots 1,10,40,70 --quiet");
     }

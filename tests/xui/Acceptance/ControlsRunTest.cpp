@@ -46,8 +46,8 @@ TEST_F(ControlsRun, CheckBoxSliderAndDragAndDropThroughTheHost)
     input.close();
 
     hostrun::HostResult run = hostrun::runHost(
-        "SB_ACCEPTANCE_SCENE=Controls.xui SB_ACCEPTANCE_SKIN=Data/UI/ControlsSkin.xui " + std::string(HOST_EXE),
-        std::string(XUI_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
+        "SB_ACCEPTANCE_SCENE=Controls.xui SB_ACCEPTANCE_SKIN=Data/UI/ControlsSkin.xui " + hostrun::quoted(HOST_EXE),
+        hostrun::quoted(XUI_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
             "/controls.txt --frames 150 --shots 30,80,105,140 --out " + mDir + "/out");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("acceptance: scene 0x00000000")) << run.output;

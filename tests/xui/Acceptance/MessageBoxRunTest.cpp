@@ -45,8 +45,8 @@ TEST_F(MessageBoxRun, AskOpensTheBoxAndNoClosesItWithItsAnswer)
     std::ofstream(mDir + "/ask.txt") << "10 touch down 240 240\n12 touch up 240 240\n"
                                         "60 touch down 320 188\n62 touch up 320 188\n";
     hostrun::HostResult run = hostrun::runHost(
-        "SB_ACCEPTANCE_SCENE=Question.xui SB_ACCEPTANCE_SKIN=Data/UI/Skin.xui " + std::string(HOST_EXE),
-        std::string(XUI_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
+        "SB_ACCEPTANCE_SCENE=Question.xui SB_ACCEPTANCE_SKIN=Data/UI/Skin.xui " + hostrun::quoted(HOST_EXE),
+        hostrun::quoted(XUI_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
             "/ask.txt --frames 120 --shots 40,100 --out " + mDir + "/out");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("acceptance: scene 0x00000000")) << run.output;

@@ -26,8 +26,8 @@ TEST_F(ShapesRun, FrameTriangleAndHelloAfterTenFrames)
 {
     const std::string wav = mDir + "/out/shapes.wav";
     hostrun::HostResult run =
-        hostrun::runHost("SB_ACCEPTANCE_SCENE=Shapes.xui " + std::string(HOST_EXE),
-                         std::string(XUI_ACCEPTANCE_MODULE) + " --frames 60 --title " + mDir + " --out " + mDir +
+        hostrun::runHost("SB_ACCEPTANCE_SCENE=Shapes.xui " + hostrun::quoted(HOST_EXE),
+                         hostrun::quoted(XUI_ACCEPTANCE_MODULE) + " --frames 60 --title " + mDir + " --out " + mDir +
                              "/out --shots 30 --audio " + wav + " --quiet");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("acceptance: sound 0")) << run.output;

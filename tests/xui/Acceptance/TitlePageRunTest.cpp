@@ -30,8 +30,8 @@ protected:
     hostrun::HostResult Run(const std::string& out)
     {
         return hostrun::runHost("SB_ACCEPTANCE_SCENE=TitlePage.xui SB_ACCEPTANCE_SKIN=Data/UI/Skin.xui " +
-                                    std::string(HOST_EXE),
-                                std::string(XUI_ACCEPTANCE_MODULE) + " --frames 60 --title " + mDir + " --out " +
+                                    hostrun::quoted(HOST_EXE),
+                                hostrun::quoted(XUI_ACCEPTANCE_MODULE) + " --frames 60 --title " + mDir + " --out " +
                                     mDir + "/" + out + " --shots 10,50 --quiet");
     }
 };
