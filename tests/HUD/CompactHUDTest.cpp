@@ -271,8 +271,14 @@ TEST_F(CompactHUDOnSample, TheFirstRestartPlaysItsInstructionLaterOnesReplayAtOn
     hud.OnNotifyPressRelease(restart, handled);
     EXPECT_EQ(1, handled);
     EXPECT_TRUE(Mess()->mRepeatInstructionsHeard);
-    // The sample has no such instruction: a failed start counts as stopped,
-    // so the replay ran and the slot is idle again.
+    // The instruction plays first; input waits while it does.
+    EXPECT_EQ(1, Counter());
+    EXPECT_TRUE(actionInfo.m_bTransEnded[9]);
+    EXPECT_EQ(1, ISSnd_IsSequencePlaying(9));
+    for (int f = 0; f < 600 && ISSnd_IsSequencePlaying(9); ++f)
+        Frame();
+    ASSERT_EQ(0, ISSnd_IsSequencePlaying(9));
+    // Its end ran the replay and left the slot idle.
     EXPECT_EQ(0, Counter());
     EXPECT_FALSE(actionInfo.m_bTransEnded[9]);
 

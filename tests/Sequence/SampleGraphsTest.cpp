@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -43,7 +44,9 @@ protected:
         ASSERT_TRUE(gConfigFile.load("Data/config"));
         tracesOf([] { engine().setBookName("Sample"); });
         bool loaded = false;
-        EXPECT_EQ(tracesOf([&] { loaded = engine().loadBook("Data/Sample/Book.xml"); }), "");
+        // The progress of the reading path is printed as its clue; nothing else.
+        const std::string out = tracesOf([&] { loaded = engine().loadBook("Data/Sample/Book.xml"); });
+        EXPECT_EQ(std::regex_replace(out, std::regex("Clue Index: [0-9]+\n"), ""), "");
         ASSERT_TRUE(loaded);
         Tomora::bFirstView = false;
     }

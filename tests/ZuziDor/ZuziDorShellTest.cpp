@@ -141,14 +141,14 @@ protected:
 TEST_F(StartPageTest, TheConfiguredPageElseTheReadingPathsFirstNode)
 {
     // The sample's reading path starts on spread 0, page 0; spread 0 has two
-    // pages, spread 1 three, spreads 2 and 3 one each.
+    // pages, spread 1 three, spreads 2 and 3 one each; no spread 99.
     const struct {
         const char* spread;
         const char* page;
         int expectedSpread, expectedPage;
     } cases[] = {
         {"0", "1", 0, 0}, {"0", "2", 0, 1}, {"1", "3", 1, 2}, {"", "", 0, 0},
-        {"1", "0", 0, 0}, {"0", "3", 0, 0}, {"2", "2", 0, 0}, {"4", "1", 0, 0}, {"4294967295", "4294967295", 0, 0},
+        {"1", "0", 0, 0}, {"0", "3", 0, 0}, {"2", "2", 0, 0}, {"99", "1", 0, 0}, {"4294967295", "4294967295", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.spread) + "/" + c.page);

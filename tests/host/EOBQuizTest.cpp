@@ -58,10 +58,10 @@ int onCloud(const Image& image, int k, Rgb colour)
 }
 
 // The ink of the time label's left and right digit (the label is 64 x 32
-// at (400, 20), its two digits centred).
+// at (208, 20), between the activity HUD's buttons, its two digits centred).
 std::pair<int, int> digitInk(const Image& image)
 {
-    return {countNear(image, 400, 20, 432, 52, kInk, 40), countNear(image, 432, 20, 464, 52, kInk, 40)};
+    return {countNear(image, 208, 20, 240, 52, kInk, 40), countNear(image, 240, 20, 272, 52, kInk, 40)};
 }
 
 TEST(EOBQuiz, OneRightOneWrongThenTheTimeRunsOut)
