@@ -541,7 +541,7 @@ public:
     {
         Target* target = static_cast<Self*>(this)->Resolve();
         if (!target)
-            return R{};
+            return R();
         return (target->*M)(args...);
     }
 };

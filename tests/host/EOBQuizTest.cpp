@@ -8,6 +8,7 @@
 #ifdef STORYBOOK_MODULE
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -92,13 +93,14 @@ TEST(EOBQuiz, OneRightOneWrongThenTheTimeRunsOut)
     EXPECT_GT(onCloud(wrong, 0, kCloudRed), 3000);
     EXPECT_EQ(onCloud(wrong, 2, kCloudRed), 0);
 
-    // During the outro the label shows "00": two equal digits, where "03"
-    // before the end has two different ones.
+    // During the outro the label shows "00": two digits of the same ink (a
+    // pixel apart where they fall between pixels), where "03" before the end
+    // has two clearly different ones.
     const std::pair<int, int> before = digitInk(frame(out, 3000));
-    EXPECT_NE(before.first, before.second);
+    EXPECT_GT(std::abs(before.first - before.second), 8);
     const std::pair<int, int> end = digitInk(frame(out, 3300));
     EXPECT_GT(end.first, 20);
-    EXPECT_EQ(end.first, end.second);
+    EXPECT_NEAR(end.first, end.second, 4);
 
     // After the outro the book goes on: no quiz sky, no clouds.
     const Image after = frame(out, 3900);
