@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         return 0;
     }
-    (void)file.GetRoot()["App"].asString();
+    // Looked up without adding it: the root must stay as read.
+    if (const PKM::Value* app = file.GetRoot().Find("App"))
+        (void)app->asString();
     PKM::CJSonFile again;
     if (!again.Parse(file.ToString()) || again.ToString() != file.ToString())
         abort();
