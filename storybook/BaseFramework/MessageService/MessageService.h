@@ -83,6 +83,14 @@ public:
     virtual bool postMessage(T** out, float delay) = 0;
     virtual void flush() = 0;
 
+    // Hands the message at once to every handler in key order: nothing is
+    // reserved and no delay applies, so it also works while a tick delivers.
+    void deliverNow(const T& message)
+    {
+        for (auto& entry : mHandlers)
+            entry.second->handle(message);
+    }
+
 protected:
     std::map<MsgHandlerKey, IMsgHandler<T>*> mHandlers;
 };

@@ -1,0 +1,51 @@
+// The entity manager files a world's objects in a grid of screen-sized cells
+// (80 cells a row, 4000 cells) and a list of global objects, so that a frame
+// steps and draws only what is near the camera; game code asks it for the
+// objects of a reflected class near a cell.
+#pragma once
+#include "GE2D/BaseObject/XObjectID.h"
+#include "GEBase/tUtils.h"
+
+class XObjectPool;
+class XUpdateAbleController;
+class XRenderAbleController;
+
+enum eEntityManageType { eEMT_Array2DTree = 0 };
+
+const int kScreenCellColumns = 80;
+const int kScreenCellCount = 4000;
+
+// The cell the world visits, and whether removed objects are left out.
+struct VisitKey {
+    int key;
+    bool validOnly;
+};
+
+// Decides which objects a query keeps.
+class XObjectFilterFunction {
+public:
+    virtual ~XObjectFilterFunction() = default;
+    virtual bool operator()(XObjectID id) = 0;
+};
+
+class IEntityManager {
+public:
+    // A screen-cell manager for type 0; null for any other type.
+    static IEntityManager* create(eEntityManageType type);
+
+    virtual ~IEntityManager() = default;
+    virtual bool build(XObjectPool& pool) = 0;
+    virtual bool insert(XObjectID id) = 0;
+    virtual void refresh(XObjectID id) = 0;
+    virtual void clear() = 0;
+    // Queries append to out (at most 200 entries) without emptying it first.
+    virtual void getSpecialKindOfObject(const VisitKey& key, rflx::_Class* klass, tSimpleArray<XObjectID, 200>& out) = 0;
+    virtual bool getSpecialKindOfObject(const VisitKey& key, XObjectFilterFunction& filter, rflx::_Class* klass,
+                                        tSimpleArray<XObjectID, 200>& out) = 0;
+    virtual bool isDetectSpecialKindOfObject(const VisitKey& key, XObjectFilterFunction& filter, rflx::_Class* klass,
+                                             XObjectID* found) = 0;
+    virtual bool getSpecialKindOfGlobalObject(const VisitKey& key, rflx::_Class* klass,
+                                              tSimpleArray<XObjectID, 200>& out) = 0;
+    virtual void getUpdateAble(const VisitKey& key, XUpdateAbleController& list) = 0;
+    virtual void getRenderAble(const VisitKey& key, XRenderAbleController& list) = 0;
+};
