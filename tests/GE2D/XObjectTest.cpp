@@ -1,4 +1,5 @@
 #include "GE2D/BaseObject/XObjectPool.h"
+#include "GEBase/RflxMessage.h"
 #include "GameObjectTestClasses.h"
 #include "ScriptManager/ScriptApi.h"
 #include "ScriptManager/lua_tinker.h"
@@ -111,6 +112,14 @@ TEST_F(XObjectPoolTest, CreationByNameRefusesWhatIsNoGameObject)
     XObject* child = pool.CreateGameObject(rflx::findClass("GE2DTest_CellObjectChild"));
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->getObjID().mSlot, 0);
+
+    // "IsDynamic" is reflected in group "Core", false by default.
+    const rflx::PropDef* dynamic = rflx::getClassProperty(*XObject::_class(), "IsDynamic");
+    ASSERT_NE(dynamic, nullptr);
+    EXPECT_STREQ(dynamic->group, "Core");
+    child->IsDynamic = true;
+    EXPECT_EQ(rflx::setObjectPropertiesDefault(child, *XObject::_class(), true), rflx::ec_ok);
+    EXPECT_FALSE(child->IsDynamic);
 }
 
 TEST_F(XObjectPoolTest, ClassTestsAskWhetherTheClassDerives)

@@ -1,12 +1,10 @@
 #include "GE2D/BaseObject/XRenderAbleController.h"
 
 #include "GERender/GLPort.h"
-#include "GEBase/trace.h"
 
 #include <GLES/gl.h>
 
 #include <algorithm>
-#include <cassert>
 
 namespace {
 
@@ -24,26 +22,10 @@ DepthEntry sSorted[XRenderAbleController::kCapacity];
 
 } // namespace
 
-void XRenderAbleController::add(IRenderAble* renderAble)
-{
-    assert(renderAble && "renderAble");
-    if (!renderAble)
-        return;
-    if (mCount >= kCapacity) {
-        if (!mOverflowTraced)
-            TRACE_ALWAYS("XRenderAbleController: more than %d entries this frame, the rest are not drawn",
-                         int(kCapacity));
-        mOverflowTraced = true;
-        return;
-    }
-    mEntries[mCount++] = renderAble;
-}
-
 bool XRenderAbleController::isNeedRender(IRenderAble* renderAble) const
 {
     const RenderParams params = renderAble->getRenderParams();
-    return params.enabled && boxesOverlap(params.minX, params.minY, params.maxX, params.maxY, mViewMinX, mViewMinY,
-                                          mViewMaxX, mViewMaxY);
+    return inView(params.enabled, params.minX, params.minY, params.maxX, params.maxY);
 }
 
 void XRenderAbleController::render()
@@ -51,8 +33,7 @@ void XRenderAbleController::render()
     int count = 0;
     for (int i = 0; i < mCount; ++i) {
         const RenderParams params = mEntries[i]->getRenderParams();
-        if (params.enabled && boxesOverlap(params.minX, params.minY, params.maxX, params.maxY, mViewMinX,
-                                           mViewMinY, mViewMaxX, mViewMaxY))
+        if (inView(params.enabled, params.minX, params.minY, params.maxX, params.maxY))
             sSorted[count++] = DepthEntry{params.depth, mEntries[i]};
     }
     std::sort(sSorted, sSorted + count,
@@ -68,18 +49,4 @@ void XRenderAbleController::render()
         sSorted[i].renderAble->render();
     GLPort::tglPopColor4();
     glDisable(GL_BLEND);
-}
-
-void XRenderAbleController::clear()
-{
-    mCount = 0;
-    mOverflowTraced = false;
-}
-
-void XRenderAbleController::setViewBox(float minX, float minY, float maxX, float maxY)
-{
-    mViewMinX = minX;
-    mViewMinY = minY;
-    mViewMaxX = maxX;
-    mViewMaxY = maxY;
 }
