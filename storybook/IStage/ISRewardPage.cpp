@@ -7,6 +7,7 @@
 #include "IStage/ISScene.h"
 #include "IStage/ISSndSequencer.h"
 #include "xui/Class/XuiMessageBoxClass.h"
+#include "xui/Core/XuiObject.h"
 #include "xui/Core/XuiTimer.h"
 
 using namespace Xui;
@@ -25,15 +26,37 @@ const int kTimeOnScreen = 1000;
 const int kPressBonus = 800;
 // The popup root's user timer that checks the queue.
 const int kRewardCheckTimer = 2;
+// A request that fails this many shows in a row (its visual is missing) is
+// dropped: while it waits, the book's page cannot end.
+const int kMaxFailedShows = 5;
+int gFrontFailures = 0;
+
+void DropFront()
+{
+    GRewardPageStack.pop_front();
+    gFrontFailures = 0;
+}
 
 // Shows the front request and drops it once it is shown; a failed show keeps
-// it for the next try.
+// it for the next try. A request whose parent has gone can never show.
 void ShowFront()
 {
     if (GRewardPageStack.empty())
         return;
-    if (XUI_SUCCEEDED(_ISShowRewardPage(GRewardPageStack.front())))
-        GRewardPageStack.pop_front();
+    const _rdparams_& front = GRewardPageStack.front();
+    if (!XuiHandleIsValid(front.mParent)) {
+        TRACE_ALWAYS("ISRewardPage: the parent of the reward page \"%s\" has gone; the request is dropped",
+                     front.mVisual.c_str());
+        DropFront();
+        return;
+    }
+    if (XUI_SUCCEEDED(_ISShowRewardPage(front))) {
+        DropFront();
+    } else if (++gFrontFailures >= kMaxFailedShows) {
+        TRACE_ALWAYS("ISRewardPage: the reward page \"%s\" failed to show %d times; the request is dropped",
+                     front.mVisual.c_str(), gFrontFailures);
+        DropFront();
+    }
 }
 
 }  // namespace

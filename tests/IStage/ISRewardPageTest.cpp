@@ -249,8 +249,9 @@ TEST_F(RewardPageStage, PressesShortenTheTimeOnScreen)
 
 // A quiet request (the level-up page) plays no alert; while a reward page
 // lives the check shows nothing; a request whose visual is missing stays at
-// the front and is tried again; a page without a way out goes at once and
-// the next request waits for the timer.
+// the front and is tried again, and is dropped after its fifth failure; one
+// whose parent was destroyed is dropped at once; a page without a way out
+// goes at once and the next request waits for the timer.
 TEST_F(RewardPageStage, QuietPagesBusyChecksAndFailedShows)
 {
     Queue("LV_up", "", 1);
@@ -273,10 +274,18 @@ TEST_F(RewardPageStage, QuietPagesBusyChecksAndFailedShows)
     EXPECT_EQ("Missing", IStage::GRewardPageStack.front().mVisual);
     EXPECT_TRUE(ISUI_IsShowingBadgePopUp());
 
-    IStage::GRewardPageStack.pop_front();
-    shot = RunUntil([](const Shot& s) { return s.box != nullptr; });
+    shot = RunUntil([](const Shot& s) { return s.box != nullptr; }, 600);
+    EXPECT_EQ(checks + 6, g_checks);
     EXPECT_EQ("Later", Text(shot.box, "Title"));
     RunUntil([](const Shot& s) { return s.alive == 0; });
+
+    _XUIOBJ* gone = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiCreateObject("XuiScene", &gone));
+    XuiDestroyObject(gone);
+    IStage::ISMBReward reward;
+    IStage::ISShowRewardPage("RewardPage", gone, 0, &reward);
+    ISUI_CheckRewardPagePopupEvent();
+    EXPECT_TRUE(IStage::GRewardPageStack.empty());
     EXPECT_FALSE(ISUI_IsShowingBadgePopUp());
 }
 

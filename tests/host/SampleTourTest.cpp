@@ -56,6 +56,7 @@ const Rgb kBird{48, 96, 216};
 const Rgb kButtonFace{240, 160, 48};     // the HUD's buttons and the box's
 const Rgb kBoxPanel{40, 48, 120};        // the message boxes' panel
 const Rgb kWhite{255, 255, 255};
+const Rgb kRibbon{255, 216, 96};         // the reward pop-up's ribbon
 
 std::string readText(const std::string& path)
 {
@@ -120,7 +121,7 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
 {
     const std::string title = linkedSampleTitle();
     const std::string out = title + "/out";
-    HostResult run = runTitle(title, out, kTourFrames, kTour, "--shots " + kTourShots);
+    HostResult run = runTitle(title, out, kTourFrames, kTour, "--shots 100," + kTourShots);
     ASSERT_EQ(run.status, 0) << run.output;
     expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
                                "Sample: Page2 interrupted"});
@@ -132,6 +133,11 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
         for (const char* fault : {"Can not find", "Can't find", "not found", "failed"})
             EXPECT_EQ(line.find(fault), std::string::npos) << line;
     }
+
+    // The start-up bell's "New Badge" on its ribbon over Page1.
+    Image badge = frame(out, 100);
+    EXPECT_GT(countNear(badge, 100, 76, 380, 196, kRibbon, 12), 10000);
+    EXPECT_TRUE(near(badge, 10, 10, kMorningSky, 8));
 
     // Page1 at the start level (2): its three lines, the bird on its branch,
     // the right arrow and no left one on the book's first page.
