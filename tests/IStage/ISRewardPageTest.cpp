@@ -96,12 +96,8 @@ protected:
     void SetUp() override
     {
         stagetest::ISCoreStage::SetUp();
-        seqtest::startSound();
-        for (IStage::ISSequencer::MapNameToCue*& package : IStage::ISSequencer::s_NameToSoundCue)
-            package = new IStage::ISSequencer::MapNameToCue();
-        ISSnd_BindSequenceStopEvent(ISSeqStopDelegate());
-        ASSERT_EQ(0, IStage::ISSequencer::Load(seqtest::toneFolder(), mDir + "/UICues.xml", 1,
-                                               *IStage::ISSequencer::s_NameToSoundCue[1]));
+        seqtest::startSequencer();
+        ASSERT_EQ(0, seqtest::loadTonePackage(1, mDir + "/UICues.xml"));
         IStage::GRewardPageStack.clear();
         ASSERT_EQ(0, IStage::GActivedRewardPageCount);
         g_checks = 0;
@@ -137,9 +133,7 @@ protected:
     Shot Frame()
     {
         Quorvel::Selk::Host::AdvanceClock(uint64_t(kFrameMs) * 1000);
-        ISCore_GetModule()->RunFrame(kFrameMs);
-        ISSnd_RunSequencer(kFrameMs);
-        GESound::sndUpdate(float(kFrameMs));
+        seqtest::stageFrame(kFrameMs);
         mCues.Listen();
         _XUIOBJ* box = TopBox();
         Xui::XuiMessageBox* framework = box ? Xui::XuiMessageBoxFromHandle(box) : nullptr;

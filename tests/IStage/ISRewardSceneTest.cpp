@@ -142,14 +142,9 @@ protected:
         gltest::makeCurrent();
         gltest::initDynamicRender();
         stagetest::ISCoreStage::SetUp();
-        seqtest::startSound();
-        for (IStage::ISSequencer::MapNameToCue*& package : IStage::ISSequencer::s_NameToSoundCue)
-            package = new IStage::ISSequencer::MapNameToCue();
-        ISSnd_BindSequenceStopEvent(ISSeqStopDelegate());
-        ASSERT_EQ(0, IStage::ISSequencer::Load(seqtest::toneFolder(), mDir + "/BookCues.xml", 0,
-                                               *IStage::ISSequencer::s_NameToSoundCue[0]));
-        ASSERT_EQ(0, IStage::ISSequencer::Load(seqtest::toneFolder(), mDir + "/UICues.xml", 1,
-                                               *IStage::ISSequencer::s_NameToSoundCue[1]));
+        seqtest::startSequencer();
+        ASSERT_EQ(0, seqtest::loadTonePackage(0, mDir + "/BookCues.xml"));
+        ASSERT_EQ(0, seqtest::loadTonePackage(1, mDir + "/UICues.xml"));
         PlayerProfile* profile = GetTitleArchiver();
         *profile->data_of<ArchiveTutorial>() = ArchiveTutorial();
         ArchiveAchievement* achievements = profile->data_of<ArchiveAchievement>();
@@ -202,9 +197,7 @@ protected:
     void Frame()
     {
         Quorvel::Selk::Host::AdvanceClock(uint64_t(kFrameMs) * 1000);
-        ISCore_GetModule()->RunFrame(kFrameMs);
-        ISSnd_RunSequencer(kFrameMs);
-        GESound::sndUpdate(float(kFrameMs));
+        seqtest::stageFrame(kFrameMs);
         mCues.Listen();
     }
     void Tap(int x, int y)

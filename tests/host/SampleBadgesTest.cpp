@@ -14,9 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,19 +31,6 @@ const Rgb kBell{96, 176, 240};
 const Rgb kLocked{168, 168, 176};
 const Rgb kFirstSky{200, 232, 255};
 const Rgb kSecondSky{255, 224, 200};
-
-// The mix: 16-bit stereo at 44100 Hz after a 44-byte header.
-std::vector<int16_t> wavSamples(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples;
-    if (bytes.size() > 44) {
-        samples.resize((bytes.size() - 44) / 2);
-        memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-    }
-    return samples;
-}
 
 // The amplitude of the tone of that frequency in the left channel over the
 // 0.1 s from `from` seconds (Goertzel).
@@ -87,13 +71,7 @@ protected:
                                               " --audio " + sTitle + "/out/run.wav");
     }
 
-    static Image Frame(int number)
-    {
-        Image image = hostrun::frame(sTitle + "/out", number);
-        if (image.rgba.empty())
-            image.rgba.assign(size_t(480) * 272 * 4, 0), image.width = 480, image.height = 272;
-        return image;
-    }
+    static Image Frame(int number) { return hostrun::frame(sTitle + "/out", number); }
 
     static std::string sTitle;
     static hostrun::HostResult sRun;
@@ -135,7 +113,7 @@ TEST_F(SampleBadges, ThePopUpTheBadgesThePanAndTheTap)
     // The mix: the alert's top note with the pop-up (frame 66, 1.1 s), the
     // tutorial's top note in the first seconds and never again, badge 1's
     // narration after the tap (10.1 s) and badge 2's after its tap (15.1 s).
-    const std::vector<int16_t> mix = wavSamples(sTitle + "/out/run.wav");
+    const std::vector<int16_t> mix = hostrun::wavSamples(sTitle + "/out/run.wav");
     ASSERT_GT(mix.size(), size_t(44100) * 2 * 29);
     EXPECT_GT(loudest(mix, 1319, 1.0, 2.0), 3000);
     EXPECT_GT(loudest(mix, 659, 0.0, 4.0), 3000);

@@ -32,6 +32,7 @@ using hostrun::Image;
 using hostrun::makeTempDir;
 using hostrun::near;
 using hostrun::Rgb;
+using hostrun::wavSamples;
 namespace fs = std::filesystem;
 
 const std::string kTour = std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt";
@@ -92,17 +93,6 @@ double rms(const std::vector<int16_t>& samples, double from)
     for (size_t i = begin; i < end; ++i)
         sum += double(samples[i]) * samples[i];
     return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
-}
-
-std::vector<int16_t> wavSamples(const std::string& path)
-{
-    const std::string bytes = readText(path);
-    std::vector<int16_t> samples;
-    if (bytes.size() > 44) {
-        samples.resize((bytes.size() - 44) / 2);
-        memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-    }
-    return samples;
 }
 
 // Positions of the lines in the output, in the order given; npos where one

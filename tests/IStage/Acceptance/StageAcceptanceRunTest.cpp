@@ -190,8 +190,9 @@ TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
     EXPECT_GT(Count(f240, 60, 104, 420, 144, kMessage), 40);
     EXPECT_GT(Count(f240, 76, 164, 236, 212, kButtonText), 20);
     EXPECT_GT(Count(f240, 244, 164, 404, 212, kButtonText), 10);
-    // The box lies over the HUD's right arrow, which shows below it.
-    EXPECT_TRUE(Near(f240, 14, 258, kBlack));
+    // The box lies over the HUD's arrows, which show below it (by now the
+    // HUD shows both).
+    EXPECT_TRUE(Near(f240, 14, 258, kButtonFace));
     EXPECT_TRUE(Near(f240, 466, 258, kButtonFace));
     EXPECT_TRUE(Near(f240, 100, 226, kPanel));
 
@@ -200,7 +201,7 @@ TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
     EXPECT_EQ(0, Count(f300, 60, 40, 420, 232, kPanel));
     EXPECT_EQ(0, Count(f300, 60, 40, 420, 232, kTitle));
     EXPECT_TRUE(Near(f300, 240, 136, kBlack));
-    EXPECT_TRUE(Near(f300, 100, 226, kBlack));
+    EXPECT_TRUE(Near(f300, 240, 226, kBlack));
     EXPECT_TRUE(Near(f300, 466, 258, kButtonFace));
 }
 
