@@ -7,6 +7,8 @@
 #include "GEBase/trace.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
+#include "IStage/ISMessageBox.h"
+#include "IStage/ISRewardPage.h"
 #include "IStage/ISSndSequencer.h"
 #include "Tomora/QzEngine.h"
 #include "Tomora/TomoraTypes.h"
@@ -325,4 +327,7 @@ void _audioHandler::stateChangedNotify(const ISSequencerStateChanged& changed)
         ISUI_Close(box);
 }
 
-bool ISUI_IsShowingBadgePopUp() { return false; }
+bool ISUI_IsShowingBadgePopUp()
+{
+    return IStage::GActivedRewardPageCount != 0 || !IStage::GRewardPageStack.empty();
+}

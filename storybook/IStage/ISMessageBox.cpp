@@ -9,6 +9,7 @@
 #include "IStage/ISCastTo.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISMediaText.h"
+#include "IStage/ISRootPopupScene.h"
 #include "IStage/ISSndSequencer.h"
 #include "IStage/ISStageContext.h"
 #include "Tomora/QzEngine.h"
@@ -338,8 +339,7 @@ XUIRESULT ISShowActivityMessageBox(const char* caption, const char* text, int bu
                                nullptr);
 }
 
-// The queue's pop-ups are shown by the popup root once reward pages exist;
-// until then requests only wait here.
+// The popup root's user timer 2 shows the queue's pop-ups.
 int ISShowRewardPage(const char* visual, _XUIOBJ* parent, int value, ISMBReward* reward)
 {
     _rdparams_ request;
@@ -352,6 +352,7 @@ int ISShowRewardPage(const char* visual, _XUIOBJ* parent, int value, ISMBReward*
         request.mText2 = reward->mText2 ? reward->mText2 : "";
     }
     GRewardPageStack.push_back(request);
+    ISUI_SetUserTimerUICheck(2);
     return 0;
 }
 

@@ -34,6 +34,8 @@
 #include "IStage/ISMiniGameScene.h"
 #include "IStage/ISPhysicsControl.h"
 #include "IStage/ISPhysicsScene.h"
+#include "IStage/ISRewardPage.h"
+#include "IStage/ISRewardScene.h"
 #include "IStage/ISRootPopupScene.h"
 #include "IStage/ISSFXControl.h"
 #include "IStage/ISScene.h"
@@ -101,8 +103,8 @@ StageClassRow* BuildRows()
         Row<ISRootPopupScene>(),
         Row<ISMessageBox>(),
         Row<ISActivityMessageBox>(),
-        Placeholder("ISRewardPage", "ISMessageBox"),
-        Placeholder("ISRewardScene", "ISScene"),
+        Row<ISRewardPage>(),
+        Row<ISRewardScene>(),
         Row<ZuziDorHUD>(),
         Row<ZuziDorHUD_Mini>(),
         Row<MiniGameHUD>(),

@@ -180,6 +180,21 @@ inline void stopSequencerAndSound()
     GESound::sndUnInit();
 }
 
+// The sound system with the six package records and the ten slots, for a
+// running stage's test; loadTonePackage then loads a cue file as a package
+// whose sounds are the tones.
+inline void startSequencer()
+{
+    startSound();
+    for (ISSequencer::MapNameToCue*& package : ISSequencer::s_NameToSoundCue)
+        package = new ISSequencer::MapNameToCue();
+    ISSnd_BindSequenceStopEvent(ISSeqStopDelegate());
+}
+inline int loadTonePackage(int index, const std::string& cueFile)
+{
+    return ISSequencer::Load(toneFolder(), cueFile, index, *ISSequencer::s_NameToSoundCue[index]);
+}
+
 // The six package records and the ten slots over a running sound system;
 // cue files go into a fresh folder.
 class SequencerTest : public ::testing::Test {

@@ -9,11 +9,14 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -89,6 +92,20 @@ inline Image frame(const std::string& out, int number)
         image.rgba.assign(size_t(480) * 272 * 4, 0);
     }
     return image;
+}
+
+// The samples of a host run's "--audio" mix, 16-bit stereo interleaved,
+// after its 44-byte header; empty when the file cannot be read.
+inline std::vector<int16_t> wavSamples(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples;
+    if (bytes.size() > 44) {
+        samples.resize((bytes.size() - 44) / 2);
+        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    }
+    return samples;
 }
 
 struct Rgb {

@@ -32,6 +32,7 @@ using hostrun::Image;
 using hostrun::makeTempDir;
 using hostrun::near;
 using hostrun::Rgb;
+using hostrun::wavSamples;
 namespace fs = std::filesystem;
 
 const std::string kTour = std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt";
@@ -56,6 +57,7 @@ const Rgb kBird{48, 96, 216};
 const Rgb kButtonFace{240, 160, 48};     // the HUD's buttons and the box's
 const Rgb kBoxPanel{40, 48, 120};        // the message boxes' panel
 const Rgb kWhite{255, 255, 255};
+const Rgb kRibbon{255, 216, 96};         // the reward pop-up's ribbon
 
 std::string readText(const std::string& path)
 {
@@ -93,17 +95,6 @@ double rms(const std::vector<int16_t>& samples, double from)
     return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }
 
-std::vector<int16_t> wavSamples(const std::string& path)
-{
-    const std::string bytes = readText(path);
-    std::vector<int16_t> samples;
-    if (bytes.size() > 44) {
-        samples.resize((bytes.size() - 44) / 2);
-        memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-    }
-    return samples;
-}
-
 // Positions of the lines in the output, in the order given; npos where one
 // is missing or out of order.
 void expectInOrder(const std::string& output, const std::vector<std::string>& lines)
@@ -120,7 +111,7 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
 {
     const std::string title = linkedSampleTitle();
     const std::string out = title + "/out";
-    HostResult run = runTitle(title, out, kTourFrames, kTour, "--shots " + kTourShots);
+    HostResult run = runTitle(title, out, kTourFrames, kTour, "--shots 100," + kTourShots);
     ASSERT_EQ(run.status, 0) << run.output;
     expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
                                "Sample: Page2 interrupted"});
@@ -132,6 +123,11 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
         for (const char* fault : {"Can not find", "Can't find", "not found", "failed"})
             EXPECT_EQ(line.find(fault), std::string::npos) << line;
     }
+
+    // The start-up bell's "New Badge" on its ribbon over Page1.
+    Image badge = frame(out, 100);
+    EXPECT_GT(countNear(badge, 100, 76, 380, 196, kRibbon, 12), 10000);
+    EXPECT_TRUE(near(badge, 10, 10, kMorningSky, 8));
 
     // Page1 at the start level (2): its three lines, the bird on its branch,
     // the right arrow and no left one on the book's first page.

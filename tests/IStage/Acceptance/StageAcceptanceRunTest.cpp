@@ -167,35 +167,42 @@ TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
 
 TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
 {
-    // "No" lies at (244, 164) to (404, 212) once the box is in place.
-    hostrun::HostResult run =
-        RunWithInput("60 touch down 320 188\n62 touch up 320 188\n", "--frames 120 --shots 40,100");
+    // The box opens at frame 200, once the start-up bell's "New Badge" has
+    // come (frame 59) and gone: while that pop-up is up, the popup layer
+    // takes the touches. "No" lies at (244, 164) to (404, 212) once the box
+    // is in place.
+    std::ofstream(mDir + "/in.txt") << "250 touch down 320 188\n252 touch up 320 188\n";
+    hostrun::HostResult run = hostrun::runHost(
+        "SB_STAGE_MESSAGE_BOX_FRAME=200 " + hostrun::quoted(HOST_EXE),
+        hostrun::quoted(STAGE_ACCEPTANCE_MODULE) + " --title " + mDir + " --input " + mDir +
+            "/in.txt --frames 320 --shots 240,300 --out " + mDir + "/out --quiet");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("stage: ISUI_MessageBox 0x00000000")) << run.output;
 
-    // Frame 40: the box, (60, 40) to (420, 232), with "Hello" in its title
+    // Frame 240: the box, (60, 40) to (420, 232), with "Hello" in its title
     // band and the message below, over the HUD whose buttons show beside it.
-    const hostrun::Image f40 = Frame("out", 40);
-    ASSERT_EQ(480, f40.width);
+    const hostrun::Image f240 = Frame("out", 240);
+    ASSERT_EQ(480, f240.width);
     for (int x : {70, 240, 410})
-        EXPECT_TRUE(Near(f40, x, 150, kPanel)) << x;
-    EXPECT_GT(Count(f40, 60, 52, 420, 100, kTitle), 40);
-    EXPECT_EQ(0, Count(f40, 60, 100, 420, 232, kTitle));
-    EXPECT_GT(Count(f40, 60, 104, 420, 144, kMessage), 40);
-    EXPECT_GT(Count(f40, 76, 164, 236, 212, kButtonText), 20);
-    EXPECT_GT(Count(f40, 244, 164, 404, 212, kButtonText), 10);
-    // The box lies over the HUD's right arrow, which shows below it.
-    EXPECT_TRUE(Near(f40, 14, 258, kBlack));
-    EXPECT_TRUE(Near(f40, 466, 258, kButtonFace));
-    EXPECT_TRUE(Near(f40, 100, 226, kPanel));
+        EXPECT_TRUE(Near(f240, x, 150, kPanel)) << x;
+    EXPECT_GT(Count(f240, 60, 52, 420, 100, kTitle), 40);
+    EXPECT_EQ(0, Count(f240, 60, 100, 420, 232, kTitle));
+    EXPECT_GT(Count(f240, 60, 104, 420, 144, kMessage), 40);
+    EXPECT_GT(Count(f240, 76, 164, 236, 212, kButtonText), 20);
+    EXPECT_GT(Count(f240, 244, 164, 404, 212, kButtonText), 10);
+    // The box lies over the HUD's arrows, which show below it (by now the
+    // HUD shows both).
+    EXPECT_TRUE(Near(f240, 14, 258, kButtonFace));
+    EXPECT_TRUE(Near(f240, 466, 258, kButtonFace));
+    EXPECT_TRUE(Near(f240, 100, 226, kPanel));
 
-    // Frame 100: the box has gone; the empty book layer and the HUD remain.
-    const hostrun::Image f100 = Frame("out", 100);
-    EXPECT_EQ(0, Count(f100, 60, 40, 420, 232, kPanel));
-    EXPECT_EQ(0, Count(f100, 60, 40, 420, 232, kTitle));
-    EXPECT_TRUE(Near(f100, 240, 136, kBlack));
-    EXPECT_TRUE(Near(f100, 100, 226, kBlack));
-    EXPECT_TRUE(Near(f100, 466, 258, kButtonFace));
+    // Frame 300: the box has gone; the empty book layer and the HUD remain.
+    const hostrun::Image f300 = Frame("out", 300);
+    EXPECT_EQ(0, Count(f300, 60, 40, 420, 232, kPanel));
+    EXPECT_EQ(0, Count(f300, 60, 40, 420, 232, kTitle));
+    EXPECT_TRUE(Near(f300, 240, 136, kBlack));
+    EXPECT_TRUE(Near(f300, 240, 226, kBlack));
+    EXPECT_TRUE(Near(f300, 466, 258, kButtonFace));
 }
 
 TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)

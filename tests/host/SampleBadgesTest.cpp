@@ -1,0 +1,128 @@
+// The sample's badge page in the host, started on directly with a fresh
+// player: the start-up bell earns badge 1, whose "New Badge" pop-up comes up
+// over the page; sample/input/badges.txt then pans the page right and back
+// and taps badge 1 and the locked badge 2. The frames show the pop-up, the
+// badges' states, the panned page and the tapped badge's bounce; the mix
+// holds the alert, the one-time tutorial and the badges' narration, told
+// apart by their tones.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hostrun::countNear;
+using hostrun::Image;
+using hostrun::Rgb;
+
+const std::string kBadges = std::string(SB_SAMPLE_DIR) + "/input/badges.txt";
+
+// The sample's own colours (scripts/make-sample-images).
+const Rgb kRibbon{255, 216, 96};
+const Rgb kBell{96, 176, 240};
+const Rgb kLocked{168, 168, 176};
+const Rgb kFirstSky{200, 232, 255};
+const Rgb kSecondSky{255, 224, 200};
+
+// The amplitude of the tone of that frequency in the left channel over the
+// 0.1 s from `from` seconds (Goertzel).
+double toneAt(const std::vector<int16_t>& samples, double frequency, double from)
+{
+    const int rate = 44100, n = rate / 10;
+    const size_t begin = size_t(from * rate) * 2;
+    if (begin + size_t(n) * 2 > samples.size())
+        return 0;
+    const double w = 2 * M_PI * frequency / rate, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (int i = 0; i < n; ++i) {
+        const double s = samples[begin + size_t(i) * 2] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return 2 * std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2) / n;
+}
+
+// The loudest the tone is in any 0.1 s window between the two times.
+double loudest(const std::vector<int16_t>& samples, double frequency, double from, double to)
+{
+    double most = 0;
+    for (double t = from; t < to; t += 0.05)
+        most = std::max(most, toneAt(samples, frequency, t));
+    return most;
+}
+
+class SampleBadges : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        hostrun::TitleCopy copy;
+        copy.startSpread = "Badges";
+        sTitle = hostrun::linkedSampleTitle(copy);
+        sRun = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + sTitle + " --out " + sTitle +
+                                              "/out --frames 1800 --shot-every 30 --quiet --input " + kBadges +
+                                              " --audio " + sTitle + "/out/run.wav");
+    }
+
+    static Image Frame(int number) { return hostrun::frame(sTitle + "/out", number); }
+
+    static std::string sTitle;
+    static hostrun::HostResult sRun;
+};
+std::string SampleBadges::sTitle;
+hostrun::HostResult SampleBadges::sRun;
+
+TEST_F(SampleBadges, ThePopUpTheBadgesThePanAndTheTap)
+{
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    EXPECT_NE(sRun.output.find("Achievement 1, Bell ringer"), std::string::npos) << sRun.output;
+
+    // "New Badge" on its ribbon over the middle of the page, gone by 300.
+    for (int shot : {90, 120})
+        EXPECT_GT(countNear(Frame(shot), 100, 76, 380, 196, kRibbon, 12), 10000) << shot;
+    EXPECT_EQ(countNear(Frame(300), 100, 76, 380, 196, kRibbon, 12), 0);
+
+    // Badge 1 (120..200) unlocked, badge 2 (280..360) locked.
+    const Image still = Frame(300);
+    EXPECT_GT(countNear(still, 120, 96, 200, 176, kBell, 12), 1000);
+    EXPECT_EQ(countNear(still, 120, 96, 200, 176, kLocked, 12), 0);
+    EXPECT_GT(countNear(still, 280, 96, 360, 176, kLocked, 12), 1000);
+    EXPECT_TRUE(hostrun::near(still, 200, 20, kFirstSky, 12));
+
+    // Panned 360 pixels to the right: the badges have left the screen and
+    // the second hill's sky shows; back at the start by frame 510.
+    const Image panned = Frame(390);
+    EXPECT_EQ(countNear(panned, 0, 96, 480, 176, kBell, 12), 0);
+    EXPECT_TRUE(hostrun::near(panned, 200, 20, kSecondSky, 12));
+    const Image back = Frame(510);
+    EXPECT_TRUE(hostrun::near(back, 200, 20, kFirstSky, 12));
+    EXPECT_GT(countNear(back, 120, 96, 200, 176, kBell, 12), 1000);
+
+    // Tapped at frame 606: badge 1 swells past its 80 pixels, and is back
+    // to them a second later.
+    EXPECT_GT(countNear(Frame(630), 200, 96, 230, 176, kBell, 12), 50);
+    EXPECT_EQ(countNear(Frame(720), 200, 96, 230, 176, kBell, 12), 0);
+
+    // The mix: the alert's top note with the pop-up (frame 66, 1.1 s), the
+    // tutorial's top note in the first seconds and never again, badge 1's
+    // narration after the tap (10.1 s) and badge 2's after its tap (15.1 s).
+    const std::vector<int16_t> mix = hostrun::wavSamples(sTitle + "/out/run.wav");
+    ASSERT_GT(mix.size(), size_t(44100) * 2 * 29);
+    EXPECT_GT(loudest(mix, 1319, 1.0, 2.0), 3000);
+    EXPECT_GT(loudest(mix, 659, 0.0, 4.0), 3000);
+    EXPECT_LT(loudest(mix, 659, 4.0, 29.0), 500);
+    EXPECT_GT(loudest(mix, 1175, 10.0, 11.0), 3000);
+    EXPECT_LT(loudest(mix, 1175, 0.0, 9.9), 500);
+    EXPECT_GT(loudest(mix, 294, 15.0, 16.0), 3000);
+}
+
+}  // namespace
+
+#endif
