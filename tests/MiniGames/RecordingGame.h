@@ -23,6 +23,9 @@ struct GameRecord {
     void* outer = nullptr;
     int renders = 0;
     bool over = false;
+    // Games made so far; the games numbered below overBefore report over too.
+    int created = 0;
+    int overBefore = 0;
     bool paused = false;
     bool withMachine = false;
     // The rectangle render() fills, in screen pixels, when set.
@@ -45,7 +48,7 @@ inline GameRecord& record()
 
 class RecordingGame : public IMiniGameBase {
 public:
-    explicit RecordingGame(const ParamMap& params) : IMiniGameBase(params)
+    explicit RecordingGame(const ParamMap& params) : IMiniGameBase(params), mSerial(record().created++)
     {
         if (!record().withMachine)
             return;
@@ -74,7 +77,7 @@ public:
         record().updates.push_back(seconds);
         return 0;
     }
-    bool isMiniGameOver() override { return record().over; }
+    bool isMiniGameOver() override { return record().over || mSerial < record().overBefore; }
     int pause() override
     {
         record().paused = true;
@@ -105,6 +108,8 @@ public:
     }
 
 private:
+    const int mSerial;
+
     static int note(const char* call)
     {
         record().calls.push_back(call);
