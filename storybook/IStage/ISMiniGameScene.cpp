@@ -44,6 +44,14 @@ enum MiniGameStateCode {
 
 bool EngineRunsGame() { return Tomora::QzEngine::instance().getCurrentStateId() == Tomora::ESS_MiniGame; }
 
+void ForwardMouse(IMiniGameBase* game, int (IMiniGameBase::*handler)(MouseEventArgs&), XUIMessageMouse* mouse)
+{
+    if (!game)
+        return;
+    MouseEventArgs args(mouse);
+    (game->*handler)(args);
+}
+
 }  // namespace
 
 ISMiniGameScene::~ISMiniGameScene()
@@ -212,28 +220,19 @@ XUIRESULT ISMiniGameScene::OnInitResources(XUIMessage*, int32_t&)
 
 XUIRESULT ISMiniGameScene::OnMouseDown(XUIMessageMouse* mouse, int32_t&)
 {
-    if (m_pGame) {
-        MouseEventArgs args(mouse);
-        m_pGame->mouseDown(args);
-    }
+    ForwardMouse(m_pGame, &IMiniGameBase::mouseDown, mouse);
     return XUI_S_OK;
 }
 
 XUIRESULT ISMiniGameScene::OnMouseUp(XUIMessageMouse* mouse, int32_t&)
 {
-    if (m_pGame) {
-        MouseEventArgs args(mouse);
-        m_pGame->mouseUp(args);
-    }
+    ForwardMouse(m_pGame, &IMiniGameBase::mouseUp, mouse);
     return XUI_S_OK;
 }
 
 XUIRESULT ISMiniGameScene::OnMouseMove(XUIMessageMouse* mouse, int32_t&)
 {
-    if (m_pGame) {
-        MouseEventArgs args(mouse);
-        m_pGame->mouseMove(args);
-    }
+    ForwardMouse(m_pGame, &IMiniGameBase::mouseMove, mouse);
     return XUI_S_OK;
 }
 

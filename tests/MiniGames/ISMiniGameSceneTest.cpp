@@ -145,12 +145,14 @@ TEST_F(MiniGameScene, TheTickUpdatesOncePerFrameInTheGameStateOnly)
     EXPECT_TRUE(GameState()->mGameExited);
     EXPECT_EQ(1, scene->m_bOverReported);
 
-    // The engine took the exit; later frames update again without asking twice.
+    // The engine took the exit (without a book it goes to the game's own
+    // page through loading). Back in the game state, later frames update
+    // again without asking to leave twice.
     testing::internal::CaptureStdout();
+    EngineTo(Tomora::ESS_MiniGame);
     ISCore_RunFrame(50);
     ISCore_RunFrame(50);
     testing::internal::GetCapturedStdout();
-    // Without a book there is no page to go back to: the engine stays.
     ASSERT_EQ(Tomora::ESS_MiniGame, Engine().getCurrentStateId());
     EXPECT_FALSE(GameState()->mGameExited);
     EXPECT_EQ(2u, record().updates.size());
