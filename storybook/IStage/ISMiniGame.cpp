@@ -286,6 +286,10 @@ int ISCore_ExitMiniGame()
             return result;
         }
     }
+    // A game that ends through its world's exit leaves its HUD up: it goes
+    // with the game.
+    if (ISCore_CurrentScene(IStage::NavID_MiniGame_HUD))
+        ISCore_NavigateNewPage(IStage::NavID_MiniGame_HUD, nullptr);
     ISUI_ShowMenu(0);
     if (auto* state = dynamic_cast<Tomora::MiniGamingState*>(engine.getState(Tomora::ESS_MiniGame)))
         state->mGameExited = true;

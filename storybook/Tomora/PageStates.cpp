@@ -361,6 +361,14 @@ void MiniGamingState::onUpdate(const int&)
     int spread = -1;
     int page = -1;
     engine().backFromMiniGameDestination(spread, page);
+    if (!engine().getPageResource(spread, page)) {
+        // No page follows the game's: the game's own page opens again as a
+        // page, rather than leaving a closed book with no way on.
+        TRACE_ALWAYS("QzEngine: no page follows mini-game page %d of spread %d; it opens as a page",
+                     engine().getCurPageIndex(), engine().getCurSpreadIndex());
+        engine().openPage(engine().getCurSpreadIndex(), engine().getCurPageIndex(), static_cast<EReadMode>(-1), true);
+        return;
+    }
     engine().markDestinationPage(spread, page, static_cast<EReadMode>(-1));
     engine().launchDestinationPage(nullptr);
 }

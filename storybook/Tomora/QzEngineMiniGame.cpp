@@ -131,7 +131,9 @@ bool QzEngine::openMiniGamePageAsPage(EMiniGameID game)
         return false;
     TRACE_ALWAYS("QzEngine: mini-game %d did not start behind the transition; its page opens as a page",
                  static_cast<int>(game));
-    openPage(spread, page, static_cast<EReadMode>(-1), getCurrentStateId() == ESS_MiniGame);
+    // After a game the book layer is empty, whether or not the engine still
+    // is in the game's state: the page comes back through loading.
+    openPage(spread, page, static_cast<EReadMode>(-1), getCurrentStateId() == ESS_MiniGame || !ISCore_GetSpread());
     return true;
 }
 

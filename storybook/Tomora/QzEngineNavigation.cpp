@@ -148,6 +148,10 @@ void QzEngine::launchDestinationPage(ESpreadState* out)
     ESpreadState state = ESS_Intro;
     bool launched = false;
     if (page->miniGameID != MGID_INVALID) {
+        // A game straight after a game: the engine leaves the finished game's
+        // state first, else the stage refuses the new one as already running.
+        if (afterGame)
+            forgetCurrentState();
         launched = launchMiniGame(page->miniGameID, mPageLoadFromHUD, true);
         if (launched)
             state = ESS_MiniGame;

@@ -21,6 +21,7 @@
 #include "Tomora/MiniGamingState.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
+#include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiSceneClass.h"
 #include "xui/Core/XuiObject.h"
 
@@ -351,6 +352,24 @@ TEST_F(ISMiniGame, EnteringAndLeaving)
     EXPECT_NE(std::string::npos, out.find("Current scene(Loading) isn't derived from ISMiniGameScene!")) << out;
     EXPECT_NE(loading, ISCore_CurrentScene(IStage::NavID_MiniGame));
     EXPECT_TRUE(GameState()->mGameExited);
+}
+
+// A game that ends through its world's exit leaves its HUD on layer 7:
+// leaving the game takes it along.
+TEST_F(ISMiniGame, LeavingTakesTheGamesHudAlong)
+{
+    _XUIOBJ* hud = Show(IStage::NavID_MiniGame_HUD, "HUD.xui");
+    ASSERT_NE(nullptr, hud);
+    Engine().switchTo(Tomora::ESS_MiniGame);
+    Engine().step(0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, ISCore_ExitMiniGame());
+    testing::internal::GetCapturedStdout();
+    for (int frame = 0; frame < 60 && ISCore_InTransition(IStage::NavID_MiniGame_HUD); ++frame)
+        ISCore_RunFrame(50);
+    // The layer keeps only its empty scene.
+    EXPECT_NE(hud, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+    EXPECT_EQ(nullptr, Xui::XuiFindChildAll(ISCore_CurrentScene(IStage::NavID_MiniGame_HUD), "Next", nullptr));
 }
 
 }  // namespace

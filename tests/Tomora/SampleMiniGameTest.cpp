@@ -7,13 +7,17 @@
 #include "BaseFramework/AppGameManager.h"
 #include "GEBase/Rflx.h"
 #include "IStage/ISAutoNavigateScene.h"
+#include "IStage/ISMessageIds.h"
 #include "IStage/ISMiniGame.h"
 #include "IStage/ISMiniGameScene.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISStageContext.h"
 #include "IStage/ISVisualTransActionScene.h"
+#include "xui/Class/XuiElementClass.h"
 
 #include "../IStage/RunningStageTestSupport.h"
+#include "../IStage/StageScreenSupport.h"
+#include "../MiniGames/RecordingGame.h"
 #include "TomoraTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +51,10 @@ protected:
                               stagetest::Prop("XuiSkin", "Skin.xui") + "</g></node>";
         if (mWithGame)
             section += "<node name=\"MiniGame1\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
-                       stagetest::Prop("Name", "Apples") + stagetest::Prop("Type", "XUI") + "</g></node>";
+                       stagetest::Prop("Name", mGameName) + stagetest::Prop("Type", mGameType) + "</g></node>";
+        if (mWithSecondGame)
+            section += "<node name=\"MiniGame2\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
+                       stagetest::Prop("Name", mGameName) + stagetest::Prop("Type", mGameType) + "</g></node>";
         return section;
     }
 
@@ -132,9 +139,64 @@ protected:
     }
 
     bool mWithGame = true;
+    bool mWithSecondGame = false;
+    std::string mGameName = "Apples";
+    std::string mGameType = "XUI";
     // The second skin with the sample's curtain turns the game transition on.
     bool mWithTransition = false;
     bool mStarted = false;
+};
+
+// The game is one the stage hosts: the recording game, bound as the "GE2D"
+// game, draws a red rectangle.
+class SampleHostedGameTest : public SampleMiniGameTest {
+protected:
+    SampleHostedGameTest()
+    {
+        mGameName = "TestGame";
+        mGameType = "GE2D";
+        gametest::record().draws = true;
+    }
+
+    void SetUp() override
+    {
+        // The screen is read back: the stage draws into the test's GL context.
+        gltest::makeCurrent();
+        gltest::initDynamicRender();
+        SampleMiniGameTest::SetUp();
+    }
+
+    static IStage::ISMiniGameScene* HostScene()
+    {
+        return IStage::ISObjectCast<IStage::ISMiniGameScene>(ISCore_CurrentScene(IStage::NavID_MiniGame));
+    }
+
+    gametest::BoundRecordingGame mBound;
+};
+
+// The page after the game is not in the book: the reading path names a page
+// that its spread does not have.
+class SampleGameToNowhereTest : public SampleHostedGameTest {
+protected:
+    void PrepareFolder() override
+    {
+        SampleHostedGameTest::PrepareFolder();
+        ASSERT_EQ(0, system("sed -i '/ID=\"4\"/,/<\\/Properties>/s|Value=\"Page3\"|Value=\"Nowhere\"|' "
+                            "Data/Sample/FlowChart.xml"));
+    }
+};
+
+// Page3, which follows the game, is the page of a second game.
+class SampleGameAfterGameTest : public SampleHostedGameTest {
+protected:
+    SampleGameAfterGameTest() { mWithSecondGame = true; }
+
+    void PrepareFolder() override
+    {
+        SampleHostedGameTest::PrepareFolder();
+        ASSERT_EQ(0, system("sed -i 's|<Page Index=\"1\" Name=\"Page3\"/>|<Page Index=\"1\" Name=\"Page3\">"
+                            "<MiniGame ID=\"1\"/></Page>|' Data/Sample/Spread2/Spread2.xml"));
+    }
 };
 
 class SampleMiniGameTransitionTest : public SampleMiniGameTest {
@@ -166,6 +228,93 @@ TEST_F(SampleMiniGameTest, TheGameRunsAndPage3ComesBackThroughTheLoadingState)
     EXPECT_EQ(engine().getCurrentStateId(), Tomora::ESS_Loading);
     ASSERT_TRUE(RunUntil([] { return OnPage(1, 1); })) << Where();
     EXPECT_EQ(IStage::ISObjectCast<IStage::ISMiniGameScene>(ISCore_CurrentScene(IStage::NavID_MiniGame)), nullptr);
+}
+
+TEST_F(SampleHostedGameTest, TheHostedGamePlaysAndTheBookGoesOnToPage3)
+{
+    TakeTheGameBranch();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(RunUntil([] { return HostScene() && !ISCore_InTransition(IStage::NavID_MiniGame); })) << Where();
+    IStage::ISMiniGameScene* scene = HostScene();
+    ASSERT_NE(scene->m_pGame, nullptr);
+    EXPECT_EQ(gametest::record().params.at("GameName"), "TestGame");
+    EXPECT_EQ(gametest::record().count("enter"), 1);
+
+    // One update a frame, of the frame's length.
+    gametest::record().updates.clear();
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    ASSERT_EQ(gametest::record().updates.size(), 5u);
+    EXPECT_FLOAT_EQ(gametest::record().updates.back(), 0.05f);
+    EXPECT_EQ(gametest::record().count("enter"), 1);
+    EXPECT_GT(gametest::record().renders, 0);
+    const std::vector<gltest::Rgba> playing = stagetest::ReadScreen();
+    EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Playing.png", playing));
+    const stagetest::RedBox box = stagetest::RedPixels(playing);
+    EXPECT_EQ(box.minX, 140);
+    EXPECT_EQ(box.minY, 86);
+    EXPECT_EQ(box.Width(), 200);
+    EXPECT_EQ(box.Height(), 100);
+
+    // The retry code as the mini-game HUD sends it.
+    int retry = 7;
+    XuiSendMessageData(XuiGetOuter(ISCore_CurrentScene(IStage::NavID_MiniGame)), XM_IS_MINI_GAME_STATE, &retry,
+                       sizeof(retry));
+    EXPECT_EQ(gametest::record().switches, std::vector<int>{7});
+
+    gametest::record().over = true;
+    ASSERT_TRUE(RunUntil([] { return engine().getCurrentStateId() == Tomora::ESS_Loading; })) << Where();
+    ASSERT_TRUE(RunUntil([] { return OnPage(1, 1); })) << Where();
+    EXPECT_EQ(HostScene(), nullptr);
+    EXPECT_EQ(gametest::record().count("exit"), 1);
+    EXPECT_EQ(gametest::record().count("destroyed"), 1);
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    const std::vector<gltest::Rgba> page3 = stagetest::ReadScreen();
+    EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Page3.png", page3));
+    EXPECT_LT(stagetest::RedPixels(page3).Width(), 1);
+}
+
+// Without a page to go back to the book does not stay closed: the game's
+// own page opens again, as a page.
+TEST_F(SampleGameToNowhereTest, AGameWhoseNextPageIsMissingGoesBackToItsOwnSpread)
+{
+    TakeTheGameBranch();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(RunUntil([] { return HostScene() && HostScene()->m_pGame; })) << Where();
+    gametest::record().over = true;
+    ASSERT_TRUE(RunUntil([] { return gametest::record().count("destroyed") == 1; })) << Where();
+    ASSERT_TRUE(RunUntil([] { return engine().getCurrentStateId() != Tomora::ESS_MiniGame && OnPage(1, 0); }))
+        << Where();
+    EXPECT_EQ(HostScene(), nullptr);
+    // The spread's own scene is back on the book layer.
+    EXPECT_NE(Xui::XuiFindChildAll(ISCore_CurrentScene(IStage::NavID_Book), "Backdrop", nullptr), nullptr);
+    EXPECT_EQ(gametest::record().created, 1);
+}
+
+// A game page straight after a game's end starts its game: the engine has
+// left the first game's state when the stage is asked.
+TEST_F(SampleGameAfterGameTest, TheNextGameStarts)
+{
+    TakeTheGameBranch();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(RunUntil([] { return HostScene() && HostScene()->m_pGame; })) << Where();
+    gametest::record().overBefore = 1;
+    ASSERT_TRUE(RunUntil([] {
+        return gametest::record().created == 2 && HostScene() && HostScene()->m_pGame &&
+               engine().getCurrentStateId() == Tomora::ESS_MiniGame && !ISCore_InTransition(IStage::NavID_MiniGame);
+    })) << Where();
+    EXPECT_EQ(engine().getCurSpreadIndex(), 1);
+    EXPECT_EQ(engine().getCurPageIndex(), 1);
+    EXPECT_EQ(gametest::record().count("enter"), 2);
+    EXPECT_EQ(gametest::record().params.at("GameNum"), "MiniGame2");
+    // It runs: one update a frame.
+    gametest::record().updates.clear();
+    Frame();
+    EXPECT_EQ(gametest::record().updates.size(), 1u);
 }
 
 TEST_F(SampleMiniGameTest, WithoutTheGameSectionTheGamePageOpensAsAPage)
