@@ -9,11 +9,15 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -89,6 +93,31 @@ inline Image frame(const std::string& out, int number)
         image.rgba.assign(size_t(480) * 272 * 4, 0);
     }
     return image;
+}
+
+// The 16-bit stereo samples of a WAV the host wrote (after its 44-byte
+// header); empty when it cannot be read.
+inline std::vector<int16_t> wavSamples(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples;
+    if (bytes.size() > 44) {
+        samples.resize((bytes.size() - 44) / 2);
+        memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    }
+    return samples;
+}
+
+// The loudness of a host mix (44100 Hz stereo) over [from, from + 0.25 s).
+inline double rms(const std::vector<int16_t>& samples, double from)
+{
+    const size_t begin = size_t(from * 44100) * 2;
+    const size_t end = std::min(samples.size(), begin + 44100 / 4 * 2);
+    double sum = 0;
+    for (size_t i = begin; i < end; ++i)
+        sum += double(samples[i]) * samples[i];
+    return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }
 
 struct Rgb {
