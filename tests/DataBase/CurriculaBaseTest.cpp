@@ -309,7 +309,7 @@ TEST_F(CurriculaBaseTest, TheFactoryMakesOnlyRegisteredTypesByExactName)
         {nullptr, "T.xml", false},
         {"eAT_WordBuilder", "T.xml", false},
         // Registered with their activities; until then no curriculum.
-        {"eAT_DragAndDrop", "T.xml", false},
+        {"eAT_ShakeAndDrag", "T.xml", false},
     };
     for (const Case& k : cases) {
         CurriculaBase* c = nullptr;

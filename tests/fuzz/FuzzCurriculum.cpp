@@ -2,12 +2,14 @@
 // then every level and round selected and walked question by question, the
 // round's progress taken and restored from a block made of the input's first
 // bytes. The same bytes are then read as a binary-choice curriculum, whose
-// every question is handed out as the popup takes it, and as an end-of-book
-// quiz, every question of every level handed out.
+// every question is handed out as the popup takes it, as a drag-and-drop
+// curriculum, every question handed out with its shuffled words, and as an
+// end-of-book quiz, every question of every level handed out.
 // Sample seeds: Data/Sample/Activities/*/*.xml
 #include "../DataBase/CurriculumTestSupport.h"
 #include "DataBase/Curriculum/CurriculaFactory.h"
 #include "DataBase/Curriculum/Curricular_BinaryChoice.h"
+#include "DataBase/Curriculum/Curricular_DragAndDrop.h"
 #include "DataBase/Curriculum/Curricular_EOB.h"
 #include "FuzzFiles.h"
 #include "GEBase/Rflx.h"
@@ -69,6 +71,33 @@ void handOutBinaryChoice(const std::string& path)
         abort();
 }
 
+// Every question with its shuffled words, as the drag-and-drop popup takes
+// them, and the header of each reading level.
+void handOutDragAndDrop(const std::string& path)
+{
+    std::unique_ptr<CurriculaBase> c(CurriculaFactory::Create("eAT_DragAndDrop", path.c_str()));
+    if (!c || !c->Load(path))
+        return;
+    for (const auto& level : c->mLevels) {
+        for (const auto& round : *level.second) {
+            c->SetLevelRound(level.first, round.first, true);
+            const int n = c->mCurQuestionList ? static_cast<int>(c->mCurQuestionList->size()) : 0;
+            for (c->mCurQuestion = 0; c->mCurQuestion < n; ++c->mCurQuestion) {
+                QuestionItem_DragAndDrop item;
+                c->GetQuestion(&item);
+                const std::list<WordWrapper> words = item.GetShufftedAnswerList();
+                if (words.size() != item.mCaList.size() + item.mWaList.size())
+                    abort();
+                for (const WordWrapper& word : words)
+                    item.IsCaAnswer(word.mWord);
+            }
+            c->GetCurricularHeader();
+        }
+    }
+    if (c->mHeaders.empty())
+        abort();
+}
+
 // The quiz hands out each question with a correct answer and two wrong
 // ones with text, as its buttons need.
 void handOutQuiz(const std::string& path)
@@ -99,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& path = curriculumFile();
     writeBytes(path, data, size);
     handOutBinaryChoice(path);
+    handOutDragAndDrop(path);
     handOutQuiz(path);
     curriculumtest::FrameCurriculum c;
     if (!c.Load(path))

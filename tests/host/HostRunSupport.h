@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +108,17 @@ inline std::vector<int16_t> wavSamples(const std::string& path)
         std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
     }
     return samples;
+}
+
+// The loudness of a host mix (44100 Hz stereo) over [from, from + 0.25 s).
+inline double rms(const std::vector<int16_t>& samples, double from)
+{
+    const size_t begin = size_t(from * 44100) * 2;
+    const size_t end = std::min(samples.size(), begin + 44100 / 4 * 2);
+    double sum = 0;
+    for (size_t i = begin; i < end; ++i)
+        sum += double(samples[i]) * samples[i];
+    return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }
 
 struct Rgb {

@@ -32,6 +32,7 @@ using hostrun::Image;
 using hostrun::makeTempDir;
 using hostrun::near;
 using hostrun::Rgb;
+using hostrun::rms;
 using hostrun::wavSamples;
 namespace fs = std::filesystem;
 
@@ -82,17 +83,6 @@ struct Lines {
 Lines inkLines(const Image& image, int x, int y, Rgb ink)
 {
     return {countNear(image, x, y, 440, y + 24, ink, 40), countNear(image, x, y + 28, 440, y + 52, ink, 40)};
-}
-
-// The loudness of the mix over [from, from + 0.25 s).
-double rms(const std::vector<int16_t>& samples, double from)
-{
-    const size_t begin = size_t(from * 44100) * 2;
-    const size_t end = std::min(samples.size(), begin + 44100 / 4 * 2);
-    double sum = 0;
-    for (size_t i = begin; i < end; ++i)
-        sum += double(samples[i]) * samples[i];
-    return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }
 
 // Positions of the lines in the output, in the order given; npos where one

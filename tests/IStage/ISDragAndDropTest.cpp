@@ -1,0 +1,457 @@
+// The drag-and-drop popup on a running stage, opened as its activity state
+// opens it (its skin beside the curriculum), over a page with level parts,
+// with curricula written for each case and silent cues of package 4 that end
+// on the clock: its walk from the level intro to the finish, the cart moved
+// by keys and by a drag and snapped to the word homes, right and wrong
+// catches with their retries, and what it does with missing parts, when it
+// is ended early, closed or destroyed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BaseFramework/AppGameManager.h"
+#include "DataBase/Curriculum/CurriculaFactory.h"
+#include "DataBase/Curriculum/Curricular_DragAndDrop.h"
+#include "GEBase/Rflx.h"
+#include "GESound/GESoundSystem.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISDialog.h"
+#include "IStage/ISDragAndDrop.h"
+#include "IStage/ISDragAndDropContainer.h"
+#include "IStage/ISObjectCast.h"
+#include "IStage/ISSndSequencer.h"
+#include "RunningStageTestSupport.h"
+#include "SequencerTestSupport.h"
+#include "StageScreenSupport.h"
+#include "Tomora/QzEngine.h"
+#include "Tomora/TomoraTestSupport.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Core/XuiTimeline.h"
+
+namespace {
+
+using IStage::ISDragAndDrop;
+typedef ISDragAndDrop::State State;
+
+// A question: its sentence and its words, right ones first.
+struct Q {
+    const char* cart;
+    std::vector<const char*> right;
+    std::vector<const char*> wrong;
+    const char* prompt = "Prompt";
+};
+
+// The level 1 header's parts; empty ones are left out.
+struct Header {
+    std::vector<const char*> learning = {"Learn1", "Learn2"};
+    std::vector<const char*> intro = {"Intro1"};
+    const char* outro = "Outro";
+    const char* music = "Music";
+};
+
+std::string CurriculumText(const std::vector<Q>& questions, const Header& header)
+{
+    std::string text = "<Activity><Level Level=\"1\"><Intro>";
+    for (const char* name : header.learning)
+        text += std::string("<Learning>") + name + "</Learning>";
+    for (const char* name : header.intro)
+        text += std::string("<Sequence>") + name + "</Sequence>";
+    text += "</Intro><Outro>";
+    if (*header.outro)
+        text += std::string("<Sequence>") + header.outro + "</Sequence>";
+    text += "</Outro>";
+    if (*header.music)
+        text += std::string("<Music>") + header.music + "</Music>";
+    text += "<RoundList><Round Round=\"0\"><QuestionList>";
+    int id = 0;
+    for (const Q& q : questions) {
+        text += "<Question ID=\"" + std::to_string(id++) + "\" CartText=\"" + q.cart + "\">";
+        if (*q.prompt)
+            text += std::string("<Prompt><Sequence>") + q.prompt + "</Sequence></Prompt>";
+        text += "<AnswerList>";
+        for (const char* w : q.right)
+            text += std::string("<Answer Type=\"eAT_CA\" Text=\"") + w + "\"><Sequence>Right</Sequence></Answer>";
+        for (const char* w : q.wrong)
+            text += std::string("<Answer Type=\"eAT_WA\" Text=\"") + w + "\"><Sequence>Wrong</Sequence></Answer>";
+        text += "</AnswerList></Question>";
+    }
+    return text + "</QuestionList></Round></RoundList></Level></Activity>";
+}
+
+class ISDragAndDropTest : public stagetest::ISCoreStage {
+protected:
+    const char* Group() const override { return "ISDragAndDrop"; }
+    void PrepareFolder() override { stagetest::CopyFixture("DragAndDrop"); }
+
+    std::string BookSection() const override { return stagetest::CuePackage(4, "cues.xml"); }
+
+    void SetUp() override
+    {
+        gltest::makeCurrent();
+        ISCoreStage::SetUp();
+        seqtest::startSound();
+        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
+        Engine().setBookName(ISCore_GetBookName());
+        ASSERT_EQ(0, ISSnd_InitSequencer());
+        Engine().switchTo(Tomora::ESS_Dummy);
+        Engine().step(0);
+        mPage = Show(IStage::NavID_Book, "Page.xui");
+        ASSERT_NE(mPage, nullptr);
+    }
+
+    void TearDown() override
+    {
+        ISCore_ClearPopupPages(IStage::NavID_PopUp_Aux, nullptr);
+        Frames(5);
+        Engine().switchTo(Tomora::ESS_Dummy);
+        Engine().step(0);
+        seqtest::stopSequencerAndSound();
+        ISCoreStage::TearDown();
+    }
+
+    static Tomora::QzEngine& Engine() { return Tomora::QzEngine::instance(); }
+
+    // Writes the curriculum, with the skin (edited by skinEdit: the first
+    // text replaced by the second) beside it, loads it and opens the popup.
+    ISDragAndDrop* Open(const std::vector<Q>& questions, const Header& header = Header(),
+                        std::pair<std::string, std::string> skinEdit = {})
+    {
+        const std::string folder = mDir + "/Act" + std::to_string(++mFiles);
+        EXPECT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+        std::ifstream in(mDir + "/DragAndDrop_Skin.xui");
+        std::string skin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!skinEdit.first.empty()) {
+            const size_t at = skin.find(skinEdit.first);
+            EXPECT_NE(at, std::string::npos) << skinEdit.first;
+            if (at != std::string::npos)
+                skin.replace(at, skinEdit.first.size(), skinEdit.second);
+        }
+        std::ofstream(folder + "/DragAndDrop_Skin.xui") << skin;
+        const std::string path = folder + "/Curriculum.xml";
+        std::ofstream(path) << CurriculumText(questions, header);
+        mCurriculum.reset(CurriculaFactory::Create("eAT_DragAndDrop", path.c_str()));
+        EXPECT_TRUE(mCurriculum && mCurriculum->Load(path));
+        mCurriculum->SetLevelRound(Tomora::ELI_Level1, 0, true);
+        // The round comes shuffled: the popup starts on the first question
+        // of the file.
+        while (mCurriculum->mCurQuestionList && (*mCurriculum->mCurQuestionList)[mCurriculum->mCurQuestion]->mId != 0)
+            ++mCurriculum->mCurQuestion;
+        mRaw = mCurriculum.get();
+        _XUIOBJ* layer = ISCore_CurrentScene(IStage::NavID_PopUp_Aux);
+        EXPECT_NE(layer, nullptr);
+        char prefix[kISVisualPrefixSize] = {};
+        EXPECT_GE(ISUI_ShowDragAndDrop("DragAndDrop", layer, &mRaw, sizeof(mRaw), path.c_str(), prefix), 0);
+        _XUIOBJ* box = layer ? Xui::XuiFindChild(layer, "DragAndDrop", ISDragAndDrop::s_hClass) : nullptr;
+        return IStage::ISObjectCast<ISDragAndDrop>(box);
+    }
+
+    void Close()
+    {
+        ISCore_ClearPopupPages(IStage::NavID_PopUp_Aux, nullptr);
+        Frames(5);
+    }
+
+    static void Frame() { seqtest::stageFrame(50); }
+
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+
+    // Runs frames until the popup is in the state; false when it never is.
+    static bool Until(ISDragAndDrop* box, State state, int frames = 200)
+    {
+        for (int i = 0; i < frames && box->GetCurrentState() != state; ++i)
+            Frame();
+        return box->GetCurrentState() == state;
+    }
+
+    static XUIVector At(_XUIOBJ* element)
+    {
+        XUIVector position = {0.0f, 0.0f, 0.0f};
+        XuiElementGetPosition(element, &position);
+        return position;
+    }
+
+    static void Key(ISDragAndDrop* box, uint32_t code)
+    {
+        XUIMessageInput input = {code, code & 0xFF, 0, 0};
+        XuiSendMessageData(XuiGetOuter(box->m_hObj), XM_KEY_DOWN, &input, sizeof(input));
+        XuiSendMessageData(XuiGetOuter(box->m_hObj), XM_KEY_UP, &input, sizeof(input));
+    }
+
+    static void Mouse(ISDragAndDrop* box, uint32_t id, float x, float y)
+    {
+        XUIMessageMouse mouse = {};
+        mouse.x = x;
+        mouse.y = y;
+        XuiSendMessageData(XuiGetOuter(box->m_hObj), id, &mouse, sizeof(mouse));
+    }
+
+    static std::string Shown(_XUIOBJ* text)
+    {
+        auto* container = IStage::ISObjectCast<IStage::ISDragAndDropContainer>(text);
+        return container ? container->m_strSentence : "<none>";
+    }
+
+    static bool Visible(_XUIOBJ* element) { return Xui::XuiElementFromHandle(element)->m_bShowState != 0; }
+
+    _XUIOBJ* mPage = nullptr;
+    std::unique_ptr<CurriculaBase> mCurriculum;
+    CurriculaBase* mRaw = nullptr;
+    int mFiles = 0;
+};
+
+TEST_F(ISDragAndDropTest, ARoundFromTheLevelIntroToTheFinish)
+{
+    // Every word of the first sentence is right, none of the second's but
+    // one: the judgement does not hang on the shuffle.
+    ISDragAndDrop* box = Open({{"c#t", {"a", "e", "i"}, {}}, {"b#g", {"a"}, {"o", "u"}}});
+    ASSERT_NE(box, nullptr);
+    _XUIOBJ* outer = XuiGetOuter(box->m_hObj);
+
+    // The level intro: hidden, the first learning sequence and the page's
+    // level part playing, the music on.
+    EXPECT_EQ(box->GetCurrentState(), ISDragAndDrop::DDS_LevelIntro);
+    EXPECT_FALSE(Visible(outer));
+    EXPECT_EQ(ISSnd_IsSequencePlaying(ISDragAndDrop::DDS_LevelIntro), 1);
+    EXPECT_NE(box->mMusicInstance, ISDragAndDrop::kNoInstance);
+    const unsigned firstMusic = box->mMusicInstance;
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Falling));
+    EXPECT_TRUE(Visible(outer));
+    // The music started again when it ended.
+    EXPECT_NE(box->mMusicInstance, firstMusic);
+    EXPECT_NE(box->mMusicInstance, ISDragAndDrop::kNoInstance);
+
+    // The bound question: the sentence on the cart, the words on the drops;
+    // drop text 3 reaches the cart line in 5 s.
+    EXPECT_EQ(Shown(box->mCart), "c#t");
+    EXPECT_EQ(Shown(box->mDropTexts[0]).size() + Shown(box->mDropTexts[1]).size() + Shown(box->mDropTexts[2]).size(),
+              3u);
+    EXPECT_FLOAT_EQ(box->mFallSpeed, (200.0f - 20.0f) / 5.0f);
+    EXPECT_EQ(box->mDropSlots[1].x, 210.0f);
+    EXPECT_EQ(box->mDropSlots[1].y, 200.0f);
+
+    // Untouched: the middle word drops into the cart and flies with it to
+    // the middle of the screen, its blank under the target.
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Judge));
+    EXPECT_EQ(box->mCaughtAnswer, 1);
+    EXPECT_EQ(box->mFallSpeed, 500.0f);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_RightAnswer));
+    const float anchor = IStage::ISObjectCast<IStage::ISDragAndDropContainer>(box->mCart)->m_Anchor.x;
+    EXPECT_NEAR(At(box->mDropTexts[1]).x, 240.0f - anchor, 0.5f);
+    EXPECT_NEAR(At(box->mDropTexts[1]).y, 136.0f - 50.0f, 0.5f);
+    EXPECT_TRUE(Visible(box->mCA));
+    EXPECT_FALSE(Visible(box->mWA));
+    // "CA" sits over the cart's text from its blank on: 2 characters.
+    EXPECT_NEAR(At(box->mCA).x, At(box->mCart).x + (40.0f * 2 - 60.0f) * 0.5f, 0.01f);
+    const int first = mCurriculum->mCurQuestion;
+    EXPECT_TRUE((*mCurriculum->mCurQuestionList)[first]->mCompleted);
+
+    // The next question; the cart back home; keys step it, no wrap.
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Falling));
+    EXPECT_FALSE(Visible(box->mCA));
+    EXPECT_EQ(Shown(box->mCart), "b#g");
+    EXPECT_EQ(At(box->mCart).x, 210.0f);
+    struct Step {
+        uint32_t key;
+        float x;
+    };
+    for (const Step& step : {Step{2, 80.0f}, Step{2, 80.0f}, Step{1, 210.0f}, Step{1, 340.0f}, Step{1, 340.0f},
+                             Step{2, 210.0f}}) {
+        Key(box, step.key);
+        EXPECT_EQ(At(box->mCart).x, step.x) << step.key;
+    }
+    // To the right word: caught, judged right, the round is over.
+    int slot = 0;
+    for (const WordWrapper& w : box->mAnswers) {
+        if (w.mWord == "a")
+            break;
+        ++slot;
+    }
+    ASSERT_LT(slot, 3);
+    for (int i = 1; i < slot; ++i)
+        Key(box, 1);
+    if (slot == 0)
+        Key(box, 2);
+    EXPECT_EQ(At(box->mCart).x, box->mDropSlots[slot].x);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Judge));
+    EXPECT_EQ(box->mCaughtAnswer, slot);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Outro));
+    EXPECT_TRUE(mCurriculum->IsRoundFinished());
+    EXPECT_EQ(ISSnd_IsSequencePlaying(ISDragAndDrop::DDS_Outro), 1);
+    EXPECT_EQ(box->mMusicInstance, ISDragAndDrop::kNoInstance);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Finish));
+    ASSERT_NE(Engine().getPendingState(), nullptr);
+    EXPECT_EQ(Engine().getPendingState()->getId(), Tomora::ESS_Interacting);
+}
+
+TEST_F(ISDragAndDropTest, WrongCatchesRetryTwiceThenTheNextQuestion)
+{
+    ISDragAndDrop* box = Open({{"c#t", {}, {"o", "u", "e"}}, {"b#g", {"a", "i", "u"}, {}}}, Header{{}, {}, "", ""});
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Falling));
+    const int question = mCurriculum->mCurQuestion;
+    std::vector<std::string> order;
+    for (const WordWrapper& w : box->mAnswers)
+        order.push_back(w.mWord);
+
+    // Dragged past the right edge and released: it stops at the edge and
+    // snaps to the right home.
+    const XUIVector cart = At(box->mCart);
+    Mouse(box, XM_MOUSE_DOWN, cart.x + 1.0f, cart.y + 1.0f);
+    EXPECT_EQ(box->mDragging, 1);
+    for (float x = cart.x + 41.0f; x < 520.0f; x += 40.0f)
+        Mouse(box, XM_MOUSE_MOVE, x, cart.y + 1.0f);
+    const float width = Xui::XuiElementFromHandle(box->mCart)->m_Width;
+    EXPECT_LE(At(box->mCart).x + width, 480.0f);
+    EXPECT_GT(At(box->mCart).x, 340.0f);
+    Mouse(box, XM_MOUSE_UP, 470.0f, cart.y + 1.0f);
+    EXPECT_EQ(box->mDragging, 0);
+    EXPECT_EQ(At(box->mCart).x, 340.0f);
+
+    // Wrong: "WA" at the cart, then the caught word's retry frames, and the
+    // same sentence with the same words again.
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_WrongAnswer));
+    EXPECT_EQ(box->mCaughtAnswer, 2);
+    EXPECT_EQ(box->mWrongCount, 1);
+    EXPECT_TRUE(Visible(box->mWA));
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Retry));
+    int32_t from = 0;
+    ASSERT_EQ(XUI_S_OK, XuiElementFindNamedFrame(XuiGetOuter(box->m_hObj), "RefreshText3", &from));
+    XUITimeline* timeline = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiElementGetTimeline(XuiGetOuter(box->m_hObj), &timeline));
+    EXPECT_GE(XuiTimeToFrame(timeline->nTime), from);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Falling));
+    EXPECT_EQ(mCurriculum->mCurQuestion, question);
+    std::vector<std::string> again;
+    for (const WordWrapper& w : box->mAnswers)
+        again.push_back(w.mWord);
+    EXPECT_EQ(again, order);
+    // The words are back at their homes.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(At(box->mDropTexts[i]).y, 20.0f) << i;
+
+    // Second and third wrong: then the other question, counted afresh.
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Retry));
+    EXPECT_EQ(box->mWrongCount, 2);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_WrongAnswer));
+    EXPECT_EQ(box->mWrongCount, 3);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_NextQuestion));
+    EXPECT_NE(mCurriculum->mCurQuestion, question);
+    EXPECT_EQ(box->mWrongCount, 0);
+    EXPECT_EQ(Shown(box->mCart), "b#g");
+    EXPECT_EQ((*mCurriculum->mCurQuestionList)[question]->mAnswerState, Tomora::EAS_Wrong);
+}
+
+TEST_F(ISDragAndDropTest, TheCartSnapsToTheNearerHomeAndATieGoesRight)
+{
+    ISDragAndDrop* box = Open({{"c#t", {"a", "e", "i"}, {}}}, Header{{}, {}, "", ""});
+    ASSERT_NE(box, nullptr);
+    struct Case {
+        float x, snapped;
+    };
+    for (const Case& c : {Case{0.0f, 80.0f}, Case{144.9f, 80.0f}, Case{145.0f, 210.0f}, Case{209.5f, 210.0f},
+                          Case{210.0f, 210.0f}, Case{275.0f, 340.0f}, Case{274.0f, 210.0f}, Case{470.0f, 340.0f}}) {
+        XUIVector at = At(box->mCart);
+        at.x = c.x;
+        XuiElementSetPosition(box->mCart, &at);
+        box->AdjustCartPosition();
+        EXPECT_EQ(At(box->mCart).x, c.snapped) << c.x;
+    }
+}
+
+TEST_F(ISDragAndDropTest, AWordThatMissesTheCartIsJudgedWrong)
+{
+    // The first word stands half a pixel off its stop: a cart snapped there
+    // catches nothing.
+    ISDragAndDrop* box = Open({{"c#t", {"a", "e", "i"}, {}}, {"b#g", {"a"}, {"o"}}}, Header{{}, {}, "", ""},
+                              {"<Position>80,20,0</Position>", "<Position>80.5,20,0</Position>"});
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Falling));
+    Key(box, 2);
+    EXPECT_EQ(At(box->mCart).x, 80.0f);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Judge));
+    EXPECT_EQ(box->mCaughtAnswer, -1);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_WrongAnswer));
+    EXPECT_EQ(box->mWrongCount, 1);
+    // No word to retry: the question is asked again.
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Falling));
+}
+
+TEST_F(ISDragAndDropTest, MissingPartsDoNotStallThePopup)
+{
+    // A page without level parts: state 1 ends once both learning
+    // sequences have played.
+    Show(IStage::NavID_Book, "Bare.xui");
+    ISDragAndDrop* box = Open({{"c#t", {"a"}, {"o", "u"}}});
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetCurrentState(), ISDragAndDrop::DDS_LevelIntro);
+    Frames(5);
+    EXPECT_EQ(box->GetCurrentState(), ISDragAndDrop::DDS_LevelIntro);
+    EXPECT_EQ(box->mHeaderSeqIndex, 2);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Intro, 20));
+    Close();
+
+    // Fewer than three words: named in a trace, the last word repeats;
+    // music that is no cue is named and the activity goes on; a skin
+    // without the question's frames asks at once.
+    Header header;
+    header.learning = {};
+    header.intro = {};
+    header.music = "NoSuchMusic";
+    const std::string out = tomoratest::tracesOf([&] {
+        box = Open({{"c#t", {"a"}, {"o"}, ""}}, header, {"<Name>StartQuestion</Name>", "<Name>Start</Name>"});
+    });
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(out.find("Drag And Drop Miss Answer List for Level 1, Question c#t"), std::string::npos) << out;
+    EXPECT_NE(out.find("DragAndDrop: Play Music Failed: NoSuchMusic!"), std::string::npos) << out;
+    EXPECT_EQ(box->GetCurrentState(), ISDragAndDrop::DDS_Falling);
+    EXPECT_EQ(Shown(box->mDropTexts[2]), Shown(box->mDropTexts[1]));
+    EXPECT_NE(Shown(box->mDropTexts[0]), Shown(box->mDropTexts[1]));
+}
+
+TEST_F(ISDragAndDropTest, EndedEarlyClosedOrDestroyed)
+{
+    ISDragAndDrop* box = Open({{"c#t", {"a"}, {"o", "u"}}, {"b#g", {"a"}, {"o", "u"}}});
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Falling));
+    // Ended with the round unfinished: no outro, finished at once.
+    EXPECT_EQ(Engine().getPendingState(), nullptr);
+    box->SetCurrentState(ISDragAndDrop::DDS_Outro);
+    EXPECT_EQ(box->GetCurrentState(), ISDragAndDrop::DDS_Finish);
+    EXPECT_EQ(ISSnd_IsSequencePlaying(ISDragAndDrop::DDS_Outro), 0);
+    EXPECT_EQ(box->mMusicInstance, ISDragAndDrop::kNoInstance);
+    ASSERT_NE(Engine().getPendingState(), nullptr);
+    EXPECT_EQ(Engine().getPendingState()->getId(), Tomora::ESS_Interacting);
+    Close();
+
+    // Closed by its activity state while the learning sequence plays.
+    box = Open({{"c#t", {"a"}, {"o", "u"}}});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(ISSnd_IsSequencePlaying(ISDragAndDrop::DDS_LevelIntro), 1);
+    EXPECT_EQ(0, ISUI_CloseDragAndDrop());
+    EXPECT_EQ(box->GetCurrentState(), ISDragAndDrop::DDS_Finish);
+    EXPECT_EQ(ISSnd_IsSequencePlaying(ISDragAndDrop::DDS_LevelIntro), 0);
+    EXPECT_EQ(box->mMusicInstance, ISDragAndDrop::kNoInstance);
+    Frames(20);
+    EXPECT_EQ(Xui::XuiFindChild(ISCore_CurrentScene(IStage::NavID_PopUp_Aux), "DragAndDrop", nullptr), nullptr);
+
+    // Taken away without its close call while its sequence and music play:
+    // neither reports to it again.
+    box = Open({{"c#t", {"a"}, {"o", "u"}}});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(ISSnd_IsSequencePlaying(ISDragAndDrop::DDS_LevelIntro), 1);
+    _XUIOBJ* outer = XuiGetOuter(box->m_hObj);
+    XuiElementUnlink(outer);
+    XuiDestroyObject(outer);
+    EXPECT_EQ(ISSnd_IsSequencePlaying(ISDragAndDrop::DDS_LevelIntro), 0);
+    Frames(20);
+}
+
+}  // namespace
