@@ -33,6 +33,9 @@ typedef CutableRope::Vec3 Vec3;
 // Simulated time per millisecond of frame, and the longest sub-step.
 const float kTimePerMs = 1.0f / 60.0f;
 const float kMaxSubStep = 0.0169f;
+// A frame of more than about 4 s (a stalled device) is stepped in this many
+// sub-steps, longer ones: the count stays in an int and the frame ends.
+const float kMostSubSteps = 4096.0f;
 // Mass of the particle a cut adds at the cut point.
 const float kCutMass = 2.0f;
 // Half the width of the drawn strip.
@@ -96,9 +99,9 @@ void CutableRope::ComputeForces()
 void CutableRope::Update(float frameMs)
 {
     const float time = frameMs * kTimePerMs;
-    const int steps = int(time / kMaxSubStep + 1.0f);
-    if (steps < 1 || mCount == 0)
+    if (!(time >= 0.0f) || mCount == 0)
         return;
+    const int steps = int(std::fmin(time / kMaxSubStep + 1.0f, kMostSubSteps));
     const float h = time / float(steps);
     for (int step = 0; step < steps; ++step) {
         ComputeForces();

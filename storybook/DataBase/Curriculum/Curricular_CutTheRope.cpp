@@ -36,14 +36,15 @@ Curricular_CutTheRope::Curricular_CutTheRope() { mType = Tomora::EACTS_CUTTHEROP
 
 Curricular_CutTheRope::~Curricular_CutTheRope() = default;
 
-Tomora::ELevelId Curricular_CutTheRope::LevelOf(const TiXmlElement& levelElement) const
+Tomora::ELevelId Curricular_CutTheRope::LevelOf(const TiXmlElement& levelElement, bool traced) const
 {
     const char* text = levelElement.Attribute("Level");
     const size_t length = text ? std::strlen(text) : 0;
     // Only the last character counts: "12" is level 2.
     const char digit = length ? text[length - 1] : '\0';
     if (digit < '0' + Tomora::ELI_AllLevel || digit > '0' + Tomora::ELI_Level3) {
-        TRACE_ALWAYS("Curricular_CutTheRope: %s: a \"%s\" element has \"Level\" \"%s\", which is no reading level; it "
+        if (traced)
+            TRACE_ALWAYS("Curricular_CutTheRope: %s: a \"%s\" element has \"Level\" \"%s\", which is no reading level; it "
                      "is skipped",
                      mBaseFilePath.c_str(), levelElement.Value(), text ? text : "");
         return Tomora::ELI_Invalid;
@@ -55,7 +56,7 @@ void Curricular_CutTheRope::DoParseQuestion(TiXmlElement* root)
 {
     for (const TiXmlElement* levelElement = root ? root->FirstChildElement("Level") : nullptr; levelElement;
          levelElement = levelElement->NextSiblingElement()) {
-        const Tomora::ELevelId level = LevelOf(*levelElement);
+        const Tomora::ELevelId level = LevelOf(*levelElement, true);
         RoundMap* rounds = level == Tomora::ELI_Invalid ? nullptr : AddLevel(level);
         if (!rounds)
             continue;
@@ -128,7 +129,8 @@ void Curricular_CutTheRope::DoComposeHeader(TiXmlElement* root)
                      mBaseFilePath.c_str());
     for (const TiXmlElement* levelElement = root->FirstChildElement("Level"); levelElement;
          levelElement = levelElement->NextSiblingElement("Level")) {
-        const Tomora::ELevelId level = LevelOf(*levelElement);
+        // The question reader has traced it.
+        const Tomora::ELevelId level = LevelOf(*levelElement, false);
         if (level == Tomora::ELI_Invalid)
             continue;
         std::map<int, std::list<std::string>> outros;

@@ -63,7 +63,7 @@ public:
 
 private:
     // The level of a level element's "Level" attribute (its last character,
-    // '0' to '3'); ELI_Invalid, traced, for anything else.
-    Tomora::ELevelId LevelOf(const TiXmlElement& levelElement) const;
+    // '0' to '3'); ELI_Invalid, traced when asked, for anything else.
+    Tomora::ELevelId LevelOf(const TiXmlElement& levelElement, bool traced) const;
     _Question_CutTheRope* ReadQuestion(const TiXmlElement& element) const;
 };
