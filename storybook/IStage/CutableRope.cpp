@@ -215,6 +215,8 @@ void CutableRope::Render()
         RenderUntextured(colour);
         return;
     }
+    if (!Render2D::exists())
+        return;
     Render2D& batch = Render2D::instance();
     batch.begin(Render2D::kModePosition | Render2D::kModeTexCoord | Render2D::kModeColor);
     batch.swapTexture(mTexture, 1, 0.0f);
@@ -243,6 +245,9 @@ void CutableRope::Render()
 
 void CutableRope::RenderUntextured(uint32_t colour) const
 {
+    // Without the renderer (not started, or released) there is nothing to draw with.
+    if (!GLDynamicRender::exists())
+        return;
     GLDynamicRender& renderer = GLDynamicRender::instance();
     glDisable(GL_TEXTURE_2D);
     if (renderer.Begin(GL_TRIANGLES, GLDynamicRender::kFormatPosition2D | GLDynamicRender::kFormatColorByte)) {

@@ -345,8 +345,11 @@ void ISCutTheRope::Close()
 
 void ISCutTheRope::ShowGood()
 {
-    if (mCutIndex < 0 || mCutIndex >= kAnswers)
+    // Nothing was cut: nothing to show, and nothing to wait for.
+    if (mCutIndex < 0 || mCutIndex >= kAnswers) {
+        mBoxesSettled = true;
         return;
+    }
     const int n = mCutIndex + 1;
     const std::string from = Named("Good", n), to = Named("EndGood", n);
     int32_t start = 0, end = 0;
@@ -363,8 +366,11 @@ void ISCutTheRope::ShowGood()
 
 void ISCutTheRope::ShowGood2()
 {
-    if (mCutIndex < 0 || mCutIndex >= kAnswers)
+    // Nothing was cut: nothing to show, and nothing to wait for.
+    if (mCutIndex < 0 || mCutIndex >= kAnswers) {
+        mBoxesSettled = true;
         return;
+    }
     const int n = mCutIndex + 1;
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
     const std::pair<const char*, std::string> modulators[2] = {{"AnswerUp", Named("answer", n)},
@@ -387,8 +393,11 @@ void ISCutTheRope::ShowGood2()
 
 void ISCutTheRope::ShowBad()
 {
-    if (mCutIndex < 0 || mCutIndex >= kAnswers)
+    // Nothing was cut: nothing to show, and nothing to wait for.
+    if (mCutIndex < 0 || mCutIndex >= kAnswers) {
+        mBoxesSettled = true;
         return;
+    }
     const bool first = Play(mBoxes[mCutIndex], "Raise");
     const bool second = Play(mBoxes[mCutIndex + kAnswers], "Raise");
     if (!first && !second)

@@ -85,7 +85,8 @@ void LightKnife::stripTexU(int i, unsigned count, int32_t& u0, int32_t& u1)
 void LightKnife::render() const
 {
     const unsigned count = mNodes.getUsedNum();
-    if (count < 2)
+    // Without the renderer (not started, or released) there is nothing to draw with.
+    if (count < 2 || !GLDynamicRender::exists())
         return;
     GLDynamicRender& renderer = GLDynamicRender::instance();
     if (mTexture) {

@@ -45,14 +45,14 @@ bool TimelineStopped(_XUIOBJ* scene)
 
 } // namespace
 
-CutTheRopeState::Handler CutTheRopeState::CHANGESTATE_FUNCTION[CTR_StateCount] = {
+const std::array<CutTheRopeState::Handler, CTR_StateCount> CutTheRopeState::CHANGESTATE_FUNCTION = {
     &CutTheRopeState::ChangetoLearningSeq, &CutTheRopeState::ChangetoIntroduction, &CutTheRopeState::ChangetoIntro,
     &CutTheRopeState::ChangetoPrompt,      &CutTheRopeState::ChangetoGamePlay,     &CutTheRopeState::ChangetoGoodAnswer,
     &CutTheRopeState::ChangetoGoodAnswer2, &CutTheRopeState::ChangetoBadAnswer,    &CutTheRopeState::ChangetoOutro,
     &CutTheRopeState::ChangetoInvalid,
 };
 
-CutTheRopeState::Handler CutTheRopeState::UPDATESTATE_FUNCTION[CTR_StateCount] = {
+const std::array<CutTheRopeState::Handler, CTR_StateCount> CutTheRopeState::UPDATESTATE_FUNCTION = {
     &CutTheRopeState::UpdateLearningSeq, nullptr, nullptr, nullptr, &CutTheRopeState::UpdateGamePlay,
     nullptr, nullptr, nullptr, nullptr, &CutTheRopeState::UpdateInvalid,
 };
@@ -102,7 +102,6 @@ void CutTheRopeState::onEnter()
     mCurricula = curriculum;
     mCurricula->BeginCurricula();
     mWrongCount = 0;
-    mFirstTryCount = 0;
     mPromptReady = false;
     *mQuestion = QuestionItem_CutTheRope();
     SetState(CTR_LearningSeq);

@@ -7,6 +7,7 @@
 #include "IStage/ISSequencer.h"
 #include "Tomora/tSpreadState.h"
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <queue>
@@ -62,8 +63,8 @@ public:
     // The popup while it is open, else null.
     IStage::ISCutTheRope* popup() const;
 
-    static Handler CHANGESTATE_FUNCTION[CTR_StateCount];
-    static Handler UPDATESTATE_FUNCTION[CTR_StateCount];
+    static const std::array<Handler, CTR_StateCount> CHANGESTATE_FUNCTION;
+    static const std::array<Handler, CTR_StateCount> UPDATESTATE_FUNCTION;
 
 private:
     void SetState(CTR_InnerState s);
