@@ -61,6 +61,17 @@ void AddSpring(Vec3& force, const Vec3& from, const Vec3& to, float rest)
 
 Vec3 Zero() { return Vec3(0.0f, 0.0f, 0.0f); }
 
+// Half the strip's width across the segment from a to b.
+void HalfWidthNormal(const Vec3& a, const Vec3& b, float& nx, float& ny)
+{
+    nx = b.y - a.y;
+    ny = a.x - b.x;
+    const float squared = nx * nx + ny * ny;
+    const float inverse = squared > 0.0f ? FloatHack::InvSqrt(squared) : 0.0f;
+    nx *= inverse * kHalfWidth;
+    ny *= inverse * kHalfWidth;
+}
+
 } // namespace
 
 GLTexture* CutableRope::mTexture = nullptr;
@@ -223,11 +234,8 @@ void CutableRope::Render()
     for (unsigned i = 0; i + 1 < mCount; ++i) {
         const Vec3& a = mParticles[i].position;
         const Vec3& b = mParticles[i + 1].position;
-        float nx = b.y - a.y, ny = a.x - b.x;
-        const float squared = nx * nx + ny * ny;
-        const float inverse = squared > 0.0f ? FloatHack::InvSqrt(squared) : 0.0f;
-        nx *= inverse * kHalfWidth;
-        ny *= inverse * kHalfWidth;
+        float nx = 0.0f, ny = 0.0f;
+        HalfWidthNormal(a, b, nx, ny);
         batch.reserveQuads(1);
         const float corners[4][4] = {{b.x - nx, b.y - ny, 0.0f, 0.0f},
                                      {b.x + nx, b.y + ny, 0.0f, 1.0f},
@@ -256,11 +264,8 @@ void CutableRope::RenderUntextured(uint32_t colour) const
         for (unsigned i = 0; i + 1 < mCount; ++i) {
             const Vec3& a = mParticles[i].position;
             const Vec3& b = mParticles[i + 1].position;
-            float nx = b.y - a.y, ny = a.x - b.x;
-            const float squared = nx * nx + ny * ny;
-            const float inverse = squared > 0.0f ? FloatHack::InvSqrt(squared) : 0.0f;
-            nx *= inverse * kHalfWidth;
-            ny *= inverse * kHalfWidth;
+            float nx = 0.0f, ny = 0.0f;
+            HalfWidthNormal(a, b, nx, ny);
             const float xy[6][2] = {{b.x - nx, b.y - ny}, {b.x + nx, b.y + ny}, {a.x + nx, a.y + ny},
                                     {b.x - nx, b.y - ny}, {a.x + nx, a.y + ny}, {a.x - nx, a.y - ny}};
             for (const auto& corner : xy) {

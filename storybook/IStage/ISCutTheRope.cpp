@@ -8,6 +8,7 @@
 #include "IStage/ISAnim.h"
 #include "IStage/ISCastTo.h"
 #include "IStage/ISCore.h"
+#include "IStage/ISDialog.h"
 #include "IStage/ISAnimationModulator.h"
 #include "IStage/ISScene.h"
 #include "IStage/ISStageContext.h"
@@ -128,8 +129,11 @@ XUIRESULT ISCutTheRope::OnCreate()
     return XUI_S_OK;
 }
 
-XUIRESULT ISCutTheRope::OnInit(XUIMessageInit*, int32_t&)
+XUIRESULT ISCutTheRope::OnInit(XUIMessageInit* init, int32_t&)
 {
+    const auto* data = init ? static_cast<const ISActivityInitData*>(init->pvInitData) : nullptr;
+    if (data && data->cbSize == sizeof(ISActivityInitData) && data->szPrefix)
+        mSkinPrefix = data->szPrefix;
     m_hObj->renderDelegate.Bind<ISCutTheRope, &ISCutTheRope::OnRender>(this);
     // The frame time at the first popup of the process.
     static const int TickInterval = ISCore_GetFrameDeltaTime();
@@ -185,16 +189,11 @@ XUIRESULT ISCutTheRope::OnDestroy()
     XuiKillTimer(m_hObj, kFrameTimer);
     XuiKillTimer(m_hObj, kInputTimer);
     mRopes.clear();
-    XUIMessageGetSetVisualPrefix answer = {nullptr};
-    XUIMessage message;
-    XuiMessage(&message, XM_GET_VISUAL_PREFIX);
-    message.cbData = sizeof(answer);
-    message.pvData = &answer;
-    XuiBubbleMessage(XuiGetOuter(m_hObj), &message);
-    if (answer.szPrefix && *answer.szPrefix) {
-        const std::string prefix = answer.szPrefix;
-        XuiFreeVisuals(prefix.c_str());
-    }
+    // The skin the activity loaded for this popup goes with it. Only the
+    // prefix the popup was opened with: asked by bubbling, a popup opened
+    // without one would hear its page's and free the page's skin.
+    if (!mSkinPrefix.empty())
+        XuiFreeVisuals(mSkinPrefix.c_str());
     ReleaseTextures();
     return XUI_S_OK;
 }

@@ -78,6 +78,8 @@ public:
     bool mPhysicsRunning = false;
     XUIVector mLastBoxPos = {};
     LightKnife mKnife;
+    // The prefix of the skin the popup was opened with; freed with it.
+    std::string mSkinPrefix;
     GLTexture* mRopeTexture = nullptr;
     GLTexture* mKnifeTexture = nullptr;
 
