@@ -139,7 +139,8 @@ unsigned GLDynamicRender::GetPrimitiveNum(unsigned primitive, unsigned vertices)
 
 int GLDynamicRender::Begin(unsigned primitive, unsigned format)
 {
-    if (m_bActive || !(format & (kFormatPosition2D | kFormatPosition3D)))
+    // Before Init there are no arrays to write the vertices into.
+    if (m_bActive || !m_pPositions || !(format & (kFormatPosition2D | kFormatPosition3D)))
         return 0;
     m_bActive = 1;
     m_uiFormat = format;
@@ -212,6 +213,9 @@ GLDynamicRender::VertexRef GLDynamicRender::savedRef() const
 
 void GLDynamicRender::Transmit(VertexRef const* vertex)
 {
+    // Without an open primitive (a refused Begin) nothing is written.
+    if (!m_bActive)
+        return;
     append(vertex);
     if (m_uiCount < m_uiBatchSize) {
         if ((m_uiPrimitive == GL_TRIANGLE_STRIP && m_uiCount == m_uiBatchSize - 1) ||

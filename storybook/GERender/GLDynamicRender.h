@@ -38,8 +38,8 @@ public:
     int Init();
     void ShutDown();
 
-    // 1 when the primitive (a GL primitive type) was opened; 0 when one is
-    // open already or the format has no position.
+    // 1 when the primitive (a GL primitive type) was opened; 0 before Init,
+    // when one is open already or when the format has no position.
     int Begin(unsigned primitive, unsigned format);
     // Appends one vertex; draws the batch when it is full.
     void Transmit(VertexRef const* vertex);

@@ -19,6 +19,7 @@
 #include "IStage/ISCircleSlider.h"
 #include "IStage/ISCollisionData.h"
 #include "IStage/ISCullControl.h"
+#include "IStage/ISCutTheRope.h"
 #include "IStage/ISDragAndDrop.h"
 #include "IStage/ISDragAndDropContainer.h"
 #include "IStage/ISDragableControl.h"
@@ -124,7 +125,7 @@ StageClassRow* BuildRows()
         Row<ISShakeAndDrag>(),
         Placeholder("ISShakeHint", "ISMessageBox"),
         Row<ISMarksman>(),
-        Placeholder("ISCutTheRope", "XuiMessageBox"),
+        Row<ISCutTheRope>(),
         // The UI runtime knows this class only under the misspelt name.
         Row<ISNotifiableSlider>(),
         Placeholder("ISWordBuildItem", "XuiDragableItem"),

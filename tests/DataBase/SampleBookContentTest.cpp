@@ -46,7 +46,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"BinaryChoice", {"Quiz"}, false},     {"Drag", {"Duck"}, false},
         {"Physics", {"Play"}, false},          {"Controls", {"Controls"}, false},
         {"Quiz", {"Quiz"}, false},             {"Badges", {"Badges"}, false},
-        {"DragAndDrop", {"DragAndDrop"}, false},
+        {"DragAndDrop", {"DragAndDrop"}, false}, {"CutTheRope", {"CutTheRope"}, false},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {

@@ -136,6 +136,15 @@ TEST_F(GLDynamicRenderTest, BeginNeedsAPositionAndNoOpenPrimitive)
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_EQ(render.Begin(GL_POINTS, GLDynamicRender::kFormatPosition3D), 1);
     render.End();
+    // Without its arrays (before Init, after ShutDown) nothing opens, and a
+    // vertex handed over anyway is not written.
+    render.ShutDown();
+    EXPECT_EQ(render.Begin(GL_LINES, GLDynamicRender::kFormatPosition2D), 0);
+    render.Transmit(&v);
+    render.Transmit(&v);
+    render.Init();
+    EXPECT_EQ(render.Begin(GL_LINES, GLDynamicRender::kFormatPosition2D), 1);
+    render.End();
 }
 
 TEST_F(GLDynamicRenderTest, PrimitiveCounts)
