@@ -43,6 +43,7 @@
 #include "IStage/ISSoundSequence.h"
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISVisualTransActionScene.h"
+#include "IStage/ISWordBuildItem.h"
 #include "IStage/ISWordBuildItemOri.h"
 #include "IStage/ISWordContainer.h"
 
@@ -125,7 +126,7 @@ StageClassRow* BuildRows()
         Placeholder("ISCutTheRope", "XuiMessageBox"),
         // The UI runtime knows this class only under the misspelt name.
         Row<ISNotifiableSlider>(),
-        Placeholder("ISWordBuildItem", "XuiDragableItem"),
+        Row<ISWordBuildItem>(),
         Row<ISWordBuildItemOri>(),
         Placeholder("ISScriptContainer", "XuiControl"),
         Row<ISDragAndDrop>(),
