@@ -124,10 +124,11 @@ TEST_F(ISWordBuildItemTest, DropsExchangeVisualsAndRolesWithShownEnabledTiles)
     }
 
     // A DragEnter about another kind of item changes nothing.
+    const std::string before = State("O");
     XUIMessageDragEnter other = {80.0f, 120.0f, 0, mScene, nullptr};
     XuiSendMessageData(Outer("O"), XM_DRAG_ENTER, &other, sizeof(other));
     EXPECT_EQ(other.bAccepted, 0);
-    EXPECT_EQ(State("O"), "o1/1");
+    EXPECT_EQ(State("O"), before);
 
     // Onto the empty gap: the gap holds the letter and can give it on, the
     // tile becomes a gap that receives letters.
