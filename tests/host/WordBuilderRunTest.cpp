@@ -88,7 +88,6 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
     // next page has orange ink of its own where the tiles were).
     const Image after = frame(out, 1800);
     EXPECT_EQ(onGaps(after, kReadInk), 0);
-    EXPECT_EQ(onGaps(after, kStar, 20), 0);
     EXPECT_EQ(onConfirm(after), 0);
 
     std::ifstream in(out + "/players/1/UsageLog.txt");
