@@ -40,11 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (size_t i = 0; i < n; ++i) {
                     QuestionItem_WordBuilder item;
                     c->DoConstructQuestion(static_cast<int>(i), &item);
-                    Curricular_WordBuilder::_Question_WordBuilder question;
-                    question.mQuestion = item.mQuestion;
-                    question.mChoices = item.mChoices;
-                    question.mCaList = item.mCaList;
-                    if (!Curricular_WordBuilder::FitsBoard(question, nullptr))
+                    if (!Curricular_WordBuilder::FitsBoard(item, nullptr))
                         abort();
                 }
             }

@@ -28,7 +28,7 @@ Curricular_WordBuilder::Curricular_WordBuilder() { mType = Tomora::EACTS_WORDBUI
 
 Curricular_WordBuilder::~Curricular_WordBuilder() = default;
 
-bool Curricular_WordBuilder::FitsBoard(const _Question_WordBuilder& question, std::string* why)
+bool Curricular_WordBuilder::FitsBoard(const WordBuilderQuestionData& question, std::string* why)
 {
     bool pair = false;
     for (const std::string& choice : question.mChoices)
@@ -180,16 +180,7 @@ void Curricular_WordBuilder::DoConstructQuestion(int index, QuestionItemBase* it
     const auto* question = dynamic_cast<const _Question_WordBuilder*>((*mCurQuestionList)[index]);
     if (!question)
         return;
-    QuestionItem_WordBuilder* out = static_cast<QuestionItem_WordBuilder*>(item);
-    out->mReplay = question->mReplay;
-    out->mCaHint = question->mCaHint;
-    out->mCaSfx = question->mCaSfx;
-    out->mWaHint = question->mWaHint;
-    out->mWaSfx = question->mWaSfx;
-    out->mCaList = question->mCaList;
-    out->mWaList = question->mWaList;
-    out->mQuestion = question->mQuestion;
-    out->mChoices = question->mChoices;
+    static_cast<WordBuilderQuestionData&>(*static_cast<QuestionItem_WordBuilder*>(item)) = *question;
 }
 
 std::string Curricular_WordBuilder::GetActivityLogId() { return "WB"; }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-// What the word-build state is handed of its current question.
-struct QuestionItem_WordBuilder : QuestionItemBase {
+// The word-builder part of a question, stored and handed out alike.
+struct WordBuilderQuestionData {
     std::string mReplay;
     std::string mCaHint;
     std::string mCaSfx;
@@ -22,22 +22,15 @@ struct QuestionItem_WordBuilder : QuestionItemBase {
     std::list<WordWrapper> mWaList;
 };
 
+// What the word-build state is handed of its current question.
+struct QuestionItem_WordBuilder : QuestionItemBase, WordBuilderQuestionData {};
+
 class Curricular_WordBuilder : public rflx::RttiBind<Curricular_WordBuilder, CurriculaBase> {
 public:
     RFLX_CLASS_HANDLE()
     RFLX_CLASS_FACTORY(Curricular_WordBuilder)
 
-    struct _Question_WordBuilder : _QuestionItem {
-        std::string mReplay;
-        std::string mCaHint;
-        std::string mCaSfx;
-        std::string mWaHint;
-        std::string mWaSfx;
-        std::string mQuestion;
-        std::vector<std::string> mChoices;
-        std::list<WordWrapper> mCaList;
-        std::list<WordWrapper> mWaList;
-    };
+    struct _Question_WordBuilder : _QuestionItem, WordBuilderQuestionData {};
 
     // The board's room: tiles, pair tiles and letter positions.
     enum { kMaxChoices = 10, kMaxPairChoices = 4, kMaxPatternLength = 6 };
@@ -60,7 +53,7 @@ public:
     // Whether the board can lay the question out: room for its tiles and
     // positions, and a first correct word as long as the pattern. why says
     // what is wrong otherwise.
-    static bool FitsBoard(const _Question_WordBuilder& question, std::string* why);
+    static bool FitsBoard(const WordBuilderQuestionData& question, std::string* why);
 
 private:
     // False, with a trace, when a required attribute is missing.
