@@ -46,6 +46,7 @@
 #include "IStage/ISSoundSequence.h"
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISVisualTransActionScene.h"
+#include "IStage/ISWordBuildItem.h"
 #include "IStage/ISWordBuildItemOri.h"
 #include "IStage/ISWordContainer.h"
 
@@ -128,7 +129,7 @@ StageClassRow* BuildRows()
         Row<ISCutTheRope>(),
         // The UI runtime knows this class only under the misspelt name.
         Row<ISNotifiableSlider>(),
-        Placeholder("ISWordBuildItem", "XuiDragableItem"),
+        Row<ISWordBuildItem>(),
         Row<ISWordBuildItemOri>(),
         Placeholder("ISScriptContainer", "XuiControl"),
         Row<ISDragAndDrop>(),

@@ -30,8 +30,11 @@ CurriculaBase::CurriculaBase() : CurriculaBase(Tomora::EACTS_INVALID) {}
 
 CurriculaBase::CurriculaBase(Tomora::EActivityType type) : mType(type) {}
 
-CurriculaBase::~CurriculaBase()
+CurriculaBase::~CurriculaBase() { DestroyLevels(); }
+
+void CurriculaBase::DestroyLevels()
 {
+    mCurQuestionList = nullptr;
     for (auto& level : mLevels) {
         for (auto& round : *level.second) {
             for (_QuestionItem* question : *round.second)
@@ -40,6 +43,7 @@ CurriculaBase::~CurriculaBase()
         }
         delete level.second;
     }
+    mLevels.clear();
 }
 
 void CurriculaBase::GetQuestion(QuestionItemBase* item) { DoConstructQuestion(mCurQuestion, item); }

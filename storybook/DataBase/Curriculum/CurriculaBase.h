@@ -158,6 +158,8 @@ protected:
     // The progress id of a question element's attribute: -1 when absent, and
     // -1 with a trace when it has no bit in the progress sets.
     int ReadProgressId(const TiXmlElement* element, const char* attribute) const;
+    // Deletes every level, round and question (a reader that rejects its file).
+    void DestroyLevels();
 
 private:
     int RoundCount(Tomora::ELevelId level) const;

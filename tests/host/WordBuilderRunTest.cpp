@@ -1,0 +1,108 @@
+// The word builder in the host: sample/input/word-builder.txt on the title
+// opened at the spread "WordBuilder", whose page hands over to the activity;
+// a letter dragged into the one-letter gap and confirmed, then a letter pair
+// into the pair gap and confirmed, then the board is put away.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using hostrun::countNear;
+using hostrun::HostResult;
+using hostrun::Image;
+using hostrun::readPng;
+using hostrun::Rgb;
+
+const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/word-builder.txt";
+
+// The sample's colours (Skin_WB.xui, scripts/make-sample-images).
+const Rgb kMovableInk{224, 120, 24};
+const Rgb kReadInk{24, 160, 64};
+const Rgb kConfirm{48, 200, 64};
+const Rgb kStar{255, 208, 32};
+
+Image frame(const std::string& out, int number)
+{
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%05d.png", number);
+    Image image;
+    EXPECT_TRUE(readPng(out + name, image)) << name;
+    if (image.rgba.empty()) {
+        image.width = 480;
+        image.height = 272;
+        image.rgba.assign(size_t(480) * 272 * 4, 0);
+    }
+    return image;
+}
+
+// The gap row (the six gaps, 40..340 x 90..138), the confirm button
+// (404..452 x 160..208) and the tile row (y 170..218).
+int onGaps(const Image& image, Rgb colour, int tolerance = 40)
+{
+    return countNear(image, 40, 90, 340, 138, colour, tolerance);
+}
+int onConfirm(const Image& image) { return countNear(image, 404, 160, 452, 208, kConfirm, 30); }
+int onTiles(const Image& image, Rgb colour) { return countNear(image, 0, 170, 400, 218, colour, 40); }
+
+TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "WordBuilder";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --frames 3600 --shot-every 150 --input " + kInput + " --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // c#t asked: three letter tiles, the gap empty, no confirm button.
+    const Image asked = frame(out, 750);
+    EXPECT_GT(onTiles(asked, kMovableInk), 30);
+    EXPECT_EQ(onGaps(asked, kMovableInk), 0);
+    EXPECT_EQ(onConfirm(asked), 0);
+
+    // "a" in the gap: the word is full and the confirm button shows.
+    const Image full = frame(out, 900);
+    EXPECT_GT(onGaps(full, kMovableInk), 10);
+    EXPECT_GT(onConfirm(full), 300);
+
+    // Confirmed: the word in its read form, then the fireworks over it.
+    const Image read = frame(out, 1050);
+    EXPECT_GT(onGaps(read, kReadInk), 30);
+    EXPECT_EQ(onGaps(read, kMovableInk), 0);
+    EXPECT_GT(onGaps(frame(out, 1200), kStar, 20), 300);
+
+    // c##t with "ha" in its pair gap, read after the confirm.
+    const Image pair = frame(out, 1500);
+    EXPECT_GT(countNear(pair, 90, 90, 190, 138, kReadInk, 40), 20);
+    EXPECT_GT(onTiles(pair, kMovableInk), 10);
+
+    // The round is over: the board is put away and the book goes on (its
+    // next page has orange ink of its own where the tiles were).
+    const Image after = frame(out, 1800);
+    EXPECT_EQ(onGaps(after, kReadInk), 0);
+    EXPECT_EQ(onConfirm(after), 0);
+
+    std::ifstream in(out + "/players/1/UsageLog.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t start = log.find("ActivityStart\tWB\t");
+    const size_t first = log.find("CorrectAnswer\t", start);
+    const size_t second = log.find("CorrectAnswer\t", first + 1);
+    const size_t exit = log.find("ActivityExit\t", second);
+    EXPECT_NE(start, std::string::npos) << log;
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(second, std::string::npos) << log;
+    EXPECT_NE(exit, std::string::npos) << log;
+    EXPECT_EQ(log.find("WrongAnswer"), std::string::npos) << log;
+}
+
+} // namespace
+
+#endif // STORYBOOK_MODULE
