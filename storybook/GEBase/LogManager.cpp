@@ -69,11 +69,13 @@ bool LogManager::writeLog(const char* name, const char* format, ...)
     File file;
     if (!file.open(path, "a"))
         return cannotOpen();
-    char message[kMessageSize];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(message, sizeof message, format ? format : "", args);
-    va_end(args);
+    char message[kMessageSize] = "";
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
     writeText(file, message);
     return true;
 }

@@ -41,11 +41,13 @@ bool trace(const char* file, unsigned line, bool breakRequest, bool askErrorFunc
     if (trace_category == 0 || level == 0)
         return true;
 
-    char message[kTraceBufferSize];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(message, sizeof message, format ? format : "", args);
-    va_end(args);
+    char message[kTraceBufferSize] = "";
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
 
     char composed[kTraceBufferSize];
     if (file) {

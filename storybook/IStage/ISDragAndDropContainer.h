@@ -53,8 +53,9 @@ public:
     char m_Char;
     std::string m_VisualPrefix;
     std::string m_BoxVisual;
-    DADTextBgColor m_Color = DADTextBgColor_White;
-    DADTextBgStyle m_Style = DADTextBgStyle_0;
+    // Plain numbers: callers pass any value, checked where it is used.
+    int m_Color = DADTextBgColor_White;
+    int m_Style = DADTextBgStyle_0;
     _XUIOBJ* m_hChar = nullptr;
     _XUIOBJ* m_hBox = nullptr;  // none for the blank
     ISDragAndDropContainer* m_pOwner;

@@ -189,7 +189,8 @@ TEST_F(SlidingSisiBaseTest, CopiesOwnTheirLetters)
         assigned.letterList.push_back(new SlidingPhoneme());   // freed by the assignment
         assigned = original;
         expectSame(assigned);
-        assigned = assigned;
+        const SlidingWord& itself = assigned;
+        assigned = itself;
         expectSame(assigned);
     }
 

@@ -97,7 +97,8 @@ TEST(SharedStr, AssigningAPrivateRecordCopiesIt)
     a.clear();
     EXPECT_STREQ(b.c_str(), "SharedStrTest.private");
 
-    b = b;  // self-assignment keeps the record
+    const auto& itself = b;
+    b = itself;  // self-assignment keeps the record
     EXPECT_STREQ(b.c_str(), "SharedStrTest.private");
 
     UiStr pooled(std::string("SharedStrTest.private"), true);

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         fixtures::glContext();
-        strcpy(AnimatedSpriteDataManager::sPath, SB_SOURCE_DIR "/sample/Data/AnimatedSprites");
+        strcpy(AnimatedSpriteDataManager::sPath, (std::string(SB_SOURCE_DIR) + "/sample/Data/AnimatedSprites").c_str());
         AnimatedSpriteDataManager::instance().reLoadSpriteName2ID();
     }
 };

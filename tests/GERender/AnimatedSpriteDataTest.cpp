@@ -259,7 +259,7 @@ TEST(AnimatedSpriteData, LayerFilesInEachCellFormat)
 TEST(AnimatedSpriteData, TheSampleSpriteLoadsAndIsShared)
 {
     fixtures::glContext();
-    strcpy(AnimatedSpriteDataManager::sPath, SB_SOURCE_DIR "/sample/Data/AnimatedSprites");
+    strcpy(AnimatedSpriteDataManager::sPath, (std::string(SB_SOURCE_DIR) + "/sample/Data/AnimatedSprites").c_str());
     AnimatedSpriteDataManager& manager = AnimatedSpriteDataManager::instance();
     ASSERT_EQ(1, manager.reLoadSpriteName2ID());
     EXPECT_EQ(0, manager.getSpriteIDByName("Ball"));

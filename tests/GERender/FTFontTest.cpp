@@ -120,7 +120,7 @@ TEST_F(FTFontTest, TheDefaultFontResolvesUnderTheFontFolder)
 {
     char previous[4096];
     ASSERT_TRUE(getcwd(previous, sizeof previous));
-    ASSERT_EQ(0, chdir(SB_SOURCE_DIR "/sample"));
+    ASSERT_EQ(0, chdir((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
     _FTFont* font = FTF_GetDefaultFont();
     ASSERT_TRUE(font);
     EXPECT_EQ(font, FTF_GetDefaultFont());

@@ -15,7 +15,7 @@ using fixtures::Bytes;
 
 namespace {
 
-const char* const kSplash = SB_SOURCE_DIR "/sample/Data/Logo_Screen/bg1.udi";
+const std::string kSplash = std::string(SB_SOURCE_DIR) + "/sample/Data/Logo_Screen/bg1.udi";
 
 TEST(SplashTest, SampleSplashIsWhatTheGeneratorWrites)
 {
@@ -29,7 +29,7 @@ TEST(SplashTest, SplashDrawsFullScreenInASavedFrame)
 {
     ASSERT_TRUE(fixtures::glContext().IsValid());
     GLTextureManager* manager = gxGetTextureManager();
-    GLTexture* texture = manager->LoadTexture(kSplash, "Data/Logo_Screen/bg1.udi", nullptr, false);
+    GLTexture* texture = manager->LoadTexture(kSplash.c_str(), "Data/Logo_Screen/bg1.udi", nullptr, false);
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(3u, texture->GetFormat());
     EXPECT_EQ(splash::kWidth * splash::kHeight + 512, texture->m_uiVRamSize);

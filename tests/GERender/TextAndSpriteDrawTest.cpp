@@ -28,7 +28,7 @@ struct Box {
 TEST(TextAndSpriteDraw, InkLiesInsideTheTextAndSpriteBoxes)
 {
     fixtures::glContext();
-    strcpy(anim2d::AnimatedSpriteDataManager::sPath, SB_SOURCE_DIR "/sample/Data/AnimatedSprites");
+    strcpy(anim2d::AnimatedSpriteDataManager::sPath, (std::string(SB_SOURCE_DIR) + "/sample/Data/AnimatedSprites").c_str());
     ASSERT_EQ(1, RH_InitRenderSystem());
     ASSERT_EQ(33, GDepthBuf.columns);
     ASSERT_EQ(20, GDepthBuf.rows);

@@ -51,7 +51,7 @@ protected:
         gltest::initDynamicRender();
         mDir = freshTestFolder("BookHUD");
         ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, system(("cp -r '" SB_SOURCE_DIR "/sample/Data' '" + mDir + "/'").c_str()));
+        ASSERT_EQ(0, system((std::string("cp -r '") + SB_SOURCE_DIR + "/sample/Data' '" + mDir + "/'").c_str()));
         AddBookKeys(mDir + "/Data/config.xml");
         ASSERT_EQ(0, chdir(mDir.c_str()));
         ASSERT_TRUE(gConfigFile.load("Data/config"));

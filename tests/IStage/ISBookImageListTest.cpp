@@ -67,7 +67,7 @@ protected:
     {
         mDir = freshTestFolder("ISBookImageList");
         ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data/Book.1' && cp -r '" SB_SAMPLE_DIR "/Data/Tiles' '" + mDir +
+        ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data/Book.1' && cp -r '" + SB_SAMPLE_DIR + "/Data/Tiles' '" + mDir +
                              "/Data/'")
                                 .c_str()));
         ASSERT_EQ(0, chdir(mDir.c_str()));

@@ -53,8 +53,8 @@ protected:
     void PrepareFolder() override
     {
         stagetest::CopyFixture("BranchBox");
-        ASSERT_EQ(0, system("mv Skin.xui Data/UI/Skin.xui && cp -r '" SB_SOURCE_DIR "/tests/Tomora/Data/Book' . && "
-                            "cp '" SB_SOURCE_DIR "/sample/Data/UI/Images/button.png' icon.png"));
+        ASSERT_EQ(0, system((std::string("mv Skin.xui Data/UI/Skin.xui && cp -r '") + SB_SOURCE_DIR + "/tests/Tomora/Data/Book' . && "
+                            "cp '" + SB_SOURCE_DIR + "/sample/Data/UI/Images/button.png' icon.png").c_str()));
         std::ofstream("Book/FlowChart.xml") << kFlowChart;
     }
 

@@ -198,10 +198,10 @@ class DropBoxScreenTest : public ISDragAndDropContainerTest {
 protected:
     void PrepareFolder() override
     {
-        ASSERT_EQ(0, std::system("mkdir -p Data/UI Data/Fonts && cp '" SB_SOURCE_DIR
-                                 "/sample/Data/UI/Skin.xui' Data/UI/ && cp -r '" SB_SOURCE_DIR
-                                 "/sample/Data/UI/Images' Data/UI/ && cp '" SB_SOURCE_DIR
-                                 "/sample/Data/Fonts/DefaultMono.ttf' Data/Fonts/"));
+        ASSERT_EQ(0, std::system((std::string("mkdir -p Data/UI Data/Fonts && cp '") + SB_SOURCE_DIR +
+                                 "/sample/Data/UI/Skin.xui' Data/UI/ && cp -r '" + SB_SOURCE_DIR +
+                                 "/sample/Data/UI/Images' Data/UI/ && cp '" + SB_SOURCE_DIR +
+                                 "/sample/Data/Fonts/DefaultMono.ttf' Data/Fonts/").c_str()));
     }
     void SetUp() override
     {

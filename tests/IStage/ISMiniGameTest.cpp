@@ -103,7 +103,7 @@ protected:
 
     void SetUp() override
     {
-        mSections = ReadFile(SB_TEST_DIR "/Data/MiniGames/Sections.xml");
+        mSections = ReadFile((std::string(SB_TEST_DIR) + "/Data/MiniGames/Sections.xml").c_str());
         stagetest::ISCoreStage::SetUp();
         if (HasFatalFailure())
             return;

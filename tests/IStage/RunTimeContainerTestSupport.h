@@ -88,8 +88,8 @@ protected:
     void PrepareFolder() override
     {
         std::ofstream("Data/UI/Skin.xui") << ContainerSkin();
-        ASSERT_EQ(0, std::system("mkdir -p Data/UI/Images && cp '" SB_SOURCE_DIR
-                                 "/sample/Data/UI/Images/button.png' Data/UI/Images/"));
+        ASSERT_EQ(0, std::system((std::string("mkdir -p Data/UI/Images && cp '") + SB_SOURCE_DIR +
+                                 "/sample/Data/UI/Images/button.png' Data/UI/Images/").c_str()));
     }
 
     void TearDown() override

@@ -26,7 +26,7 @@ namespace stagetest {
 // Copies a fixture folder of tests/IStage/Data into the working folder.
 inline void CopyFixture(const std::string& name)
 {
-    ASSERT_EQ(0, system(("cp -r '" SB_TEST_DIR "/Data/" + name + "/.' .").c_str()));
+    ASSERT_EQ(0, system((std::string("cp -r '") + SB_TEST_DIR + "/Data/" + name + "/.' .").c_str()));
 }
 
 // Copies the sample's first spread (scene, skin, pictures) and the button

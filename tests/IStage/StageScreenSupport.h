@@ -30,7 +30,7 @@ namespace stagetest {
 inline void EnterSampleTitleCopy(const char* group, std::string& dir, char (&cwd)[4096], bool& changed)
 {
     dir = freshTestFolder(group);
-    ASSERT_EQ(0, std::system(("cp -r '" SB_SOURCE_DIR "/sample/Data' '" + dir + "/'").c_str()));
+    ASSERT_EQ(0, std::system((std::string("cp -r '") + SB_SOURCE_DIR + "/sample/Data' '" + dir + "/'").c_str()));
     ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
     ASSERT_EQ(0, chdir(dir.c_str()));
     changed = true;

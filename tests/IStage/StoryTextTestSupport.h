@@ -62,7 +62,7 @@ protected:
         gltest::initDynamicRender();
         mDir = freshTestFolder("StoryText");
         ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, std::system(("mkdir -p '" + mDir + "/Data/Fonts' && cp '" SB_SOURCE_DIR
+        ASSERT_EQ(0, std::system(("mkdir -p '" + mDir + "/Data/Fonts' && cp '" + SB_SOURCE_DIR +
                                   "/sample/Data/Fonts/DefaultMono.ttf' '" + mDir + "/Data/Fonts/'")
                                      .c_str()));
         std::ofstream(mDir + "/Skin.xui") << StoryTextSkin();

@@ -488,7 +488,7 @@ function ISCore_PlayInteractable() end
 
 TEST_F(ScriptApiStartup, SampleStartsItsCoroutineFromInitialize)
 {
-    ASSERT_EQ(chdir(SB_SOURCE_DIR "/sample"), 0);
+    ASSERT_EQ(chdir((std::string(SB_SOURCE_DIR) + "/sample").c_str()), 0);
     lua_tinker::dostring(crim::_internal::_current_lua_context(), kStageStandIns);
     EXPECT_EQ(crim::cmExecute(), 0);
     EXPECT_EQ(output(), "[Script Trace]: ScriptApi: Initialize\n[Script Trace]: ScriptApi: book Sample\n");

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         Tomora::bFirstView = false;
-        ASSERT_TRUE(engine().loadBook(SB_TEST_DIR "/Data/Book/Book.xml"));
+        ASSERT_TRUE(engine().loadBook((std::string(SB_TEST_DIR) + "/Data/Book/Book.xml").c_str()));
         ASSERT_TRUE(engine().internal_LoadSpreadData(0, 0));
         accelerometer().setMode(0);
     }

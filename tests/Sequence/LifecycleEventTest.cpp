@@ -30,7 +30,7 @@ protected:
     {
         callLog().clear();
         Tomora::bFirstView = false;
-        ASSERT_TRUE(engine().loadBook(SB_TEST_DIR "/Data/Book/Book.xml"));
+        ASSERT_TRUE(engine().loadBook((std::string(SB_TEST_DIR) + "/Data/Book/Book.xml").c_str()));
         ASSERT_TRUE(engine().internal_LoadSpreadData(0, 0));
         engine().setReadMode(Tomora::ERM_ReadWithMe, false);
     }

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        ASSERT_TRUE(sys::pushPath(SB_SOURCE_DIR "/sample"));
+        ASSERT_TRUE(sys::pushPath((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
         ASSERT_TRUE(gConfigFile.load("Data/config"));
         tracesOf([] { engine().setBookName("Sample"); });
         bool loaded = false;

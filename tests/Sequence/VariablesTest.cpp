@@ -294,7 +294,8 @@ TEST(VariableDataTest, TextsAreOwnedCopies)
     VariableData b(a);
     a.SetString("second");
     EXPECT_EQ(b.GetString(), "first");
-    b = b;
+    const VariableData& itself = b;
+    b = itself;
     EXPECT_EQ(b.GetString(), "first");
     const std::string own = b.GetString();
     b.SetString(own);

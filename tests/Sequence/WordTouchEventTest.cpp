@@ -42,7 +42,7 @@ std::string printed(F f)
 class WordTouchEvent : public stagetest::ISCoreStage, private seqtest::ReflectionReady {
 protected:
     const char* Group() const override { return "SequenceWordTouch"; }
-    void PrepareFolder() override { ASSERT_EQ(0, system("cp -r '" SB_TEST_DIR "/Data/Book' .")); }
+    void PrepareFolder() override { ASSERT_EQ(0, system((std::string("cp -r '") + SB_TEST_DIR + "/Data/Book' .").c_str())); }
 
     std::string BookSection() const override
     {

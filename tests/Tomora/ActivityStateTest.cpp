@@ -30,7 +30,7 @@ protected:
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
         const std::string folder = freshTestFolder("TomoraActivityState");
         Tomora::bFirstView = false;
-        ASSERT_EQ(0, system(("cp -r '" SB_TEST_DIR "/Data/Book' '" + folder + "/'").c_str()));
+        ASSERT_EQ(0, system((std::string("cp -r '") + SB_TEST_DIR + "/Data/Book' '" + folder + "/'").c_str()));
         ASSERT_TRUE(engine().loadBook(folder + "/Book/Book.xml"));
     }
     void TearDown() override

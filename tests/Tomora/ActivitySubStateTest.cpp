@@ -104,7 +104,7 @@ protected:
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
         const std::string folder = freshTestFolder("ActivityGuard");
         Tomora::bFirstView = false;
-        ASSERT_EQ(0, system(("cp -r '" SB_TEST_DIR "/Data/Book' '" + folder + "/'").c_str()));
+        ASSERT_EQ(0, system((std::string("cp -r '") + SB_TEST_DIR + "/Data/Book' '" + folder + "/'").c_str()));
         ASSERT_TRUE(engine().loadBook(folder + "/Book/Book.xml"));
         ASSERT_TRUE(engine().internal_LoadSpreadData(0, 0));
     }
@@ -149,7 +149,7 @@ TEST_F(ActivityGuardTest, AnActivityWithoutALoadedCurriculumGoesBackToInteractin
     EXPECT_EQ(pendingId(), Tomora::ESS_Interacting);
 
     auto* loaded = new curriculumtest::FrameCurriculum();
-    tracesOf([&] { ASSERT_TRUE(loaded->Load(SB_SOURCE_DIR "/tests/DataBase/Data/Curriculum/Frame.xml")); });
+    tracesOf([&] { ASSERT_TRUE(loaded->Load((std::string(SB_SOURCE_DIR) + "/tests/DataBase/Data/Curriculum/Frame.xml").c_str())); });
     EXPECT_EQ(enter<Tomora::EACTS_DRAGANDDROP>(loaded, &out), loaded);
     EXPECT_EQ(pendingId(), static_cast<Tomora::ESpreadState>(0));
     EXPECT_EQ(out, "");

@@ -76,7 +76,7 @@ protected:
     // A copy of the fixture book in the test's folder; returns its book file.
     std::string copyFixtureBook() const
     {
-        EXPECT_EQ(0, system(("cp -r '" SB_TEST_DIR "/Data/Book' '" + mFolder + "/'").c_str()));
+        EXPECT_EQ(0, system((std::string("cp -r '") + SB_TEST_DIR + "/Data/Book' '" + mFolder + "/'").c_str()));
         return mFolder + "/Book/Book.xml";
     }
 
@@ -617,7 +617,7 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
 {
     Quorvel::Selk::Host::UseVirtualClock(true);
     ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-    ASSERT_TRUE(sys::pushPath(SB_SOURCE_DIR "/sample"));
+    ASSERT_TRUE(sys::pushPath((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
     ASSERT_TRUE(gConfigFile.load("Data/config"));
     tracesOf([] { engine().setBookName("Sample"); });
     // The quiz's curriculum loads with the book and takes its progress slot

@@ -230,7 +230,7 @@ TEST_F(CurriculaRunTest, TheUsageLogHoldsTheRunsRecords)
         ISCore_DestroyLogging();
     });
     const std::string log = readFileBytes(mFolder + "/players/1/UsageLog.txt");
-    std::string expected = readFileBytes(SB_TEST_DIR "/Data/CurriculaUsageLog.txt");
+    std::string expected = readFileBytes((std::string(SB_TEST_DIR) + "/Data/CurriculaUsageLog.txt").c_str());
     EXPECT_EQ(log, expected);
 }
 

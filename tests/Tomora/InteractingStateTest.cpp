@@ -192,7 +192,7 @@ TEST_F(InteractingStateTest, HostTiltReadingsBecomeGradesSignalsAndScriptEvents)
 class InteractingWordsTest : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "TomoraInteracting"; }
-    void PrepareFolder() override { ASSERT_EQ(0, system("cp -r '" SB_TEST_DIR "/Data/Book' .")); }
+    void PrepareFolder() override { ASSERT_EQ(0, system((std::string("cp -r '") + SB_TEST_DIR + "/Data/Book' .").c_str())); }
     virtual const char* SisiType() const { return "GlobalSISI"; }
 
     std::string BookSection() const override

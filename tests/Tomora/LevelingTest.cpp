@@ -391,7 +391,7 @@ TEST_F(LevelingTest, SampleTitleLevelsDownAndWritesTheLevelFile)
     ASSERT_TRUE(profile.Save());
     archive()->ResetAll();
     ASSERT_EQ(rflx::initialize(), rflx::ec_ok);
-    ASSERT_TRUE(sys::pushPath(SB_SOURCE_DIR "/sample"));
+    ASSERT_TRUE(sys::pushPath((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
     ASSERT_TRUE(gConfigFile.load("Data/config"));
     tracesOf([] { QzEngine::startUp(); });
     QzEngine& e = engine();

@@ -50,8 +50,8 @@ protected:
 
     void PrepareFolder() override
     {
-        ASSERT_EQ(0, system("cp -r '" SB_TEST_DIR "/Data/Book' . && cp '" SB_SOURCE_DIR
-                            "/tests/IStage/Data/MiniGames/Data/UI/Loading.xui' Data/UI/"));
+        ASSERT_EQ(0, system((std::string("cp -r '") + SB_TEST_DIR + "/Data/Book' . && cp '" + SB_SOURCE_DIR +
+                            "/tests/IStage/Data/MiniGames/Data/UI/Loading.xui' Data/UI/").c_str()));
     }
 
     std::string BookSection() const override

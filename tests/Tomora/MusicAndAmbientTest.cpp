@@ -44,7 +44,7 @@ protected:
     {
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
         seqtest::startSound();
-        ASSERT_TRUE(sys::pushPath(SB_SOURCE_DIR "/sample"));
+        ASSERT_TRUE(sys::pushPath((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
         ASSERT_TRUE(gConfigFile.load("Data/config"));
         engine().setBookName("Sample");
         ASSERT_TRUE(engine().loadBook("Data/Sample/Book.xml"));

@@ -39,7 +39,7 @@ protected:
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
         mFolder = freshTestFolder("TomoraNavigation");
         Tomora::bFirstView = false;
-        ASSERT_EQ(0, system(("cp -r '" SB_TEST_DIR "/Data/Book' '" + mFolder + "/'").c_str()));
+        ASSERT_EQ(0, system((std::string("cp -r '") + SB_TEST_DIR + "/Data/Book' '" + mFolder + "/'").c_str()));
     }
     void TearDown() override
     {

@@ -54,8 +54,8 @@ protected:
 
     void PrepareFolder() override
     {
-        ASSERT_EQ(0, system("cp -r '" SB_SOURCE_DIR "/tests/IStage/Data/BinaryChoice/.' . && "
-                            "cp -r '" SB_SOURCE_DIR "/tests/Tomora/Data/Book' ."));
+        ASSERT_EQ(0, system((std::string("cp -r '") + SB_SOURCE_DIR + "/tests/IStage/Data/BinaryChoice/.' . && "
+                            "cp -r '" + SB_SOURCE_DIR + "/tests/Tomora/Data/Book' .").c_str()));
     }
 
     void SetUp() override

@@ -292,7 +292,7 @@ TEST(QzEngineDeathTest, MissingBookFilesAreTracedAndStartUpGoesOn)
         {
             Quorvel::Selk::Host::UseVirtualClock(true);
             rflx::initialize();
-            sys::pushPath(SB_TEST_DIR "/Data/BrokenTitle");
+            sys::pushPath((std::string(SB_TEST_DIR) + "/Data/BrokenTitle").c_str());
             if (!gConfigFile.load("Data/config"))
                 std::_Exit(10);
             testing::internal::CaptureStdout();
@@ -320,7 +320,7 @@ TEST(QzEngineSampleTest, StartUpAndShutDownInTheSampleTitle)
 {
     Quorvel::Selk::Host::UseVirtualClock(true);
     ASSERT_EQ(rflx::initialize(), rflx::ec_ok);
-    ASSERT_TRUE(sys::pushPath(SB_SOURCE_DIR "/sample"));
+    ASSERT_TRUE(sys::pushPath((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
     ASSERT_TRUE(gConfigFile.load("Data/config"));
     testing::internal::CaptureStdout();
     QzEngine::startUp();

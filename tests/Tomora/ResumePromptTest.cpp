@@ -28,8 +28,8 @@ protected:
     {
         mDir = freshTestFolder("ResumePrompt");
         ASSERT_NE(nullptr, getcwd(mCwd, sizeof(mCwd)));
-        ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data' && cp -r '" SB_SOURCE_DIR "/sample/Data/UI' '" + mDir +
-                             "/Data/' && cp -r '" SB_TEST_DIR "/Data/Book' '" + mDir + "/'")
+        ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Data' && cp -r '" + SB_SOURCE_DIR + "/sample/Data/UI' '" + mDir +
+                             "/Data/' && cp -r '" + SB_TEST_DIR + "/Data/Book' '" + mDir + "/'")
                                 .c_str()));
         std::ofstream(mDir + "/Data/UI/HUD.xui") << stagetest::kHud;
         ASSERT_EQ(0, chdir(mDir.c_str()));

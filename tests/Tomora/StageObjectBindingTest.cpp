@@ -31,7 +31,7 @@ class StageObjectBindingTest : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "TomoraStageObjects"; }
 
-    void PrepareFolder() override { ASSERT_EQ(0, system("cp -r '" SB_TEST_DIR "/Data/Book' .")); }
+    void PrepareFolder() override { ASSERT_EQ(0, system((std::string("cp -r '") + SB_TEST_DIR + "/Data/Book' .").c_str())); }
 
     // Page1: level 1 with times and a layout, level 2 only "--", blanks and
     // line ends (nothing narrated), level 3 without times; Page2 level 1.

@@ -147,7 +147,7 @@ TEST(QzEngineSampleStoryTest, EveryPageHasItsTextAtEveryLevel)
 {
     Quorvel::Selk::Host::UseVirtualClock(true);
     ASSERT_EQ(rflx::initialize(), rflx::ec_ok);
-    ASSERT_TRUE(sys::pushPath(SB_SOURCE_DIR "/sample"));
+    ASSERT_TRUE(sys::pushPath((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
     ASSERT_TRUE(gConfigFile.load("Data/config"));
     tracesOf([] { QzEngine::startUp(); });
     QzEngine& e = QzEngine::instance();

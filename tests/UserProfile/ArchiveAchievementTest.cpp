@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         gConfigFile.unload();
-        ASSERT_TRUE(gConfigFile.load(SB_TEST_DIR "/Data/achievements"));
+        ASSERT_TRUE(gConfigFile.load((std::string(SB_TEST_DIR) + "/Data/achievements").c_str()));
     }
 };
 

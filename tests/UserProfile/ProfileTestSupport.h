@@ -18,7 +18,7 @@ inline void loadFixtureConfig()
 {
     gConfigFile.unload();
     gConfigFile.setCurrentPath("Root");
-    ASSERT_TRUE(gConfigFile.load(SB_TEST_DIR "/Data/config"));
+    ASSERT_TRUE(gConfigFile.load((std::string(SB_TEST_DIR) + "/Data/config").c_str()));
 }
 
 // gConfigFile without any key.

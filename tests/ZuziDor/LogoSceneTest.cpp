@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kLogo[] = SB_SOURCE_DIR "/sample/Data/Logo_Screen/logo1.png";
+const std::string kLogo = std::string(SB_SOURCE_DIR) + "/sample/Data/Logo_Screen/logo1.png";
 // An exact binary fraction, so that the phases end on known steps.
 const float kStep = 0.125f;
 
@@ -78,7 +78,7 @@ protected:
     {
         std::vector<LogoScene*> logos;
         for (int i = 0; i < count; ++i) {
-            logos.push_back(new ProbedLogo(kLogo, &mState));
+            logos.push_back(new ProbedLogo(kLogo.c_str(), &mState));
             EXPECT_TRUE(mState.PushScene(logos.back(), RA_SuspendHide, true, nullptr, nullptr));
         }
         mState.PushScene(&mBook, RA_SuspendHide, false, nullptr, nullptr);
@@ -217,10 +217,10 @@ TEST_F(LogoSceneTest, OtherInputLeavesTheLogo)
 
 TEST_F(LogoSceneTest, OnlyTheFirstLogoStartsTheThreadAndOnlyTheLastJoinsIt)
 {
-    LogoScene* first = new LogoScene(kLogo, &mState);
+    LogoScene* first = new LogoScene(kLogo.c_str(), &mState);
     tthread::thread* boot = GBootThread;
     ASSERT_NE(nullptr, boot);
-    LogoScene* second = new LogoScene(kLogo, &mState);
+    LogoScene* second = new LogoScene(kLogo.c_str(), &mState);
     EXPECT_EQ(boot, GBootThread);
     EXPECT_EQ(2, LogoScene::sInstanceCount);
     delete first;
@@ -251,7 +251,7 @@ TEST_F(LogoSceneTest, PowerAndSuspensionWaitForTheBoot)
 
 TEST_F(LogoSceneTest, AMissingImageLeavesAtItsFirstUpdate)
 {
-    LogoScene* logo = new LogoScene(SB_SOURCE_DIR "/sample/Data/Logo_Screen/none.png", &mState);
+    LogoScene* logo = new LogoScene((std::string(SB_SOURCE_DIR) + "/sample/Data/Logo_Screen/none.png").c_str(), &mState);
     mState.PushScene(logo, RA_SuspendHide, true, nullptr, nullptr);
     EXPECT_FALSE(logo->HasTexture());
     gRelease = true;

@@ -17,7 +17,8 @@ TEST(DtValueHandle, CopiesShareTheValueAndTheLastOneDestroysIt)
             EXPECT_TRUE(a == b);
             dt::Value c;
             c = b;
-            c = c; // self assignment changes nothing
+            const dt::Value& itself = c;
+            c = itself; // self assignment changes nothing
             EXPECT_EQ(a.useCount(), 3);
         }
         EXPECT_EQ(a.useCount(), 1);

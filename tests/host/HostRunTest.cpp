@@ -468,7 +468,7 @@ TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
         shots += "," + std::to_string(frame);
     HostResult run = runHost(hostrun::quoted(STORYBOOK_MODULE) + " --frames 960 --title " + hostrun::quoted(SB_SAMPLE_DIR) +
                              " --out " + dir + " --shots " + shots + ",900 --input " +
-                             hostrun::quoted(SB_SAMPLE_DIR "/input/shell.txt") + " --quiet");
+                             hostrun::quoted((std::string(SB_SAMPLE_DIR) + "/input/shell.txt").c_str()) + " --quiet");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("---------ShowTitleScene."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ZuziDorGameState::OnEnterState"), std::string::npos) << run.output;

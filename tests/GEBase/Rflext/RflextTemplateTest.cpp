@@ -104,7 +104,8 @@ TEST_F(RflextTemplate, CopiesOwnTheirPropertiesAndStartAtTheirDefaults)
     count->mValue.assignBase(5);
     TRflxObject assigned;
     assigned = *copy;
-    assigned = assigned;
+    const TRflxObject& itself = assigned;
+    assigned = itself;
     EXPECT_EQ(assigned.findProp("Count", false)->mValue._int, 12);
     EXPECT_EQ(assigned.mLib, lib);
     delete copy;

@@ -60,7 +60,7 @@ protected:
         char cwd[4096];
         ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
         mCwd = cwd;
-        ASSERT_EQ(0, chdir(SB_SOURCE_DIR "/sample"));
+        ASSERT_EQ(0, chdir((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
         ASSERT_EQ(1, FTF_Initialize(nullptr));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

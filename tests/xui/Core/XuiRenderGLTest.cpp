@@ -151,8 +151,8 @@ TEST(XuiTexturePaths, EmptyAndOverlongPathsAreRefused)
 
     EXPECT_EQ(Xui::XuiIsTextureExist("Data/", ""), 0);
     EXPECT_EQ(Xui::XuiIsTextureExist(nullptr, longName.c_str()), 0);
-    EXPECT_EQ(Xui::XuiIsTextureExist(SB_SOURCE_DIR "\\sample\\Data\\", "config.xml"), 1);
-    EXPECT_EQ(Xui::XuiIsTextureExist(SB_SOURCE_DIR "/sample/Data/", "missing.png"), 0);
+    EXPECT_EQ(Xui::XuiIsTextureExist((std::string(SB_SOURCE_DIR) + "\\sample\\Data\\").c_str(), "config.xml"), 1);
+    EXPECT_EQ(Xui::XuiIsTextureExist((std::string(SB_SOURCE_DIR) + "/sample/Data/").c_str(), "missing.png"), 0);
 
     char path[] = "a\\b\\c";
     EXPECT_EQ(Xui::XuiTexturePathReplace(path), path + 5);
@@ -168,7 +168,7 @@ TEST_F(XuiRenderGLTest, SamplePictureAndPageInEveryMode)
 {
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
-    ASSERT_EQ(Tix_LoadDataBase(SB_SOURCE_DIR "/sample/Data/Tiles/", "tiles.db"), 0);
+    ASSERT_EQ(Tix_LoadDataBase((std::string(SB_SOURCE_DIR) + "/sample/Data/Tiles/").c_str(), "tiles.db"), 0);
     XuiTexture* picture = nullptr;
     ASSERT_EQ(Xui::XuiLoadTexture(nullptr, "Data/Tiles/Sample/picture.png", &picture, 0), 0);
     ASSERT_EQ(picture->m_iKind, XuiTexture::kKindTiled);
@@ -201,7 +201,7 @@ TEST_F(XuiRenderGLTest, SamplePictureAndPageInEveryMode)
     Tix_UnloadDataBase();
 
     XuiTexture* page = nullptr;
-    ASSERT_EQ(Xui::XuiLoadTexture(SB_SOURCE_DIR "/sample/Data/Tiles/Sample/", "sample_page0.png", &page, 0), 0);
+    ASSERT_EQ(Xui::XuiLoadTexture((std::string(SB_SOURCE_DIR) + "/sample/Data/Tiles/Sample/").c_str(), "sample_page0.png", &page, 0), 0);
     ASSERT_EQ(page->m_iKind, XuiTexture::kKindGL);
     std::vector<Case> const plain = {
         {0, 32, 32, {{5, 5, kRed}, {31, 5, kGreen}, {5, 14, kBlue}, {33, 5, kBlack}}},
@@ -223,7 +223,8 @@ TEST_F(XuiRenderGLTest, SamplePictureAndPageInEveryMode)
 TEST(XuiTextureMask, TheMaskUpgradeReachesEveryUser)
 {
     gltest::makeCurrent();
-    char const* dir = SB_SOURCE_DIR "/sample/Data/Tiles/Sample/";
+    const std::string path = std::string(SB_SOURCE_DIR) + "/sample/Data/Tiles/Sample/";
+    char const* dir = path.c_str();
     XuiTexture *first = nullptr, *second = nullptr;
     ASSERT_EQ(Xui::XuiLoadTexture(dir, "sample_page0.png", &first, 0), 0);
     GLTexture* shared = first->gl();
