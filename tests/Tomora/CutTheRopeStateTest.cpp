@@ -41,7 +41,7 @@ protected:
 
     void PrepareFolder() override
     {
-        ASSERT_EQ(0, system("cp -r '" SB_SOURCE_DIR "/sample/Data/Sample' '" SB_SOURCE_DIR "/sample/Data/UI' Data/"));
+        ASSERT_EQ(0, system((std::string("cp -r '") + SB_SOURCE_DIR + "/sample/Data/Sample' '" + SB_SOURCE_DIR + "/sample/Data/UI' Data/").c_str()));
     }
 
     std::string BookSection() const override
