@@ -164,7 +164,7 @@ XUIRESULT ISTracing::OnRender(XUIMessageRender* render, int32_t& handled)
         XUIMessageRender again;
         XUIMessage dotMessage;
         XuiMessageRender(&dotMessage, &again, render ? render->hDC : nullptr, 0xFFFFFFFFu, element->m_BlendMode);
-        XuiInvokeRender(XuiGetOuter(dot), &dotMessage);
+        XuiInvokeRender(dot, &dotMessage);
     }
     return XUI_S_OK;
 }
@@ -234,8 +234,10 @@ void ISTracing::ISInitGuideDots()
     if (!stroke || stroke->mPoints.empty())
         return;
     _XUIOBJ* popup = XuiGetOuter(m_hObj);
-    _XUIOBJ* green = Xui::XuiFindChild(popup, "dot_green", nullptr);
-    _XUIOBJ* red = Xui::XuiFindChild(popup, "dot_red", nullptr);
+    // The dots are kept as whole objects: a render goes to their outermost
+    // part, the touch animation.
+    _XUIOBJ* green = XuiGetOuter(Xui::XuiFindChild(popup, "dot_green", nullptr));
+    _XUIOBJ* red = XuiGetOuter(Xui::XuiFindChild(popup, "dot_red", nullptr));
     mGuideDots.push_back(green);
     PlaceAt(green, stroke->mPoints.front());
     mGuideDots.push_back(red);

@@ -45,7 +45,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"Spread3", {"Meadow"}, true},         {"Spread4", {"River"}, true},
         {"BinaryChoice", {"Quiz"}, false},     {"Drag", {"Duck"}, false},
         {"Physics", {"Play"}, false},          {"Controls", {"Controls"}, false},
-        {"Quiz", {"Quiz"}, false},
+        {"Quiz", {"Quiz"}, false},             {"LetterTracing", {"Trace"}, false},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {
