@@ -147,6 +147,12 @@ int ISUI_ShowActivity(const char* visual, _XUIOBJ* parent, void* data, unsigned 
     return Xui::XuiShowPopupFromVisual(from, nullptr);
 }
 
+int ISUI_ShowActivityWithSkin(const char* visual, _XUIOBJ* parent, void* data, unsigned size, const char* skinFile,
+                              char* outPrefix)
+{
+    return ShowWithSkin(visual, parent, data, size, skinFile ? skinFile : "", outPrefix);
+}
+
 int ISUI_ShowBinaryChoice(const char* visual, _XUIOBJ* parent, void* data, unsigned size, const char*, char*)
 {
     return ISUI_ShowActivity(visual, parent, data, size, BookPrefixFor(visual));

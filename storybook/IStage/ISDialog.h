@@ -45,6 +45,10 @@ int ISUI_ShowMarksman(const char* visual, _XUIOBJ* parent, void* data, unsigned 
                       char* outPrefix);
 int ISUI_ShowDragAndDrop(const char* visual, _XUIOBJ* parent, void* data, unsigned size, const char* skinPath,
                          char* outPrefix);
+// Loads the skin file (a path as it stands) under a new prefix and opens the
+// activity with it; outPrefix as above.
+int ISUI_ShowActivityWithSkin(const char* visual, _XUIOBJ* parent, void* data, unsigned size, const char* skinFile,
+                              char* outPrefix);
 // Close the activity popup of that kind when one is open; always 0.
 int ISUI_CloseBinaryChoice();
 int ISUI_CloseDragAndDrop();

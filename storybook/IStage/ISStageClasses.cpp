@@ -29,6 +29,7 @@
 #include "IStage/ISGlossaryManager.h"
 #include "IStage/ISListGroup.h"
 #include "IStage/ISMarksman.h"
+#include "IStage/ISTracing.h"
 #include "IStage/ISMediaText.h"
 #include "IStage/ISMessageBox.h"
 #include "IStage/ISNotifiableSlider.h"
@@ -149,7 +150,7 @@ StageClassRow* BuildRows()
         Placeholder("ISGlideControl", "ISPhysicsPolygon"),
         Placeholder("ISGlideButton", "XuiButton"),
         Row<ISCullControl>(),
-        Placeholder("ISTracing", "XuiMessageBox"),
+        Row<ISTracing>(),
         Placeholder("ISCheatSetting", "ISScene"),
         Row<IndicatorScene>(),
         Row<ISIndicatorButton>(),

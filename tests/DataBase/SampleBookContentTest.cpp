@@ -47,7 +47,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"Physics", {"Play"}, false},          {"Controls", {"Controls"}, false},
         {"Quiz", {"Quiz"}, false},             {"Badges", {"Badges"}, false},
         {"DragAndDrop", {"DragAndDrop"}, false}, {"CutTheRope", {"CutTheRope"}, false},
-        {"WordBuilder", {"WordBuilder"}, false},
+        {"WordBuilder", {"WordBuilder"}, false}, {"LetterTracing", {"Trace"}, false},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {

@@ -67,7 +67,7 @@ protected:
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
         // The reading path's four spreads and the six that stand apart from it.
-        ASSERT_EQ(engine().spreadNum(), 13);
+        ASSERT_EQ(engine().spreadNum(), 14);
     }
 
     void TearDown() override
