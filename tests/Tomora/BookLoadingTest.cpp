@@ -632,7 +632,7 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     QzEngine& e = engine();
     // The reading path's four spreads, then the spreads of one page each
     // that stand apart from it, in book order.
-    const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics", "Controls", "Quiz"};
+    const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics", "Controls", "Quiz", "ICanRead", "Cheats"};
     ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()));
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);

@@ -59,8 +59,8 @@ protected:
             return;
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
-        // The reading path's four spreads and the five that stand apart from it.
-        ASSERT_EQ(engine().spreadNum(), 9);
+        // The reading path's four spreads and the seven that stand apart from it.
+        ASSERT_EQ(engine().spreadNum(), 11);
     }
 
     void TearDown() override
