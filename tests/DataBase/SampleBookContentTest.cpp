@@ -136,16 +136,16 @@ TEST_F(SampleBookContentTest, StoryTextsAndWordsLoadWithoutAReport)
     EXPECT_FALSE(getIcrLetter('s')->unlockedSequence.empty());
     // The I-can-read page's words of "c" and "d", all locked for a new
     // player, and the letter "d" with both its sequences.
-    std::vector<std::string> names;
+    std::vector<std::string> icrNames;
     for (char initial : {'c', 'd'}) {
         std::vector<ICRWord*> words;
         getIcrWordList(words, initial);
         for (const ICRWord* word : words) {
-            names.push_back(word->name);
+            icrNames.push_back(word->name);
             EXPECT_TRUE(word->locked) << word->name;
         }
     }
-    EXPECT_EQ((std::vector<std::string>{"cat", "cup", "dog", "doll"}), names);
+    EXPECT_EQ((std::vector<std::string>{"cat", "cup", "dog", "doll"}), icrNames);
     ASSERT_NE(nullptr, getIcrLetter('d'));
     EXPECT_EQ("ICR_D_Locked", getIcrLetter('d')->lockedSequence);
     EXPECT_EQ("ICR_D", getIcrLetter('d')->unlockedSequence);
