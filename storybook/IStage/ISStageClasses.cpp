@@ -8,6 +8,7 @@
 #include "HUD/ZuziDorHUD.h"
 #include "HUD/ZuziDorHUD_Mini.h"
 #include "IStage/ISAccelerometer.h"
+#include "IStage/ISActivityScene.h"
 #include "IStage/ISActiveText.h"
 #include "IStage/ISAnimation.h"
 #include "IStage/ISAnimationModulator.h"
@@ -16,6 +17,7 @@
 #include "IStage/ISButton.h"
 #include "IStage/ISCamera.h"
 #include "IStage/ISCharacter.h"
+#include "IStage/ISCheatSetting.h"
 #include "IStage/ISCircleSlider.h"
 #include "IStage/ISCollisionData.h"
 #include "IStage/ISCullControl.h"
@@ -26,7 +28,9 @@
 #include "IStage/ISDynamicContainer.h"
 #include "IStage/ISDynamicVisualScene.h"
 #include "IStage/ISEOBAnswer.h"
+#include "IStage/ISGlideControl.h"
 #include "IStage/ISGlossaryManager.h"
+#include "IStage/ISICanRead.h"
 #include "IStage/ISListGroup.h"
 #include "IStage/ISMarksman.h"
 #include "IStage/ISTracing.h"
@@ -146,15 +150,15 @@ StageClassRow* BuildRows()
         Row<ISEOBAnswer>(),
         Row<ISListGroup>(),
         Row<ISAnimationModulator>(),
-        Placeholder("ISICanRead", "ISPhysicsScene"),
-        Placeholder("ISGlideControl", "ISPhysicsPolygon"),
-        Placeholder("ISGlideButton", "XuiButton"),
+        Row<ISICanRead>(),
+        Row<ISGlideControl>(),
+        Row<ISGlideButton>(),
         Row<ISCullControl>(),
         Row<ISTracing>(),
-        Placeholder("ISCheatSetting", "ISScene"),
+        Row<ISCheatSetting>(),
         Row<IndicatorScene>(),
         Row<ISIndicatorButton>(),
-        Placeholder("ISActivityScene", "ISScene"),
+        Row<ISActivityScene>(),
         Row<ISBinaryChoice>(),
         Row<ISSlidingTouchAnim>(),
     };

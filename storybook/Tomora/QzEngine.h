@@ -192,6 +192,8 @@ public:
     // The usage log's name of a reading level; empty outside 1 to 3.
     std::string getLevelName(ELevelId level) const;
     bool setReadLevel(ELevelId level);
+    // Only the value: nobody is told (the testers' settings page).
+    void storeReadLevel(ELevelId level) { mReadLevel = level; }
     bool internal_ChangeReadLevel(ELevelId level);
     int getPlayerLevel() const;
     int getPlayerOriginalLevel() const;

@@ -48,6 +48,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"Quiz", {"Quiz"}, false},             {"Badges", {"Badges"}, false},
         {"DragAndDrop", {"DragAndDrop"}, false}, {"CutTheRope", {"CutTheRope"}, false},
         {"WordBuilder", {"WordBuilder"}, false}, {"LetterTracing", {"Trace"}, false},
+        {"ICanRead", {"ICanRead"}, false},     {"Cheats", {"Cheats"}, false},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {
@@ -135,6 +136,21 @@ TEST_F(SampleBookContentTest, StoryTextsAndWordsLoadWithoutAReport)
     ASSERT_NE(nullptr, getIcrLetter('s'));
     EXPECT_FALSE(getIcrLetter('s')->lockedSequence.empty());
     EXPECT_FALSE(getIcrLetter('s')->unlockedSequence.empty());
+    // The I-can-read page's words of "c" and "d", all locked for a new
+    // player, and the letter "d" with both its sequences.
+    std::vector<std::string> icrNames;
+    for (char initial : {'c', 'd'}) {
+        std::vector<ICRWord*> words;
+        getIcrWordList(words, initial);
+        for (const ICRWord* word : words) {
+            icrNames.push_back(word->name);
+            EXPECT_TRUE(word->locked) << word->name;
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"cat", "cup", "dog", "doll"}), icrNames);
+    ASSERT_NE(nullptr, getIcrLetter('d'));
+    EXPECT_EQ("ICR_D_Locked", getIcrLetter('d')->lockedSequence);
+    EXPECT_EQ("ICR_D", getIcrLetter('d')->unlockedSequence);
     EXPECT_STRNE("", getSelectorSound());
     EXPECT_STRNE("", getBackGoundSound());
 

@@ -633,7 +633,8 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     // The reading path's four spreads, then the spreads of one page each
     // that stand apart from it, in book order.
     const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics", "Controls", "Quiz", "Badges", "DragAndDrop",
-                                              "CutTheRope", "WordBuilder", "LetterTracing"};
+                                              "CutTheRope", "WordBuilder", "LetterTracing", "ICanRead",
+                                              "Cheats"};
     ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()));
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);
