@@ -16,6 +16,7 @@
 #include "../IStage/RunningStageTestSupport.h"
 #include "IStage/SequencerTestSupport.h"
 #include "Selk/HostControl.h"
+#include "SampleActivityStage.h"
 #include "TomoraTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,49 +36,16 @@ using Tomora::QzEngine;
 using tomoratest::engine;
 using tomoratest::tracesOf;
 
-class CutTheRopeStateTest : public stagetest::ISCoreStage {
+class CutTheRopeStateTest : public tomoratest::SampleActivityStage {
 protected:
     const char* Group() const override { return "TomoraCutTheRopeState"; }
 
-    void PrepareFolder() override
-    {
-        ASSERT_EQ(0, system((std::string("cp -r '") + SB_SOURCE_DIR + "/sample/Data/Sample' '" + SB_SOURCE_DIR + "/sample/Data/UI' Data/").c_str()));
-    }
-
-    std::string BookSection() const override
-    {
-        return "<g nodeType=\"nodeProperty\">" + stagetest::Prop("BookStructPath", "Data/Sample/Book.xml") +
-               "</g><node name=\"LoadingScene\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
-               stagetest::Prop("XuiBasePath", "Data/UI/") + stagetest::Prop("XuiFile", "Loading.xui") +
-               stagetest::Prop("XuiSkin", "Skin.xui") +
-               "</g></node><node name=\"SequencePkg\" nodeType=\"childNode\"><node name=\"Pkg_4\" nodeType=\"childNode\">"
-               "<g nodeType=\"nodeProperty\">" +
-               stagetest::Prop("AudioFilePath", "Data/Sample/Sound/") +
-               stagetest::Prop("CuesFileFullPath", "Data/Sample/ActivityCues.xml") + "</g></node></node>";
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        seqtest::startSound();
-        stagetest::ISCoreStage::SetUp();
+        SampleActivityStage::SetUp();
         if (HasFatalFailure())
             return;
-        tracesOf([] { QzEngine::startUp(); });
-        mStarted = true;
         srand(11);
-    }
-
-    void TearDown() override
-    {
-        if (mStarted) {
-            engine().switchTo(Tomora::ESS_Dummy);
-            engine().step(0);
-        }
-        stagetest::ISCoreStage::TearDown();
-        if (mStarted)
-            tracesOf([] { QzEngine::shutDown(); });
-        seqtest::stopSequencerAndSound();
     }
 
     // The finger as the device reports it: the touch screen steps once a
@@ -170,7 +138,6 @@ protected:
         return int(std::find(heard.begin(), heard.end(), cue) - heard.begin());
     }
 
-    bool mStarted = false;
     std::string mTraces;
     stagetest::CueRecorder mCues;
 };

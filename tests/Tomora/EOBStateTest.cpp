@@ -18,6 +18,7 @@
 #include "../IStage/RunningStageTestSupport.h"
 #include "IStage/SequencerTestSupport.h"
 #include "Selk/HostControl.h"
+#include "SampleActivityStage.h"
 #include "TomoraTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,37 +44,15 @@ long recordStop(unsigned userValue)
     return 0;
 }
 
-class EOBStateTest : public stagetest::ISCoreStage {
+class EOBStateTest : public tomoratest::SampleActivityStage {
 protected:
     const char* Group() const override { return "TomoraEOBState"; }
 
-    void PrepareFolder() override
-    {
-        ASSERT_EQ(0, system((std::string("cp -r '") + SB_SOURCE_DIR + "/sample/Data/Sample' '" + SB_SOURCE_DIR + "/sample/Data/UI' Data/").c_str()));
-    }
-
-    std::string BookSection() const override
-    {
-        return "<g nodeType=\"nodeProperty\">" + stagetest::Prop("BookStructPath", "Data/Sample/Book.xml") +
-               "</g><node name=\"LoadingScene\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
-               stagetest::Prop("XuiBasePath", "Data/UI/") + stagetest::Prop("XuiFile", "Loading.xui") +
-               stagetest::Prop("XuiSkin", "Skin.xui") +
-               "</g></node><node name=\"SequencePkg\" nodeType=\"childNode\"><node name=\"Pkg_4\" nodeType=\"childNode\">"
-               "<g nodeType=\"nodeProperty\">" +
-               stagetest::Prop("AudioFilePath", "Data/Sample/Sound/") +
-               stagetest::Prop("CuesFileFullPath", "Data/Sample/ActivityCues.xml") + "</g></node></node>";
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        // The sequences end on the virtual clock.
-        seqtest::startSound();
-        stagetest::ISCoreStage::SetUp();
+        SampleActivityStage::SetUp();
         if (HasFatalFailure())
             return;
-        tracesOf([] { QzEngine::startUp(); });
-        mStarted = true;
         gStopped.clear();
         ISSnd_BindSequenceStopEvent(fastdelegate::FastDelegate1<unsigned int, long>(&recordStop));
         srand(7);
@@ -82,44 +61,11 @@ protected:
     void TearDown() override
     {
         ISSnd_ClearSequenceStopEvent();
-        if (mStarted) {
-            engine().switchTo(Tomora::ESS_Dummy);
-            engine().step(0);
-        }
-        stagetest::ISCoreStage::TearDown();
-        if (mStarted)
-            tracesOf([] { QzEngine::shutDown(); });
-        seqtest::stopSequencerAndSound();
-    }
-
-    static void Frame()
-    {
-        tracesOf([] {
-            Quorvel::Selk::Host::AdvanceClock(50000);
-            ISCore_RunFrame(50);
-            ISCore_Render();
-        });
-    }
-
-    static bool RunUntil(const std::function<bool()>& done, int frames = 600)
-    {
-        for (int frame = 0; frame < frames; ++frame) {
-            if (done())
-                return true;
-            Frame();
-        }
-        return done();
+        SampleActivityStage::TearDown();
     }
 
     // The quiz while it runs; null otherwise.
-    static EOBState* Quiz()
-    {
-        if (engine().getCurrentStateId() != Tomora::ESS_Activity)
-            return nullptr;
-        auto* activity = static_cast<Tomora::ActivityState*>(engine().getState(Tomora::ESS_Activity));
-        auto* current = activity->subStates().getCurrentState();
-        return current && current->getId() == Tomora::EACTS_ENDOFBOOK ? static_cast<EOBState*>(current) : nullptr;
-    }
+    static EOBState* Quiz() { return RunningActivity<EOBState>(Tomora::EACTS_ENDOFBOOK); }
 
     static bool InPhase(EOBState::eEOBState phase) { return Quiz() && Quiz()->innerState() == phase; }
 
@@ -187,7 +133,6 @@ protected:
 
     static size_t WrongStops() { return size_t(std::count(gStopped.begin(), gStopped.end(), EOBState::kTagWrong)); }
 
-    bool mStarted = false;
 };
 
 TEST_F(EOBStateTest, TheCountdownRunsOutWhileWaitingAndTheOutroLeadsBackToTheBook)

@@ -19,6 +19,7 @@
 #include "../IStage/RunningStageTestSupport.h"
 #include "IStage/SequencerTestSupport.h"
 #include "Selk/HostControl.h"
+#include "SampleActivityStage.h"
 #include "TomoraTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,79 +36,12 @@ using Tomora::WordBuildState;
 using tomoratest::engine;
 using tomoratest::tracesOf;
 
-class WordBuildStateTest : public stagetest::ISCoreStage {
+class WordBuildStateTest : public tomoratest::SampleActivityStage {
 protected:
     const char* Group() const override { return "TomoraWordBuildState"; }
 
-    void PrepareFolder() override
-    {
-        ASSERT_EQ(0, system((std::string("cp -r '") + SB_SOURCE_DIR + "/sample/Data/Sample' '" + SB_SOURCE_DIR + "/sample/Data/UI' Data/").c_str()));
-    }
-
-    std::string BookSection() const override
-    {
-        return "<g nodeType=\"nodeProperty\">" + stagetest::Prop("BookStructPath", "Data/Sample/Book.xml") +
-               "</g><node name=\"LoadingScene\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
-               stagetest::Prop("XuiBasePath", "Data/UI/") + stagetest::Prop("XuiFile", "Loading.xui") +
-               stagetest::Prop("XuiSkin", "Skin.xui") +
-               "</g></node><node name=\"SequencePkg\" nodeType=\"childNode\"><node name=\"Pkg_4\" nodeType=\"childNode\">"
-               "<g nodeType=\"nodeProperty\">" +
-               stagetest::Prop("AudioFilePath", "Data/Sample/Sound/") +
-               stagetest::Prop("CuesFileFullPath", "Data/Sample/ActivityCues.xml") + "</g></node></node>";
-    }
-
-    void SetUp() override
-    {
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        seqtest::startSound();
-        stagetest::ISCoreStage::SetUp();
-        if (HasFatalFailure())
-            return;
-        tracesOf([] { QzEngine::startUp(); });
-        mStarted = true;
-    }
-
-    void TearDown() override
-    {
-        if (mStarted) {
-            engine().switchTo(Tomora::ESS_Dummy);
-            engine().step(0);
-        }
-        stagetest::ISCoreStage::TearDown();
-        if (mStarted)
-            tracesOf([] { QzEngine::shutDown(); });
-        seqtest::stopSequencerAndSound();
-    }
-
-    static void Frame()
-    {
-        tracesOf([] {
-            Quorvel::Selk::Host::AdvanceClock(50000);
-            ISCore_RunFrame(50);
-            ISCore_Render();
-        });
-    }
-
-    static bool RunUntil(const std::function<bool()>& done, int frames = 600)
-    {
-        for (int frame = 0; frame < frames; ++frame) {
-            if (done())
-                return true;
-            Frame();
-        }
-        return done();
-    }
-
     // The word builder while it runs; null otherwise.
-    static WordBuildState* Builder()
-    {
-        if (engine().getCurrentStateId() != Tomora::ESS_Activity)
-            return nullptr;
-        auto* activity = static_cast<Tomora::ActivityState*>(engine().getState(Tomora::ESS_Activity));
-        auto* current = activity->subStates().getCurrentState();
-        return current && current->getId() == Tomora::EACTS_WORDBUILD ? static_cast<WordBuildState*>(current)
-                                                                        : nullptr;
-    }
+    static WordBuildState* Builder() { return RunningActivity<WordBuildState>(Tomora::EACTS_WORDBUILD); }
 
     static bool InPhase(Tomora::eWordBuildState phase) { return Builder() && Builder()->innerState() == phase; }
 
@@ -146,7 +80,6 @@ protected:
                std::to_string(XuiControlIsEnabled(element));
     }
 
-    bool mStarted = false;
 };
 
 TEST_F(WordBuildStateTest, TheBoardLaysOutSingleQuestionsByTheirCounts)
