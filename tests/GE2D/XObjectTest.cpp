@@ -106,8 +106,12 @@ TEST_F(XObjectPoolTest, CreationByNameRefusesWhatIsNoGameObject)
         EXPECT_EQ(pool.CreateGameObject("RflxDynamicObject"), nullptr);
         EXPECT_EQ(pool.CreateGameObject(static_cast<const char*>(nullptr)), nullptr);
         EXPECT_EQ(pool.CreateGameObject(static_cast<rflx::_Class*>(nullptr)), nullptr);
+        const XObjectID refused = pool.add(nullptr);
+        EXPECT_EQ(refused.mSlot, INVALID_OBJID.mSlot);
+        EXPECT_EQ(refused.mPoolIndex, INVALID_OBJID.mPoolIndex);
     });
     EXPECT_NE(text.find("RflxDynamicObject is no game object"), std::string::npos);
+    EXPECT_NE(text.find("was given no object to add"), std::string::npos);
     EXPECT_EQ(pool.size(), 0u);
     XObject* child = pool.CreateGameObject(rflx::findClass("GE2DTest_CellObjectChild"));
     ASSERT_NE(child, nullptr);

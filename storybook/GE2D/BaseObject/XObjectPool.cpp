@@ -51,8 +51,11 @@ bool XObjectPool::append(XObject* object)
 
 XObjectID XObjectPool::add(XObject* object)
 {
-    assert(object && "obj");
-    if (!object || !append(object))
+    if (!object) {
+        TRACE_ALWAYS("XObjectPool: pool %d was given no object to add", mPoolIndex);
+        return INVALID_OBJID;
+    }
+    if (!append(object))
         return INVALID_OBJID;
     return object->getObjID();
 }

@@ -6,7 +6,6 @@
 #include "GE2D/BaseObject/IRenderAble.h"
 #include "GEBase/trace.h"
 
-#include <cassert>
 
 template <class Entry>
 class XViewList {
@@ -34,7 +33,7 @@ protected:
 
     void append(Entry* entry)
     {
-        assert(entry && "entry");
+        // A subclass may hand over a null entry: it is never listed.
         if (!entry)
             return;
         if (mCount >= kCapacity) {
