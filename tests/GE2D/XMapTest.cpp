@@ -1,0 +1,386 @@
+// Map layers: texture lists into slots, layers that follow the camera with
+// their parallax, scroll and wrap by themselves, texture animations, and the
+// drawing of tiles (wrapped columns, mirroring, occlusion through the depth
+// grid, tiles the textures cannot show) read back from the screen.
+#include "GE2D/Map/XMap.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "../ScratchDir.h"
+#include "GERender/GLTextureManager.h"
+#include "MapDrawSupport.h"
+#include "MapFileWriter.h"
+
+namespace {
+
+using CompressedMap::MapTile;
+using gltest::Rgba;
+using mapfile::LayerSpec;
+using maptest::rect;
+using maptest::Vec2;
+
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
+    kBlack{0, 0, 0, 255}, kMagenta{255, 0, 255, 255};
+
+class XMapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gltest::makeCurrent();
+        std::strcpy(savedPath, XMap::sTexturePath);
+        useTextureFolder(folder.path());
+    }
+    void TearDown() override { std::strcpy(XMap::sTexturePath, savedPath); }
+
+    void useTextureFolder(const std::string& path)
+    {
+        ASSERT_LT(path.size(), sizeof XMap::sTexturePath);
+        std::strcpy(XMap::sTexturePath, path.c_str());
+    }
+    // A texture of w x h pixels coloured by colour(x, y), as name.tga.
+    void texture(const std::string& name, unsigned w, unsigned h, const std::function<Rgba(unsigned, unsigned)>& colour)
+    {
+        fixtures::Bytes rgba;
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x) {
+                const Rgba c = colour(x, y);
+                rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+            }
+        std::filesystem::create_directories(std::filesystem::path(folder.path(name)).parent_path());
+        fixtures::writeFile(folder.path(name + ".tga"), mapfile::tgaFile(w, h, rgba));
+    }
+    void solid(const std::string& name, Rgba c, unsigned side = 16)
+    {
+        texture(name, side, side, [c](unsigned, unsigned) { return c; });
+    }
+    void list(const std::vector<std::string>& files, const std::string& sub = "",
+              uint32_t magic = mapfile::kTextureListMagic)
+    {
+        const std::string dir = sub.empty() ? folder.path() : folder.path(sub);
+        std::filesystem::create_directories(dir);
+        fixtures::writeFile(dir + "/MapTextureNameList.mtext", mapfile::textureList(files, magic));
+    }
+    std::string mapFile(const std::vector<LayerSpec>& layers, const std::vector<mapfile::AnimSpec>& anims = {})
+    {
+        const std::string path = folder.path("map.wmp");
+        fixtures::writeFile(path, mapfile::wmpFile(layers, anims));
+        return path;
+    }
+
+    scratch::ScratchDir folder{"xmap"};
+    char savedPath[256] = {};
+};
+
+// Three layers (a map needs layer 2): row-major 0, blocked 1 and 2.
+std::vector<LayerSpec> threeLayers(unsigned width = 32, unsigned height = 17)
+{
+    std::vector<LayerSpec> layers;
+    layers.emplace_back(CompressedMap::kRowMajor, width, height, 900);
+    layers.emplace_back(CompressedMap::kBlocked, width, height, 500);
+    layers.emplace_back(CompressedMap::kBlocked, width, height, 100);
+    return layers;
+}
+
+TEST_F(XMapTest, TextureListsFillTheSlotsInOrder)
+{
+    solid("a", kRed);
+    solid("c", kBlue);
+    fixtures::writeFile(folder.path("a.udi"),
+                        fixtures::udiFile({32, 32, 2, 32, 0}, fixtures::Bytes(32 * 32 * 4, 0x80), false));
+    solid("07/a", kRed);
+    solid("07/c", kBlue);
+    list({"a.png", "b.png", "c.png"});
+    list({"a.png", "b.png", "c.png"}, "07");
+    GLTextureManager* manager = gxGetTextureManager();
+    const GLTexture::TextureParam before = {0x2601, 0, 0x2901};
+    manager->m_DefaultParam = before;
+
+    // A name that loads under neither extension keeps its slot, empty, in
+    // both forms: later names keep their slot numbers.
+    for (int form = 0; form < 2; ++form) {
+        XMap map;
+        EXPECT_TRUE(form == 0 ? map.loadSourceRes("map") : map.loadSourceRes(7));
+        ASSERT_EQ(4u, map.slots.size()) << "form " << form;
+        EXPECT_EQ(nullptr, map.slots[0].texture);
+        ASSERT_NE(nullptr, map.slots[1].texture);
+        EXPECT_EQ(nullptr, map.slots[2].texture);
+        ASSERT_NE(nullptr, map.slots[3].texture);
+        // ".udi" is tried first.
+        EXPECT_EQ(form == 0 ? 32u : 16u, map.slots[1].texture->GetWidth());
+        EXPECT_EQ(3, map.slots[3].currentFrame);
+        EXPECT_EQ(0x2600u, map.slots[3].texture->m_Param.filter);
+        EXPECT_EQ(0x812Fu, map.slots[3].texture->m_Param.wrap);
+        EXPECT_EQ(before.filter, manager->m_DefaultParam.filter);
+        EXPECT_EQ(before.wrap, manager->m_DefaultParam.wrap);
+    }
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"wrong magic", [&] { list({"a.png"}, "", 0x12345678); }, "No texture name list file is invalid!"},
+        {"no list", [&] { std::filesystem::remove(folder.path("MapTextureNameList.mtext")); },
+         "No texture name list file found!"},
+        {"101 names", [&] { list(std::vector<std::string>(101, "a.png")); }, "at most 100"},
+        {"a name of 76 characters", [&] { list({"a.png", std::string(72, 'n') + ".png"}); }, "at most 75"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        XMap map;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(map.loadSourceRes("map")) << c.what;
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, said.find(c.said)) << c.what << ": " << said;
+        EXPECT_EQ(1u, map.slots.size()) << c.what;
+        EXPECT_EQ(before.filter, manager->m_DefaultParam.filter) << c.what;
+    }
+
+    // A name that climbs out of the texture folder gets no texture.
+    solid("x/inside", kGreen);
+    useTextureFolder(folder.path("x"));
+    list({"../a.png", "inside.png"}, "x");
+    XMap map;
+    EXPECT_TRUE(map.loadSourceRes("map"));
+    ASSERT_EQ(3u, map.slots.size());
+    EXPECT_EQ(nullptr, map.slots[1].texture);
+    EXPECT_NE(nullptr, map.slots[2].texture);
+    manager->m_DefaultParam = {0x2601, 0, 0x812F};
+}
+
+TEST_F(XMapTest, LayersFollowTheCameraWithTheirParallax)
+{
+    std::vector<LayerSpec> layers = threeLayers(40, 20);
+    layers[0].parallaxX = layers[0].parallaxY = 25;
+    layers[0].fill(0, 0, 40, 20, MapTile{0, 1, 0, 0});
+    layers[1].fill(2, 3, 11, 4, MapTile{0, 1, 0, 0});
+    layers[2].at(0, 0) = MapTile{0, 1, 0, 0};
+    XMap map;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(map.loadMapFile(mapFile(layers).c_str()));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("Load map texture failed!"));
+    // A map of three layers has no layers 3 to 5.
+    for (int n = 3; n < 6; ++n) {
+        EXPECT_EQ(nullptr, map.getLayer(n));
+        EXPECT_FALSE(map.setLayerSpeed(MapLayer(n), Vec2(1, 1)));
+        EXPECT_FALSE(map.setAutoScroll(MapLayer(n), Vec2(1, 1)));
+    }
+    XRenderAbleController renderList;
+    map.getRenderAble(renderList);
+    EXPECT_EQ(3, renderList.getCount());
+    EXPECT_EQ(48u, map.mapWidth);  // the blocked layers are stored 48 wide
+    EXPECT_EQ(48u, map.getLayer(1)->data->width);
+    EXPECT_EQ(20u, map.mapHeight);
+    EXPECT_FLOAT_EQ(500, map.getLayer(1)->getRenderParams().depth);
+
+    XMapData* sky = map.getLayer(0);
+    XMapData* rocks = map.getLayer(1);
+    XMapData* wall = map.getLayer(2);
+    EXPECT_TRUE(sky->parallaxOn);
+    EXPECT_FALSE(rocks->parallaxOn);
+    EXPECT_EQ(Vec2(32, 48), rocks->contentBounds.min);
+    EXPECT_EQ(Vec2(192, 96), rocks->contentBounds.max);
+
+    EXPECT_TRUE(map.setLayerSpeed(MapLayer_1, Vec2(1, 1)));
+    EXPECT_FALSE(rocks->parallaxOn);
+    EXPECT_TRUE(map.setLayerSpeed(MapLayer_2, Vec2(0.5f, 1)));
+    EXPECT_TRUE(wall->parallaxOn);
+    map.updateViewFrustum(rect(10, 20));
+    EXPECT_EQ(Vec2(10, 20), wall->frustum.min);
+    map.updateViewFrustum(rect(110, 60));
+    EXPECT_EQ(Vec2(110, 60), rocks->frustum.min);
+    EXPECT_EQ(Vec2(590, 332), rocks->frustum.max);
+    EXPECT_EQ(Vec2(60, 60), wall->frustum.min);
+    EXPECT_EQ(Vec2(35, 30), sky->frustum.min);
+    EXPECT_EQ(Vec2(10, 20), map.lastView.min);
+
+    // A stopped map does not follow; a restart puts every layer on the view.
+    map.viewState = 2;
+    map.updateViewFrustum(rect(300, 60));
+    EXPECT_EQ(Vec2(60, 60), wall->frustum.min);
+    map.setViewFrustum(rect(5, 6));
+    for (XMapData* layer : {sky, rocks, wall})
+        EXPECT_EQ(Vec2(5, 6), layer->frustum.min);
+}
+
+TEST_F(XMapTest, AutoScrollWrapsAlongTheAxesItWasSwitchedOnFor)
+{
+    std::vector<LayerSpec> layers = threeLayers(40, 20);
+    layers[1].fill(2, 3, 11, 4, MapTile{0, 1, 0, 0});  // content 32..192 x 48..96
+    layers[2].fill(5, 0, 1, 20, MapTile{0, 1, 0, 0});  // one column: span 0
+    XMap map;
+    ASSERT_TRUE(map.loadMapFile(mapFile(layers).c_str()));
+    XMapData* rocks = map.getLayer(1);
+    map.setViewFrustum(rect(0, 0));
+
+    EXPECT_TRUE(map.setAutoScroll(MapLayer_1, Vec2(20, 0)));
+    EXPECT_TRUE(map.setAutoScroll(MapLayer_1, Vec2(0, 10)));
+    EXPECT_TRUE(rocks->wrapX);
+    EXPECT_TRUE(rocks->wrapY);
+    EXPECT_EQ(Vec2(0, 10), rocks->autoScroll);
+    map.update(1);
+    EXPECT_EQ(Vec2(0, 10), rocks->frustum.min);
+    // Past the content's bottom edge the rectangle comes back by the span
+    // (48 px); along x, where the speed is 0, it is left alone.
+    rocks->frustum = rect(500, 100);
+    map.update(1);
+    EXPECT_EQ(Vec2(500, 110 - 48), rocks->frustum.min);
+    EXPECT_EQ(Vec2(980, 110 - 48 + 272), rocks->frustum.max);
+    rocks->frustum = rect(500, 100000);
+    map.update(0);
+    EXPECT_LE(rocks->frustum.min.y, 96.0f);
+    EXPECT_GT(rocks->frustum.min.y, 48.0f);
+
+    EXPECT_TRUE(map.setAutoScroll(MapLayer_1, Vec2(-30, 0.0000001f)));
+    EXPECT_EQ(Vec2(-30, 0.0000001f), rocks->autoScroll);
+    rocks->frustum = rect(-1000, 0, 100, 50);
+    map.update(0);
+    EXPECT_GE(rocks->frustum.max.x, 32.0f);
+    EXPECT_FLOAT_EQ(100, rocks->frustum.max.x - rocks->frustum.min.x);
+    EXPECT_TRUE(map.setAutoScroll(MapLayer_1, Vec2(0, 0)));
+    EXPECT_FALSE(rocks->wrapX || rocks->wrapY);
+    EXPECT_EQ(Vec2(0, 0), rocks->autoScroll);
+
+    // Neither a layer of one column nor one without tiles wraps.
+    EXPECT_TRUE(map.setAutoScroll(MapLayer_2, Vec2(5, 0)));
+    EXPECT_TRUE(map.setAutoScroll(MapLayer_0, Vec2(5, 5)));
+    map.getLayer(2)->frustum = rect(5000, 0);
+    map.getLayer(0)->frustum = rect(5000, 5000);
+    map.update(1);
+    EXPECT_EQ(Vec2(5005, 0), map.getLayer(2)->frustum.min);
+    EXPECT_EQ(Vec2(5005, 5005), map.getLayer(0)->frustum.min);
+    maptest::drawFrame(map, rect(5000, 0));
+}
+
+TEST_F(XMapTest, WrappedColumnsRepeatEveryTenColumns)
+{
+    // Cell k of a 256 x 16 atlas in its own colour.
+    texture("cells", 256, 16, [](unsigned x, unsigned) { return Rgba{uint8_t(x / 16 * 16), 200, 40, 255}; });
+    list({"cells.png"});
+    std::vector<LayerSpec> layers = threeLayers(32, 3);
+    for (unsigned c = 2; c <= 12; ++c)
+        layers[1].at(c, 0) = MapTile{uint8_t(c), 1, 0, 0};
+    for (unsigned c = 0; c < 4; ++c)
+        layers[2].at(c, 1) = MapTile{uint8_t(c), 1, 0, 0};
+    XMap map;
+    ASSERT_TRUE(map.loadMapFile(mapFile(layers).c_str()));
+    ASSERT_TRUE(map.setAutoScroll(MapLayer_1, Vec2(1, 0)));
+    maptest::drawFrame(map, rect(-32, 0));
+    const fixtures::Bytes screen = maptest::readScreen();
+    auto cellColour = [](unsigned cell) { return Rgba{uint8_t(cell * 16), 200, 40, 255}; };
+    // Column c lies at screen x 16c + 32.
+    struct Case {
+        int column;
+        unsigned cell;
+    };
+    for (const Case& c : {Case{1, 11}, Case{0, 10}, Case{-1, 9}, Case{2, 2}, Case{12, 12}, Case{13, 3}, Case{22, 12}, Case{23, 3}})
+        EXPECT_EQ(cellColour(c.cell), maptest::at(screen, 16 * c.column + 40, 8)) << "column " << c.column;
+    // The layer that does not wrap starts with its column 0 at x = 32.
+    EXPECT_EQ(kBlack, maptest::at(screen, 20, 24));
+    EXPECT_EQ(cellColour(0), maptest::at(screen, 40, 24));
+    EXPECT_EQ(cellColour(3), maptest::at(screen, 88, 24));
+    EXPECT_EQ(kBlack, maptest::at(screen, 104, 24));
+}
+
+TEST_F(XMapTest, OpaqueNearTilesHideFarTilesWhollyUnderThem)
+{
+    solid("far", kRed);
+    // Opaque in the map, see-through in its texture: a far tile that is
+    // drawn shows through it, one that was left out leaves the screen black.
+    solid("glass", Rgba{0, 0, 0, 0});
+    list({"far.png", "glass.png"});
+    std::vector<LayerSpec> layers = threeLayers(32, 17);
+    layers[1].fill(0, 0, 32, 17, MapTile{0, 1, 0, 0});
+    layers[2].fill(0, 0, 10, 10, MapTile{0, 2, MapTile::kOpaque, 0});
+    layers[2].fill(20, 0, 4, 4, MapTile{0, 2, 0, 0});  // not opaque
+    XMap map;
+    ASSERT_TRUE(map.loadMapFile(mapFile(layers).c_str()));
+    maptest::drawFrame(map, rect(0, 0));
+    const fixtures::Bytes screen = maptest::readScreen();
+    maptest::savePng(screen, std::string(SB_BINARY_DIR) + "/map_occlusion.png");
+    struct Case {
+        int column, row;
+        Rgba colour;
+    };
+    for (const Case& c : {Case{0, 0, kRed}, Case{3, 0, kRed}, Case{0, 4, kRed}, Case{1, 1, kBlack},
+                          Case{5, 5, kBlack}, Case{8, 8, kBlack}, Case{9, 5, kRed}, Case{5, 9, kRed},
+                          Case{10, 5, kRed}, Case{21, 1, kRed}, Case{15, 15, kRed}})
+        EXPECT_EQ(c.colour, maptest::at(screen, 16 * c.column + 8, 16 * c.row + 8)) << c.column << "," << c.row;
+    EXPECT_FLOAT_EQ(100, GDepthBuf.cells[1 + 5][1 + 5]);
+    EXPECT_FLOAT_EQ(1000, GDepthBuf.cells[1 + 2][1 + 21]);
+}
+
+TEST_F(XMapTest, MirroredFramedAndUndrawableTiles)
+{
+    texture("quad", 16, 16, [](unsigned x, unsigned y) {
+        return y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite);
+    });
+    solid("frameA", Rgba{200, 0, 0, 255});
+    solid("frameB", Rgba{0, 200, 0, 255});
+    solid("frameC", Rgba{0, 0, 200, 255});
+    texture("wide", 48, 16, [](unsigned, unsigned) { return kWhite; });
+    solid("last", kMagenta);
+    list({"quad.png", "frameA.png", "frameB.png", "frameC.png", "wide.png", "last.png"});
+    std::vector<LayerSpec> layers = threeLayers(32, 2);
+    const MapTile row[] = {
+        {0, 1, 0, 0},     // 0: as stored
+        {0, 1, 0xC0, 0},  // 1: turned about
+        {0, 2, 0, 0},     // 2: three frames
+        {0, 5, 0, 0},     // 3: a texture 48 wide
+        {5, 1, 0, 0},     // 4: a cell the texture does not have
+        {0, 6, 0, 0},     // 5: frames past the last slot
+        {0, 9, 0, 0},     // 6: no such slot
+        {0, 1, 0x80, 0},  // 7: mirrored left to right
+    };
+    for (unsigned c = 0; c < sizeof row / sizeof row[0]; ++c)
+        layers[1].at(c, 0) = row[c];
+    const std::vector<mapfile::AnimSpec> anims = {
+        {2, 0x08, 3, 0.2f, 0.2f}, {6, 0x08, 4, 0.2f, 0.2f}, {40, 0x08, 2, 0.2f, 0.2f}};
+    XMap map;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(map.loadMapFile(mapFile(layers, anims).c_str()));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, said.find("animation record for slot 40")) << said;
+    EXPECT_EQ(nullptr, map.map.animations);
+
+    auto tileAt = [](const fixtures::Bytes& screen, int column, int x, int y) {
+        return maptest::at(screen, 16 * column + x, y);
+    };
+    maptest::drawFrame(map, rect(0, 0));
+    fixtures::Bytes screen = maptest::readScreen();
+    EXPECT_EQ(kRed, tileAt(screen, 0, 3, 3));
+    EXPECT_EQ(kWhite, tileAt(screen, 0, 12, 12));
+    EXPECT_EQ(kWhite, tileAt(screen, 1, 3, 3));
+    EXPECT_EQ(kGreen, tileAt(screen, 1, 3, 12));
+    EXPECT_EQ(kRed, tileAt(screen, 1, 12, 12));
+    EXPECT_EQ(kGreen, tileAt(screen, 7, 3, 3));
+    EXPECT_EQ((Rgba{200, 0, 0, 255}), tileAt(screen, 2, 8, 8));
+    EXPECT_EQ(kBlack, tileAt(screen, 3, 8, 8));
+    EXPECT_EQ(kBlack, tileAt(screen, 4, 8, 8));
+    EXPECT_EQ(kMagenta, tileAt(screen, 5, 8, 8));
+    EXPECT_EQ(kBlack, tileAt(screen, 6, 8, 8));
+
+    // Three frames of 0.2 s: slots 2, 3, 4, then 2 again from 0.6 s.
+    struct Step {
+        float dt;
+        int frame;
+        Rgba colour;
+    };
+    for (const Step& s : {Step{0.1f, 2, {200, 0, 0, 255}}, Step{0.2f, 3, {0, 200, 0, 255}},
+                          Step{0.2f, 4, {0, 0, 200, 255}}, Step{0.2f, 2, {200, 0, 0, 255}}}) {
+        map.update(s.dt);
+        EXPECT_EQ(s.frame, map.slots[2].currentFrame);
+        maptest::drawFrame(map, rect(0, 0));
+        screen = maptest::readScreen();
+        EXPECT_EQ(s.colour, tileAt(screen, 2, 8, 8)) << "frame " << s.frame;
+    }
+    // Slot 6's second frame would be slot 7, which the map does not have.
+    EXPECT_EQ(6 + 3, map.slots[6].currentFrame);
+    EXPECT_EQ(kBlack, tileAt(screen, 5, 8, 8));
+}
+
+}  // namespace
