@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../GERender/GLTestSupport.h"
 #include "../ScratchDir.h"
 
 namespace {
@@ -220,6 +221,37 @@ TEST_F(MotionTrackTest, LongTrackFolderWorks)
     EXPECT_FALSE(instance.init(std::string(5000, 'x').c_str(), false));
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, said.find("refused")) << said;
+}
+
+// The debug path: a polyline's key points, a spline sampled every 4 px of
+// its length, drawn as a line strip from the track's vertex buffer.
+TEST_F(MotionTrackTest, DebugPathIsALineStripOfTheTrack)
+{
+    gltest::makeCurrent();
+    write("flat.xml", R"(<AnimatedMotion><KeyFrame x="10" y="50.5" time="0"/><KeyFrame x="200" y="50.5" time="1"/>
+</AnimatedMotion>)");
+    write("curve.xml", R"(<AnimatedMotion curveType="2" speed="10">
+  <KeyFrame x="0" y="0"/><KeyFrame x="40" y="0"/><KeyFrame x="80" y="0"/></AnimatedMotion>)");
+    MotionInstance flat(nullptr);
+    ASSERT_TRUE(flat.init("flat", true));
+    EXPECT_NE(0u, flat.mVertexBuffer);
+    EXPECT_EQ(2, flat.mVertexCount);
+    MotionInstance again(nullptr);
+    ASSERT_TRUE(again.init("flat", true));
+    EXPECT_EQ(flat.mVertexBuffer, again.mVertexBuffer);
+    MotionInstance curve(nullptr);
+    ASSERT_TRUE(curve.init("curve", true));
+    EXPECT_EQ(int(curve.mMovement->mTotalLength / 4) + 1, curve.mVertexCount);
+    MotionInstance none(nullptr);
+    ASSERT_TRUE(none.init("curve", false));
+    EXPECT_EQ(0u, none.mVertexBuffer);
+
+    flat.render();
+    EXPECT_EQ(gltest::kWhite, gltest::pixel(100, 50));
+    EXPECT_EQ(gltest::kBlack, gltest::pixel(100, 60));
+    EXPECT_EQ(gltest::kBlack, gltest::pixel(220, 50));
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
 }
 
 }  // namespace
