@@ -11,6 +11,7 @@
 
 #include "../ScratchDir.h"
 #include "GERender/GLTextureManager.h"
+#include "GERender/Render2D.h"
 #include "MapDrawSupport.h"
 #include "MapFileWriter.h"
 
@@ -381,6 +382,22 @@ TEST_F(XMapTest, MirroredFramedAndUndrawableTiles)
     // Slot 6's second frame would be slot 7, which the map does not have.
     EXPECT_EQ(6 + 3, map.slots[6].currentFrame);
     EXPECT_EQ(kBlack, tileAt(screen, 5, 8, 8));
+
+    // Single tiles into the caller's batch, by slot and atlas cell.
+    gltest::makeCurrent();
+    Render2D::instance().begin(Render2D::kModePosition | Render2D::kModeTexCoord);
+    map.renderMapTile(200, 100, 1, 0, true, true);
+    map.renderMapTile(240, 100, 1, 0, false, false);
+    map.renderMapTile(280, 100, 9, 0, false, false);
+    map.renderMapTile(300, 100, 1, 256, false, false);
+    map.renderMapTile(320, 100, 5, 0, false, false);
+    Render2D::instance().end();
+    screen = maptest::readScreen();
+    EXPECT_EQ(kWhite, maptest::at(screen, 203, 103));
+    EXPECT_EQ(kRed, maptest::at(screen, 212, 112));
+    EXPECT_EQ(kRed, maptest::at(screen, 243, 103));
+    for (int x : {288, 308, 328})
+        EXPECT_EQ(kBlack, maptest::at(screen, x, 108)) << x;
 }
 
 }  // namespace

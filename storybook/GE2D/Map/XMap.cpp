@@ -340,12 +340,9 @@ void XMap::getRenderAble(XRenderAbleController& list)
 
 void XMap::renderMapTile(float x, float y, unsigned slot, unsigned cell, bool flipX, bool flipY)
 {
-    if (slot >= slots.size() || slot > kMaxTextureNames || !slots[slot].texture || cell > 255)
+    GLTexture* texture = mapSlotTexture(slots, slot);
+    if (!texture || cell > 255)
         return;
-    const int frame = slots[slot].currentFrame;
-    if (frame < 0 || size_t(frame) >= slots.size() || !slots[size_t(frame)].texture)
-        return;
-    GLTexture* texture = slots[size_t(frame)].texture;
     if (!texture->IsResident())
         texture->Prefetch();
     const unsigned width = texture->GetWidth(), height = texture->GetHeight();

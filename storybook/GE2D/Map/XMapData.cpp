@@ -112,6 +112,16 @@ int64_t cellOf(float screen) { return int64_t(std::floor((screen + 8.0f) / kTile
 
 }  // namespace
 
+GLTexture* mapSlotTexture(const std::vector<GLTextureEx>& slots, unsigned slot)
+{
+    if (slot == 0 || slot >= slots.size() || slot > kMaxSlot || !slots[slot].texture)
+        return nullptr;
+    const int frame = slots[slot].currentFrame;
+    if (frame < 0 || size_t(frame) >= slots.size())
+        return nullptr;
+    return slots[size_t(frame)].texture;
+}
+
 bool isMapTextureSide(unsigned side) { return side >= 16 && side <= 256 && (side & (side - 1)) == 0; }
 
 void appendMapTileQuad(GLTexture* texture, const GLTextureEx& slot, float x, float y, float uLeft, float vTop,
@@ -143,13 +153,19 @@ const MapTile* XMapData::tileAt(unsigned column, unsigned row) const
     return data ? data->getData(column, row) : nullptr;
 }
 
+CompressedMap::XCompressedMapData* XMapData::ownerRecord(MapLayer n, uint8_t arrangement) const
+{
+    CompressedMap::XCompressedMapData* found = owner ? owner->map.getLayer(unsigned(n)) : nullptr;
+    return found && found->arrangement == arrangement ? found : nullptr;
+}
+
 bool XMapData::bindMapData(MapLayer n)
 {
-    CompressedMap::XCompressedMapData* record = owner ? owner->map.getLayer(unsigned(n)) : nullptr;
-    if (!record || record->arrangement != CompressedMap::kBlocked)
+    CompressedMap::XCompressedMapData* found = ownerRecord(n, CompressedMap::kBlocked);
+    if (!found)
         return false;
-    data = static_cast<CompressedMap::XStandardArrangeCompressData*>(record);
-    bindRecord(n, *record);
+    data = static_cast<CompressedMap::XStandardArrangeCompressData*>(found);
+    bindRecord(n, *found);
     return true;
 }
 
@@ -277,7 +293,8 @@ void XMapData::render()
     const float depth = bound->depth;
     forVisibleTiles([&](const MapTile& tile, float x, float y) {
         const unsigned s = tile.slot;
-        if (s >= slots.size() || s > kMaxSlot || !slots[s].texture)
+        GLTexture* texture = mapSlotTexture(slots, s);
+        if (!texture)
             return;
         // Hidden when the cell under the centre and its four neighbours all
         // lie under something nearer.
@@ -291,10 +308,6 @@ void XMapData::render()
         }
         if (covered == 5)
             return;
-        const int frame = slots[s].currentFrame;
-        if (frame < 0 || size_t(frame) >= slots.size() || !slots[size_t(frame)].texture)
-            return;
-        GLTexture* texture = slots[size_t(frame)].texture;
         if (!texture->IsResident())
             texture->Prefetch();
         const std::vector<CellEntry>* table = cellTable(texture->GetWidth(), texture->GetHeight());
@@ -324,11 +337,11 @@ const MapTile* XBackgroundMapData::tileAt(unsigned column, unsigned row) const
 
 bool XBackgroundMapData::bindMapData(MapLayer n)
 {
-    CompressedMap::XCompressedMapData* record = owner ? owner->map.getLayer(unsigned(n)) : nullptr;
-    if (!record || record->arrangement != CompressedMap::kRowMajor)
+    CompressedMap::XCompressedMapData* found = ownerRecord(n, CompressedMap::kRowMajor);
+    if (!found)
         return false;
-    origData = static_cast<CompressedMap::XOrigArrangeMapData*>(record);
-    bindRecord(n, *record);
+    origData = static_cast<CompressedMap::XOrigArrangeMapData*>(found);
+    bindRecord(n, *found);
     return true;
 }
 

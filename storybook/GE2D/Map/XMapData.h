@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "GE2D/BaseObject/IRenderAble.h"
 #include "GE2D/Map/XMap.h"
@@ -48,6 +49,8 @@ public:
     CompressedMap::XStandardArrangeCompressData* data;
 
 protected:
+    // The owner's record n when it has that arrangement, else null.
+    CompressedMap::XCompressedMapData* ownerRecord(MapLayer n, uint8_t arrangement) const;
     void bindRecord(MapLayer n, const CompressedMap::XCompressedMapData& record);
     // Tile (column, row) of the bound record, null outside it.
     virtual const CompressedMap::MapTile* tileAt(unsigned column, unsigned row) const;
@@ -77,5 +80,8 @@ protected:
 // the slot that names it.
 void appendMapTileQuad(GLTexture* texture, const GLTextureEx& slot, float x, float y, float uLeft, float vTop,
                        float uRight, float vBottom);
+// The texture a tile of that slot shows now (its current frame's), null
+// when the slot or the frame is not in the array or has no texture.
+GLTexture* mapSlotTexture(const std::vector<GLTextureEx>& slots, unsigned slot);
 // Whether a tile texture side is a power of two from 16 to 256.
 bool isMapTextureSide(unsigned side);
