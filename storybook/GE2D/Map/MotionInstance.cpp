@@ -2,6 +2,8 @@
 
 #include <GLES/gl.h>
 
+#include <string>
+
 #include "GE2D/Map/IMotionEvent.h"
 #include "GE2D/Map/Motion2DData.h"
 #include "GE2D/Map/Motion2DDataManager.h"
@@ -58,8 +60,7 @@ bool MotionInstance::init(int number, bool debugPath)
         trace(__FILE__, __LINE__, false, false, false, "No motion track numbered %d", number);
         return false;
     }
-    // The name lives in the list, which add may not change; a copy is safer
-    // all the same.
+    // A copy: the name list may be read again while the track loads.
     const std::string copy = name;
     return init(copy.c_str(), debugPath);
 }
