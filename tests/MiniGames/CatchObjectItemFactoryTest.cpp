@@ -112,6 +112,13 @@ TEST_F(CatchObjectItemFactoryTest, FrequenciesCountTruncatedInTheWeightedPick)
     EXPECT_GT(first, 5);
     EXPECT_LT(first, 35);
 
+    // A negative frequency weighs nothing: the total never reaches 0 or below.
+    LoadParams(Types({{"Effect", "-5"}, {"Effect", "1"}}));
+    factory.Initial(mScene, &mItems);
+    EXPECT_EQ(1, factory.mFrequencyTotal);
+    factory.CreateOnce();
+    EXPECT_EQ(81u, mItems.size());
+
     // A type that cannot be made here is drawn again, a bounded number of times.
     LoadParams(Types({{"Bogus", "1"}}));
     factory.Initial(mScene, &mItems);
@@ -166,6 +173,16 @@ TEST_F(CatchObjectItemFactoryTest, UpdateCreatesAfterTheIntervalInOnesTwosAndSec
     factory.mHalt = 1;
     Tick(factory, 600);
     EXPECT_EQ(11u, mItems.size());
+
+    // A wild extra count makes no more than the bound at once.
+    LoadParams(Types({{"Effect", "1"}}, {{"CatchObject.Game.CreateCountMinEx", "float", "1e9"},
+                                         {"CatchObject.Game.CreateCountMaxEx", "float", "1e9"}}));
+    factory.Initial(mScene, &mItems);
+    factory.mSecondHalf = 1;
+    factory.mHalt = 0;
+    factory.SetCreateInstantly();
+    Tick(factory, 1);
+    EXPECT_EQ(11u + 1u + CatchObjectItemFactory::kMaxExtraItems, mItems.size());
 }
 
 TEST_F(CatchObjectItemFactoryTest, NewItemsTakeTheKeysOfTheirType)
