@@ -132,12 +132,13 @@ TEST_F(CatchObjectItemFactoryTest, FrequenciesCountTruncatedInTheWeightedPick)
 
 TEST_F(CatchObjectItemFactoryTest, UpdateCreatesAfterTheIntervalInOnesTwosAndSecondHalfExtras)
 {
-    LoadParams(Types({{"Effect", "1"}}, {
-                                            {"CatchObject.Game.CreateIntervalMin", "float", "0.5"},
-                                            {"CatchObject.Game.CreateIntervalMax", "float", "0.5"},
-                                            {"CatchObject.Game.CreateIntervalMinEx", "float", "0.25"},
-                                            {"CatchObject.Game.CreateIntervalMaxEx", "float", "0.25"},
-                                        }));
+    std::vector<Param> paced = {
+        {"CatchObject.Game.CreateIntervalMin", "float", "0.5"},
+        {"CatchObject.Game.CreateIntervalMax", "float", "0.5"},
+        {"CatchObject.Game.CreateIntervalMinEx", "float", "0.25"},
+        {"CatchObject.Game.CreateIntervalMaxEx", "float", "0.25"},
+    };
+    LoadParams(Types({{"Effect", "1"}}, paced));
     CatchObjectItemFactory factory;
     factory.Initial(mScene, &mItems);
     EXPECT_EQ(0.5f, factory.mInterval);
@@ -150,15 +151,10 @@ TEST_F(CatchObjectItemFactoryTest, UpdateCreatesAfterTheIntervalInOnesTwosAndSec
 
     // With a second-item chance of 1 every creation makes two; in the second
     // half "CreateCountMaxEx" below "CreateCountMinEx" adds the minimum.
-    LoadParams(Types({{"Effect", "1"}}, {
-                                            {"CatchObject.Game.CreateIntervalMin", "float", "0.5"},
-                                            {"CatchObject.Game.CreateIntervalMax", "float", "0.5"},
-                                            {"CatchObject.Game.CreateIntervalMinEx", "float", "0.25"},
-                                            {"CatchObject.Game.CreateIntervalMaxEx", "float", "0.25"},
-                                            {"CatchObject.Game.CreateCount2Rate", "float", "1.0"},
-                                            {"CatchObject.Game.CreateCountMinEx", "float", "2.0"},
-                                            {"CatchObject.Game.CreateCountMaxEx", "float", "1.0"},
-                                        }));
+    paced.push_back({"CatchObject.Game.CreateCount2Rate", "float", "1.0"});
+    paced.push_back({"CatchObject.Game.CreateCountMinEx", "float", "2.0"});
+    paced.push_back({"CatchObject.Game.CreateCountMaxEx", "float", "1.0"});
+    LoadParams(Types({{"Effect", "1"}}, paced));
     factory.Initial(mScene, &mItems);
     Tick(factory, 600);
     EXPECT_EQ(3u, mItems.size());

@@ -12,15 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Quiet();
-    size_t first = 0;
-    while (first < size && (data[first] == ' ' || data[first] == '\t' || data[first] == '\r' || data[first] == '\n'))
-        ++first;
-    const bool xml = first < size && data[first] == '<';
-    fuzz::RemoveScratch(xml ? "catch.par" : "catch.xml");
-    fuzz::WriteScratch(xml ? "catch.xml" : "catch.par", data, size);
-
+    const std::string path = fuzz::WriteConfigScratch("catch", data, size);
     CatchObjectParamReader& reader = CatchObjectParams::instance();
-    reader.Load(fuzz::ScratchPath("catch").c_str());
+    reader.Load(path.c_str());
 
     std::vector<std::string> prefixes;
     for (size_t i = 1; i <= reader.mGame.mItemTypes.size() && i <= 8; ++i)

@@ -163,26 +163,31 @@ _XUIOBJ* CatchObjectItemFactory::CreateItem(ItemType kind, const char* prefix)
     return Create(kind);
 }
 
-CatchObjectEffect* CatchObjectItemFactory::CreateItem_Effect(const char* name)
+namespace {
+
+// A new item of the kind and type, its frame appended to the factory's list.
+CatchObjectItemBase* CreateListedItem(CatchObjectItemFactory& factory, CatchObjectItemFactory::ItemType kind,
+                                      const char* name)
 {
-    _XUIOBJ* obj = CreateItem(Item_Effect, name);
+    _XUIOBJ* obj = factory.CreateItem(kind, name);
     if (!obj)
         return nullptr;
-    if (mList)
-        mList->push_back(obj);
+    if (factory.mList)
+        factory.mList->push_back(obj);
     CatchObjectItemFrame* frame = IStage::ISObjectCast<CatchObjectItemFrame>(obj);
-    return frame ? dynamic_cast<CatchObjectEffect*>(frame->GetItem()) : nullptr;
+    return frame ? frame->GetItem() : nullptr;
+}
+
+}  // namespace
+
+CatchObjectEffect* CatchObjectItemFactory::CreateItem_Effect(const char* name)
+{
+    return dynamic_cast<CatchObjectEffect*>(CreateListedItem(*this, Item_Effect, name));
 }
 
 CatchObjectPhysicalItem* CatchObjectItemFactory::CreateItem_EffectMovable(const char* name)
 {
-    _XUIOBJ* obj = CreateItem(Item_Physical, name);
-    if (!obj)
-        return nullptr;
-    if (mList)
-        mList->push_back(obj);
-    CatchObjectItemFrame* frame = IStage::ISObjectCast<CatchObjectItemFrame>(obj);
-    CatchObjectPhysicalItem* item = frame ? dynamic_cast<CatchObjectPhysicalItem*>(frame->GetItem()) : nullptr;
+    CatchObjectPhysicalItem* item = dynamic_cast<CatchObjectPhysicalItem*>(CreateListedItem(*this, Item_Physical, name));
     if (item)
         item->mEffectCarrier = 1;
     return item;
