@@ -54,6 +54,7 @@
 #include "IStage/ISWordBuildItem.h"
 #include "IStage/ISWordBuildItemOri.h"
 #include "IStage/ISWordContainer.h"
+#include "MiniGames/CatchObject/Item/CatchObjectItemFrame.h"
 
 namespace IStage {
 
@@ -118,7 +119,7 @@ StageClassRow* BuildRows()
         Row<ActivityHUD>(),
         Row<ISGlossaryManager>(),
         Placeholder("ISCatchObjectVehicle", "XuiControl"),
-        Placeholder("ISCatchObjectItemFrame", "XuiControl"),
+        Row<CatchObjectItemFrame>(),
         Placeholder("ISCatchObjectBlocker", "XuiControl"),
         Placeholder("ISSeaCatchScene", "XuiScene"),
         Placeholder("CatchObjectHUD", "MiniGameHUD"),

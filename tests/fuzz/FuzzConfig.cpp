@@ -11,15 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Quiet();
-    size_t first = 0;
-    while (first < size && (data[first] == ' ' || data[first] == '\t' || data[first] == '\r' || data[first] == '\n'))
-        ++first;
-    const bool xml = first < size && data[first] == '<';
-    fuzz::RemoveScratch(xml ? "config.par" : "config.xml");
-    fuzz::WriteScratch(xml ? "config.xml" : "config.par", data, size);
+    const std::string path = fuzz::WriteConfigScratch("config", data, size);
 
     ConfigFile config;
-    config.load(fuzz::ScratchPath("config").c_str());
+    config.load(path.c_str());
     std::string text;
     ConfigDefine::tVector<3> vector;
     ConfigDefine::tMatrix<4, 4> matrix;

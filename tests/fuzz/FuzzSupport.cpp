@@ -86,4 +86,16 @@ std::string WriteScratch(const char* name, const uint8_t* data, size_t size)
 
 void RemoveScratch(const char* name) { unlink(ScratchPath(name).c_str()); }
 
+std::string WriteConfigScratch(const char* base, const uint8_t* data, size_t size)
+{
+    size_t first = 0;
+    while (first < size && (data[first] == ' ' || data[first] == '\t' || data[first] == '\r' || data[first] == '\n'))
+        ++first;
+    const bool xml = first < size && data[first] == '<';
+    const std::string name(base);
+    RemoveScratch((name + (xml ? ".par" : ".xml")).c_str());
+    WriteScratch((name + (xml ? ".xml" : ".par")).c_str(), data, size);
+    return ScratchPath(base);
+}
+
 }  // namespace fuzz

@@ -17,5 +17,9 @@ std::string ScratchPath(const char* name);
 std::string WriteScratch(const char* name, const uint8_t* data, size_t size);
 // Removes a scratch file if it exists.
 void RemoveScratch(const char* name);
+// Writes a configuration input as "<base>.xml" when it starts like XML (a '<'
+// after any blanks), else as "<base>.par" with no XML beside it; the path of
+// base, as the configuration reader takes it.
+std::string WriteConfigScratch(const char* base, const uint8_t* data, size_t size);
 
 }  // namespace fuzz
