@@ -1,5 +1,4 @@
-#include "GE2D/GameObjectTestClasses.h"
-#include "GE2D/Map/TerrainManager.h"
+#include "GE2D/Map/TerrainTestSupport.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -16,35 +15,21 @@ using Box = TerrainManager::Box;
 using Vec = TerrainManager::Vec;
 using Terrain2D::GeoShape;
 
-Box box(float x0, float y0, float x1, float y1) { return Box(Vec(x0, y0), Vec(x1, y1)); }
+Box box(float x0, float y0, float x1, float y1) { return terrainBox(x0, y0, x1, y1); }
 
-struct ShapeSpec {
-    eGeoShapeType type;
-    float x1, y1, x2, y2;
-    float z;
-    eGeoUsage usage;
-};
-
-// A terrain of the given layers and shapes, as a level load leaves it.
-void setUp(TerrainManager& terrain, const std::vector<float>& layers, const std::vector<ShapeSpec>& shapes)
+void setUp(TerrainManager& terrain, const std::vector<float>& layers, const std::vector<TerrainShapeSpec>& shapes)
 {
-    initReflection();
-    terrain.clear();
-    terrain.mLayerZ = layers;
-    terrain.mShapeData.resize(shapes.size());
-    for (size_t i = 0; i < shapes.size(); ++i) {
-        const ShapeSpec& s = shapes[i];
-        GeoShape* shape = Terrain2D::createShape(s.type);
-        const Vec points[2] = {Vec(s.x1, s.y1), Vec(s.x2, s.y2)};
-        shape->setData(points);
-        shape->geoUsage = s.usage;
-        terrain.pushData(static_cast<unsigned>(i), s.z, shape);
-    }
-    terrain.buildQuadTree();
+    setUpTerrain(terrain, layers, shapes);
 }
 
-ShapeSpec segment(float x1, float y1, float x2, float y2) { return {eGST_LineSegment, x1, y1, x2, y2, 0, eGU_Terrain}; }
-ShapeSpec rectangle(float x1, float y1, float x2, float y2) { return {eGST_Rectangle, x1, y1, x2, y2, 0, eGU_Terrain}; }
+TerrainShapeSpec segment(float x1, float y1, float x2, float y2)
+{
+    return {eGST_LineSegment, x1, y1, x2, y2, 0, eGU_Terrain, eGA_TerrainSolid};
+}
+TerrainShapeSpec rectangle(float x1, float y1, float x2, float y2)
+{
+    return {eGST_Rectangle, x1, y1, x2, y2, 0, eGU_Terrain, eGA_TerrainSolid};
+}
 
 std::string writeFile(const scratch::ScratchDir& dir, const char* name, const std::string& text)
 {
