@@ -79,8 +79,10 @@ void GeoShape::copyBaseTo(GeoShape& other) const
     other.StringParameter = StringParameter;
 }
 
-void GeoShape::orderedBox(const float* d, Vec2& min, Vec2& max)
+void GeoShape::dataBounds(Vec2& min, Vec2& max) const
 {
+    float d[4];
+    getData(d);
     min = Vec2(d[0] < d[2] ? d[0] : d[2], d[1] < d[3] ? d[1] : d[3]);
     max = Vec2(d[0] < d[2] ? d[2] : d[0], d[1] < d[3] ? d[3] : d[1]);
 }
@@ -93,22 +95,22 @@ bool GeoShape::boxHolds(const Vec2& point, float margin) const
            point.y <= max.y + margin;
 }
 
-void GeoShape::saveData(const float* d, TiXmlElement* e)
+void GeoShape::saveData(TiXmlElement* e) const
 {
     if (!e)
         return;
+    float d[4];
+    getData(d);
     e->SetAttribute("x1", truncated(d[0]));
     e->SetAttribute("y1", truncated(d[1]));
     e->SetAttribute("x2", truncated(d[2]));
     e->SetAttribute("y2", truncated(d[3]));
 }
 
-void GeoShape::loadData(float* d, const TiXmlElement* e)
+void GeoShape::loadData(const TiXmlElement* e)
 {
-    d[0] = xmlFloat(e, "x1");
-    d[1] = xmlFloat(e, "y1");
-    d[2] = xmlFloat(e, "x2");
-    d[3] = xmlFloat(e, "y2");
+    const Vec2 points[2] = {Vec2(xmlFloat(e, "x1"), xmlFloat(e, "y1")), Vec2(xmlFloat(e, "x2"), xmlFloat(e, "y2"))};
+    setData(points);
 }
 
 // Line segments.
@@ -126,12 +128,7 @@ const rflx::PropDef* LineSegment::_getPropDefs(unsigned* count)
 
 void LineSegment::getBoundingBox(Box2& box) const { getBoundingBox(box.min, box.max); }
 
-void LineSegment::getBoundingBox(Vec2& min, Vec2& max) const
-{
-    float d[4];
-    getData(d);
-    orderedBox(d, min, max);
-}
+void LineSegment::getBoundingBox(Vec2& min, Vec2& max) const { dataBounds(min, max); }
 
 void LineSegment::getData(float* out) const
 {
@@ -173,20 +170,9 @@ void LineSegment::move(const Vec2& by)
     endPoint += by;
 }
 
-void LineSegment::saveOwnDataToXML(TiXmlElement* e) const
-{
-    float d[4];
-    getData(d);
-    saveData(d, e);
-}
+void LineSegment::saveOwnDataToXML(TiXmlElement* e) const { saveData(e); }
 
-void LineSegment::loadOwnDataFromXML(const TiXmlElement* e)
-{
-    float d[4];
-    loadData(d, e);
-    startPoint = Vec2(d[0], d[1]);
-    endPoint = Vec2(d[2], d[3]);
-}
+void LineSegment::loadOwnDataFromXML(const TiXmlElement* e) { loadData(e); }
 
 bool LineSegment::IsPointInShape(Vec2 point) const { return boxHolds(point, 0.0f); }
 
@@ -225,12 +211,7 @@ const rflx::PropDef* Rectangle::_getPropDefs(unsigned* count)
 
 void Rectangle::getBoundingBox(Box2& box) const { getBoundingBox(box.min, box.max); }
 
-void Rectangle::getBoundingBox(Vec2& min, Vec2& max) const
-{
-    float d[4];
-    getData(d);
-    orderedBox(d, min, max);
-}
+void Rectangle::getBoundingBox(Vec2& min, Vec2& max) const { dataBounds(min, max); }
 
 void Rectangle::getData(float* out) const
 {
@@ -275,22 +256,9 @@ void Rectangle::move(const Vec2& by)
     bottom += by.y;
 }
 
-void Rectangle::saveOwnDataToXML(TiXmlElement* e) const
-{
-    float d[4];
-    getData(d);
-    saveData(d, e);
-}
+void Rectangle::saveOwnDataToXML(TiXmlElement* e) const { saveData(e); }
 
-void Rectangle::loadOwnDataFromXML(const TiXmlElement* e)
-{
-    float d[4];
-    loadData(d, e);
-    left = d[0];
-    top = d[1];
-    right = d[2];
-    bottom = d[3];
-}
+void Rectangle::loadOwnDataFromXML(const TiXmlElement* e) { loadData(e); }
 
 GeoShape* Rectangle::copy() const
 {

@@ -85,13 +85,13 @@ public:
     std::string StringParameter;
 
 protected:
-    // The four floats of the shape data, shared by both kinds.
+    // What both kinds do with their four floats of shape data.
     void copyBaseTo(GeoShape& other) const;
-    static void orderedBox(const float* d, Vec2& min, Vec2& max);
+    void dataBounds(Vec2& min, Vec2& max) const;
     // The point lies in the bounding box grown by margin on every side.
     bool boxHolds(const Vec2& point, float margin) const;
-    static void saveData(const float* d, TiXmlElement* e);
-    static void loadData(float* d, const TiXmlElement* e);
+    void saveData(TiXmlElement* e) const;
+    void loadData(const TiXmlElement* e);
 };
 
 class LineSegment : public rflx::RttiBind<LineSegment, GeoShape> {

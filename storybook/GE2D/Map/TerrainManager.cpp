@@ -204,8 +204,10 @@ bool TerrainManager::loadFromBin(char*& cursor, const char* end)
         return false;
     }
     mLayerZ.resize(count);
-    std::memcpy(mLayerZ.data(), at, count * 4u);
-    at += count * 4u;
+    if (count) {
+        std::memcpy(mLayerZ.data(), at, count * 4u);
+        at += count * 4u;
+    }
     for (float z : mLayerZ) {
         if (z != z) {
             TRACE_ALWAYS("TerrainManager: a layer z of the binary terrain is not a number");
