@@ -76,6 +76,7 @@ TEST(XCamera, FollowsWithItsOffsetAndPlacesOnScreens)
 
 TEST(XCamera, DestinationStepsAndEdgeLocks)
 {
+    initReflection();
     XCamera camera;
     camera.mFollowPoint = Vec(200, 0);
     for (float expected : {64.0f, 128.0f, 192.0f, 200.0f, 200.0f}) {
@@ -128,6 +129,7 @@ TEST(XCamera, DestinationStepsAndEdgeLocks)
 
 TEST(XCamera, NavigatesAlongItsKeysAndReturnsToFollow)
 {
+    initReflection();
     XCamera camera;
     camera.setViewParams(0, 0, 480, 272);
     camera.readyNav();
@@ -163,6 +165,7 @@ TEST(XCamera, NavigatesAlongItsKeysAndReturnsToFollow)
 
 TEST(XCamera, ValidAreaAndCameraTerrainKeepTheViewInside)
 {
+    initReflection();
     XCamera camera;
     camera.mValidArea = XCamera::Box(Vec(100, -FLT_MAX), Vec(300, FLT_MAX));
     follow(camera, 240, 136);
@@ -187,6 +190,7 @@ TEST(XCamera, ValidAreaAndCameraTerrainKeepTheViewInside)
 
 TEST(XCamera, ScriptsDriveTheCamera)
 {
+    initReflection();
     ASSERT_EQ(crim::cmInit(), 0);
     lua_State* L = crim::_internal::_current_lua_context();
     XCamera::registerScriptClass(L);

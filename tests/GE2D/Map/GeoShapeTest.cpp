@@ -84,6 +84,7 @@ TEST(GeoShape, ClassesEnumsAndPropertyTablesAreRegistered)
 
 TEST(GeoShape, BoxesPointsAndCopies)
 {
+    initReflection();
     // A segment drawn right to left orders its box; a rectangle stored the
     // wrong way round gives its corners back as stored.
     auto segment = shape(eGST_LineSegment, 10, 5, 2, 1);
@@ -141,6 +142,7 @@ TEST(GeoShape, BoxesPointsAndCopies)
 
 TEST(GeoShape, XmlFormSavesWholeNumbersCutTowardZero)
 {
+    initReflection();
     auto rect = shape(eGST_Rectangle, 3.9f, -3.9f, 100.5f, -0.5f);
     TiXmlElement saved("Shape");
     rect->saveOwnDataToXML(&saved);
@@ -183,6 +185,7 @@ bool readTerrain(const std::string& path, const std::string& bytes, Terrain2D::T
 
 TEST(TerrainFile, VersionsRecordsAndShortFiles)
 {
+    initReflection();
     scratch::ScratchDir dir("terrainfile");
     const std::string path = dir.path("level.trn");
     Terrain2D::TRFileHeader header;
