@@ -299,7 +299,7 @@ void XCamera::pushOutOfCameraTerrain()
         if (attribute < eGA_CameraForbidLeft || attribute > eGA_CameraForbidDown)
             continue;
         const bool sideways = attribute == eGA_CameraForbidLeft || attribute == eGA_CameraForbidRight;
-        float d[4];
+        float d[4] = {};
         shape->getData(d);
         float push = 0.0f;
         if (shape->shapeType == eGST_LineSegment) {

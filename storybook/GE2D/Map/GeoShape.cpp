@@ -81,7 +81,7 @@ void GeoShape::copyBaseTo(GeoShape& other) const
 
 void GeoShape::dataBounds(Vec2& min, Vec2& max) const
 {
-    float d[4];
+    float d[4] = {};
     getData(d);
     min = Vec2(d[0] < d[2] ? d[0] : d[2], d[1] < d[3] ? d[1] : d[3]);
     max = Vec2(d[0] < d[2] ? d[2] : d[0], d[1] < d[3] ? d[3] : d[1]);
@@ -99,7 +99,7 @@ void GeoShape::saveData(TiXmlElement* e) const
 {
     if (!e)
         return;
-    float d[4];
+    float d[4] = {};
     getData(d);
     e->SetAttribute("x1", truncated(d[0]));
     e->SetAttribute("y1", truncated(d[1]));

@@ -39,7 +39,7 @@ Box2 nodeBox(const float* b) { return Box2(Vec2(b[kMinX], b[kMinY]), Vec2(b[kMax
 
 bool shapeTouches(const GeoShape& shape, const Box2& box)
 {
-    float d[4];
+    float d[4] = {};
     shape.getData(d);
     if (shape.shapeType == eGST_LineSegment)
         return QuadTree::segmentTouchesBox(d, box);
@@ -567,8 +567,8 @@ bool QuadTree::LoadFromBin(char*& cursor, const char* end)
         float z = 0.0f;
         uint8_t type = 0, usage = 0, attribute = 0, parameter = 0;
         uint32_t length = 0;
-        char text[kBinTextField];
-        float d[4];
+        char text[kBinTextField] = {};
+        float d[4] = {};
         in.read(index);
         in.read(z);
         in.read(type);

@@ -382,7 +382,7 @@ bool TerrainManager::detectTerrainIntersection(const Box& box, unsigned layer, V
     getTerrainData(box, z, shapes);
     float depth = 0.0f;
     for (const GeoShape* shape : shapes) {
-        float d[4];
+        float d[4] = {};
         shape->getData(d);
         if (shape->shapeType == eGST_LineSegment) {
             // A later hit replaces an earlier one, whatever its depth.
@@ -426,7 +426,7 @@ bool TerrainManager::detectTerrainCollision(const Box& box, unsigned layer, Coll
     if (!input) {
         getTerrainData(ordered, z, shapes);
         for (const GeoShape* shape : shapes) {
-            float d[4];
+            float d[4] = {};
             shape->getData(d);
             if (shape->shapeType == eGST_LineSegment && segmentTouchesBox(d, ordered))
                 return true;
@@ -445,7 +445,7 @@ bool TerrainManager::detectTerrainCollision(const Box& box, unsigned layer, Coll
     constructBoundingBox(search, input->moveA);
     getTerrainData(search, z, shapes);
     for (const GeoShape* shape : shapes) {
-        float d[4];
+        float d[4] = {};
         shape->getData(d);
         Collision2DOutput hit = {};
         bool touched = false;
@@ -488,7 +488,7 @@ float TerrainManager::getTerrainHeight(const Box& box, unsigned layer, const Vec
     std::vector<GeoShape*> shapes;
     getTerrainData(search, z, shapes);
     for (const GeoShape* shape : shapes) {
-        float d[4];
+        float d[4] = {};
         shape->getData(d);
         if (shape->shapeType == eGST_LineSegment) {
             const Box reach(ordered.min, Vec(ordered.max.x, ordered.max.y + kSegmentReach));

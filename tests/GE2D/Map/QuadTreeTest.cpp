@@ -255,7 +255,7 @@ TEST(QuadTree, XmlBlockLoadsAndDamagedBlocksLeaveAnEmptyTree)
 struct BinSpec {
     uint32_t shapeCount = 2;
     uint8_t secondType = 2;
-    uint32_t secondText = 4;
+    uint32_t secondText = 12; // "edge", a zero byte, then bytes that are not taken
     int32_t secondIndex = 1;
     uint32_t nodeCount = 2;
     int32_t leafIndex = 1;
@@ -271,7 +271,7 @@ void put(std::string& out, T value)
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-void putShape(std::string& out, int32_t index, uint8_t type, uint8_t usage, uint32_t textLength, const char* text,
+void putShape(std::string& out, int32_t index, uint8_t type, uint8_t usage, uint32_t textLength, const std::string& text,
               float x1, float y1, float x2, float y2)
 {
     put(out, index);
@@ -281,9 +281,9 @@ void putShape(std::string& out, int32_t index, uint8_t type, uint8_t usage, uint
     put<uint8_t>(out, eGA_TerrainSolid);
     put<uint8_t>(out, 3);
     put(out, textLength);
-    char field[32] = {};
-    std::strncpy(field, text, sizeof field);
-    out.append(field, sizeof field);
+    std::string field = text.substr(0, 32);
+    field.resize(32, '\0');
+    out += field;
     for (float v : {x1, y1, x2, y2})
         put(out, v);
 }
@@ -293,7 +293,7 @@ std::string quadTreeBin(const BinSpec& s)
     std::string out;
     put(out, s.shapeCount);
     putShape(out, 0, 1, eGU_Terrain, 32, "floor of the level, thirty-two b", 0, 40, 50, 40);
-    putShape(out, s.secondIndex, s.secondType, eGU_Camera, s.secondText, "edge\0ignored", 0, 0, 10, 10);
+    putShape(out, s.secondIndex, s.secondType, eGU_Camera, s.secondText, std::string("edge\0ignored", 12), 0, 0, 10, 10);
     put(out, s.nodeCount);
     // Root: child 0 the leaf, neighbour 0 whatever the case says.
     put<int32_t>(out, 0);
