@@ -2,9 +2,8 @@
 // z values, then the quad tree block of shapes and nodes), loaded as it
 // stands; a loaded tree is then asked for the terrain of every layer and for
 // its camera shapes, and never read past the bytes it was given.
-#include "FuzzSupport.h"
+#include "TerrainFuzzSupport.h"
 #include "GE2D/Map/TerrainManager.h"
-#include "GEBase/Rflx.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        fuzz::Quiet();
-        return rflx::initialize() == rflx::ec_ok;
-    }();
-    if (!ready)
-        abort();
+    terrainFuzzReady();
     // A copy of exactly the input's size, so that a read past it is caught.
     std::vector<char> bytes(data, data + size);
     char* cursor = bytes.data();

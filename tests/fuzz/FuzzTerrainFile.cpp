@@ -1,20 +1,14 @@
 // Fuzz target: any bytes as a terrain binary file, read whole; what was read
 // holds every record the counts name.
-#include "FuzzSupport.h"
+#include "TerrainFuzzSupport.h"
 #include "GE2D/Map/TerrainFile.h"
-#include "GEBase/Rflx.h"
 
 #include <cstdlib>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        fuzz::Quiet();
-        return rflx::initialize() == rflx::ec_ok;
-    }();
-    if (!ready)
-        abort();
+    terrainFuzzReady();
     const std::string path = fuzz::WriteScratch("level.trn", data, size);
     Terrain2D::TRFileHeader header;
     Terrain2D::TRFileDataBase* block = nullptr;

@@ -3,10 +3,9 @@
 // at the boxes of its shapes and around them, and a camera follows a point
 // across the level against its camera shapes.
 // Sample seeds: Data/Sample/MiniGames/Climb/*.xml
-#include "FuzzSupport.h"
+#include "TerrainFuzzSupport.h"
 #include "GE2D/Camera/XCamera.h"
 #include "GE2D/Map/TerrainManager.h"
-#include "GEBase/Rflx.h"
 
 #include <cstdlib>
 #include <string>
@@ -74,12 +73,7 @@ void ask(TerrainManager& terrain)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        fuzz::Quiet();
-        return rflx::initialize() == rflx::ec_ok;
-    }();
-    if (!ready)
-        abort();
+    terrainFuzzReady();
     const std::string path = fuzz::WriteScratch("level.xml", data, size);
     TerrainManager terrain;
     if (terrain.loadFromXML(path.c_str()))
