@@ -356,16 +356,23 @@ TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
     EXPECT_FALSE(std::ifstream(frames + "/frame-00099.png").good());
 }
 
-// Without arguments the script plays the sample book's tour from a fresh
-// player folder; with arguments it keeps its own defaults before them. A
-// stand-in host prints what it is given.
-TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
+// A repository as above whose host is a stand-in that prints what it is given.
+std::string repositoryWithEchoingHost()
 {
     std::string repo = repositoryWithRunScript();
     const std::string host = repo + "/build/release/host/storybook-host";
     fs::remove(host);
     writeFile(host, "#!/bin/sh\necho \"host: $*\"\n");
     fs::permissions(host, fs::perms::owner_exec, fs::perm_options::add);
+    return repo;
+}
+
+// Without arguments the script plays the sample book's tour from a fresh
+// player folder; with arguments it keeps its own defaults before them. A
+// stand-in host prints what it is given.
+TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
+{
+    std::string repo = repositoryWithEchoingHost();
     fs::create_directories(fs::path(repo) / "out/players/1");
     writeFile(repo + "/out/players/1/left-over.txt", "an earlier run's");
 
@@ -400,11 +407,7 @@ TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
 // the launcher would, so the launcher never installs it with "sudo".
 TEST(HostRun, RunScriptWithTheLauncherInstallsTheWidgetItself)
 {
-    std::string repo = repositoryWithRunScript();
-    const std::string host = repo + "/build/release/host/storybook-host";
-    fs::remove(host);
-    writeFile(host, "#!/bin/sh\necho \"host: $*\"\n");
-    fs::permissions(host, fs::perms::owner_exec, fs::perm_options::add);
+    std::string repo = repositoryWithEchoingHost();
     fs::create_directories(repo + "/sample/KXTA-0x001E0003-000003/res/ui");
     writeFile(repo + "/sample/KXTA-0x001E0003-000003/res/ui/README.txt", "the widget");
     writeFile(repo + "/tools/sudo", "#!/bin/sh\ntouch \"$0.ran\"\nexit 1\n");

@@ -4,6 +4,7 @@
 // stand-in "sudo", the title named by "AppInfo.json", and the button and
 // touch loops that leave the error screen.
 #include "ZotLApp.h"
+#include "ZotLMainState.h"
 
 #include "Selk/AppManager.h"
 #include "Selk/BaseUtils.h"
@@ -268,8 +269,29 @@ TEST_F(Launcher, TheTitlesMetaInformationIsLoggedWithDefaultsWhenItIsNotValid)
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find(std::string("[ZotLApp] Enter()\n") + c.logged), std::string::npos) << log;
         // Ended before its first frame: the requested state goes with it.
+        const int cleanups = CGraphics2D::Instance()->cleanups();
         EXPECT_NE(exitApp().find("[ZotLApp] Exit()\n"), std::string::npos);
+        EXPECT_EQ(cleanups + 1, CGraphics2D::Instance()->cleanups());
         EXPECT_TRUE(CAppManager::Instance().requests.empty());
+    }
+}
+
+// A voice is the path given when it names a file, else the file of that
+// name in the title's US audio folder, else what the device's audio pool
+// answers (nothing off the device).
+TEST_F(Launcher, AVoiceIsFoundByItsPathThenInTheTitlesAudioFolder)
+{
+    const std::string voice = mTitle + "assets/audio/US/h_BN_MorvintError.ogg";
+    const std::string copy = mDir.path() + "/voice.ogg";
+    fs::copy_file(voice, copy);
+    struct Case {
+        std::string name, played;
+    };
+    for (const Case& c : {Case{copy, copy}, Case{"h_BN_MorvintError.ogg", voice}, Case{"missing.ogg", ""}}) {
+        ZotLMainState state;
+        testing::internal::CaptureStderr();
+        state.playAudio(c.name);
+        EXPECT_EQ("Got path: " + c.played + "\n", testing::internal::GetCapturedStderr());
     }
 }
 
