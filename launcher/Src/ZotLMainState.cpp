@@ -140,11 +140,11 @@ void ZotLMainState::launchTitle()
     if (!read)
         fault = "cannot be read";
     else if (!app || app->GetType() != PKM::Value::kString)
-        fault = "has no \"App\" text";
+        fault = "no \"App\" text";
     else if (!isPlainFileName(name))
-        fault = "names in \"App\" no file of the title's folder";
+        fault = "\"App\" is not a file name in the title's folder";
     if (fault) {
-        mDebug.DebugOut(kLogLevel, "\tError: %s %s. Nothing launched. Use UI_DownloadFailure.png\n", path.c_str(),
+        mDebug.DebugOut(kLogLevel, "\tError: %s: %s. Nothing launched. Use UI_DownloadFailure.png\n", path.c_str(),
                         fault);
         mLaunched = false;
         showPicture(titlePath() + kDownloadFailurePicture);

@@ -379,17 +379,17 @@ TEST_F(Launcher, AppInfoMustNameAModuleFileOfTheTitleFolder)
         const char* logged;
     };
     const Case cases[] = {
-        {nullptr, "AppInfo.json cannot be read"},
-        {"{\"App\": ", "AppInfo.json cannot be read"},
-        {"{\"Name\": \"libstorybook.so\"}", "has no \"App\" text"},
-        {"{\"App\": 5}", "has no \"App\" text"},
-        {"{\"App\": \"../x\"}", "names in \"App\" no file"},
-        {"{\"App\": \"a/b\"}", "names in \"App\" no file"},
-        {"{\"App\": \"/lib/libc.so.6\"}", "names in \"App\" no file"},
-        {"{\"App\": \"\"}", "names in \"App\" no file"},
-        {"{\"App\": \".\"}", "names in \"App\" no file"},
-        {"{\"App\": \"..\"}", "names in \"App\" no file"},
-        {"{\"App\": \"lib\\u0000/../x.so\"}", "names in \"App\" no file"},
+        {nullptr, "AppInfo.json: cannot be read"},
+        {"{\"App\": ", "AppInfo.json: cannot be read"},
+        {"{\"Name\": \"libstorybook.so\"}", "AppInfo.json: no \"App\" text"},
+        {"{\"App\": 5}", "AppInfo.json: no \"App\" text"},
+        {"{\"App\": \"../x\"}", "AppInfo.json: \"App\" is not a file name in the title's folder"},
+        {"{\"App\": \"a/b\"}", "AppInfo.json: \"App\" is not a file name in the title's folder"},
+        {"{\"App\": \"/lib/libc.so.6\"}", "AppInfo.json: \"App\" is not a file name in the title's folder"},
+        {"{\"App\": \"\"}", "AppInfo.json: \"App\" is not a file name in the title's folder"},
+        {"{\"App\": \".\"}", "AppInfo.json: \"App\" is not a file name in the title's folder"},
+        {"{\"App\": \"..\"}", "AppInfo.json: \"App\" is not a file name in the title's folder"},
+        {"{\"App\": \"lib\\u0000/../x.so\"}", "AppInfo.json: \"App\" is not a file name in the title's folder"},
         {"{\"App\": \"libstorybook.so\"}", nullptr},
     };
     for (const Case& c : cases) {
