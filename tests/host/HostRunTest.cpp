@@ -356,16 +356,23 @@ TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
     EXPECT_FALSE(std::ifstream(frames + "/frame-00099.png").good());
 }
 
-// Without arguments the script plays the sample book's tour from a fresh
-// player folder; with arguments it keeps its own defaults before them. A
-// stand-in host prints what it is given.
-TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
+// A repository as above whose host is a stand-in that prints what it is given.
+std::string repositoryWithEchoingHost()
 {
     std::string repo = repositoryWithRunScript();
     const std::string host = repo + "/build/release/host/storybook-host";
     fs::remove(host);
     writeFile(host, "#!/bin/sh\necho \"host: $*\"\n");
     fs::permissions(host, fs::perms::owner_exec, fs::perm_options::add);
+    return repo;
+}
+
+// Without arguments the script plays the sample book's tour from a fresh
+// player folder; with arguments it keeps its own defaults before them. A
+// stand-in host prints what it is given.
+TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
+{
+    std::string repo = repositoryWithEchoingHost();
     fs::create_directories(fs::path(repo) / "out/players/1");
     writeFile(repo + "/out/players/1/left-over.txt", "an earlier run's");
 
@@ -392,6 +399,41 @@ TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
                               "out --frames 120 --shot-every 30\n"),
               std::string::npos)
         << run.output;
+}
+
+// With --launcher the script runs the launcher module, the title's module
+// found in the title's build folder; before the run it installs the
+// microphone widget into the program files folder the host will use, as
+// the launcher would, so the launcher never installs it with "sudo".
+TEST(HostRun, RunScriptWithTheLauncherInstallsTheWidgetItself)
+{
+    std::string repo = repositoryWithEchoingHost();
+    fs::create_directories(repo + "/sample/KXTA-0x001E0003-000003/res/ui");
+    writeFile(repo + "/sample/KXTA-0x001E0003-000003/res/ui/README.txt", "the widget");
+    writeFile(repo + "/tools/sudo", "#!/bin/sh\ntouch \"$0.ran\"\nexit 1\n");
+    fs::permissions(repo + "/tools/sudo", fs::perms::owner_exec, fs::perm_options::add);
+
+    HostResult run = runScript(repo, "--launcher");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("host: build/release/launcher/liblauncher.so --title sample --out out --modules "
+                              "build/release/storybook --frames 2100 --shots 0,960,1020,1150,1186,1680,1860,1980 "
+                              "--input sample/input/book-tour.txt --audio out/run.wav\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::exists(repo + "/out/programfiles/KXTA-0x001E0003-000003/res/UI/README.txt"));
+    EXPECT_FALSE(fs::exists(repo + "/out/programfiles/KXTA-0x001E0003-000003/res/ui"));
+
+    run = runScript(repo, "--launcher --frames 30 --program-files 'program files' --out o");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("host: build/release/launcher/liblauncher.so --title sample --out out --modules "
+                              "build/release/storybook --frames 120 --shot-every 30 --frames 30 --program-files "
+                              "program files --out o\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::exists(repo + "/program files/KXTA-0x001E0003-000003/res/UI/README.txt"));
+    EXPECT_FALSE(fs::exists(repo + "/o/programfiles"));
+    EXPECT_FALSE(fs::exists(repo + "/tools/sudo.ran"));
+    EXPECT_TRUE(fs::exists(repo + "/sample/KXTA-0x001E0003-000003/res/ui/README.txt")) << "the sample stays whole";
 }
 
 } // namespace

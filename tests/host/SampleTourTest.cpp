@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
+#include "host/SampleTourChecks.h"
 
 #ifdef STORYBOOK_MODULE
 
@@ -97,28 +98,15 @@ void expectInOrder(const std::string& output, const std::vector<std::string>& li
     }
 }
 
-TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
+} // namespace
+
+namespace sampletour {
+
+std::vector<int> tourShotFrames() { return kTourShotFrames; }
+
+void expectTheTourFrames(const std::string& out, int late)
 {
-    const std::string title = linkedSampleTitle();
-    const std::string out = title + "/out";
-    HostResult run = runTitle(title, out, kTourFrames, kTour, "--shots 100," + kTourShots);
-    ASSERT_EQ(run.status, 0) << run.output;
-    expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
-                               "Sample: Page2 interrupted"});
-    // A new user reads nothing in the tour's output as a failure of the
-    // sample, and no empty line.
-    std::istringstream printed(run.output);
-    for (std::string line; std::getline(printed, line);) {
-        EXPECT_FALSE(line.empty()) << run.output;
-        for (const char* fault : {"Can not find", "Can't find", "not found", "failed"})
-            EXPECT_EQ(line.find(fault), std::string::npos) << line;
-    }
-
-    // The start-up bell's "New Badge" on its ribbon over Page1.
-    Image badge = frame(out, 100);
-    EXPECT_GT(countNear(badge, 100, 76, 380, 196, kRibbon, 12), 10000);
-    EXPECT_TRUE(near(badge, 10, 10, kMorningSky, 8));
-
+    const auto frame = [late](const std::string& dir, int number) { return hostrun::frame(dir, number + late); };
     // Page1 at the start level (2): its three lines, the bird on its branch,
     // the right arrow and no left one on the book's first page.
     Image page1 = frame(out, 960);
@@ -165,6 +153,35 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
     lines = inkLines(frame(out, 1980), 120, 24, kEveningInk);
     EXPECT_GT(lines.first, 300);
     EXPECT_GT(lines.second, 300);
+}
+
+} // namespace sampletour
+
+namespace {
+
+TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
+{
+    const std::string title = linkedSampleTitle();
+    const std::string out = title + "/out";
+    HostResult run = runTitle(title, out, kTourFrames, kTour, "--shots 100," + kTourShots);
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
+                               "Sample: Page2 interrupted"});
+    // A new user reads nothing in the tour's output as a failure of the
+    // sample, and no empty line.
+    std::istringstream printed(run.output);
+    for (std::string line; std::getline(printed, line);) {
+        EXPECT_FALSE(line.empty()) << run.output;
+        for (const char* fault : {"Can not find", "Can't find", "not found", "failed"})
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+    }
+
+    // The start-up bell's "New Badge" on its ribbon over Page1.
+    Image badge = frame(out, 100);
+    EXPECT_GT(countNear(badge, 100, 76, 380, 196, kRibbon, 12), 10000);
+    EXPECT_TRUE(near(badge, 10, 10, kMorningSky, 8));
+
+    sampletour::expectTheTourFrames(out, 0);
 
     const std::string player = out + "/players/1";
     EXPECT_TRUE(fs::exists(player + "/storybook/Book.dat"));
