@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "GEBase/File.h"
 #include "GEBase/trace.h"
 #include "GERender/TextureSettingsGuard.h"
@@ -26,6 +29,14 @@ void PushEvent(ISEventType type, _XUIOBJ* sender, _XUIOBJ* receiver)
     event.mSender = sender;
     event.mReceiver = receiver;
     ISEQueue_Push(&event);
+}
+
+// A script to run: a file that exists and is no folder (an absent "Script"
+// of a book's game names its bare folder).
+bool IsScriptFile(const std::string& path)
+{
+    std::error_code error;
+    return File::isFileExist(path.c_str()) && !std::filesystem::is_directory(path, error);
 }
 
 }  // namespace
@@ -68,9 +79,9 @@ void ScriptGame::startScript()
     const std::string& source = param("Script");
     const std::string compiled = source + "c";
     const char* file = nullptr;
-    if (File::isFileExist(compiled.c_str())) {
+    if (IsScriptFile(compiled)) {
         file = compiled.c_str();
-    } else if (File::isFileExist(source.c_str())) {
+    } else if (IsScriptFile(source)) {
         file = source.c_str();
     } else {
         TraceCategoryGuard category(kTraceCategoryAll);

@@ -143,6 +143,8 @@ TEST_F(ScriptGameStage, TheCompiledScriptIsPreferredAndAMissingOneEndsTheGame)
         {"both.lua", "[Script Trace]: compiled", "source", false},
         {"alone.lua", "[Script Trace]: source", "compiled", false},
         {"none.lua", "Script File none.lua not found!", "[Script Trace]", true},
+        // A game section without "Script" names the bare folder.
+        {"Data/UI/", "Script File Data/UI/ not found!", "[Script Trace]", true},
     };
     for (const Case& c : cases) {
         for (Game which : {kStepByStep, kWhackAMole}) {
