@@ -3,7 +3,7 @@
 #include <GLES/gl.h>
 
 #include "ConfigSystem/ConfigFile.h"
-#include "GERender/GLTextureManager.h"
+#include "GERender/TextureSettingsGuard.h"
 #include "GEBase/trace.h"
 #include "IStage/ISAutoNavigateScene.h"
 #include "IStage/ISCore.h"
@@ -24,36 +24,6 @@
 namespace {
 
 const int kFail = static_cast<int>(XUI_E_FAIL);
-
-// Sets the texture manager's loading mode (and, when given, its default
-// texture parameters) for one scope and puts the old ones back after it.
-class TextureSettingsGuard {
-public:
-    TextureSettingsGuard(int loadingMode, const GLTexture::TextureParam* param) : mManager(gxGetTextureManager())
-    {
-        if (!mManager)
-            return;
-        mSavedMode = mManager->m_iLoadingMode;
-        mSavedParam = mManager->m_DefaultParam;
-        mManager->m_iLoadingMode = loadingMode;
-        if (param)
-            mManager->m_DefaultParam = *param;
-    }
-    ~TextureSettingsGuard()
-    {
-        if (!mManager)
-            return;
-        mManager->m_iLoadingMode = mSavedMode;
-        mManager->m_DefaultParam = mSavedParam;
-    }
-    TextureSettingsGuard(const TextureSettingsGuard&) = delete;
-    TextureSettingsGuard& operator=(const TextureSettingsGuard&) = delete;
-
-private:
-    GLTextureManager* mManager;
-    int mSavedMode = 0;
-    GLTexture::TextureParam mSavedParam = {};
-};
 
 // Loading queued, while a game scene initialises and takes its parameters.
 const int kQueuedLoading = 1;

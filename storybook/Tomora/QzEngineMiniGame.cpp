@@ -144,8 +144,12 @@ bool QzEngine::exitMiniGame(bool useTransition)
 
     IStage::ISVisualTransActionScene* scene = transitionScene();
     if (getCurrentStateId() == ESS_MiniGame && scene && scene->IsIdle() &&
-        scene->PostAction("ISLoadBookFromGameAction", "GameEndTime", "Intro", nullptr))
+        scene->PostAction("ISLoadBookFromGameAction", "GameEndTime", "Intro", nullptr)) {
+        // The cover stays over the book unless its way out is played once the
+        // book is back, as the way into a game does.
+        scene->PostAction("ISMiniGameOutroAction", "GameEndTime", "Outro", nullptr);
         return true;
+    }
     TraceCategoryGuard category(1);
     trace(__FILE__, __LINE__, false, false, false, "MiniGame exit Failed! Invalid game state.\n");
     return false;

@@ -49,6 +49,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"DragAndDrop", {"DragAndDrop"}, false}, {"CutTheRope", {"CutTheRope"}, false},
         {"WordBuilder", {"WordBuilder"}, false}, {"LetterTracing", {"Trace"}, false},
         {"ICanRead", {"ICanRead"}, false},     {"Cheats", {"Cheats"}, false},
+        {"Steps", {"Steps", "Top"}, true},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {
@@ -64,6 +65,11 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         spreads.push_back(spread);
     }
     spreads[1]->pageList[0]->miniGameID = Tomora::MGID_ONE;
+    Tomora::SpreadResource* steps = nullptr;
+    for (Tomora::SpreadResource* spread : spreads)
+        steps = spread->spreadName == "Steps" ? spread : steps;
+    ASSERT_NE(nullptr, steps);
+    steps->pageList[0]->miniGameID = Tomora::MGID_THREE;
     Tomora::QzEngine::instance().setBookBasePath(book);
 
     BranchPath path;
@@ -96,6 +102,17 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     EXPECT_EQ("Branch_Choice0", next[0].tipSequence);
     EXPECT_EQ("River", next[1].pageName);
     EXPECT_EQ("", next[1].tipSequence);
+    // Either end leads on to the step-by-step game, and the game to "Top".
+    for (int end : {2, 3}) {
+        next.clear();
+        ASSERT_TRUE(path.getNextNodeInfo(spreads[end]->pageList[0]->bridgeIdOfPathing, next));
+        ASSERT_EQ(1u, next.size());
+        EXPECT_EQ("Steps", next[0].pageName);
+    }
+    next.clear();
+    ASSERT_TRUE(path.getNextNodeInfo(steps->pageList[0]->bridgeIdOfPathing, next));
+    ASSERT_EQ(1u, next.size());
+    EXPECT_EQ("Top", next[0].pageName);
     for (size_t s = 0; s < spreads.size(); ++s) {
         Tomora::SpreadResource* spread = spreads[s];
         for (Tomora::PageResource* page : spread->pageList) {

@@ -631,11 +631,19 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
 
     QzEngine& e = engine();
     // The reading path's four spreads, then the spreads of one page each
-    // that stand apart from it, in book order.
+    // that stand apart from it, in book order, then the step-by-step game's
+    // spread of two pages.
     const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics", "Controls", "Quiz", "Badges", "DragAndDrop",
                                               "CutTheRope", "WordBuilder", "LetterTracing", "ICanRead",
                                               "Cheats"};
-    ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()));
+    ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()) + 1);
+    const int steps = 4 + int(apart.size());
+    EXPECT_EQ(e.pageNum(steps), 2);
+    const PageResource* stepsGame = e.getPageResource(steps, 0);
+    EXPECT_EQ(stepsGame->pageName, "Steps");
+    EXPECT_EQ(stepsGame->miniGameID, Tomora::MGID_THREE);
+    EXPECT_EQ(e.getMiniGamePath(Tomora::MGID_THREE), stepsGame->bridgeIdOfPathing);
+    EXPECT_EQ(e.getPageResource(steps, 1)->pageName, "Top");
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);
     EXPECT_EQ(e.pageNum(2), 1);
@@ -671,4 +679,38 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     sys::popPath();
 }
 
+// The sample title's book of mini-games: one spread per game, each the
+// game's page and the page the game returns to, both on the reading path.
+TEST(BookLoadingSampleTest, TheGamesBookLoadsWithoutAReport)
+{
+    Quorvel::Selk::Host::UseVirtualClock(true);
+    ASSERT_EQ(rflx::ec_ok, rflx::initialize());
+    ASSERT_TRUE(sys::pushPath((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
+    ASSERT_TRUE(gConfigFile.load("Data/config"));
+    tracesOf([] { engine().setBookName("Games"); });
+    bool loaded = false;
+    const std::string out = tracesOf([&] { loaded = engine().loadBook("Data/Games/Book.xml"); });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(out, "");
+
+    QzEngine& e = engine();
+    ASSERT_EQ(e.spreadNum(), 1);
+    EXPECT_EQ(e.pageNum(0), 2);
+    EXPECT_EQ(e.getXuiPath(0), "Data/Games/Whack/WhackPage.xui");
+    const PageResource* game = e.getPageResource(0, 0);
+    EXPECT_EQ(game->pageName, "Whack");
+    EXPECT_EQ(game->miniGameID, Tomora::MGID_THREE);
+    ASSERT_NE(game->bridgeIdOfPathing, -1);
+    EXPECT_EQ(e.getMiniGamePath(Tomora::MGID_THREE), game->bridgeIdOfPathing);
+    BranchPath::_NodeInfo first;
+    ASSERT_TRUE(e.getFirstPageNode(first));
+    EXPECT_EQ(first.pageName, "Whack");
+    EXPECT_NE(e.getPageResource(0, 1)->bridgeIdOfPathing, -1);
+
+    e.unloadBook();
+    gConfigFile.unload();
+    sys::popPath();
+}
+
 } // namespace
+

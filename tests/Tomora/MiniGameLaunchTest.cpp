@@ -216,9 +216,13 @@ TEST_F(MiniGameLaunchTest, ExitThroughTheTransitionOnlyFromAGame)
     engine().step(0);
     ASSERT_EQ(engine().getCurrentStateId(), Tomora::ESS_MiniGame);
     EXPECT_TRUE(engine().exitMiniGame(true));
-    ASSERT_EQ(scene->Actions().size(), 1u);
+    // The cover, then its way out once the book is back.
+    ASSERT_EQ(scene->Actions().size(), 2u);
     EXPECT_EQ(scene->Actions()[0].visual, "GameEndTime");
     EXPECT_EQ(scene->Actions()[0].animation, "Intro");
+    EXPECT_EQ(scene->Actions()[1].visual, "GameEndTime");
+    EXPECT_EQ(scene->Actions()[1].animation, "Outro");
+    EXPECT_NE(dynamic_cast<IStage::ISMiniGameOutroAction*>(scene->Actions()[1].action), nullptr);
     // The action leaves the game directly when its animation has covered it.
     scene->Actions()[0].action->DoAction();
     auto* state = dynamic_cast<Tomora::MiniGamingState*>(engine().getState(Tomora::ESS_MiniGame));

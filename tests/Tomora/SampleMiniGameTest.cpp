@@ -66,8 +66,9 @@ protected:
             return;
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
-        // The reading path's four spreads and the twelve that stand apart from it.
-        ASSERT_EQ(engine().spreadNum(), 16);
+        // The reading path's four spreads, the twelve that stand apart from
+        // it and the step-by-step game's spread after its ends.
+        ASSERT_EQ(engine().spreadNum(), 17);
     }
 
     void TearDown() override
@@ -202,6 +203,12 @@ protected:
 class SampleMiniGameTransitionTest : public SampleMiniGameTest {
 protected:
     SampleMiniGameTransitionTest() { mWithTransition = true; }
+};
+
+// The hosted game behind the sample's curtain.
+class SampleHostedGameTransitionTest : public SampleHostedGameTest {
+protected:
+    SampleHostedGameTransitionTest() { mWithTransition = true; }
 };
 
 TEST_F(SampleMiniGameTest, TheGameRunsAndPage3ComesBackThroughTheLoadingState)
@@ -350,6 +357,31 @@ TEST_F(SampleMiniGameTransitionTest, ARefusedGameBehindTheCurtainOpensItsPageAsA
     EXPECT_EQ(manager.GetAnyInputCounter(), input);
     EXPECT_EQ(ISCore_GetAsyncLoadingCount(), loading);
     EXPECT_TRUE(ISCore_IsLoadingScreenShown());
+}
+
+// The game ends behind the curtain: the curtain covers the game, the book
+// comes back behind it, and then the curtain leaves the page.
+TEST_F(SampleHostedGameTransitionTest, TheCurtainLeavesOnceTheBookIsBack)
+{
+    auto* curtain =
+        IStage::ISObjectCast<IStage::ISVisualTransActionScene>(ISCore_CurrentScene(IStage::NavID_TransAction));
+    ASSERT_NE(curtain, nullptr);
+    TakeTheGameBranch();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(RunUntil([&] {
+        return curtain->IsIdle() && HostScene() && HostScene()->m_pGame && !ISCore_InTransition(IStage::NavID_MiniGame);
+    })) << Where();
+    gametest::record().over = true;
+    ASSERT_TRUE(RunUntil([&] { return !curtain->IsIdle(); })) << Where();
+    ASSERT_TRUE(RunUntil([&] { return curtain->IsIdle() && OnPage(1, 1); })) << Where();
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    // The curtain's stripes are red: none is left over Page3.
+    const std::vector<gltest::Rgba> page3 = stagetest::ReadScreen();
+    EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Page3.png", page3));
+    EXPECT_LT(stagetest::RedPixels(page3).Width(), 1);
+    EXPECT_EQ(gametest::record().count("destroyed"), 1);
 }
 
 } // namespace

@@ -1,0 +1,154 @@
+#include "MiniGames/ScriptGame.h"
+
+#include <strings.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "GEBase/File.h"
+#include "GEBase/trace.h"
+#include "GERender/TextureSettingsGuard.h"
+#include "IStage/ISCore.h"
+#include "IStage/ISEvent.h"
+#include "IStage/ISObjectCast.h"
+#include "IStage/ISSceneInitData.h"
+#include "IStage/ISTouchAnimation.h"
+#include "IStage/IStageModule.h"
+#include "ScriptManager/ScriptApi.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiDragableItemClass.h"
+
+namespace sbs {
+
+namespace {
+
+void PushEvent(ISEventType type, _XUIOBJ* sender, _XUIOBJ* receiver)
+{
+    ISEvent event;
+    event.mType = type;
+    event.mSender = sender;
+    event.mReceiver = receiver;
+    ISEQueue_Push(&event);
+}
+
+// A script to run: a file that exists and is no folder (an absent "Script"
+// of a book's game names its bare folder).
+bool IsScriptFile(const std::string& path)
+{
+    std::error_code error;
+    return File::isFileExist(path.c_str()) && !std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
+bool IsExitControl(_XUIOBJ* control)
+{
+    const char* id = nullptr;
+    if (!control || XUI_FAILED(XuiElementGetId(control, &id)) || !id)
+        return false;
+    return strcasecmp(id, "Exit") == 0 || strcasecmp(id, "Quit") == 0;
+}
+
+ScriptGame::ScriptGame(const ParamMap& params, void*) : IMiniGameBase(params) {}
+
+// A game torn down without its exit still lets its coroutine go.
+ScriptGame::~ScriptGame() { exit(); }
+
+const std::string& ScriptGame::param(const char* key) { return mParams[key]; }
+
+int ScriptGame::enter()
+{
+    {
+        // The HUD's textures load with the settings of the HUD layer; the
+        // game's own stay as they were.
+        TextureSettingsGuard textures;
+        ISSceneInitData hud;
+        ISSceneInitDataInit(&hud, param("HudPath").c_str(), param("Hud").c_str(), param("HudSkin").c_str(),
+                            param("HudSkin2").c_str(), 0, -1, -1);
+        ISCore_NavigateForward(IStage::NavID_MiniGame_HUD, &hud);
+    }
+    mHudScene = ISCore_CurrentScene(IStage::NavID_MiniGame_HUD);
+    if (!param("Script").empty())
+        startScript();
+    return 0;
+}
+
+void ScriptGame::startScript()
+{
+    mScript = crim::cmCreateThread();
+    const std::string& source = param("Script");
+    const std::string compiled = source + "c";
+    const char* file = nullptr;
+    if (IsScriptFile(compiled)) {
+        file = compiled.c_str();
+    } else if (IsScriptFile(source)) {
+        file = source.c_str();
+    } else {
+        TraceCategoryGuard category(kTraceCategoryAll);
+        trace("MiniGames/ScriptGame", __LINE__, false, false, false, "Script File %s not found!\n", source.c_str());
+    }
+    if (file && crim::cmRunFile(file, nullptr, mScript, nullptr, crim::cmOnError, crim::cmOnError, nullptr) != 0) {
+        crim::cmClose(mScript);
+        mScript = nullptr;
+    }
+}
+
+int ScriptGame::exit()
+{
+    crim::cmClose(mScript);
+    mScript = nullptr;
+    return 0;
+}
+
+int ScriptGame::render() { return 0; }
+
+int ScriptGame::update(float seconds)
+{
+    if (mScript && (!mOver || resumesWhenOver())) {
+        crim::cmRunScript(mScript, static_cast<int>(seconds * 1000));
+        if (crim::cmIsDead(mScript))
+            mOver = true;
+    }
+    if (mOver && mHudScene)
+        ISCore_NavigateBack(IStage::NavID_MiniGame_HUD);
+    return 0;
+}
+
+bool ScriptGame::isMiniGameOver() { return mOver; }
+
+int ScriptGame::onDragDrop(XUIMessageDragDrop* drop, int&)
+{
+    if (drop)
+        PushEvent(Event_DragDrop, drop->hItem, drop->hContainer);
+    return 0;
+}
+
+int ScriptGame::onNotifyPress(_XUIOBJ* source, int& handled)
+{
+    handled = 1;
+    if (IsExitControl(source) && onExitPress())
+        return 0;
+    const bool touchAnimation = IStage::ISObjectCast<IStage::ISTouchAnimation>(source) != nullptr;
+    PushEvent(touchAnimation ? Event_AnimTouch : Event_NotifyPress, source, nullptr);
+    return 0;
+}
+
+int ScriptGame::onNotifyPressRelease(_XUIOBJ* source, int& handled)
+{
+    handled = 1;
+    if (IsExitControl(source))
+        mOver = true;
+    else
+        PushEvent(Event_NotifyPressRelease, source, nullptr);
+    return 0;
+}
+
+int ScriptGame::onTimelineEnd(_XUIOBJ*, int&) { return 0; }
+
+int ScriptGame::onNotifyTimelineStateChanged(ISTimelineStateChanged*, int& handled)
+{
+    handled = 1;
+    return 0;
+}
+
+}  // namespace sbs
