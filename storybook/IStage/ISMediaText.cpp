@@ -760,7 +760,8 @@ void ISMediaText::JumpBegin()
 void ISMediaText::CheckAnswer()
 {
     Tomora::ShakeAndDragState::playSequence(Tomora::sSequenceConfirm, true);
-    m_nRenderMode = FTF_RENDER_MODE_SELF;
+    // The words stay in the batched drawing: drawn one by one they do not
+    // show on this renderer.
     m_bAllRight = 1;
     int right = 0;
     bool looked = false;
@@ -795,10 +796,8 @@ void ISMediaText::CheckAnswer()
 void ISMediaText::DealWithActiveTextTimelineEnd(ISActiveText*)
 {
     if (m_DragStateName == "Wrong" || m_DragStateName == "Right") {
-        if (!m_bAllRight) {
+        if (!m_bAllRight)
             JumpBegin();
-            m_nRenderMode = FTF_RENDER_MODE_BATCHED;
-        }
     } else if (m_DragStateName == "Shake") {
         JumpBegin();
     }
