@@ -204,6 +204,8 @@ int ShakeAndDragState::play(const char* key, bool global)
     }
     if (name.size() > kMaxSequenceName)
         name.resize(kMaxSequenceName);
+    if (name.empty())
+        TRACE_ALWAYS("ShakeAndDragState: \"%s\" names no sequence", given.c_str());
 
     const bool music = given == sSequenceMUS;
     if (!music)
