@@ -319,3 +319,52 @@ TEST_F(ShakeAndDragStateTest, TerminateSkipsTheLearningFirstAndStopsAskedForLead
 }
 
 } // namespace
+
+namespace {
+
+class ShakeAndDragPopupTest : public ShakeAndDragStateTest {
+protected:
+    // A press reported to the pop-up from source; whether it was handled.
+    static bool Press(ISShakeAndDrag* popup, _XUIOBJ* source)
+    {
+        XUINotify notify = {XN_PRESS, source, 0, nullptr};
+        XUIMessage message;
+        XuiMessage(&message, XM_NOTIFY);
+        message.pvData = &notify;
+        message.cbData = sizeof(notify);
+        tracesOf([&] { XuiSendMessage(XuiGetOuter(popup->m_hObj), &message); });
+        return message.bHandled != 0;
+    }
+};
+
+TEST_F(ShakeAndDragPopupTest, TheThirdCheckUsesTheChecksUpAndOnlyTheButtonChecks)
+{
+    OpenPopup();
+    ISShakeAndDrag* popup = ISShakeAndDrag::Current();
+    ASSERT_NE(nullptr, popup);
+    _XUIOBJ* check = XuiFindChildAll(XuiGetOuter(popup->m_hObj), "Check", Xui::XuiButton::s_hClass);
+    ASSERT_NE(nullptr, check);
+
+    // A press from the sentence is not the check: nothing is counted and the
+    // pop-up stays.
+    Press(popup, XuiGetOuter(Sentence()->m_hObj));
+    EXPECT_EQ(0, popup->mCheckCount);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(popup, ISShakeAndDrag::Current());
+
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_TRUE(Press(popup, check));
+        EXPECT_EQ(k, popup->mCheckCount);
+        EXPECT_EQ(k == 3, popup->IsOver()) << k;
+        EXPECT_EQ(0, Sentence()->m_bAllRight);
+        for (int i = 0; i < 20; ++i)
+            Frame();
+    }
+    // Later ends of the pop-up's timeline (the button's ranges) bring no
+    // second hint.
+    EXPECT_EQ(nullptr, Hint());
+    EXPECT_EQ(1, mCues.Count("SD_Shake"));
+}
+
+} // namespace
