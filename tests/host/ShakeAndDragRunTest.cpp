@@ -8,7 +8,6 @@
 
 #ifdef STORYBOOK_MODULE
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,9 +15,9 @@
 namespace {
 
 using hostrun::countNear;
+using hostrun::frame;
 using hostrun::HostResult;
 using hostrun::Image;
-using hostrun::readPng;
 using hostrun::Rgb;
 
 const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/shake-and-drag.txt";
@@ -29,20 +28,6 @@ const Rgb kRight{32, 160, 32};
 const Rgb kStar{255, 208, 32};
 const Rgb kCheck{240, 160, 48};
 const Rgb kHintPanel{38, 46, 110};
-
-Image frame(const std::string& out, int number)
-{
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", number);
-    Image image;
-    EXPECT_TRUE(readPng(out + name, image)) << name;
-    if (image.rgba.empty()) {
-        image.width = 480;
-        image.height = 272;
-        image.rgba.assign(size_t(480) * 272 * 4, 0);
-    }
-    return image;
-}
 
 // The gap of "The cat saw the ___." (248..290 x 50..68), the row the word
 // falls to (200..270 x 104..134), the check button's place when up
