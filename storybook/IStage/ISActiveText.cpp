@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "IStage/ISMessageBox.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISScene.h"
+#include "IStage/ISShakeAndDrag.h"
+#include "Tomora/ActivityState/ShakeAndDragState.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
@@ -395,7 +398,82 @@ void ISActiveText::BubbleMessage(SHOW_MODE mode)
         m_SigSlidingPress.emit(this);
 }
 
-void ISActiveText::DealDragActiveText(tMath::tVector<float, 2>) {}
+namespace {
+
+// Room for "Word_" and a word's text.
+constexpr size_t kWordSequenceRoom = 256;
+
+ISMediaText* StoryTextOf(ISActiveText* word)
+{
+    _XUIOBJ* parent = nullptr;
+    if (XUI_FAILED(XuiElementGetParent(XuiGetOuter(word->m_hObj), &parent)))
+        return nullptr;
+    return ISObjectCast<ISMediaText>(parent);
+}
+
+void MoveWord(ISActiveText* word, float x, float y)
+{
+    const XUIVector position = {x, y, 0.0f};
+    XuiElementSetPosition(XuiGetOuter(word->m_hObj), &position);
+}
+
+void MoveHome(ISMediaText& text, ISActiveText* word)
+{
+    if (DragTextInfo* own = text.FindDragTextInfo(word))
+        MoveWord(word, own->home[0], own->home[1]);
+}
+
+void MoveIntoFrame(ISActiveText* word, const float frame[4])
+{
+    float width = 0.0f, height = 0.0f;
+    ISQueryBounds(XuiGetOuter(word->m_hObj), &width, &height);
+    // The frame's top lies 20 above the line of the words.
+    MoveWord(word, frame[0] + (frame[2] - frame[0]) * 0.5f - width * 0.5f, frame[1] + 20.0f);
+}
+
+}  // namespace
+
+void ISActiveText::DealDragActiveText(tMath::tVector<float, 2> point)
+{
+    ISMediaText* text = StoryTextOf(this);
+    if (!text)
+        return;
+    for (DragTextInfo& frame : text->m_DragInfos) {
+        if (point.x < frame.frame[0] || point.x > frame.frame[2] || point.y < frame.frame[1] ||
+            point.y > frame.frame[3])
+            continue;
+        if (ISActiveText* held = frame.occupant) {
+            // A locked right answer keeps its frame; a draggable one gives way.
+            const bool locked = !(held->m_Word.flags & Word::kDragged);
+            ISActiveText* in = locked ? held : this;
+            ISActiveText* back = locked ? this : held;
+            frame.occupant = in;
+            MoveHome(*text, back);
+            MoveIntoFrame(in, frame.frame);
+            if (in->m_Word.flags & Word::kDragged)
+                in->PlayVisual("Jump", "EndJump");
+            DragTextInfo* inRecord = text->FindDragTextInfo(in);
+            DragTextInfo* backRecord = text->FindDragTextInfo(back);
+            if (inRecord && backRecord)
+                std::copy(backRecord->current, backRecord->current + 4, inRecord->current);
+            Tomora::ShakeAndDragState::playSequence(Tomora::sSequenceFIB, false);
+            return;
+        }
+        frame.occupant = this;
+        MoveIntoFrame(this, frame.frame);
+        PlayVisual("Jump", "EndJump");
+        if (DragTextInfo* own = text->FindDragTextInfo(this))
+            std::copy(frame.frame, frame.frame + 4, own->current);
+        char name[kWordSequenceRoom];
+        std::snprintf(name, sizeof(name), "%s%s", Tomora::sSequenceFIB, m_Word.text.c_str());
+        Tomora::ShakeAndDragState::playSequence(name, false);
+        ISShakeAndDrag* popup = ISShakeAndDrag::Current();
+        if (popup && text->IsAllRectangleFull())
+            popup->PopUpButton();
+        return;
+    }
+    MoveHome(*text, this);
+}
 
 XUIRESULT ISActiveText::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)
 {
@@ -438,6 +516,19 @@ XUIRESULT ISActiveText::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)
         XUIVector position = {0.0f, 0.0f, 0.0f};
         XuiElementGetPosition(XuiGetOuter(m_hObj), &position);
         m_DragPosition = tMath::tVector<float, 3>(position.x, position.y, position.z);
+        // The word leaves the frame it was in; a full set loses its check
+        // button.
+        if (ISMediaText* text = StoryTextOf(this)) {
+            for (DragTextInfo& frame : text->m_DragInfos) {
+                if (frame.occupant != this)
+                    continue;
+                if (text->IsAllRectangleFull()) {
+                    if (ISShakeAndDrag* popup = ISShakeAndDrag::Current())
+                        popup->PopDownButton();
+                }
+                frame.occupant = nullptr;
+            }
+        }
         PlayVisual("Focus", "EndFocus");
     }
     return XUI_S_OK;

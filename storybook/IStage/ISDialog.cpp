@@ -160,8 +160,7 @@ int ISUI_ShowBinaryChoice(const char* visual, _XUIOBJ* parent, void* data, unsig
 
 int ISUI_ShowShakeAndDrag(const char* visual, _XUIOBJ* parent, ShakeAndDragInfo* info)
 {
-    // The record's size is its owner's to state; the popup reads the pointer.
-    return ISUI_ShowActivity(visual, parent, info, 0, BookPrefixFor(visual));
+    return ISUI_ShowActivity(visual, parent, info, info ? sizeof(*info) : 0, BookPrefixFor(visual));
 }
 
 int ISUI_ShowMarksman(const char* visual, _XUIOBJ* parent, void* data, unsigned size, const char* skinPath,

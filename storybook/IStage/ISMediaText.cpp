@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DataBase/Curriculum/Curricular_ShakeAndDrag.h"
 #include "DataBase/StoryTextBase.h"
+#include "GEBase/Math/tRandom.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
@@ -18,8 +20,13 @@
 #include "IStage/ISCore.h"
 #include "IStage/ISMessageIds.h"
 #include "IStage/ISObjectCast.h"
+#include "IStage/ISShakeAndDrag.h"
 #include "IStage/ISSound.h"
 #include "IStage/ISText.h"
+#include "IStage/ISStageContext.h"
+#include "Tomora/ActivityState/ShakeAndDragState.h"
+#include "Tomora/QzEngine.h"
+#include "ZuziDor/ZuziDorConfig.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiTextClass.h"
@@ -615,12 +622,233 @@ int ISMediaText::HighlightWord(int id, int on, _XUIOBJ** word)
     return 1;
 }
 
-void ISMediaText::DealWithActiveTextTimelineEnd(ISActiveText*) {}
+// Drag words
+
+namespace {
+
+// The longest word a drag word can match, as the comparison buffer holds it.
+constexpr size_t kDragWordRoom = 64;
+// Pixels between dropped words, and the words per row below the box.
+constexpr int kDropSpacing = 10;
+constexpr int kWordsPerDropRow = 4;
+constexpr int kDragTimerPeriodMs = 10;
+constexpr float kReturnMs = 300.0f;
+// The pull back of the return animation before it heads home.
+constexpr float kReturnPullBack = -1.5318282f;
+
+bool IsDraggable(const ISActiveText* word) { return word && (word->m_Word.flags & Word::kDragged); }
+
+void MoveTo(ISActiveText* word, float x, float y)
+{
+    const XUIVector position = {x, y, 0.0f};
+    XuiElementSetPosition(XuiGetOuter(word->m_hObj), &position);
+}
+
+void CopyRect(float to[4], const float from[4]) { std::copy(from, from + 4, to); }
+
+}  // namespace
+
+void ISMediaText::SetDragIndex(const std::vector<ShakeAndDrag_DragWord>& words)
+{
+    m_DragIndices.clear();
+    for (const ShakeAndDrag_DragWord& drag : words) {
+        int seen = 0;
+        for (size_t i = 0; i < m_Words.size(); ++i) {
+            ISActiveText* word = m_Words[i];
+            if (word->m_Word.flags & Word::kNotNarrated)
+                continue;
+            const std::string& text = word->m_Word.text;
+            // Longer words never match: the comparison copy has room for 63.
+            if (text.size() >= kDragWordRoom)
+                continue;
+            char lower[kDragWordRoom];
+            for (size_t k = 0; k <= text.size(); ++k) {
+                const char c = k < text.size() ? text[k] : '\0';
+                lower[k] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            }
+            if (std::strcmp(lower, drag.mWord.c_str()) != 0 || ++seen != drag.mIndex)
+                continue;
+            word->m_Word.flags |= Word::kDragged;
+            Word blank;
+            blank.flags = Word::kPlaceholder | Word::kNotNarrated;
+            ISActiveText* slot = nullptr;
+            InitActiveText(&slot, blank);
+            if (slot)
+                m_Words.insert(m_Words.begin() + std::ptrdiff_t(i), slot);
+            break;
+        }
+    }
+    // The answers are drawn last, over the other words.
+    for (size_t i = 0; i < m_Words.size(); ++i)
+        if (IsDraggable(m_Words[i]))
+            m_DragIndices.push_back(int(i));
+}
+
+void ISMediaText::SwapFrameInfo(DragTextInfo& a, DragTextInfo& b) { std::swap(a, b); }
+
+DragTextInfo* ISMediaText::FindDragTextInfo(ISActiveText* word)
+{
+    for (DragTextInfo& info : m_DragInfos)
+        if (info.word == word)
+            return &info;
+    return nullptr;
+}
+
+int ISMediaText::IsAllRectangleFull()
+{
+    for (const DragTextInfo& info : m_DragInfos)
+        if (!info.occupant)
+            return 0;
+    return 1;
+}
+
+void ISMediaText::DropText()
+{
+    if (m_DragInfos.empty())
+        return;
+    if (!m_pFont)
+        FindFontInfo();
+    if (!m_pFont)
+        return;
+    float boxWidth = 0.0f, boxHeight = 0.0f;
+    ISQueryBounds(XuiGetOuter(m_hObj), &boxWidth, &boxHeight);
+    int total = 0;
+    for (const DragTextInfo& info : m_DragInfos)
+        total += FTF_GetStringWidth(m_pFont, info.word->m_Word.text.c_str()) + kDropSpacing;
+    int offset = 0;
+    ZuziDorConfig::GetBookParam(offset, "ShakeAndDragOffSetY", ISCore_GetBookName());
+
+    const size_t n = m_DragInfos.size();
+    for (size_t k = 0; k < n; ++k)
+        SwapFrameInfo(m_DragInfos[size_t(tMath::iRandom()) % n], m_DragInfos[size_t(tMath::iRandom()) % n]);
+
+    const int top = static_cast<int>(float(offset) + boxHeight);
+    int x = static_cast<int>((boxWidth - float(total)) * 0.5f);
+    const int height = FTF_GetFontHeight(m_pFont);
+    bool shaking = false;
+    for (size_t k = 0; k < n; ++k) {
+        DragTextInfo& info = m_DragInfos[k];
+        const int width = FTF_GetStringWidth(m_pFont, info.word->m_Word.text.c_str());
+        const int row = int(k) / kWordsPerDropRow;
+        const float home[4] = {float(x), float(top + row * height), float(x + width), float(top + (row + 1) * height)};
+        CopyRect(info.home, home);
+        info.word->m_Word.flags |= Word::kDragged;
+        info.occupant = nullptr;
+        CopyRect(info.current, info.frame);
+        shaking = info.word->PlayVisual("Shake", "EndShake") || shaking;
+        m_DragStateName = "Shake";
+        x = x + width + kDropSpacing;
+    }
+    // Without a shake look no look ends: the words go home at once.
+    if (!shaking)
+        JumpBegin();
+}
+
+void ISMediaText::JumpBegin()
+{
+    m_nDragAnimTime = 0;
+    // A running timer runs on; the animation restarts from 0.
+    XuiSetTimer(m_hObj, kDragTimer, kDragTimerPeriodMs);
+    for (DragTextInfo& info : m_DragInfos) {
+        if (!IsDraggable(info.word))
+            continue;
+        info.word->PlayVisual("Scale", "EndScale");
+        m_DragStateName = "Scale";
+    }
+}
+
+void ISMediaText::CheckAnswer()
+{
+    Tomora::ShakeAndDragState::playSequence(Tomora::sSequenceConfirm, true);
+    // The words stay in the batched drawing: drawn one by one they do not
+    // show on this renderer.
+    m_bAllRight = 1;
+    int right = 0;
+    bool looked = false;
+    for (DragTextInfo& info : m_DragInfos) {
+        // An empty frame is a wrong answer.
+        const bool equal = info.occupant && info.occupant->m_Word.text == info.word->m_Word.text;
+        if (!equal) {
+            looked = info.word->PlayVisual("Wrong", "EndWrong") || looked;
+            m_DragStateName = "Wrong";
+            m_bAllRight = 0;
+            info.occupant = nullptr;
+        } else {
+            looked = info.word->PlayVisual("Right", "EndRight") || looked;
+            m_DragStateName = "Right";
+            info.word->m_Word.flags &= uint8_t(~Word::kDragged);
+            ++right;
+        }
+    }
+    if (right == 0) {
+        Tomora::ShakeAndDragState::playSequence("WA", true);
+    } else if (!m_bAllRight) {
+        Tomora::ShakeAndDragState::playSequence("SCA", true);
+    } else {
+        ISUI_ShowActivityMenu(0, AM_Auto);
+        Tomora::ShakeAndDragState::playSequence(Tomora::sSequenceCA, false);
+    }
+    // Without the marking looks no look ends: the next step comes at once.
+    if (!looked && !m_DragInfos.empty())
+        DealWithActiveTextTimelineEnd(nullptr);
+}
+
+void ISMediaText::DealWithActiveTextTimelineEnd(ISActiveText*)
+{
+    if (m_DragStateName == "Wrong" || m_DragStateName == "Right") {
+        if (!m_bAllRight)
+            JumpBegin();
+    } else if (m_DragStateName == "Shake") {
+        JumpBegin();
+    }
+}
+
+void ISMediaText::StepReturn()
+{
+    m_nDragAnimTime += kDragTimerPeriodMs;
+    if (m_DragInfos.empty())
+        return;
+    const float t = float(m_nDragAnimTime) / kReturnMs;
+    const float eased = t * t * t + 3.0f * kReturnPullBack * t * t * (1.0f - t);
+    // A set without draggable words has nothing to bring home: it ends when
+    // the time is up.
+    bool ended = t >= 1.0f;
+    for (DragTextInfo& info : m_DragInfos) {
+        if (!IsDraggable(info.word))
+            continue;
+        const float x = info.current[0] + eased * (info.home[0] - info.current[0]);
+        const float y = info.current[1] + eased * (info.home[1] - info.current[1]);
+        MoveTo(info.word, x, y);
+        if (std::fabs(y - info.home[1]) < 1.0f)
+            ended = true;
+    }
+    if (!ended)
+        return;
+    for (DragTextInfo& info : m_DragInfos) {
+        if (!IsDraggable(info.word))
+            continue;
+        info.word->PlayVisual("Jump", "EndJump");
+        m_DragStateName = "Jump";
+    }
+    if (ISShakeAndDrag* popup = ISShakeAndDrag::Current()) {
+        if (popup->IsOver()) {
+            Tomora::QzEngine::instance().switchTo(Tomora::ESS_Interacting);
+        } else if (m_bPromptOnce) {
+            m_bPromptOnce = 0;
+            Tomora::ShakeAndDragState::playSequence("Q1_Prompt", true);
+        }
+    }
+    XuiKillTimer(m_hObj, kDragTimer);
+}
 
 // Messages
 
 XUIRESULT ISMediaText::OnTimer(XUIMessageTimer* timer, int32_t& handled)
 {
+    if (timer && timer->nId == kDragTimer) {
+        StepReturn();
+        return XUI_S_OK;
+    }
     if (!timer || timer->nId != kHighlightTimer)
         return XUI_S_OK;
     handled = 1;
@@ -632,6 +860,13 @@ XUIRESULT ISMediaText::OnTimer(XUIMessageTimer* timer, int32_t& handled)
     else
         elapsed = static_cast<int>(sys::getTimeMS() - m_nStartTime);
     UpdateHighlight(elapsed);
+    return XUI_S_OK;
+}
+
+XUIRESULT ISMediaText::OnTimelineStart(_XUIOBJ*, int32_t&)
+{
+    for (DragTextInfo& info : m_DragInfos)
+        info.word->PlayVisual("Focus", "EndFocus");
     return XUI_S_OK;
 }
 

@@ -14,6 +14,7 @@
 #include "xui/Core/XuiObjectImplBase.h"
 
 class StoryText;
+struct ShakeAndDrag_DragWord;
 struct Word;
 struct XUIVisualChanged;
 struct XUIMessageHittest;
@@ -122,8 +123,24 @@ public:
     XUIRESULT SendMouseMessage(XUIMessageMouse* mouse, uint32_t id);
     void InitActiveText(ISActiveText** out, const Word& word);
     void ResetActiveVector();
-    // Part of the drag-word activity: a word's look ended.
+    // The drag-word mode of the shake-and-drag activity.
+    // Marks the occurrence of each word given (lower case) as an answer and
+    // puts a blank before it; the next layout makes the answer frames.
+    void SetDragIndex(const std::vector<ShakeAndDrag_DragWord>& words);
+    // The shake: the answers leave their frames for rows below the box, in
+    // a shuffled order.
+    void DropText();
+    // Judges the words in the frames: right ones lock, wrong ones go home.
+    void CheckAnswer();
+    // Starts the animation that takes every draggable answer home.
+    void JumpBegin();
+    // A word's look ended: the next step of the drag words.
     void DealWithActiveTextTimelineEnd(ISActiveText* word);
+    // The frame whose answer is word; null when none.
+    DragTextInfo* FindDragTextInfo(ISActiveText* word);
+    // 1 when every frame holds a word (also without frames).
+    int IsAllRectangleFull();
+    void SwapFrameInfo(DragTextInfo& a, DragTextInfo& b);
     // The outline of the edit mode; nothing outside it.
     void DrawBounder() {}
 
@@ -134,6 +151,7 @@ public:
     XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
     XUIRESULT OnGetShowState(int32_t* show, int32_t& handled);
     XUIRESULT OnTimer(XUIMessageTimer* timer, int32_t& handled);
+    XUIRESULT OnTimelineStart(_XUIOBJ* hObj, int32_t& handled);
     XUIRESULT OnDiscardResources(XUIMessageDiscardResources* discard, int32_t& handled);
     XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
     XUIRESULT OnMouseDown(XUIMessageMouse* mouse, int32_t& handled);
@@ -168,6 +186,10 @@ public:
     std::vector<DragTextInfo> m_DragInfos;
     std::vector<int> m_DragIndices;
     int m_bPromptOnce = 1;
+    // Milliseconds of the return animation (timer 102).
+    int m_nDragAnimTime = 0;
+    // Set by a check that found every frame right.
+    int m_bAllRight = 0;
     struct Frame {
         float left, top, right, bottom;
     };
@@ -190,6 +212,8 @@ private:
     // The found-word list of FindWordList, reused between calls.
     std::vector<ISActiveText*> m_FoundWords;
     void BubbleState(NarrationState state);
+    // One tick of timer 102: the answers move on toward home.
+    void StepReturn();
     void ResizePlayedBits();
 };
 

@@ -1,16 +1,45 @@
-// "ISShakeAndDrag": the shake-and-drag activity pop-up.
+// "ISShakeAndDrag": the shake-and-drag activity pop-up. It shows the
+// question's sentence in a story text in drag-word mode, the shake hint when
+// it has appeared, and a check button once every gap holds a word; it counts
+// the checks.
 #pragma once
+#include "DataBase/Curriculum/Curricular_ShakeAndDrag.h"
 #include "xui/Core/XuiObjectImplBase.h"
 
 namespace IStage {
+
+class ISMediaText;
 
 class ISShakeAndDrag : public XuiObjectImplBase<ISShakeAndDrag> {
 public:
     static constexpr const char* kClassName = "ISShakeAndDrag";
     static constexpr const char* kBaseClassName = "XuiMessageBox";
 
+    // The pop-up open on the popup layer, null when none.
+    static ISShakeAndDrag* Current();
+
+    // The check button comes up, and goes down again.
+    void PopUpButton();
+    void PopDownButton();
+    // True once the allowed checks are used up.
+    bool IsOver() const { return mCheckCount >= mMaxChecks; }
     // Closes the activity pop-up at once.
     void PopDownShakeAndDrag();
+
+    XUIRESULT OnDestroy() { return XUI_S_OK; }
+    XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
+    XUIRESULT OnNotifyPress(_XUIOBJ* source, int32_t& handled);
+    XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
+    XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);
+    XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
+    XUIRESULT OnShake(XUIMessageInput* input, int32_t& handled);
+
+    int32_t mCheckCount = 0;
+    int32_t mMaxChecks = 3;
+    // The pop-up's story text; null when its visual has none, and then no
+    // story-text call is made.
+    ISMediaText* mStoryText = nullptr;
+    ShakeAndDragInfo mInfo;
 };
 
 }  // namespace IStage

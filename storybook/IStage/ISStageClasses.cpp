@@ -46,6 +46,7 @@
 #include "IStage/ISSFXControl.h"
 #include "IStage/ISScene.h"
 #include "IStage/ISShakeAndDrag.h"
+#include "IStage/ISShakeHint.h"
 #include "IStage/ISSlidingTouchAnim.h"
 #include "IStage/ISSortedRenderGroup.h"
 #include "IStage/ISSoundSequence.h"
@@ -130,7 +131,7 @@ StageClassRow* BuildRows()
         Row<ISDragableControl>(),
         Row<ISSoundSequence>(),
         Row<ISShakeAndDrag>(),
-        Placeholder("ISShakeHint", "ISMessageBox"),
+        Row<ISShakeHint>(),
         Row<ISMarksman>(),
         Row<ISCutTheRope>(),
         // The UI runtime knows this class only under the misspelt name.

@@ -308,8 +308,6 @@ TEST_F(CurriculaBaseTest, TheFactoryMakesOnlyRegisteredTypesByExactName)
         {"eAT_LetterTracing", nullptr, false},
         {nullptr, "T.xml", false},
         {"eAT_WordBuilder", "T.xml", false},
-        // Registered with their activities; until then no curriculum.
-        {"eAT_ShakeAndDrag", "T.xml", false},
     };
     for (const Case& k : cases) {
         CurriculaBase* c = nullptr;

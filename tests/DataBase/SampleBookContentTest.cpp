@@ -50,6 +50,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"WordBuilder", {"WordBuilder"}, false}, {"LetterTracing", {"Trace"}, false},
         {"ICanRead", {"ICanRead"}, false},     {"Cheats", {"Cheats"}, false},
         {"Steps", {"Steps", "Top"}, true},
+        {"ShakeAndDrag", {"ShakeAndDrag"}, false},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {

@@ -636,7 +636,9 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics", "Controls", "Quiz", "Badges", "DragAndDrop",
                                               "CutTheRope", "WordBuilder", "LetterTracing", "ICanRead",
                                               "Cheats"};
-    ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()) + 1);
+    // Spreads of one page each after the step-by-step game's, in book order.
+    const std::vector<std::string> later = {"ShakeAndDrag"};
+    ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()) + 1 + int(later.size()));
     const int steps = 4 + int(apart.size());
     EXPECT_EQ(e.pageNum(steps), 2);
     const PageResource* stepsGame = e.getPageResource(steps, 0);
@@ -644,6 +646,8 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     EXPECT_EQ(stepsGame->miniGameID, Tomora::MGID_THREE);
     EXPECT_EQ(e.getMiniGamePath(Tomora::MGID_THREE), stepsGame->bridgeIdOfPathing);
     EXPECT_EQ(e.getPageResource(steps, 1)->pageName, "Top");
+    for (size_t i = 0; i < later.size(); ++i)
+        EXPECT_EQ(e.pageNum(steps + 1 + int(i)), 1) << later[i];
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);
     EXPECT_EQ(e.pageNum(2), 1);

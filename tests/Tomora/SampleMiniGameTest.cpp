@@ -67,8 +67,9 @@ protected:
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
         // The reading path's four spreads, the twelve that stand apart from
-        // it and the step-by-step game's spread after its ends.
-        ASSERT_EQ(engine().spreadNum(), 17);
+        // it, the step-by-step game's spread after its ends and the spreads
+        // of one page each after that.
+        ASSERT_EQ(engine().spreadNum(), 18);
     }
 
     void TearDown() override

@@ -1,0 +1,94 @@
+// The shake-and-drag activity in the host: sample/input/shake-and-drag.txt on
+// the title opened at the spread "ShakeAndDrag", whose page hands over to the
+// activity; the learning part, the pop-up with the shake hint, the word that
+// falls on a shake, is dragged back and checked right, then the book goes on.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using hostrun::countNear;
+using hostrun::frame;
+using hostrun::HostResult;
+using hostrun::Image;
+using hostrun::Rgb;
+
+const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/shake-and-drag.txt";
+
+// The sample's colours (Skin_SD.xui, Skin.xui, scripts/make-sample-images).
+const Rgb kInk{32, 32, 32};
+const Rgb kRight{32, 160, 32};
+const Rgb kStar{255, 208, 32};
+const Rgb kCheck{240, 160, 48};
+const Rgb kHintPanel{38, 46, 110};
+
+// The gap of "The cat saw the ___." (248..290 x 50..68), the row the word
+// falls to (200..270 x 104..134), the check button's place when up
+// (180..300 x 212..250) and the hint's panel (130..350 x 160..225).
+int inGap(const Image& image, Rgb colour) { return countNear(image, 248, 50, 290, 68, colour, 40); }
+int onRow(const Image& image) { return countNear(image, 200, 104, 270, 134, kInk, 40); }
+int onCheck(const Image& image) { return countNear(image, 180, 212, 300, 250, kCheck, 40); }
+int onHint(const Image& image) { return countNear(image, 130, 160, 350, 225, kHintPanel, 30); }
+
+TEST(ShakeAndDragRun, TheWordFallsOnAShakeIsDraggedBackAndCheckedRight)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "ShakeAndDrag";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --frames 3600 --shot-every 150 --input " + kInput + " --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // The learning part: the star has risen above the start-up badge.
+    EXPECT_GT(countNear(frame(out, 150), 210, 90, 262, 108, kStar, 40), 60);
+
+    // The pop-up with its sentence and the hint; nothing has fallen yet.
+    const Image hint = frame(out, 300);
+    EXPECT_GT(onHint(hint), 5000);
+    EXPECT_EQ(onRow(hint), 0);
+
+    // Shaken: the hint has gone and "cat" lies below the sentence, its gap
+    // empty.
+    const Image fallen = frame(out, 450);
+    EXPECT_EQ(onHint(fallen), 0);
+    EXPECT_GT(onRow(fallen), 50);
+    EXPECT_EQ(inGap(fallen, kInk), 0);
+    EXPECT_EQ(onCheck(fallen), 0);
+
+    // Dragged back: the gap is full and the check button is up.
+    const Image full = frame(out, 600);
+    EXPECT_GT(inGap(full, kInk), 50);
+    EXPECT_EQ(onRow(full), 0);
+    EXPECT_GT(onCheck(full), 2000);
+
+    // Checked: the word is right (green) and the button has gone.
+    const Image right = frame(out, 750);
+    EXPECT_GT(inGap(right, kRight), 50);
+    EXPECT_EQ(onCheck(right), 0);
+
+    // The right-answer sequence has ended: the pop-up has closed and the
+    // book has gone on to its first page.
+    EXPECT_EQ(inGap(frame(out, 900), kRight), 0);
+
+    std::ifstream in(out + "/players/1/UsageLog.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t start = log.find("ActivityStart\tS&D\t");
+    const size_t answer = log.find("CorrectAnswer\t", start);
+    const size_t exit = log.find("ActivityExit\t", answer);
+    EXPECT_NE(start, std::string::npos) << log;
+    EXPECT_NE(answer, std::string::npos) << log;
+    EXPECT_NE(exit, std::string::npos) << log;
+    EXPECT_EQ(log.find("WrongAnswer"), std::string::npos) << log;
+}
+
+} // namespace
+
+#endif // STORYBOOK_MODULE
