@@ -3,14 +3,16 @@
 // round's progress taken and restored from a block made of the input's first
 // bytes. The same bytes are then read as a binary-choice curriculum, whose
 // every question is handed out as the popup takes it, as a drag-and-drop
-// curriculum, every question handed out with its shuffled words, and as an
-// end-of-book quiz, every question of every level handed out.
+// curriculum, every question handed out with its shuffled words, as a
+// marksman curriculum, every question handed out with its shuffled answers,
+// and as an end-of-book quiz, every question of every level handed out.
 // Sample seeds: Data/Sample/Activities/*/*.xml
 #include "../DataBase/CurriculumTestSupport.h"
 #include "DataBase/Curriculum/CurriculaFactory.h"
 #include "DataBase/Curriculum/Curricular_BinaryChoice.h"
 #include "DataBase/Curriculum/Curricular_DragAndDrop.h"
 #include "DataBase/Curriculum/Curricular_EOB.h"
+#include "DataBase/Curriculum/Curricular_Marksman.h"
 #include "FuzzFiles.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/trace.h"
@@ -98,6 +100,33 @@ void handOutDragAndDrop(const std::string& path)
         abort();
 }
 
+// Every question with its shuffled answers, as the marksman popup takes
+// them: at least the three it shows, each word once.
+void handOutMarksman(const std::string& path)
+{
+    std::unique_ptr<CurriculaBase> c(CurriculaFactory::Create("eAT_Marksman", path.c_str()));
+    if (!c || !c->Load(path))
+        return;
+    for (const auto& level : c->mLevels) {
+        for (const auto& round : *level.second) {
+            c->SetLevelRound(level.first, round.first, true);
+            const int n = c->mCurQuestionList ? static_cast<int>(c->mCurQuestionList->size()) : 0;
+            for (c->mCurQuestion = 0; c->mCurQuestion < n; ++c->mCurQuestion) {
+                QuestionItem_Marksman item;
+                c->GetQuestion(&item);
+                const auto* stored = static_cast<const Curricular_Marksman::_Question_Marksman*>(
+                    (*c->mCurQuestionList)[static_cast<size_t>(c->mCurQuestion)]);
+                if (item.mAnswers.size() < Curricular_Marksman::kShownAnswers ||
+                    item.mAnswers.size() != stored->mAnswers.size() || item.mCorrectText != stored->mCorrectText)
+                    abort();
+            }
+            c->GetCurricularHeader();
+        }
+    }
+    if (c->mHeaders.empty())
+        abort();
+}
+
 // The quiz hands out each question with a correct answer and two wrong
 // ones with text, as its buttons need.
 void handOutQuiz(const std::string& path)
@@ -129,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writeBytes(path, data, size);
     handOutBinaryChoice(path);
     handOutDragAndDrop(path);
+    handOutMarksman(path);
     handOutQuiz(path);
     curriculumtest::FrameCurriculum c;
     if (!c.Load(path))
