@@ -6,6 +6,7 @@
 #include "GEBase/Math/FloatHack.h"
 #include "GEBase/trace.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "IStage/ISActivityMusic.h"
 #include "IStage/ISAnim.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
@@ -15,7 +16,6 @@
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISWordContainer.h"
 #include "IStage/IStageModule.h"
-#include "Tomora/MusicAndAmbient.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
@@ -32,7 +32,6 @@ namespace {
 const uint32_t kUpdateTimer = 1;
 // The package of the activities' sound cues.
 const int kActivityPackage = 4;
-const int kPlayTypeMusic = 1;
 // Slider value of target t: 100 - 50 t; the bow rests on target 1.
 const int32_t kAimStep = 50;
 const int32_t kAimRange = 100;
@@ -708,31 +707,12 @@ void ISMarksman::SequenceStateChangedCallback(const ISSequencerStateChanged& cha
 
 void ISMarksman::PlayMusic()
 {
-    if (Tomora::MusicAndAmbient* player = Tomora::QzEngine::instance().getMusicAndAmbient())
-        player->stop();
     CurricularHeader* header = Header();
-    if (!header || header->mMusic.empty())
-        return;
-    ISSndSeqPlayParam param = {header->mMusic.c_str(), 0, kPlayTypeMusic, kActivityPackage, 0, nullptr, 1};
-    ISSndSeqNotifyDelegates delegates;
-    delegates.stateDelegate = ISSeqStateDelegate(this, &ISMarksman::MusicStateChangedCallback);
-    unsigned instance = 0;
-    if (ISSnd_PlaySequenceEx(&param, &delegates, &instance) < 0) {
-        mMusicInstance = kNoInstance;
-        TRACE_ALWAYS("Marksman: Play Music Failed: %s!\n", header->mMusic.c_str());
-        return;
-    }
-    mMusicInstance = instance;
+    mMusicInstance = ISActivity_PlayMusic(header ? header->mMusic : std::string(),
+                                          ISSeqStateDelegate(this, &ISMarksman::MusicStateChangedCallback), "Marksman");
 }
 
-void ISMarksman::StopMusic()
-{
-    if (mMusicInstance != kNoInstance)
-        ISSnd_StopSequenceByInstId(mMusicInstance, 0);
-    mMusicInstance = kNoInstance;
-    if (Tomora::MusicAndAmbient* player = Tomora::QzEngine::instance().getMusicAndAmbient())
-        player->playAmbient();
-}
+void ISMarksman::StopMusic() { ISActivity_StopMusic(mMusicInstance); }
 
 void ISMarksman::MusicStateChangedCallback(const ISSequencerStateChanged& changed)
 {

@@ -25,8 +25,7 @@
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISSndSequencer.h"
 #include "IStage/ISWordContainer.h"
-#include "RunningStageTestSupport.h"
-#include "SequencerTestSupport.h"
+#include "ActivityPopupTestSupport.h"
 #include "StageScreenSupport.h"
 #include "Tomora/QzEngine.h"
 #include "Tomora/TomoraTestSupport.h"
@@ -82,96 +81,32 @@ std::string CurriculumText(const std::vector<Q>& questions, const Header& header
     return text + "</QuestionList></Round></RoundList></Level></Activity>";
 }
 
-class ISMarksmanTest : public stagetest::ISCoreStage {
+class ISMarksmanTest : public stagetest::ActivityPopupStage {
 protected:
     const char* Group() const override { return "ISMarksman"; }
     void PrepareFolder() override { stagetest::CopyFixture("Marksman"); }
 
-    std::string BookSection() const override { return stagetest::CuePackage(4, "cues.xml"); }
-
     void SetUp() override
     {
-        gltest::makeCurrent();
-        ISCoreStage::SetUp();
-        seqtest::startSound();
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        Engine().setBookName(ISCore_GetBookName());
-        ASSERT_EQ(0, ISSnd_InitSequencer());
-        Engine().switchTo(Tomora::ESS_Dummy);
-        Engine().step(0);
         Touch().reset();
-        mPage = Show(IStage::NavID_Book, "Page.xui");
-        ASSERT_NE(mPage, nullptr);
+        ActivityPopupStage::SetUp();
     }
 
     void TearDown() override
     {
-        ISCore_ClearPopupPages(IStage::NavID_PopUp_Aux, nullptr);
-        Frames(5);
+        ActivityPopupStage::TearDown();
         Touch().reset();
-        Engine().switchTo(Tomora::ESS_Dummy);
-        Engine().step(0);
-        seqtest::stopSequencerAndSound();
-        ISCoreStage::TearDown();
     }
 
-    static Tomora::QzEngine& Engine() { return Tomora::QzEngine::instance(); }
     static TouchScreen& Touch() { return InputManager::instance().getTouchScreen(); }
 
-    // Writes the curriculum, with the skin (edited by skinEdit: the first
-    // text replaced by the second) beside it, loads it and opens the popup.
+    // The popup over a curriculum of the questions; its skin is the
+    // curriculum's path with "ui" for its last two characters.
     ISMarksman* Open(const std::vector<Q>& questions, const Header& header = Header(),
                      std::pair<std::string, std::string> skinEdit = {})
     {
-        const std::string folder = mDir + "/Act" + std::to_string(++mFiles);
-        EXPECT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
-        std::ifstream in(mDir + "/Marksman.xui");
-        std::string skin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!skinEdit.first.empty()) {
-            const size_t at = skin.find(skinEdit.first);
-            EXPECT_NE(at, std::string::npos) << skinEdit.first;
-            if (at != std::string::npos)
-                skin.replace(at, skinEdit.first.size(), skinEdit.second);
-        }
-        std::ofstream(folder + "/Curriculum.xui") << skin;
-        const std::string path = folder + "/Curriculum.xml";
-        std::ofstream(path) << CurriculumText(questions, header);
-        mCurriculum.reset(CurriculaFactory::Create("eAT_Marksman", path.c_str()));
-        EXPECT_TRUE(mCurriculum && mCurriculum->Load(path));
-        mCurriculum->SetLevelRound(Tomora::ELI_Level1, 0, true);
-        // The round comes shuffled: the popup starts on the first question
-        // of the file.
-        while (mCurriculum->mCurQuestionList && (*mCurriculum->mCurQuestionList)[mCurriculum->mCurQuestion]->mId != 0)
-            ++mCurriculum->mCurQuestion;
-        mRaw = mCurriculum.get();
-        _XUIOBJ* layer = ISCore_CurrentScene(IStage::NavID_PopUp_Aux);
-        EXPECT_NE(layer, nullptr);
-        char prefix[kISVisualPrefixSize] = {};
-        EXPECT_GE(ISUI_ShowMarksman("Marksman", layer, &mRaw, sizeof(mRaw), path.c_str(), prefix), 0);
-        _XUIOBJ* box = layer ? Xui::XuiFindChild(layer, "Marksman", ISMarksman::s_hClass) : nullptr;
-        return IStage::ISObjectCast<ISMarksman>(box);
-    }
-
-    void Close()
-    {
-        ISCore_ClearPopupPages(IStage::NavID_PopUp_Aux, nullptr);
-        Frames(5);
-    }
-
-    static void Frame() { seqtest::stageFrame(50); }
-
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            Frame();
-    }
-
-    // Runs frames until the popup is in the state; false when it never is.
-    static bool Until(ISMarksman* box, ISMarksman::State state, int frames = 200)
-    {
-        for (int i = 0; i < frames && box->GetCurrentState() != state; ++i)
-            Frame();
-        return box->GetCurrentState() == state;
+        return OpenActivity<ISMarksman>("eAT_Marksman", CurriculumText(questions, header), "Curriculum.xui",
+                                        &ISUI_ShowMarksman, "Marksman", skinEdit);
     }
 
     // The bow's y for target t: value 100 - 50 t of a range from y 40 (0)
@@ -250,10 +185,6 @@ protected:
         return visual ? Xui::XuiElementFromHandle(visual)->m_Id : "<none>";
     }
 
-    _XUIOBJ* mPage = nullptr;
-    std::unique_ptr<CurriculaBase> mCurriculum;
-    CurriculaBase* mRaw = nullptr;
-    int mFiles = 0;
     int32_t mFingerX = 0;
     int32_t mFingerY = 0;
 };
