@@ -162,7 +162,10 @@ XUIRESULT ISMarksman::OnTimer(XUIMessageTimer* timer, int32_t&)
 {
     if (!timer || timer->nId != kUpdateTimer)
         return XUI_S_OK;
+    // A bow without its timeline, or without the awaited frame, never
+    // arrives: the popup waits for a replay or the end of the activity.
     const int32_t frame = BowFrame();
+    const auto reached = [frame](int32_t awaited) { return frame != kNoFrame && frame == awaited; };
     switch (mState) {
     case MMS_LevelIntro: {
         _XUIOBJ* page = ISCore_CurrentScene(NavID_Book);
@@ -173,7 +176,7 @@ XUIRESULT ISMarksman::OnTimer(XUIMessageTimer* timer, int32_t&)
         break;
     }
     case MMS_Shoot:
-        if (mShooting && frame == mTargets[mTarget].shotEndFrame)
+        if (mShooting && reached(mTargets[mTarget].shotEndFrame))
             transEnd(MMS_Hit);
         break;
     case MMS_Aim:
@@ -185,7 +188,7 @@ XUIRESULT ISMarksman::OnTimer(XUIMessageTimer* timer, int32_t&)
             mTarget = TranslateSliderRangeValue();
             SetEnable(mBow, 0);
             PlayBowRange(mDraws[mTarget].startFrame.c_str(), mDraws[mTarget].endFrameName.c_str());
-        } else if (mDrawPhase == DP_Drawing && frame == mDraws[mTarget].endFrame) {
+        } else if (mDrawPhase == DP_Drawing && reached(mDraws[mTarget].endFrame)) {
             mDrawPhase = DP_Drawn;
             if (mShootOnDrawEnd) {
                 SetCurrentState(MMS_Shoot, false);

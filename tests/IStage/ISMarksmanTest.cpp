@@ -459,6 +459,14 @@ TEST_F(ISMarksmanTest, MissingPartsDoNotStallThePopup)
     ASSERT_TRUE(Until(box, ISMarksman::MMS_Aim, 40));
     const std::string played = tomoratest::tracesOf([&] { box->ResetBow(1); });
     EXPECT_NE(played.find("Play timeline failed"), std::string::npos) << played;
+    // Its draw cannot play and never ends: the popup waits in the draw.
+    Press(box, 1);
+    const std::string drawing = tomoratest::tracesOf([&] { Pull(12, -3); });
+    EXPECT_NE(drawing.find("Play timeline failed"), std::string::npos) << drawing;
+    Frames(10);
+    EXPECT_EQ(box->GetCurrentState(), ISMarksman::MMS_Aim);
+    EXPECT_EQ(box->mDrawPhase, ISMarksman::DP_Drawing);
+    Release(box);
 
     // Taken away without its close call while its sequence and music play:
     // neither reports to it again.
