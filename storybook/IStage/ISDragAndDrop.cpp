@@ -8,6 +8,7 @@
 #include "DataBase/Curriculum/CurriculaBase.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
+#include "IStage/ISActivityMusic.h"
 #include "IStage/ISButton.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
@@ -16,7 +17,6 @@
 #include "IStage/ISScene.h"
 #include "IStage/ISSndSequencer.h"
 #include "IStage/IStageModule.h"
-#include "Tomora/MusicAndAmbient.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
@@ -32,7 +32,6 @@ namespace {
 const uint32_t kUpdateTimer = 1;
 // The package of the activities' sound cues.
 const int kActivityPackage = 4;
-const int kPlayTypeMusic = 1;
 // Pixels per second of the caught word's flight.
 const float kFlightSpeed = 300.0f;
 // Seconds the third drop text takes to reach the cart line.
@@ -655,31 +654,12 @@ void ISDragAndDrop::SequenceStateChangedCallback(const ISSequencerStateChanged& 
 
 void ISDragAndDrop::PlayMusic()
 {
-    if (Tomora::MusicAndAmbient* player = Tomora::QzEngine::instance().getMusicAndAmbient())
-        player->stop();
     CurricularHeader* header = Header();
-    if (!header || header->mMusic.empty())
-        return;
-    ISSndSeqPlayParam param = {header->mMusic.c_str(), 0, kPlayTypeMusic, kActivityPackage, 0, nullptr, 1};
-    ISSndSeqNotifyDelegates delegates;
-    delegates.stateDelegate = ISSeqStateDelegate(this, &ISDragAndDrop::MusicStateChangedCallback);
-    unsigned instance = 0;
-    if (ISSnd_PlaySequenceEx(&param, &delegates, &instance) < 0) {
-        mMusicInstance = kNoInstance;
-        TRACE_ALWAYS("DragAndDrop: Play Music Failed: %s!\n", header->mMusic.c_str());
-        return;
-    }
-    mMusicInstance = instance;
+    mMusicInstance = ISActivity_PlayMusic(header ? header->mMusic : std::string(),
+                                          ISSeqStateDelegate(this, &ISDragAndDrop::MusicStateChangedCallback), "DragAndDrop");
 }
 
-void ISDragAndDrop::StopMusic()
-{
-    if (mMusicInstance != kNoInstance)
-        ISSnd_StopSequenceByInstId(mMusicInstance, 0);
-    mMusicInstance = kNoInstance;
-    if (Tomora::MusicAndAmbient* player = Tomora::QzEngine::instance().getMusicAndAmbient())
-        player->playAmbient();
-}
+void ISDragAndDrop::StopMusic() { ISActivity_StopMusic(mMusicInstance); }
 
 void ISDragAndDrop::MusicStateChangedCallback(const ISSequencerStateChanged& changed)
 {

@@ -51,6 +51,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"ICanRead", {"ICanRead"}, false},     {"Cheats", {"Cheats"}, false},
         {"Steps", {"Steps", "Top"}, true},
         {"ShakeAndDrag", {"ShakeAndDrag"}, false},
+        {"Marksman", {"Marksman"}, false},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {

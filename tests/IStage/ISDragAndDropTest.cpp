@@ -24,8 +24,7 @@
 #include "IStage/ISDragAndDropContainer.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISSndSequencer.h"
-#include "RunningStageTestSupport.h"
-#include "SequencerTestSupport.h"
+#include "ActivityPopupTestSupport.h"
 #include "StageScreenSupport.h"
 #include "Tomora/QzEngine.h"
 #include "Tomora/TomoraTestSupport.h"
@@ -82,93 +81,17 @@ std::string CurriculumText(const std::vector<Q>& questions, const Header& header
     return text + "</QuestionList></Round></RoundList></Level></Activity>";
 }
 
-class ISDragAndDropTest : public stagetest::ISCoreStage {
+class ISDragAndDropTest : public stagetest::ActivityPopupStage {
 protected:
     const char* Group() const override { return "ISDragAndDrop"; }
     void PrepareFolder() override { stagetest::CopyFixture("DragAndDrop"); }
 
-    std::string BookSection() const override { return stagetest::CuePackage(4, "cues.xml"); }
-
-    void SetUp() override
-    {
-        gltest::makeCurrent();
-        ISCoreStage::SetUp();
-        seqtest::startSound();
-        ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        Engine().setBookName(ISCore_GetBookName());
-        ASSERT_EQ(0, ISSnd_InitSequencer());
-        Engine().switchTo(Tomora::ESS_Dummy);
-        Engine().step(0);
-        mPage = Show(IStage::NavID_Book, "Page.xui");
-        ASSERT_NE(mPage, nullptr);
-    }
-
-    void TearDown() override
-    {
-        ISCore_ClearPopupPages(IStage::NavID_PopUp_Aux, nullptr);
-        Frames(5);
-        Engine().switchTo(Tomora::ESS_Dummy);
-        Engine().step(0);
-        seqtest::stopSequencerAndSound();
-        ISCoreStage::TearDown();
-    }
-
-    static Tomora::QzEngine& Engine() { return Tomora::QzEngine::instance(); }
-
-    // Writes the curriculum, with the skin (edited by skinEdit: the first
-    // text replaced by the second) beside it, loads it and opens the popup.
+    // The popup over a curriculum of the questions, its skin beside it.
     ISDragAndDrop* Open(const std::vector<Q>& questions, const Header& header = Header(),
                         std::pair<std::string, std::string> skinEdit = {})
     {
-        const std::string folder = mDir + "/Act" + std::to_string(++mFiles);
-        EXPECT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
-        std::ifstream in(mDir + "/DragAndDrop_Skin.xui");
-        std::string skin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!skinEdit.first.empty()) {
-            const size_t at = skin.find(skinEdit.first);
-            EXPECT_NE(at, std::string::npos) << skinEdit.first;
-            if (at != std::string::npos)
-                skin.replace(at, skinEdit.first.size(), skinEdit.second);
-        }
-        std::ofstream(folder + "/DragAndDrop_Skin.xui") << skin;
-        const std::string path = folder + "/Curriculum.xml";
-        std::ofstream(path) << CurriculumText(questions, header);
-        mCurriculum.reset(CurriculaFactory::Create("eAT_DragAndDrop", path.c_str()));
-        EXPECT_TRUE(mCurriculum && mCurriculum->Load(path));
-        mCurriculum->SetLevelRound(Tomora::ELI_Level1, 0, true);
-        // The round comes shuffled: the popup starts on the first question
-        // of the file.
-        while (mCurriculum->mCurQuestionList && (*mCurriculum->mCurQuestionList)[mCurriculum->mCurQuestion]->mId != 0)
-            ++mCurriculum->mCurQuestion;
-        mRaw = mCurriculum.get();
-        _XUIOBJ* layer = ISCore_CurrentScene(IStage::NavID_PopUp_Aux);
-        EXPECT_NE(layer, nullptr);
-        char prefix[kISVisualPrefixSize] = {};
-        EXPECT_GE(ISUI_ShowDragAndDrop("DragAndDrop", layer, &mRaw, sizeof(mRaw), path.c_str(), prefix), 0);
-        _XUIOBJ* box = layer ? Xui::XuiFindChild(layer, "DragAndDrop", ISDragAndDrop::s_hClass) : nullptr;
-        return IStage::ISObjectCast<ISDragAndDrop>(box);
-    }
-
-    void Close()
-    {
-        ISCore_ClearPopupPages(IStage::NavID_PopUp_Aux, nullptr);
-        Frames(5);
-    }
-
-    static void Frame() { seqtest::stageFrame(50); }
-
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            Frame();
-    }
-
-    // Runs frames until the popup is in the state; false when it never is.
-    static bool Until(ISDragAndDrop* box, State state, int frames = 200)
-    {
-        for (int i = 0; i < frames && box->GetCurrentState() != state; ++i)
-            Frame();
-        return box->GetCurrentState() == state;
+        return OpenActivity<ISDragAndDrop>("eAT_DragAndDrop", CurriculumText(questions, header),
+                                           "DragAndDrop_Skin.xui", &ISUI_ShowDragAndDrop, "DragAndDrop", skinEdit);
     }
 
     static XUIVector At(_XUIOBJ* element)
@@ -201,10 +124,6 @@ protected:
 
     static bool Visible(_XUIOBJ* element) { return Xui::XuiElementFromHandle(element)->m_bShowState != 0; }
 
-    _XUIOBJ* mPage = nullptr;
-    std::unique_ptr<CurriculaBase> mCurriculum;
-    CurriculaBase* mRaw = nullptr;
-    int mFiles = 0;
 };
 
 TEST_F(ISDragAndDropTest, ARoundFromTheLevelIntroToTheFinish)

@@ -232,6 +232,8 @@ TEST_F(PopupActivityStateTest, TheTerminateAndReplayTablesOfDragAndDropAndMarksm
     EXPECT_EQ(std::string(mark->mVisualPrefix).rfind("[AutoVisualPrefix", 0), 0u) << mark->mVisualPrefix;
     auto* markBox = popup<IStage::ISMarksman>("Marksman");
     ASSERT_NE(markBox, nullptr);
+    // The popup's first figure pops up for a second: states 2 and 3 wait
+    // for it.
     struct MarkCase {
         int from, terminated, replayed;
         const char* reason;

@@ -3,20 +3,23 @@
 // round's progress taken and restored from a block made of the input's first
 // bytes. The same bytes are then read as a binary-choice curriculum, whose
 // every question is handed out as the popup takes it, as a drag-and-drop
-// curriculum, every question handed out with its shuffled words, and as an
-// end-of-book quiz, every question of every level handed out.
+// curriculum, every question handed out with its shuffled words, as a
+// marksman curriculum, every question handed out with its shuffled answers,
+// and as an end-of-book quiz, every question of every level handed out.
 // Sample seeds: Data/Sample/Activities/*/*.xml
 #include "../DataBase/CurriculumTestSupport.h"
 #include "DataBase/Curriculum/CurriculaFactory.h"
 #include "DataBase/Curriculum/Curricular_BinaryChoice.h"
 #include "DataBase/Curriculum/Curricular_DragAndDrop.h"
 #include "DataBase/Curriculum/Curricular_EOB.h"
+#include "DataBase/Curriculum/Curricular_Marksman.h"
 #include "FuzzFiles.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/trace.h"
 #include "UserProfile/ArchiveLevel.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,26 +51,41 @@ void walkRound(CurriculaBase& c)
         abort();
 }
 
-// Every question of every level and round, as the binary-choice popup asks
-// for them.
-void handOutBinaryChoice(const std::string& path)
+// Loads the bytes as a curriculum of the type and selects every level and
+// round of it in turn, making each of its questions the current one for
+// handOut; afterRound runs once a round's questions are done. Null when the
+// bytes do not load.
+std::unique_ptr<CurriculaBase> forEachQuestion(const char* type, const std::string& path,
+                                               const std::function<void(CurriculaBase&)>& handOut,
+                                               const std::function<void(CurriculaBase&)>& afterRound = {})
 {
-    std::unique_ptr<CurriculaBase> c(CurriculaFactory::Create("eAT_BinaryChoice", path.c_str()));
+    std::unique_ptr<CurriculaBase> c(CurriculaFactory::Create(type, path.c_str()));
     if (!c || !c->Load(path))
-        return;
+        return nullptr;
     for (const auto& level : c->mLevels) {
         for (const auto& round : *level.second) {
             c->SetLevelRound(level.first, round.first, true);
             const int n = c->mCurQuestionList ? static_cast<int>(c->mCurQuestionList->size()) : 0;
-            for (c->mCurQuestion = 0; c->mCurQuestion < n; ++c->mCurQuestion) {
-                BinaryChoiceQuestionItem item;
-                c->GetQuestion(&item);
-                if (item.mKind < 0 || item.mKind > 2 || item.mCorrectIndex < 0 || item.mCorrectIndex > 1)
-                    abort();
-            }
+            for (c->mCurQuestion = 0; c->mCurQuestion < n; ++c->mCurQuestion)
+                handOut(*c);
+            if (afterRound)
+                afterRound(*c);
         }
     }
-    if (c->mHeaders.size() != 1 || c->GetCurricularHeader() != &c->mHeaders.front())
+    return c;
+}
+
+// Every question of every level and round, as the binary-choice popup asks
+// for them.
+void handOutBinaryChoice(const std::string& path)
+{
+    std::unique_ptr<CurriculaBase> c = forEachQuestion("eAT_BinaryChoice", path, [](CurriculaBase& c) {
+        BinaryChoiceQuestionItem item;
+        c.GetQuestion(&item);
+        if (item.mKind < 0 || item.mKind > 2 || item.mCorrectIndex < 0 || item.mCorrectIndex > 1)
+            abort();
+    });
+    if (c && (c->mHeaders.size() != 1 || c->GetCurricularHeader() != &c->mHeaders.front()))
         abort();
 }
 
@@ -75,26 +93,39 @@ void handOutBinaryChoice(const std::string& path)
 // them, and the header of each reading level.
 void handOutDragAndDrop(const std::string& path)
 {
-    std::unique_ptr<CurriculaBase> c(CurriculaFactory::Create("eAT_DragAndDrop", path.c_str()));
-    if (!c || !c->Load(path))
-        return;
-    for (const auto& level : c->mLevels) {
-        for (const auto& round : *level.second) {
-            c->SetLevelRound(level.first, round.first, true);
-            const int n = c->mCurQuestionList ? static_cast<int>(c->mCurQuestionList->size()) : 0;
-            for (c->mCurQuestion = 0; c->mCurQuestion < n; ++c->mCurQuestion) {
-                QuestionItem_DragAndDrop item;
-                c->GetQuestion(&item);
-                const std::list<WordWrapper> words = item.GetShufftedAnswerList();
-                if (words.size() != item.mCaList.size() + item.mWaList.size())
-                    abort();
-                for (const WordWrapper& word : words)
-                    item.IsCaAnswer(word.mWord);
-            }
-            c->GetCurricularHeader();
-        }
-    }
-    if (c->mHeaders.empty())
+    std::unique_ptr<CurriculaBase> c = forEachQuestion(
+        "eAT_DragAndDrop", path,
+        [](CurriculaBase& c) {
+            QuestionItem_DragAndDrop item;
+            c.GetQuestion(&item);
+            const std::list<WordWrapper> words = item.GetShufftedAnswerList();
+            if (words.size() != item.mCaList.size() + item.mWaList.size())
+                abort();
+            for (const WordWrapper& word : words)
+                item.IsCaAnswer(word.mWord);
+        },
+        [](CurriculaBase& c) { c.GetCurricularHeader(); });
+    if (c && c->mHeaders.empty())
+        abort();
+}
+
+// Every question with its shuffled answers, as the marksman popup takes
+// them: at least the three it shows, every stored answer and the right word.
+void handOutMarksman(const std::string& path)
+{
+    std::unique_ptr<CurriculaBase> c = forEachQuestion(
+        "eAT_Marksman", path,
+        [](CurriculaBase& c) {
+            QuestionItem_Marksman item;
+            c.GetQuestion(&item);
+            const auto* stored = static_cast<const Curricular_Marksman::_Question_Marksman*>(
+                (*c.mCurQuestionList)[static_cast<size_t>(c.mCurQuestion)]);
+            if (item.mAnswers.size() < Curricular_Marksman::kShownAnswers ||
+                item.mAnswers.size() != stored->mAnswers.size() || item.mCorrectText != stored->mCorrectText)
+                abort();
+        },
+        [](CurriculaBase& c) { c.GetCurricularHeader(); });
+    if (c && c->mHeaders.empty())
         abort();
 }
 
@@ -129,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writeBytes(path, data, size);
     handOutBinaryChoice(path);
     handOutDragAndDrop(path);
+    handOutMarksman(path);
     handOutQuiz(path);
     curriculumtest::FrameCurriculum c;
     if (!c.Load(path))

@@ -91,10 +91,12 @@ void Curricular_DragAndDrop::DoParseQuestion(TiXmlElement* root)
     ParseLevels(root, "ID", [this](const TiXmlElement& element) { return ReadQuestion(element); });
 }
 
-void Curricular_DragAndDrop::DoComposeHeader(TiXmlElement* root)
+void Curricular_DragAndDrop::DoComposeHeader(TiXmlElement* root) { ComposeLevelHeaders(root, mHeaders); }
+
+void Curricular_DragAndDrop::ComposeLevelHeaders(const TiXmlElement* root, std::list<CurricularHeader>& headers)
 {
     // A load tried again after a failed one starts afresh.
-    mHeaders.clear();
+    headers.clear();
     if (!root)
         return;
     for (const TiXmlElement* level = root->FirstChildElement("Level"); level; level = level->NextSiblingElement()) {
@@ -115,7 +117,7 @@ void Curricular_DragAndDrop::DoComposeHeader(TiXmlElement* root)
         for (const TiXmlElement* round = rounds ? rounds->FirstChildElement("Round") : nullptr; round;
              round = round->NextSiblingElement())
             header.mQuestionCount += GetXmlElementChildCount(round->FirstChildElement("QuestionList"));
-        mHeaders.push_back(header);
+        headers.push_back(header);
     }
 }
 

@@ -43,6 +43,11 @@ public:
     std::string GetActivityLogId() override;
 
     static int GetXmlElementChildCount(const TiXmlElement* element);
+    // One header per "Level" element of root, in file order: the intro's
+    // sequences and non-empty learning entries, the outro's entries from its
+    // first "Sequence" on, the music, and the question count of every
+    // round. The marksman reads its headers the same way.
+    static void ComposeLevelHeaders(const TiXmlElement* root, std::list<CurricularHeader>& headers);
 
 private:
     // The question of the element, or null (with a trace) when it lacks a
