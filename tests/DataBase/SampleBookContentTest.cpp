@@ -49,6 +49,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"DragAndDrop", {"DragAndDrop"}, false}, {"CutTheRope", {"CutTheRope"}, false},
         {"WordBuilder", {"WordBuilder"}, false}, {"LetterTracing", {"Trace"}, false},
         {"ICanRead", {"ICanRead"}, false},     {"Cheats", {"Cheats"}, false},
+        {"Glossary", {"Glossary"}, false},     {"Letters", {"Letters"}, false},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {

@@ -634,7 +634,7 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     // that stand apart from it, in book order.
     const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics", "Controls", "Quiz", "Badges", "DragAndDrop",
                                               "CutTheRope", "WordBuilder", "LetterTracing", "ICanRead",
-                                              "Cheats"};
+                                              "Cheats", "Glossary", "Letters"};
     ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()));
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);

@@ -66,8 +66,8 @@ protected:
             return;
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
-        // The reading path's four spreads and the twelve that stand apart from it.
-        ASSERT_EQ(engine().spreadNum(), 16);
+        // The reading path's four spreads and the fourteen that stand apart from it.
+        ASSERT_EQ(engine().spreadNum(), 18);
     }
 
     void TearDown() override
