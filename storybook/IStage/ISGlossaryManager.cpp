@@ -10,13 +10,13 @@
 #include "GERender/FTFont.h"
 #include "IStage/ISButton.h"
 #include "IStage/ISCastTo.h"
+#include "IStage/ISMediaText.h"
 #include "IStage/ISStageContext.h"
 #include "Tomora/QzEngine.h"
 #include "ZuziDor/ZuziDorConfig.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiTextClass.h"
-#include "xui/Class/XuiTextPresenterClass.h"
 
 using namespace Xui;
 
@@ -152,21 +152,8 @@ void ISGlossaryManager::RefreshButtons()
 
 void ISGlossaryManager::FindFontInfo()
 {
-    _XUIOBJ* visual = nullptr;
-    if (XUI_FAILED(XuiControlGetVisual(XuiGetOuter(m_hObj), &visual)) || !visual)
-        return;
-    _XUIOBJ* child = nullptr;
-    for (XuiElementGetFirstChild(visual, &child); child; XuiElementGetNext(child, &child)) {
-        XuiTextLook* look = nullptr;
-        if (_XUIOBJ* part = XuiDynamicCast(child, XuiTextPresenter::s_hClass))
-            look = static_cast<XuiTextPresenter*>(part->pInstance);
-        else if (_XUIOBJ* text = XuiDynamicCast(child, XuiText::s_hClass))
-            look = static_cast<XuiText*>(text->pInstance);
-        if (look) {
-            mFont = look->m_pFont;
-            return;
-        }
-    }
+    if (const XuiTextLook* look = FindVisualTextLook(m_hObj))
+        mFont = look->m_pFont;
 }
 
 void ISGlossaryManager::MakeWordOrder(std::vector<tMath::tVector<float, 3>>& order, const std::string& text)

@@ -123,23 +123,26 @@ XUIRESULT ISMediaText::OnCreate()
 
 // Words
 
-void ISMediaText::FindFontInfo()
+XuiTextLook* FindVisualTextLook(_XUIOBJ* control)
 {
     _XUIOBJ* visual = nullptr;
-    if (XUI_FAILED(XuiControlGetVisual(XuiGetOuter(m_hObj), &visual)) || !visual)
-        return;
+    if (XUI_FAILED(XuiControlGetVisual(XuiGetOuter(control), &visual)) || !visual)
+        return nullptr;
     _XUIOBJ* child = nullptr;
     for (XuiElementGetFirstChild(visual, &child); child; XuiElementGetNext(child, &child)) {
-        XuiTextLook* look = nullptr;
         if (_XUIOBJ* part = XuiDynamicCast(child, XuiTextPresenter::s_hClass))
-            look = static_cast<XuiTextPresenter*>(part->pInstance);
-        else if (_XUIOBJ* text = XuiDynamicCast(child, XuiText::s_hClass))
-            look = static_cast<XuiText*>(text->pInstance);
-        if (look) {
-            m_pFont = look->m_pFont;
-            m_nDrawFlags = look->m_TextStyle;
-            return;
-        }
+            return static_cast<XuiTextPresenter*>(part->pInstance);
+        if (_XUIOBJ* text = XuiDynamicCast(child, XuiText::s_hClass))
+            return static_cast<XuiText*>(text->pInstance);
+    }
+    return nullptr;
+}
+
+void ISMediaText::FindFontInfo()
+{
+    if (const XuiTextLook* look = FindVisualTextLook(m_hObj)) {
+        m_pFont = look->m_pFont;
+        m_nDrawFlags = look->m_TextStyle;
     }
 }
 

@@ -20,6 +20,10 @@ struct XUIMessageHittest;
 struct XUIMessageDiscardResources;
 struct XUIElementPropVal;
 
+namespace Xui {
+struct XuiTextLook;
+}
+
 namespace IStage {
 
 class ISActiveText;
@@ -222,6 +226,10 @@ private:
 
 // The draggable setting: stores it and marks or unmarks every word held now.
 XUIRESULT ISMediaText_SetCanBeDraged(uint32_t id, void* instance, const XUIElementPropVal* value);
+
+// The look (font, style) of the first text or text presenter among the
+// children of the control's visual; null without a visual or such a child.
+Xui::XuiTextLook* FindVisualTextLook(_XUIOBJ* control);
 
 // Cuts text at every character of filter into its non-empty pieces; an empty
 // filter keeps a non-empty text whole.

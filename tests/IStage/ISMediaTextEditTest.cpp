@@ -7,6 +7,7 @@
 #include "IStage/ISActiveText.h"
 #include "IStage/ISCastTo.h"
 #include "IStage/ISMediaText.h"
+#include "RunningStageTestSupport.h"
 #include "SampleSpreadRunSupport.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiElementClass.h"
@@ -27,10 +28,7 @@ protected:
 
     static void Mouse(ISMediaText* text, uint32_t id, float x, float y)
     {
-        XUIMessageMouse mouse = {};
-        mouse.x = x;
-        mouse.y = y;
-        XuiSendMessageData(XuiGetOuter(text->m_hObj), id, &mouse, sizeof(mouse));
+        stagetest::SendMouse(XuiGetOuter(text->m_hObj), id, x, y);
     }
 
     // The transform as drawn, then the outline and its handles.
