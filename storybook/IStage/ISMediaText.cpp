@@ -12,6 +12,7 @@
 #include "GEBase/Math/tRandom.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
+#include "GERender/GLDynamicRender.h"
 #include "GERender/GLPort.h"
 #include "GERender/RHI.h"
 #include "GERender/Render2D.h"
@@ -35,6 +36,7 @@
 #include "xui/Core/XuiModule.h"
 #include "xui/Core/XuiProperty.h"
 #include "xui/Core/XuiRender.h"
+#include "xui/Core/XuiRender_GL.h"
 #include "xui/Core/XuiTimer.h"
 
 using namespace Xui;
@@ -50,6 +52,8 @@ constexpr const char* kSource = "IStage/ISMediaText.cpp";
 constexpr unsigned kWordBatchMode = 11;
 constexpr float kEpsilon = 1.1920929e-7f;
 constexpr float kHUDRefreshOpacity = 0.5f;
+// The side of an edit-mode handle, in pixels.
+constexpr float kHandleSize = 10.0f;
 constexpr int kAnswerFrameTop = 20;
 constexpr int kAnswerFrameBottom = 4;
 constexpr int kVDFrameTop = 4;
@@ -125,23 +129,26 @@ XUIRESULT ISMediaText::OnCreate()
 
 // Words
 
-void ISMediaText::FindFontInfo()
+XuiTextLook* FindVisualTextLook(_XUIOBJ* control)
 {
     _XUIOBJ* visual = nullptr;
-    if (XUI_FAILED(XuiControlGetVisual(XuiGetOuter(m_hObj), &visual)) || !visual)
-        return;
+    if (XUI_FAILED(XuiControlGetVisual(XuiGetOuter(control), &visual)) || !visual)
+        return nullptr;
     _XUIOBJ* child = nullptr;
     for (XuiElementGetFirstChild(visual, &child); child; XuiElementGetNext(child, &child)) {
-        XuiTextLook* look = nullptr;
         if (_XUIOBJ* part = XuiDynamicCast(child, XuiTextPresenter::s_hClass))
-            look = static_cast<XuiTextPresenter*>(part->pInstance);
-        else if (_XUIOBJ* text = XuiDynamicCast(child, XuiText::s_hClass))
-            look = static_cast<XuiText*>(text->pInstance);
-        if (look) {
-            m_pFont = look->m_pFont;
-            m_nDrawFlags = look->m_TextStyle;
-            return;
-        }
+            return static_cast<XuiTextPresenter*>(part->pInstance);
+        if (_XUIOBJ* text = XuiDynamicCast(child, XuiText::s_hClass))
+            return static_cast<XuiText*>(text->pInstance);
+    }
+    return nullptr;
+}
+
+void ISMediaText::FindFontInfo()
+{
+    if (const XuiTextLook* look = FindVisualTextLook(m_hObj)) {
+        m_pFont = look->m_pFont;
+        m_nDrawFlags = look->m_TextStyle;
     }
 }
 
@@ -973,7 +980,10 @@ XUIRESULT ISMediaText::SendMouseMessage(XUIMessageMouse* mouse, uint32_t id)
 
 XUIRESULT ISMediaText::OnHittest(XUIMessageHittest* hit, int32_t& handled)
 {
-    if (hit && PickChild(tMath::tVector<float, 2>(hit->x, hit->y))) {
+    if (!hit)
+        return XUI_S_OK;
+    const tMath::tVector<float, 2> point(hit->x, hit->y);
+    if (PickChild(point) || (m_bCanEdit && PickRectFrame(point) >= 0)) {
         hit->bHit = 1;
         handled = 1;
     }
@@ -983,12 +993,29 @@ XUIRESULT ISMediaText::OnHittest(XUIMessageHittest* hit, int32_t& handled)
 XUIRESULT ISMediaText::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)
 {
     handled = 1;
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (m_bCanEdit && mouse && element) {
+        m_LastPointer = tMath::tVector<float, 2>(mouse->x, mouse->y);
+        m_nPickedFrame = PickRectFrame(m_LastPointer);
+        if (m_nPickedFrame == ScaleNone)
+            m_bDragWhole = 1;
+        m_EditPosition = tMath::tVector<float, 3>(element->m_Position.x, element->m_Position.y, element->m_Position.z);
+    }
     return SendMouseMessage(mouse, XM_MOUSE_DOWN);
 }
 
 XUIRESULT ISMediaText::OnMouseUp(XUIMessageMouse* mouse, int32_t& handled)
 {
     handled = 1;
+    if (m_bCanEdit) {
+        if (m_bDragWhole) {
+            if (XuiElement* element = XuiElementFromHandle(m_hObj))
+                element->SetTransfromInfoChangeBits(XUI_XFORM_ROTATION);
+        }
+        // A resize ends with the finger too, or the next move would go on.
+        m_bDragWhole = 0;
+        m_nPickedFrame = ScaleNone;
+    }
     const uint32_t user = XuiGetMouseUser();
     if (XuiElementGetUserFocus(user) == XuiGetOuter(m_hObj))
         XuiElementSetUserFocus(nullptr, user);
@@ -998,7 +1025,108 @@ XUIRESULT ISMediaText::OnMouseUp(XUIMessageMouse* mouse, int32_t& handled)
 XUIRESULT ISMediaText::OnMouseMove(XUIMessageMouse* mouse, int32_t& handled)
 {
     handled = 1;
+    if (m_bCanEdit && mouse) {
+        const tMath::tVector<float, 2> pointer(mouse->x, mouse->y);
+        const float dx = pointer.x - m_LastPointer.x;
+        const float dy = pointer.y - m_LastPointer.y;
+        if (m_bDragWhole) {
+            m_EditPosition.x += dx;
+            m_EditPosition.y += dy;
+            m_LastPointer = pointer;
+            const XUIVector position = {m_EditPosition.x, m_EditPosition.y, m_EditPosition.z};
+            XuiElementSetPosition(XuiGetOuter(m_hObj), &position);
+            Tomora::QzEngine::instance().setStoryTextDirty(true);
+        } else if (m_nPickedFrame != ScaleNone) {
+            ScaleControl(ScaleType(m_nPickedFrame), pointer, tMath::tVector<float, 3>(dx, dy, 0.0f));
+            m_LastPointer = pointer;
+        }
+    }
     return SendMouseMessage(mouse, XM_MOUSE_MOVE);
+}
+
+// Edit mode
+
+int ISMediaText::EnableEdit(int on)
+{
+    m_bCanEdit = on != 0;
+    return m_bCanEdit ? 1 : 0;
+}
+
+void ISMediaText::ComputeRectFrame()
+{
+    const XuiElement* element = XuiElementFromHandle(m_hObj);
+    const float w = element ? element->m_Width : 0.0f;
+    const float h = element ? element->m_Height : 0.0f;
+    const float half = kHandleSize * 0.5f;
+    const float centres[8][2] = {{0, 0}, {w / 2, 0}, {w, 0}, {w, h / 2}, {w, h}, {w / 2, h}, {0, h}, {0, h / 2}};
+    m_RectFrames.clear();
+    for (const auto& c : centres)
+        m_RectFrames.push_back(Frame{c[0] - half, c[1] - half, c[0] + half, c[1] + half});
+}
+
+void ISMediaText::DrawBounder()
+{
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!m_bCanEdit || !element)
+        return;
+    ComputeRectFrame();
+    RHI::SetMatrix(RHI::MM_World, &element->m_FullXForm[0][0]);
+    GLDynamicRender::instance().DrawRectangle(0.0f, 0.0f, element->m_Width, element->m_Height,
+                                              tMath::tVector<float, 4>(0.0f, 0.0f, 1.0f, 1.0f));
+    for (const Frame& f : m_RectFrames)
+        XuiDrawQuad(f.left, f.top, f.right - f.left, f.bottom - f.top, 0xFFFFFFFFu);
+    // The words set no matrix of their own in the batch.
+    RHI::SetMatrixIdentity(RHI::MM_World);
+}
+
+int ISMediaText::PickRectFrame(tMath::tVector<float, 2> point)
+{
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!element || m_RectFrames.empty())
+        return ScaleNone;
+    const XUIVector local =
+        XuiTransformCoord(XUIVector{point.x, point.y, 0.0f}, tMath::tMatrixInvert(element->m_FullXForm));
+    for (size_t i = 0; i < m_RectFrames.size() && i < 8; ++i) {
+        const Frame& f = m_RectFrames[i];
+        if (local.x >= f.left && local.x <= f.right && local.y >= f.top && local.y <= f.bottom)
+            return int(i);
+    }
+    return ScaleNone;
+}
+
+void ISMediaText::ScaleControl(ScaleType type, tMath::tVector<float, 2>, tMath::tVector<float, 3> delta)
+{
+    if (type < ScaleTopLeft || type > ScaleLeftMiddle)
+        return;
+    XUIMessageGetBounds bounds = {0.0f, 0.0f};
+    _XUIOBJ* outer = XuiGetOuter(m_hObj);
+    if (XUI_FAILED(XuiSendMessageData(outer, XM_GET_BOUNDS, &bounds, sizeof(bounds))))
+        bounds = XUIMessageGetBounds{0.0f, 0.0f};
+    const float dx = delta.x, dy = delta.y;
+    // Which edges each handle moves: the left and top ones move the box and
+    // take from its size, the right and bottom ones add to it.
+    const struct {
+        int left, top, right, bottom;
+    } edges[8] = {{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 0},
+                  {0, 0, 1, 1}, {0, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 0}};
+    const auto& e = edges[type];
+    float w = bounds.width, h = bounds.height;
+    if (e.left) {
+        m_EditPosition.x += dx;
+        w -= dx;
+    }
+    if (e.top) {
+        m_EditPosition.y += dy;
+        h -= dy;
+    }
+    if (e.right)
+        w += dx;
+    if (e.bottom)
+        h += dy;
+    const XUIVector position = {m_EditPosition.x, m_EditPosition.y, m_EditPosition.z};
+    XuiElementSetPosition(outer, &position);
+    XuiElementSetBounds(outer, w, h);
+    ReflushPosition(0);
 }
 
 // Drawing

@@ -21,6 +21,10 @@ struct XUIMessageHittest;
 struct XUIMessageDiscardResources;
 struct XUIElementPropVal;
 
+namespace Xui {
+struct XuiTextLook;
+}
+
 namespace IStage {
 
 class ISActiveText;
@@ -141,8 +145,30 @@ public:
     // 1 when every frame holds a word (also without frames).
     int IsAllRectangleFull();
     void SwapFrameInfo(DragTextInfo& a, DragTextInfo& b);
-    // The outline of the edit mode; nothing outside it.
-    void DrawBounder() {}
+    // Edit mode, for placing story texts while the book runs: the box moves
+    // with the finger and resizes by eight handles. The handles in order:
+    enum ScaleType {
+        ScaleNone = -1,
+        ScaleTopLeft = 0,
+        ScaleTopMiddle = 1,
+        ScaleTopRight = 2,
+        ScaleRightMiddle = 3,
+        ScaleBottomRight = 4,
+        ScaleBottomMiddle = 5,
+        ScaleBottomLeft = 6,
+        ScaleLeftMiddle = 7,
+    };
+    // Sets the switch of every story text; the switch.
+    static int EnableEdit(int on);
+    void SwitchCursor(ScaleType) {}
+    // The eight handles: 10 x 10 squares on the corners and edge middles.
+    void ComputeRectFrame();
+    // The box outline and its handles, in edit mode only.
+    void DrawBounder();
+    // The first handle holding the point (screen space), -1 when none.
+    int PickRectFrame(tMath::tVector<float, 2> point);
+    // Moves the edges of that handle by delta and lays the text out again.
+    void ScaleControl(ScaleType type, tMath::tVector<float, 2> point, tMath::tVector<float, 3> delta);
 
     XUIRESULT OnCreate();
     XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
@@ -204,6 +230,11 @@ public:
     int32_t m_nYSpace = 0;
     int m_bDragWhole = 0;
     std::string m_ContentText;
+    // Edit mode: the handles (left, top, right, bottom in the control's
+    // space), the last pointer and the box's position while it is edited.
+    std::vector<Frame> m_RectFrames;
+    tMath::tVector<float, 2> m_LastPointer = tMath::tVector<float, 2>(0.0f, 0.0f);
+    tMath::tVector<float, 3> m_EditPosition = tMath::tVector<float, 3>(0.0f, 0.0f, 0.0f);
 
     // True while story texts are being edited on the page.
     static bool m_bCanEdit;
@@ -219,6 +250,10 @@ private:
 
 // The draggable setting: stores it and marks or unmarks every word held now.
 XUIRESULT ISMediaText_SetCanBeDraged(uint32_t id, void* instance, const XUIElementPropVal* value);
+
+// The look (font, style) of the first text or text presenter among the
+// children of the control's visual; null without a visual or such a child.
+Xui::XuiTextLook* FindVisualTextLook(_XUIOBJ* control);
 
 // Cuts text at every character of filter into its non-empty pieces; an empty
 // filter keeps a non-empty text whole.

@@ -45,6 +45,7 @@
 #include "IStage/ISRootPopupScene.h"
 #include "IStage/ISSFXControl.h"
 #include "IStage/ISScene.h"
+#include "IStage/ISScriptContainer.h"
 #include "IStage/ISShakeAndDrag.h"
 #include "IStage/ISShakeHint.h"
 #include "IStage/ISSlidingTouchAnim.h"
@@ -138,7 +139,7 @@ StageClassRow* BuildRows()
         Row<ISNotifiableSlider>(),
         Row<ISWordBuildItem>(),
         Row<ISWordBuildItemOri>(),
-        Placeholder("ISScriptContainer", "XuiControl"),
+        Row<ISScriptContainer>(),
         Row<ISDragAndDrop>(),
         Row<ISDynamicContainer>(),
         Row<ISDragAndDropContainer>(),

@@ -1,7 +1,20 @@
-// "ISWordBuildItemOri": a letter tile that page scripts drive, with the sound
-// of a hit and the sound played while it is dragged.
+// "ISWordBuildItemOri": the letter tile that page scripts drive. It drags and
+// drops as the word-builder's tile does (a duplicate of its visual follows
+// the finger), but only between tiles of the same tag ("<any>" takes every
+// tile); an exchange swaps the visual names as they are, with the hit sound
+// and the tag that belong to the letter. A press plays the letter's hit
+// sound and a drag its move sound. Scripts know it as "ISWordBuildItem".
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "xui/Core/XuiObjectImplBase.h"
+
+struct ISSequencerStateChanged;
+
+namespace Xui {
+class XuiDragableItem;
+}
 
 namespace IStage {
 
@@ -9,9 +22,48 @@ class ISWordBuildItemOri : public XuiObjectImplBase<ISWordBuildItemOri> {
 public:
     static constexpr const char* kClassName = "ISWordBuildItemOri";
     static constexpr const char* kBaseClassName = "XuiDragableItem";
+    // The tag of a tile that takes every tile.
+    static constexpr const char* kAnyTag = "<any>";
+
+    static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance)
+    {
+        return CreateTaggedInstance(hObj, instance, "IStage/ISWordBuildItemOri");
+    }
+
+    XUIRESULT OnCreate();
+    XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
+    XUIRESULT OnDestroy();
+    XUIRESULT OnMouseDown(XUIMessageMouse* mouse, int32_t& handled);
+    XUIRESULT OnMouseMove(XUIMessageMouse* mouse, int32_t& handled);
+    XUIRESULT OnDragEnter(XUIMessage* message, int32_t& handled);
 
     void SetHitSFX(const char* name);
     void SetMoveSFX(const char* name);
+    // Starts the move sound when the notification says "stopped" (0).
+    void PlayDraggingSFX(const ISSequencerStateChanged& changed);
+    // The hit sounds, then the tags, of this tile and item change places.
+    void SwapSFX(ISWordBuildItemOri* item);
+    // The visual names of this tile and item change places; item docks when
+    // it took "Empty".
+    void SwapVisual(ISWordBuildItemOri* item);
+    void Dock() { m_Docked = 1; }
+    void UnDock();
+
+    // The control's visual name, empty without a visual.
+    std::string VisualName() const;
+    // The draggable item part (tag, dragging flag, duplicate, swing).
+    Xui::XuiDragableItem* Dragable() const;
+    std::string Tag() const;
+
+    int32_t m_Docked = 0;
+    std::string m_MoveSFX;
+    std::string m_HitSFX;
+    uint32_t m_nDragSoundId = 0;
+
+private:
+    // Plays a sound with the tile's play record; the instance id, 0 when it
+    // failed.
+    static uint32_t PlaySound(const std::string& name);
 };
 
 }  // namespace IStage

@@ -52,6 +52,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"Steps", {"Steps", "Top"}, true},
         {"ShakeAndDrag", {"ShakeAndDrag"}, false},
         {"Marksman", {"Marksman"}, false},
+        {"Glossary", {"Glossary"}, false},     {"Letters", {"Letters"}, false},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {

@@ -65,13 +65,7 @@ protected:
     _XUIOBJ* Outer(const char* id) const { return XuiGetOuter(Xui::XuiFindChild(mScene, id, nullptr)); }
     ISWordBuildItem* Item(const char* id) const { return ISCastTo<ISWordBuildItem>(Outer(id)); }
 
-    static void Mouse(_XUIOBJ* tile, uint32_t id, float x, float y)
-    {
-        XUIMessageMouse mouse = {};
-        mouse.x = x;
-        mouse.y = y;
-        XuiSendMessageData(tile, id, &mouse, sizeof(mouse));
-    }
+    static void Mouse(_XUIOBJ* tile, uint32_t id, float x, float y) { stagetest::SendMouse(tile, id, x, y); }
 
     // Presses the tile at its centre and releases it at (x, 120).
     void Drag(const char* id, float x)

@@ -78,6 +78,16 @@ inline void BookTouch(uint32_t type, int x, int y)
     Touch(type, x, y);
 }
 
+// Sends the mouse message of that id (down, move, up) at (x, y) to the
+// object itself, as the stage hands it to the control under the pointer.
+inline void SendMouse(_XUIOBJ* target, uint32_t id, float x, float y)
+{
+    XUIMessageMouse mouse = {};
+    mouse.x = x;
+    mouse.y = y;
+    XuiSendMessageData(target, id, &mouse, sizeof(mouse));
+}
+
 // A string key of the configuration.
 inline std::string Prop(const std::string& name, const std::string& value)
 {

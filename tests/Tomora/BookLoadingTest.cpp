@@ -637,7 +637,7 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
                                               "CutTheRope", "WordBuilder", "LetterTracing", "ICanRead",
                                               "Cheats"};
     // Spreads of one page each after the step-by-step game's, in book order.
-    const std::vector<std::string> later = {"ShakeAndDrag", "Marksman"};
+    const std::vector<std::string> later = {"ShakeAndDrag", "Marksman", "Glossary", "Letters"};
     ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()) + 1 + int(later.size()));
     const int steps = 4 + int(apart.size());
     EXPECT_EQ(e.pageNum(steps), 2);

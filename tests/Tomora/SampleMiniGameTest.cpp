@@ -69,7 +69,7 @@ protected:
         // The reading path's four spreads, the twelve that stand apart from
         // it, the step-by-step game's spread after its ends and the spreads
         // of one page each after that.
-        ASSERT_EQ(engine().spreadNum(), 19);
+        ASSERT_EQ(engine().spreadNum(), 21);
     }
 
     void TearDown() override

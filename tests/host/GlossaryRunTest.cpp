@@ -1,0 +1,95 @@
+// The sample's glossary page in the host, played with sample/input/glossary.txt
+// on a title copy that starts on its spread: the first page of twelve words,
+// the second page with the last word alone after the compact HUD's right
+// arrow, the word's visual-dictionary box, then, after the right arrow on
+// the last page of words, the letters page whose script container printed
+// "intro running" once, and whose "c" and "a" tiles of "cat" change pictures
+// in a scripted drag while the "<any>" tile stays.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <string>
+
+namespace {
+
+using hostrun::countNear;
+using hostrun::Image;
+using hostrun::near;
+using hostrun::Rgb;
+
+const Rgb kInk{32, 32, 32};
+const Rgb kBoxPanel{40, 48, 120};
+const Rgb kRed{220, 48, 40};
+const Rgb kGreen{48, 176, 64};
+const Rgb kBlue{48, 80, 220};
+
+// The dark ink of the words in the grid cell (column, line) of a 480 x 272
+// page with four lines: cells of 125 x 30 from (50, 73).
+int inkInCell(const Image& image, int column, int line)
+{
+    const int x = 50 + column * 125, y = 73 + line * 30;
+    return countNear(image, x, y, x + 120, y + 25, kInk, 60);
+}
+
+int count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(GlossaryRun, TheWordsTurnPagesOpenTheirBoxAndLeadToTheLettersPage)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Glossary";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const hostrun::HostResult run =
+        hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                       " --frames 2400 --shot-every 30 --input " + SB_SAMPLE_DIR +
+                                       "/input/glossary.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // Page 0: a word in every cell of the four lines.
+    const Image first = hostrun::frame(out, 510);
+    for (int cell = 0; cell < 12; ++cell)
+        EXPECT_GT(inkInCell(first, cell % 3, cell / 3), 20) << "cell " << cell;
+
+    // Page 1 after the right arrow: the thirteenth word alone in the first
+    // cell.
+    const Image second = hostrun::frame(out, 720);
+    EXPECT_GT(inkInCell(second, 0, 0), 20);
+    for (int cell = 1; cell < 12; ++cell)
+        EXPECT_EQ(inkInCell(second, cell % 3, cell / 3), 0) << "cell " << cell;
+
+    // The pressed word's visual-dictionary box, closed again by "Close".
+    EXPECT_GT(countNear(hostrun::frame(out, 1020), 60, 40, 420, 140, kBoxPanel, 12), 20000);
+    EXPECT_EQ(countNear(hostrun::frame(out, 1260), 60, 40, 420, 140, kBoxPanel, 12), 0);
+
+    // The letters page: red c, green a of "cat", the blue "<any>" t; the
+    // drag of c onto a changes their pictures, t stays.
+    const Image letters = hostrun::frame(out, 1650);
+    EXPECT_TRUE(near(letters, 140, 136, kRed, 12));
+    EXPECT_TRUE(near(letters, 240, 136, kGreen, 12));
+    EXPECT_TRUE(near(letters, 340, 136, kBlue, 12));
+    const Image swapped = hostrun::frame(out, 1800);
+    EXPECT_TRUE(near(swapped, 140, 136, kGreen, 12));
+    EXPECT_TRUE(near(swapped, 240, 136, kRed, 12));
+    EXPECT_TRUE(near(swapped, 340, 136, kBlue, 12));
+
+    // The script container ran its script once, when the letters page
+    // opened.
+    EXPECT_EQ(count(run.output, "intro running"), 1) << run.output;
+    const size_t opened = run.output.find("Sample: glossary goes on to the letters page");
+    ASSERT_NE(opened, std::string::npos) << run.output;
+    EXPECT_GT(run.output.find("intro running"), opened);
+    EXPECT_NE(run.output.find("Sample: Letters sounds set"), std::string::npos);
+}
+
+}  // namespace
+
+#endif  // STORYBOOK_MODULE
