@@ -1,0 +1,56 @@
+// What the game-world tests share: the world's folders pointed at a level
+// folder (as the world game's host sets them) and restored afterwards, and
+// level files written into a scratch folder.
+#pragma once
+#include "GE2D/Map/Motion2DDataManager.h"
+#include "GE2D/Map/XMap.h"
+#include "GE2D/XBaseGameWorld.h"
+#include "GERender/AnimatedSpriteData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace worldtest {
+
+const std::string kClimb = std::string(SB_SOURCE_DIR) + "/sample/Data/Sample/MiniGames/Climb";
+
+inline void setText(char* to, size_t size, const std::string& text)
+{
+    ASSERT_LT(text.size(), size);
+    std::strcpy(to, text.c_str());
+}
+
+// The four folders of a level folder; the old ones come back on destruction.
+class LevelFolders {
+public:
+    explicit LevelFolders(const std::string& folder)
+    {
+        std::memcpy(mSaved[0], XBaseGameWorld::mLevelFilePath, 256);
+        std::memcpy(mSaved[1], XMap::sTexturePath, 256);
+        std::memcpy(mSaved[2], Motion2DDataManager::sMotionTrackPath, 256);
+        std::memcpy(mSaved[3], anim2d::AnimatedSpriteDataManager::sPath, 256);
+        setText(XBaseGameWorld::mLevelFilePath, 256, folder);
+        setText(XMap::sTexturePath, 256, folder + "/MapTextures");
+        setText(Motion2DDataManager::sMotionTrackPath, 256, folder + "/MotionTrack");
+        setText(anim2d::AnimatedSpriteDataManager::sPath, 256, folder + "/AnimatedSprites");
+        Motion2DDataManagerSingleton::instance().reLoadMotionName2ID();
+        anim2d::AnimatedSpriteDataManager::instance().reLoadSpriteName2ID();
+    }
+    ~LevelFolders()
+    {
+        std::memcpy(XBaseGameWorld::mLevelFilePath, mSaved[0], 256);
+        std::memcpy(XMap::sTexturePath, mSaved[1], 256);
+        std::memcpy(Motion2DDataManager::sMotionTrackPath, mSaved[2], 256);
+        std::memcpy(anim2d::AnimatedSpriteDataManager::sPath, mSaved[3], 256);
+    }
+
+private:
+    char mSaved[4][256];
+};
+
+inline void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+} // namespace worldtest
