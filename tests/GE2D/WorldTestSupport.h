@@ -26,16 +26,18 @@ inline void setText(char* to, size_t size, const std::string& text)
 // The four folders of a level folder; the old ones come back on destruction.
 class LevelFolders {
 public:
-    explicit LevelFolders(const std::string& folder)
+    // Sprites and tracks come from sprites (default: the level folder).
+    explicit LevelFolders(const std::string& folder, const std::string& sprites = "")
     {
+        const std::string from = sprites.empty() ? folder : sprites;
         std::memcpy(mSaved[0], XBaseGameWorld::mLevelFilePath, 256);
         std::memcpy(mSaved[1], XMap::sTexturePath, 256);
         std::memcpy(mSaved[2], Motion2DDataManager::sMotionTrackPath, 256);
         std::memcpy(mSaved[3], anim2d::AnimatedSpriteDataManager::sPath, 256);
         setText(XBaseGameWorld::mLevelFilePath, 256, folder);
         setText(XMap::sTexturePath, 256, folder + "/MapTextures");
-        setText(Motion2DDataManager::sMotionTrackPath, 256, folder + "/MotionTrack");
-        setText(anim2d::AnimatedSpriteDataManager::sPath, 256, folder + "/AnimatedSprites");
+        setText(Motion2DDataManager::sMotionTrackPath, 256, from + "/MotionTrack");
+        setText(anim2d::AnimatedSpriteDataManager::sPath, 256, from + "/AnimatedSprites");
         Motion2DDataManagerSingleton::instance().reLoadMotionName2ID();
         anim2d::AnimatedSpriteDataManager::instance().reLoadSpriteName2ID();
     }
@@ -52,5 +54,20 @@ private:
 };
 
 inline void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// A level file of the given entity elements (and extra root attributes).
+inline std::string level(const std::string& entities, const std::string& rootAttributes = "",
+                         const std::string& triggers = "")
+{
+    return "<Level" + rootAttributes + "><Entities>" + entities + "</Entities>" +
+           (triggers.empty() ? "" : "<Triggers>" + triggers + "</Triggers>") + "</Level>";
+}
+
+// One "Ball" entity element with the given extra attributes.
+inline std::string ball(int id, const std::string& attributes = "")
+{
+    return "<E typeName=\"XEntity\" spriteName=\"Ball\" entityId=\"" + std::to_string(id) + "\" " + attributes +
+           "/>";
+}
 
 } // namespace worldtest
