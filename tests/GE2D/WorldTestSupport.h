@@ -2,6 +2,7 @@
 // folder (as the world game's host sets them) and restored afterwards, and
 // level files written into a scratch folder.
 #pragma once
+#include "GE2D/Controller/SCDataManager.h"
 #include "GE2D/Map/Motion2DDataManager.h"
 #include "GE2D/Map/XMap.h"
 #include "GE2D/XBaseGameWorld.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -69,5 +73,26 @@ inline std::string ball(int id, const std::string& attributes = "")
     return "<E typeName=\"XEntity\" spriteName=\"Ball\" entityId=\"" + std::to_string(id) + "\" " + attributes +
            "/>";
 }
+
+// The working folder changed for a test (action scripts are read from
+// "Data/XActionScript" below it) and the common script loaded from there.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder)
+    {
+        if (!getcwd(mSaved, sizeof mSaved))
+            mSaved[0] = 0;
+        EXPECT_EQ(0, chdir(folder.c_str()));
+        SCDataManager::instance().reset();
+    }
+    ~WorkingFolder()
+    {
+        EXPECT_EQ(0, chdir(mSaved));
+        SCDataManager::instance().reset();
+    }
+
+private:
+    char mSaved[PATH_MAX];
+};
 
 } // namespace worldtest
