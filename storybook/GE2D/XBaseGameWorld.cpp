@@ -6,6 +6,7 @@
 #include "GE2D/GameObjects/XEntity.h"
 #include "GE2D/Map/Motion2DDataManager.h"
 #include "GE2D/Map/XMap.h"
+#include "GEBase/LiveObjects.h"
 #include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 #include "GERender/AnimatedSpriteData.h"
@@ -113,6 +114,9 @@ XBaseGameWorld::XBaseGameWorld()
       mViewRect(tMath::tVector<float, 2>(0, 0), tMath::tVector<float, 2>(float(GScreenWidth), float(GScreenHeight))),
       mUpdateRect(mViewRect)
 {
+    // Scripts may keep the world's address: a call after it is gone does
+    // nothing.
+    LiveObjects::Add(this);
     MessageService::instance().insertPublisher(this);
     mPool.setOwner(this);
     mCamera.setWorld(this, &mTerrainManager);
@@ -124,6 +128,7 @@ XBaseGameWorld::~XBaseGameWorld()
     releaseLevel();
     releaseMap();
     MessageService::instance().removePublisher(this);
+    LiveObjects::Remove(this);
 }
 
 const rflx::PropDef* XBaseGameWorld::_getPropDefs(unsigned* count)
@@ -498,6 +503,8 @@ void XBaseGameWorld::sendMapScrollCmd(const char* cmd)
 
 void XBaseGameWorld::_initializeHook()
 {
+    // The message types are named in level and trigger files.
+    ENUM_XGameMsgType::_InitEnumInfo();
     lua_State* L = crim::_internal::_current_lua_context();
     if (!L)
         return;

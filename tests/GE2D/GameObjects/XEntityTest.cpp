@@ -10,6 +10,8 @@
 #include "../WorldTestSupport.h"
 #include "GE2D/Map/XRenderController.h"
 #include "ScratchDir.h"
+#include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 
 namespace {
 
@@ -188,6 +190,58 @@ TEST_F(Entity, CommandsNeedAControllerAndRunTheCommonScript)
     EXPECT_FLOAT_EQ(30, swing->getPosition().x);
     EXPECT_FLOAT_EQ(10, swing->getPosition().z);
     EXPECT_EQ(5, static_cast<XGeneralRenderController*>(swing->getRenderController())->getMode());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Entity, ScriptsReachTheWorldAndItsEntitiesUntilTheyAreGone)
+{
+    ASSERT_EQ(crim::cmInit(), 0);
+    lua_State* L = crim::_internal::_current_lua_context();
+    XObject::_initializeHook();
+    XEntity::_initializeHook();
+    XBaseGameWorld::_initializeHook();
+    ASSERT_TRUE(world.setPlayer(2, true));
+    lua_tinker::push<XBaseGameWorld*>(L, &world);
+    lua_setglobal(L, "world");
+    auto run = [](const char* code) {
+        return crim::cmRunString(code, nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr);
+    };
+    ASSERT_EQ(0, run("player = world:getPlayerID():getEntity()\n"
+                     "other = world:getObjectIDFromEntityID(1):getEntity()\n"
+                     "hidden = player:isHide()\n"
+                     "layer = other:getLayerIndex()\n"
+                     "cameraX = world:getCamera():getPosX()\n"
+                     "interaction = eCCMD_Interaction\n"
+                     "right = eDIR_Right\n"
+                     "world:enablePlayerInput(false)\n"
+                     "world:pause()\n"));
+    lua_getglobal(L, "hidden");
+    EXPECT_TRUE(lua_isboolean(L, -1));
+    EXPECT_FALSE(lua_toboolean(L, -1));
+    lua_getglobal(L, "layer");
+    EXPECT_EQ(0, lua_tointeger(L, -1));
+    lua_getglobal(L, "cameraX");
+    EXPECT_EQ(world.getCameraPtr()->getPosX(), lua_tointeger(L, -1));
+    lua_getglobal(L, "interaction");
+    EXPECT_EQ(2147418114.0, lua_tonumber(L, -1));
+    lua_getglobal(L, "right");
+    EXPECT_EQ(4, lua_tointeger(L, -1));
+    lua_pop(L, 5);
+    EXPECT_FALSE(world.isPlayerInputEnable());
+    EXPECT_TRUE(world.isPaused());
+
+    // The level's objects are gone: the kept entity answers nothing.
+    world.releaseLevel();
+    ASSERT_EQ(0, run("after = player:isHide()\n"));
+    lua_getglobal(L, "after");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_setglobal(L, "world");
+    EXPECT_EQ(crim::cmUninit(), 0);
 }
 
 } // namespace
