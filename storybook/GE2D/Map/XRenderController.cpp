@@ -46,8 +46,8 @@ bool XGeneralRenderController::beginRender()
     const float* c = color;
     bool ranOut = false;
     float v = 0;
-    V3 v3;
-    V4 v4;
+    V3 v3(0, 0, 0);
+    V4 v4(0, 0, 0, 0);
     switch (mode) {
     case 1:
         ranOut = curves.TF.at(time, v);

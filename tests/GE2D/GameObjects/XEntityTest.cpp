@@ -15,11 +15,15 @@
 
 namespace {
 
+// Reflection before the world, which is a reflected object.
+struct ReflectionReady {
+    ReflectionReady() { initReflection(); }
+};
+
 class Entity : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        initReflection();
         ASSERT_TRUE(world.loadTerrainFromXML("Climb.xml"));
         ASSERT_TRUE(world.loadEntityFromXML("Climb.xml"));
         swing = world.getObjectIDFromEntityID(2).getTypedObj2<XEntity>();
@@ -37,6 +41,7 @@ protected:
         EXPECT_TRUE(entity.dealMessage(msg));
     }
 
+    ReflectionReady reflection;
     worldtest::LevelFolders folders{worldtest::kClimb};
     XBaseGameWorld world;
     XEntity* swing = nullptr;
