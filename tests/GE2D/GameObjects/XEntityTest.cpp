@@ -8,6 +8,7 @@
 
 #include "../GameObjectTestClasses.h"
 #include "../WorldTestSupport.h"
+#include "GE2D/Map/DynamicTerrain.h"
 #include "GE2D/Map/XRenderController.h"
 #include "ScratchDir.h"
 #include "ScriptManager/ScriptApi.h"
@@ -247,6 +248,35 @@ TEST_F(Entity, ScriptsReachTheWorldAndItsEntitiesUntilTheyAreGone)
     lua_pushnil(L);
     lua_setglobal(L, "world");
     EXPECT_EQ(crim::cmUninit(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Entity, DynamicTerrainTakesPartInNothingAndHandlesNoMessage)
+{
+    const XEntity::Box box(XEntity::Vec2(200, 700), XEntity::Vec2(260, 720));
+    XObject* made = world.createDynamicObject(box, "DynamicTerrain", "Ball", eDIR_Right);
+    ASSERT_NE(nullptr, made);
+    DynamicTerrain* ground = made->getObjID().getTypedObj2<DynamicTerrain>();
+    ASSERT_NE(nullptr, ground);
+    const XEntity::Vec2 move(0, 10);
+    XEntity::Vec2 wall(0, 0);
+    TerrainInfo floor;
+    Collision2DInput input{move, XEntity::Vec2(0, 0), 0.02f};
+    Collision2DOutput output;
+    EXPECT_FALSE(ground->onSpecialGroudTest(box, move));
+    EXPECT_FALSE(ground->getSpecialWallInfo(box, move, wall));
+    EXPECT_FALSE(ground->getSpecialFloorInfo(box, move, floor));
+    EXPECT_FALSE(ground->dealSpecialCollision(box, input, output));
+    XGameMsg msg;
+    msg.mType = XGM_SetPosition;
+    msg.mParams << int32_t(10) << int32_t(20);
+    EXPECT_FALSE(ground->dealMessage(msg));
+    EXPECT_FLOAT_EQ(200, ground->getPosition().x);
+    // A plain entity is no dynamic terrain.
+    EXPECT_EQ(nullptr, swing->getObjID().getTypedObj2<DynamicTerrain>());
 }
 
 } // namespace
