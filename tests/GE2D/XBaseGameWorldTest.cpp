@@ -125,6 +125,8 @@ TEST_F(WorldLoading, BadElementsAreTracedAndSkipped)
     // An entity whose sprite is missing stays in the pool, initialised as far
     // as it got.
     EXPECT_NE(nullptr, entity(world, 9));
+    for (int step = 0; step < 3; ++step)
+        world.update(0.02f);
     EXPECT_EQ(INVALID_OBJID.mSlot, world.getObjectIDFromEntityID(3).mSlot);
 
     XBaseGameWorld missing;
