@@ -6,6 +6,7 @@
 
 #include "GE2D/BaseObject/IEntityManager.h"
 #include "GE2D/GameObjects/XEntity.h"
+#include "GE2D/HudBase/HUDBase.h"
 #include "GE2D/Map/XMap.h"
 #include "GameObjectTestClasses.h"
 #include "ScratchDir.h"
@@ -272,6 +273,35 @@ TEST_F(WorldLoading, OverlongLevelPathsFailWithATrace)
     worldtest::writeText(scratch.path(longName), level(ball(1)));
     XBaseGameWorld other;
     EXPECT_TRUE(other.loadEntityFromXML(longName.c_str()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorldLoading, ReflectionMakesWorldsAndHudsAndAPausedWorldStepsNothing)
+{
+    rflx::RflxObject* made = nullptr;
+    ASSERT_EQ(rflx::ec_ok, rflx::createObject("XBaseGameWorld", &made));
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(rflx::ec_ok, rflx::destroyObject(made));
+    made = nullptr;
+    ASSERT_EQ(rflx::ec_ok, rflx::createObject("HUDBase", &made));
+    ASSERT_NE(nullptr, made);
+    EXPECT_TRUE(rflx::isInstanceOf(made, *HUDBase::_class()));
+    EXPECT_EQ(rflx::ec_ok, rflx::destroyObject(made));
+
+    XBaseGameWorld world;
+    ASSERT_TRUE(load(world, level(ball(1, "initialPositionX=\"240\" initialPositionY=\"136\" UpdateRectleft=\"0\" "
+                                          "UpdateRecttop=\"0\" UpdateRectright=\"480\" UpdateRectbottom=\"272\""))));
+    XEntity* e = entity(world, 1);
+    ASSERT_NE(nullptr, e);
+    world.pause();
+    world.update(0.02f);
+    EXPECT_FLOAT_EQ(0.0f, e->mFrameTime);
+    world.resume();
+    world.update(0.02f);
+    EXPECT_FLOAT_EQ(0.02f, e->mFrameTime);
 }
 
 } // namespace
