@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "GE2D/BaseObject/IEntityManager.h"
 #include "GE2D/GameObjects/XEntity.h"
 #include "GE2D/Map/MotionInstance.h"
+#include "ClimbSpriteWriter.h"
 #include "GameObjectTestClasses.h"
 #include "MapDrawSupport.h"
 #include "WorldTestSupport.h"
@@ -35,6 +39,16 @@ fixtures::Bytes drawWorld(XBaseGameWorld& world)
     glClear(GL_COLOR_BUFFER_BIT);
     world.render();
     return maptest::readScreen();
+}
+
+TEST(ClimbWorld, DecorSpriteIsWhatTheWriterWrites)
+{
+    for (const auto& file : climbsprite::files()) {
+        std::ifstream in(worldtest::kClimb + "/" + file.first, std::ios::binary);
+        ASSERT_TRUE(in.good()) << file.first;
+        const animfile::Data stored((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(file.second == stored) << file.first << ": run make_climb_map again";
+    }
 }
 
 TEST(ClimbWorld, LoadsStepsAndDrawsWithTheViewOnThePlayer)
