@@ -7,73 +7,19 @@
 #include <vector>
 
 #include "GERender/SFXFeatures.h"
+#include "AnimFileWriter.h"
 #include "TextureTestSupport.h"
 
 using namespace anim2d;
 
 namespace {
 
-typedef std::vector<unsigned char> Data;
-
+using animfile::animFile;
+using animfile::Data;
+using animfile::Key;
+using animfile::text;
 using fixtures::putU16;
 using fixtures::putU32;
-
-void f32(Data& d, float f)
-{
-    uint32_t bits;
-    memcpy(&bits, &f, 4);
-    putU32(d, bits);
-}
-void text(Data& d, const char* s, size_t size)
-{
-    for (size_t i = 0; i < size; ++i)
-        d.push_back(i < strlen(s) ? static_cast<unsigned char>(s[i]) : 0);
-}
-
-struct Key {
-    float time;
-    int sprite;
-    uint32_t sound;
-    int box;
-};
-
-// An ".anim" image with one animation of the given keys, the given boxes and
-// sound text.
-Data animFile(const std::vector<Key>& keys, const std::vector<std::vector<int>>& boxes, const char* sounds,
-              uint32_t keyCount = ~0u)
-{
-    Data d;
-    text(d, "MINA", 4);
-    d.push_back(0);
-    putU32(d, 1);
-    text(d, "set", 32);
-    putU32(d, keyCount == ~0u ? uint32_t(keys.size()) : keyCount);
-    putU32(d, 1);
-    f32(d, 2.0f);
-    f32(d, 1.0f);
-    text(d, "walk", 16);
-    for (const Key& k : keys) {
-        putU32(d, uint32_t(k.sprite));
-        putU32(d, 0);
-        putU32(d, 0);
-        f32(d, k.time);
-        putU16(d, uint16_t(k.box));
-        putU16(d, 0xFFFF);
-        putU16(d, 0xFFFF);
-        putU16(d, 0xFFFF);
-        putU32(d, 7 | 3 << 8);
-        putU32(d, k.sound);
-    }
-    text(d, "body", 16);
-    text(d, "", 16 * 8);
-    text(d, "layer9", 16);
-    putU32(d, uint32_t(boxes.size()));
-    for (const std::vector<int>& b : boxes)
-        for (int v : b)
-            putU32(d, uint32_t(v));
-    text(d, sounds, strlen(sounds));
-    return d;
-}
 
 std::vector<std::string> gNamesAsked;
 int soundIdOf(const char* name)

@@ -197,6 +197,8 @@ TEST(ISCoreState, MiniGameControlsReachOnlyARunningWorldGame)
     ASSERT_EQ(nullptr, g_MiniGameWorld);
     EXPECT_EQ(1, ISCore_MiniGamePause(1));
     ISCore_MiniGameReplay();
+    // A world game is a reflected game world.
+    ASSERT_EQ(rflx::ec_ok, rflx::initialize());
     CountingWorld world;
     g_MiniGameWorld = &world;
     EXPECT_EQ(7, ISCore_MiniGamePause(7));

@@ -1,15 +1,13 @@
-// The world mini-games: a physics world game that runs in the mini-game layer.
+// The world mini-games: a game world that runs in the mini-game layer.
 #pragma once
+#include "GE2D/XBaseGameWorld.h"
 
-class GE2DGameBaseWorld {
+class GE2DGameBaseWorld : public XBaseGameWorld {
 public:
-    virtual ~GE2DGameBaseWorld() = default;
     // Starts the running level again.
     virtual void replay();
-
-    // The game stands still while set.
-    bool m_bPaused = false;
 };
 
-// The running world game, null when none runs.
+// The running world game, null when none runs; the stage's pause call sets
+// its paused flag through it.
 extern GE2DGameBaseWorld* g_MiniGameWorld;

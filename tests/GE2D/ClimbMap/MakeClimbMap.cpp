@@ -1,5 +1,6 @@
-// Writes the files that a map's text form describes, beside it:
-// make_climb_map <path of ClimbMap.txt>
+// Writes the files that a map's text form describes, beside it, and the
+// climb's decor sprite: make_climb_map <path of ClimbMap.txt>
+#include "ClimbSpriteWriter.h"
 #include "MapFileWriter.h"
 
 #include <cstdio>
@@ -19,7 +20,10 @@ int main(int argc, char** argv)
     }
     const size_t slash = description.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : description.substr(0, slash);
-    for (const auto& file : mapfile::describedFiles(map)) {
+    auto files = mapfile::describedFiles(map);
+    for (auto& sprite : climbsprite::files())
+        files[sprite.first] = mapfile::Bytes(sprite.second.begin(), sprite.second.end());
+    for (const auto& file : files) {
         const std::string path = folder + "/" + file.first;
         FILE* out = fopen(path.c_str(), "wb");
         if (!out || fwrite(file.second.data(), 1, file.second.size(), out) != file.second.size() || fclose(out) != 0) {

@@ -1,0 +1,163 @@
+// The base of everything in a level that has a body: an animated sprite at a
+// position and depth, a collision box that follows the sprite's key frames, a
+// facing, an optional controller and motion track, a state machine and a
+// render effect. Every entity steps in the same seven steps each frame.
+#pragma once
+#include "GE2D/BaseObject/XObject.h"
+#include "GE2D/Controller/ScriptController.h"
+#include "GE2D/Map/IMotionEvent.h"
+#include "GE2D/Map/LayerSwitcher.h"
+#include "GE2D/eDirection.h"
+#include "GEBase/Math/tAABB.h"
+#include "GEBase/StateMachine.h"
+#include "GERender/AnimatedModel2D.h"
+
+#include <string>
+
+class FSMMachine;
+class MotionInstance;
+class TerrainManager;
+class XCamera;
+class XController;
+class XRenderController;
+
+// The correction that a collision step accumulates.
+struct XCollisionData {
+    float dx = 0;
+    float dy = 0;
+    XObjectID lastHit;
+};
+
+class XEntity : public rflx::RttiBind<XEntity, XObject>,
+                public ITransationInfo,
+                public IScriptCtrCmdTranslator,
+                public IMotionEvent {
+public:
+    typedef tMath::tAABB<float, 2> Box;
+    typedef tMath::tVector<float, 2> Vec2;
+    typedef tMath::tVector<float, 3> Vec3;
+
+    RFLX_CLASS_HANDLE()
+    RFLX_CLASS_FACTORY(XEntity)
+    static const rflx::PropDef* _getPropDefs(unsigned* count);
+    // The script class "XEntity", "getEntity" on handles, the command and
+    // direction numbers, then the state machine's class.
+    static void _initializeHook();
+
+    XEntity();
+    ~XEntity() override;
+
+    bool initialize(const XInitialParams* params) override;
+    void update(float dt) override;
+    void render() override;
+    RenderParams getRenderParams() override;
+    void getRenderAble(tSimpleArray<IRenderAble*, 200>& out) override { out.push_back(this); }
+    UpdaterParams getUpdaterParams() override;
+    void getUpdateAble(tSimpleArray<IUpdateAble*, 200>& out) override { out.push_back(this); }
+    void getLocatedScreen(std::vector<int>& keys) override;
+    bool dealMessage(const XGameMsg& msg) override;
+
+    virtual void renderShadow();
+    virtual Box getProjectAABB() const;
+    virtual void bindByCamera(XCamera& camera, int steps);
+    virtual void setCameraForcus(XCamera& camera);
+    virtual void forceSetPosition(const Vec3& position);
+    virtual bool changeDirection(eDirection direction);
+    virtual bool isEntityCollisionNeedDetect(const XEntity* other, unsigned* layer) const;
+    virtual bool isEntityCollisionNeedDetect(unsigned layer) const;
+    virtual bool isTerrainCollisionNeedDetect(unsigned layer) const;
+    virtual float getStateTime(unsigned, unsigned) { return 0; }
+
+    bool getStateTransitionInfo(unsigned, unsigned) override { return false; }
+    void onStateExit(unsigned, unsigned) override {}
+    void onStateEnter(unsigned state, unsigned param) override;
+    bool HandleMotionEvent(eMotionEvent event, const char* text) override;
+    bool HandleMotionAnimation(int animation) override;
+    bool SCMoveCmd_translating(const ScriptCtrData& data, XCtrCmd& out) override;
+    bool SCActionCmd_translating(const ScriptCtrData& data, XCtrCmd& out) override;
+
+    virtual bool detectCollision(const Box&, XCollisionData*) { return false; }
+    virtual bool initialIndividuality() { return false; }
+    virtual void postStates();
+    virtual void prePostStates();
+    virtual void updateController();
+    virtual void updateStates();
+    virtual void updateLogic();
+    virtual void postCollision();
+    virtual void refreshScreenID();
+
+    XController* getController() const { return mController; }
+    // The controller when it runs scripts, as scripts see it.
+    ScriptController* getScriptController() const;
+    bool setRenderMode(int mode, int ms);
+    void stopBindSFX();
+    Vec2 getOffset() const;
+    bool stopCommand();
+    bool isCmdExecuting() const;
+    int getCmdNum() const;
+    bool clearCommand();
+    bool beginPushCommand();
+    bool pushCommand(const SCmdGroup& group);
+    bool endPushCommand();
+    bool postSCommand(const SCmdGroup& group, bool start);
+    bool executeSCommonCommand(int first, int count);
+
+    eDirection getDirection() const { return Direction; }
+    Vec3 getPosition() const;
+    bool isHide() const { return IsHide; }
+    void setShow(bool show) { IsHide = !show; }
+    void setLayerIndex(int index) { mLayerIndex = index; }
+    int getLayerIndex() const { return mLayerIndex; }
+    StateMachine* getEntityState() const { return mStateMachine; }
+    int getScreenID() const { return mScreenID; }
+    anim2d::AnimatedModel2D& getModel() { return mModel; }
+    XRenderController* getRenderController() const { return mRenderController; }
+    Box getCollisionBox() const { return mCollisionBox; }
+    float getDrawDepth() const { return mDrawDepth; }
+    LayerSwitcher& getLayerSwitcher() { return mLayerSwitcher; }
+    MotionInstance* getMotion() const { return mMotion; }
+    // Gives the entity a controller it then owns (null: none).
+    void setController(XController* controller);
+    // Gives the entity a command container it then owns.
+    void setCommandContainer(ScriptCtrDataContainer* container);
+
+    bool IsHide = false;
+    float InitDepth = 0;
+    float mDepthOffset = 0;
+    eDirection Direction = eDIR_Left;
+    eDirection ModelDirection = eDIR_Left;
+    Box UpdateAABB;
+    std::string Name;
+    std::string MotionName;
+    std::string ModelName;
+    std::string ShadowModelName;
+    LayerSwitcher mLayerSwitcher;
+    Box mPrevCollisionBox;
+    Vec2 mPrevModelOffset{0, 0};
+    StateMachine* mStateMachine = nullptr;
+    int32_t mLayerIndex = 0;
+    Vec2 mVelocity{0, 0};
+    Vec2 mJumpValues{0, 0};
+    Box mCollisionBox;
+    Vec2 mModelOffset{0, 0};
+    float mFrameTime = 0;
+    float mAnimationSpeed = 1.0f;
+    int32_t mScreenID = -1;
+    bool mVisible = true;
+    float mDrawDepth = 0;
+    Box mRenderRect;
+    anim2d::AnimatedModel2D mModel;
+    anim2d::AnimatedModel2D* mShadowModel = nullptr;
+    FSMMachine* mPhysicsMachine = nullptr;
+    XRenderController* mRenderController = nullptr;
+    ScriptCtrDataContainer* mCommandContainer = nullptr;
+    XController* mController = nullptr;
+    MotionInstance* mMotion = nullptr;
+
+protected:
+    // Model position and box from the model's current key frame.
+    void readModelBox();
+    int screenIdAt(float x, float y, float z) const;
+    XCtrScriptManager* scriptManager() const;
+    const TerrainManager* terrain() const;
+};
