@@ -14,7 +14,8 @@ namespace rflx {
 
 // The comparisons of a type at level N. Level 2, the only one in use, is that
 // of types without comparison operators: every comparison is a refusal,
-// except less of the 2- and 3-component float vectors (ValueBaseLess).
+// except less of the 2- and 3-component float vectors and of the boxes
+// made of them (ValueBaseLess).
 template <class T>
 struct ValueBaseLess {
     static bool less(const T&, const T&) {
@@ -74,6 +75,20 @@ struct ValueBaseLess<tMath::tVector<float, 4>> {
     static bool less(const tMath::tVector<float, 4>&, const tMath::tVector<float, 4>&) {
         assert(0 && "less operator is not implemented!");
         return false;
+    }
+};
+
+// Boxes order by their min corner, then their max corner, so that a default
+// pool keeps two different boxes apart (a pool of one box never compares).
+template <int N>
+struct ValueBaseLess<tMath::tAABB<float, N>> {
+    static bool less(const tMath::tAABB<float, N>& a, const tMath::tAABB<float, N>& b) {
+        using Corner = ValueBaseLess<tMath::tVector<float, N>>;
+        if (Corner::less(a.min, b.min))
+            return true;
+        if (Corner::less(b.min, a.min))
+            return false;
+        return Corner::less(a.max, b.max);
     }
 };
 

@@ -89,10 +89,17 @@ TEST(RflxDefault, FloatMathValues) {
     EXPECT_STREQ("Vec2f", a->_customHandler->name());
     EXPECT_EQ(9.0f, static_cast<const Vec2*>(a->_custom)->y);
 
-    // The box pool takes its one value.
+    // Boxes are kept apart by both corners, and an equal box is shared.
     const ValueData* box = makeDefaultValue(Box(Vec2(0, 0), Vec2(1, 1)));
     ASSERT_EQ(vdt_custom, box->type);
     EXPECT_STREQ("Aabb2f", box->_customHandler->name());
+    const ValueData* wider = makeDefaultValue(Box(Vec2(0, 0), Vec2(2, 1)));
+    const ValueData* moved = makeDefaultValue(Box(Vec2(-1, 0), Vec2(1, 1)));
+    EXPECT_NE(box, wider);
+    EXPECT_NE(box, moved);
+    EXPECT_NE(wider, moved);
+    EXPECT_EQ(box, makeDefaultValue(Box(Vec2(0, 0), Vec2(1, 1))));
+    EXPECT_EQ(2.0f, static_cast<const Box*>(wider->_custom)->max.x);
 }
 
 TEST(RflxDefault, Predicates) {

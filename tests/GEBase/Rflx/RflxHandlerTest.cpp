@@ -181,6 +181,15 @@ TEST(RflxHandler, VectorLess) {
     EXPECT_TRUE(h3->less(&a, &b));
     EXPECT_FALSE(h3->less(&b, &a));
     EXPECT_FALSE(h3->less(&a, &a));
+
+    // Boxes: the min corner first, then the max corner.
+    const CustomDataHandler* hBox = ICustomDataHandler<Box, true>::defaultHandler();
+    Box small(Vec2(0, 0), Vec2(1, 1)), wide(Vec2(0, 0), Vec2(2, 1)), left(Vec2(-1, 5), Vec2(0, 6));
+    EXPECT_TRUE(hBox->less(&small, &wide));
+    EXPECT_FALSE(hBox->less(&wide, &small));
+    EXPECT_TRUE(hBox->less(&left, &small));
+    EXPECT_FALSE(hBox->less(&small, &left));
+    EXPECT_FALSE(hBox->less(&small, &small));
 }
 
 TEST(RflxHandler, RefusedOperations) {
@@ -212,11 +221,8 @@ TEST(RflxHandler, RefusedOperations) {
     EXPECT_DEATH(h->equal(&a, &a), "equal operator is not implemented!");
     EXPECT_DEATH(h->great(&a, &a), "great operator is not implemented!");
     const CustomDataHandler* h4 = ICustomDataHandler<Vec4, true>::defaultHandler();
-    const CustomDataHandler* hBox = ICustomDataHandler<Box, true>::defaultHandler();
     Vec4 a4(1, 2, 3, 4);
-    Box box;
     EXPECT_DEATH(h4->less(&a4, &a4), "less operator is not implemented!");
-    EXPECT_DEATH(hBox->less(&box, &box), "less operator is not implemented!");
     EXPECT_DEATH(indicator->name(), "Invalid object name");
 #endif
 }
