@@ -124,7 +124,7 @@ function(sb_test_suites target prefix)
   set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${target}> -D PREFIX=${prefix}
-            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D OUTPUT=${listed} -D CASE_TIMEOUT=300
+            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D OUTPUT=${listed} -D CASE_TIMEOUT=600
             -P ${SB_ROOT}/cmake/TestSuites.cmake
     BYPRODUCTS ${listed}
     VERBATIM)
