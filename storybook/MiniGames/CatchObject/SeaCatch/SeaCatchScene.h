@@ -59,6 +59,8 @@ public:
     void CheckItemEx(float step);
     void AttachObject();
     void UpdateHud();
+    // The lanes of the parameter file, at most kMaxLanes.
+    void LoadLanes();
     // An effect of the item type, inserted just before the scene's descendant layer.
     CatchObjectItemBase* CreateEffect(const std::string& type, const std::string& layer);
 
@@ -93,6 +95,5 @@ private:
     // An effect of the type placed at base plus its hot-point spread.
     void EffectAt(const char* type, const tMath::tVector<float, 3>& base);
     void CatchTimeItem(CatchObjectItemBase* item);
-    void LoadLanes();
     void StopMusic();
 };
