@@ -49,6 +49,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"DragAndDrop", {"DragAndDrop"}, false}, {"CutTheRope", {"CutTheRope"}, false},
         {"WordBuilder", {"WordBuilder"}, false}, {"LetterTracing", {"Trace"}, false},
         {"ICanRead", {"ICanRead"}, false},     {"Cheats", {"Cheats"}, false},
+        {"SeaCatch", {"SeaCatch", "Shore"}, true},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {
@@ -96,6 +97,17 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     EXPECT_EQ("Branch_Choice0", next[0].tipSequence);
     EXPECT_EQ("River", next[1].pageName);
     EXPECT_EQ("", next[1].tipSequence);
+    // Both go on to the sea-catch game, and the game to the shore.
+    for (int branch : {2, 3}) {
+        next.clear();
+        ASSERT_TRUE(path.getNextNodeInfo(spreads[branch]->pageList[0]->bridgeIdOfPathing, next));
+        ASSERT_EQ(1u, next.size());
+        EXPECT_EQ("SeaCatch", next[0].pageName);
+    }
+    next.clear();
+    ASSERT_TRUE(path.getNextNodeInfo(spreads[16]->pageList[0]->bridgeIdOfPathing, next));
+    ASSERT_EQ(1u, next.size());
+    EXPECT_EQ("Shore", next[0].pageName);
     for (size_t s = 0; s < spreads.size(); ++s) {
         Tomora::SpreadResource* spread = spreads[s];
         for (Tomora::PageResource* page : spread->pageList) {

@@ -233,8 +233,10 @@ protected:
         mObj = XuiGetOuter(shown);
         mScene = IStage::ISObjectCast<SeaCatchScene>(mObj);
         ASSERT_NE(nullptr, mScene);
-        ISMiniGameParams data = {"CatchObject",
-                                 {{"ConfigFilePath", "Data/Catch"}, {"Hud", hud}, {"HudSkin", ""}, {"HudSkin2", ""}}};
+        // The launch names the book's folder for a skin key the book leaves
+        // out, as here the second skin.
+        ISMiniGameParams data = {
+            "CatchObject", {{"ConfigFilePath", "Data/Catch"}, {"Hud", hud}, {"HudSkin", ""}, {"HudSkin2", "Data/UI/"}}};
         XUIMessage message;
         XuiMessage(&message, XM_IS_SET_MINI_GAME_PARAMS);
         message.pvData = &data;

@@ -631,11 +631,13 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
 
     QzEngine& e = engine();
     // The reading path's four spreads, then the spreads of one page each
-    // that stand apart from it, in book order.
+    // that stand apart from it, in book order, then the sea-catch spread
+    // (its game page and the shore).
     const std::vector<std::string> apart = {"BinaryChoice", "Drag", "Physics", "Controls", "Quiz", "Badges", "DragAndDrop",
                                               "CutTheRope", "WordBuilder", "LetterTracing", "ICanRead",
                                               "Cheats"};
-    ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()));
+    ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()) + 1);
+    EXPECT_EQ(e.pageNum(4 + int(apart.size())), 2);
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);
     EXPECT_EQ(e.pageNum(2), 1);

@@ -66,8 +66,9 @@ protected:
             return;
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
-        // The reading path's four spreads and the twelve that stand apart from it.
-        ASSERT_EQ(engine().spreadNum(), 16);
+        // The reading path's four spreads, the twelve that stand apart from
+        // it and the sea-catch spread that follows the branch.
+        ASSERT_EQ(engine().spreadNum(), 17);
     }
 
     void TearDown() override

@@ -52,6 +52,16 @@ std::string Param(const IMiniGameBase::ParamMap& params, const char* name)
     return value;
 }
 
+// The launch joins the book's folder and a skin key that may be absent: a
+// name of a folder only is no skin. The HUD would fail to load it, and with
+// it the whole HUD.
+const char* SkinFile(const std::string& path)
+{
+    if (path.empty() || path.back() == '/' || path.back() == '\\')
+        return nullptr;
+    return path.c_str();
+}
+
 }  // namespace
 
 CatchObjectSceneBase::~CatchObjectSceneBase() { delete mItemFactory; }
@@ -188,7 +198,7 @@ XUIRESULT CatchObjectSceneBase::OnBaseSetMiniGameParams(XUIMessage* message)
     const std::string hud = Param(data->params, "Hud");
     const std::string skin = Param(data->params, "HudSkin");
     const std::string skin2 = Param(data->params, "HudSkin2");
-    NavigateForward(IStage::NavID_MiniGame_HUD, nullptr, hud.c_str(), skin.c_str(), skin2.c_str(), nullptr);
+    NavigateForward(IStage::NavID_MiniGame_HUD, nullptr, hud.c_str(), SkinFile(skin), SkinFile(skin2), nullptr);
     return XUI_S_OK;
 }
 
