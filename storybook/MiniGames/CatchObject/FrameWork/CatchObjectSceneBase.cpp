@@ -109,8 +109,10 @@ void CatchObjectSceneBase::BaseChangeGameState(int state)
         break;
     case State_Exit:
     case State_Continue:
-        NavigateBack();
-        Tomora::QzEngine::instance().exitMiniGame(true);
+        // The code comes from a HUD button whose press is still being
+        // handled: closing the HUD now would free it under that handler.
+        // The next tick closes it and leaves.
+        mExitPending = true;
         break;
     case State_Retry: ResetGame(); break;
     case State_Intro:
@@ -241,6 +243,12 @@ XUIRESULT CatchObjectSceneBase::OnBaseDestroy()
 
 XUIRESULT CatchObjectSceneBase::OnBaseTimer()
 {
+    if (mExitPending) {
+        mExitPending = false;
+        NavigateBack();
+        Tomora::QzEngine::instance().exitMiniGame(true);
+        return XUI_S_OK;
+    }
     if (mGameState == State_Running) {
         if (mItemFactory)
             mItemFactory->Update();

@@ -70,6 +70,8 @@ public:
     std::string mConfigFilePath;
     int32_t mGameState = State_Paused;
     int32_t mNextState = State_Running;
+    // Exit or continue was asked for: the next tick closes the HUD and leaves.
+    bool mExitPending = false;
 
 protected:
     _XUIOBJ* Scene() const { return mSceneHandle ? *mSceneHandle : nullptr; }
