@@ -56,7 +56,11 @@
 #include "IStage/ISWordBuildItem.h"
 #include "IStage/ISWordBuildItemOri.h"
 #include "IStage/ISWordContainer.h"
+#include "MiniGames/CatchObject/FrameWork/CatchObjectBlocker.h"
+#include "MiniGames/CatchObject/FrameWork/CatchObjectHUD.h"
+#include "MiniGames/CatchObject/FrameWork/CatchObjectVehicle.h"
 #include "MiniGames/CatchObject/Item/CatchObjectItemFrame.h"
+#include "MiniGames/CatchObject/SeaCatch/SeaCatchScene.h"
 
 namespace IStage {
 
@@ -120,11 +124,11 @@ StageClassRow* BuildRows()
         Row<MiniGameHUD>(),
         Row<ActivityHUD>(),
         Row<ISGlossaryManager>(),
-        Placeholder("ISCatchObjectVehicle", "XuiControl"),
+        Row<CatchObjectVehicle>(),
         Row<CatchObjectItemFrame>(),
-        Placeholder("ISCatchObjectBlocker", "XuiControl"),
-        Placeholder("ISSeaCatchScene", "XuiScene"),
-        Placeholder("CatchObjectHUD", "MiniGameHUD"),
+        Row<CatchObjectBlocker>(),
+        Row<SeaCatchScene>(),
+        Row<CatchObjectHUD>(),
         Row<ISSortedRenderGroup>(),
         Row<ISAccelerometer>(),
         Row<ISCollisionData>(),

@@ -53,6 +53,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"ShakeAndDrag", {"ShakeAndDrag"}, false},
         {"Marksman", {"Marksman"}, false},
         {"Glossary", {"Glossary"}, false},     {"Letters", {"Letters"}, false},
+        {"SeaCatch", {"SeaCatch", "Shore"}, true},
     };
     std::vector<Tomora::SpreadResource*> spreads;
     for (size_t s = 0; s < spreadTable.size(); ++s) {
@@ -105,17 +106,24 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     EXPECT_EQ("Branch_Choice0", next[0].tipSequence);
     EXPECT_EQ("River", next[1].pageName);
     EXPECT_EQ("", next[1].tipSequence);
-    // Either end leads on to the step-by-step game, and the game to "Top".
+    // Either end leads on to the sea-catch game, the game to the shore, the
+    // shore to the step-by-step game and that game to "Top".
+    Tomora::SpreadResource* sea = spreads.back();
+    ASSERT_EQ("SeaCatch", sea->spreadName);
     for (int end : {2, 3}) {
         next.clear();
         ASSERT_TRUE(path.getNextNodeInfo(spreads[end]->pageList[0]->bridgeIdOfPathing, next));
         ASSERT_EQ(1u, next.size());
-        EXPECT_EQ("Steps", next[0].pageName);
+        EXPECT_EQ("SeaCatch", next[0].pageName);
     }
-    next.clear();
-    ASSERT_TRUE(path.getNextNodeInfo(steps->pageList[0]->bridgeIdOfPathing, next));
-    ASSERT_EQ(1u, next.size());
-    EXPECT_EQ("Top", next[0].pageName);
+    const std::vector<std::pair<Tomora::PageResource*, std::string>> onwards = {
+        {sea->pageList[0], "Shore"}, {sea->pageList[1], "Steps"}, {steps->pageList[0], "Top"}};
+    for (const auto& step : onwards) {
+        next.clear();
+        ASSERT_TRUE(path.getNextNodeInfo(step.first->bridgeIdOfPathing, next)) << step.first->pageName;
+        ASSERT_EQ(1u, next.size()) << step.first->pageName;
+        EXPECT_EQ(step.second, next[0].pageName);
+    }
     for (size_t s = 0; s < spreads.size(); ++s) {
         Tomora::SpreadResource* spread = spreads[s];
         for (Tomora::PageResource* page : spread->pageList) {

@@ -638,7 +638,8 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
                                               "Cheats"};
     // Spreads of one page each after the step-by-step game's, in book order.
     const std::vector<std::string> later = {"ShakeAndDrag", "Marksman", "Glossary", "Letters"};
-    ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()) + 1 + int(later.size()));
+    // Last, the sea-catch spread (its game page and the shore).
+    ASSERT_EQ(e.spreadNum(), 4 + int(apart.size()) + 1 + int(later.size()) + 1);
     const int steps = 4 + int(apart.size());
     EXPECT_EQ(e.pageNum(steps), 2);
     const PageResource* stepsGame = e.getPageResource(steps, 0);
@@ -648,6 +649,10 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
     EXPECT_EQ(e.getPageResource(steps, 1)->pageName, "Top");
     for (size_t i = 0; i < later.size(); ++i)
         EXPECT_EQ(e.pageNum(steps + 1 + int(i)), 1) << later[i];
+    const int sea = steps + 1 + int(later.size());
+    EXPECT_EQ(e.pageNum(sea), 2);
+    EXPECT_EQ(e.getPageResource(sea, 0)->pageName, "SeaCatch");
+    EXPECT_EQ(e.getPageResource(sea, 1)->pageName, "Shore");
     EXPECT_EQ(e.pageNum(0), 2);
     EXPECT_EQ(e.pageNum(1), 3);
     EXPECT_EQ(e.pageNum(2), 1);

@@ -67,9 +67,9 @@ protected:
         tracesOf([] { QzEngine::startUp(); });
         mStarted = true;
         // The reading path's four spreads, the twelve that stand apart from
-        // it, the step-by-step game's spread after its ends and the spreads
-        // of one page each after that.
-        ASSERT_EQ(engine().spreadNum(), 21);
+        // it, the step-by-step game's spread after its ends, the spreads
+        // of one page each after that and the sea-catch spread.
+        ASSERT_EQ(engine().spreadNum(), 22);
     }
 
     void TearDown() override
@@ -198,6 +198,8 @@ protected:
         SampleHostedGameTest::PrepareFolder();
         ASSERT_EQ(0, system("sed -i 's|<Page Index=\"1\" Name=\"Page3\"/>|<Page Index=\"1\" Name=\"Page3\">"
                             "<MiniGame ID=\"1\"/></Page>|' Data/Sample/Spread2/Spread2.xml"));
+        // The sea-catch page is the sample's page of that game: it is not here.
+        ASSERT_EQ(0, system("sed -i '/<MiniGame ID=\"1\"\\/>/d' Data/Sample/SeaCatch/SeaCatch.xml"));
     }
 };
 

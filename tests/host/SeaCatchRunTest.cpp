@@ -1,0 +1,85 @@
+// The sample's sea-catch game in the host, started on its page:
+// sample/input/seacatch.txt skips the intro with a touch, drags the net to
+// the top lane, the middle lane and back, and leaves by the grade page's
+// "ExitGame" button. The frames show the intro, the net in its new lane
+// during play and a grade page with its buttons; the mix holds the game's
+// music.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using hostrun::countNear;
+using hostrun::Image;
+using hostrun::Rgb;
+
+const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/seacatch.txt";
+
+const Rgb kIntroPanel{40, 120, 200};
+const Rgb kGradePanel{60, 90, 150};
+const Rgb kExitButton{200, 60, 60};
+const Rgb kNet{240, 240, 220};
+
+class SeaCatchRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        hostrun::TitleCopy copy;
+        copy.startSpread = "SeaCatch";
+        sTitle = hostrun::linkedSampleTitle(copy);
+        sRun = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + sTitle + " --out " + sTitle +
+                                              "/out --player " + sTitle + "/players --frames 4200 --shot-every 150"
+                                              " --audio " + sTitle + "/out/run.wav --quiet --input " + kInput);
+    }
+
+    // Net pixels in the lane whose net spans rows y0 to y1 at the right.
+    static int NetIn(const Image& image, int y0, int y1) { return countNear(image, 400, y0, 448, y1, kNet, 12); }
+
+    static std::string sTitle;
+    static hostrun::HostResult sRun;
+};
+std::string SeaCatchRun::sTitle;
+hostrun::HostResult SeaCatchRun::sRun;
+
+TEST_F(SeaCatchRun, IntroPlayInAnotherLaneAndAGradeWithItsButtons)
+{
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    const std::string out = sTitle + "/out";
+
+    // The intro's panel, up until the touch at 340.
+    EXPECT_GT(countNear(hostrun::frame(out, 300), 130, 86, 350, 186, kIntroPanel, 8), 15000);
+    // Play: the net starts in the bottom lane, then after the drag at 1000
+    // it sits in the top lane; after 1800 in the middle one.
+    const Image bottom = hostrun::frame(out, 900), top = hostrun::frame(out, 1350),
+                middle = hostrun::frame(out, 2100);
+    EXPECT_GT(NetIn(bottom, 200, 240), 100);
+    EXPECT_EQ(NetIn(bottom, 30, 70), 0);
+    EXPECT_GT(NetIn(top, 30, 70), 100);
+    EXPECT_EQ(NetIn(top, 200, 240), 0);
+    EXPECT_GT(NetIn(middle, 100, 140), 100);
+    EXPECT_EQ(countNear(top, 130, 86, 350, 186, kIntroPanel, 8), 0);
+    // The time is up: a grade page with its exit and retry buttons.
+    const Image grade = hostrun::frame(out, 3300);
+    EXPECT_GT(countNear(grade, 130, 86, 350, 186, kGradePanel, 8), 10000);
+    EXPECT_GT(countNear(grade, 162, 202, 222, 230, kExitButton, 8), 1000);
+}
+
+TEST_F(SeaCatchRun, TheMixHoldsTheGameMusic)
+{
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    const std::vector<int16_t> mix = hostrun::wavSamples(sTitle + "/out/run.wav");
+    int silent = 0;
+    for (double t = 12.0; t < 48.0; t += 0.25)
+        silent += hostrun::rms(mix, t) < 20.0;
+    EXPECT_LE(silent, 8);
+}
+
+}  // namespace
+
+#endif
