@@ -5,14 +5,25 @@
 #pragma once
 #include "GE2D/BaseObject/IEntityManager.h"
 #include "GE2D/GameObjects/XEntity.h"
+#include "GERender/AnimationController.h"
 
 #include <string>
 
-class BlockObject : public rflx::RttiBind<BlockObject, XEntity> {
+class BlockObject : public rflx::RttiBind<BlockObject, XEntity>, public anim2d::AnimationPlaybackEventHandler {
 public:
     RFLX_CLASS_HANDLE()
     RFLX_CLASS_FACTORY(BlockObject)
     static const rflx::PropDef* _getPropDefs(unsigned* count);
+
+    ~BlockObject() override;
+    bool initialize(const XInitialParams* params) override;
+    void getLocatedScreen(std::vector<int>& keys) override;
+    bool dealMessage(const XGameMsg& msg) override;
+    void updateLogic() override;
+    void HandleAnimationCallback(anim2d::eAnimationPlaybackEvent event, anim2d::AnimationTrack const& track) override;
+
+    // Seconds the block holds still after a hit; negative: counts nothing.
+    float mPauseTimer = 0;
 
     // Animation played when something runs into the block; its end removes it.
     int32_t CollideAnimateNum = 1;
@@ -33,6 +44,12 @@ public:
             *count = 0;
         return nullptr;
     }
+
+    bool dealMessage(const XGameMsg& msg) override;
+    void updateLogic() override;
+    void onStateEnter(unsigned state, unsigned param) override;
+    bool getStateTransitionInfo(unsigned, unsigned) override { return true; }
+    void HandleAnimationCallback(anim2d::eAnimationPlaybackEvent event, anim2d::AnimationTrack const& track) override;
 };
 
 // Accepts a valid object that is the world's player.
