@@ -66,26 +66,6 @@ struct TransitionTable {
     }
 };
 
-// Overlap class of [t0, t1] against [s0, s1] (0 apart) and its signed depth.
-int rangeClass(float t0, float t1, float s0, float s1, float& depth)
-{
-    const float a = t0 - s1, b = s0 - t1;
-    const float shorter = std::fabs(a) > std::fabs(b) ? b : a;
-    if (t0 <= s0 && s0 <= t1 && t1 >= s1)
-        return depth = shorter, 7;
-    if (t0 <= s0 && s0 < t1 && t1 < s1)
-        return depth = shorter, 3;
-    if (t0 <= s0 && s0 == t1)
-        return depth = shorter, 1;
-    if (s0 < t0 && t0 < s1 && s1 <= t1)
-        return depth = s1 - t0, 6;
-    if (s0 < t0 && t0 < t1 && t1 < s1)
-        return depth = s1 - t0, 2;
-    if (t0 == s1)
-        return depth = 0, 4;
-    return 0;
-}
-
 Box moved(const Box& box, const Vec2& by) { return Box(box.min + by, box.max + by); }
 
 } // namespace
@@ -214,8 +194,8 @@ bool XCharacter::detectEntityCollision(const Box& box, XCollisionData* data)
         e = moved(e, -output.correctionA);
         k = moved(k, -output.correctionB);
         float dx = 0, dy = 0;
-        const int cx = rangeClass(e.min.x, e.max.x, k.min.x, k.max.x, dx);
-        if (cx != 0 && rangeClass(e.min.y, e.max.y, k.min.y, k.max.y, dy) != 0) {
+        const int cx = XEntity::rangeOverlapClass(e.min.x, e.max.x, k.min.x, k.max.x, dx);
+        if (cx != 0 && XEntity::rangeOverlapClass(e.min.y, e.max.y, k.min.y, k.max.y, dy) != 0) {
             if (std::fabs(dx) > std::fabs(dy))
                 dx = 0;
             else

@@ -109,6 +109,9 @@ public:
     bool switchToPreLayer(unsigned layer, eSwitchWay way, float value);
     bool switchToBackLayer(unsigned layer, eSwitchWay way, float value);
     bool switchToLayer(unsigned from, unsigned to, eSwitchWay way, float value, bool direct);
+    // How a test range [t0, t1] lies against a shape range [s0, s1]: 0 apart,
+    // 1 and 4 touching, 2, 3, 6 and 7 overlapping; depth is the signed overlap.
+    static int rangeOverlapClass(float t0, float t1, float s0, float s1, float& depth);
 
     XController* getController() const { return mController; }
     // The controller when it runs scripts, as scripts see it.

@@ -27,27 +27,6 @@ bool overlapsOrTouches(const Box& a, const Box& b)
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
 
-// How a test range [t0, t1] lies against a shape range [s0, s1]: 0 apart,
-// 1 and 4 touching, 2, 3, 6 and 7 overlapping; depth is the signed overlap.
-int rangeClass(float t0, float t1, float s0, float s1, float& depth)
-{
-    const float a = t0 - s1, b = s0 - t1;
-    const float shorter = std::fabs(a) > std::fabs(b) ? b : a;
-    if (t0 <= s0 && s0 <= t1 && t1 >= s1)
-        return depth = shorter, 7;
-    if (t0 <= s0 && s0 < t1 && t1 < s1)
-        return depth = shorter, 3;
-    if (t0 <= s0 && s0 == t1)
-        return depth = shorter, 1;
-    if (s0 < t0 && t0 < s1 && s1 <= t1)
-        return depth = s1 - t0, 6;
-    if (s0 < t0 && t0 < t1 && t1 < s1)
-        return depth = s1 - t0, 2;
-    if (t0 == s1)
-        return depth = 0, 4;
-    return 0;
-}
-
 bool overlapsWithLength(int rangeClassValue) { return (rangeClassValue & 2) != 0; }
 
 // The height of a segment's line at x; the largest or lowest float where the
@@ -107,8 +86,8 @@ Box topStrip(float x0, float x1, float y0) { return Box(Vec2(x0, y0), Vec2(x1, y
 void rectangleFloor(const Box& t, const float* r, int32_t attribute, float& best, TerrainInfo& out)
 {
     float dx = 0, dy = 0;
-    const int cx = rangeClass(t.min.x, t.max.x, r[0], r[2], dx);
-    if (rangeClass(t.min.y, t.max.y, r[1], r[3], dy) == 0)
+    const int cx = XEntity::rangeOverlapClass(t.min.x, t.max.x, r[0], r[2], dx);
+    if (XEntity::rangeOverlapClass(t.min.y, t.max.y, r[1], r[3], dy) == 0)
         return;
     if (cx == 0 || !(r[1] < best))
         return;
@@ -122,6 +101,25 @@ void rectangleFloor(const Box& t, const float* r, int32_t attribute, float& best
 }
 
 } // namespace
+
+int XEntity::rangeOverlapClass(float t0, float t1, float s0, float s1, float& depth)
+{
+    const float a = t0 - s1, b = s0 - t1;
+    const float shorter = std::fabs(a) > std::fabs(b) ? b : a;
+    if (t0 <= s0 && s0 <= t1 && t1 >= s1)
+        return depth = shorter, 7;
+    if (t0 <= s0 && s0 < t1 && t1 < s1)
+        return depth = shorter, 3;
+    if (t0 <= s0 && s0 == t1)
+        return depth = shorter, 1;
+    if (s0 < t0 && t0 < s1 && s1 <= t1)
+        return depth = s1 - t0, 6;
+    if (s0 < t0 && t0 < t1 && t1 < s1)
+        return depth = s1 - t0, 2;
+    if (t0 == s1)
+        return depth = 0, 4;
+    return 0;
+}
 
 void XEntity::blockBoxes(int cell, unsigned layer, std::vector<Box>& out) const
 {
@@ -219,8 +217,8 @@ void XEntity::getWallInfo(const Box& box, unsigned layer, Vec2& move, TerrainInf
     // The rectangle rule: true when the rectangle decides the query.
     auto rectangleDecides = [&](float x0, float y0, float x1, float y1) {
         float depth = 0, ignoredDepth = 0;
-        const int cls = rangeClass(t.min.x, t.max.x, x0, x1, depth);
-        if (cls == 0 || rangeClass(t.min.y, t.max.y, y0, y1, ignoredDepth) == 0)
+        const int cls = XEntity::rangeOverlapClass(t.min.x, t.max.x, x0, x1, depth);
+        if (cls == 0 || XEntity::rangeOverlapClass(t.min.y, t.max.y, y0, y1, ignoredDepth) == 0)
             return false;
         if (overlapsWithLength(cls))
             out.direction = Vec2(0, 1);
