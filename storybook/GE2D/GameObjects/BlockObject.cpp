@@ -52,11 +52,6 @@ const float kPauseTime = 2.0f;
 const float kNearPlayer = 10.0f;
 const uint32_t kKeepLeft = 0x1, kKeepRight = 0x4;
 
-bool overlapsOrTouches(const Box& a, const Box& b)
-{
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
-}
-
 float centreX(const Box& box) { return (box.min.x + box.max.x) * 0.5f; }
 
 // The push vector and the collider of a collision message.
@@ -161,7 +156,7 @@ void BlockObject::updateLogic()
         for (int i = 0; i < found.size(); ++i) {
             XEntity* character = found[i].getTypedObj2<XEntity>();
             if (character && character->getLayerIndex() == mLayerIndex &&
-                overlapsOrTouches(Box(character->getCollisionBox()), near)) {
+                XEntity::boxesTouch(Box(character->getCollisionBox()), near)) {
                 mPauseTimer = kPauseTime;
                 return;
             }

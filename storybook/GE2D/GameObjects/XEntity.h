@@ -112,6 +112,11 @@ public:
     // How a test range [t0, t1] lies against a shape range [s0, s1]: 0 apart,
     // 1 and 4 touching, 2, 3, 6 and 7 overlapping; depth is the signed overlap.
     static int rangeOverlapClass(float t0, float t1, float s0, float s1, float& depth);
+    // The two boxes overlap or touch.
+    static bool boxesTouch(const Box& a, const Box& b)
+    {
+        return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+    }
 
     XController* getController() const { return mController; }
     // The controller when it runs scripts, as scripts see it.

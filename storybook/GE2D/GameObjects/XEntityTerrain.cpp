@@ -22,11 +22,6 @@ typedef std::vector<Terrain2D::GeoShape*> Shapes;
 
 Box normalised(const Box& box) { return Box(box); }
 
-bool overlapsOrTouches(const Box& a, const Box& b)
-{
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
-}
-
 bool overlapsWithLength(int rangeClassValue) { return (rangeClassValue & 2) != 0; }
 
 // The height of a segment's line at x; the largest or lowest float where the
@@ -180,10 +175,10 @@ bool XEntity::onGroundTest(const Box& box, unsigned layer, Vec2* move)
         float d[4];
         shape->getData(d);
         if (shape->shapeType == eGST_LineSegment) {
-            if (overlapsOrTouches(segmentBounds(d), t) && segmentLineCrosses(t, d))
+            if (XEntity::boxesTouch(segmentBounds(d), t) && segmentLineCrosses(t, d))
                 return true;
         } else if (shape->shapeType == eGST_Rectangle) {
-            if (overlapsOrTouches(topStrip(d[0], d[2], d[1]), t))
+            if (XEntity::boxesTouch(topStrip(d[0], d[2], d[1]), t))
                 return true;
         }
     }
@@ -191,7 +186,7 @@ bool XEntity::onGroundTest(const Box& box, unsigned layer, Vec2* move)
     std::vector<Box> blocks;
     blockBoxes(cell, layer, blocks);
     for (const Box& block : blocks) {
-        if (overlapsOrTouches(topStrip(block.min.x, block.max.x, block.min.y), t))
+        if (XEntity::boxesTouch(topStrip(block.min.x, block.max.x, block.min.y), t))
             return true;
     }
     bool grounded = false;
@@ -282,7 +277,7 @@ void XEntity::floorInfo(const Box& box, unsigned layer, const Vec2* move, Terrai
                 }
                 t.max.y += 10;
                 const bool accepted = characterForm
-                                          ? overlapsOrTouches(segmentBounds(d), t) && segmentLineCrosses(t, d)
+                                          ? XEntity::boxesTouch(segmentBounds(d), t) && segmentLineCrosses(t, d)
                                           : segmentMeets(t, d);
                 if (!accepted)
                     continue;

@@ -21,11 +21,6 @@ namespace {
 
 const uint16_t kOwnerSlot = 0x7fff;
 
-bool overlapsOrTouches(const XTrigger::Box& a, const XTrigger::Box& b)
-{
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
-}
-
 // The watched object, the pool's owner for the owner slot.
 XObject* resolve(const XObjectID& id) { return id.mSlot == kOwnerSlot ? id.getObj(false) : id.getObj(true); }
 
@@ -136,7 +131,7 @@ bool XTrigger::watchedInside(XObject* watched) const
     XEntity* entity = watched ? watched->getObjID().getTypedObj2<XEntity>() : nullptr;
     if (!entity)
         return false;
-    return overlapsOrTouches(Box(entity->getProjectAABB()), mAABB) &&
+    return XEntity::boxesTouch(Box(entity->getProjectAABB()), mAABB) &&
            (mGlobalTrigger || entity->getLayerIndex() == mLayerIndex);
 }
 
@@ -280,6 +275,6 @@ void XBindEventTrigger::testTrigger()
     XEntity* watched = mTrigObj.getTypedObj2<XEntity>();
     if (!watched || !mWorld || mBindObj.getObj(true))
         return;
-    if (overlapsOrTouches(Box(watched->getCollisionBox()), mAABB))
+    if (XEntity::boxesTouch(Box(watched->getCollisionBox()), mAABB))
         mBindObj = mWorld->getPlayerID();
 }
