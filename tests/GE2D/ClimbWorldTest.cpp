@@ -10,7 +10,9 @@
 #include <iterator>
 
 #include "GE2D/BaseObject/IEntityManager.h"
+#include "GE2D/GameObjects/BlockObject.h"
 #include "GE2D/GameObjects/XEntity.h"
+#include "GE2D/GameObjects/XTrigger.h"
 #include "GE2D/Map/MotionInstance.h"
 #include "ClimbSpriteWriter.h"
 #include "GameObjectTestClasses.h"
@@ -60,10 +62,24 @@ TEST(ClimbWorld, LoadsStepsAndDrawsWithTheViewOnThePlayer)
     XBaseGameWorld world;
     ASSERT_TRUE(world.loadMap("Climb.wmp"));
     ASSERT_TRUE(world.loadTerrainFromXML("Climb.xml"));
-    ASSERT_TRUE(world.loadEntityFromXML("Climb.xml"));
+    const std::string loadTrace = traced([&] { ASSERT_TRUE(world.loadEntityFromXML("Climb.xml")); });
+    EXPECT_EQ(std::string::npos, loadTrace.find("Error")) << loadTrace;
     EXPECT_TRUE(world.isZSortOn());
-    // Two entities; the camera element made no object.
-    EXPECT_EQ(2u, world.getPool().size());
+    // Two balls, three blocks and a trigger; the camera element made no object.
+    EXPECT_EQ(6u, world.getPool().size());
+    BlockObject* patrol = world.getObjectIDFromEntityID(3).getTypedObj2<BlockObject>();
+    BlockObject* stop = world.getObjectIDFromEntityID(4).getTypedObj2<BlockObject>();
+    ASSERT_NE(nullptr, patrol);
+    ASSERT_NE(nullptr, stop);
+    EXPECT_EQ("Slow", patrol->PlayerResponse);
+    EXPECT_EQ("Stop", stop->PlayerResponse);
+    EXPECT_EQ(0, patrol->getLayerIndex());
+    EXPECT_EQ(1, stop->getLayerIndex());
+    ASSERT_NE(nullptr, patrol->getMotion());
+    EXPECT_NE(nullptr, world.getObjectIDFromEntityID(5).getTypedObj2<AllLayerBlockObject>());
+    XTrigger* blink = world.getObjectIDFromEntityID(6).getTypedObj2<XTrigger>();
+    ASSERT_NE(nullptr, blink);
+    EXPECT_EQ(XGM_SetRenderMode, blink->getTrigInMsgType());
     XEntity* still = world.getObjectIDFromEntityID(1).getTypedObj2<XEntity>();
     XEntity* swing = world.getObjectIDFromEntityID(2).getTypedObj2<XEntity>();
     ASSERT_NE(nullptr, still);

@@ -117,11 +117,12 @@ TEST_F(WorldLoading, BadElementsAreTracedAndSkipped)
                                       "<E typeName=\"NoSuchClass\" initialPositionX=\"3.7\" initialPositionY=\"-2\"/>"
                                       "<E typeName=\"XEntity\" spriteName=\"NoSprite\" entityId=\"9\"/>" +
                                           ball(1),
-                                      "", "<T ID=\"3\" initialPositionX=\"5\" initialPositionY=\"6\"/>")));
+                                      "", "<T ID=\"3\" TypeName=\"NoSuchTrigger\" initialPositionX=\"5\" "
+                                      "initialPositionY=\"6\"/>")));
     });
     EXPECT_EQ(1, countOf(text, "Create Entity 4 Error, can't read the gameObjName \n"));
     EXPECT_EQ(1, countOf(text, "Create Entity NoSuchClass Error, Position: 3, -2, 0\n"));
-    EXPECT_EQ(1, countOf(text, "Create Triggers XTrigger Error, Position: 5, 6, 0\n"));
+    EXPECT_EQ(1, countOf(text, "Create Triggers NoSuchTrigger Error, Position: 5, 6, 0\n"));
     ASSERT_NE(nullptr, entity(world, 1));
     // An entity whose sprite is missing stays in the pool, initialised as far
     // as it got.

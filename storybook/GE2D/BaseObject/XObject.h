@@ -10,7 +10,11 @@
 
 class XBaseGameWorld;
 struct XInitialParams;
-struct XObjectStatusSaveData;
+// What an object keeps of its status in a saved world: size bytes of buffer.
+struct XObjectStatusSaveData {
+    uint32_t size = 0;
+    uint8_t buffer[32] = {};
+};
 struct XGameMsg;
 
 class XObject : public rflx::RttiBind<XObject, rflx::RflxDynamicObject>, public IRenderAble, public IUpdateAble {

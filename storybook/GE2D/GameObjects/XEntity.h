@@ -4,6 +4,7 @@
 // render effect. Every entity steps in the same seven steps each frame.
 #pragma once
 #include "GE2D/BaseObject/XObject.h"
+#include "GE2D/Collision2D.h"
 #include "GE2D/Controller/ScriptController.h"
 #include "GE2D/Map/IMotionEvent.h"
 #include "GE2D/Map/LayerSwitcher.h"
@@ -13,13 +14,25 @@
 #include "GERender/AnimatedModel2D.h"
 
 #include <string>
+#include <vector>
 
 class FSMMachine;
+struct TerrainInfo;
 class MotionInstance;
 class TerrainManager;
 class XCamera;
 class XController;
 class XRenderController;
+
+// The result of a layer test: 0 possible, 1 no such layer, 2 no terrain under
+// the entity there, 3 the heights of the two layers differ, 4 a block is in
+// the way.
+struct LayerSwitchInfo {
+    int32_t code = 0;
+};
+
+// How a depth change runs: at a given speed or over a given time.
+enum eSwitchWay : int32_t { eSW_ByVelocity = 0, eSW_ByTime = 1 };
 
 // The correction that a collision step accumulates.
 struct XCollisionData {
@@ -85,6 +98,25 @@ public:
     virtual void updateLogic();
     virtual void postCollision();
     virtual void refreshScreenID();
+
+    // The entity's questions about its surroundings on a depth layer.
+    bool onGroundTest(const Box& box, unsigned layer, Vec2* move);
+    void getWallInfo(const Box& box, unsigned layer, Vec2& move, TerrainInfo* info);
+    void getFloorInfo(const Box& box, unsigned layer, const Vec2* move, TerrainInfo* current, TerrainInfo* result);
+    bool getTerrainLayerSwitchable(int from, int to, const Box& box, const Vec2& move, LayerSwitchInfo* info);
+    bool getEntityLayerSwitchable(int to, const Box& box, const Collision2DInput& input, LayerSwitchInfo* info);
+    bool getLayerSwitchInfo(int from, int to, LayerSwitchInfo* info);
+    bool switchToPreLayer(unsigned layer, eSwitchWay way, float value);
+    bool switchToBackLayer(unsigned layer, eSwitchWay way, float value);
+    bool switchToLayer(unsigned from, unsigned to, eSwitchWay way, float value, bool direct);
+    // How a test range [t0, t1] lies against a shape range [s0, s1]: 0 apart,
+    // 1 and 4 touching, 2, 3, 6 and 7 overlapping; depth is the signed overlap.
+    static int rangeOverlapClass(float t0, float t1, float s0, float s1, float& depth);
+    // The two boxes overlap or touch.
+    static bool boxesTouch(const Box& a, const Box& b)
+    {
+        return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+    }
 
     XController* getController() const { return mController; }
     // The controller when it runs scripts, as scripts see it.
@@ -160,4 +192,15 @@ protected:
     int screenIdAt(float x, float y, float z) const;
     XCtrScriptManager* scriptManager() const;
     const TerrainManager* terrain() const;
+    // The floor of the terrain shapes (and, for characters, blocks) under a
+    // box, then the choice between it and the current floor.
+    void floorInfo(const Box& box, unsigned layer, const Vec2* move, TerrainInfo* current, TerrainInfo* result,
+                   bool characterForm);
+    // The boxes of the blocks that count on a layer in a screen cell.
+    void blockBoxes(int cell, unsigned layer, std::vector<Box>& out) const;
+    // The collision input of a layer test: this frame's displacement.
+    Collision2DInput layerTestInput() const;
+    // Code of the step to layer n from the current layer (0 when possible).
+    int layerStepCode(int n);
+    void startLayerSwitch(unsigned layer, eSwitchWay way, float value);
 };

@@ -1,0 +1,47 @@
+// An item of the fixture level: the player's touch, the flight into the
+// backpack and the filter.
+#include "GE2D/GameObjects/PickAbleItem.h"
+
+#include <gtest/gtest.h>
+
+#include "../GameObjectTestClasses.h"
+#include "../WorldTestSupport.h"
+
+namespace {
+
+typedef XEntity::Box Box;
+typedef XEntity::Vec2 Vec2;
+
+TEST(PickAbleItem, FliesIntoTheBackpackInOneSecondAndLeaves)
+{
+    initReflection();
+    worldtest::LevelFolders folders(std::string(SB_TEST_DIR) + "/Data", worldtest::kClimb);
+    XBaseGameWorld world;
+    ASSERT_TRUE(world.loadTerrainFromXML("terrain.xml"));
+    ASSERT_TRUE(world.loadEntityFromXML("terrain.xml"));
+    XObject* made = world.createDynamicObject(Box(Vec2(100, 100), Vec2(132, 132)), "PickAbleItem", "Ball", eDIR_Right);
+    ASSERT_NE(nullptr, made);
+    PickAbleItem* item = made->getObjID().getTypedObj2<PickAbleItem>();
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ(nullptr, item->getEffectModel()); // no "param3"
+    EXPECT_TRUE(gDefaultPickAbleItemFilterFunction(item->getObjID()));
+
+    item->startFlyIntoBackpack();
+    ASSERT_EQ(1, item->getFlyState());
+    EXPECT_EQ(eDIR_Left, item->getDirection());
+    // Already flying: a second start changes nothing.
+    item->mFlyTime = 0.25f;
+    item->startFlyIntoBackpack();
+    EXPECT_EQ(0.25f, item->mFlyTime);
+    item->mFlyTime = 0;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(item->updateFlyIntoBackpack(0.1f));
+    EXPECT_TRUE(item->isValid());
+    EXPECT_TRUE(item->updateFlyIntoBackpack(0.1f + 1e-6f));
+    EXPECT_FALSE(item->isValid());
+    EXPECT_FLOAT_EQ(gConstScreenDestPosi.x, item->getModel().m_fX);
+    EXPECT_FLOAT_EQ(gConstScreenDestPosi.y, item->getModel().m_fY);
+    EXPECT_FALSE(gDefaultPickAbleItemFilterFunction(item->getObjID()));
+}
+
+} // namespace
