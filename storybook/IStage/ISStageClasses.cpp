@@ -66,31 +66,13 @@ namespace IStage {
 
 namespace {
 
-// The instance of a class whose own code is not there yet: it passes every
-// message on to its base.
-class StagePlaceholder : public XuiObjectImplBase<StagePlaceholder> {};
-
 constexpr size_t kStageClassCount = 71;
-
-// The handles of the placeholder rows, one slot per row.
-_XUICLASS* g_PlaceholderHandles[kStageClassCount];
 
 template <class T>
 StageClassRow Row()
 {
     return StageClassRow{T::kClassName, T::kBaseClassName, &T::_ObjectProc, &T::CreateInstance,
                          &T::DestroyInstance, &T::_GetPropDef, &T::s_hClass};
-}
-
-StageClassRow Placeholder(const char* name, const char* base)
-{
-    return StageClassRow{name,
-                         base,
-                         &StagePlaceholder::_ObjectProc,
-                         &StagePlaceholder::CreateInstance,
-                         &StagePlaceholder::DestroyInstance,
-                         nullptr,
-                         nullptr};
 }
 
 StageClassRow* BuildRows()
@@ -169,10 +151,6 @@ StageClassRow* BuildRows()
         Row<ISBinaryChoice>(),
         Row<ISSlidingTouchAnim>(),
     };
-    for (size_t i = 0; i < kStageClassCount; ++i) {
-        if (!rows[i].handle)
-            rows[i].handle = &g_PlaceholderHandles[i];
-    }
     return rows;
 }
 
