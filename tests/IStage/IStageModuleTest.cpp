@@ -177,7 +177,7 @@ TEST_F(IStageModuleTest, EveryStageClassIsRegisteredOnItsBaseUntilUninit)
         ASSERT_EQ(XUI_S_OK, XuiGetClass(hClass, &desc)) << name;
         EXPECT_STREQ(base, desc.szBaseClassName) << name;
     }
-    // Stage objects can be made of a built and of a placeholder class.
+    // Stage objects can be made of the stage's own classes.
     for (const char* name : {"ISRewardPage", "ISScene"}) {
         _XUIOBJ* object = nullptr;
         ASSERT_EQ(XUI_S_OK, XuiCreateObject(name, &object)) << name;
