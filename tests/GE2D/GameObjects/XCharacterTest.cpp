@@ -165,13 +165,21 @@ TEST_F(Character, WalkToSnapsAndChangeLayerToKeepsAsking)
     EXPECT_EQ(0, word);
 }
 
-TEST_F(Character, WaitMessagePostsAWaitAndIsNotHandled)
+TEST_F(Character, WaitMessagePostsAWaitOfItsSecondsAndIsNotHandled)
 {
     XGameMsg msg;
     msg.mType = XGM_Wait;
     msg.mParams << int32_t(3);
     EXPECT_FALSE(hero->dealMessage(msg));
     EXPECT_TRUE(hero->isCmdExecuting());
+    // The wait lasts its 3 s: still running at 2.9 s, over by 3.1 s (the
+    // command ends on the step after its time is reached).
+    for (int step = 0; step < 145; ++step)
+        hero->update(kStep);
+    EXPECT_TRUE(hero->isCmdExecuting());
+    for (int step = 0; step < 10; ++step)
+        hero->update(kStep);
+    EXPECT_FALSE(hero->isCmdExecuting());
 }
 
 TEST_F(Character, ABlockHitInAStepLeavesTheTerrainOut)
