@@ -43,7 +43,7 @@ fixtures::Bytes drawWorld(XBaseGameWorld& world)
     return maptest::readScreen();
 }
 
-TEST(ClimbWorld, DecorSpriteIsWhatTheWriterWrites)
+TEST(ClimbWorld, SpritesAreWhatTheWriterWrites)
 {
     for (const auto& file : climbsprite::files()) {
         std::ifstream in(worldtest::kClimb + "/" + file.first, std::ios::binary);

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as the level file of a game world, whose entities,
 // camera element and triggers are loaded and then stepped, drawn into the
-// lists and released; the climb's level is the seed.
+// lists and released; the seeds are the climb's level and levels of blocks,
+// items and triggers (seeds/WorldLevel/).
 // Sample seeds: Data/Sample/MiniGames/Climb/Climb.xml
 #include "TerrainFuzzSupport.h"
 #include "GE2D/XBaseGameWorld.h"

@@ -228,8 +228,11 @@ void XCharacter::renderShadow()
     if (!mShadowModel)
         return;
     const int id = physicsState();
-    if (id == 0 || id == 1)
-        XEntity::renderShadow();
+    if (id != 0 && id != 1)
+        return;
+    TerrainInfo floor;
+    getFloorInfo(shadowProbe(), unsigned(mLayerIndex), nullptr, nullptr, &floor);
+    drawShadow(floor);
 }
 
 void XCharacter::setCameraForcus(XCamera& camera)

@@ -14,6 +14,7 @@
 #include "ScriptManager/ScriptApi.h"
 #include "ScriptManager/lua_tinker.h"
 
+#include <GLES/gl.h>
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
@@ -302,9 +303,40 @@ void XEntity::render()
         mMotion->render();
 }
 
-// The floor under the entity comes with the terrain queries of characters;
-// until then no entity has a shadow model to draw.
-void XEntity::renderShadow() {}
+void XEntity::renderShadow()
+{
+    if (!mShadowModel)
+        return;
+    TerrainInfo floor;
+    getFloorInfo(shadowProbe(), unsigned(mLayerIndex), nullptr, nullptr, &floor);
+    drawShadow(floor);
+}
+
+XEntity::Box XEntity::shadowProbe() const
+{
+    const Box b = normalised(mCollisionBox);
+    return Box(Vec2(b.min.x, b.max.y - 10), Vec2(b.max.x, b.max.y + 100));
+}
+
+void XEntity::drawShadow(const TerrainInfo& floor)
+{
+    Vec2 along = floor.direction;
+    if (along.x == 0.0f)
+        along = Vec2(1, 0);
+    const float x = centreOf(normalised(mCollisionBox)).x + mModel.m_fZ * mModel.m_fZRatioX;
+    const float y = floor.height + mModel.m_fZ * mModel.m_fZRatioY;
+    mShadowModel->m_fX = 0;
+    mShadowModel->m_fY = 0;
+    mShadowModel->m_fZ = mLayerSwitcher.getCurrentZ();
+    // The shadow lies along the floor: its x axis turned onto the floor's
+    // direction.
+    const float turn[16] = {along.x, along.y, 0, 0, -along.y, along.x, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glPushMatrix();
+    GLPort::tglTranslate(x, y, 0);
+    GLPort::tglMultMatrix(turn);
+    mShadowModel->render(0, 255, -1);
+    glPopMatrix();
+}
 
 RenderParams XEntity::getRenderParams()
 {

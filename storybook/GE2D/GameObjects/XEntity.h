@@ -191,6 +191,11 @@ protected:
     void readModelBox();
     int screenIdAt(float x, float y, float z) const;
     XCtrScriptManager* scriptManager() const;
+    // Where the shadow looks for the floor: the box's width, from 10 px
+    // above its bottom to 100 px below.
+    Box shadowProbe() const;
+    // Draws the shadow model on the floor found under the entity.
+    void drawShadow(const TerrainInfo& floor);
     const TerrainManager* terrain() const;
     // The floor of the terrain shapes (and, for characters, blocks) under a
     // box, then the choice between it and the current floor.

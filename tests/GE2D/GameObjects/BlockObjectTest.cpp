@@ -45,13 +45,13 @@ protected:
     }
     BlockObject* block(const char* motion)
     {
-        XObject* made = world.createDynamicObject(Box(Vec2(100, 300), Vec2(140, 340)), "BlockObject", "Ball", eDIR_Left);
+        XObject* made = world.createDynamicObject(Box(Vec2(100, 300), Vec2(140, 340)), "BlockObject", "Block", eDIR_Left);
         BlockObject* b = made ? made->getObjID().getTypedObj2<BlockObject>() : nullptr;
         if (b && motion) {
             b->MotionName = motion;
             XEntityInitParams params;
             std::strcpy(params.typeName, "BlockObject");
-            std::strcpy(params.spriteName, "Ball");
+            std::strcpy(params.spriteName, "Block");
             std::strcpy(params.motionName, motion);
             params.x = 100;
             params.y = 300;
@@ -91,10 +91,15 @@ TEST_F(Blocks, AStandingBlockIsPushedAndAnimatesButDoesNotPause)
     hero->setValid(false);
     hit(*b, Vec2(-3, 0), gone);
     EXPECT_FLOAT_EQ(before.min.x + 3, b->getCollisionBox().min.x);
-    // The end of the collide animation takes the block out of the level.
-    anim2d::AnimationTrack track;
-    track.animation = 1;
-    b->HandleAnimationCallback(anim2d::APE_STOPPED, track);
+    // The climb's block plays its collide animation once (0.5 s); its end
+    // takes the block out of the level. The world's step gives the entity
+    // its frame length (the view leaves the block off the update list).
+    world.update(1.0f / 60);
+    for (int step = 0; step < 24; ++step)
+        b->update(1.0f / 60);
+    EXPECT_TRUE(b->isValid());
+    for (int step = 0; step < 12 && b->isValid(); ++step)
+        b->update(1.0f / 60);
     EXPECT_FALSE(b->isValid());
     EXPECT_FALSE(gDefaultBlockObjectFilterFunction(b->getObjID()));
 }

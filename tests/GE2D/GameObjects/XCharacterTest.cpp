@@ -15,6 +15,8 @@
 #include "GE2D/GameObjects/PhysicsStates.h"
 #include "GE2D/Map/TerrainManager.h"
 #include "GEBase/FSMMachine.h"
+#include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 
 namespace {
 
@@ -165,13 +167,21 @@ TEST_F(Character, WalkToSnapsAndChangeLayerToKeepsAsking)
     EXPECT_EQ(0, word);
 }
 
-TEST_F(Character, WaitMessagePostsAWaitAndIsNotHandled)
+TEST_F(Character, WaitMessagePostsAWaitOfItsSecondsAndIsNotHandled)
 {
     XGameMsg msg;
     msg.mType = XGM_Wait;
     msg.mParams << int32_t(3);
     EXPECT_FALSE(hero->dealMessage(msg));
     EXPECT_TRUE(hero->isCmdExecuting());
+    // The wait lasts its 3 s: still running at 2.9 s, over by 3.1 s (the
+    // command ends on the step after its time is reached).
+    for (int step = 0; step < 145; ++step)
+        hero->update(kStep);
+    EXPECT_TRUE(hero->isCmdExecuting());
+    for (int step = 0; step < 10; ++step)
+        hero->update(kStep);
+    EXPECT_FALSE(hero->isCmdExecuting());
 }
 
 TEST_F(Character, ABlockHitInAStepLeavesTheTerrainOut)
@@ -263,6 +273,52 @@ TEST_F(Character, AWallStopsTheAirMoveAndADepthChangeHoldsTheJump)
     ASSERT_EQ(1, hero->physicsState());
     physicsStep(0, 0, eCCMD_Jump);
     EXPECT_EQ(Vec2(3, 4), hero->mJumpValues);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Character, ScriptsReachTheCharacterAndItsStateNames)
+{
+    ASSERT_EQ(crim::cmInit(), 0);
+    lua_State* L = crim::_internal::_current_lua_context();
+    XObject::_initializeHook();
+    XEntity::_initializeHook();
+    XCharacter::_initializeHook();
+    XBaseGameWorld::_initializeHook();
+    ASSERT_TRUE(world.setPlayerID(hero->getObjID(), false));
+    lua_tinker::push<XBaseGameWorld*>(L, &world);
+    lua_setglobal(L, "world");
+    ASSERT_EQ(0, crim::cmRunString("hero = world:getPlayerID():getCharacter()\n"
+                                   "found = hero ~= nil\n"
+                                   "layer = hero:getLayerIndex()\n"
+                                   "states = { eChState_Idle, eChState_Run, eChState_Walk, eChState_CrouchWalk,\n"
+                                   "  eChState_CrouchIdle, eChState_ChangeLayer, eChState_ByVehicle, eChState_Wait,\n"
+                                   "  eChState_PickUp, eChState_Say, eChState_TeachingBegin }\n"
+                                   "count = #states\n"
+                                   "last = states[11]\n",
+                                   nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr));
+    lua_getglobal(L, "found");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_getglobal(L, "layer");
+    EXPECT_EQ(hero->getLayerIndex(), lua_tointeger(L, -1));
+    lua_getglobal(L, "count");
+    EXPECT_EQ(11, lua_tointeger(L, -1));
+    lua_getglobal(L, "last");
+    EXPECT_EQ(30, lua_tointeger(L, -1));
+    lua_pop(L, 4);
+    const int expected[] = {1, 2, 3, 4, 5, 10, 13, 22, 24, 29, 30};
+    lua_getglobal(L, "states");
+    for (int i = 0; i < 11; ++i) {
+        lua_rawgeti(L, -1, i + 1);
+        EXPECT_EQ(expected[i], lua_tointeger(L, -1)) << i;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_setglobal(L, "world");
+    EXPECT_EQ(crim::cmUninit(), 0);
 }
 
 } // namespace

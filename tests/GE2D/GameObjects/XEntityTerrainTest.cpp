@@ -2,6 +2,7 @@
 // and on small levels of single shapes, the blocks they stand on, and the
 // moves between depth layers.
 #include "GE2D/GameObjects/BlockObject.h"
+#include "GE2D/GameObjects/XCharacter.h"
 #include "GE2D/GameObjects/XEntity.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <cfloat>
 
 #include "../GameObjectTestClasses.h"
+#include "../MapDrawSupport.h"
 #include "../WorldTestSupport.h"
 #include "GE2D/Map/DynamicTerrain.h"
 #include "GE2D/Map/TerrainManager.h"
+#include "GEBase/FSMMachine.h"
 #include "ScratchDir.h"
 
 namespace {
@@ -304,6 +307,65 @@ TEST_F(Queries, LayerMovesStopAtDifferentHeightsAndBlocks)
     block->setValid(false);
     EXPECT_TRUE(probe->switchToLayer(0, 1, eSW_ByVelocity, 20.0f, false));
     EXPECT_EQ(1, probe->getLayerIndex());
+}
+
+} // namespace
+
+namespace {
+
+// Pixels of the ball's red in a rectangle of the screen.
+int redPixels(const fixtures::Bytes& screen, int x0, int y0, int x1, int y1)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const gltest::Rgba c = maptest::at(screen, x, y);
+            count += c.r > 150 && c.g < 100;
+        }
+    return count;
+}
+
+// The entity drawn alone on a black screen.
+fixtures::Bytes drawn(XEntity& entity)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    entity.render();
+    return maptest::readScreen();
+}
+
+TEST_F(Queries, TheShadowLiesOnTheFloorUnderTheEntity)
+{
+    gltest::makeCurrent();
+    gltest::initDynamicRender();
+    // The floor's top at y 200, 80 px under the entities' boxes.
+    loadLevel(terrainLevel({{0, {{2, 0, 200, 480, 260}}}}));
+    XEntity* ball = make("XEntity", box(40, 80, 80, 120));
+    XCharacter* hero = static_cast<XCharacter*>(make("XCharacter", box(300, 80, 340, 120)));
+    ASSERT_NE(nullptr, ball);
+    ASSERT_NE(nullptr, hero);
+    // Without a shadow model nothing is drawn near the floor.
+    EXPECT_EQ(0, redPixels(drawn(*ball), 0, 170, 480, 272));
+    for (XEntity* entity : {ball, static_cast<XEntity*>(hero)}) {
+        entity->mShadowModel = new anim2d::AnimatedModel2D;
+        ASSERT_TRUE(entity->mShadowModel->load("Ball"));
+        // Its first frame, as the entity's step would advance it.
+        entity->mShadowModel->startAnimation(0, false, false);
+        entity->mShadowModel->update(0);
+    }
+    // The shadow is centred on the box's centre and stands on the floor.
+    const fixtures::Bytes withShadow = drawn(*ball);
+    EXPECT_GT(redPixels(withShadow, 20, 170, 100, 232), 100);
+    EXPECT_EQ(0, redPixels(withShadow, 100, 170, 480, 272));
+    EXPECT_EQ(0, redPixels(withShadow, 0, 130, 480, 170));
+
+    // A character casts it in the air and on the ground, not in its other
+    // physics states.
+    ASSERT_NE(nullptr, hero->mPhysicsMachine);
+    ASSERT_TRUE(hero->mPhysicsMachine->switchState(0));
+    EXPECT_GT(redPixels(drawn(*hero), 280, 170, 360, 232), 100);
+    ASSERT_TRUE(hero->mPhysicsMachine->switchState(2));
+    EXPECT_EQ(0, redPixels(drawn(*hero), 0, 170, 480, 272));
 }
 
 } // namespace
