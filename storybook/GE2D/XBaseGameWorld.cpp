@@ -50,6 +50,13 @@ float realAttribute(const TiXmlElement& e, const char* name)
     return static_cast<float>(value);
 }
 
+// A level coordinate as a whole number for a trace line: level files can
+// hold NaN or numbers beyond int, which a plain cast cannot convert.
+int tracedCoordinate(float v)
+{
+    return v > -2e9f && v < 2e9f ? static_cast<int>(v) : 0;
+}
+
 // "initialDirection" 1 to 4 as the bit 1 << (n - 1); 0 or missing means right.
 uint32_t directionFromNumber(int n)
 {
@@ -258,8 +265,8 @@ bool XBaseGameWorld::loadEntityFromXML(const char* file)
                 copyText(block.param3, sizeof block.param3, p3);
         XObject* object = mPool.CreateGameObject(block.typeName);
         if (!object) {
-            TRACE_ALWAYS("Create Entity %s Error, Position: %d, %d, %d\n", block.typeName, int(block.x),
-                         int(block.y), int(block.z));
+            TRACE_ALWAYS("Create Entity %s Error, Position: %d, %d, %d\n", block.typeName, tracedCoordinate(block.x),
+                         tracedCoordinate(block.y), tracedCoordinate(block.z));
             continue;
         }
         setProperties(object, e);
@@ -315,8 +322,8 @@ bool XBaseGameWorld::loadEntityFromXML(const char* file)
         block.global = 1;
         XObject* object = mPool.CreateGameObject(block.typeName);
         if (!object) {
-            TRACE_ALWAYS("Create Triggers %s Error, Position: %d, %d, %d\n", block.typeName, int(block.x),
-                         int(block.y), int(block.z));
+            TRACE_ALWAYS("Create Triggers %s Error, Position: %d, %d, %d\n", block.typeName, tracedCoordinate(block.x),
+                         tracedCoordinate(block.y), tracedCoordinate(block.z));
             continue;
         }
         object->setWorld(this);
