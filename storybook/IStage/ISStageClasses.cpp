@@ -82,17 +82,6 @@ StageClassRow Row()
                          &T::DestroyInstance, &T::_GetPropDef, &T::s_hClass};
 }
 
-StageClassRow Placeholder(const char* name, const char* base)
-{
-    return StageClassRow{name,
-                         base,
-                         &StagePlaceholder::_ObjectProc,
-                         &StagePlaceholder::CreateInstance,
-                         &StagePlaceholder::DestroyInstance,
-                         nullptr,
-                         nullptr};
-}
-
 StageClassRow* BuildRows()
 {
     static StageClassRow rows[kStageClassCount] = {
