@@ -1,9 +1,12 @@
 // The sea-catch rules on a running stage: the end of the time, grading, the
-// catch of time items and placed items, the low-time warning, the lane
-// bonus, the retry and a scene that lacks its net.
+// score report, the catch of time items and placed items, the low-time
+// warning, the lane bonus, the retry and a scene that lacks its net.
 #include "SeaCatchTestSupport.h"
 
+#include "IStage/ISAchievement.h"
 #include "MiniGames/CatchObject/Item/CatchObjectClickableItem.h"
+#include "UserProfile/ArchiveAchievement.h"
+#include "UserProfile/PlayerProfile.h"
 
 namespace {
 
@@ -69,6 +72,58 @@ TEST_F(SeaGame, AGoalScoreWinsAndOneBelowLoses)
     EXPECT_EQ("WinPage", EndWith(30));
     mScene->ChangeGameState(SeaCatchScene::State_Running);
     EXPECT_EQ("LosePage", EndWith(29));
+}
+
+// The book ranks the scores of mini-game 2 at 10, 40 and 80; another
+// achievement waits for a score of mini-game 0.
+class SeaScoreReport : public SeaGame {
+protected:
+    std::string BookSection() const override
+    {
+        auto achievement = [](int n, const char* game) {
+            return "<node name=\"" + std::to_string(n) +
+                   "\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">"
+                   "<p name=\"type\" type=\"int\" value=\"10\"/><p name=\"goal\" type=\"int\" value=\"1\"/>" +
+                   stagetest::Prop("minigame", game) + stagetest::Prop("rank1", "10") + stagetest::Prop("rank2", "40") +
+                   stagetest::Prop("rank3", "80") + "</g></node>";
+        };
+        return "<node name=\"Achievements\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">"
+               "<p name=\"AchievementCount\" type=\"int\" value=\"2\"/></g>" +
+               achievement(1, "2") + achievement(2, "0") + "</node>";
+    }
+
+    void SetUp() override
+    {
+        SeaGame::SetUp();
+        // The title's archive is built once per process: rebuild it from this
+        // configuration.
+        *GetTitleArchiver()->data_of<ArchiveAchievement>() = ArchiveAchievement();
+    }
+
+    // Plays a game to its end with this score.
+    void Play(int score)
+    {
+        Run();
+        EndWith(score);
+        ISCore_NavigateNewPage(IStage::NavID_MiniGame_HUD, nullptr);
+    }
+};
+
+TEST_F(SeaScoreReport, LostAndWonGamesReportTheirScoreAsMiniGame2)
+{
+    // Lost (below the goal 30) and below the first rank: nothing earned.
+    Play(9);
+    EXPECT_FALSE(ISCore_GetAchievementState(1));
+    // Lost, yet the score earns the first rank.
+    Play(12);
+    EXPECT_TRUE(ISCore_GetAchievementState(1));
+    EXPECT_EQ(0, ISCore_GetAchievementRank(1));
+    // Won: the second rank.
+    Play(45);
+    EXPECT_EQ(1, ISCore_GetAchievementRank(1));
+    EXPECT_EQ(std::vector<std::string>({"low", "middle"}),
+              GetTitleArchiver()->data_of<ArchiveAchievement>()->mStates[1].ids);
+    EXPECT_FALSE(ISCore_GetAchievementState(2));
 }
 
 TEST_F(SeaGame, ACaughtTimeItemAddsItsBonusAndAPlacedItemItsScore)

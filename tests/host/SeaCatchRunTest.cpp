@@ -2,14 +2,15 @@
 // sample/input/seacatch.txt skips the intro with a touch, drags the net to
 // the top lane, the middle lane and back, and leaves by the grade page's
 // "ExitGame" button. The frames show the intro, the net in its new lane
-// during play and a grade page with its buttons; the mix holds the game's
-// music.
+// during play, a grade page with its buttons and then the "Shore" page; the
+// mix holds the game's music and the usage log the score's achievement 2.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
 
 #ifdef STORYBOOK_MODULE
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ const Rgb kIntroPanel{40, 120, 200};
 const Rgb kGradePanel{60, 90, 150};
 const Rgb kExitButton{200, 60, 60};
 const Rgb kNet{240, 240, 220};
+const Rgb kSand{230, 210, 150};
+const Rgb kSky{150, 200, 240};
 
 class SeaCatchRun : public ::testing::Test {
 protected:
@@ -78,6 +81,29 @@ TEST_F(SeaCatchRun, TheMixHoldsTheGameMusic)
     for (double t = 12.0; t < 48.0; t += 0.25)
         silent += hostrun::rms(mix, t) < 20.0;
     EXPECT_LE(silent, 8);
+}
+
+TEST_F(SeaCatchRun, ExitGameLeavesForTheShoreAndTheScoreEarnsAchievement2)
+{
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    const std::string out = sTitle + "/out";
+    // After "ExitGame" at 3400 the shore page, its sky and its sand, with no
+    // curtain or grade panel over it, and still there at the end.
+    for (int frame : {3600, 4200}) {
+        const Image shore = hostrun::frame(out, frame);
+        EXPECT_GT(countNear(shore, 0, 20, 480, 140, kSky, 8), 50000) << frame;
+        EXPECT_GT(countNear(shore, 0, 190, 480, 212, kSand, 8), 9000) << frame;
+        EXPECT_EQ(countNear(shore, 130, 86, 350, 186, kGradePanel, 8), 0) << frame;
+    }
+    // The game reports its score as mini-game 2, which the sample ranks from
+    // 0 (the items fall at random: the run's score varies): the achievement
+    // has no badge page, so it goes to the usage log.
+    std::ifstream log(sTitle + "/players/1/UsageLog.txt");
+    ASSERT_TRUE(log) << "no usage log";
+    bool earned = false;
+    for (std::string line; std::getline(log, line);)
+        earned = earned || line == "AchievementEarned\t2";
+    EXPECT_TRUE(earned) << sRun.output;
 }
 
 }  // namespace
