@@ -299,6 +299,20 @@ bool File::getFileStat(const char* path, unsigned* accessTime, unsigned* modifyT
     return true;
 }
 
+bool File::climbsOutOfFolder(const std::string& name)
+{
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string File::siblingWithExtension(const std::string& path, const char* extension)
 {
     size_t nameStart = path.find_last_of("/\\");

@@ -74,6 +74,9 @@ public:
     // extension, from its last '.', becomes extension; a component without
     // one gets "." + extension. A '.' in a folder name never counts.
     static std::string siblingWithExtension(const std::string& path, const char* extension);
+    // True when a "/"-separated relative name has a ".." part, which would
+    // climb out of the folder it is meant to stay in.
+    static bool climbsOutOfFolder(const std::string& name);
     static void setRootPath(const char* path);
     static const char* getRootPath();
     static void enableFileNameCheck(bool enable);

@@ -31,20 +31,6 @@ const char* CurrentText(_XUIOBJ* handle)
     return record.szText;
 }
 
-// True when a ".." part of the relative name climbs out of its folder.
-bool LeavesFolder(const std::string& name)
-{
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -152,7 +138,7 @@ int ISScriptContainer::RunScript(const char* text)
         name = "Scripts/" + name;
     // The name comes from a scene or a script: it stays inside the scene's
     // folder.
-    if (LeavesFolder(name)) {
+    if (File::climbsOutOfFolder(name)) {
         TRACE_ALWAYS("ISScriptContainer: the script name %s leaves the scene's folder; nothing runs\n", name.c_str());
         return 1;
     }

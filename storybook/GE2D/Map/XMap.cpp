@@ -46,18 +46,7 @@ private:
 // A name of the list stays inside the texture folder.
 bool safeTextureName(const std::string& name)
 {
-    if (name.find('\\') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
+    return name.find('\\') == std::string::npos && !File::climbsOutOfFolder(name);
 }
 
 // Reads the names of a texture list; false, with the traces of the list's
