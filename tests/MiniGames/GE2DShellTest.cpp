@@ -222,7 +222,8 @@ TEST_F(GE2DShellStage, TheScriptsEndClosesTheHudOnceAndStopsTheStepsButNotTheDra
     ISSceneInitData below;
     ISSceneInitDataInit(&below, "", "Data/UI/Below.xui", nullptr, nullptr, 0, -1, -1);
     ASSERT_EQ(0, ISCore_NavigateForward(IStage::NavID_MiniGame_HUD, &below));
-    Write("short.lua", "WaitFrame(0)");
+    // Started up to its first wait by enter; ends in the second update.
+    Write("short.lua", "WaitFrame(0) WaitFrame(0)");
     Enter("ShellTestWorld", "short.lua");
     EXPECT_EQ("GameHud", SceneId(IStage::NavID_MiniGame_HUD));
     steps().clear();
@@ -242,7 +243,7 @@ TEST_F(GE2DShellStage, TheScriptsEndClosesTheHudOnceAndStopsTheStepsButNotTheDra
 
 TEST_F(GE2DShellStage, ExitFromTheScriptEndsTheGameWithoutClosingTheHudAndTheStepsGoOn)
 {
-    Write("exit.lua", "WaitFrame(0) GE2DGetWorld():exit() while true do WaitFrame(0) end");
+    Write("exit.lua", "WaitFrame(0) WaitFrame(0) GE2DGetWorld():exit() while true do WaitFrame(0) end");
     Enter("ShellTestWorld", "exit.lua");
     Update(0.016f);
     EXPECT_FALSE(mShell->isMiniGameOver());
@@ -292,7 +293,7 @@ TEST_F(GE2DShellStage, TheCompiledScriptIsPreferredAndAMissingScriptLeavesTheWor
     EXPECT_FALSE(mShell->isMiniGameOver());
 
     // A script that fails to start: no script, no trace of the host's own.
-    Write("broken.lua", "this is not lua");
+    Write("broken.lua", "function main() error('no start') end");
     traces = Enter("ShellTestWorld", "broken.lua");
     EXPECT_EQ(nullptr, mShell->getScript());
     EXPECT_EQ(std::string::npos, traces.find("not found")) << traces;
@@ -365,18 +366,23 @@ TEST_F(GE2DShellStage, PauseFromTheScriptStopsTheStepsAndReplayStartsTheLevelAga
     EXPECT_EQ(-1.0f, world->mLastDt);
     EXPECT_EQ(0, mShell->render());
 
-    const XObjectID before = world->getPlayerID();
+    // The level's objects start again from the level file.
+    ShellTestPlayer* player = world->getPlayerID().getTypedObj2<ShellTestPlayer>();
+    ASSERT_NE(nullptr, player);
+    const XEntity::Box start(player->getCollisionBox());
+    player->mCollisionBox.min.x += 100;
+    player->mCollisionBox.max.x += 100;
     ISCore_MiniGameReplay();
     EXPECT_FALSE(world->isPaused());
-    const XObjectID after = world->getPlayerID();
-    ASSERT_NE(nullptr, after.getTypedObj2<ShellTestPlayer>());
-    EXPECT_EQ(nullptr, before.getObj(false));
+    player = world->getPlayerID().getTypedObj2<ShellTestPlayer>();
+    ASSERT_NE(nullptr, player);
+    EXPECT_NEAR(start.min.x, player->getCollisionBox().min.x, 1.0f);
     Update(0.016f);
     EXPECT_NEAR(0.016f, world->mLastDt, 1e-6f);
-    // The script went on from where it was.
+    // The script went on from where it was: four resumes counted.
     lua_State* L = crim::_internal::_current_lua_context();
     lua_getglobal(L, "count");
-    EXPECT_EQ(3, lua_tointeger(L, -1));
+    EXPECT_EQ(4, lua_tointeger(L, -1));
     lua_pop(L, 1);
 }
 
