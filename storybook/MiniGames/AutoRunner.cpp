@@ -8,6 +8,7 @@
 #include "GE2D/Map/TerrainManager.h"
 #include "GE2D/XBaseGameWorld.h"
 #include "GEBase/trace.h"
+#include "ScriptManager/ScriptApi.h"
 #include "ScriptManager/lua_tinker.h"
 
 namespace AutoRunner {
@@ -139,8 +140,11 @@ void timeUpItemsAround(XEntity& entity)
     }
 }
 
-void callItemHandler(lua_State* L, const char* function, const XGameMsg& msg)
+void callItemHandler(crim::_CMScript* script, const char* function, const XGameMsg& msg)
 {
+    lua_State* L = script ? crim::_internal::_script_2_lua_state(script) : nullptr;
+    if (!L)
+        L = crim::_internal::_current_lua_context();
     if (!L)
         return;
     RDataStreamShell in(msg.mParams);

@@ -10,8 +10,10 @@
 #include "GE2D/GameObjects/XCharacter.h"
 #include "GEBase/FSMMachine.h"
 
-struct lua_State;
 struct TerrainInfo;
+namespace crim {
+struct _CMScript;
+}
 
 namespace AutoRunner {
 
@@ -66,10 +68,11 @@ void alignToSlope(XCharacter& c, const Vec2& direction);
 
 // Delivers XGM_TimeUp from the entity to every item of its cell.
 void timeUpItemsAround(XEntity& entity);
-// Calls the script's global function with the item message's two ints and
-// its position as a vector; a missing function gets the script service's
+// Calls the game script's global function with the item message's two ints
+// and its position as a vector, in the script's thread, or in the main state
+// once the script has ended; a missing function gets the script service's
 // report.
-void callItemHandler(lua_State* L, const char* function, const XGameMsg& msg);
+void callItemHandler(crim::_CMScript* script, const char* function, const XGameMsg& msg);
 
 // The controller of an auto-running player: a running action script comes
 // first; otherwise only the world's player is steered, and only while the

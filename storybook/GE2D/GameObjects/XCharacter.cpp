@@ -197,25 +197,30 @@ bool XCharacter::detectEntityCollision(const Box& box, XCollisionData* data)
     return hit;
 }
 
-bool XCharacter::hitBlock(Box& m, const Box& e, const Box& k, const XObjectID& block, const Collision2DInput& input,
-                          XCollisionData* data, Collision2DOutput& output)
+bool XCharacter::resolveBlockOverlap(Box e, Box k, const Collision2DInput& input, Collision2DOutput& output)
 {
-    output = Collision2DOutput{};
     if (!collision_AABB_AABB(e, k, input, &output))
         return false;
-    // What the swept test left overlapping is resolved along the axis of the
-    // smaller overlap.
-    const Box ea = moved(e, -output.correctionA);
-    const Box ka = moved(k, -output.correctionB);
+    e = moved(e, -output.correctionA);
+    k = moved(k, -output.correctionB);
     float dx = 0, dy = 0;
-    const int cx = XEntity::rangeOverlapClass(ea.min.x, ea.max.x, ka.min.x, ka.max.x, dx);
-    if (cx != 0 && XEntity::rangeOverlapClass(ea.min.y, ea.max.y, ka.min.y, ka.max.y, dy) != 0) {
+    const int cx = XEntity::rangeOverlapClass(e.min.x, e.max.x, k.min.x, k.max.x, dx);
+    if (cx != 0 && XEntity::rangeOverlapClass(e.min.y, e.max.y, k.min.y, k.max.y, dy) != 0) {
         if (std::fabs(dx) > std::fabs(dy))
             dx = 0;
         else
             dy = 0;
         output.correctionA -= Vec2(dx, dy);
     }
+    return true;
+}
+
+bool XCharacter::hitBlock(Box& m, const Box& e, const Box& k, const XObjectID& block, const Collision2DInput& input,
+                          XCollisionData* data, Collision2DOutput& output)
+{
+    output = Collision2DOutput{};
+    if (!resolveBlockOverlap(e, k, input, output))
+        return false;
     m = moved(m, -output.correctionA);
     data->dx -= output.correctionA.x;
     data->dy -= output.correctionA.y;

@@ -44,7 +44,7 @@ bool RacingWorld::defaultMessageHandle(const XGameMsg& msg)
 {
     if (msg.mType != XGM_GotItem)
         return false;
-    AutoRunner::callItemHandler(crim::_internal::_current_lua_context(), "gotItem", msg);
+    AutoRunner::callItemHandler(mScript, "gotItem", msg);
     return true;
 }
 

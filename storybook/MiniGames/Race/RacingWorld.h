@@ -21,7 +21,7 @@ public:
 
     bool defaultMessageHandle(const XGameMsg& msg) override;
     // Depth sorting is always on in the race, whatever the level says.
-    bool onLoadGame();
+    bool onLoadGame() override;
 
     static constexpr float kDefaultGravity = 10.0f;
     float Gravity = kDefaultGravity;

@@ -62,7 +62,7 @@ bool JungleWorld::defaultMessageHandle(const XGameMsg& msg)
 {
     if (msg.mType != XGM_GotItem)
         return false;
-    AutoRunner::callItemHandler(crim::_internal::_current_lua_context(), kItemHandler, msg);
+    AutoRunner::callItemHandler(mScript, kItemHandler, msg);
     return true;
 }
 

@@ -19,7 +19,7 @@ public:
     ~JungleWorld() override;
 
     bool defaultMessageHandle(const XGameMsg& msg) override;
-    bool onLoadGame();
+    bool onLoadGame() override;
 
     static constexpr float kDefaultGravity = 10.0f;
     float Gravity = kDefaultGravity;
