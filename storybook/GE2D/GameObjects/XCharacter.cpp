@@ -189,18 +189,9 @@ bool XCharacter::detectEntityCollision(const Box& box, XCollisionData* data)
             continue;
         }
         Collision2DOutput output{};
-        if (!resolveBlockOverlap(e, k, input, output))
+        if (!hitBlock(m, e, k, found[i], input, data, output))
             continue;
-        m = moved(m, -output.correctionA);
-        data->dx -= output.correctionA.x;
-        data->dy -= output.correctionA.y;
-        data->lastHit = found[i];
-        XGameMsg msg;
-        msg.mType = XGM_CollisionDetected;
-        msg.mSender = mObjID;
-        msg.mReceiver = found[i];
-        msg.mParams << output.correctionB.x << output.correctionB.y << mObjID;
-        mWorld->deliverNow(msg);
+        onBlockHit(found[i], output);
         hit = true;
     }
     return hit;
@@ -223,6 +214,33 @@ bool XCharacter::resolveBlockOverlap(Box e, Box k, const Collision2DInput& input
     }
     return true;
 }
+
+bool XCharacter::hitBlock(Box& m, const Box& e, const Box& k, const XObjectID& block, const Collision2DInput& input,
+                          XCollisionData* data, Collision2DOutput& output)
+{
+    output = Collision2DOutput{};
+    if (!resolveBlockOverlap(e, k, input, output))
+        return false;
+    m = moved(m, -output.correctionA);
+    data->dx -= output.correctionA.x;
+    data->dy -= output.correctionA.y;
+    data->lastHit = block;
+    return true;
+}
+
+void XCharacter::sendCollision(const XObjectID& block, const Collision2DOutput& output)
+{
+    if (!mWorld)
+        return;
+    XGameMsg msg;
+    msg.mType = XGM_CollisionDetected;
+    msg.mSender = mObjID;
+    msg.mReceiver = block;
+    msg.mParams << output.correctionB.x << output.correctionB.y << mObjID;
+    mWorld->deliverNow(msg);
+}
+
+void XCharacter::onBlockHit(const XObjectID& block, const Collision2DOutput& output) { sendCollision(block, output); }
 
 void XCharacter::getFloorInfo(const Box& box, unsigned layer, const Vec2* move, TerrainInfo* current,
                               TerrainInfo* result)

@@ -67,6 +67,18 @@ public:
     // The id of the physics machine's current state, -1 before its first step.
     int physicsState() const;
 
+protected:
+    // The swept test of box e (the character's box m as seen from the block)
+    // against block box k. On a hit the character's correction moves m back
+    // and goes into data, whose last hit becomes the block.
+    bool hitBlock(Box& m, const Box& e, const Box& k, const XObjectID& block, const Collision2DInput& input,
+                  XCollisionData* data, Collision2DOutput& output);
+    // XGM_CollisionDetected to the block, delivered at once: the block's
+    // correction and the character's handle.
+    void sendCollision(const XObjectID& block, const Collision2DOutput& output);
+    // What a block the character runs into gets: the collision message.
+    virtual void onBlockHit(const XObjectID& block, const Collision2DOutput& output);
+
 private:
     // Physics states in which the character takes part in no collision.
     bool collisionOff() const;
