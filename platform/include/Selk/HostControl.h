@@ -10,7 +10,9 @@ namespace Selk {
 namespace Host {
 
 // The virtual clock moves only when advanced; the real one follows the wall
-// clock. Virtual is the default.
+// clock. Virtual is the default. The thread that last chose or advanced the
+// clock drives it: only its readings (below) and its sleeps move it, while
+// other threads' sleeps take real time and leave it where it is.
 void UseVirtualClock(bool isVirtual);
 bool IsVirtualClock();
 void AdvanceClock(uint64_t microseconds);

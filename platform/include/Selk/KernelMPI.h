@@ -14,7 +14,8 @@ public:
     // Microseconds since the clock's origin.
     uint64_t GetElapsedTimeAsMicroseconds() const;
     uint32_t GetElapsedTimeAsMSecs() const;
-    // Sleeps the calling thread; on the virtual clock it also advances it.
+    // Sleeps the calling thread; on the virtual clock it also advances it
+    // when called on the thread that drives the clock (Host::AdvanceClock).
     void TaskSleep(uint32_t ms) const;
 };
 
