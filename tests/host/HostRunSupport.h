@@ -121,6 +121,18 @@ inline double rms(const std::vector<int16_t>& samples, double from)
     return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }
 
+// The lines in the output in the order given; a failure of the calling test
+// names the first one missing or out of order.
+inline void expectInOrder(const std::string& output, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order\n" << output;
+        at = found + line.size();
+    }
+}
+
 struct Rgb {
     int r, g, b;
 };

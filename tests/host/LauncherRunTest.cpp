@@ -1,7 +1,8 @@
 // The launcher in the host as the device starts a title: it checks the
 // device and replaces itself with the title (whose frame k is then the
 // host's frame k + 1), or shows its error screen with its voice until a
-// touch pops it; the sample book's tour played through it.
+// touch pops it; the sample book's tour played through it, and the book of
+// mini-games from its first page to the page after its last game.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -17,6 +18,8 @@
 
 namespace {
 
+using hostrun::countNear;
+using hostrun::expectInOrder;
 using hostrun::HostResult;
 using hostrun::Image;
 using hostrun::near;
@@ -33,10 +36,10 @@ struct LauncherTitle {
     std::string programFiles;
 };
 
-LauncherTitle launcherTitle()
+LauncherTitle launcherTitle(const hostrun::TitleCopy& copy = {})
 {
     LauncherTitle made;
-    made.title = hostrun::linkedSampleTitle();
+    made.title = hostrun::linkedSampleTitle(copy);
     const fs::path sample = SB_SAMPLE_DIR;
     for (const char* file : {"AppInfo.json", "lib", "assets"})
         fs::create_symlink(sample / file, fs::path(made.title) / file);
@@ -72,21 +75,31 @@ std::string delayedInput(const std::string& path, int late, const std::string& i
     return into;
 }
 
+// Runs the launcher for `frames` title frames with an input of
+// sample/input/ (written in the title's frames), saving the given title
+// frames: every input and every shot one host frame later.
+HostResult runTitleFrames(const LauncherTitle& at, const std::string& input, int frames,
+                          const std::vector<int>& shots)
+{
+    const std::string shifted =
+        delayedInput(std::string(SB_SAMPLE_DIR) + "/input/" + input, 1, at.title + "/" + input);
+    std::string list;
+    for (int shot : shots)
+        list += (list.empty() ? "" : ",") + std::to_string(shot + 1);
+    return runLauncher(at, at.title + "/out",
+                       "--frames " + std::to_string(frames + 1) + " --quiet --shots " + list + " --input " +
+                           quoted(shifted));
+}
+
 TEST(LauncherRun, TheLauncherPassesTheChecksAndTheTitleTakesItsPlace)
 {
     const LauncherTitle at = launcherTitle();
     const std::string out = at.title + "/out";
     const HostResult run = runLauncher(at, out, "--frames 400 --shots 1,300");
     ASSERT_EQ(0, run.status) << run.output;
-    size_t after = 0;
-    for (const std::string& line : {std::string("\tScreen Size OK...\n"), std::string("\tFirmware and Device OK...\n"),
-                                    std::string("\tMicrophone widget OK...\n"), std::string("\tLaunching Title...\n"),
-                                    "storybook-host: application manager: replace " + at.title +
-                                        "/libstorybook.so\n"}) {
-        const size_t found = run.output.find(line, after);
-        ASSERT_NE(std::string::npos, found) << line << "\n" << run.output;
-        after = found;
-    }
+    expectInOrder(run.output, {"\tScreen Size OK...\n", "\tFirmware and Device OK...\n", "\tMicrophone widget OK...\n",
+                               "\tLaunching Title...\n",
+                               "storybook-host: application manager: replace " + at.title + "/libstorybook.so\n"});
     EXPECT_EQ(std::string::npos, run.output.find("App should have launched")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("vsystem:")) << run.output;
     // The title's splash in the frame of the replacement, its first page at 300.
@@ -133,22 +146,52 @@ TEST(LauncherRun, TheTourThroughTheLauncher)
 {
     const LauncherTitle at = launcherTitle();
     const std::string out = at.title + "/out";
-    const std::string input =
-        delayedInput(std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt", 1, at.title + "/tour.txt");
-    std::string shots;
-    for (int shot : sampletour::tourShotFrames())
-        shots += (shots.empty() ? "" : ",") + std::to_string(shot + 1);
-    const HostResult run = runLauncher(at, out, "--frames 2101 --quiet --shots " + shots + " --input " + quoted(input));
+    const HostResult run = runTitleFrames(at, "book-tour.txt", 2100, sampletour::tourShotFrames());
     ASSERT_EQ(0, run.status) << run.output;
-    const size_t launching = run.output.find("\tLaunching Title...\n");
-    const size_t intro = run.output.find("Sample: Page1 intro");
-    const size_t interrupted = run.output.find("Sample: Page2 interrupted");
-    ASSERT_NE(std::string::npos, launching) << run.output;
-    EXPECT_NE(std::string::npos, intro) << run.output;
-    EXPECT_NE(std::string::npos, interrupted) << run.output;
-    EXPECT_LT(launching, intro);
-    EXPECT_LT(intro, interrupted);
+    expectInOrder(run.output, {"\tLaunching Title...\n", "Sample: Page1 intro", "Sample: Page2 interrupted"});
     sampletour::expectTheTourFrames(out, 1);
+}
+
+// The book of mini-games' colours.
+const Rgb kMole{150, 100, 60};
+const Rgb kHole{60, 40, 20};
+const Rgb kLitPip{250, 210, 40};
+const Rgb kGarden{240, 225, 190};
+
+// The book of mini-games from its first page: the whack-a-mole game, then
+// the garden after it.
+TEST(LauncherRun, TheGamesBookFromItsFirstPage)
+{
+    const int kWhackPlays = 22, kFiveHits = 510, kGardenShown = 700;
+    hostrun::TitleCopy copy;
+    copy.book = "Games";
+    const LauncherTitle at = launcherTitle(copy);
+    const std::string out = at.title + "/out";
+    const HostResult run = runTitleFrames(at, "games-book.txt", kGardenShown, {kWhackPlays, kFiveHits, kGardenShown});
+    ASSERT_EQ(0, run.status) << run.output;
+    expectInOrder(run.output, {"\tLaunching Title...\n", "[Script Trace]: whack: hits 5"});
+    const auto frame = [&out](int number) { return hostrun::frame(out, number + 1); };
+
+    // The whack-a-mole's first frame of play: three holes, every mole down,
+    // the HUD's five pips unlit.
+    const Image whack = frame(kWhackPlays);
+    for (int hole : {100, 240, 380}) {
+        EXPECT_GT(countNear(whack, hole - 40, 186, hole + 40, 214, kHole, 8), 500) << hole;
+        EXPECT_EQ(0, countNear(whack, hole - 32, 140, hole + 32, 186, kMole, 8)) << hole;
+    }
+    EXPECT_EQ(0, countNear(whack, 0, 0, 480, 28, kLitPip, 8));
+
+    // Five hits light the five pips.
+    const Image hits = frame(kFiveHits);
+    for (int pip = 0; pip < 5; ++pip) {
+        const int left = 8 + 24 * pip;
+        EXPECT_GT(countNear(hits, left, 4, left + 20, 24, kLitPip, 8), 250) << pip;
+    }
+
+    // The run ends on the garden, the page after the game.
+    const Image garden = frame(kGardenShown);
+    EXPECT_GT(countNear(garden, 0, 40, 480, 180, kGarden, 8), 50000);
+    EXPECT_EQ(0, countNear(garden, 0, 0, 480, 272, kMole, 8));
 }
 
 } // namespace

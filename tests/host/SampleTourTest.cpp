@@ -26,6 +26,7 @@
 namespace {
 
 using hostrun::countNear;
+using hostrun::expectInOrder;
 using hostrun::frame;
 using hostrun::HostResult;
 using hostrun::linkedSampleTitle;
@@ -84,18 +85,6 @@ struct Lines {
 Lines inkLines(const Image& image, int x, int y, Rgb ink)
 {
     return {countNear(image, x, y, 440, y + 24, ink, 40), countNear(image, x, y + 28, 440, y + 52, ink, 40)};
-}
-
-// Positions of the lines in the output, in the order given; npos where one
-// is missing or out of order.
-void expectInOrder(const std::string& output, const std::vector<std::string>& lines)
-{
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = output.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order\n" << output;
-        at = found + line.size();
-    }
 }
 
 } // namespace
