@@ -157,30 +157,6 @@ static int _dt_block_size_index(size_t size)
     return k < kBlockSizes ? k : -1;
 }
 
-/* A block of at least size usable bytes: a kept one of its size, else a new
- * one. */
-static _dt_block_t* _dt_block_get(size_t size)
-{
-    const int k = _dt_block_size_index(size);
-    if (k >= 0) {
-        size = (size_t)kFirstBlock << k;
-        pthread_mutex_lock(&g_pool.lock);
-        _dt_block_t* block = g_pool.free[k];
-        if (block) {
-            g_pool.free[k] = block->next;
-            g_pool.bytes -= size;
-        }
-        pthread_mutex_unlock(&g_pool.lock);
-        if (block) {
-            _DT_UNPOISON((char*)block + kBlockHeader, size);
-            return block;
-        }
-    }
-    _dt_block_t* block = (_dt_block_t*)dt_malloc(kBlockHeader + size);
-    block->size = size;
-    return block;
-}
-
 /* Frees a list of blocks, keeping what the pool has room for. */
 static void _dt_block_list_free(_dt_block_t* block)
 {
@@ -208,6 +184,41 @@ static void _dt_block_list_free(_dt_block_t* block)
     }
 }
 
+/* A block of at least size usable bytes: one the tree kept from its last
+ * content when it is large enough, else one of the pool of its size, else a
+ * new one. */
+static _dt_block_t* _dt_block_get(_dt_blocks_t* b, size_t size)
+{
+    while (b->spare) {
+        _dt_block_t* block = b->spare;
+        b->spare = block->next;
+        if (block->size >= size) {
+            _DT_UNPOISON((char*)block + kBlockHeader, block->size);
+            return block;
+        }
+        block->next = NULL;
+        _dt_block_list_free(block);
+    }
+    const int k = _dt_block_size_index(size);
+    if (k >= 0) {
+        size = (size_t)kFirstBlock << k;
+        pthread_mutex_lock(&g_pool.lock);
+        _dt_block_t* block = g_pool.free[k];
+        if (block) {
+            g_pool.free[k] = block->next;
+            g_pool.bytes -= size;
+        }
+        pthread_mutex_unlock(&g_pool.lock);
+        if (block) {
+            _DT_UNPOISON((char*)block + kBlockHeader, size);
+            return block;
+        }
+    }
+    _dt_block_t* block = (_dt_block_t*)dt_malloc(kBlockHeader + size);
+    block->size = size;
+    return block;
+}
+
 void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
 {
     size = _dt_align(size);
@@ -222,7 +233,7 @@ void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
     if (size > want / 2) {
         /* A large piece gets a block of its own; the current block goes on
          * serving the small ones. */
-        _dt_block_t* own = _dt_block_get(size);
+        _dt_block_t* own = _dt_block_get(b, size);
         if (b->first) {
             own->next = b->first->next;
             b->first->next = own;
@@ -232,7 +243,7 @@ void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
         }
         return (char*)own + kBlockHeader;
     }
-    _dt_block_t* fresh = _dt_block_get(want);
+    _dt_block_t* fresh = _dt_block_get(b, want);
     fresh->next = b->first;
     b->first = fresh;
     b->cursor = (char*)fresh + kBlockHeader + size;
@@ -266,8 +277,27 @@ static void _dt_object_edited(const dt_object_d* o)
 void _dt_blocks_free(_dt_blocks_t* b)
 {
     _dt_block_list_free(b->first);
+    _dt_block_list_free(b->spare);
     memset(b, 0, sizeof *b);
     b->raw_writes = _dt_raw_writes();
+}
+
+void _dt_blocks_recycle(_dt_blocks_t* b)
+{
+    b->edited = 0;
+    b->raw_writes = _dt_raw_writes();
+    _dt_block_t* last = b->first;
+    while (last && last->next)
+        last = last->next;
+    if (last) {
+        /* Poisoned like the pool's, until a load takes them. */
+        for (_dt_block_t* block = b->first; block; block = block->next)
+            _DT_POISON((char*)block + kBlockHeader, block->size);
+        last->next = b->spare;
+        b->spare = b->first;
+    }
+    b->first = NULL;
+    b->cursor = b->end = NULL;
 }
 
 /* ---- key index ---- */
@@ -667,6 +697,12 @@ void dt_unload_datatree(dt_datatree_d* tree)
      * added from the heap. */
     _dt_clear_root(tree);
     _dt_blocks_free(&tree->blocks);
+}
+
+void _dt_unload_for_load(dt_datatree_d* tree)
+{
+    _dt_clear_root(tree);
+    _dt_blocks_recycle(&tree->blocks);
 }
 
 void dt_destroy_datatree(dt_datatree_d* tree)

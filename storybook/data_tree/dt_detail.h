@@ -29,6 +29,7 @@ enum { DT_MAX_DEPTH = 512 };
 typedef struct _dt_block_t _dt_block_t;
 typedef struct _dt_blocks_t {
     _dt_block_t* first; /* in use, the current one first */
+    _dt_block_t* spare; /* kept from the last content for the next load */
     char* cursor;
     char* end;
     size_t next_size;
@@ -57,6 +58,11 @@ static inline void* _dt_blocks_take(_dt_blocks_t* blocks, size_t size)
     return _dt_blocks_alloc(blocks, size);
 }
 void _dt_blocks_free(_dt_blocks_t* blocks);
+/* Makes every block spare: a load into a loaded tree reuses its memory
+ * without a round through the pool. */
+void _dt_blocks_recycle(_dt_blocks_t* blocks);
+/* dt_unload_datatree for a load that follows at once: the blocks stay. */
+void _dt_unload_for_load(dt_datatree_d* tree);
 
 /* The header right before an array's elements. Arrays the readers make
  * always have one, so that an empty array key can carry its read-only mark. */

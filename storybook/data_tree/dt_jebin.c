@@ -405,7 +405,7 @@ static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
 {
     assert(tree && tree != DT_NO_TREE && (buffer || length == 0));
-    dt_unload_datatree(tree);
+    _dt_unload_for_load(tree);
     _dt_bin_cursor_t c;
     c.base = (const unsigned char*)buffer;
     c.length = length;

@@ -635,7 +635,7 @@ static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, _dt_bloc
 int dt_load_datatree_string(dt_datatree_d* tree, const char* text)
 {
     assert(tree && tree != DT_NO_TREE && text);
-    dt_unload_datatree(tree);
+    _dt_unload_for_load(tree);
     xpl_load(&tree->xpl, text);
     int st = _dt_walk_text(&tree->xpl, NULL, &tree->blocks, &tree->root);
     if (st == DT_OK && *tree->xpl.cursor)
