@@ -4,7 +4,9 @@
 // of each (a single-threaded figure that other processes on a shared machine
 // disturb less than wall time), and prints the ratios a program declares, each
 // against its target. The last lines of a program's output are its "RESULT"
-// lines, the worst ratio of each group.
+// lines, the worst ratio of each group. With "--medians" it also prints a
+// "MEDIAN name time" line for each benchmark, for comparisons across
+// processes (scripts/bench).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -29,6 +32,9 @@ struct Ratio {
 
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that the lines scripts read start with
+    // their own words.
+    MedianReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -57,10 +63,16 @@ public:
 
 inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios)
 {
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitions = false;
-    for (int i = 1; i < argc; ++i)
-        repetitions = repetitions || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    std::vector<char*> args;
+    bool repetitions = false, printMedians = false;
+    for (int i = 0; i < argc; ++i) {
+        if (i && std::string(argv[i]) == "--medians") {
+            printMedians = true;
+            continue;
+        }
+        repetitions = repetitions || (i && std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0);
+        args.push_back(argv[i]);
+    }
     std::string five = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
@@ -74,6 +86,13 @@ inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (printMedians) {
+        for (const auto& m : reporter.medians)
+            printf("MEDIAN %s %.6g\n", m.first.c_str(), m.second);
+        for (const auto& m : reporter.single)
+            if (!reporter.medians.count(m.first))
+                printf("MEDIAN %s %.6g\n", m.first.c_str(), m.second);
+    }
 
     struct Worst {
         double value;

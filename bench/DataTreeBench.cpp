@@ -1,7 +1,9 @@
 // Data tree: text load (into a reused tree), binary load, text and binary
 // save, and load+unload of three generated documents; load+unload is compared
 // with a JSON DOM parse and free of the same text; and finding an object
-// member by key.
+// member by key. Every benchmark's name starts with "DataTree/", so that one
+// filter runs them all; a filter that names one side alone runs it in a
+// process of its own (scripts/bench compares the two sides so).
 #include "BenchMain.h"
 #include "data_tree/GeneratedDocuments.h"
 #include "data_tree/dt_core.h"
@@ -158,9 +160,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("DataTree/SaveText/" + n).c_str(), SaveText, &doc);
         benchmark::RegisterBenchmark(("DataTree/SaveBinary/" + n).c_str(), SaveBinary, &doc);
         benchmark::RegisterBenchmark(("DataTree/LoadUnload/" + n).c_str(), LoadUnload, &doc);
-        benchmark::RegisterBenchmark(("JsonDom/Parse/" + n).c_str(), JsonDom, &doc);
+        benchmark::RegisterBenchmark(("DataTree/JsonDom/" + n).c_str(), JsonDom, &doc);
         ratios.push_back({"data-tree load+free vs JSON DOM parse+free", "load+free vs JSON DOM parse+free, " + n,
-                          "JsonDom/Parse/" + n, "DataTree/LoadUnload/" + n, 0.5, true});
+                          "DataTree/JsonDom/" + n, "DataTree/LoadUnload/" + n, 1.0, true});
         ratios.push_back({"data-tree binary load vs its text load", "binary load vs text load, " + n,
                           "DataTree/LoadText/" + n, "DataTree/LoadBinary/" + n, 3.0, true});
     }

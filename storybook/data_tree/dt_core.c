@@ -4,10 +4,27 @@
 #include "data_tree/dt_detail.h"
 
 #include <assert.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DT_ASAN 1
+#endif
+#endif
+#ifdef DT_ASAN
+#include <sanitizer/asan_interface.h>
+#define _DT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define _DT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define _DT_POISON(p, n) ((void)(p), (void)(n))
+#define _DT_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 const char* const _DT_STATUS_MSG[DT_STATUS_COUNT] = {
     "No error",
@@ -108,22 +125,96 @@ struct _dt_block_t {
     size_t size; /* usable bytes after the header */
 };
 
-enum { kFirstBlock = 4096, kLargestBlock = 1 << 20 };
+/* A tree's blocks double from the first size up to the largest; a piece too
+ * large for the next block gets one of its own, of the smallest such size
+ * that holds it (or exactly its size above the largest). */
+enum { kFirstBlock = 4096, kLargestBlock = 1 << 20, kBlockSizes = 9 };
+typedef char _dt_block_sizes_reach_the_largest[(size_t)kFirstBlock << (kBlockSizes - 1) == kLargestBlock ? 1 : -1];
+
+/* Blocks a tree has freed, kept for the next tree of the process: new memory
+ * costs a page fault per page on first touch, which is most of the time a
+ * large load takes, and an unloaded tree's blocks are the right sizes for the
+ * next one. The pool is bounded; it keeps no block above the largest size.
+ * Under AddressSanitizer a kept block is poisoned, so that a pointer into a
+ * freed tree is still caught. */
+enum { kPoolBytes = 32 << 20 };
+static struct {
+    pthread_mutex_t lock;
+    _dt_block_t* free[kBlockSizes]; /* by size, smallest first */
+    size_t bytes;
+} g_pool = {PTHREAD_MUTEX_INITIALIZER, {NULL}, 0};
 
 static size_t _dt_align(size_t size) { return (size + 7) & ~(size_t)7; }
 
-/* A block of at least size usable bytes: a spare one kept from the tree's
- * last content when it is large enough, else a new one. */
+static const size_t kBlockHeader = (sizeof(_dt_block_t) + 7) & ~(size_t)7;
+
+/* The size index of a block of size usable bytes, or -1 above the largest. */
+static int _dt_block_size_index(size_t size)
+{
+    int k = 0;
+    while (k < kBlockSizes && ((size_t)kFirstBlock << k) < size)
+        ++k;
+    return k < kBlockSizes ? k : -1;
+}
+
+/* Frees a list of blocks, keeping what the pool has room for. */
+static void _dt_block_list_free(_dt_block_t* block)
+{
+    _dt_block_t* drop = NULL;
+    pthread_mutex_lock(&g_pool.lock);
+    while (block) {
+        _dt_block_t* next = block->next;
+        const int k = _dt_block_size_index(block->size);
+        if (k >= 0 && block->size == (size_t)kFirstBlock << k && g_pool.bytes + block->size <= kPoolBytes) {
+            _DT_POISON((char*)block + kBlockHeader, block->size);
+            block->next = g_pool.free[k];
+            g_pool.free[k] = block;
+            g_pool.bytes += block->size;
+        } else {
+            block->next = drop;
+            drop = block;
+        }
+        block = next;
+    }
+    pthread_mutex_unlock(&g_pool.lock);
+    while (drop) {
+        _dt_block_t* next = drop->next;
+        free(drop);
+        drop = next;
+    }
+}
+
+/* A block of at least size usable bytes: one the tree kept from its last
+ * content when it is large enough, else one of the pool of its size, else a
+ * new one. */
 static _dt_block_t* _dt_block_get(_dt_blocks_t* b, size_t size)
 {
     while (b->spare) {
         _dt_block_t* block = b->spare;
         b->spare = block->next;
-        if (block->size >= size)
+        if (block->size >= size) {
+            _DT_UNPOISON((char*)block + kBlockHeader, block->size);
             return block;
-        free(block);
+        }
+        block->next = NULL;
+        _dt_block_list_free(block);
     }
-    _dt_block_t* block = (_dt_block_t*)dt_malloc(_dt_align(sizeof(_dt_block_t)) + size);
+    const int k = _dt_block_size_index(size);
+    if (k >= 0) {
+        size = (size_t)kFirstBlock << k;
+        pthread_mutex_lock(&g_pool.lock);
+        _dt_block_t* block = g_pool.free[k];
+        if (block) {
+            g_pool.free[k] = block->next;
+            g_pool.bytes -= size;
+        }
+        pthread_mutex_unlock(&g_pool.lock);
+        if (block) {
+            _DT_UNPOISON((char*)block + kBlockHeader, size);
+            return block;
+        }
+    }
+    _dt_block_t* block = (_dt_block_t*)dt_malloc(kBlockHeader + size);
     block->size = size;
     return block;
 }
@@ -136,7 +227,6 @@ void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
         b->cursor += size;
         return p;
     }
-    const size_t header = _dt_align(sizeof(_dt_block_t));
     size_t want = b->next_size ? b->next_size : kFirstBlock;
     if (want < kLargestBlock)
         b->next_size = want * 2;
@@ -151,14 +241,14 @@ void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
             own->next = NULL;
             b->first = own;
         }
-        return (char*)own + header;
+        return (char*)own + kBlockHeader;
     }
     _dt_block_t* fresh = _dt_block_get(b, want);
     fresh->next = b->first;
     b->first = fresh;
-    b->cursor = (char*)fresh + header + size;
-    b->end = (char*)fresh + header + fresh->size;
-    return (char*)fresh + header;
+    b->cursor = (char*)fresh + kBlockHeader + size;
+    b->end = (char*)fresh + kBlockHeader + fresh->size;
+    return (char*)fresh + kBlockHeader;
 }
 
 static unsigned g_raw_writes;
@@ -184,15 +274,6 @@ static void _dt_object_edited(const dt_object_d* o)
         o->blocks->edited = 1;
 }
 
-static void _dt_block_list_free(_dt_block_t* block)
-{
-    while (block) {
-        _dt_block_t* next = block->next;
-        free(block);
-        block = next;
-    }
-}
-
 void _dt_blocks_free(_dt_blocks_t* b)
 {
     _dt_block_list_free(b->first);
@@ -209,6 +290,9 @@ void _dt_blocks_recycle(_dt_blocks_t* b)
     while (last && last->next)
         last = last->next;
     if (last) {
+        /* Poisoned like the pool's, until a load takes them. */
+        for (_dt_block_t* block = b->first; block; block = block->next)
+            _DT_POISON((char*)block + kBlockHeader, block->size);
         last->next = b->spare;
         b->spare = b->first;
     }

@@ -22,7 +22,7 @@ enum { DT_MAX_DEPTH = 512 };
 
 /* The blocks of one loaded tree: the readers take every string, container
  * and member record of the tree from them, and unloading frees the blocks
- * whole. A piece in the blocks is never freed or grown on its own: a
+ * whole (into a pool of the process that the next tree's blocks come from). A piece in the blocks is never freed or grown on its own: a
  * container that grows moves its array to the heap, and a value taken out of
  * a tree is copied to the heap first (_dt_value_detach), so that it outlives
  * the blocks. */
@@ -58,7 +58,8 @@ static inline void* _dt_blocks_take(_dt_blocks_t* blocks, size_t size)
     return _dt_blocks_alloc(blocks, size);
 }
 void _dt_blocks_free(_dt_blocks_t* blocks);
-/* Makes every block spare: a load into a loaded tree reuses its memory. */
+/* Makes every block spare: a load into a loaded tree reuses its memory
+ * without a round through the pool. */
 void _dt_blocks_recycle(_dt_blocks_t* blocks);
 /* dt_unload_datatree for a load that follows at once: the blocks stay. */
 void _dt_unload_for_load(dt_datatree_d* tree);

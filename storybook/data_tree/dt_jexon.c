@@ -9,6 +9,7 @@
 #include <assert.h>
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -150,11 +151,18 @@ void _dt_on_parse_error(dt_datatree_d* tree, int status)
 
 /* ---- tokens ---- */
 
-/* The text form's separators as a table, for the reader's inner loop; the
- * reader calls a caller's own test instead. */
-static const unsigned char kSeparators[256] = {
-    ['\t'] = 1, ['\n'] = 1, ['\r'] = 1, [' '] = 1,  [','] = 1, [':'] = 1, ['\''] = 1, ['"'] = 1,
-    ['('] = 1,  [')'] = 1,  ['<'] = 1,  ['>'] = 1,  ['['] = 1, [']'] = 1, ['{'] = 1,  ['}'] = 1,
+/* Character classes of the reader's inner loops, one table look-up a
+ * character: what ends a bare token (the text form's separators and the end
+ * of the text; the reader calls a caller's own test instead), what stops the
+ * scan of a quoted token, and the blanks. */
+enum { kEndsBare = 1, kStopsQuoted = 2, kBlank = 4 };
+static const unsigned char kClasses[256] = {
+    [0] = kEndsBare | kStopsQuoted,
+    ['\t'] = kEndsBare | kBlank, ['\n'] = kEndsBare | kBlank, ['\r'] = kEndsBare | kBlank, [' '] = kEndsBare | kBlank,
+    [','] = kEndsBare, [':'] = kEndsBare, ['\''] = kEndsBare, ['"'] = kEndsBare | kStopsQuoted,
+    ['('] = kEndsBare, [')'] = kEndsBare, ['<'] = kEndsBare, ['>'] = kEndsBare,
+    ['['] = kEndsBare, [']'] = kEndsBare, ['{'] = kEndsBare, ['}'] = kEndsBare,
+    ['\\'] = kStopsQuoted,
 };
 
 typedef union _dt_datum_t {
@@ -196,8 +204,6 @@ static void _dt_tok_reserve(_dt_parser_t* p, size_t size)
 
 static int _dt_ends_bare_token(const _dt_parser_t* p, unsigned char c)
 {
-    if (!p->is_separator)
-        return kSeparators[c];
     return _xpl_is_blank(c) || c == ',' || c == ':' || c == '\'' || c == '"' || p->is_separator(c);
 }
 
@@ -211,15 +217,20 @@ static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
     const char* start = p->ctx->cursor;
     if (*start != '"') {
         const char* q = start;
-        while (*q && !_dt_ends_bare_token(p, (unsigned char)*q))
-            ++q;
+        if (!p->is_separator) {
+            while (!(kClasses[(unsigned char)*q] & kEndsBare))
+                ++q;
+        } else {
+            while (*q && !_dt_ends_bare_token(p, (unsigned char)*q))
+                ++q;
+        }
         *chars = start;
         *length = (size_t)(q - start);
         p->ctx->cursor = q;
         return;
     }
     const char* q = ++start;
-    while (*q && *q != '"' && *q != '\\')
+    while (!(kClasses[(unsigned char)*q] & kStopsQuoted))
         ++q;
     if (*q != '\\') {
         *chars = start;
@@ -278,53 +289,50 @@ static int _dt_token_as_double(const char* token, double* out)
     return 1;
 }
 
-/* A plain decimal integer without leading zeros (which base 0 would read as
- * octal), short enough to be exact: what the whole-token conversion gives. */
-static int _dt_plain_long(const char* t, size_t n, int32_t* out)
+/* The plain spellings, read in one pass: a decimal integer of at most 18
+ * digits without leading zeros (which base 0 would read as octal), short
+ * enough to be exact, gives 1 and *l as the whole-token conversion gives it;
+ * a decimal fraction of at most 15 digits gives 2 and *f: the digits as an
+ * integer divided by a power of ten, both exact doubles, which the one
+ * correctly rounded division makes the value the whole-token conversion
+ * gives. Anything else gives 0. */
+static int _dt_plain_number(const char* t, size_t n, int32_t* l, double* f)
 {
-    size_t i = t[0] == '-' || t[0] == '+';
-    if (i == n || n - i > 18 || (t[i] == '0' && n - i > 1))
-        return 0;
-    int64_t v = 0;
+    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15};
+    const size_t first = t[0] == '-' || t[0] == '+';
+    uint64_t v = 0; /* wraps only past the digit limits, which then refuse */
+    size_t i = first;
     for (; i < n; ++i) {
-        unsigned d = (unsigned)(t[i] - '0');
+        const unsigned d = (unsigned)(t[i] - '0');
+        if (d > 9)
+            break;
+        v = v * 10 + d;
+    }
+    const size_t whole = i - first;
+    if (i == n) {
+        if (!whole || whole > 18 || (t[first] == '0' && whole > 1))
+            return 0;
+        const int64_t signed_v = t[0] == '-' ? -(int64_t)v : (int64_t)v;
+        *l = signed_v > INT32_MAX ? INT32_MAX : signed_v < INT32_MIN ? INT32_MIN : (int32_t)signed_v;
+        return 1;
+    }
+    if (t[i] != '.' || whole > 15)
+        return 0;
+    const size_t fraction = n - ++i;
+    if (!whole && !fraction)
+        return 0;
+    if (whole + fraction > 15)
+        return 0;
+    for (; i < n; ++i) {
+        const unsigned d = (unsigned)(t[i] - '0');
         if (d > 9)
             return 0;
         v = v * 10 + d;
     }
-    if (t[0] == '-')
-        v = -v;
-    *out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
-    return 1;
-}
-
-/* A plain decimal fraction of at most 15 digits: the digits as an integer
- * divided by a power of ten, both exact doubles, which the one correctly
- * rounded division makes the value the whole-token conversion gives. */
-static int _dt_plain_double(const char* t, size_t n, double* out)
-{
-    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15};
-    size_t i = t[0] == '-' || t[0] == '+';
-    int64_t mantissa = 0;
-    int digits = 0, fraction = -1;
-    for (; i < n; ++i) {
-        if (t[i] == '.' && fraction < 0) {
-            fraction = 0;
-            continue;
-        }
-        unsigned d = (unsigned)(t[i] - '0');
-        if (d > 9 || ++digits > 15)
-            return 0;
-        mantissa = mantissa * 10 + d;
-        if (fraction >= 0)
-            ++fraction;
-    }
-    if (!digits || fraction < 0)
-        return 0;
-    double v = (double)mantissa / kPowers[fraction];
-    *out = t[0] == '-' ? -v : v;
-    return 1;
+    const double x = (double)v / kPowers[fraction];
+    *f = t[0] == '-' ? -x : x;
+    return 2;
 }
 
 /* Types a token by its spelling: null, true, false, an integer of the
@@ -366,8 +374,9 @@ static dt_type_t _dt_token_type(_dt_parser_t* p, const char* t, size_t n, _dt_da
     default:
         return DT_STRING;
     }
-    int is_long = _dt_plain_long(t, n, &l);
-    int is_double = !is_long && _dt_plain_double(t, n, &f);
+    const int plain = _dt_plain_number(t, n, &l, &f);
+    int is_long = plain == 1;
+    int is_double = plain == 2;
     if (!is_long && !is_double) {
         if (t != p->tok) { /* a span of the text: the conversions need its end */
             _dt_tok_reserve(p, n + 1);
@@ -410,22 +419,50 @@ static dt_type_t _dt_token_type(_dt_parser_t* p, const char* t, size_t n, _dt_da
 
 /* ---- reader ---- */
 
-static dt_value_d* _dt_push(_dt_parser_t* p)
+static void _dt_grow_stack(_dt_parser_t* p)
 {
-    if (p->top == p->stack_capacity) {
-        const size_t capacity = p->stack_capacity * 2;
-        if (p->stack == p->inline_stack) {
-            dt_value_d* stack = (dt_value_d*)dt_malloc(capacity * sizeof *stack);
-            memcpy(stack, p->stack, p->top * sizeof *stack);
-            p->stack = stack;
-        } else {
-            p->stack = (dt_value_d*)dt_realloc((void**)&p->stack, capacity * sizeof *p->stack);
-        }
-        p->stack_capacity = capacity;
+    const size_t capacity = p->stack_capacity * 2;
+    if (p->stack == p->inline_stack) {
+        dt_value_d* stack = (dt_value_d*)dt_malloc(capacity * sizeof *stack);
+        memcpy(stack, p->stack, p->top * sizeof *stack);
+        p->stack = stack;
+    } else {
+        p->stack = (dt_value_d*)dt_realloc((void**)&p->stack, capacity * sizeof *p->stack);
     }
+    p->stack_capacity = capacity;
+}
+
+static inline dt_value_d* _dt_push(_dt_parser_t* p)
+{
+    if (__builtin_expect(p->top == p->stack_capacity, 0))
+        _dt_grow_stack(p);
     dt_value_d* v = &p->stack[p->top++];
     memset(v, 0, sizeof *v);
     return v;
+}
+
+/* A string value of a token: chars[n] is readable (a token is followed by
+ * the character that ended it, or is a zero-terminated decoded token), so a
+ * short one is copied in two overlapping words instead of a call. */
+static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, const char* chars, size_t n)
+{
+    if (!blocks || n < 7 || n > 15) {
+        _dt_make_string(blocks, v, chars, n);
+        return;
+    }
+    /* Room for n + 1 bytes rounds up to 16: both words land in the piece. */
+    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + 16);
+    s->length = (uint32_t)n;
+    s->heap = 0;
+    char* to = _dt_string_chars(s);
+    uint64_t head, tail;
+    memcpy(&head, chars, sizeof head);
+    memcpy(&tail, chars + n + 1 - sizeof tail, sizeof tail);
+    memcpy(to, &head, sizeof head);
+    memcpy(to + n + 1 - sizeof tail, &tail, sizeof tail);
+    to[n] = 0;
+    v->type = DT_STRING;
+    v->data.str = s;
 }
 
 static void _dt_read_scalar(_dt_parser_t* p)
@@ -452,11 +489,11 @@ static void _dt_read_scalar(_dt_parser_t* p)
     }
     dt_value_d* v = _dt_push(p);
     if (type == DT_STRING) {
-        _dt_make_string(p->blocks, v, chars, n);
+        _dt_make_token_string(p->blocks, v, chars, n);
     } else {
+        /* The datum is zero past the type's width: all of it is copied. */
         v->type = type;
-        if (type != DT_NULL)
-            memcpy(v->data.raw, &d, (size_t)_dt_type_width(type));
+        memcpy(v->data.raw, &d, sizeof v->data.raw);
     }
 }
 
@@ -482,7 +519,7 @@ static inline void _dt_skip(xpl_context_t* ctx)
 {
     const char* c = ctx->cursor;
     for (;;) {
-        while (*c == ' ' || *c == '\n' || *c == '\t' || *c == '\r')
+        while (kClasses[(unsigned char)*c] & kBlank)
             ++c;
         if (*c != '\'')
             break;
@@ -492,10 +529,35 @@ static inline void _dt_skip(xpl_context_t* ctx)
     ctx->cursor = c;
 }
 
-static int _dt_walk_value(_dt_parser_t* p, int depth);
+static int _dt_walk_container(_dt_parser_t* p, int depth);
+
+/* One value and the blanks and comments after it. In line in the item loop,
+ * so that a scalar costs no call; only containers recurse. */
+static inline __attribute__((always_inline)) int _dt_walk_value(_dt_parser_t* p, int depth)
+{
+    xpl_context_t* ctx = p->ctx;
+    /* The parameter test passes one stray comma; a second one ends the list. */
+    if (p->events && xpl_has_param(ctx) != XPL_OK)
+        return DT_VALUE_EXPECTED;
+    _dt_skip(ctx);
+    const char c = *ctx->cursor;
+    if (c == '{' || c == '[') {
+        const int st = _dt_walk_container(p, depth);
+        if (st)
+            return st;
+    } else if (c == ',') {
+        return DT_TOO_MANY_COMMAS;
+    } else if (c == 0) {
+        return DT_VALUE_EXPECTED;
+    } else {
+        _dt_read_scalar(p);
+    }
+    _dt_skip(ctx);
+    return DT_OK;
+}
 
 /* Members or elements after the opening character, up to the closing one. */
-static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
+static inline int _dt_walk_items(_dt_parser_t* p, int object, int depth)
 {
     xpl_context_t* ctx = p->ctx;
     const char close = object ? '}' : ']';
@@ -530,36 +592,21 @@ static int _dt_walk_items(_dt_parser_t* p, int object, int depth)
     }
 }
 
-static int _dt_walk_value(_dt_parser_t* p, int depth)
+/* An object or array at the cursor. A container ended by an error is closed
+ * all the same, with what was read of it. */
+static int _dt_walk_container(_dt_parser_t* p, int depth)
 {
-    xpl_context_t* ctx = p->ctx;
-    /* The parameter test passes one stray comma; a second one ends the list. */
-    if (p->events && xpl_has_param(ctx) != XPL_OK)
-        return DT_VALUE_EXPECTED;
-    _dt_skip(ctx);
-    int st = DT_OK;
-    const char c = *ctx->cursor;
-    if (c == '{' || c == '[') {
-        if (depth >= DT_MAX_DEPTH)
-            return DT_LOAD_FAILED; /* nested too deep */
-        const int object = c == '{';
-        const size_t base = p->top;
-        if (p->handler)
-            _dt_emit_begin(p->handler, object);
-        st = _dt_walk_items(p, object, depth);
-        if (p->handler)
-            _dt_emit_end(p->handler, object);
-        else
-            _dt_close_container(p, object, base);
-    } else if (c == ',') {
-        return DT_TOO_MANY_COMMAS;
-    } else if (c == 0) {
-        return DT_VALUE_EXPECTED;
-    } else {
-        _dt_read_scalar(p);
-    }
-    if (st == DT_OK)
-        _dt_skip(ctx);
+    if (depth >= DT_MAX_DEPTH)
+        return DT_LOAD_FAILED; /* nested too deep */
+    const int object = *p->ctx->cursor == '{';
+    const size_t base = p->top;
+    if (p->handler)
+        _dt_emit_begin(p->handler, object);
+    const int st = _dt_walk_items(p, object, depth);
+    if (p->handler)
+        _dt_emit_end(p->handler, object);
+    else
+        _dt_close_container(p, object, base);
     return st;
 }
 

@@ -18,25 +18,6 @@ using namespace dttest;
 
 namespace {
 
-std::string saveText(dt_datatree_d* tree)
-{
-    char* text = nullptr;
-    dt_save_datatree_string(tree, &text, DT_TRUE);
-    std::string out = text;
-    dt_free(reinterpret_cast<void**>(&text));
-    return out;
-}
-
-std::vector<unsigned char> saveBinary(dt_datatree_d* tree)
-{
-    unsigned char* bytes = nullptr;
-    size_t size = 0;
-    dt_save_datatree_bin(tree, &bytes, &size);
-    std::vector<unsigned char> out(bytes, bytes + size);
-    dt_free(reinterpret_cast<void**>(&bytes));
-    return out;
-}
-
 TEST(DtLoadedTree, GeneratedDocumentsSurviveTextAndBinaryRoundTrips)
 {
     const std::string documents[] = {gendoc::ConfigDocument(), gendoc::SmallNestedDocument(),

@@ -1,5 +1,5 @@
 // Small helpers shared by the data-tree tests: an owned tree, owned values,
-// text output and a recorder for the parse-error callback.
+// text and binary output and a recorder for the parse-error callback.
 #pragma once
 
 #include "data_tree/dt_core.h"
@@ -79,6 +79,26 @@ inline std::string format(const dt_value_d* v, dt_datatree_d* tree = DT_NO_TREE,
     dt_format_value(tree, v, &text, compact ? DT_TRUE : DT_FALSE);
     std::string out = text;
     dt_free(reinterpret_cast<void**>(&text));
+    return out;
+}
+
+// A loaded tree's compact text and binary form.
+inline std::string saveText(dt_datatree_d* tree)
+{
+    char* text = nullptr;
+    dt_save_datatree_string(tree, &text, DT_TRUE);
+    std::string out = text;
+    dt_free(reinterpret_cast<void**>(&text));
+    return out;
+}
+
+inline std::vector<unsigned char> saveBinary(dt_datatree_d* tree)
+{
+    unsigned char* bytes = nullptr;
+    size_t size = 0;
+    dt_save_datatree_bin(tree, &bytes, &size);
+    std::vector<unsigned char> out(bytes, bytes + size);
+    dt_free(reinterpret_cast<void**>(&bytes));
     return out;
 }
 
