@@ -12,10 +12,10 @@
 // The last lines are RESULT lines, each figure against its target.
 // Usage: host_frame_bench [--rounds N]   (other arguments are ignored)
 #include "Host.h"
+#include "HostBenchSupport.h"
 #include "host/HostRunSupport.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -125,10 +125,6 @@ int childFirstPage(const std::string& file)
     options.afterFrame = [&](int frame) {
         if (frame == 1)
             firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (getenv("SB_BENCH_TRACE"))
-            fprintf(stdout, "frame %d %.1f ms loading %d spread %d\n", frame,
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-                    state.find() ? state.isLoading() : -1, state.find() ? state.spread() : -9);
         if (firstPage >= 0 || !state.find())
             return;
         if (state.isLoading())
@@ -139,7 +135,7 @@ int childFirstPage(const std::string& file)
         }
     };
     const int status = host::RunHost(options);
-    std::ofstream(file) << firstPage << ' ' << firstFrame << '\n';
+    std::ofstream(file) << firstPage << ' ' << firstFrame << ' ' << firstFrameMs << '\n';
     return status;
 }
 
@@ -156,12 +152,7 @@ std::string runChild(const char* self, const char* mode, bool stubbedGl)
     if (child == 0) {
         if (stubbedGl)
             setenv("LD_LIBRARY_PATH", GL_STUB_DIR, 1);
-        // The title's traces would drown the figures.
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
+        hostbench::silenceOutput();
         execl(self, self, "--child", mode, pattern, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -173,7 +164,7 @@ std::string runChild(const char* self, const char* mode, bool stubbedGl)
     return ok ? text : "";
 }
 
-const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+
 
 } // namespace
 
@@ -181,6 +172,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--child")
         return std::string(argv[2]) == "frames" ? childFrames(argv[3]) : childFirstPage(argv[3]);
+    if (hostbench::filteredOut(argc, argv, "HostFrame"))
+        return 0;
     int rounds = 3;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--rounds")
@@ -191,7 +184,7 @@ int main(int argc, char** argv)
     // reaches both.
     std::vector<int64_t> least(kTourFrames + 1, INT64_MAX);
     std::vector<int> loading(kTourFrames + 1, 0);
-    double firstPage = -1;
+    double firstPage = -1, firstBoot = -1;
     int firstFrame = -1;
     for (int round = 0; round < rounds; ++round) {
         const std::string frames = runChild(self, "frames", true);
@@ -209,15 +202,16 @@ int main(int argc, char** argv)
             loading[size_t(f)] = load;
         }
         const std::string first = runChild(self, "first-page", false);
-        double ms = -1;
+        double ms = -1, boot = -1;
         int frame = -1;
-        if (first.empty() || !(std::istringstream(first) >> ms >> frame) || ms < 0) {
+        if (first.empty() || !(std::istringstream(first) >> ms >> frame >> boot) || ms < 0) {
             fprintf(stderr, "host_frame_bench: the first page at device pace did not show\n");
             return 1;
         }
         if (firstPage < 0 || ms < firstPage) {
             firstPage = ms;
             firstFrame = frame;
+            firstBoot = boot;
         }
     }
 
@@ -252,11 +246,12 @@ int main(int argc, char** argv)
                double(cpu) / 1e6);
         f = end;
     }
-    printf("first book page at device pace (no logos, real driver, least of %d runs): %.0f ms, frame %d\n", rounds,
-           firstPage, firstFrame);
+    printf("first book page at device pace (no logos, real driver, least of %d runs): %.0f ms, frame %d; "
+           "the module's load and Enter with the first frame took %.0f ms\n",
+           rounds, firstPage, firstFrame, firstBoot);
     printf("RESULT %-52s %7.1f us  (target <= %.0f) %s\n", "engine CPU per book-page frame, mean", mean,
-           kFrameTargetUs, verdict(mean <= kFrameTargetUs));
+           kFrameTargetUs, hostbench::verdict(mean <= kFrameTargetUs));
     printf("RESULT %-52s %7.0f ms  (target <= %.0f) %s\n", "first book page at device pace", firstPage,
-           kFirstPageTargetMs, verdict(firstPage <= kFirstPageTargetMs));
+           kFirstPageTargetMs, hostbench::verdict(firstPage <= kFirstPageTargetMs));
     return 0;
 }

@@ -9,9 +9,9 @@
 // the bare program's and how much the long run's exceeds the short run's.
 // Usage: host_memory_bench [FRAMES...]   (default 3000 100000; other
 // arguments are ignored)
+#include "HostBenchSupport.h"
 #include "host/HostRunSupport.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,12 +47,7 @@ long PeakOfRun(const std::vector<std::string>& args, double& seconds)
     const auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
-        // The title's traces would drown the figures.
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
+        hostbench::silenceOutput();
         execv(HOST_EXE, argv.data());
         _exit(127);
     }
@@ -79,12 +74,14 @@ std::string writeTurns(const std::string& folder, int frames)
     return path;
 }
 
-const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (hostbench::filteredOut(argc, argv, "HostMemory"))
+        return 0;
     std::vector<int> runs;
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '-') // benchmark-library flags passed to every program are ignored
@@ -149,16 +146,16 @@ int main(int argc, char** argv)
     }
 
     printf("RESULT %-52s %7.3fx  (target <= %.2f) %s\n", "UI acceptance peak RSS, long runs vs 300 frames", worst,
-           kAcceptanceGrowthTarget, verdict(worst <= kAcceptanceGrowthTarget));
+           kAcceptanceGrowthTarget, hostbench::verdict(worst <= kAcceptanceGrowthTarget));
     double most = 0;
     for (double mib : above)
         most = mib > most ? mib : most;
     printf("RESULT %-52s %7.2f MiB  (target <= %.0f) %s\n", "book peak RSS above bare GL, longest run", above.back(),
-           kAboveBareTargetMiB, verdict(above.back() <= kAboveBareTargetMiB));
+           kAboveBareTargetMiB, hostbench::verdict(above.back() <= kAboveBareTargetMiB));
     if (above.size() > 1 && above.front() > 0) {
         const double growth = most / above.front();
         printf("RESULT %-52s %7.3fx  (target <= %.2f) %s\n", "book peak RSS above bare GL, longest vs first run",
-               growth, kGrowthTarget, verdict(growth <= kGrowthTarget));
+               growth, kGrowthTarget, hostbench::verdict(growth <= kGrowthTarget));
     }
     return 0;
 }
