@@ -1,32 +1,257 @@
-// Frames per second of the host's frame loop on the smoke module: the cost of
-// one Update with a clear, two quads and a present on the software renderer.
-#include "Selk/AppInterface.h"
-#include "Selk/HostControl.h"
+// The book as the title runs it: the sample's tour in the host, on a title
+// folder without logos (its boot runs on the main thread), each run in a
+// process of its own.
+// - Engine CPU per book-page frame: the main thread's CPU time of each frame
+//   with GL and EGL replaced by a stand-in that draws nothing (glstub/), so
+//   that only the engine's own work counts; each frame's least time over the
+//   runs, as the machine is shared.
+// - Each loading page of the tour: its frames and the engine CPU they took.
+// - The first book page at device pace: frames follow the wall clock on the
+//   real driver; the wall time from the module's load to the first frame of
+//   the book page, the least over the runs.
+// The last lines are RESULT lines, each figure against its target.
+// Usage: host_frame_bench [--rounds N]   (other arguments are ignored)
+#include "Host.h"
+#include "HostBenchSupport.h"
+#include "host/HostRunSupport.h"
 
-#include <benchmark/benchmark.h>
-#include <boost/shared_ptr.hpp>
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
-static void BM_SmokeFrame(benchmark::State& state)
-{
-    void* library = dlopen(SMOKE_MODULE, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        state.SkipWithError("cannot load the smoke module");
-        return;
-    }
-    auto createApp = reinterpret_cast<CreateAppFunc>(dlsym(library, "CreateApp"));
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kTour = std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt";
+const int kTourFrames = 2100;
+// The tour's book pages: Page1 from before it shows, Page2 and the book HUD,
+// up to the right arrow that opens the branch box (frame 1740).
+const int kPagesFrom = 900;
+const int kPagesTo = 1739;
+// Long enough for the first page at device pace.
+const int kFirstPageFrames = 120;
+const double kFrameTargetUs = 10.0;
+const double kFirstPageTargetMs = 300.0;
+
+// The title's state, read through the module's own functions.
+struct TitleState {
+    int (*isLoading)() = nullptr;
+    int (*spread)() = nullptr;
+
+    bool find()
     {
-        boost::shared_ptr<Quorvel::Selk::CAppInterface> app = createApp(nullptr);
-        app->Enter();
-        for (auto _ : state) {
-            Quorvel::Selk::Host::AdvanceClock(16667);
-            app->Update();
+        if (isLoading)
+            return true;
+        void* module = dlopen(STORYBOOK_MODULE, RTLD_NOW | RTLD_NOLOAD);
+        if (!module)
+            return false;
+        isLoading = reinterpret_cast<int (*)()>(dlsym(module, "_Z16ISCore_IsLoadingv"));
+        spread = reinterpret_cast<int (*)()>(dlsym(module, "_Z21ISCore_GetSpreadIndexv"));
+        dlclose(module);
+        if (!isLoading || !spread) {
+            isLoading = nullptr;
+            return false;
         }
-        app->Exit();
+        return true;
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    dlclose(library);
-}
-BENCHMARK(BM_SmokeFrame)->Unit(benchmark::kMillisecond);
+};
 
-BENCHMARK_MAIN();
+int64_t threadCpuNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+host::HostOptions tourOptions(const std::string& out, int frames)
+{
+    host::HostOptions options;
+    options.module = STORYBOOK_MODULE;
+    options.title = hostrun::linkedSampleTitle();
+    options.out = out;
+    options.frames = frames;
+    options.input = kTour;
+    options.quiet = true;
+    return options;
+}
+
+// One run of the tour (GL stubbed): each frame's CPU time in ns and whether
+// the loading page was up, one frame a line.
+int childFrames(const std::string& file)
+{
+    const std::string out = hostrun::makeTempDir();
+    host::HostOptions options = tourOptions(out, kTourFrames);
+    TitleState state;
+    std::vector<int64_t> cpu(kTourFrames + 1, 0);
+    std::vector<int> loading(kTourFrames + 1, 0);
+    int64_t last = threadCpuNs();
+    options.afterFrame = [&](int frame) {
+        const int64_t now = threadCpuNs();
+        cpu[frame] = now - last;
+        loading[frame] = state.find() ? state.isLoading() : -1;
+        last = threadCpuNs();
+    };
+    const int status = host::RunHost(options);
+    std::ofstream lines(file);
+    for (int f = 1; f <= kTourFrames; ++f)
+        lines << f << ' ' << cpu[f] << ' ' << loading[f] << '\n';
+    return status;
+}
+
+// One run at device pace on the real driver: the milliseconds from the
+// module's load to the first frame after the loading page on a spread.
+int childFirstPage(const std::string& file)
+{
+    const std::string out = hostrun::makeTempDir();
+    host::HostOptions options = tourOptions(out, kFirstPageFrames);
+    options.input.clear();
+    options.realtime = true;
+    TitleState state;
+    bool loaded = false;
+    double firstPage = -1, firstFrameMs = -1;
+    int firstFrame = -1;
+    const auto start = std::chrono::steady_clock::now();
+    options.afterFrame = [&](int frame) {
+        if (frame == 1)
+            firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (firstPage >= 0 || !state.find())
+            return;
+        if (state.isLoading())
+            loaded = true;
+        else if (loaded && state.spread() >= 0) {
+            firstPage = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            firstFrame = frame;
+        }
+    };
+    const int status = host::RunHost(options);
+    std::ofstream(file) << firstPage << ' ' << firstFrame << ' ' << firstFrameMs << '\n';
+    return status;
+}
+
+// Runs this program again as a child in that mode; its output file's text,
+// empty when it failed.
+std::string runChild(const char* self, const char* mode, bool stubbedGl)
+{
+    char pattern[] = "/tmp/host_frame_bench_XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0)
+        return "";
+    close(fd);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (stubbedGl)
+            setenv("LD_LIBRARY_PATH", GL_STUB_DIR, 1);
+        hostbench::silenceOutput();
+        execl(self, self, "--child", mode, pattern, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    const bool ok = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream in(pattern);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(pattern);
+    return ok ? text : "";
+}
+
+
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--child")
+        return std::string(argv[2]) == "frames" ? childFrames(argv[3]) : childFirstPage(argv[3]);
+    if (hostbench::filteredOut(argc, argv, "HostFrame"))
+        return 0;
+    int rounds = 3;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--rounds")
+            rounds = std::max(1, atoi(argv[i + 1]));
+    const char* self = "/proc/self/exe";
+
+    // Rounds of both kinds in turn, so that a change of the machine's load
+    // reaches both.
+    std::vector<int64_t> least(kTourFrames + 1, INT64_MAX);
+    std::vector<int> loading(kTourFrames + 1, 0);
+    double firstPage = -1, firstBoot = -1;
+    int firstFrame = -1;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string frames = runChild(self, "frames", true);
+        if (frames.empty()) {
+            fprintf(stderr, "host_frame_bench: the tour with GL stubbed failed\n");
+            return 1;
+        }
+        std::istringstream in(frames);
+        int f, load;
+        long long cpu;
+        while (in >> f >> cpu >> load) {
+            if (f < 1 || f > kTourFrames)
+                continue;
+            least[size_t(f)] = std::min<int64_t>(least[size_t(f)], cpu);
+            loading[size_t(f)] = load;
+        }
+        const std::string first = runChild(self, "first-page", false);
+        double ms = -1, boot = -1;
+        int frame = -1;
+        if (first.empty() || !(std::istringstream(first) >> ms >> frame >> boot) || ms < 0) {
+            fprintf(stderr, "host_frame_bench: the first page at device pace did not show\n");
+            return 1;
+        }
+        if (firstPage < 0 || ms < firstPage) {
+            firstPage = ms;
+            firstFrame = frame;
+            firstBoot = boot;
+        }
+    }
+
+    std::vector<double> page;
+    for (int f = kPagesFrom; f <= kPagesTo; ++f)
+        if (loading[size_t(f)] == 0)
+            page.push_back(double(least[size_t(f)]) / 1000.0);
+    if (page.empty()) {
+        fprintf(stderr, "host_frame_bench: no book-page frames\n");
+        return 1;
+    }
+    double sum = 0;
+    for (double us : page)
+        sum += us;
+    const double mean = sum / double(page.size());
+    std::vector<double> sorted = page;
+    std::sort(sorted.begin(), sorted.end());
+    const double p95 = sorted[sorted.size() * 95 / 100];
+    printf("engine CPU per book-page frame (GL stubbed, frames %d-%d, least of %d runs): mean %.1f us, p95 %.1f us, "
+           "max %.1f us\n",
+           kPagesFrom, kPagesTo, rounds, mean, p95, sorted.back());
+
+    // Each loading page of the tour: a run of frames with the page up.
+    for (int f = 1; f <= kTourFrames; ++f) {
+        if (loading[size_t(f)] != 1)
+            continue;
+        int end = f;
+        int64_t cpu = 0;
+        while (end <= kTourFrames && loading[size_t(end)] == 1)
+            cpu += least[size_t(end++)];
+        printf("loading page from frame %4d: %3d frames, engine CPU %.2f ms (GL stubbed)\n", f, end - f,
+               double(cpu) / 1e6);
+        f = end;
+    }
+    printf("first book page at device pace (no logos, real driver, least of %d runs): %.0f ms, frame %d; "
+           "the module's load and Enter with the first frame took %.0f ms\n",
+           rounds, firstPage, firstFrame, firstBoot);
+    printf("RESULT %-52s %7.1f us  (target <= %.0f) %s\n", "engine CPU per book-page frame, mean", mean,
+           kFrameTargetUs, hostbench::verdict(mean <= kFrameTargetUs));
+    printf("RESULT %-52s %7.0f ms  (target <= %.0f) %s\n", "first book page at device pace", firstPage,
+           kFirstPageTargetMs, hostbench::verdict(firstPage <= kFirstPageTargetMs));
+    return 0;
+}

@@ -1,29 +1,54 @@
-// Host memory over a long run: the UI acceptance module in the host on the
-// virtual clock for 300, 3,000 and 30,000 frames, each run in a process of its
-// own, printing each run's peak resident size (getrusage of the child) and the
-// ratios of the longer runs' peaks to the shortest one's.
-// Usage: host_memory_bench [FRAMES...]   (default 300 3000 30000)
+// Memory over long runs. The UI acceptance module in the host for 300,
+// 3,000 and 30,000 frames: its peak may grow by 5% at most. The book's: the title in the host on the real
+// driver, on a title folder without logos, turning between the first two
+// pages of the sample's first spread with the compact HUD's arrows (one turn
+// every five seconds after the book is up), for 3,000 and 100,000 frames;
+// and a bare GL program on the same driver (the smoke module in the host) for
+// 3,000 frames. Each run is a process of its own; its peak resident size
+// comes from getrusage of the child. The figures are the book's peaks above
+// the bare program's and how much the long run's exceeds the short run's.
+// Usage: host_memory_bench [FRAMES...]   (default 3000 100000; other
+// arguments are ignored)
+#include "HostBenchSupport.h"
+#include "host/HostRunSupport.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Peak resident size of one run in KiB, or -1 when the run failed.
-long PeakOfRun(int frames, const std::string& out, double& seconds)
+const int kBareFrames = 3000;
+// The compact HUD's arrows; the book is up by frame 900 however long the
+// boot took.
+const int kFirstTurn = 990;
+const int kTurnEvery = 300;
+const double kAboveBareTargetMiB = 16.0;
+const double kGrowthTarget = 1.02;
+const std::vector<int> kAcceptanceRuns = {300, 3000, 30000};
+const double kAcceptanceGrowthTarget = 1.05;
+
+// Peak resident size of one host run in KiB, or -1 when the run failed.
+long PeakOfRun(const std::vector<std::string>& args, double& seconds)
 {
-    const std::string count = std::to_string(frames);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(HOST_EXE));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
-        execl(HOST_EXE, HOST_EXE, XUI_ACCEPTANCE_MODULE, "--title", SB_SAMPLE_DIR, "--frames", count.c_str(),
-              "--out", out.c_str(), "--quiet", static_cast<char*>(nullptr));
+        hostbench::silenceOutput();
+        execv(HOST_EXE, argv.data());
         _exit(127);
     }
     if (child < 0)
@@ -36,46 +61,101 @@ long PeakOfRun(int frames, const std::string& out, double& seconds)
     return usage.ru_maxrss;
 }
 
+// Page1 -> Page2 with the right arrow, back with the left one, until frames.
+std::string writeTurns(const std::string& folder, int frames)
+{
+    const std::string path = folder + "/turns.txt";
+    std::ofstream out(path);
+    bool right = true;
+    for (int f = kFirstTurn; f + 3 <= frames; f += kTurnEvery, right = !right) {
+        const int x = right ? 392 : 88;
+        out << f << " touch down " << x << " 240\n" << f + 3 << " touch up " << x << " 240\n";
+    }
+    return path;
+}
+
+
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (hostbench::filteredOut(argc, argv, "HostMemory"))
+        return 0;
     std::vector<int> runs;
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '-') // benchmark-library flags passed to every program are ignored
             runs.push_back(atoi(argv[i]));
     if (runs.empty())
-        runs = {300, 3000, 30000};
-    char pattern[] = "/tmp/host_memory_bench_XXXXXX";
-    const char* out = mkdtemp(pattern);
-    if (!out) {
-        fprintf(stderr, "host_memory_bench: no scratch folder\n");
-        return 1;
-    }
-    std::vector<long> peaks;
-    for (int frames : runs) {
-        double seconds = 0;
-        long peak = PeakOfRun(frames, out, seconds);
+        runs = {3000, 100000};
+
+    const std::string scratch = hostrun::makeTempDir();
+    double seconds = 0;
+    // The driver's own peak moves by a few MiB from run to run: the median
+    // of three runs.
+    std::vector<long> bares;
+    for (int i = 0; i < 3; ++i) {
+        const long peak = PeakOfRun({SMOKE_MODULE, "--frames", std::to_string(kBareFrames), "--out",
+                                     scratch + "/bare", "--quiet"},
+                                    seconds);
         if (peak < 0) {
-            fprintf(stderr, "host_memory_bench: the run of %d frames failed\n", frames);
+            fprintf(stderr, "host_memory_bench: the bare GL run failed\n");
             return 1;
         }
-        peaks.push_back(peak);
-        printf("host run %6d frames: peak RSS %7.1f MiB (%.1f s)\n", frames, peak / 1024.0, seconds);
+        bares.push_back(peak);
+    }
+    std::sort(bares.begin(), bares.end());
+    const long bare = bares[1];
+    printf("bare GL program (smoke module) %6d frames: peak RSS %7.1f MiB (median of %.1f, %.1f, %.1f)\n",
+           kBareFrames, bare / 1024.0, bares[0] / 1024.0, bares[1] / 1024.0, bares[2] / 1024.0);
+    fflush(stdout);
+
+    std::vector<long> acceptance;
+    for (int frames : kAcceptanceRuns) {
+        const long peak = PeakOfRun({XUI_ACCEPTANCE_MODULE, "--title", SB_SAMPLE_DIR, "--frames",
+                                     std::to_string(frames), "--out", scratch + "/acceptance", "--quiet"},
+                                    seconds);
+        if (peak < 0) {
+            fprintf(stderr, "host_memory_bench: the acceptance module's run of %d frames failed\n", frames);
+            return 1;
+        }
+        acceptance.push_back(peak);
+        printf("UI acceptance module %6d frames: peak RSS %7.1f MiB (%.1f s)\n", frames, peak / 1024.0, seconds);
         fflush(stdout);
     }
-    std::string rm = std::string("rm -rf ") + out;
-    if (system(rm.c_str()) != 0)
-        fprintf(stderr, "host_memory_bench: %s left behind\n", out);
     double worst = 0;
-    for (size_t i = 1; i < runs.size(); ++i) {
-        const double ratio = static_cast<double>(peaks[i]) / static_cast<double>(peaks[0]);
-        printf("ratio host peak RSS, %d frames vs %d frames %27.3fx  (target <= 1.05) %s\n", runs[i], runs[0], ratio,
-               ratio <= 1.05 ? "met" : "NOT MET");
-        worst = ratio > worst ? ratio : worst;
+    for (long peak : acceptance)
+        worst = std::max(worst, double(peak) / double(acceptance.front()));
+
+    std::vector<double> above;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const int frames = runs[i];
+        const std::string out = scratch + "/book" + std::to_string(i);
+        const std::string title = hostrun::linkedSampleTitle();
+        const long peak = PeakOfRun({STORYBOOK_MODULE, "--title", title, "--frames", std::to_string(frames), "--out",
+                                     out, "--input", writeTurns(scratch, frames), "--quiet"},
+                                    seconds);
+        if (peak < 0) {
+            fprintf(stderr, "host_memory_bench: the book's run of %d frames failed\n", frames);
+            return 1;
+        }
+        above.push_back((peak - bare) / 1024.0);
+        printf("book, page turns %6d frames: peak RSS %7.1f MiB, %6.2f MiB above bare GL (%.1f s)\n", frames,
+               peak / 1024.0, above.back(), seconds);
+        fflush(stdout);
     }
-    if (runs.size() > 1)
-        printf("RESULT %-52s %7.3fx  (target <= 1.05, worst case) %s\n", "host peak RSS, long run vs short run", worst,
-               worst <= 1.05 ? "met" : "NOT MET");
+
+    printf("RESULT %-52s %7.3fx  (target <= %.2f) %s\n", "UI acceptance peak RSS, long runs vs 300 frames", worst,
+           kAcceptanceGrowthTarget, hostbench::verdict(worst <= kAcceptanceGrowthTarget));
+    double most = 0;
+    for (double mib : above)
+        most = mib > most ? mib : most;
+    printf("RESULT %-52s %7.2f MiB  (target <= %.0f) %s\n", "book peak RSS above bare GL, longest run", above.back(),
+           kAboveBareTargetMiB, hostbench::verdict(above.back() <= kAboveBareTargetMiB));
+    if (above.size() > 1 && above.front() > 0) {
+        const double growth = most / above.front();
+        printf("RESULT %-52s %7.3fx  (target <= %.2f) %s\n", "book peak RSS above bare GL, longest vs first run",
+               growth, kGrowthTarget, hostbench::verdict(growth <= kGrowthTarget));
+    }
     return 0;
 }

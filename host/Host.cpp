@@ -470,6 +470,8 @@ int RunHost(const HostOptions& options)
             bool shoot = options.shots.count(frame) || (options.shotEvery && frame % options.shotEvery == 0);
             if (shoot)
                 saveFrame(frame);
+            if (options.afterFrame)
+                options.afterFrame(frame);
             progress.frame(frame, options.frames);
         }
         progress.end();

@@ -1,6 +1,7 @@
 // The desktop application manager: loads a module, drives its application
 // object frame by frame, feeds scripted input and saves presented frames.
 #pragma once
+#include <functional>
 #include <set>
 #include <string>
 
@@ -22,6 +23,9 @@ struct HostOptions {
     int screenWidth = 480;     // what the display service reports for screen 0
     int screenHeight = 272;
     std::string programFiles;  // the device's program files; default <out>/programfiles
+    // Called after each frame with its number; benchmarks read the title's
+    // state and their clocks here.
+    std::function<void(int frame)> afterFrame;
 };
 
 // The host's exit codes.

@@ -1,5 +1,6 @@
 #include "Host.h"
 
+#include <malloc.h>
 #include <sys/personality.h>
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ void fixAddressLayout(char** argv)
 
 int main(int argc, char** argv)
 {
+    // The GL driver allocates and frees blocks of about a megabyte on every
+    // frame. glibc's sliding threshold serves such blocks from the heap once
+    // one has been freed, and the heap then fragments: the process grew by a
+    // few MiB over a long run while its live heap stayed flat. A fixed
+    // threshold keeps them in mappings of their own, returned when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     host::HostOptions options;
     std::string error;
     if (!host::ParseHostOptions(argc, argv, options, error)) {

@@ -270,7 +270,11 @@ bool buildAtlas(FTFInfo* info)
 
 FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config)
 {
+    // Kept text quads name their font by this number, which a later record
+    // at the same address does not repeat.
+    static uint32_t serials = 0;
     FTFInfo* info = new FTFInfo();
+    info->serial = ++serials;
     info->key = key;
     info->config = *config;
     info->lineSpace = config->lineSpace;

@@ -120,6 +120,41 @@ struct FTCharBox {
 };
 int FTF_GetCharBoxes(_FTFont* font, const char* text, Fixed x, Fixed y, int width, int height, FTDWORD flags,
                      std::vector<FTCharBox>* boxes);
+
+// The quads of one element's text as last drawn. A draw through it with the
+// same text, font, box, flags, colours, colour buffer, transform and render
+// mode puts the kept quads into the batch again without laying the text out;
+// anything else lays it out and keeps the new quads. Texts that need the
+// glyph cache or an underline are drawn afresh every time.
+struct FTTextMesh {
+    struct Op {
+        enum Kind : uint8_t { Begin, PushColour, Quad, End, PopColour } kind;
+        unsigned mode;      // Begin: the batch mode
+        FTVector4 colour;   // PushColour
+        GLTexture* texture; // Quad
+    };
+    bool valid = false;
+    // What the quads show.
+    uint32_t fontSerial = 0;
+    std::string text;
+    int32_t x = 0, y = 0;
+    int width = 0, height = 0;
+    FTDWORD flags = 0;
+    FTF_RENDER_MODE mode = FTF_RENDER_MODE_SELF;
+    bool hasColours = false, hasMatrix = false, hasBuffer = false;
+    int32_t colours[8] = {};
+    int32_t matrix[16] = {};
+    GLTexture* atlas = nullptr;
+    // The quads, and with a colour buffer the buffer index each drawn glyph
+    // read and the colour it found there.
+    std::vector<Op> ops;
+    std::vector<uint8_t> positions, texCoords, vertexColours;
+    std::vector<uint16_t> glyphSlots;
+    std::vector<uint32_t> glyphColours;
+};
+// FTF_DrawText through a mesh; the same result.
+int FTF_DrawTextKept(FTTextMesh* mesh, _FTFont* font, const char* text, Fixed x, Fixed y, const FTVector4* colors,
+                     int width, int height, FTDWORD flags, const FTMatrix* matrix);
 int FTF_SetColorBuffer(const FTFontColorBuffer* buffer);
 int FTF_SetRenderMode(FTF_RENDER_MODE mode);
 FTF_RENDER_MODE FTF_GetRenderMode();
@@ -155,6 +190,7 @@ struct FTFInfo {
     GLTexture* cacheTexture;
     FT_FaceRec_* face;
     int refCount;
+    uint32_t serial;  // unique per record for the title's life
     FTFGenConfig config;
 
     // Characters from config.firstChar below this count use the table.

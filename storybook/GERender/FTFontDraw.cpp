@@ -36,6 +36,20 @@ uint32_t packColour(const FTVector4& c)
     return packed;
 }
 
+// The mesh a draw of FTF_DrawTextKept records into, and whether what it
+// drew can be put into the batch again as it stands.
+FTTextMesh* sRecording = nullptr;
+bool sKeepable = false;
+
+void record(FTTextMesh::Op::Kind kind, unsigned mode = 0, const FTVector4* colour = nullptr,
+            GLTexture* texture = nullptr)
+{
+    if (!sRecording)
+        return;
+    FTTextMesh::Op op = {kind, mode, colour ? *colour : FTVector4(), texture};
+    sRecording->ops.push_back(op);
+}
+
 struct Point {
     Fixed x, y;
 };
@@ -51,6 +65,22 @@ Point transform(const FTMatrix* matrix, Fixed x, Fixed y)
     return {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]};
 }
 
+// Writes one quad's four vertices into the batch: 16.16 positions and
+// texture coordinates, and RGBA colours when given.
+void writeQuad(Render2D& batch, const void* positions, const void* coords, const void* colours)
+{
+    batch.reserveQuads(1);
+    Render2D::BatchBuffer& buffer = batch.current();
+    memcpy(buffer.m_pPosCursor, positions, 32);
+    buffer.m_pPosCursor += 32;
+    memcpy(buffer.m_pTexCursor, coords, 32);
+    buffer.m_pTexCursor += 32;
+    if (colours) {
+        memcpy(buffer.m_pColCursor, colours, 16);
+        buffer.m_pColCursor += 16;
+    }
+}
+
 // Appends one quad, top-left, bottom-left, bottom-right, top-right.
 void appendQuad(Render2D& batch, const FTCharData& glyph, Fixed penX, Fixed penY, Fixed dx, Fixed dy,
                 const FTMatrix* matrix, const uint32_t* colour)
@@ -61,18 +91,25 @@ void appendQuad(Render2D& batch, const FTCharData& glyph, Fixed penX, Fixed penY
                               transform(matrix, x1, y0)};
     const Fixed u[4] = {glyph.texLeft, glyph.texLeft, glyph.texRight, glyph.texRight};
     const Fixed v[4] = {glyph.texTop, glyph.texBottom, glyph.texBottom, glyph.texTop};
-    batch.reserveQuads(1);
-    Render2D::BatchBuffer& buffer = batch.current();
+    int32_t positions[8], coords[8];
+    uint32_t colours[4];
     for (int i = 0; i < 4; ++i) {
-        const int32_t position[2] = {GLPort::tglFixedToFixed(corners[i].x), GLPort::tglFixedToFixed(corners[i].y)};
-        const int32_t coord[2] = {GLPort::tglFixedToFixed(u[i]), GLPort::tglFixedToFixed(v[i])};
-        memcpy(buffer.m_pPosCursor, position, 8);
-        buffer.m_pPosCursor += 8;
-        memcpy(buffer.m_pTexCursor, coord, 8);
-        buffer.m_pTexCursor += 8;
+        positions[2 * i] = GLPort::tglFixedToFixed(corners[i].x);
+        positions[2 * i + 1] = GLPort::tglFixedToFixed(corners[i].y);
+        coords[2 * i] = GLPort::tglFixedToFixed(u[i]);
+        coords[2 * i + 1] = GLPort::tglFixedToFixed(v[i]);
+        if (colour)
+            colours[i] = *colour;
+    }
+    writeQuad(batch, positions, coords, colour ? colours : nullptr);
+    if (sRecording) {
+        const auto* p = reinterpret_cast<const uint8_t*>(positions);
+        const auto* t = reinterpret_cast<const uint8_t*>(coords);
+        sRecording->positions.insert(sRecording->positions.end(), p, p + sizeof positions);
+        sRecording->texCoords.insert(sRecording->texCoords.end(), t, t + sizeof coords);
         if (colour) {
-            memcpy(buffer.m_pColCursor, colour, 4);
-            buffer.m_pColCursor += 4;
+            const auto* c = reinterpret_cast<const uint8_t*>(colours);
+            sRecording->vertexColours.insert(sRecording->vertexColours.end(), c, c + sizeof colours);
         }
     }
 }
@@ -86,6 +123,9 @@ const FTCharData* glyphFor(FTFInfo* info, uint32_t code, GLTexture** texture)
     }
     auto cached = info->cache.find(code);
     FTCharData* glyph = nullptr;
+    // A glyph of the cache may lose its cell to another character; quads
+    // that use one are not kept.
+    sKeepable = false;
     if (cached != info->cache.end()) {
         glyph = &cached->second;
         ++glyph->useCount;
@@ -136,8 +176,10 @@ Fixed drawSingleLine(FTFInfo* info, const std::wstring& line, Fixed x, Fixed y, 
         bool pushed = false;
         if (!batched) {
             batch.begin(buffer ? kModeColoured : kModeTextured);
+            record(FTTextMesh::Op::Begin, buffer ? kModeColoured : kModeTextured);
             if (!buffer && colour) {
                 GLPort::tglPushColor4(&colour->x);
+                record(FTTextMesh::Op::PushColour, 0, colour);
                 pushed = true;
             }
         }
@@ -153,6 +195,7 @@ Fixed drawSingleLine(FTFInfo* info, const std::wstring& line, Fixed x, Fixed y, 
             if (texture) {
                 const float offset = 0.0f;
                 batch.swapTexture(texture, 1, offset);
+                record(FTTextMesh::Op::Quad, 0, nullptr, texture);
                 if (glow) {
                     for (int i = 0; i < 49; ++i) {
                         uint32_t copyColour = textColour;
@@ -163,11 +206,18 @@ Fixed drawSingleLine(FTFInfo* info, const std::wstring& line, Fixed x, Fixed y, 
                         }
                         appendQuad(batch, *glyph, penX, penY, _glowDraw[i][0], _glowDraw[i][1], matrix,
                                    vertexColours ? &copyColour : nullptr);
+                        if (i + 1 < 49)
+                            record(FTTextMesh::Op::Quad, 0, nullptr, texture);
                     }
                 } else {
                     uint32_t quadColour = passColour;
-                    if (buffer)
+                    if (buffer) {
                         quadColour = buffer->colors[buffer->indices[drawn]];
+                        if (sRecording) {
+                            sRecording->glyphSlots.push_back(uint16_t(drawn));
+                            sRecording->glyphColours.push_back(quadColour);
+                        }
+                    }
                     appendQuad(batch, *glyph, penX, penY, Fixed::fromRaw(0), Fixed::fromRaw(0), matrix,
                                vertexColours ? &quadColour : nullptr);
                 }
@@ -177,8 +227,11 @@ Fixed drawSingleLine(FTFInfo* info, const std::wstring& line, Fixed x, Fixed y, 
         }
         if (!batched) {
             batch.end();
-            if (pushed)
+            record(FTTextMesh::Op::End);
+            if (pushed) {
                 GLPort::tglPopColor4();
+                record(FTTextMesh::Op::PopColour);
+            }
         }
     }
     return penX;
@@ -235,6 +288,119 @@ int FTF_DrawText(_FTFont* font, const char* text, Fixed x, Fixed y, const FTVect
         for (size_t i = 0; i < lines.size(); ++i)
             drawUnderline(info, x + sx, ends[i], pens[i], colors, matrix);
     return 1;
+}
+
+namespace {
+
+void rawWords(const Fixed* from, int count, int32_t* to)
+{
+    for (int i = 0; i < count; ++i)
+        to[i] = from[i].raw();
+}
+
+bool sameWords(const Fixed* from, int count, const int32_t* kept)
+{
+    for (int i = 0; i < count; ++i)
+        if (from[i].raw() != kept[i])
+            return false;
+    return true;
+}
+
+bool meshShows(const FTTextMesh& mesh, const FTFInfo* info, const char* text, Fixed x, Fixed y,
+               const FTVector4* colors, int width, int height, FTDWORD flags, const FTMatrix* matrix)
+{
+    if (!mesh.valid || mesh.fontSerial != info->serial || mesh.atlas != info->atlas || mesh.x != x.raw() ||
+        mesh.y != y.raw() || mesh.width != width || mesh.height != height || mesh.flags != flags ||
+        mesh.mode != _RenderMode || mesh.hasColours != (colors != nullptr) ||
+        mesh.hasMatrix != (matrix != nullptr) || mesh.hasBuffer != (_FontColorBuffer != nullptr) ||
+        mesh.text != text)
+        return false;
+    if (colors && !(sameWords(&colors[0].x, 4, mesh.colours) && sameWords(&colors[1].x, 4, mesh.colours + 4)))
+        return false;
+    if (matrix && !sameWords(matrix->data(), 16, mesh.matrix))
+        return false;
+    // The same buffer entries the draw would read, with the same colours.
+    for (size_t i = 0; i < mesh.glyphSlots.size(); ++i)
+        if (_FontColorBuffer->colors[_FontColorBuffer->indices[mesh.glyphSlots[i]]] != mesh.glyphColours[i])
+            return false;
+    return true;
+}
+
+void replay(const FTTextMesh& mesh)
+{
+    Render2D& batch = Render2D::instance();
+    const bool coloured = !mesh.vertexColours.empty();
+    size_t quad = 0;
+    for (const FTTextMesh::Op& op : mesh.ops) {
+        switch (op.kind) {
+        case FTTextMesh::Op::Begin:
+            batch.begin(op.mode);
+            break;
+        case FTTextMesh::Op::PushColour:
+            GLPort::tglPushColor4(&op.colour.x);
+            break;
+        case FTTextMesh::Op::Quad: {
+            const float offset = 0.0f;
+            batch.swapTexture(op.texture, 1, offset);
+            writeQuad(batch, &mesh.positions[quad * 32], &mesh.texCoords[quad * 32],
+                      coloured ? &mesh.vertexColours[quad * 16] : nullptr);
+            ++quad;
+            break;
+        }
+        case FTTextMesh::Op::End:
+            batch.end();
+            break;
+        case FTTextMesh::Op::PopColour:
+            GLPort::tglPopColor4();
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int FTF_DrawTextKept(FTTextMesh* mesh, _FTFont* font, const char* text, Fixed x, Fixed y, const FTVector4* colors,
+                     int width, int height, FTDWORD flags, const FTMatrix* matrix)
+{
+    FTFInfo* info = _info(font);
+    if (!mesh || !info || !text || (!colors && (!_FontColorBuffer || (flags & FTF_GLOW))))
+        return FTF_DrawText(font, text, x, y, colors, width, height, flags, matrix);
+    if (meshShows(*mesh, info, text, x, y, colors, width, height, flags, matrix)) {
+        replay(*mesh);
+        return 1;
+    }
+    mesh->valid = false;
+    mesh->fontSerial = info->serial;
+    mesh->atlas = info->atlas;
+    mesh->text = text;
+    mesh->x = x.raw();
+    mesh->y = y.raw();
+    mesh->width = width;
+    mesh->height = height;
+    mesh->flags = flags;
+    mesh->mode = _RenderMode;
+    mesh->hasColours = colors != nullptr;
+    mesh->hasMatrix = matrix != nullptr;
+    mesh->hasBuffer = _FontColorBuffer != nullptr;
+    if (colors) {
+        rawWords(&colors[0].x, 4, mesh->colours);
+        rawWords(&colors[1].x, 4, mesh->colours + 4);
+    }
+    if (matrix)
+        rawWords(matrix->data(), 16, mesh->matrix);
+    mesh->ops.clear();
+    mesh->positions.clear();
+    mesh->texCoords.clear();
+    mesh->vertexColours.clear();
+    mesh->glyphSlots.clear();
+    mesh->glyphColours.clear();
+    // The underline is drawn as lines, outside the batch.
+    sKeepable = !(flags & FTF_UNDERLINE);
+    sRecording = mesh;
+    const int result = FTF_DrawText(font, text, x, y, colors, width, height, flags, matrix);
+    sRecording = nullptr;
+    mesh->valid = result && sKeepable;
+    return result;
 }
 
 int FTF_GetCharBoxes(_FTFont* font, const char* text, Fixed x, Fixed y, int width, int height, FTDWORD flags,

@@ -320,9 +320,11 @@ XUIRESULT ISActiveText::OnRender(XUIMessageRender*, int32_t& handled)
         placed[i] = ToFixedRounded(world[i]);
     placed[13] = placed[13] - Fixed(kTextLift);
     // Drawn on its own, the world matrix is already loaded: only the lift.
-    FTF_DrawText(m_pFont, m_Word.text.c_str(), Fixed(0), batched ? Fixed(0) : Fixed(-kTextLift), nullptr,
-                 static_cast<int>(width), static_cast<int>(height), m_nDrawFlags,
-                 batched ? &matrix : nullptr);
+    if (!m_pTextMesh)
+        m_pTextMesh = std::make_shared<FTTextMesh>();
+    FTF_DrawTextKept(m_pTextMesh.get(), m_pFont, m_Word.text.c_str(), Fixed(0),
+                     batched ? Fixed(0) : Fixed(-kTextLift), nullptr, static_cast<int>(width),
+                     static_cast<int>(height), m_nDrawFlags, batched ? &matrix : nullptr);
     GLPort::tglPopAlpha();
     FTF_SetColorBuffer(nullptr);
     return XUI_S_OK;

@@ -6,6 +6,7 @@
 #include <sigc++/signal.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "xui/Core/XuiObjectImplBase.h"
 
 struct _FTFont;
+struct FTTextMesh;
 class SlidingWord;
 struct XUIMessageHittest;
 struct XUIMessagePlayVisual;
@@ -133,6 +135,8 @@ public:
     int m_nHighlightInst = -1;
     float m_fBoundWidth = 0.0f;
     float m_fBoundHeight = 0.0f;
+    // The highlighted word's glyph quads, made again only when they change.
+    std::shared_ptr<FTTextMesh> m_pTextMesh;
 
     // Highlight colours on light and on dark text, and the colour of the
     // words a child can read; the stage sets them from the configuration.

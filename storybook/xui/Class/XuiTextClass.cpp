@@ -216,8 +216,10 @@ void XuiTextLook::DrawInBox(XuiElement* element, const char* text, bool batched)
         for (int i = 0; i < 16; ++i)
             placed[i] = Fixed(world[i]);
     }
-    FTF_DrawText(m_pFont, text, Fixed(0), Fixed(0), colors, RoundToInt(element->m_Width),
-                 RoundToInt(element->m_Height), m_TextStyle, batched ? &matrix : nullptr);
+    if (!m_pTextMesh)
+        m_pTextMesh = std::make_shared<FTTextMesh>();
+    FTF_DrawTextKept(m_pTextMesh.get(), m_pFont, text, Fixed(0), Fixed(0), colors, RoundToInt(element->m_Width),
+                     RoundToInt(element->m_Height), m_TextStyle, batched ? &matrix : nullptr);
 }
 
 uint32_t Xui::XuiTextPackColor(const XUIColor& color, float alpha)

@@ -3,12 +3,14 @@
 // shares the look, the font and the drawing declared here.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
 
 struct _FTFont;
+struct FTTextMesh;
 
 namespace Xui {
 
@@ -36,6 +38,9 @@ struct XuiTextLook {
     uint32_t m_TextStyle = 0;
     _FTFont* m_pFont = nullptr;  // from the first InitResources to Destroy
     XuiTextBox m_TextBox = {0.0f, 0.0f, 0.0f, 0.0f};
+    // The glyph quads of the last draw, made again only when what they show
+    // changes.
+    mutable std::shared_ptr<FTTextMesh> m_pTextMesh;
 
     // The creation size and style, taken after the property defaults.
     void ResetLook();

@@ -1,0 +1,38 @@
+// What the two host benchmark programs share: the filter scripts/bench hands
+// every program, the verdict of a RESULT line, and children kept quiet.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+
+namespace hostbench {
+
+// A --benchmark_filter= that does not match the program's name skips it.
+inline bool filteredOut(int argc, char** argv, const char* name)
+{
+    const std::string flag = "--benchmark_filter=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind(flag, 0) == 0 && !std::regex_search(name, std::regex(arg.substr(flag.size()))))
+            return true;
+    }
+    return false;
+}
+
+inline const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+// In a forked child: the title's traces would drown the figures.
+inline void silenceOutput()
+{
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) {
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        close(quiet);
+    }
+}
+
+} // namespace hostbench
