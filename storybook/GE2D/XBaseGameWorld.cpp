@@ -464,9 +464,9 @@ void XBaseGameWorld::update(float dt)
     mRenderList.setViewBox(mViewRect.min.x, mViewRect.min.y, mViewRect.max.x, mViewRect.max.y);
 }
 
-void XBaseGameWorld::render()
+void XBaseGameWorld::loadViewProjection(const Box& view)
 {
-    const float minX = mViewRect.min.x, minY = mViewRect.min.y, maxX = mViewRect.max.x, maxY = mViewRect.max.y;
+    const float minX = view.min.x, minY = view.min.y, maxX = view.max.x, maxY = view.max.y;
     float projection[16] = {};
     projection[0] = 2.0f / (maxX - minX);
     projection[5] = 2.0f / (minY - maxY);
@@ -475,6 +475,11 @@ void XBaseGameWorld::render()
     projection[13] = -(minY + maxY) / (minY - maxY);
     projection[15] = 1.0f;
     RHI::SetMatrix(RHI::MM_Projection, projection);
+}
+
+void XBaseGameWorld::render()
+{
+    loadViewProjection(mViewRect);
     RHI::SetMatrixIdentity(RHI::MM_World);
     RHI::SetMatrixIdentity(RHI::MM_View);
     if (GDepthBuf.cells)

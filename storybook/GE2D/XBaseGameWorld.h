@@ -138,6 +138,9 @@ public:
     XMap* getMap() const { return mMapPtr; }
     float getLastStepLength() const { return mLastDt; }
     bool isZSortOn() const { return ZSortOn; }
+    // Loads the projection that shows the view rectangle on the screen, its
+    // top edge at the top, depth z as z / 1000.
+    static void loadViewProjection(const Box& view);
     // The path of a file in the level folder; false, with a trace, when it
     // is longer than the system takes.
     static bool levelFilePath(const char* file, std::string& path);

@@ -31,15 +31,13 @@ void PushEvent(ISEventType type, _XUIOBJ* sender, _XUIOBJ* receiver)
     ISEQueue_Push(&event);
 }
 
-// A script to run: a file that exists and is no folder (an absent "Script"
-// of a book's game names its bare folder).
+}  // namespace
+
 bool IsScriptFile(const std::string& path)
 {
     std::error_code error;
     return File::isFileExist(path.c_str()) && !std::filesystem::is_directory(path, error);
 }
-
-}  // namespace
 
 bool IsExitControl(_XUIOBJ* control)
 {

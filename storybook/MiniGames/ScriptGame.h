@@ -55,6 +55,10 @@ private:
     bool mOver = false;
 };
 
+// A script to run: a file that exists and is no folder (an absent "Script"
+// of a book's game names its bare folder).
+bool IsScriptFile(const std::string& path);
+
 // Whether the control's id is "Exit" or "Quit", in any letter case.
 bool IsExitControl(_XUIOBJ* control);
 

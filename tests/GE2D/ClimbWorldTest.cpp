@@ -65,8 +65,9 @@ TEST(ClimbWorld, LoadsStepsAndDrawsWithTheViewOnThePlayer)
     const std::string loadTrace = traced([&] { ASSERT_TRUE(world.loadEntityFromXML("Climb.xml")); });
     EXPECT_EQ(std::string::npos, loadTrace.find("Error")) << loadTrace;
     EXPECT_TRUE(world.isZSortOn());
-    // Two balls, three blocks and a trigger; the camera element made no object.
-    EXPECT_EQ(6u, world.getPool().size());
+    // Two balls, three blocks, three stars, the climber and a trigger; the
+    // camera element made no object.
+    EXPECT_EQ(10u, world.getPool().size());
     BlockObject* patrol = world.getObjectIDFromEntityID(3).getTypedObj2<BlockObject>();
     BlockObject* stop = world.getObjectIDFromEntityID(4).getTypedObj2<BlockObject>();
     ASSERT_NE(nullptr, patrol);

@@ -147,7 +147,7 @@ TEST(LauncherRun, TheTourThroughTheLauncher)
 {
     const LauncherTitle at = launcherTitle();
     const std::string out = at.title + "/out";
-    const HostResult run = runTitleFrames(at, "book-tour.txt", 2100, sampletour::tourShotFrames());
+    const HostResult run = runTitleFrames(at, "book-tour.txt", 2700, sampletour::tourShotFrames());
     ASSERT_EQ(0, run.status) << run.output;
     expectInOrder(run.output, {"\tLaunching Title...\n", "Sample: Page1 intro", "Sample: Page2 interrupted"});
     sampletour::expectTheTourFrames(out, 1);
@@ -172,7 +172,7 @@ const Rgb kGarden{240, 225, 190};
 // The sample book from Page1 along its reading path (Page3 in Page2's box,
 // the meadow in spread 2's box) to the sea catch, the shore after it, the
 // step-by-step game and "Top" after it.
-// The sea catch's 40 s make this run twice as long as the tour.
+// The sea catch's 40 s make this run longer than the tour.
 TEST(LauncherRun, TheSampleBooksGamesAlongItsReadingPath)
 {
     const int kSeaCatchPlays = 1161, kShore = 3700, kStepsPlay = 3790, kTop = 4000;

@@ -21,20 +21,35 @@ bool layerDirection(uint32_t held, int32_t side, int32_t& direction)
 
 } // namespace
 
-bool PlayerController::update(float dt)
+bool PlayerController::updateScriptCommand(float dt)
 {
+    if (!ScriptController::update(dt))
+        return false;
     GamePad& pad = InputManager::instance().getGamePad();
-    if (ScriptController::update(dt)) {
-        if (mActionCmd.mCode == eCCMD_WaitInteraction && (pad.getKeysPressed() & kPadAction)) {
-            mActionCmd.clear();
-            mActionCmd.mCode = eCCMD_Interaction;
-            mActionCmd.mParams << int32_t(0);
-        }
-        return true;
+    if (mActionCmd.mCode == eCCMD_WaitInteraction && (pad.getKeysPressed() & kPadAction)) {
+        mActionCmd.clear();
+        mActionCmd.mCode = eCCMD_Interaction;
+        mActionCmd.mParams << int32_t(0);
     }
+    return true;
+}
+
+XBaseGameWorld* PlayerController::playerWorld() const
+{
     XBaseGameWorld* world = mOwner ? mOwner->getWorld() : nullptr;
     if (!world || mOwner->getObjID().mSlot != world->getPlayerID().mSlot)
+        return nullptr;
+    return world;
+}
+
+bool PlayerController::update(float dt)
+{
+    if (updateScriptCommand(dt))
+        return true;
+    XBaseGameWorld* world = playerWorld();
+    if (!world)
         return false;
+    GamePad& pad = InputManager::instance().getGamePad();
     if (!world->isPlayerInputEnable())
         return true;
     const uint32_t held = pad.getKeysDown();

@@ -3,6 +3,7 @@
 #pragma once
 #include "GE2D/Controller/ScriptController.h"
 
+class XBaseGameWorld;
 class XEntity;
 
 class PlayerController : public ScriptController {
@@ -12,6 +13,13 @@ public:
     bool update(float dt) override;
 
     XEntity* mOwner;
+
+protected:
+    // The action script's step; true when a command runs, whose
+    // wait-for-interaction the action button turns into an interaction.
+    bool updateScriptCommand(float dt);
+    // The owner's world when the owner is its player, else null.
+    XBaseGameWorld* playerWorld() const;
 };
 
 // Button bits of the device's button word.

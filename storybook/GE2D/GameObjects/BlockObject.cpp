@@ -97,8 +97,22 @@ void BlockObject::getLocatedScreen(std::vector<int>& keys)
         keys.push_back(mScreenID);
 }
 
-// The moving step of a block on its track: shared by both block kinds.
-static void moveOnTrack(XEntity& block, MotionInstance& motion, float dt)
+bool startWaitingMotion(MotionInstance* motion)
+{
+    const int* info = motion ? motion->getMotionInfo() : nullptr;
+    if (!info || *info != 1)
+        return false;
+    if (motion->mMovement) {
+        if (motion->paused)
+            motion->paused = false;
+        else
+            motion->mTime = 0;
+        motion->mRunning = true;
+    }
+    return true;
+}
+
+void moveOnTrack(XEntity& block, MotionInstance& motion, float dt)
 {
     motion.mTime += dt;
     motion.update(0);
@@ -187,16 +201,8 @@ bool BlockObject::dealMessage(const XGameMsg& msg)
         return true;
     }
     if (msg.mType == XGM_StartMotion) {
-        const int* info = mMotion ? mMotion->getMotionInfo() : nullptr;
-        if (!info || *info != 1)
+        if (!startWaitingMotion(mMotion))
             return false;
-        if (mMotion->mMovement) {
-            if (mMotion->paused)
-                mMotion->paused = false;
-            else
-                mMotion->mTime = 0;
-            mMotion->mRunning = true;
-        }
         mPauseTimer = -1;
         return true;
     }

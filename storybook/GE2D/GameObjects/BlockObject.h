@@ -52,6 +52,16 @@ public:
     void HandleAnimationCallback(anim2d::eAnimationPlaybackEvent event, anim2d::AnimationTrack const& track) override;
 };
 
+class MotionInstance;
+
+// The moving step of an entity on its track, as a block moves: the track
+// loops (start mode 0) or stops at its end, the entity's model and box follow
+// it and the entity's state becomes 1.
+void moveOnTrack(XEntity& entity, MotionInstance& motion, float dt);
+// Starts a motion that waits for XGM_StartMotion (start mode 1), from where
+// it was paused or from its start; false for any other motion.
+bool startWaitingMotion(MotionInstance* motion);
+
 // Accepts a valid object that is the world's player.
 class PlayerFilterFunction : public XObjectFilterFunction {
 public:

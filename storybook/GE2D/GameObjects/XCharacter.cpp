@@ -189,19 +189,8 @@ bool XCharacter::detectEntityCollision(const Box& box, XCollisionData* data)
             continue;
         }
         Collision2DOutput output{};
-        if (!collision_AABB_AABB(e, k, input, &output))
+        if (!resolveBlockOverlap(e, k, input, output))
             continue;
-        e = moved(e, -output.correctionA);
-        k = moved(k, -output.correctionB);
-        float dx = 0, dy = 0;
-        const int cx = XEntity::rangeOverlapClass(e.min.x, e.max.x, k.min.x, k.max.x, dx);
-        if (cx != 0 && XEntity::rangeOverlapClass(e.min.y, e.max.y, k.min.y, k.max.y, dy) != 0) {
-            if (std::fabs(dx) > std::fabs(dy))
-                dx = 0;
-            else
-                dy = 0;
-            output.correctionA -= Vec2(dx, dy);
-        }
         m = moved(m, -output.correctionA);
         data->dx -= output.correctionA.x;
         data->dy -= output.correctionA.y;
@@ -215,6 +204,24 @@ bool XCharacter::detectEntityCollision(const Box& box, XCollisionData* data)
         hit = true;
     }
     return hit;
+}
+
+bool XCharacter::resolveBlockOverlap(Box e, Box k, const Collision2DInput& input, Collision2DOutput& output)
+{
+    if (!collision_AABB_AABB(e, k, input, &output))
+        return false;
+    e = moved(e, -output.correctionA);
+    k = moved(k, -output.correctionB);
+    float dx = 0, dy = 0;
+    const int cx = XEntity::rangeOverlapClass(e.min.x, e.max.x, k.min.x, k.max.x, dx);
+    if (cx != 0 && XEntity::rangeOverlapClass(e.min.y, e.max.y, k.min.y, k.max.y, dy) != 0) {
+        if (std::fabs(dx) > std::fabs(dy))
+            dx = 0;
+        else
+            dy = 0;
+        output.correctionA -= Vec2(dx, dy);
+    }
+    return true;
 }
 
 void XCharacter::getFloorInfo(const Box& box, unsigned layer, const Vec2* move, TerrainInfo* current,

@@ -59,6 +59,11 @@ public:
     virtual void getFloorInfo(const Box& box, unsigned layer, const Vec2* move, TerrainInfo* current,
                               TerrainInfo* result);
 
+    // The swept test of a character's box e against a block's box k, backed
+    // off, with what overlap remains resolved along the shorter axis; false
+    // when they do not meet.
+    static bool resolveBlockOverlap(Box e, Box k, const Collision2DInput& input, Collision2DOutput& output);
+
     // The id of the physics machine's current state, -1 before its first step.
     int physicsState() const;
 

@@ -201,6 +201,9 @@ protected:
     // box, then the choice between it and the current floor.
     void floorInfo(const Box& box, unsigned layer, const Vec2* move, TerrainInfo* current, TerrainInfo* result,
                    bool characterForm);
+    // Whether a terrain shape of the layer is under the box (within the
+    // pixel below it); blocks and dynamic terrain are not asked.
+    bool terrainShapeGroundTest(const Box& box, unsigned layer) const;
     // The boxes of the blocks that count on a layer in a screen cell.
     void blockBoxes(int cell, unsigned layer, std::vector<Box>& out) const;
     // The collision input of a layer test: this frame's displacement.

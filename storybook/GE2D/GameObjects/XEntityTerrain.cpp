@@ -162,7 +162,7 @@ void forDynamicTerrain(XBaseGameWorld* world, const XEntity& self, int cell, Vis
 
 } // namespace
 
-bool XEntity::onGroundTest(const Box& box, unsigned layer, Vec2* move)
+bool XEntity::terrainShapeGroundTest(const Box& box, unsigned layer) const
 {
     if (!mWorld)
         return false;
@@ -182,6 +182,17 @@ bool XEntity::onGroundTest(const Box& box, unsigned layer, Vec2* move)
                 return true;
         }
     }
+    return false;
+}
+
+bool XEntity::onGroundTest(const Box& box, unsigned layer, Vec2* move)
+{
+    if (!mWorld)
+        return false;
+    if (terrainShapeGroundTest(box, layer))
+        return true;
+    Box t = normalised(box);
+    t.max.y += 1;
     const int cell = centreCell(box);
     std::vector<Box> blocks;
     blockBoxes(cell, layer, blocks);

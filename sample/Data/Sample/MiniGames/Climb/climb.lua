@@ -1,0 +1,28 @@
+-- The climb's script, the game's coroutine: it lets the climber jump, counts
+-- the stars it takes onto the HUD's "Score" label, and ends the game (and
+-- with it the script) after three stars or 40 seconds.
+
+local world = GE2DGetWorld()
+local climber = world and world:getPlayerID():getVorl()
+if climber then
+    climber:EnableJump(true)
+end
+
+stars = 0
+
+-- Called by the climb's world for every star taken: the star's two level
+-- numbers and its place on the screen.
+function gotItem(kind, value, at)
+    stars = stars + 1
+    TracePrint('climb: star ' .. stars)
+    local hud = ISCore_CurrentScene(7)
+    local score = hud and XuiFindChild(hud, 'Score')
+    if score then
+        XuiControlSetText(score, tostring(stars))
+    end
+end
+
+while stars < 3 and GetRunTime() < 40000 do
+    WaitFrame(0)
+end
+TracePrint('climb: done')
