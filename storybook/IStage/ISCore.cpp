@@ -446,6 +446,12 @@ int ISCore_UnloadMicrophoneWidget() { return 1; }
 
 int ISCore_GetCurrentMiniGameId() { return GetTitleArchiver()->data_of<ArchiveMess>()->mCurrentMiniGame; }
 
+void ISCore_SetCurrentMiniGameId(int game)
+{
+    const bool marked = game >= 0 && game < ArchiveMess::kMiniGames;
+    GetTitleArchiver()->data_of<ArchiveMess>()->mCurrentMiniGame = marked ? game : -1;
+}
+
 int ISCore_HasCurrentMiniGamePlayed()
 {
     const bool* mark = CurrentMiniGameMark();

@@ -190,6 +190,9 @@ int ISCore_GetSpreadPageIdForMiniGameReturn();
 void ISCore_CheckMiniGameAchievement();
 int ISCore_UnloadMicrophoneWidget();
 int ISCore_GetCurrentMiniGameId();
+// The launch makes its game the current one, whose played mark the two
+// functions below read and set; a game outside 0 to 2 leaves none current.
+void ISCore_SetCurrentMiniGameId(int game);
 int ISCore_HasCurrentMiniGamePlayed();
 // 1 after marking the current mini-game played; 0 without one.
 int ISCore_MarkCurrentMiniGameHasPlayed();

@@ -124,6 +124,14 @@ int ISCore_LaunchMiniGame(int game)
     const std::string name = Value(prefix, "Name");
     const std::string type = Value(prefix, "Type");
     const std::string path = Value(prefix, "Path");
+    if (type != "XUI" && type != "XUI2" && type != "GE2D") {
+        trace(__FILE__, __LINE__, false, false, false, "ISCore_LaunchMiniGame: game %d has the unknown type \"%s\"",
+              game, type.c_str());
+        return kFail;
+    }
+    // The game's intro and tutorial ask whether it was played before, and
+    // mark it played, under its number.
+    ISCore_SetCurrentMiniGameId(game);
     std::map<std::string, std::string> params = {{"GameNum", gameNum}, {"GameName", name}, {"GameType", type}};
 
     if (type == "XUI") {
@@ -153,26 +161,21 @@ int ISCore_LaunchMiniGame(int game)
         ISSceneInitDataInit(&record, nullptr, sSceneFile.c_str(), sSkin.c_str(), nullptr, 0, -1, -1);
         return ISCore_LoadMiniGame(name.c_str(), &params, &record);
     }
-    if (type == "GE2D") {
-        // The game's own keys have no dots and resolve in its section.
-        ConfigPathGuard section(path);
-        const std::string folder = "Data/" + book + "/" + Value(prefix, "BasePath");
-        const std::string gef = Value(prefix, "GefPath");
-        const std::string gefPath = folder + gef;
-        params["MiniGameConfigPath"] = path;
-        params["GefFile"] = gef;
-        params["GefPath"] = gefPath;
-        params["HudPath"] = Value(prefix, "HudPath");
-        params["Script"] = gefPath + "/" + Value(prefix, "Script");
-        params["Hud"] = folder + Value(prefix, "Hud");
-        params["HudSkin"] = folder + Value(prefix, "HudSkin");
-        params["HudSkin2"] = folder + Value(prefix, "HudSkin2");
-        params["SaveRecord"] = Value(prefix, "SaveRecord", "false");
-        return ISCore_LoadMiniGame(name.c_str(), &params, nullptr);
-    }
-    trace(__FILE__, __LINE__, false, false, false, "ISCore_LaunchMiniGame: game %d has the unknown type \"%s\"",
-          game, type.c_str());
-    return kFail;
+    // "GE2D": the game's own keys have no dots and resolve in its section.
+    ConfigPathGuard section(path);
+    const std::string folder = "Data/" + book + "/" + Value(prefix, "BasePath");
+    const std::string gef = Value(prefix, "GefPath");
+    const std::string gefPath = folder + gef;
+    params["MiniGameConfigPath"] = path;
+    params["GefFile"] = gef;
+    params["GefPath"] = gefPath;
+    params["HudPath"] = Value(prefix, "HudPath");
+    params["Script"] = gefPath + "/" + Value(prefix, "Script");
+    params["Hud"] = folder + Value(prefix, "Hud");
+    params["HudSkin"] = folder + Value(prefix, "HudSkin");
+    params["HudSkin2"] = folder + Value(prefix, "HudSkin2");
+    params["SaveRecord"] = Value(prefix, "SaveRecord", "false");
+    return ISCore_LoadMiniGame(name.c_str(), &params, nullptr);
 }
 
 int ISCore_LoadMiniGame(const char* name, const std::map<std::string, std::string>* params, ISSceneInitData* scene)

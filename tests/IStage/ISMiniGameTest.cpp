@@ -20,6 +20,8 @@
 #include "RunningStageTestSupport.h"
 #include "Tomora/MiniGamingState.h"
 #include "Tomora/QzEngine.h"
+#include "UserProfile/ArchiveMess.h"
+#include "UserProfile/PlayerProfile.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiSceneClass.h"
@@ -280,6 +282,37 @@ TEST_F(ISMiniGame, UnknownTypesLoadNothingAndKeepTheSpread)
     EXPECT_EQ(0, g_filtered.count);
     EXPECT_EQ(spread, ISCore_GetSpread());
     EXPECT_EQ(games, ISCore_CurrentScene(IStage::NavID_MiniGame));
+}
+
+// The played mark of the game's intro and tutorial belongs to the launched
+// game: without a current game it could never be set.
+TEST_F(ISMiniGame, ALaunchMakesItsGameTheCurrentOneForThePlayedMark)
+{
+    ArchiveMess* mess = GetTitleArchiver()->data_of<ArchiveMess>();
+    const ArchiveMess saved = *mess;
+    mess->mCurrentMiniGame = -1;
+    for (bool& played : mess->mMiniGamePlayed)
+        played = false;
+
+    // A game of an unknown type is not launched and does not become current.
+    EXPECT_EQ(kFail, ISCore_LaunchMiniGame(2));
+    EXPECT_EQ(-1, ISCore_GetCurrentMiniGameId());
+
+    ASSERT_EQ(0, ISCore_EnterMiniGame(0, 0));
+    EXPECT_EQ(0, ISCore_GetCurrentMiniGameId());
+    EXPECT_EQ(0, ISCore_HasCurrentMiniGamePlayed());
+    EXPECT_EQ(1, ISCore_MarkCurrentMiniGameHasPlayed());
+    EXPECT_EQ(1, ISCore_HasCurrentMiniGamePlayed());
+    EXPECT_TRUE(mess->mMiniGamePlayed[0]);
+    EXPECT_FALSE(mess->mMiniGamePlayed[1]);
+    // A refused launch leaves the current game as it was.
+    EXPECT_EQ(kFail, ISCore_LaunchMiniGame(2));
+    EXPECT_EQ(0, ISCore_GetCurrentMiniGameId());
+    // Past the three marks there is no current game: nothing can be marked.
+    ISCore_SetCurrentMiniGameId(3);
+    EXPECT_EQ(-1, ISCore_GetCurrentMiniGameId());
+    EXPECT_EQ(0, ISCore_MarkCurrentMiniGameHasPlayed());
+    *mess = saved;
 }
 
 TEST_F(ISMiniGame, AFailedGameSceneBringsTheSpreadBack)

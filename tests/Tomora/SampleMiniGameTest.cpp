@@ -13,7 +13,11 @@
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISStageContext.h"
 #include "IStage/ISVisualTransActionScene.h"
+#include "UserProfile/ArchiveMess.h"
+#include "UserProfile/PlayerProfile.h"
 #include "xui/Class/XuiElementClass.h"
+#include "xui/Core/XuiMessage.h"
+#include "xui/Core/XuiObject.h"
 
 #include "../IStage/RunningStageTestSupport.h"
 #include "../IStage/StageScreenSupport.h"
@@ -284,6 +288,42 @@ TEST_F(SampleHostedGameTest, TheHostedGamePlaysAndTheBookGoesOnToPage3)
     const std::vector<gltest::Rgba> page3 = stagetest::ReadScreen();
     EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Page3.png", page3));
     EXPECT_LT(stagetest::RedPixels(page3).Width(), 1);
+}
+
+// The page launches its game as the current one, so the game's played mark
+// carries from one run to the next: a touch in the first run's tutorial
+// keeps it, the run marks the game played (as its count-down does), and in
+// the second run the same touch skips to the count-down.
+TEST_F(SampleHostedGameTest, ATouchSkipsTheTutorialOnlyOnceTheGameWasPlayed)
+{
+    gametest::record().withMachine = true;
+    ArchiveMess* mess = GetTitleArchiver()->data_of<ArchiveMess>();
+    mess->mCurrentMiniGame = -1;
+    mess->mMiniGamePlayed[0] = false;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        TakeTheGameBranch();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(RunUntil([] { return HostScene() && HostScene()->m_pGame && !ISCore_InTransition(IStage::NavID_MiniGame); }))
+            << Where();
+        auto* game = static_cast<gametest::RecordingGame*>(HostScene()->m_pGame);
+        ASSERT_EQ(game->currentState(), 2);
+        XUIMessageMouse mouse = {};
+        XUIMessage down;
+        XuiMessage(&down, XM_MOUSE_DOWN);
+        down.pvData = &mouse;
+        down.cbData = sizeof(mouse);
+        XuiSendMessage(XuiGetOuter(ISCore_CurrentScene(IStage::NavID_MiniGame)), &down);
+        EXPECT_EQ(game->currentState(), run == 1 ? 2 : 3);
+        EXPECT_EQ(ISCore_MarkCurrentMiniGameHasPlayed(), 1);
+
+        gametest::record().over = true;
+        ASSERT_TRUE(RunUntil([] { return OnPage(1, 1); })) << Where();
+        gametest::record().over = false;
+    }
+    EXPECT_TRUE(mess->mMiniGamePlayed[0]);
+    EXPECT_EQ(ISCore_GetCurrentMiniGameId(), 0);
 }
 
 // Without a page to go back to the book does not stay closed: the game's

@@ -1,5 +1,6 @@
 #include "xui/Core/XuiTimer.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -14,7 +15,11 @@ typedef std::pair<_XUIOBJ*, uint32_t> TimerID;
 struct TimerDetails {
     int32_t period;
     int32_t elapsed;
+    // When the timer was set, counted over all timers.
+    uint64_t serial;
 };
+
+uint64_t gNextSerial = 0;
 
 std::map<TimerID, TimerDetails>& Timers()
 {
@@ -26,7 +31,9 @@ std::map<TimerID, TimerDetails>& Timers()
 
 XUIRESULT XuiSetTimer(_XUIOBJ* hObj, uint32_t id, int32_t periodMs)
 {
-    bool added = Timers().emplace(TimerID(hObj, id), TimerDetails{periodMs, 0}).second;
+    bool added = Timers().emplace(TimerID(hObj, id), TimerDetails{periodMs, 0, gNextSerial}).second;
+    if (added)
+        ++gNextSerial;
     return added ? XUI_S_OK : XUI_E_FAIL;
 }
 
@@ -53,17 +60,23 @@ XUIRESULT Xui::XuiKillAllTimer(_XUIOBJ* hObj)
 XUIRESULT XuiTimersRun(int32_t elapsedMs)
 {
     auto& timers = Timers();
-    std::vector<TimerID> due;
+    std::vector<std::pair<uint64_t, TimerID>> due;
     for (auto& entry : timers) {
         TimerDetails& timer = entry.second;
         timer.elapsed += elapsedMs;
         if (timer.elapsed >= timer.period) {
             timer.elapsed = 0;
-            due.push_back(entry.first);
+            due.emplace_back(timer.serial, entry.first);
         }
     }
+    // Due timers fire in the order they were set, not in the order of their
+    // objects' addresses, which change from run to run (address
+    // randomisation, a scene read from its cache rather than its text) and
+    // with them what a frame shows.
+    std::sort(due.begin(), due.end());
     // A handler may set or kill timers: each due one is looked up again.
-    for (const TimerID& key : due) {
+    for (const auto& entry : due) {
+        const TimerID& key = entry.second;
         if (timers.find(key) == timers.end())
             continue;
         XUIMessageTimer data = {key.second};

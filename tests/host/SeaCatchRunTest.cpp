@@ -1,0 +1,161 @@
+// The sample's sea-catch game in the host, started on its page:
+// sample/input/seacatch.txt skips the intro with a touch, drags the net to
+// the top lane, the middle lane and back, and leaves by the grade page's
+// "ExitGame" button. The frames show the intro, the net in its new lane
+// during play with a score above 0, a grade page with its stars and buttons
+// and then the "Shore" page; the mix holds the game's music and the usage
+// log the score's achievement 2. Runs started at the same time give the
+// same frames and mix, although the items fall at random.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hostrun::countNear;
+using hostrun::Image;
+using hostrun::Rgb;
+
+const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/seacatch.txt";
+
+const Rgb kIntroPanel{40, 120, 200};
+const Rgb kGradePanel{60, 90, 150};
+const Rgb kExitButton{200, 60, 60};
+const Rgb kNet{240, 240, 220};
+const Rgb kSand{230, 210, 150};
+const Rgb kSky{150, 200, 240};
+const Rgb kStar{250, 210, 40};
+
+// One run of the input on a copy of the title started on the game's page.
+std::string seaCatchArgs(const std::string& title, const std::string& out, int frames)
+{
+    return std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " + out +
+           "/players --frames " + std::to_string(frames) + " --shot-every 150 --audio " + out +
+           "/run.wav --quiet --input " + kInput;
+}
+
+std::string seaCatchTitle()
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "SeaCatch";
+    return hostrun::linkedSampleTitle(copy);
+}
+
+// The score label's corner of the screen, right of the time bar.
+std::vector<unsigned char> scoreCorner(const Image& image)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 28; ++y)
+        pixels.insert(pixels.end(), image.at(384, y), image.at(480, y));
+    return pixels;
+}
+
+class SeaCatchRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sTitle = seaCatchTitle();
+        sRun = hostrun::runHost(HOST_EXE, seaCatchArgs(sTitle, sTitle + "/out", 4200));
+    }
+
+    // Net pixels in the lane whose net spans rows y0 to y1 at the right.
+    static int NetIn(const Image& image, int y0, int y1) { return countNear(image, 400, y0, 448, y1, kNet, 12); }
+
+    static std::string sTitle;
+    static hostrun::HostResult sRun;
+};
+std::string SeaCatchRun::sTitle;
+hostrun::HostResult SeaCatchRun::sRun;
+
+TEST_F(SeaCatchRun, IntroPlayInAnotherLaneAndAGradeWithItsButtons)
+{
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    const std::string out = sTitle + "/out";
+
+    // The intro's panel, up until the touch at 340.
+    EXPECT_GT(countNear(hostrun::frame(out, 300), 130, 86, 350, 186, kIntroPanel, 8), 15000);
+    // Play: the net starts in the bottom lane, then after the drag at 1000
+    // it sits in the top lane; after 1800 in the middle one.
+    const Image bottom = hostrun::frame(out, 900), top = hostrun::frame(out, 1350),
+                middle = hostrun::frame(out, 2100);
+    EXPECT_GT(NetIn(bottom, 200, 240), 100);
+    EXPECT_EQ(NetIn(bottom, 30, 70), 0);
+    EXPECT_GT(NetIn(top, 30, 70), 100);
+    EXPECT_EQ(NetIn(top, 200, 240), 0);
+    EXPECT_GT(NetIn(middle, 100, 140), 100);
+    EXPECT_EQ(countNear(top, 130, 86, 350, 186, kIntroPanel, 8), 0);
+    // Caught items: the score shows a number other than the intro's 0 (it
+    // never goes below 0).
+    EXPECT_TRUE(scoreCorner(middle) != scoreCorner(hostrun::frame(out, 300)));
+    // The time is up: a grade page ("Win1" to "Win3", one to three stars on
+    // the panel) with its exit and retry buttons.
+    const Image grade = hostrun::frame(out, 3300);
+    EXPECT_GT(countNear(grade, 130, 86, 350, 186, kGradePanel, 8), 10000);
+    EXPECT_GT(countNear(grade, 130, 86, 350, 186, kStar, 30), 200);
+    EXPECT_GT(countNear(grade, 162, 202, 222, 230, kExitButton, 8), 1000);
+}
+
+TEST_F(SeaCatchRun, TheMixHoldsTheGameMusic)
+{
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    const std::vector<int16_t> mix = hostrun::wavSamples(sTitle + "/out/run.wav");
+    int silent = 0;
+    for (double t = 12.0; t < 48.0; t += 0.25)
+        silent += hostrun::rms(mix, t) < 20.0;
+    EXPECT_LE(silent, 8);
+}
+
+TEST_F(SeaCatchRun, ExitGameLeavesForTheShoreAndTheScoreEarnsAchievement2)
+{
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    const std::string out = sTitle + "/out";
+    // After "ExitGame" at 3400 the shore page, its sky and its sand, with no
+    // curtain or grade panel over it, and still there at the end.
+    for (int frame : {3600, 4200}) {
+        const Image shore = hostrun::frame(out, frame);
+        EXPECT_GT(countNear(shore, 0, 20, 480, 140, kSky, 8), 50000) << frame;
+        EXPECT_GT(countNear(shore, 0, 190, 480, 212, kSand, 8), 9000) << frame;
+        EXPECT_EQ(countNear(shore, 130, 86, 350, 186, kGradePanel, 8), 0) << frame;
+    }
+    // The game reports its score as mini-game 2, which the sample ranks from
+    // 0: the achievement has no badge page, so it goes to the usage log.
+    std::ifstream log(sTitle + "/out/players/1/UsageLog.txt");
+    ASSERT_TRUE(log) << "no usage log";
+    bool earned = false;
+    for (std::string line; std::getline(log, line);)
+        earned = earned || line == "AchievementEarned\t2";
+    EXPECT_TRUE(earned) << sRun.output;
+}
+
+// Two runs at once, each slowed by the other: the items fall at random from
+// the title's seed, the frame times follow the virtual clock, so the frames
+// and the mix are the same, through the lane moves and the grade.
+TEST(SeaCatchRepeat, RunsAtOnceGiveTheSameFramesAndMix)
+{
+    const std::string title = seaCatchTitle();
+    const int frames = 3300;
+    const std::string one = title + "/one", two = title + "/two";
+    const hostrun::HostResult runs = hostrun::runHost(
+        "{ " + std::string(HOST_EXE) + " " + seaCatchArgs(title, one, frames) + " & " + HOST_EXE + " " +
+            seaCatchArgs(title, two, frames) + " & wait; }",
+        "");
+    for (int shot = 150; shot <= frames; shot += 150) {
+        const Image a = hostrun::frame(one, shot), b = hostrun::frame(two, shot);
+        EXPECT_TRUE(a.rgba == b.rgba) << "frame " << shot << "\n" << runs.output;
+    }
+    const std::vector<int16_t> mixOne = hostrun::wavSamples(one + "/run.wav");
+    const std::vector<int16_t> mixTwo = hostrun::wavSamples(two + "/run.wav");
+    ASSERT_EQ(mixOne.size(), size_t(frames) * 735 * 2);
+    EXPECT_TRUE(mixOne == mixTwo);
+}
+
+}  // namespace
+
+#endif
