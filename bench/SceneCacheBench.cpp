@@ -1,13 +1,19 @@
 // Scene cache: loading a scene's ".xub" cache beside parsing and converting
-// its ".xui" text, for each sample scene and a generated scene of about 500
-// elements.
+// its ".xui" text, for every sample scene and a generated scene of about 500
+// elements, with the classes the scenes name registered as the title and the
+// acceptance module register them (the built-in, the stage's and the test
+// classes), so that both sides look their classes and properties up.
 #include "BenchMain.h"
+#include "IStage/IStageModule.h"
+#include "xui/Acceptance/AcceptanceClasses.h"
 #include "xui/Core/XuiAlloc.h"
 #include "xui/Core/XuiObject.h"
 #include "xui/Core/XuiObjectDataBinary.h"
 #include "xui/Core/XuiParser.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,19 +109,42 @@ void WriteAll(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The names of the ".xui" files of a folder, sorted.
+std::vector<std::string> SceneNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xui") == 0)
+                names.push_back(name.substr(0, name.size() - 4));
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     char pattern[] = "/tmp/scene_cache_bench_XXXXXX";
     const char* dir = mkdtemp(pattern);
-    if (!dir || XUI_FAILED(XuiInit()) || XUI_FAILED(XuiBuildInheritingTree())) {
+    static IStage::IStageModule stage;
+    if (!dir || XUI_FAILED(XuiInit()) || XUI_FAILED(stage.RegisterXuiClasses())
+        || XUI_FAILED(acceptance::RegisterClasses()) || XUI_FAILED(XuiBuildInheritingTree())) {
         fprintf(stderr, "scene_cache_bench: cannot set up\n");
         return 1;
     }
     static std::vector<Scene> scenes;
-    for (const char* name : {"Acceptance", "AcceptanceSkin", "Skin", "TitlePage"})
-        scenes.push_back({name, ReadAll(std::string(SB_SAMPLE_DIR) + "/Data/UI/" + name + ".xui"), ""});
+    const std::string folder = std::string(SB_SAMPLE_DIR) + "/Data/UI/";
+    for (const std::string& name : SceneNames(folder))
+        scenes.push_back({name, ReadAll(folder + name + ".xui"), ""});
+    if (scenes.empty()) {
+        fprintf(stderr, "scene_cache_bench: no scenes in %s\n", folder.c_str());
+        return 1;
+    }
     scenes.push_back({"Generated500", GeneratedScene(500), ""});
 
     std::vector<bench::Ratio> ratios;
@@ -141,6 +170,8 @@ int main(int argc, char** argv)
         remove(scene.xub.c_str());
     }
     rmdir(dir);
+    acceptance::UnregisterClasses();
+    stage.UnregisterXuiClasses();
     XuiUninit();
     return result;
 }

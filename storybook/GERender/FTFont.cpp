@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <locale>
 #include <set>
 
@@ -41,7 +42,11 @@ Fixed _glowDrawAlpha[49];
 
 struct FTContext {
     FT_Library library = nullptr;
+    // Every record, in use or idle.
     std::map<std::string, FTFInfo*> registry;
+    // Records without handles, the longest unused first; at most
+    // kMaxIdleFonts of them.
+    std::list<FTFInfo*> idle;
     // Keys of fonts that failed to load and were reported.
     std::set<std::string> failed;
 
@@ -552,6 +557,12 @@ int FTF_Uninitialize()
         FTF_DestroyFont(_DefaultFont);
         _DefaultFont = nullptr;
     }
+    // Idle records hold faces of this library and textures of this context.
+    for (FTFInfo* info : context.idle) {
+        context.registry.erase(info->key);
+        destroyRecord(info);
+    }
+    context.idle.clear();
     const int status = FT_Done_FreeType(context.library);
     context.library = nullptr;
     return status;
@@ -581,8 +592,11 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
         return nullptr;
     }
     auto found = context.registry.find(key);
-    if (found != context.registry.end())
+    if (found != context.registry.end()) {
+        if (found->second->refCount == 0)
+            context.idle.remove(found->second);
         return newHandle(found->second);
+    }
     FTFInfo* info = createRecord(path.c_str(), key, config);
     if (!info) {
         context.failed.insert(key);
@@ -600,8 +614,14 @@ int FTF_DestroyFont(_FTFont* font)
     FTFInfo* info = font->info;
     delete font;
     if (--info->refCount == 0) {
-        _context().registry.erase(info->key);
-        destroyRecord(info);
+        FTContext& context = _context();
+        context.idle.push_back(info);
+        if (context.idle.size() > kMaxIdleFonts) {
+            FTFInfo* oldest = context.idle.front();
+            context.idle.pop_front();
+            context.registry.erase(oldest->key);
+            destroyRecord(oldest);
+        }
     }
     return 1;
 }

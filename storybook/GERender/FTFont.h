@@ -78,7 +78,8 @@ enum : FTDWORD {
 // texture manager's). 1, or 0 when FreeType fails.
 int FTF_Initialize(const FTFConfig* config);
 bool FTF_HasInitialized();
-// Releases the default font and stops FreeType; FreeType's status.
+// Releases the default font and the idle fonts and stops FreeType;
+// FreeType's status.
 int FTF_Uninitialize();
 
 // The title's own font, a bare name found under "Data/Fonts": the default
@@ -88,6 +89,9 @@ constexpr const char FTF_DEFAULT_FONT_FILE[] = "DefaultMono.ttf";
 // A new handle on the font of that file and configuration; null on failure.
 // A bare file name is looked for under "Data/Fonts".
 _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config);
+// Releases a handle. A font whose last handle goes stays rendered, idle, for
+// the next creation of the same file and configuration (the next scene's
+// texts), until more than kMaxIdleFonts are idle or the module stops.
 int FTF_DestroyFont(_FTFont* font);
 // The default font, created on first use; null when it cannot be loaded.
 _FTFont* FTF_GetDefaultFont();
@@ -162,6 +166,10 @@ FTF_RENDER_MODE FTF_GetRenderMode();
 namespace FTF_Internal {
 
 const unsigned kMaxDecodedChars = 1024;
+const size_t kMaxIdleFonts = 16;
+// Wrapped texts a font remembers before it forgets them all: a changing text
+// (a counter) would otherwise grow the cache for the title's life.
+const size_t kMaxCachedLayouts = 256;
 const unsigned kCacheCells = 256;
 const int kCacheTextureSize = 512;
 const int kCacheCellSize = 32;

@@ -79,6 +79,8 @@ const std::vector<std::wstring>& _getFontWordVector(FTFInfo* info, const char* t
     placeToken();
     if (!line.empty())
         lines.push_back(line);
+    if (info->lineCache.size() >= kMaxCachedLayouts)
+        info->lineCache.clear();
     return info->lineCache[key] = lines;
 }
 

@@ -67,6 +67,115 @@ TEST_F(FTFontTest, SameConfigurationSharesARecordOtherResolutionsDoNot)
         FTF_DestroyFont(f);
 }
 
+namespace {
+
+// Texture hooks that count what the fonts make and release: a font is
+// rasterised exactly when its atlas texture is made.
+int g_texturesMade = 0, g_texturesReleased = 0;
+GLTexture* CountedCreate(int width, int height, const void* pixels, const char* name)
+{
+    ++g_texturesMade;
+    return _create_texture_gl(width, height, pixels, name);
+}
+void CountedDestroy(GLTexture* texture)
+{
+    ++g_texturesReleased;
+    _destroy_texture_gl(texture);
+}
+
+class FTFontCacheTest : public FTFontTest {
+protected:
+    void SetUp() override
+    {
+        FTFontTest::SetUp();
+        FTF_Uninitialize();
+        g_texturesMade = g_texturesReleased = 0;
+        const FTFConfig counted = {CountedCreate, CountedDestroy};
+        ASSERT_EQ(1, FTF_Initialize(&counted));
+    }
+};
+
+} // namespace
+
+TEST_F(FTFontCacheTest, AReleasedFontIsReusedAndAnotherSizeGetsItsOwnGlyphs)
+{
+    FTFGenConfig c12 = config(96, 12, true), c20 = config(96, 20, true);
+    _FTFont* first = FTF_CreateFont(kMono, &c12);
+    ASSERT_TRUE(first);
+    const FTFInfo* record = _info(first);
+    const int width = FTF_GetStringWidth(first, "page");
+    EXPECT_EQ(1, g_texturesMade);
+
+    // The scene that held the font goes; the next scene's text of the same
+    // face and size finds it rendered.
+    FTF_DestroyFont(first);
+    EXPECT_EQ(0, g_texturesReleased);
+    _FTFont* again = FTF_CreateFont(kMono, &c12);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(record, _info(again));
+    EXPECT_EQ(1, g_texturesMade);
+    EXPECT_EQ(1, _info(again)->refCount);
+    EXPECT_EQ(width, FTF_GetStringWidth(again, "page"));
+
+    _FTFont* larger = FTF_CreateFont(kMono, &c20);
+    ASSERT_TRUE(larger);
+    EXPECT_NE(record, _info(larger));
+    EXPECT_EQ(2, g_texturesMade);
+    EXPECT_GT(FTF_GetFontHeight(larger), FTF_GetFontHeight(again));
+    EXPECT_GT(FTF_GetStringWidth(larger, "page"), width);
+
+    // Stopping the module releases the idle fonts' textures with the rest.
+    FTF_DestroyFont(again);
+    FTF_DestroyFont(larger);
+    FTF_Uninitialize();
+    EXPECT_EQ(g_texturesMade, g_texturesReleased);
+}
+
+TEST_F(FTFontCacheTest, IdleFontsAreBoundedTheLongestUnusedGoFirst)
+{
+    const int count = int(kMaxIdleFonts) + 2;
+    std::vector<_FTFont*> fonts;
+    for (int size = 8; size < 8 + count; ++size) {
+        FTFGenConfig c = config(96, size, true);
+        fonts.push_back(FTF_CreateFont(kMono, &c));
+        ASSERT_TRUE(fonts.back()) << size;
+    }
+    for (_FTFont* font : fonts)
+        FTF_DestroyFont(font);
+    EXPECT_EQ(count, g_texturesMade);
+    EXPECT_EQ(2, g_texturesReleased);
+
+    // The last released is still rendered; the first released is made again.
+    FTFGenConfig newest = config(96, 8 + count - 1, true), oldest = config(96, 8, true);
+    _FTFont* kept = FTF_CreateFont(kMono, &newest);
+    EXPECT_EQ(count, g_texturesMade);
+    _FTFont* remade = FTF_CreateFont(kMono, &oldest);
+    EXPECT_EQ(count + 1, g_texturesMade);
+    ASSERT_TRUE(kept && remade);
+    EXPECT_GT(FTF_GetStringWidth(remade, "x"), 0);
+    FTF_DestroyFont(kept);
+    FTF_DestroyFont(remade);
+    FTF_Uninitialize();
+    EXPECT_EQ(g_texturesMade, g_texturesReleased);
+}
+
+TEST_F(FTFontTest, ChangingTextsDoNotGrowTheLayoutCacheWithoutBound)
+{
+    FTFGenConfig c = config(96, 12, true);
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(font);
+    tMath::tAABB<int, 2> box;
+    for (int score = 0; score < int(kMaxCachedLayouts) * 3; ++score)
+        FTF_GetTextAABB(font, &box, ("Score " + std::to_string(score)).c_str(), Fixed(0), Fixed(0), 200, 40, 0);
+    EXPECT_LE(_info(font)->lineCache.size(), kMaxCachedLayouts);
+    // What is forgotten is laid out again the same way.
+    tMath::tAABB<int, 2> again;
+    FTF_GetTextAABB(font, &again, "Score 0", Fixed(0), Fixed(0), 200, 40, 0);
+    FTF_GetTextAABB(font, &box, "Score 1", Fixed(0), Fixed(0), 200, 40, 0);
+    EXPECT_EQ(again.max.x, box.max.x);
+    FTF_DestroyFont(font);
+}
+
 TEST_F(FTFontTest, MissingFilesAndBadArgumentsGiveNull)
 {
     FTFGenConfig c = config(96, 12, true);

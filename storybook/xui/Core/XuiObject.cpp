@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "GEBase/LiveObjects.h"
 #include "GEBase/trace.h"
@@ -18,8 +19,10 @@ const char kElementClassName[] = "XuiElement";
 
 // The runtime's one state record, created on first use.
 struct XuiSystemState {
-    std::map<const char*, Xui::XuiClassInfo*> classes;  // by the address of the name text
+    // By name: scenes name their classes with their own copies of the text.
+    std::unordered_map<std::string_view, Xui::XuiClassInfo*> classes;
     std::deque<_XUIOBJ*> destroyQueue;                  // outer parts
+    uint32_t classesGeneration = 0;
     int registeringBuiltins = 0;
     Xui::XUI_OBJECT_SYSSTATE_TYPE objectState = Xui::XUI_OBJECT_SYSSTATE_IDLE;
 };
@@ -146,6 +149,7 @@ XUIRESULT XuiRegisterClass(const XUIClass* desc, _XUICLASS** hClass)
     if (info->pBaseClass)
         info->pBaseClass->derivedClasses.push_back(info);
     State().classes[desc->szClassName] = info;
+    ++State().classesGeneration;
     if (hClass)
         *hClass = info;
     return XUI_S_OK;
@@ -168,6 +172,7 @@ XUIRESULT XuiUnregisterClass(const char* name)
     for (Xui::XuiClassInfo* derived : info->derivedClasses)
         derived->pBaseClass = nullptr;
     State().classes.erase(info->szClassName);
+    ++State().classesGeneration;
     FreeClassInfo(info);
     return XUI_S_OK;
 }
@@ -176,20 +181,19 @@ _XUICLASS* Xui::XuiFindClass_(const char* name)
 {
     if (!name)
         return nullptr;
-    std::map<const char*, XuiClassInfo*>& classes = State().classes;
+    const std::unordered_map<std::string_view, XuiClassInfo*>& classes = State().classes;
     auto it = classes.find(name);
-    if (it != classes.end())
-        return it->second;
-    for (auto& entry : classes) {
-        if (entry.first == name || strcmp(entry.first, name) == 0)
-            return entry.second;
-    }
-    return nullptr;
+    return it != classes.end() ? it->second : nullptr;
 }
 
 _XUICLASS* XuiFindClass(const char* name)
 {
     return Xui::XuiFindClass_(name);
+}
+
+uint32_t XuiClassesGeneration()
+{
+    return State().classesGeneration;
 }
 
 XUIRESULT XuiGetClass(_XUICLASS* hClass, XUIClass* desc)

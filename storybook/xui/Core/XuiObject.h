@@ -82,6 +82,10 @@ struct _XUIOBJ {
 XUIRESULT XuiRegisterClass(const XUIClass* desc, _XUICLASS** hClass);
 XUIRESULT XuiUnregisterClass(const char* name);
 _XUICLASS* XuiFindClass(const char* name);
+// A number that changes whenever a class is registered or unregistered:
+// class records and property definitions remembered under another number
+// may be gone.
+uint32_t XuiClassesGeneration();
 XUIRESULT XuiGetClass(_XUICLASS* hClass, XUIClass* desc);
 XUIRESULT XuiGetBaseClass(_XUICLASS* hClass, _XUICLASS** hBase);
 // 1 when base is a proper ancestor of the class.

@@ -52,6 +52,9 @@ struct XubHeader {
 };
 static_assert(sizeof(XubHeader) == kXubHeaderSize, "the cache header is 272 bytes");
 
+// The largest read buffer kept between loads; a larger cache's goes after it.
+constexpr size_t kKeptReadBuffer = 64 * 1024;
+
 const char* const kBadFormat = "XuiLoadObjectDataFromBinary failed! error binary format!";
 
 uint32_t HeadWord(const unsigned char* head, size_t offset)
@@ -144,8 +147,9 @@ public:
             value->type = type;
             return true;
         case XUI_EPT_STRING: {
-            std::string text;
-            return Text(&text) && XUI_SUCCEEDED(XUIElementPropVal_SetString(value, text.c_str()));
+            const char* text;
+            size_t length;
+            return View(&text, &length) && XUI_SUCCEEDED(XUIElementPropVal_SetStringN(value, text, length));
         }
         case XUI_EPT_CUSTOM: {
             uint32_t n;
@@ -184,17 +188,19 @@ public:
 
     uint64_t Left() const { return mLeft; }
 
-    // The look-ups a load repeats for every node and property, remembered
-    // for the load: a class and its interned name by the class name, a
-    // property definition by class and name.
+    // A class and its interned name by the class name, and a property
+    // definition by class and name: the look-ups a load repeats for every
+    // node and property, remembered across loads (scenes name the same
+    // classes and properties again and again) until the classes change.
     struct ClassLookup {
         std::string name;
         const char* interned = nullptr;
         _XUICLASS* hClass = nullptr;
     };
-    ClassLookup& FindClass(const char* name)
+    static ClassLookup& FindClass(const char* name)
     {
-        ClassLookup& entry = mClasses[Mix(name, strlen(name), nullptr) % kClassSlots];
+        Lookups& tables = Tables();
+        ClassLookup& entry = tables.classes[Mix(name, strlen(name), nullptr) % kClassSlots];
         if (!entry.interned || entry.name != name) {
             entry.name = name;
             entry.interned = XuiInternDataString(name);
@@ -202,9 +208,9 @@ public:
         }
         return entry;
     }
-    const XUIElementPropDef* FindPropDef(_XUICLASS* hClass, const char* name, size_t length)
+    static const XUIElementPropDef* FindPropDef(_XUICLASS* hClass, const char* name, size_t length)
     {
-        DefLookup& entry = mDefs[Mix(name, length, hClass) % kDefSlots];
+        DefLookup& entry = Tables().defs[Mix(name, length, hClass) % kDefSlots];
         if (!entry.known || entry.hClass != hClass || entry.name.compare(0, std::string::npos, name, length) != 0) {
             entry.known = true;
             entry.hClass = hClass;
@@ -215,14 +221,31 @@ public:
     }
 
 private:
-    static constexpr size_t kClassSlots = 32;
-    static constexpr size_t kDefSlots = 128;
+    static constexpr size_t kClassSlots = 64;
+    static constexpr size_t kDefSlots = 512;
     struct DefLookup {
         bool known = false;
         _XUICLASS* hClass = nullptr;
         std::string name;
         const XUIElementPropDef* def = nullptr;
     };
+    struct Lookups {
+        uint32_t generation = 0;
+        std::array<ClassLookup, kClassSlots> classes;
+        std::array<DefLookup, kDefSlots> defs;
+    };
+    // The tables, emptied when a class came or went since they were filled:
+    // they hold class records and the definitions inside them.
+    static Lookups& Tables()
+    {
+        static Lookups tables;
+        const uint32_t generation = XuiClassesGeneration();
+        if (tables.generation != generation) {
+            tables = Lookups();
+            tables.generation = generation;
+        }
+        return tables;
+    }
     static size_t Mix(const char* text, size_t length, const void* salt)
     {
         uint64_t h = 1469598103934665603ull ^ reinterpret_cast<uintptr_t>(salt);
@@ -233,8 +256,6 @@ private:
 
     const unsigned char* mCursor;
     uint64_t mLeft;
-    std::array<ClassLookup, kClassSlots> mClasses;
-    std::array<DefLookup, kDefSlots> mDefs;
 };
 
 // The bytes of an open file from its position to its end, read until the
@@ -413,7 +434,7 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             break;
         }
     }
-    const XubReader::ClassLookup& found = in.FindClass(className);
+    const XubReader::ClassLookup& found = XubReader::FindClass(className);
     node->szClassName = found.interned;
     _XUICLASS* hClass = found.hClass;
 
@@ -446,7 +467,7 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             XUIElementPropVal_Construct(value);
             record->wFlags = XUI_PROPDATA_OWNS_VALUE;
             record->pValue = value;
-            record->pDef = in.FindPropDef(hClass, name, nameLength);
+            record->pDef = XubReader::FindPropDef(hClass, name, nameLength);
             if (!record->pDef)
                 TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
             if (!in.Value(value))
@@ -665,8 +686,18 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
     if (!out)
         return XUI_E_POINTER;
     *out = nullptr;
-    // The file is read whole and decoded from memory.
-    std::string bytes;
+    // The file is read whole and decoded from memory, into one buffer kept
+    // from load to load: a fresh allocation of a small cache's size makes the
+    // allocator tidy its free lists each time, which costs more than the
+    // decoding. Loads do not nest (nothing here loads another file).
+    static std::string bytes;
+    struct KeepSmall {
+        ~KeepSmall()
+        {
+            if (bytes.capacity() > kKeptReadBuffer)
+                std::string().swap(bytes);
+        }
+    } keepSmall;
     if (!cachePath || !File::readWholeFile(cachePath, &bytes))
         return XUI_E_FAIL;
     XubHeader header;

@@ -210,7 +210,12 @@ XUIRESULT XUIElementPropVal_SetString(XUIElementPropVal* value, const char* text
 {
     if (!text)
         text = "";
-    size_t size = strlen(text) + 1;
+    return XUIElementPropVal_SetStringN(value, text, strlen(text));
+}
+
+XUIRESULT XUIElementPropVal_SetStringN(XUIElementPropVal* value, const char* text, size_t length)
+{
+    size_t size = length + 1;
     // Copied before the release, so that a value can be set from its own text.
     char* copy = static_cast<char*>(XUI_ALLOC(size));
     if (!copy) {
@@ -219,7 +224,9 @@ XUIRESULT XUIElementPropVal_SetString(XUIElementPropVal* value, const char* text
         XUIElementPropVal_Clear(value);
         return XUI_E_OUTOFMEMORY;
     }
-    memcpy(copy, text, size);
+    if (length)
+        memcpy(copy, text, length);
+    copy[length] = '\0';
     Release(value);
     value->type = XUI_EPT_STRING;
     value->strVal = copy;

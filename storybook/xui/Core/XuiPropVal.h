@@ -4,6 +4,7 @@
 // by every setter before it overwrites them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "xui/Core/XuiTypes.h"
@@ -67,6 +68,8 @@ void XUIElementPropVal_SetInt(XUIElementPropVal* value, int32_t number);
 void XUIElementPropVal_SetUint(XUIElementPropVal* value, uint32_t number);
 void XUIElementPropVal_SetFloat(XUIElementPropVal* value, float number);
 XUIRESULT XUIElementPropVal_SetString(XUIElementPropVal* value, const char* text);
+// The first length bytes of text, which need no terminating NUL.
+XUIRESULT XUIElementPropVal_SetStringN(XUIElementPropVal* value, const char* text, size_t length);
 void XUIElementPropVal_SetColorFromARGB(XUIElementPropVal* value, uint8_t alpha, uint8_t red, uint8_t green,
                                         uint8_t blue);
 void XUIElementPropVal_SetColorFromUint(XUIElementPropVal* value, uint32_t argb);

@@ -77,8 +77,8 @@ protected:
     }
 
     // A text element or presenter at (x, y), w x h, in green with a red
-    // shadow, its resources initialised.
-    _XUIOBJ* Make(const char* className, float x, float y, float w, float h, uint32_t style)
+    // shadow, its resources initialised; a text element at pointSize if given.
+    _XUIOBJ* Make(const char* className, float x, float y, float w, float h, uint32_t style, float pointSize = 0)
     {
         _XUIOBJ* hObj = Create(className, "t");
         Xui::XuiElement* element = Xui::XuiElementFromHandle(hObj);
@@ -90,6 +90,8 @@ protected:
             text->m_TextColor = kGreen;
             text->m_DropShadowColor = kRedShadow;
             text->m_TextStyle = style;
+            if (pointSize > 0)
+                text->m_PointSize = pointSize;
         } else if (auto* presenter = PartOf<Xui::XuiTextPresenter>(hObj)) {
             presenter->m_TextColor = kGreen;
             presenter->m_DropShadowColor = kRedShadow;
@@ -112,6 +114,14 @@ protected:
         EXPECT_EQ(XUI_S_OK, XuiInvokeRender(hObj, &message));
         Render2D::instance().end();
         FTF_SetRenderMode(FTF_RENDER_MODE_SELF);
+    }
+
+    // Destroys an object as a released scene does, queue and all.
+    void Release(_XUIOBJ* hObj)
+    {
+        Forget(hObj);
+        XuiDestroyObject(hObj);
+        Xui::XuiDestroyObjectInQueue();
     }
 
     std::string mCwd;
@@ -165,6 +175,50 @@ TEST_F(XuiTextTest, TheFontIsMadeOnceFromTheFontName)
         Render(missing);
         EXPECT_EQ(0, Scan(0, 0, 480, 272).pixels) << name.size();
     }
+}
+
+TEST_F(XuiTextTest, ScenesShareTheirFontsAndOutliveEachOther)
+{
+    // The texts of two scenes at the default size share one font.
+    _XUIOBJ* first = Make("XuiText", 20, 20, 200, 40, 0x20);
+    _XUIOBJ* second = Make("XuiText", 20, 120, 200, 40, 0x20);
+    const FTF_Internal::FTFInfo* shared = FTF_Internal::_info(PartOf<Xui::XuiText>(first)->m_pFont);
+    ASSERT_NE(nullptr, shared);
+    EXPECT_EQ(shared, FTF_Internal::_info(PartOf<Xui::XuiText>(second)->m_pFont));
+    ASSERT_EQ(0, XuiTextElementSetText(second, "Page two"));
+    Render(second);
+    const Ink before = Scan(0, 0, 480, 272);
+    ASSERT_GT(before.greenPixels, 0);
+
+    // The first scene goes: the second's text draws as before.
+    Release(first);
+    EXPECT_EQ(1, shared->refCount);
+    Render(second);
+    const Ink after = Scan(0, 0, 480, 272);
+    EXPECT_EQ(before.greenPixels, after.greenPixels);
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.bottom, after.bottom);
+
+    // Both gone, the next scene's text finds the font rendered and draws the
+    // same letters.
+    Release(second);
+    _XUIOBJ* next = Make("XuiText", 20, 120, 200, 40, 0x20);
+    EXPECT_EQ(shared, FTF_Internal::_info(PartOf<Xui::XuiText>(next)->m_pFont));
+    ASSERT_EQ(0, XuiTextElementSetText(next, "Page two"));
+    Render(next);
+    EXPECT_EQ(before.greenPixels, Scan(0, 0, 480, 272).greenPixels);
+
+    // Another size is another font with its own, larger glyphs.
+    _XUIOBJ* large = Make("XuiText", 20, 120, 400, 80, 0x20, 30);
+    const FTF_Internal::FTFInfo* largeFont = FTF_Internal::_info(PartOf<Xui::XuiText>(large)->m_pFont);
+    ASSERT_NE(nullptr, largeFont);
+    EXPECT_NE(shared, largeFont);
+    EXPECT_EQ(30, largeFont->config.pointSize);
+    ASSERT_EQ(0, XuiTextElementSetText(large, "Page two"));
+    Render(large);
+    const Ink larger = Scan(0, 0, 480, 272);
+    EXPECT_GT(larger.bottom - larger.top, before.bottom - before.top);
+    EXPECT_GT(larger.right - larger.left, before.right - before.left);
 }
 
 TEST_F(XuiTextTest, TextDrawsInItsBoxUnderItsOpacity)

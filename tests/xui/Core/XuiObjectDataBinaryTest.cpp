@@ -9,6 +9,8 @@
 #include "GEBase/File.h"
 #include "xui/Core/XuiObjectDataBinary.h"
 #include "xui/Core/XuiParser.h"
+#include "xui/Utils/XUIAllocatedArray.h"
+#include "xui/Utils/XUIPropertyData.h"
 
 namespace {
 
@@ -103,6 +105,79 @@ TEST_F(XuiBinaryCache, TheCacheHoldsWhatTheConversionMade)
     EXPECT_EQ(0u, head[0]);   // the canvas has no properties
     EXPECT_EQ(60u, head[2]);  // one child record
     EXPECT_EQ(1u, head[3]);
+}
+
+// The definition of the "Tone" record of the canvas's one child as a load
+// gives it: null when a record of the child has none, 1 when nothing loads.
+const XUIElementPropDef* LoadedToneDef(const std::string& scene, std::string* dump = nullptr)
+{
+    const XUIElementPropDef* const kNotLoaded = reinterpret_cast<const XUIElementPropDef*>(1);
+    XUIObjectData* data = nullptr;
+    if (XUI_FAILED(XuiLoadObjectDataFromBinary(scene.c_str(), &data)))
+        return kNotLoaded;
+    const XUIElementPropDef* def = kNotLoaded;
+    const XUIObjectData* child = data->pChildren ? static_cast<const XUIObjectData*>(data->pChildren->At(0)) : nullptr;
+    for (int32_t i = 0; child && child->pProperties && i < child->pProperties->nCount; ++i) {
+        const XUIPropertyData* record = static_cast<const XUIPropertyData*>(child->pProperties->At(i));
+        if (!record->pDef) {
+            def = nullptr;
+            break;
+        }
+        if (strcmp(record->pDef->szPropName, "Tone") == 0)
+            def = record->pDef;
+    }
+    if (dump && def)
+        *dump = xuitest::DumpData(data);
+    xuitest::FreeData(data);
+    return def;
+}
+
+// Class look-ups are remembered from load to load; a class that goes or
+// comes back with another table must not leave a load its old definitions.
+TEST_F(XuiBinaryCache, LoadsFollowTheClassesRegisteredNow)
+{
+    static const char kTone[] = "Tone";
+    static const char kAlpha[] = "Alpha";
+    XUIElementPropDef first[1] = {};
+    first[0].szPropName = kTone;
+    first[0].dwPropType = XUI_EPT_INTEGER;
+    XUIElementPropDef second[2] = {};
+    second[0].szPropName = kAlpha;
+    second[0].dwPropType = XUI_EPT_INTEGER;
+    second[1] = first[0];
+    auto registerMarker = [](XUIElementPropDef* defs, uint32_t count) {
+        XUIClass desc = {};
+        desc.szClassName = "Marker";
+        desc.szBaseClassName = "XuiElement";
+        desc.pfnObjectProc = &xuitest::ProbeProc;
+        desc.pfnCreateInstance = &xuitest::ProbeCreate;
+        desc.pfnDestroyInstance = &xuitest::ProbeDestroy;
+        desc.pPropDefs = defs;
+        desc.dwPropDefCount = count;
+        return XuiRegisterClass(&desc, nullptr);
+    };
+    ASSERT_EQ(XUI_S_OK, registerMarker(first, 1));
+    xuitest::WriteText(mXui, Canvas("<Marker><Properties><Id>m</Id><Tone>3</Tone></Properties></Marker>"));
+    ASSERT_NE(nullptr, LoadedToneDef(mXui));
+    ASSERT_EQ(0, remove(mXui.c_str()));
+    const XUIElementPropDef* registered = XuiFindClassPropDef(XuiFindClass("Marker"), kTone);
+    ASSERT_NE(nullptr, registered);
+    EXPECT_EQ(registered, LoadedToneDef(mXui));
+
+    // Without the class the property has no definition.
+    ASSERT_EQ(XUI_S_OK, XuiUnregisterClass("Marker"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, LoadedToneDef(mXui));
+    testing::internal::GetCapturedStdout();
+
+    // Registered again with another table, the load finds the new one.
+    ASSERT_EQ(XUI_S_OK, registerMarker(second, 2));
+    registered = XuiFindClassPropDef(XuiFindClass("Marker"), kTone);
+    ASSERT_NE(nullptr, registered);
+    std::string dump;
+    EXPECT_EQ(registered, LoadedToneDef(mXui, &dump));
+    EXPECT_NE(std::string::npos, dump.find("Marker #m")) << dump;
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("Marker"));
 }
 
 TEST_F(XuiBinaryCache, AnEditedSceneRebuildsItsCache)
