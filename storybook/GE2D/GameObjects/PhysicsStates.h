@@ -31,11 +31,9 @@ private:
 
 class CPhxState_InWater : public FSMState {
 public:
-    explicit CPhxState_InWater(XCharacter* character) : FSMState(2), mCharacter(character) {}
+    // Water keeps nothing of the character until it has behaviour of its own.
+    explicit CPhxState_InWater(XCharacter*) : FSMState(2) {}
     void enter() override {}
     void update(float) override {}
     int checkTransitions(float) override { return 0; }
-
-private:
-    XCharacter* mCharacter;
 };
