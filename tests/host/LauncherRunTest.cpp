@@ -172,10 +172,8 @@ const Rgb kGarden{240, 225, 190};
 // The sample book from Page1 along its reading path (Page3 in Page2's box,
 // the meadow in spread 2's box) to the sea catch, the shore after it, the
 // step-by-step game and "Top" after it.
-// The sea catch's 40 s make this run longer than the tour. Disabled while
-// the sea catch does not repeat on a loaded machine: its time items are
-// caught at other moments and the grade comes later than the exit touch.
-TEST(LauncherRun, DISABLED_TheSampleBooksGamesAlongItsReadingPath)
+// The sea catch's 40 s make this run longer than the tour.
+TEST(LauncherRun, TheSampleBooksGamesAlongItsReadingPath)
 {
     const int kSeaCatchPlays = 1161, kShore = 3700, kStepsPlay = 3790, kTop = 4000;
     const LauncherTitle at = launcherTitle();
