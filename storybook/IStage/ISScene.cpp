@@ -346,7 +346,10 @@ _XUIOBJ* Xui::XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& po
     }
     // An empty layer scene (a layer's first scene before anything is shown
     // on it) holds nothing to touch: the touch goes on to the layers beneath.
-    if (!element->m_pFirstChild && XuiIsInstanceOf(outer, XuiScene::s_hClass))
+    // A mini-game scene is empty too when its game draws itself (the world
+    // games): it takes the touches for its game.
+    const bool miniGame = IStage::ISMiniGameScene::s_hClass && XuiIsInstanceOf(outer, IStage::ISMiniGameScene::s_hClass);
+    if (!element->m_pFirstChild && XuiIsInstanceOf(outer, XuiScene::s_hClass) && !miniGame)
         return nullptr;
     int32_t wants = 0;
     XUIRESULT hr = XuiSendMessageData(outer, XM_WANT_FOCUS, &wants, sizeof(wants));

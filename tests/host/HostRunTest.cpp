@@ -378,8 +378,8 @@ TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
 
     HostResult run = runScript(repo, "");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("host: build/release/storybook/libstorybook.so --title sample --out out --frames 2100 "
-                              "--shots 0,960,1020,1150,1186,1680,1860,1980 --input sample/input/book-tour.txt "
+    EXPECT_NE(run.output.find("host: build/release/storybook/libstorybook.so --title sample --out out --frames 2700 "
+                              "--shots 0,960,1020,1150,1186,1680,1860,2280,2600 --input sample/input/book-tour.txt "
                               "--audio out/run.wav\n"),
               std::string::npos)
         << run.output;
@@ -416,7 +416,7 @@ TEST(HostRun, RunScriptWithTheLauncherInstallsTheWidgetItself)
     HostResult run = runScript(repo, "--launcher");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("host: build/release/launcher/liblauncher.so --title sample --out out --modules "
-                              "build/release/storybook --frames 2100 --shots 0,960,1020,1150,1186,1680,1860,1980 "
+                              "build/release/storybook --frames 2700 --shots 0,960,1020,1150,1186,1680,1860,2280,2600 "
                               "--input sample/input/book-tour.txt --audio out/run.wav\n"),
               std::string::npos)
         << run.output;

@@ -138,7 +138,7 @@ TEST(LauncherRun, TheTourThroughTheLauncher)
     std::string shots;
     for (int shot : sampletour::tourShotFrames())
         shots += (shots.empty() ? "" : ",") + std::to_string(shot + 1);
-    const HostResult run = runLauncher(at, out, "--frames 2101 --quiet --shots " + shots + " --input " + quoted(input));
+    const HostResult run = runLauncher(at, out, "--frames 2701 --quiet --shots " + shots + " --input " + quoted(input));
     ASSERT_EQ(0, run.status) << run.output;
     const size_t launching = run.output.find("\tLaunching Title...\n");
     const size_t intro = run.output.find("Sample: Page1 intro");

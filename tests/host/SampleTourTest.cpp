@@ -39,8 +39,8 @@ namespace fs = std::filesystem;
 
 const std::string kTour = std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt";
 // The tour's length and its shots after the splash, as scripts/run plays it.
-const int kTourFrames = 2100;
-const std::vector<int> kTourShotFrames = {960, 1020, 1150, 1186, 1680, 1860, 1980};
+const int kTourFrames = 2700;
+const std::vector<int> kTourShotFrames = {960, 1020, 1150, 1186, 1680, 1860, 2280, 2600};
 const std::string kTourShots = [] {
     std::string list;
     for (int shot : kTourShotFrames)
@@ -53,13 +53,12 @@ const Rgb kStoryInk{32, 32, 32};         // the story text on spread 1
 const Rgb kEveningInk{240, 240, 224};    // the story text on spread 2's sky
 const Rgb kMorningSky{150, 200, 240};    // spread 1's backdrop
 const Rgb kEveningSky{40, 48, 112};      // spread 2's backdrop
-const Rgb kMoon{240, 240, 220};
-const Rgb kHill{48, 112, 64};
 const Rgb kBird{48, 96, 216};
 const Rgb kButtonFace{240, 160, 48};     // the HUD's buttons and the box's
 const Rgb kBoxPanel{40, 48, 120};        // the message boxes' panel
 const Rgb kWhite{255, 255, 255};
 const Rgb kRibbon{255, 216, 96};         // the reward pop-up's ribbon
+const Rgb kClimber{64, 208, 48};         // the climb's climber
 
 std::string readText(const std::string& path)
 {
@@ -143,14 +142,22 @@ void expectTheTourFrames(const std::string& out, int late)
     EXPECT_TRUE(near(level3, 10, 10, kMorningSky, 8));
 
     // The game page after the loading page: spread 2's evening, no text.
-    Image game = frame(out, 1860);
-    EXPECT_TRUE(near(game, 10, 10, kEveningSky, 8));
-    EXPECT_TRUE(near(game, 80, 56, kMoon, 8));
-    EXPECT_TRUE(near(game, 240, 250, kHill, 8));
-    EXPECT_EQ(inkLines(game, 120, 24, kEveningInk).first, 0);
+    // "Game" launches the climb: the climber hangs on the left wall of the
+    // shaft, the HUD's star count in the top right corner.
+    Image climb = frame(out, 1860);
+    EXPECT_GT(countNear(climb, 0, 0, 240, 272, kClimber, 12), 900);
+    EXPECT_EQ(countNear(climb, 240, 0, 480, 272, kClimber, 12), 0);
+    EXPECT_GT(countNear(climb, 400, 0, 480, 40, kWhite, 30), 50);
 
-    // Page3's level-3 text in two light lines.
-    lines = inkLines(frame(out, 1980), 120, 24, kEveningInk);
+    // After the touch the climber has jumped across: it climbs the right wall.
+    Image across = frame(out, 2280);
+    EXPECT_EQ(countNear(across, 0, 0, 240, 272, kClimber, 12), 0);
+    EXPECT_GT(countNear(across, 240, 0, 480, 272, kClimber, 12), 900);
+
+    // The climb's script has ended: Page3's level-3 text in two light lines.
+    Image page3 = frame(out, 2600);
+    EXPECT_EQ(countNear(page3, 0, 0, 480, 272, kClimber, 12), 0);
+    lines = inkLines(page3, 120, 24, kEveningInk);
     EXPECT_GT(lines.first, 300);
     EXPECT_GT(lines.second, 300);
 }
@@ -224,7 +231,7 @@ TEST(SampleTour, ASecondRunAsksToResume)
 {
     const std::string title = linkedSampleTitle();
     const std::string first = title + "/first";
-    ASSERT_EQ(runTitle(title, first, 1940, kTour).status, 0);
+    ASSERT_EQ(runTitle(title, first, 2600, kTour).status, 0);
 
     struct Case {
         const char* button;
