@@ -18,15 +18,18 @@ TEST(DeepXml, ANestedFileIsRefusedByNameAndTheTitleRunsOn)
     const struct {
         const char* file;  // under Data/
         const char* startSpread;
+        // Page3: the spread's first page, "Game", opens the climb instead.
+        int startPage;
         bool bootThread;
         int frames;
     } cases[] = {
-        {"Sample/FlowChart.xml", "", true, 200},
-        {"Sample/Spread2/S2.xui", "Spread2", false, 120},
+        {"Sample/FlowChart.xml", "", 1, true, 200},
+        {"Sample/Spread2/S2.xui", "Spread2", 2, false, 120},
     };
     for (const auto& c : cases) {
         hostrun::TitleCopy copy;
         copy.startSpread = c.startSpread;
+        copy.startPage = c.startPage;
         copy.keepLogos = c.bootThread;
         copy.leftOut = [&](const std::filesystem::path& relative) { return relative == c.file; };
         const std::string title = hostrun::linkedSampleTitle(copy);
