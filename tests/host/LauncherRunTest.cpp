@@ -212,13 +212,14 @@ TEST(LauncherRun, TheSampleBooksGamesAlongItsReadingPath)
     EXPECT_EQ(0, countNear(top, 0, 0, 480, 272, kLilac, 8));
 }
 
-// The book of mini-games from its first page: the whack-a-mole game, then
-// the garden after it.
-TEST(LauncherRun, TheGamesBookFromItsFirstPage)
+// The book of mini-games on its whack-a-mole spread: the game, then the
+// garden after it.
+TEST(LauncherRun, TheGamesBooksWhackAMoleThenTheGarden)
 {
     const int kWhackPlays = 22, kFiveHits = 510, kGardenShown = 700;
     hostrun::TitleCopy copy;
     copy.book = "Games";
+    copy.startSpread = "Whack";
     const LauncherTitle at = launcherTitle(copy);
     const std::string out = at.title + "/out";
     const HostResult run = runTitleFrames(at, "games-book.txt", kGardenShown, {kWhackPlays, kFiveHits, kGardenShown});

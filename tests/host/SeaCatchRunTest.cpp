@@ -91,9 +91,14 @@ TEST_F(SeaCatchRun, IntroPlayInAnotherLaneAndAGradeWithItsButtons)
     EXPECT_EQ(NetIn(top, 200, 240), 0);
     EXPECT_GT(NetIn(middle, 100, 140), 100);
     EXPECT_EQ(countNear(top, 130, 86, 350, 186, kIntroPanel, 8), 0);
-    // Caught items: the score shows a number other than the intro's 0 (it
-    // never goes below 0).
-    EXPECT_TRUE(scoreCorner(middle) != scoreCorner(hostrun::frame(out, 300)));
+    // Caught items: at some point of the play the score shows a number other
+    // than the intro's 0 (it never goes below 0). Which items fall where
+    // differs between builds, so no single frame is named.
+    const std::vector<unsigned char> zero = scoreCorner(hostrun::frame(out, 300));
+    bool scored = false;
+    for (int shot = 1050; shot <= 2550 && !scored; shot += 150)
+        scored = scoreCorner(hostrun::frame(out, shot)) != zero;
+    EXPECT_TRUE(scored);
     // The time is up: a grade page ("Win1" to "Win3", one to three stars on
     // the panel) with its exit and retry buttons.
     const Image grade = hostrun::frame(out, 3300);
