@@ -1,0 +1,22 @@
+-- The race's script, the game's coroutine: the racer runs on its own and
+-- changes lanes with the up and down buttons; every star it takes is counted
+-- onto the HUD's "Score" label, and the game ends after 20 s. The script
+-- ends by returning, which ends the game.
+
+items = 0
+
+-- Called by the racing world for every star taken: the star's two level
+-- numbers and its place on the screen.
+function gotItem(kind, value, at)
+    items = items + 1
+    TracePrint(string.format('race: item %d', items))
+    local hud = ISCore_CurrentScene(7)
+    local score = hud and XuiFindChild(hud, 'Score')
+    if score then
+        XuiControlSetText(score, tostring(items))
+    end
+end
+
+while GetRunTime() < 20000 do
+    WaitFrame(0)
+end

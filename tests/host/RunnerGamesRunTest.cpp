@@ -1,0 +1,101 @@
+// The jungle rush and the race in the host, each on a title copy of the book
+// "Games" started on its game's page. sample/input/jungle.txt touches once
+// as the runner comes up to the first block: the runner runs on the ground
+// before the touch and is in the air over the block after it, the script
+// reports the first star taken, and once the script has ended the book
+// shows the clearing. sample/input/racing.txt holds the up button: the
+// racer runs on the middle lane before and on the back lane after it, and
+// once the script has ended the book shows the finish line.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <string>
+
+namespace {
+
+using hostrun::countNear;
+using hostrun::Image;
+using hostrun::Rgb;
+
+const Rgb kRunner{64, 208, 48};
+const Rgb kBlock{220, 40, 40};
+const Rgb kClearingSky{232, 176, 64};
+const Rgb kFinishSky{96, 160, 224};
+const Rgb kFinishLine{200, 200, 208};
+
+// Runs the game of the book "Games"' spread for 2400 frames with the input,
+// shots at the frames given; the copy's output folder is title + "/out".
+hostrun::HostResult RunGame(const char* spread, const char* input, const char* shots, std::string& title)
+{
+    hostrun::TitleCopy copy;
+    copy.book = "Games";
+    copy.startSpread = spread;
+    title = hostrun::linkedSampleTitle(copy);
+    return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + title +
+                                          "/out --player " + title + "/players --frames 2400 --shots " + shots +
+                                          " --input " + std::string(SB_SAMPLE_DIR) + "/input/" + input);
+}
+
+// Nothing of the game failed to load.
+void ExpectLoaded(const std::string& output)
+{
+    EXPECT_EQ(output.find("create game world"), std::string::npos) << output;
+    EXPECT_EQ(output.find("not found"), std::string::npos) << output;
+    EXPECT_EQ(output.find("not registered"), std::string::npos) << output;
+}
+
+TEST(RunnerGamesRun, OneTouchJumpsTheRunnerOverTheBlockAndTheBookGoesOnToTheClearing)
+{
+    std::string title;
+    const hostrun::HostResult run = RunGame("Jungle", "jungle.txt", "348,398,2400", title);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[Script Trace]: jungle: item 1"), std::string::npos) << run.output;
+    ExpectLoaded(run.output);
+    const std::string out = title + "/out";
+
+    // Before the touch: the runner on the ground, the block ahead of it.
+    const Image before = hostrun::frame(out, 348);
+    EXPECT_GT(countNear(before, 90, 190, 160, 224, kRunner, 12), 600);
+    EXPECT_GT(countNear(before, 160, 190, 480, 224, kBlock, 12), 800);
+
+    // After it: the runner high in the air right over the block.
+    const Image over = hostrun::frame(out, 398);
+    EXPECT_GT(countNear(over, 90, 80, 150, 150, kRunner, 12), 600);
+    EXPECT_EQ(countNear(over, 0, 150, 480, 272, kRunner, 12), 0);
+    EXPECT_GT(countNear(over, 90, 190, 150, 224, kBlock, 12), 800);
+
+    // The game is over and the book shows the clearing.
+    const Image clearing = hostrun::frame(out, 2400);
+    EXPECT_GT(countNear(clearing, 0, 0, 480, 170, kClearingSky, 8), 75000);
+    EXPECT_EQ(countNear(clearing, 0, 0, 480, 272, kRunner, 12), 0);
+}
+
+TEST(RunnerGamesRun, HoldingUpMovesTheRacerALaneBackAndTheBookGoesOnToTheFinishLine)
+{
+    std::string title;
+    const hostrun::HostResult run = RunGame("Race", "racing.txt", "400,460,2400", title);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectLoaded(run.output);
+    const std::string out = title + "/out";
+
+    // The middle lane's ground is drawn at y 208, the back lane's at y 176.
+    const Image middle = hostrun::frame(out, 400);
+    EXPECT_GT(countNear(middle, 90, 176, 160, 208, kRunner, 12), 900);
+    EXPECT_EQ(countNear(middle, 0, 0, 480, 170, kRunner, 12), 0);
+
+    const Image back = hostrun::frame(out, 460);
+    EXPECT_GT(countNear(back, 90, 144, 160, 176, kRunner, 12), 900);
+    EXPECT_EQ(countNear(back, 0, 176, 480, 272, kRunner, 12), 0);
+
+    const Image finish = hostrun::frame(out, 2400);
+    EXPECT_GT(countNear(finish, 0, 0, 480, 180, kFinishSky, 8), 80000);
+    EXPECT_GT(countNear(finish, 0, 182, 480, 210, kFinishLine, 8), 12000);
+    EXPECT_EQ(countNear(finish, 0, 0, 480, 272, kRunner, 12), 0);
+}
+
+}  // namespace
+
+#endif  // STORYBOOK_MODULE
