@@ -41,9 +41,35 @@ inline std::string quoted(const std::string& path)
     return word + "'";
 }
 
+// The checkout as the tests' shell commands name it. Commands are composed as
+// shell text from the build's paths, so a checkout whose path holds a blank
+// or a quote is reached through a link, in a scratch folder, whose name
+// needs no quoting.
+inline const std::string& checkoutInCommands()
+{
+    static const std::string path = [] {
+        const std::string root = SB_SOURCE_DIR;
+        if (root.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,=") ==
+            std::string::npos)
+            return root;
+        const std::string link = scratch::makeFolderUntilExit("sbcheckout") + "/checkout";
+        std::error_code failed;
+        std::filesystem::create_directory_symlink(root, link, failed);
+        EXPECT_FALSE(failed) << link << ": " << failed.message();
+        return link;
+    }();
+    return path;
+}
+
 inline HostResult runHost(const std::string& hostExe, const std::string& args)
 {
     std::string command = hostExe + " " + args + " 2>&1";
+    const std::string root = SB_SOURCE_DIR;
+    const std::string& link = checkoutInCommands();
+    if (link != root) {
+        for (size_t at = command.find(root); at != std::string::npos; at = command.find(root, at + link.size()))
+            command.replace(at, root.size(), link);
+    }
     HostResult run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
