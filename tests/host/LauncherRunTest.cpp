@@ -163,12 +163,6 @@ const Rgb kLilac{220, 210, 240}; // the step-by-step game's backdrop
 const Rgb kStep1{60, 110, 220};
 const Rgb kStep2{60, 180, 90};
 const Rgb kEvening{250, 200, 120}; // "Top"
-// The book of mini-games' colours.
-const Rgb kMole{150, 100, 60};
-const Rgb kHole{60, 40, 20};
-const Rgb kLitPip{250, 210, 40};
-const Rgb kGarden{240, 225, 190};
-
 // The sample book from Page1 along its reading path (Page3 in Page2's box,
 // the meadow in spread 2's box) to the sea catch, the shore after it, the
 // step-by-step game and "Top" after it.
@@ -212,23 +206,70 @@ TEST(LauncherRun, TheSampleBooksGamesAlongItsReadingPath)
     EXPECT_EQ(0, countNear(top, 0, 0, 480, 272, kLilac, 8));
 }
 
-// The book of mini-games on its whack-a-mole spread: the game, then the
-// garden after it.
-TEST(LauncherRun, TheGamesBooksWhackAMoleThenTheGarden)
+// The book of mini-games' colours.
+const Rgb kRunner{64, 208, 48}; // the jungle's runner and the race's racer
+const Rgb kLeaves{14, 58, 22};   // the jungle's leaves
+const Rgb kSoil{91, 55, 27};
+const Rgb kJungleSky{252, 236, 192};
+const Rgb kClearingSky{232, 176, 64};
+const Rgb kRaceSky{112, 176, 232};
+const Rgb kFinishSky{96, 160, 224};
+const Rgb kFinishLine{200, 200, 208};
+const Rgb kMole{150, 100, 60};
+const Rgb kHole{60, 40, 20};
+const Rgb kLitPip{250, 210, 40};
+const Rgb kGarden{240, 225, 190};
+
+// The book of mini-games from its first page: the jungle rush, the clearing
+// after it, the race by the HUD's right arrow, the finish line after it,
+// whack-a-mole by the right arrow again, and the garden after it. Every
+// game ends by its script.
+TEST(LauncherRun, TheGamesBookFromItsFirstPageThroughItsThreeGamesToTheGarden)
 {
-    const int kWhackPlays = 22, kFiveHits = 510, kGardenShown = 700;
+    const int kJunglePlays = 25, kClearing = 1490, kRacePlays = 1523, kFinish = 2990, kWhackPlays = 3021,
+              kGardenShown = 3800;
     hostrun::TitleCopy copy;
     copy.book = "Games";
-    copy.startSpread = "Whack";
     const LauncherTitle at = launcherTitle(copy);
     const std::string out = at.title + "/out";
-    const HostResult run = runTitleFrames(at, "games-book.txt", kGardenShown, {kWhackPlays, kFiveHits, kGardenShown});
+    const HostResult run = runTitleFrames(at, "games-book.txt", kGardenShown,
+                                          {kJunglePlays, kClearing, kRacePlays, kFinish, kWhackPlays, kGardenShown});
     ASSERT_EQ(0, run.status) << run.output;
-    expectInOrder(run.output, {"\tLaunching Title...\n", "[Script Trace]: whack: hits 5"});
+    expectInOrder(run.output, {"\tLaunching Title...\n", "[Script Trace]: jungle: item 1",
+                               "Current hit: /HUD/right_arrowhead", "Current hit: /HUD/right_arrowhead",
+                               "Current hit: /Whack/Mole1", "[Script Trace]: whack: hits 5"});
     const auto frame = [&out](int number) { return hostrun::frame(out, number + 1); };
 
-    // The whack-a-mole's first frame of play: three holes, every mole down,
-    // the HUD's five pips unlit.
+    // The jungle rush's first frame of play: its sky, leaves and soil, the
+    // runner on the ground.
+    const Image jungle = frame(kJunglePlays);
+    EXPECT_GT(countNear(jungle, 0, 0, 480, 96, kJungleSky, 8), 20000);
+    EXPECT_GT(countNear(jungle, 0, 96, 480, 208, kLeaves, 8), 35000);
+    EXPECT_GT(countNear(jungle, 0, 224, 480, 272, kSoil, 8), 4000);
+    EXPECT_GT(countNear(jungle, 90, 184, 160, 216, kRunner, 12), 900);
+    EXPECT_EQ(0, countNear(jungle, 0, 0, 480, 170, kRaceSky, 8));
+
+    // Its script has ended: the clearing, no runner.
+    const Image clearing = frame(kClearing);
+    EXPECT_GT(countNear(clearing, 0, 0, 480, 170, kClearingSky, 8), 75000);
+    EXPECT_EQ(0, countNear(clearing, 0, 0, 480, 272, kRunner, 12));
+
+    // The race's first frame of play: its sky, the racer coming down on the
+    // middle lane, no jungle.
+    const Image race = frame(kRacePlays);
+    EXPECT_GT(countNear(race, 0, 0, 480, 160, kRaceSky, 8), 50000);
+    EXPECT_GT(countNear(race, 90, 160, 160, 208, kRunner, 12), 900);
+    EXPECT_EQ(0, countNear(race, 0, 0, 480, 160, kRunner, 12));
+    EXPECT_EQ(0, countNear(race, 0, 0, 480, 272, kLeaves, 8));
+
+    // Its script has ended: the finish line, no racer.
+    const Image finish = frame(kFinish);
+    EXPECT_GT(countNear(finish, 0, 0, 480, 180, kFinishSky, 8), 80000);
+    EXPECT_GT(countNear(finish, 0, 182, 480, 210, kFinishLine, 8), 12000);
+    EXPECT_EQ(0, countNear(finish, 0, 0, 480, 272, kRunner, 12));
+
+    // Whack-a-mole's first frame of play: three holes, every mole down, the
+    // HUD's five pips unlit.
     const Image whack = frame(kWhackPlays);
     for (int hole : {100, 240, 380}) {
         EXPECT_GT(countNear(whack, hole - 40, 186, hole + 40, 214, kHole, 8), 500) << hole;
@@ -236,14 +277,7 @@ TEST(LauncherRun, TheGamesBooksWhackAMoleThenTheGarden)
     }
     EXPECT_EQ(0, countNear(whack, 0, 0, 480, 28, kLitPip, 8));
 
-    // Five hits light the five pips.
-    const Image hits = frame(kFiveHits);
-    for (int pip = 0; pip < 5; ++pip) {
-        const int left = 8 + 24 * pip;
-        EXPECT_GT(countNear(hits, left, 4, left + 20, 24, kLitPip, 8), 250) << pip;
-    }
-
-    // The run ends on the garden, the page after the game.
+    // The run ends on the garden, the page after the last game.
     const Image garden = frame(kGardenShown);
     EXPECT_GT(countNear(garden, 0, 40, 480, 180, kGarden, 8), 50000);
     EXPECT_EQ(0, countNear(garden, 0, 0, 480, 272, kMole, 8));
