@@ -5,7 +5,10 @@
 //   with GL and EGL replaced by a stand-in that draws nothing (glstub/), so
 //   that only the engine's own work counts; each frame's least time over the
 //   runs, as the machine is shared.
-// - Each loading page of the tour: its frames and the engine CPU they took.
+// - Each loading page of the tour (a spread load): its frames, the engine
+//   CPU they took and the fonts it rasterised (a FreeType face set to a
+//   size), counting apart those made before in the run: a font is to be
+//   rasterised once per face and size, not again for each scene.
 // - The first book page at device pace: frames follow the wall clock on the
 //   real driver; the wall time from the module's load to the first frame of
 //   the book page, the least over the runs.
@@ -14,6 +17,9 @@
 #include "Host.h"
 #include "HostBenchSupport.h"
 #include "host/HostRunSupport.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <dlfcn.h>
 #include <sys/wait.h>
@@ -27,9 +33,65 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// Fonts the title has rasterised so far in this process, and how many of
+// them a face and size made before.
+struct FontCount {
+    std::map<FT_Face, std::string> paths;
+    std::set<std::pair<std::string, long>> made;
+    int total = 0, again = 0;
+};
+FontCount gFonts;
+
+// FreeType's own function of that name.
+template <class Fn> Fn freetype(const char* name)
+{
+    if (void* found = dlsym(RTLD_NEXT, name))
+        return reinterpret_cast<Fn>(found);
+    void* library = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<Fn>(dlsym(library, name)) : nullptr;
+}
+
+} // namespace
+
+// The title's FreeType calls come here (the program exports these two), are
+// counted and go on to the library.
+extern "C" FT_Error FT_New_Face(FT_Library library, const char* path, FT_Long index, FT_Face* face)
+{
+    using Fn = FT_Error (*)(FT_Library, const char*, FT_Long, FT_Face*);
+    static const Fn next = freetype<Fn>("FT_New_Face");
+    if (!next)
+        return FT_Err_Cannot_Open_Resource;
+    const FT_Error error = next(library, path, index, face);
+    if (!error && face && *face)
+        gFonts.paths[*face] = path ? path : "";
+    return error;
+}
+
+extern "C" FT_Error FT_Set_Char_Size(FT_Face face, FT_F26Dot6 width, FT_F26Dot6 height, FT_UInt horizontal,
+                                     FT_UInt vertical)
+{
+    using Fn = FT_Error (*)(FT_Face, FT_F26Dot6, FT_F26Dot6, FT_UInt, FT_UInt);
+    static const Fn next = freetype<Fn>("FT_Set_Char_Size");
+    if (!next)
+        return FT_Err_Invalid_Argument;
+    const FT_Error error = next(face, width, height, horizontal, vertical);
+    if (!error) {
+        ++gFonts.total;
+        const auto key = std::make_pair(gFonts.paths[face], long(width) * 100000 + long(horizontal));
+        if (!gFonts.made.insert(key).second)
+            ++gFonts.again;
+    }
+    return error;
+}
 
 namespace {
 
@@ -86,26 +148,29 @@ host::HostOptions tourOptions(const std::string& out, int frames)
     return options;
 }
 
-// One run of the tour (GL stubbed): each frame's CPU time in ns and whether
-// the loading page was up, one frame a line.
+// One run of the tour (GL stubbed): each frame's CPU time in ns, whether the
+// loading page was up and the fonts rasterised so far (all, and made again),
+// one frame a line.
 int childFrames(const std::string& file)
 {
     const std::string out = hostrun::makeTempDir();
     host::HostOptions options = tourOptions(out, kTourFrames);
     TitleState state;
     std::vector<int64_t> cpu(kTourFrames + 1, 0);
-    std::vector<int> loading(kTourFrames + 1, 0);
+    std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
     int64_t last = threadCpuNs();
     options.afterFrame = [&](int frame) {
         const int64_t now = threadCpuNs();
         cpu[frame] = now - last;
         loading[frame] = state.find() ? state.isLoading() : -1;
+        fonts[frame] = gFonts.total;
+        again[frame] = gFonts.again;
         last = threadCpuNs();
     };
     const int status = host::RunHost(options);
     std::ofstream lines(file);
     for (int f = 1; f <= kTourFrames; ++f)
-        lines << f << ' ' << cpu[f] << ' ' << loading[f] << '\n';
+        lines << f << ' ' << cpu[f] << ' ' << loading[f] << ' ' << fonts[f] << ' ' << again[f] << '\n';
     return status;
 }
 
@@ -183,7 +248,7 @@ int main(int argc, char** argv)
     // Rounds of both kinds in turn, so that a change of the machine's load
     // reaches both.
     std::vector<int64_t> least(kTourFrames + 1, INT64_MAX);
-    std::vector<int> loading(kTourFrames + 1, 0);
+    std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
     double firstPage = -1, firstBoot = -1;
     int firstFrame = -1;
     for (int round = 0; round < rounds; ++round) {
@@ -193,13 +258,15 @@ int main(int argc, char** argv)
             return 1;
         }
         std::istringstream in(frames);
-        int f, load;
+        int f, load, made, madeAgain;
         long long cpu;
-        while (in >> f >> cpu >> load) {
+        while (in >> f >> cpu >> load >> made >> madeAgain) {
             if (f < 1 || f > kTourFrames)
                 continue;
             least[size_t(f)] = std::min<int64_t>(least[size_t(f)], cpu);
             loading[size_t(f)] = load;
+            fonts[size_t(f)] = made;
+            again[size_t(f)] = madeAgain;
         }
         const std::string first = runChild(self, "first-page", false);
         double ms = -1, boot = -1;
@@ -234,7 +301,9 @@ int main(int argc, char** argv)
            "max %.1f us\n",
            kPagesFrom, kPagesTo, rounds, mean, p95, sorted.back());
 
-    // Each loading page of the tour: a run of frames with the page up.
+    // Each loading page of the tour: a run of frames with the page up. Its
+    // fonts are those made from the frame before it to its last frame.
+    int fontsAgain = 0;
     for (int f = 1; f <= kTourFrames; ++f) {
         if (loading[size_t(f)] != 1)
             continue;
@@ -242,10 +311,16 @@ int main(int argc, char** argv)
         int64_t cpu = 0;
         while (end <= kTourFrames && loading[size_t(end)] == 1)
             cpu += least[size_t(end++)];
-        printf("loading page from frame %4d: %3d frames, engine CPU %.2f ms (GL stubbed)\n", f, end - f,
-               double(cpu) / 1e6);
+        const int made = fonts[size_t(end - 1)] - fonts[size_t(f - 1)];
+        const int madeAgain = again[size_t(end - 1)] - again[size_t(f - 1)];
+        fontsAgain += madeAgain;
+        printf("spread load (loading page) from frame %4d: %3d frames, engine CPU %.2f ms (GL stubbed), "
+               "%d fonts rasterised, %d of them made before\n",
+               f, end - f, double(cpu) / 1e6, made, madeAgain);
         f = end;
     }
+    printf("fonts rasterised over the tour: %d, %d of them a face and size made before\n", fonts[kTourFrames],
+           again[kTourFrames]);
     printf("first book page at device pace (no logos, real driver, least of %d runs): %.0f ms, frame %d; "
            "the module's load and Enter with the first frame took %.0f ms\n",
            rounds, firstPage, firstFrame, firstBoot);
@@ -253,5 +328,7 @@ int main(int argc, char** argv)
            kFrameTargetUs, hostbench::verdict(mean <= kFrameTargetUs));
     printf("RESULT %-52s %7.0f ms  (target <= %.0f) %s\n", "first book page at device pace", firstPage,
            kFirstPageTargetMs, hostbench::verdict(firstPage <= kFirstPageTargetMs));
+    printf("RESULT %-52s %7d     (target <= 0) %s\n", "fonts rasterised again by the tour's spread loads", fontsAgain,
+           hostbench::verdict(fontsAgain <= 0));
     return 0;
 }

@@ -65,22 +65,6 @@ Point transform(const FTMatrix* matrix, Fixed x, Fixed y)
     return {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]};
 }
 
-// Writes one quad's four vertices into the batch: 16.16 positions and
-// texture coordinates, and RGBA colours when given.
-void writeQuad(Render2D& batch, const void* positions, const void* coords, const void* colours)
-{
-    batch.reserveQuads(1);
-    Render2D::BatchBuffer& buffer = batch.current();
-    memcpy(buffer.m_pPosCursor, positions, 32);
-    buffer.m_pPosCursor += 32;
-    memcpy(buffer.m_pTexCursor, coords, 32);
-    buffer.m_pTexCursor += 32;
-    if (colours) {
-        memcpy(buffer.m_pColCursor, colours, 16);
-        buffer.m_pColCursor += 16;
-    }
-}
-
 // Appends one quad, top-left, bottom-left, bottom-right, top-right.
 void appendQuad(Render2D& batch, const FTCharData& glyph, Fixed penX, Fixed penY, Fixed dx, Fixed dy,
                 const FTMatrix* matrix, const uint32_t* colour)
@@ -101,7 +85,7 @@ void appendQuad(Render2D& batch, const FTCharData& glyph, Fixed penX, Fixed penY
         if (colour)
             colours[i] = *colour;
     }
-    writeQuad(batch, positions, coords, colour ? colours : nullptr);
+    batch.writeQuads(positions, coords, colour ? colours : nullptr, 1);
     if (sRecording) {
         const auto* p = reinterpret_cast<const uint8_t*>(positions);
         const auto* t = reinterpret_cast<const uint8_t*>(coords);
@@ -331,7 +315,9 @@ void replay(const FTTextMesh& mesh)
     Render2D& batch = Render2D::instance();
     const bool coloured = !mesh.vertexColours.empty();
     size_t quad = 0;
-    for (const FTTextMesh::Op& op : mesh.ops) {
+    const std::vector<FTTextMesh::Op>& ops = mesh.ops;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const FTTextMesh::Op& op = ops[i];
         switch (op.kind) {
         case FTTextMesh::Op::Begin:
             batch.begin(op.mode);
@@ -340,11 +326,17 @@ void replay(const FTTextMesh& mesh)
             GLPort::tglPushColor4(&op.colour.x);
             break;
         case FTTextMesh::Op::Quad: {
+            // A run of quads on one texture goes in with one copy.
+            size_t run = 1;
+            while (i + run < ops.size() && ops[i + run].kind == FTTextMesh::Op::Quad &&
+                   ops[i + run].texture == op.texture)
+                ++run;
             const float offset = 0.0f;
             batch.swapTexture(op.texture, 1, offset);
-            writeQuad(batch, &mesh.positions[quad * 32], &mesh.texCoords[quad * 32],
-                      coloured ? &mesh.vertexColours[quad * 16] : nullptr);
-            ++quad;
+            batch.writeQuads(&mesh.positions[quad * 32], &mesh.texCoords[quad * 32],
+                             coloured ? &mesh.vertexColours[quad * 16] : nullptr, unsigned(run));
+            quad += run;
+            i += run - 1;
             break;
         }
         case FTTextMesh::Op::End:

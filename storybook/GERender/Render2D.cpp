@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -200,6 +201,33 @@ void Render2D::reserveQuads(unsigned quads)
     restart(mode);
     if (texture)
         swapTexture(texture, flags, offset);
+}
+
+void Render2D::writeQuads(void const* positions, void const* coords, void const* colours, unsigned count)
+{
+    auto const* p = static_cast<uint8_t const*>(positions);
+    auto const* t = static_cast<uint8_t const*>(coords);
+    auto const* c = static_cast<uint8_t const*>(colours);
+    while (count) {
+        reserveQuads(1);
+        BatchBuffer& buffer = current();
+        unsigned room = (kPositionBytes - unsigned(buffer.m_pPosCursor - buffer.m_pPositions)) / 32;
+        room = std::min(room, (kTexCoordBytes - unsigned(buffer.m_pTexCursor - buffer.m_pTexCoords)) / 32);
+        room = std::min(room, (kColorBytes - unsigned(buffer.m_pColCursor - buffer.m_pColors)) / 16);
+        unsigned const n = std::min(room, count);
+        std::memcpy(buffer.m_pPosCursor, p, n * 32);
+        buffer.m_pPosCursor += n * 32;
+        p += n * 32;
+        std::memcpy(buffer.m_pTexCursor, t, n * 32);
+        buffer.m_pTexCursor += n * 32;
+        t += n * 32;
+        if (c) {
+            std::memcpy(buffer.m_pColCursor, c, n * 16);
+            buffer.m_pColCursor += n * 16;
+            c += n * 16;
+        }
+        count -= n;
+    }
 }
 
 void Render2D::append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b)

@@ -67,6 +67,11 @@ public:
     // first: a slot without room for that many quads is drawn and the batch
     // restarted with the same texture. quads is at most kQuadsPerSlot.
     void reserveQuads(unsigned quads);
+    // Copies count quads of ready vertices (32 bytes of positions, 32 of
+    // texture coordinates and, when colours is not null, 16 of colours a
+    // quad) into the current slot, drawing a full slot and going on as
+    // reserveQuads does: the same batches as count single quads.
+    void writeQuads(void const* positions, void const* coords, void const* colours, unsigned count);
     // The slot that receives vertices now.
     BatchBuffer& current() { return m_Slots[m_iCurSlot].m_Buffer; }
     // Draws what the batch holds and closes it.

@@ -30,6 +30,7 @@ struct Draw {
     bool batched = false;
     float moveX = 0;                 // batched: the world transform's offset
     std::vector<uint16_t> lit;       // batched: the buffer index of each character
+    int repeat = 1;                  // draws of it in one batch
 };
 
 class FTTextMeshTest : public ::testing::Test {
@@ -51,7 +52,9 @@ protected:
 
     // The picture of one draw on a cleared screen; through the mesh when
     // given, else fresh.
-    fixtures::Bytes picture(const Draw& d, FTTextMesh* mesh)
+    // With slotTail, the positions the batch's current slot holds before it
+    // is drawn.
+    fixtures::Bytes picture(const Draw& d, FTTextMesh* mesh, fixtures::Bytes* slotTail = nullptr)
     {
         glViewport(0, 0, GScreenWidth, GScreenHeight);
         glClearColor(0, 0, 0, 1);
@@ -69,13 +72,19 @@ protected:
             FTF_SetColorBuffer(&buffer);
             Render2D::instance().begin(Render2D::kModePosition | Render2D::kModeTexCoord | Render2D::kModeColor);
         }
-        const int drawn = mesh ? FTF_DrawTextKept(mesh, d.font, d.text.c_str(), Fixed(d.x), Fixed(d.y),
+        for (int i = 0; i < d.repeat; ++i) {
+            const int drawn = mesh ? FTF_DrawTextKept(mesh, d.font, d.text.c_str(), Fixed(d.x), Fixed(d.y),
+                                                      d.batched ? nullptr : d.colours, d.width, d.height, d.flags,
+                                                      d.batched ? &matrix : nullptr)
+                                   : FTF_DrawText(d.font, d.text.c_str(), Fixed(d.x), Fixed(d.y),
                                                   d.batched ? nullptr : d.colours, d.width, d.height, d.flags,
-                                                  d.batched ? &matrix : nullptr)
-                               : FTF_DrawText(d.font, d.text.c_str(), Fixed(d.x), Fixed(d.y),
-                                              d.batched ? nullptr : d.colours, d.width, d.height, d.flags,
-                                              d.batched ? &matrix : nullptr);
-        EXPECT_EQ(1, drawn);
+                                                  d.batched ? &matrix : nullptr);
+            EXPECT_EQ(1, drawn);
+        }
+        if (slotTail) {
+            const Render2D::BatchBuffer& slot = Render2D::instance().current();
+            slotTail->assign(slot.m_pPositions, slot.m_pPosCursor);
+        }
         if (d.batched) {
             Render2D::instance().end();
             FTF_SetColorBuffer(nullptr);
@@ -161,6 +170,32 @@ TEST_F(FTTextMeshTest, ADrawThatShowsSomethingElseIsMadeAgain)
         // And drawn again unchanged from the mesh.
         EXPECT_TRUE(picture(after, &mesh) == fresh);
     }
+}
+
+// A batch's slot holds 4,096 quads: 110 draws of a 40-letter line fill it in
+// the middle of a kept draw, which must go on in the next batch exactly where
+// a fresh draw would.
+TEST_F(FTTextMeshTest, KeptQuadsPastAFullSlotGoOnWhereFreshOnesWould)
+{
+    Draw line;
+    line.font = small;
+    line.text = "Once upon a time a little bird sang out.";
+    ASSERT_EQ(40u, line.text.size());
+    line.width = 470;
+    line.batched = true;
+    line.flags = 0x20;
+    line.lit.assign(256, 0);
+    line.lit[3] = 1;
+    line.repeat = 110;
+    fixtures::Bytes freshTail, keptTail;
+    const fixtures::Bytes fresh = picture(line, nullptr, &freshTail);
+    FTTextMesh mesh;
+    const fixtures::Bytes kept = picture(line, &mesh, &keptTail);
+    ASSERT_TRUE(mesh.valid);
+    EXPECT_EQ((110u * 40u - Render2D::kQuadsPerSlot) * 32u, freshTail.size());
+    EXPECT_TRUE(keptTail == freshTail);
+    EXPECT_GT(ink(fresh), 50u);
+    EXPECT_TRUE(kept == fresh);
 }
 
 // A mesh keeps quads of preloaded glyphs only: a character of the glyph
