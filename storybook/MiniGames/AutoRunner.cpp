@@ -1,5 +1,6 @@
 #include "MiniGames/AutoRunner.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "GE2D/BaseObject/IEntityManager.h"
@@ -7,7 +8,10 @@
 #include "GE2D/GameObjects/PickAbleItem.h"
 #include "GE2D/Map/TerrainManager.h"
 #include "GE2D/XBaseGameWorld.h"
+#include "GEBase/DataStream.h"
 #include "GEBase/trace.h"
+#include "GERender/AnimationController.h"
+#include "GERender/SFXFeatures.h"
 #include "ScriptManager/ScriptApi.h"
 #include "ScriptManager/lua_tinker.h"
 
@@ -152,6 +156,34 @@ void callItemHandler(crim::_CMScript* script, const char* function, const XGameM
     float x = 0, y = 0;
     in >> a >> b >> x >> y;
     lua_tinker::call<bool>(L, function, a, b, Vec2(x, y));
+}
+
+void playKeyFrameSound(unsigned& lastAnimation, int& currentSound, const anim2d::AnimationTrack& track)
+{
+    const anim2d::SFXFeatures& hooks = anim2d::SFXFeatures::Get();
+    if (track.animation != lastAnimation) {
+        if (hooks.sndStopSound)
+            hooks.sndStopSound(currentSound);
+        if (hooks.sndPlay)
+            currentSound = hooks.sndPlay(track.sound);
+        lastAnimation = track.animation;
+    } else if (hooks.sndIsCurrentSoundFinished && hooks.sndIsCurrentSoundFinished(currentSound) && hooks.sndPlay) {
+        currentSound = hooks.sndPlay(track.sound);
+    }
+}
+
+void postJumpCommand(XEntity& player, const XGameMsg& msg)
+{
+    RDataStreamShell params(msg.mParams);
+    int32_t x = 0, y = 0, n = 0;
+    params >> x >> y >> n;
+    SCmdGroup group;
+    group.mAction.mCmdID = eSCAC_Jump;
+    group.mAction.mParams << float(x) << float(y) << n;
+    group.mAction.mStartTime = 0;
+    group.mAction.mPeriod = FLT_MAX;
+    group.mAction.mOverTime = FLT_MAX;
+    player.postSCommand(group, true);
 }
 
 bool RunnerController::update(float dt)

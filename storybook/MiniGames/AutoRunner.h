@@ -1,14 +1,18 @@
 // What the auto-running players of the world games share: their table of
 // allowed state changes, the speed of their running animation, the air step
 // and the landing of their physics states, the time-out of the items around
-// them when they turn invincible, and the call of the game script's item
-// handler.
+// them when they turn invincible, the call of the game script's item
+// handler, and (with the climber) their key-frame sounds and posted jumps.
 #pragma once
 #include <initializer_list>
 
 #include "GE2D/Controller/PlayerController.h"
 #include "GE2D/GameObjects/XCharacter.h"
 #include "GEBase/FSMMachine.h"
+
+namespace anim2d {
+struct AnimationTrack;
+}
 
 struct TerrainInfo;
 namespace crim {
@@ -73,6 +77,16 @@ void timeUpItemsAround(XEntity& entity);
 // once the script has ended; a missing function gets the script service's
 // report.
 void callItemHandler(crim::_CMScript* script, const char* function, const XGameMsg& msg);
+
+// A key-frame sound of a player's animation: a track of another animation
+// than the last one sounded stops the current sound and plays its own; the
+// same animation plays again only once its sound has finished. The caller
+// keeps lastAnimation, one for all players of its class, so that one such
+// player sounds at a time.
+void playKeyFrameSound(unsigned& lastAnimation, int& currentSound, const anim2d::AnimationTrack& track);
+// Posts the "Jump" command group of an XGM_Jump message (int32 x, y, n) to
+// the player, for its action script to translate.
+void postJumpCommand(XEntity& player, const XGameMsg& msg);
 
 // The controller of an auto-running player: a running action script comes
 // first; otherwise only the world's player is steered, and only while the

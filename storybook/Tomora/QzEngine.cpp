@@ -397,6 +397,11 @@ bool QzEngine::loadBook(const std::string& bookPath)
 
 void QzEngine::loadSisiSettings()
 {
+    // Each book says for itself how its words sound: one without a known
+    // setting starts from the engine's first value, never from the setting
+    // and the database of the book loaded before it.
+    releaseSlidingDatabase();
+    mSISIType = -1;
     std::string type;
     ZuziDorConfig::GetBookParam(type, "SISIType", mBookName);
     if (type == "SlidingSISI")
@@ -407,7 +412,11 @@ void QzEngine::loadSisiSettings()
         return;
     std::string database;
     ZuziDorConfig::GetBookParam(database, "SlidingDatabase", mBookName);
-    releaseSlidingDatabase();
+    if (database.empty()) {
+        TRACE_ALWAYS("QzEngine: the book %s has sliding phonemes but no \"SlidingDatabase\"; its words have none",
+                     mBookName.c_str());
+        return;
+    }
     mSlidingDatabase = new SlidingSisiBase();
     mSlidingDatabase->load(withSlashes(database));
 }

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "GE2D/Controller/XController.h"
+#include "GERender/SFXFeatures.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "MiniGames/Climb/PlayerVorl.h"
 #include "MiniGames/Race/PhxStatusForRacing.h"
 #include "MiniGames/Race/RacingPlayer.h"
 #include "RunnerTestSupport.h"
@@ -17,6 +22,10 @@ namespace {
 using RacingGame::RacingPlayer;
 using RacingGame::RacingWorld;
 using runnertest::stateOf;
+
+// The sound hooks' calls, in order: "play 7", "stop 107".
+std::vector<std::string> gSounds;
+bool gSoundFinished = false;
 
 class Racing : public ::testing::Test {
 protected:
@@ -142,6 +151,98 @@ TEST_F(Racing, MessagesPlaceTheRacerAndSwallowInputWhileNothingPassesAPause)
     w.world->pause();
     EXPECT_FALSE(racer->dealMessage(deeper));
     w.world->resume();
+}
+
+// Down changes to the front layer and up back again, each in state 10 for
+// 0.2 s before the run goes on; the change itself takes as long.
+TEST_F(Racing, UpAndDownChangeTheLayerInAFifthOfASecond)
+{
+    runnertest::RunnerWorld<RacingWorld> w(runnertest::LevelText{runnertest::flatLayersLevel(
+        runnertest::entity("RacingPlayer", 1, 100, 380))});
+    RacingPlayer* racer = Racer(w);
+    ASSERT_NE(nullptr, racer);
+    // Slow enough to stay short of the back layer's slope at x 200.
+    racer->SpeedRange = RacingPlayer::Vec2(0, 50);
+    ASSERT_TRUE(w.stepUntil([&] { return racer->mPhysicsMachine->getCurrentState()->getId() == 1; }));
+    ASSERT_EQ(2u, stateOf(racer));
+    const int back = racer->getLayerIndex();
+    const float backZ = racer->getModel().m_fZ;
+
+    const struct {
+        uint32_t button;
+        int layer;
+        unsigned param;
+    } cases[] = {{kPadDown, back + 1, 1}, {kPadUp, back, 2}};
+    for (const auto& c : cases) {
+        Press(c.button);
+        w.step();
+        Press(0);
+        ASSERT_EQ(10u, stateOf(racer)) << c.button;
+        EXPECT_EQ(c.param, racer->getEntityState()->getCurrentStateParam());
+        EXPECT_EQ(c.layer, racer->getLayerIndex());
+        // 0.2 s is 12 frames; the first of them has passed.
+        w.step(10);
+        EXPECT_EQ(10u, stateOf(racer)) << c.button;
+        w.step(2);
+        EXPECT_EQ(2u, stateOf(racer)) << c.button;
+        EXPECT_EQ(1, racer->mPhysicsMachine->getCurrentState()->getId()) << "still on the ground";
+        EXPECT_FLOAT_EQ(w.world->getTerrainManager().getLegalLayerZValue(unsigned(c.layer)), racer->getModel().m_fZ);
+    }
+    EXPECT_FLOAT_EQ(backZ, racer->getModel().m_fZ);
+    EXPECT_NE(backZ, w.world->getTerrainManager().getLegalLayerZValue(unsigned(back + 1)));
+}
+
+// Key-frame sounds reach the racer, which plays a new animation's sound at
+// once and the same animation's sound again only once the last one has
+// finished; the climber remembers its own last animation.
+TEST_F(Racing, KeyFrameSoundsPlayOncePerAnimationUntilFinished)
+{
+    runnertest::RunnerWorld<RacingWorld> w(runnertest::entity("RacingPlayer", 1, 100, 380));
+    RacingPlayer* racer = Racer(w);
+    ASSERT_NE(nullptr, racer);
+    ASSERT_NE(nullptr, racer->getModel().m_pController);
+    EXPECT_EQ(static_cast<anim2d::AnimationSFXHandler*>(racer), racer->getModel().m_pController->m_pSFXHandler);
+
+    anim2d::SFXFeatures hooks = anim2d::SFXFeatures::Get();
+    hooks.sndPlay = [](int id) {
+        gSounds.push_back("play " + std::to_string(id));
+        return id + 100;
+    };
+    hooks.sndStopSound = [](int id) {
+        gSounds.push_back("stop " + std::to_string(id));
+        return 0;
+    };
+    hooks.sndIsCurrentSoundFinished = [](int) { return gSoundFinished; };
+    anim2d::SFXFeatures::Set(&hooks);
+
+    PlayerVorl climber;
+    const struct {
+        anim2d::AnimationSFXHandler* player;
+        uint8_t animation;
+        int16_t sound;
+        bool finished;
+        std::vector<std::string> calls;
+        int current;
+    } cases[] = {
+        {racer, 4, 7, false, {"stop 1", "play 7"}, 107},
+        {racer, 4, 8, false, {}, 107},
+        {racer, 4, 8, true, {"play 8"}, 108},
+        {racer, 6, 9, false, {"stop 108", "play 9"}, 109},
+        {&climber, 6, 5, false, {"stop 109", "play 5"}, 105},
+        {racer, 6, 9, false, {}, 105},
+    };
+    int current = 1;
+    for (const auto& c : cases) {
+        gSounds.clear();
+        gSoundFinished = c.finished;
+        anim2d::AnimationTrack track;
+        track.animation = c.animation;
+        track.sound = c.sound;
+        c.player->HandleSFXCallback(current, c.sound, track);
+        EXPECT_EQ(c.calls, gSounds) << int(c.animation) << " " << c.sound;
+        EXPECT_EQ(c.current, current) << int(c.animation) << " " << c.sound;
+    }
+    anim2d::SFXFeatures::Set(nullptr);
 }
 
 // The racer is put on the block and its collision step runs, as each world

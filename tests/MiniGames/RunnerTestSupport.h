@@ -1,7 +1,7 @@
 // What the jungle-rush and racing tests share: the game-world fixture
-// terrain (a back layer at z 10 with its floor at y 400 from x 0 to 960) with
-// the given entities, loaded into a world of the game's class, and steps of
-// that world.
+// terrain (a back layer at z 10 with its floor at y 400 from x 0 to 960, a
+// front layer at z 0 with its floor at y 500, or at y 400 too) with the given
+// entities, loaded into a world of the game's class, and steps of that world.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -37,15 +37,34 @@ inline std::string fixtureLevel(const std::string& entities)
     return level.substr(0, level.rfind("</Level>")) + "<Entities>" + entities + "</Entities></Level>";
 }
 
-// A world of class TWorld with the fixture terrain and the entities; the
-// entity 1 is the player.
+// The fixture level with the front layer's floor raised to the back layer's
+// (y 400), so that a runner on the flat may change between the two.
+inline std::string flatLayersLevel(const std::string& entities)
+{
+    std::string level = fixtureLevel(entities);
+    const std::string front = "Y1=\"500\" X2=\"960\" Y2=\"500\"";
+    const size_t at = level.find(front);
+    EXPECT_NE(std::string::npos, at) << "the fixture's front floor moved";
+    if (at != std::string::npos)
+        level.replace(at, front.size(), "Y1=\"400\" X2=\"960\" Y2=\"400\"");
+    return level;
+}
+
+// The whole text of a level file.
+struct LevelText {
+    std::string text;
+};
+
+// A world of class TWorld with the fixture terrain and the entities (or with
+// a level of its own); the entity 1 is the player.
 template <class TWorld>
 class RunnerWorld {
 public:
-    explicit RunnerWorld(const std::string& entities)
+    explicit RunnerWorld(const std::string& entities) : RunnerWorld(LevelText{fixtureLevel(entities)}) {}
+    explicit RunnerWorld(const LevelText& level)
         : mDir("sbrunner"), mFolders(mDir.path(), worldtest::kClimb)
     {
-        worldtest::writeText(mDir.path("level.xml"), fixtureLevel(entities));
+        worldtest::writeText(mDir.path("level.xml"), level.text);
         world = std::make_unique<TWorld>();
         EXPECT_TRUE(world->loadTerrainFromXML("level.xml"));
         EXPECT_TRUE(world->loadEntityFromXML("level.xml"));

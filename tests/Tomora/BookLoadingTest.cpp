@@ -689,13 +689,22 @@ TEST(BookLoadingSampleTest, TheSampleBookLoadsWithoutAReport)
 }
 
 // The sample title's book of mini-games: one spread per game, each the
-// game's page and the page the game returns to, both on the reading path.
+// game's page (launching its mini-game) and the plain page the game returns
+// to, both on the reading path. It is loaded after the sample book, as the
+// title does when it changes books: the sample book's sliding phonemes must
+// not carry over to a book that has none.
 TEST(BookLoadingSampleTest, TheGamesBookLoadsWithoutAReport)
 {
     Quorvel::Selk::Host::UseVirtualClock(true);
     ASSERT_EQ(rflx::ec_ok, rflx::initialize());
     ASSERT_TRUE(sys::pushPath((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
     ASSERT_TRUE(gConfigFile.load("Data/config"));
+    tracesOf([] { GetTitleArchiver(); });
+    tracesOf([] { engine().setBookName("Sample"); });
+    tracesOf([] { ASSERT_TRUE(engine().loadBook("Data/Sample/Book.xml")); });
+    ASSERT_EQ(engine().getSISIType(), 1);
+    engine().unloadBook();
+
     tracesOf([] { engine().setBookName("Games"); });
     bool loaded = false;
     const std::string out = tracesOf([&] { loaded = engine().loadBook("Data/Games/Book.xml"); });
@@ -703,22 +712,66 @@ TEST(BookLoadingSampleTest, TheGamesBookLoadsWithoutAReport)
     EXPECT_EQ(out, "");
 
     QzEngine& e = engine();
-    ASSERT_EQ(e.spreadNum(), 1);
-    EXPECT_EQ(e.pageNum(0), 2);
-    EXPECT_EQ(e.getXuiPath(0), "Data/Games/Whack/WhackPage.xui");
-    const PageResource* game = e.getPageResource(0, 0);
-    EXPECT_EQ(game->pageName, "Whack");
-    EXPECT_EQ(game->miniGameID, Tomora::MGID_THREE);
-    ASSERT_NE(game->bridgeIdOfPathing, -1);
-    EXPECT_EQ(e.getMiniGamePath(Tomora::MGID_THREE), game->bridgeIdOfPathing);
+    EXPECT_EQ(e.getSISIType(), -1);
+    const SlidingWord* word = nullptr;
+    EXPECT_FALSE(e.getSlidingWord("cat", word));
+
+    struct Spread {
+        const char* game;
+        const char* after;
+        const char* xui;
+        Tomora::EMiniGameID id;
+    };
+    const Spread spreads[] = {
+        {"Jungle", "Clearing", "Data/Games/Jungle/JunglePage.xui", Tomora::MGID_ONE},
+        {"Race", "Finish", "Data/Games/Race/RacePage.xui", Tomora::MGID_TWO},
+        {"Whack", "Garden", "Data/Games/Whack/WhackPage.xui", Tomora::MGID_THREE},
+    };
+    ASSERT_EQ(e.spreadNum(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const Spread& s = spreads[i];
+        EXPECT_EQ(e.getSpreadResource(i)->spreadName, s.game);
+        ASSERT_EQ(e.pageNum(i), 2) << s.game;
+        EXPECT_EQ(e.getXuiPath(i), s.xui);
+        const PageResource* game = e.getPageResource(i, 0);
+        const PageResource* after = e.getPageResource(i, 1);
+        EXPECT_EQ(game->pageName, s.game);
+        EXPECT_EQ(game->miniGameID, s.id);
+        ASSERT_NE(game->bridgeIdOfPathing, -1) << s.game;
+        EXPECT_EQ(e.getMiniGamePath(s.id), game->bridgeIdOfPathing) << s.game;
+        EXPECT_EQ(after->pageName, s.after);
+        EXPECT_EQ(after->miniGameID, Tomora::MGID_INVALID) << s.after;
+        EXPECT_NE(after->bridgeIdOfPathing, -1) << s.after;
+    }
     BranchPath::_NodeInfo first;
     ASSERT_TRUE(e.getFirstPageNode(first));
-    EXPECT_EQ(first.pageName, "Whack");
-    EXPECT_NE(e.getPageResource(0, 1)->bridgeIdOfPathing, -1);
+    EXPECT_EQ(first.pageName, "Jungle");
 
     e.unloadBook();
     gConfigFile.unload();
     sys::popPath();
+}
+
+// A book that asks for sliding phonemes without naming their word file gets
+// a report and no database; no file of an empty name is looked for.
+TEST_F(BookLoadingTest, SlidingPhonemesWithoutAWordFileLoadNoDatabase)
+{
+    const std::string book = copyFixtureBook();
+    write("config.xml", "<?xml version=\"1.0\"?>\n<config><node name=\"Book\" nodeType=\"childNode\">"
+                        "<node name=\"Words\" nodeType=\"childNode\"><properties nodeType=\"nodeProperty\">"
+                        "<property name=\"SISIType\" type=\"string\" value=\"SlidingSISI\"/>"
+                        "</properties></node></node></config>\n");
+    ASSERT_TRUE(gConfigFile.load((mFolder + "/config").c_str()));
+    tracesOf([] { engine().setBookName("Words"); });
+    bool loaded = false;
+    const std::string out = tracesOf([&] { loaded = engine().loadBook(book); });
+    gConfigFile.unload();
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(engine().getSISIType(), 1);
+    EXPECT_NE(out.find("Words has sliding phonemes but no \"SlidingDatabase\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("not found"), std::string::npos) << out;
+    const SlidingWord* word = nullptr;
+    EXPECT_FALSE(engine().getSlidingWord("cat", word));
 }
 
 } // namespace

@@ -6,14 +6,13 @@
 #include "GE2D/XBaseGameWorld.h"
 #include "GEBase/DataStream.h"
 #include "GEBase/trace.h"
-#include "GERender/SFXFeatures.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "MiniGames/Climb/PlayerVorlStates.h"
+#include "MiniGames/AutoRunner.h"
 #include "MiniGames/Climb/VorlController.h"
 #include "ScriptManager/ScriptApi.h"
 #include "ScriptManager/lua_tinker.h"
 
-#include <cfloat>
 #include <cmath>
 
 RFLX_AUTO_REGISTER(PlayerVorl, PlayerVorl, XCharacter, "PlayerVorl", "XCharacter")
@@ -262,18 +261,9 @@ bool PlayerVorl::dealMessage(const XGameMsg& msg)
     case XGM_Notify_LevelEnter:
     case XGM_ChangeLayer:
         return true;
-    case XGM_Jump: {
-        int32_t x = 0, y = 0, n = 0;
-        params >> x >> y >> n;
-        SCmdGroup group;
-        group.mAction.mCmdID = eSCAC_Jump;
-        group.mAction.mParams << float(x) << float(y) << n;
-        group.mAction.mStartTime = 0;
-        group.mAction.mPeriod = FLT_MAX;
-        group.mAction.mOverTime = FLT_MAX;
-        postSCommand(group, true);
+    case XGM_Jump:
+        AutoRunner::postJumpCommand(*this, msg);
         return true;
-    }
     default:
         return XCharacter::dealMessage(msg);
     }
@@ -283,16 +273,7 @@ void PlayerVorl::HandleSFXCallback(int& currentSound, int, anim2d::AnimationTrac
 {
     // Shared by every player: one climber sounds at a time.
     static unsigned lastAninIndex = ~0u;
-    const anim2d::SFXFeatures& hooks = anim2d::SFXFeatures::Get();
-    if (track.animation != lastAninIndex) {
-        if (hooks.sndStopSound)
-            hooks.sndStopSound(currentSound);
-        if (hooks.sndPlay)
-            currentSound = hooks.sndPlay(track.sound);
-        lastAninIndex = track.animation;
-    } else if (hooks.sndIsCurrentSoundFinished && hooks.sndIsCurrentSoundFinished(currentSound) && hooks.sndPlay) {
-        currentSound = hooks.sndPlay(track.sound);
-    }
+    AutoRunner::playKeyFrameSound(lastAninIndex, currentSound, track);
 }
 
 void PlayerVorl::_initializeHook()

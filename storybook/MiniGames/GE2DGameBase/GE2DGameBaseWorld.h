@@ -55,6 +55,13 @@ public:
     void setHud(HUDBase* hud) { mHud = hud; }
     const Box& getWorldBounds() const { return mBounds; }
     static GE2DGameBaseWorld* _GE2DGetWorld();
+    // The world as a world of class T, or null when it is of another class;
+    // a game's script reaches its own world's methods through this.
+    template <class T>
+    T* _dynamicCastTo()
+    {
+        return dynamic_cast<T*>(this);
+    }
 
     std::string LevelFileName;
     std::string MapFileName;

@@ -1,6 +1,5 @@
 #include "MiniGames/Race/RacingPlayer.h"
 
-#include <cfloat>
 #include <cstdlib>
 #include <string>
 
@@ -87,22 +86,19 @@ bool RacingPlayer::dealMessage(const XGameMsg& msg)
         forceSetPosition(Vec3(float(x), float(y), depth.empty() ? 0.0f : float(std::atof(depth.c_str()))));
         return true;
     }
-    case XGM_Jump: {
-        RDataStreamShell in(msg.mParams);
-        int32_t x = 0, y = 0, n = 0;
-        in >> x >> y >> n;
-        SCmdGroup group;
-        group.mAction.mCmdID = eSCAC_Jump;
-        group.mAction.mParams << float(x) << float(y) << n;
-        group.mAction.mStartTime = 0;
-        group.mAction.mPeriod = FLT_MAX;
-        group.mAction.mOverTime = FLT_MAX;
-        postSCommand(group, true);
+    case XGM_Jump:
+        AutoRunner::postJumpCommand(*this, msg);
         return true;
-    }
     default:
         return XCharacter::dealMessage(msg);
     }
+}
+
+void RacingPlayer::HandleSFXCallback(int& currentSound, int, anim2d::AnimationTrack const& track)
+{
+    // Shared by every racer, apart from the climber's.
+    static unsigned lastAninIndex = ~0u;
+    AutoRunner::playKeyFrameSound(lastAninIndex, currentSound, track);
 }
 
 bool RacingPlayer::changeDirection(eDirection direction)
@@ -156,10 +152,14 @@ bool RacingPlayer::getStateTransitionInfo(unsigned from, unsigned to)
     return table.allowed(from, to);
 }
 
+RacingPlayer::~RacingPlayer() { mModel.setAnimationSFXHandler(nullptr); }
+
 bool RacingPlayer::initialIndividuality()
 {
     AutoRunner::installMovement<PhxStatusForRacing::InAir, PhxStatusForRacing::OnGround,
                                 PhxStatusForRacing::RacingPlayerController>(*this);
+    // The model is loaded by now: its key-frame sounds come here.
+    mModel.setAnimationSFXHandler(this);
     return true;
 }
 

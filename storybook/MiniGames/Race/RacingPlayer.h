@@ -3,10 +3,11 @@
 // blocks it runs into unless it is invincible. It never jumps.
 #pragma once
 #include "GE2D/GameObjects/XCharacter.h"
+#include "GERender/AnimationController.h"
 
 namespace RacingGame {
 
-class RacingPlayer : public rflx::RttiBind<RacingPlayer, XCharacter> {
+class RacingPlayer : public rflx::RttiBind<RacingPlayer, XCharacter>, public anim2d::AnimationSFXHandler {
 public:
     RFLX_CLASS_HANDLE()
     RFLX_CLASS_FACTORY(RacingPlayer)
@@ -16,7 +17,7 @@ public:
     static void _initializeHook();
 
     RacingPlayer() = default;
-    ~RacingPlayer() override = default;
+    ~RacingPlayer() override;
 
     void update(float dt) override;
     bool dealMessage(const XGameMsg& msg) override;
@@ -27,6 +28,7 @@ public:
     bool getStateTransitionInfo(unsigned from, unsigned to) override;
     bool initialIndividuality() override;
     void postCollision() override;
+    void HandleSFXCallback(int& currentSound, int sound, anim2d::AnimationTrack const& track) override;
 
     // Switching on also times out the items around the racer.
     void setPlayerInvincible(bool on);

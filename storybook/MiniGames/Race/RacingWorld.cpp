@@ -38,6 +38,7 @@ void RacingWorld::_initializeHook()
         return;
     lua_tinker::class_add<RacingWorld>(L, "RacingWorld");
     lua_tinker::class_inh<RacingWorld, GE2DGameBaseWorld>(L);
+    lua_tinker::class_def<GE2DGameBaseWorld>(L, "castTo_RacingWorld", &GE2DGameBaseWorld::_dynamicCastTo<RacingWorld>);
 }
 
 bool RacingWorld::defaultMessageHandle(const XGameMsg& msg)

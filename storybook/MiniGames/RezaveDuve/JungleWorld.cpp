@@ -37,6 +37,7 @@ void JungleWorld::_initializeHook()
         return;
     lua_tinker::class_add<JungleWorld>(L, "JungleWorld");
     lua_tinker::class_inh<JungleWorld, GE2DGameBaseWorld>(L);
+    lua_tinker::class_def<GE2DGameBaseWorld>(L, "castTo_JungleWorld", &GE2DGameBaseWorld::_dynamicCastTo<JungleWorld>);
 }
 
 JungleWorld::JungleWorld()
