@@ -115,16 +115,23 @@ function(sb_test name)
   sb_test_suites(${name}_tests ${name})
 endfunction()
 
-# sb_test_suites(TARGET PREFIX): ctest runs the GoogleTest executable TARGET
-# (built with tests/TestMain.cpp) once per test suite, as PREFIX.Suite, in
-# the executable's folder: the program loads once and runs each case of the
-# suite in a process forked from it. The list is made when the executable is
-# linked, so new test files and suites need no edit here.
+# sb_test_suites(TARGET PREFIX [CASE_COST]): ctest runs the GoogleTest
+# executable TARGET (built with tests/TestMain.cpp) once per test suite, as
+# PREFIX.Suite, in the executable's folder: the program loads once and runs
+# each case of the suite in a process forked from it. The list is made when
+# the executable is linked, so new test files and suites need no edit here.
+# ctest starts the costliest tests first, a suite costing CASE_COST (default
+# 1) per case: a long suite started last would run on alone at the end.
 function(sb_test_suites target prefix)
+  set(case_cost 1)
+  if(ARGC GREATER 2)
+    set(case_cost ${ARGV2})
+  endif()
   set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${target}> -D PREFIX=${prefix}
             -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D OUTPUT=${listed} -D CASE_TIMEOUT=600
+            -D CASE_COST=${case_cost}
             -P ${SB_ROOT}/cmake/TestSuites.cmake
     BYPRODUCTS ${listed}
     VERBATIM)

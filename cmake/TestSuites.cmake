@@ -5,7 +5,8 @@
 # fails is named in the output.
 #
 # Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, OUTPUT, CASE_TIMEOUT
-# (seconds each case may take; a suite gets that times its cases).
+# (seconds each case may take; a suite gets that times its cases), CASE_COST
+# (a suite's ctest COST per case, 1 if not given).
 execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKING_DIRECTORY}"
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result
@@ -14,16 +15,20 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "${EXECUTABLE} --gtest_list_tests failed (${result}):\n${listing}${errors}")
 endif()
 
+if(NOT CASE_COST)
+  set(CASE_COST 1)
+endif()
 set(script "")
 set(suite "")
 set(cases 0)
 macro(_sb_flush_suite)
   if(suite AND cases GREATER 0)
     math(EXPR timeout "${CASE_TIMEOUT} * ${cases}")
+    math(EXPR cost "${CASE_COST} * ${cases}")
     string(APPEND script
       "add_test([==[${PREFIX}.${suite}]==] [==[${EXECUTABLE}]==] [==[--sb_suite=${suite}]==])\n"
       "set_tests_properties([==[${PREFIX}.${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-      " TIMEOUT ${timeout} COST ${cases})\n")
+      " TIMEOUT ${timeout} COST ${cost})\n")
   endif()
   set(cases 0)
 endmacro()

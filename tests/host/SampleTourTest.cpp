@@ -155,11 +155,27 @@ void expectTheTourFrames(const std::string& out, int late)
 
 namespace {
 
-TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
+// One run of the whole tour, with its sound, that the cases below check, one
+// of them beside a second run and one from the progress it saved.
+class SampleTour : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sTitle = linkedSampleTitle();
+        sOut = sTitle + "/one";
+        sRun = runTitle(sTitle, sOut, kTourFrames, kTour,
+                        "--shots 100," + kTourShots + " --audio " + sOut + "/run.wav");
+    }
+    static std::string sTitle, sOut;
+    static HostResult sRun;
+};
+std::string SampleTour::sTitle, SampleTour::sOut;
+HostResult SampleTour::sRun;
+
+TEST_F(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
 {
-    const std::string title = linkedSampleTitle();
-    const std::string out = title + "/out";
-    HostResult run = runTitle(title, out, kTourFrames, kTour, "--shots 100," + kTourShots);
+    const HostResult& run = sRun;
+    const std::string& out = sOut;
     ASSERT_EQ(run.status, 0) << run.output;
     expectInOrder(run.output, {"ZuziDorGameState::OnEnterState", "Sample: Page1 intro", "Sample: Page1 story",
                                "Sample: Page2 interrupted"});
@@ -186,41 +202,38 @@ TEST(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
     EXPECT_NE(log.find("TitleExit\t0"), std::string::npos) << log;
 }
 
-// Nothing after the boot reads the wall clock: two runs of the whole tour
-// give the same frames at every shot from 960 (Page1 shown) on and the same
-// audio mix from that moment, 16 s, to the end; the touched bird's tweet
-// (frame 990, 16.5 s) sounds over the music and the birds. (Mixing the audio
-// is the slow part of a run, so only these runs write it.)
-TEST(SampleTour, TwoRunsGiveTheSameFramesAndSound)
+// Nothing after the boot reads the wall clock: a second run of the whole
+// tour on the same title folder gives the same frames at every shot from 960
+// (Page1 shown) on and the same audio mix from that moment, 16 s, to the end;
+// the touched bird's tweet (frame 990, 16.5 s) sounds over the music and the
+// birds. (Mixing the audio is the slow part of a run, so only these runs
+// write it.)
+TEST_F(SampleTour, TwoRunsGiveTheSameFramesAndSound)
 {
-    const std::string title = linkedSampleTitle();
-    for (const char* out : {"/one", "/two"}) {
-        HostResult run = runTitle(title, title + out, kTourFrames, kTour,
-                                  "--shots " + kTourShots + " --audio " + title + out + "/run.wav");
-        ASSERT_EQ(run.status, 0) << run.output;
-    }
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    const std::string two = sTitle + "/two";
+    HostResult run = runTitle(sTitle, two, kTourFrames, kTour, "--shots " + kTourShots + " --audio " + two + "/run.wav");
+    ASSERT_EQ(run.status, 0) << run.output;
     for (int shot : kTourShotFrames) {
-        Image one = frame(title + "/one", shot), two = frame(title + "/two", shot);
-        EXPECT_TRUE(one.rgba == two.rgba) << "frame " << shot;
+        Image first = frame(sOut, shot), second = frame(two, shot);
+        EXPECT_TRUE(first.rgba == second.rgba) << "frame " << shot;
     }
-    const std::vector<int16_t> one = wavSamples(title + "/one/run.wav"), two = wavSamples(title + "/two/run.wav");
+    const std::vector<int16_t> one = wavSamples(sOut + "/run.wav"), other = wavSamples(two + "/run.wav");
     const size_t from = size_t(kTourShotFrames.front()) * 735 * 2;
     ASSERT_EQ(one.size(), size_t(kTourFrames) * 735 * 2);
-    ASSERT_EQ(one.size(), two.size());
-    EXPECT_TRUE(std::equal(one.begin() + from, one.end(), two.begin() + from));
+    ASSERT_EQ(one.size(), other.size());
+    EXPECT_TRUE(std::equal(one.begin() + from, one.end(), other.begin() + from));
     EXPECT_GT(rms(one, 16.5), 1.1 * rms(one, 16.0));
     // Music, ambient and narration together leave headroom.
     EXPECT_EQ(0, std::count_if(one.begin(), one.end(), [](int16_t v) { return v == 32767 || v == -32768; }));
 }
 
-// A run that left the book on spread 2 makes the next run with the same
-// player folder ask, over Page1, whether to go on: "No" starts Page1's intro,
-// "Yes" opens the saved page (Page3).
-TEST(SampleTour, ASecondRunAsksToResume)
+// The tour leaves the book on spread 2, so the next run with the same player
+// folder asks, over Page1, whether to go on: "No" starts Page1's intro, "Yes"
+// opens the saved page (Page3).
+TEST_F(SampleTour, ASecondRunAsksToResume)
 {
-    const std::string title = linkedSampleTitle();
-    const std::string first = title + "/first";
-    ASSERT_EQ(runTitle(title, first, 2600, kTour).status, 0);
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
 
     struct Case {
         const char* button;
@@ -229,12 +242,12 @@ TEST(SampleTour, ASecondRunAsksToResume)
     };
     for (const Case& c : {Case{"Button1", 324, true}, Case{"Button0", 156, false}}) {
         SCOPED_TRACE(c.button);
-        const std::string out = title + "/" + c.button;
+        const std::string out = sTitle + "/" + c.button;
         fs::create_directories(out);
-        fs::copy(first + "/players", out + "/players", fs::copy_options::recursive);
+        fs::copy(sOut + "/players", out + "/players", fs::copy_options::recursive);
         const std::string input = out + "/input.txt";
         std::ofstream(input) << "100 touch down " << c.x << " 188\n103 touch up " << c.x << " 188\n";
-        HostResult run = runTitle(title, out, 400, input, "--shots 90,400");
+        HostResult run = runTitle(sTitle, out, 400, input, "--shots 90,400");
         ASSERT_EQ(run.status, 0) << run.output;
 
         Image asking = frame(out, 90);
@@ -271,7 +284,7 @@ std::string expectTheTourReachesPage2(const std::string& title, const std::strin
     return run.output;
 }
 
-TEST(SampleTour, AProgressFileCutToFiveBytesStartsFromDefaults)
+TEST_F(SampleTour, AProgressFileCutToFiveBytesStartsFromDefaults)
 {
     const std::string title = linkedSampleTitle();
     const std::string players = title + "/players";
@@ -290,7 +303,7 @@ TEST(SampleTour, AProgressFileCutToFiveBytesStartsFromDefaults)
     EXPECT_GT(fs::file_size(book), 3644u);
 }
 
-TEST(SampleTour, AMissingSpreadFileLeavesThatSpreadWithoutPages)
+TEST_F(SampleTour, AMissingSpreadFileLeavesThatSpreadWithoutPages)
 {
     const std::string output = expectTheTourReachesPage2(
         linkedSampleTitle([](const fs::path& relative) { return relative == "Sample/Spread2/Spread2.xml"; }));
