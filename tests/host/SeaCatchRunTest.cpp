@@ -1,8 +1,8 @@
 // The sample's sea-catch game in the host, started on its page:
 // sample/input/seacatch.txt skips the intro with a touch, drags the net to
-// the top lane, the middle lane and back, and leaves by the grade page's
-// "ExitGame" button. The frames show the intro, the net in its new lane
-// during play, a grade page with its stars and buttons
+// the top lane, the bottom lane and the middle one, and leaves by the grade
+// page's "ExitGame" button. The frames show the intro, the net in its new
+// lanes during play with a score above 0, a grade page with its stars and buttons
 // and then the "Shore" page; the mix holds the game's music and the usage
 // log the score's achievement 2. Runs started at the same time give the
 // same frames and mix, although the items fall at random.
@@ -48,6 +48,15 @@ std::string seaCatchTitle()
     return hostrun::linkedSampleTitle(copy);
 }
 
+// The score label's corner of the screen, right of the time bar.
+std::vector<unsigned char> scoreCorner(const Image& image)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 28; ++y)
+        pixels.insert(pixels.end(), image.at(384, y), image.at(480, y));
+    return pixels;
+}
+
 class SeaCatchRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -73,15 +82,26 @@ TEST_F(SeaCatchRun, IntroPlayInAnotherLaneAndAGradeWithItsButtons)
     // The intro's panel, up until the touch at 340.
     EXPECT_GT(countNear(hostrun::frame(out, 300), 130, 86, 350, 186, kIntroPanel, 8), 15000);
     // Play: the net starts in the bottom lane, then after the drag at 1000
-    // it sits in the top lane; after 1800 in the middle one.
+    // it sits in the top lane; after 1850 in the bottom one again, after
+    // 2400 in the middle one.
     const Image bottom = hostrun::frame(out, 900), top = hostrun::frame(out, 1350),
-                middle = hostrun::frame(out, 2100);
+                bottomAgain = hostrun::frame(out, 2100), middle = hostrun::frame(out, 2550);
     EXPECT_GT(NetIn(bottom, 200, 240), 100);
     EXPECT_EQ(NetIn(bottom, 30, 70), 0);
     EXPECT_GT(NetIn(top, 30, 70), 100);
     EXPECT_EQ(NetIn(top, 200, 240), 0);
+    EXPECT_GT(NetIn(bottomAgain, 200, 240), 100);
     EXPECT_GT(NetIn(middle, 100, 140), 100);
+    EXPECT_EQ(NetIn(middle, 200, 240), 0);
     EXPECT_EQ(countNear(top, 130, 86, 350, 186, kIntroPanel, 8), 0);
+    // Caught items: the debris that comes along the middle lane raises the
+    // score, so at some point of the play the score shows a number other
+    // than the intro's 0 (it never goes below 0).
+    const std::vector<unsigned char> zero = scoreCorner(hostrun::frame(out, 900));
+    bool scored = false;
+    for (int shot = 1050; shot <= 3000 && !scored; shot += 150)
+        scored = scoreCorner(hostrun::frame(out, shot)) != zero;
+    EXPECT_TRUE(scored);
     // The time is up: a grade page ("Win1" to "Win3", one to three stars on
     // the panel) with its exit and retry buttons.
     const Image grade = hostrun::frame(out, 3300);
