@@ -1,8 +1,8 @@
 // The sample's sea-catch game in the host, started on its page:
 // sample/input/seacatch.txt skips the intro with a touch, drags the net to
-// the top lane, the middle lane and back, and leaves by the grade page's
-// "ExitGame" button. The frames show the intro, the net in its new lane
-// during play, a grade page with its stars and buttons
+// the top lane, the bottom lane and the middle one, and leaves by the grade
+// page's "ExitGame" button. The frames show the intro, the net in its new
+// lanes during play with a score above 0, a grade page with its stars and buttons
 // and then the "Shore" page; the mix holds the game's music and the usage
 // log the score's achievement 2. Runs started at the same time give the
 // same frames and mix, although the items fall at random.
@@ -48,40 +48,45 @@ std::string seaCatchTitle()
     return hostrun::linkedSampleTitle(copy);
 }
 
-class SeaCatchRun : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        sTitle = seaCatchTitle();
-        sRun = hostrun::runHost(HOST_EXE, seaCatchArgs(sTitle, sTitle + "/out", 4200));
-    }
-
-    // Net pixels in the lane whose net spans rows y0 to y1 at the right.
-    static int NetIn(const Image& image, int y0, int y1) { return countNear(image, 400, y0, 448, y1, kNet, 12); }
-
-    static std::string sTitle;
-    static hostrun::HostResult sRun;
-};
-std::string SeaCatchRun::sTitle;
-hostrun::HostResult SeaCatchRun::sRun;
-
-TEST_F(SeaCatchRun, IntroPlayInAnotherLaneAndAGradeWithItsButtons)
+// The score label's corner of the screen, right of the time bar.
+std::vector<unsigned char> scoreCorner(const Image& image)
 {
-    ASSERT_EQ(sRun.status, 0) << sRun.output;
-    const std::string out = sTitle + "/out";
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 28; ++y)
+        pixels.insert(pixels.end(), image.at(384, y), image.at(480, y));
+    return pixels;
+}
 
+// Net pixels in the lane whose net spans rows y0 to y1 at the right. A net
+// dragged to a lane may rest between two pixel rows, its lines blended with
+// the sea: hence the wide tolerance.
+int NetIn(const Image& image, int y0, int y1) { return countNear(image, 400, y0, 448, y1, kNet, 24); }
+
+void IntroPlayInOtherLanesAndAGradeWithItsButtons(const std::string& out)
+{
     // The intro's panel, up until the touch at 340.
     EXPECT_GT(countNear(hostrun::frame(out, 300), 130, 86, 350, 186, kIntroPanel, 8), 15000);
     // Play: the net starts in the bottom lane, then after the drag at 1000
-    // it sits in the top lane; after 1800 in the middle one.
+    // it sits in the top lane; after 1850 in the bottom one again, after
+    // 2400 in the middle one.
     const Image bottom = hostrun::frame(out, 900), top = hostrun::frame(out, 1350),
-                middle = hostrun::frame(out, 2100);
+                bottomAgain = hostrun::frame(out, 2100), middle = hostrun::frame(out, 2550);
     EXPECT_GT(NetIn(bottom, 200, 240), 100);
     EXPECT_EQ(NetIn(bottom, 30, 70), 0);
     EXPECT_GT(NetIn(top, 30, 70), 100);
     EXPECT_EQ(NetIn(top, 200, 240), 0);
+    EXPECT_GT(NetIn(bottomAgain, 200, 240), 100);
     EXPECT_GT(NetIn(middle, 100, 140), 100);
+    EXPECT_EQ(NetIn(middle, 200, 240), 0);
     EXPECT_EQ(countNear(top, 130, 86, 350, 186, kIntroPanel, 8), 0);
+    // Caught items: the debris that comes along the middle lane raises the
+    // score, so at some point of the play the score shows a number other
+    // than the 0 it starts with (it never goes below 0).
+    const std::vector<unsigned char> zero = scoreCorner(hostrun::frame(out, 900));
+    bool scored = false;
+    for (int shot = 1050; shot <= 3000 && !scored; shot += 150)
+        scored = scoreCorner(hostrun::frame(out, shot)) != zero;
+    EXPECT_TRUE(scored);
     // The time is up: a grade page ("Win1" to "Win3", one to three stars on
     // the panel) with its exit and retry buttons.
     const Image grade = hostrun::frame(out, 3300);
@@ -90,20 +95,17 @@ TEST_F(SeaCatchRun, IntroPlayInAnotherLaneAndAGradeWithItsButtons)
     EXPECT_GT(countNear(grade, 162, 202, 222, 230, kExitButton, 8), 1000);
 }
 
-TEST_F(SeaCatchRun, TheMixHoldsTheGameMusic)
+void TheMixHoldsTheGameMusic(const std::string& out)
 {
-    ASSERT_EQ(sRun.status, 0) << sRun.output;
-    const std::vector<int16_t> mix = hostrun::wavSamples(sTitle + "/out/run.wav");
+    const std::vector<int16_t> mix = hostrun::wavSamples(out + "/run.wav");
     int silent = 0;
     for (double t = 12.0; t < 48.0; t += 0.25)
         silent += hostrun::rms(mix, t) < 20.0;
     EXPECT_LE(silent, 8);
 }
 
-TEST_F(SeaCatchRun, ExitGameLeavesForTheShoreAndTheScoreEarnsAchievement2)
+void ExitGameLeavesForTheShoreAndTheScoreEarnsAchievement2(const std::string& out, const std::string& output)
 {
-    ASSERT_EQ(sRun.status, 0) << sRun.output;
-    const std::string out = sTitle + "/out";
     // After "ExitGame" at 3400 the shore page, its sky and its sand, with no
     // curtain or grade panel over it, and still there at the end.
     for (int frame : {3600, 4200}) {
@@ -114,12 +116,35 @@ TEST_F(SeaCatchRun, ExitGameLeavesForTheShoreAndTheScoreEarnsAchievement2)
     }
     // The game reports its score as mini-game 2, which the sample ranks from
     // 0: the achievement has no badge page, so it goes to the usage log.
-    std::ifstream log(sTitle + "/out/players/1/UsageLog.txt");
+    std::ifstream log(out + "/players/1/UsageLog.txt");
     ASSERT_TRUE(log) << "no usage log";
     bool earned = false;
     for (std::string line; std::getline(log, line);)
         earned = earned || line == "AchievementEarned\t2";
-    EXPECT_TRUE(earned) << sRun.output;
+    EXPECT_TRUE(earned) << output;
+}
+
+// The title runs 4200 frames for these checks (minutes in the sanitizer
+// build), and each case of a suite runs in a process of its own: one run,
+// one case, every group of checks on its frames, mix and log.
+TEST(SeaCatchRun, IntroPlayGradeMusicShoreAndAchievementOfOneRun)
+{
+    const std::string title = seaCatchTitle();
+    const std::string out = title + "/out";
+    const hostrun::HostResult run = hostrun::runHost(HOST_EXE, seaCatchArgs(title, out, 4200));
+    ASSERT_EQ(run.status, 0) << run.output;
+    {
+        SCOPED_TRACE("intro, play and grade");
+        IntroPlayInOtherLanesAndAGradeWithItsButtons(out);
+    }
+    {
+        SCOPED_TRACE("music");
+        TheMixHoldsTheGameMusic(out);
+    }
+    {
+        SCOPED_TRACE("shore and achievement");
+        ExitGameLeavesForTheShoreAndTheScoreEarnsAchievement2(out, run.output);
+    }
 }
 
 // Two runs at once, each slowed by the other: the items fall at random from

@@ -74,10 +74,14 @@ XUIRESULT XuiTimersRun(int32_t elapsedMs)
     // randomisation, a scene read from its cache rather than its text) and
     // with them what a frame shows.
     std::sort(due.begin(), due.end());
-    // A handler may set or kill timers: each due one is looked up again.
+    // A handler may set or kill timers: each due one is looked up again, by
+    // its serial too. A timer killed and set again under the same key (an
+    // object destroyed and a new one made at its address, which depends on
+    // the allocator) is a new timer and waits for the next run.
     for (const auto& entry : due) {
         const TimerID& key = entry.second;
-        if (timers.find(key) == timers.end())
+        const auto found = timers.find(key);
+        if (found == timers.end() || found->second.serial != entry.first)
             continue;
         XUIMessageTimer data = {key.second};
         XuiSendMessageData(key.first, XM_TIMER, &data, sizeof(data));

@@ -114,6 +114,28 @@ TEST_F(XuiTimerTest, TimerSetInARunStartsCountingAtTheNext)
     EXPECT_EQ((Fired{"a:1", "a:9"}), Run(10));
 }
 
+// A timer due in the run, killed and set again under its key by an earlier
+// handler (as when an object is destroyed and a new one made at its
+// address), is a new timer: it does not fire in the run that set it.
+TEST_F(XuiTimerTest, TimerKilledAndSetAgainInARunWaitsForTheNext)
+{
+    _XUIOBJ* a = Create("Tick", "a");
+    _XUIOBJ* b = Create("Tick", "b");
+    XuiSetTimer(a, 1, 0);
+    XuiSetTimer(b, 3, 0);
+    static _XUIOBJ* s_b = nullptr;
+    s_b = b;
+    s_onFire = [](_XUIOBJ*, uint32_t id) {
+        if (id == 1) {
+            XuiKillTimer(s_b, 3);
+            XuiSetTimer(s_b, 3, 0);
+        }
+    };
+    EXPECT_EQ(Fired{"a:1"}, Run(10));
+    s_onFire = nullptr;
+    EXPECT_EQ((Fired{"a:1", "b:3"}), Run(10));
+}
+
 TEST_F(XuiTimerTest, DestroyedElementLeavesNoTimer)
 {
     _XUIOBJ* a = Create("Tick", "a");

@@ -520,10 +520,11 @@ void SeaCatchScene::CheckItemEx(float step)
             item->DoAction(kActionDisappear);
         }
         if (item->mKind == kKindClickable && ItemState(item) == CatchObjectNormal::State_EffectBeforeFall &&
-            !mFlashTimers.count(obj)) {
+            std::none_of(mFlashTimers.begin(), mFlashTimers.end(),
+                         [obj](const std::pair<_XUIOBJ*, SimpleTimer>& entry) { return entry.first == obj; })) {
             SimpleTimer timer;
             timer.Set(static_cast<CatchObjectClickableItem*>(item)->mFlashTime);
-            mFlashTimers[obj] = timer;
+            mFlashTimers.emplace_back(obj, timer);
         }
         if (item->mKind == kKindPhysical) {
             const float a = game.mAppearLine;

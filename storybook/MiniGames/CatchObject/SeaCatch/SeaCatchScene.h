@@ -4,8 +4,9 @@
 // scored, caught clocks add time, and when the time is up the score is
 // graded, shown on the HUD and reported to the achievements.
 #pragma once
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GEBase/Math/tVector.h"
 #include "MiniGames/CatchObject/FrameWork/CatchObjectSceneBase.h"
@@ -80,7 +81,9 @@ public:
     float mBagTimer = 0.0f;
     std::string mCatchVisual = "Mesh bag1";
     std::string mNormalVisual = "Mesh bag";
-    std::map<_XUIOBJ*, SimpleTimer> mFlashTimers;
+    // The flashing items' timers in the order they started: the items fall
+    // in that order whatever their addresses.
+    std::vector<std::pair<_XUIOBJ*, SimpleTimer>> mFlashTimers;
     _XUIOBJ* mScoreLabels[3] = {nullptr, nullptr, nullptr};
     _XUIOBJ* mTimeLess = nullptr;
 
