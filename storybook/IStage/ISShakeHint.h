@@ -7,7 +7,7 @@
 
 namespace IStage {
 
-class ISShakeHint : public Tomora::DeviceDirSensorCallback, public XuiObjectImplBase<ISShakeHint> {
+class ISShakeHint final : public Tomora::DeviceDirSensorCallback, public XuiObjectImplBase<ISShakeHint> {
 public:
     static constexpr const char* kClassName = "ISShakeHint";
     static constexpr const char* kBaseClassName = "ISMessageBox";
