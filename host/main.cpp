@@ -12,6 +12,11 @@ int main(int argc, char** argv)
     // few MiB over a long run while its live heap stayed flat. A fixed
     // threshold keeps them in mappings of their own, returned when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // A fixed mmap threshold also fixes the trim threshold at 128 KiB, so the
+    // heap's top was handed back and taken again frame after frame (half of
+    // a run's CPU went to those brk calls and the TLB flushes they cost the
+    // driver's threads). Its top is kept up to a bound instead.
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
     host::HostOptions options;
     std::string error;
     if (!host::ParseHostOptions(argc, argv, options, error)) {

@@ -547,7 +547,8 @@ void MixAudio(std::vector<int16_t>& out)
             p.mixedFrames = std::max(p.mixedFrames, reached);
             collectEvents(entry.first, p, now, events);
         }
-        out.reserve(out.size() + mix.size());
+        // push_back's own growth: reserving the exact size each frame would
+        // copy the whole run's mix again every frame.
         for (float v : mix)
             out.push_back(static_cast<int16_t>(std::lround(std::max(-32768.0f, std::min(32767.0f, v)))));
     }
