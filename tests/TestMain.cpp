@@ -102,8 +102,16 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     const char prefix[] = "--sb_suite=";
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0)
-            return runSuite(argv[i] + sizeof prefix - 1);
+        if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0) {
+            const int result = runSuite(argv[i] + sizeof prefix - 1);
+            // This process only loaded the program and waited: whatever it
+            // allocated, the forked processes inherited and checked at their
+            // exit. Leaving without exit handlers skips a second leak scan
+            // and the sanitizer's unregistering of every global.
+            fflush(stdout);
+            fflush(stderr);
+            _exit(result);
+        }
     }
     return RUN_ALL_TESTS();
 }
