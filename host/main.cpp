@@ -15,8 +15,10 @@ int main(int argc, char** argv)
     // A fixed mmap threshold also fixes the trim threshold at 128 KiB, so the
     // heap's top was handed back and taken again frame after frame (half of
     // a run's CPU went to those brk calls and the TLB flushes they cost the
-    // driver's threads). Its top is kept up to a bound instead.
-    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+    // driver's threads). Its top is kept up to a bound instead: 1 MiB keeps
+    // nearly all of that gain (512 KiB not), and every larger bound only
+    // raised the book's peak resident size.
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     host::HostOptions options;
     std::string error;
     if (!host::ParseHostOptions(argc, argv, options, error)) {
