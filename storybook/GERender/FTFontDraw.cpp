@@ -110,6 +110,7 @@ const FTCharData* glyphFor(FTFInfo* info, uint32_t code, GLTexture** texture)
     // A glyph of the cache may lose its cell to another character; quads
     // that use one are not kept.
     sKeepable = false;
+    Render2D::instance().spoilRecording();
     if (cached != info->cache.end()) {
         glyph = &cached->second;
         ++glyph->useCount;
@@ -224,6 +225,8 @@ Fixed drawSingleLine(FTFInfo* info, const std::wstring& line, Fixed x, Fixed y, 
 void drawUnderline(FTFInfo* info, Fixed fromX, Fixed toX, Fixed penY, const FTVector4* colors,
                    const FTMatrix* matrix)
 {
+    // Lines outside the batch: a recording of the batch misses them.
+    Render2D::instance().spoilRecording();
     if (_RenderMode == FTF_RENDER_MODE_BATCHED) {
         static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         RHI::SetMatrix(RHI::MM_World, kIdentity);

@@ -138,6 +138,7 @@ void Render2D::restart(unsigned mode)
 
 int Render2D::begin(unsigned mode)
 {
+    spoilRecording();
     if (m_bBegun)
         return 0;
     restart(mode);
@@ -147,6 +148,8 @@ int Render2D::begin(unsigned mode)
 int Render2D::swapTexture(GLTexture* texture, unsigned flags, float const& offset)
 {
     assert(texture);
+    if (m_pRecording)
+        m_pRecording->steps.push_back(Recording::Step{texture, flags, offset, 0, false});
     auto take = [&](int index) {
         Slot& slot = m_Slots[index];
         slot.m_Buffer.m_pTexture = texture;
@@ -176,13 +179,20 @@ int Render2D::swapTexture(GLTexture* texture, unsigned flags, float const& offse
     // A fourth texture: draw the three and go on in a new batch. The mode
     // is kept so that per-vertex colours written afterwards still count.
     unsigned const mode = m_uiMode;
-    end();
+    flush();
     restart(mode);
     take(0);
     return 1;
 }
 
 void Render2D::reserveQuads(unsigned quads)
+{
+    // The caller writes the cursors itself, unseen by a recording.
+    spoilRecording();
+    makeRoom(quads);
+}
+
+void Render2D::makeRoom(unsigned quads)
 {
     // A flush makes room for at most one slot's quads.
     FATAL_CHECK(quads <= kQuadsPerSlot);
@@ -197,10 +207,15 @@ void Render2D::reserveQuads(unsigned quads)
     unsigned const flags = slot.m_ucTexFlags;
     float const offset = slot.m_fOffset;
     unsigned const mode = m_uiMode;
-    end();
+    flush();
     restart(mode);
-    if (texture)
+    if (texture) {
+        // The same slot again, not a swap of the recorded draws.
+        Recording* const recording = m_pRecording;
+        m_pRecording = nullptr;
         swapTexture(texture, flags, offset);
+        m_pRecording = recording;
+    }
 }
 
 void Render2D::writeQuads(void const* positions, void const* coords, void const* colours, unsigned count)
@@ -208,8 +223,19 @@ void Render2D::writeQuads(void const* positions, void const* coords, void const*
     auto const* p = static_cast<uint8_t const*>(positions);
     auto const* t = static_cast<uint8_t const*>(coords);
     auto const* c = static_cast<uint8_t const*>(colours);
+    if (m_pRecording && count) {
+        std::vector<Recording::Step>& steps = m_pRecording->steps;
+        if (!steps.empty() && !steps.back().texture && steps.back().coloured == (c != nullptr))
+            steps.back().quads += count;
+        else
+            steps.push_back(Recording::Step{nullptr, 0, 0.0f, count, c != nullptr});
+        m_pRecording->positions.insert(m_pRecording->positions.end(), p, p + size_t(count) * 32);
+        m_pRecording->coords.insert(m_pRecording->coords.end(), t, t + size_t(count) * 32);
+        if (c)
+            m_pRecording->colours.insert(m_pRecording->colours.end(), c, c + size_t(count) * 16);
+    }
     while (count) {
-        reserveQuads(1);
+        makeRoom(1);
         BatchBuffer& buffer = current();
         unsigned room = (kPositionBytes - unsigned(buffer.m_pPosCursor - buffer.m_pPositions)) / 32;
         room = std::min(room, (kTexCoordBytes - unsigned(buffer.m_pTexCursor - buffer.m_pTexCoords)) / 32);
@@ -232,6 +258,7 @@ void Render2D::writeQuads(void const* positions, void const* coords, void const*
 
 void Render2D::append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b)
 {
+    spoilRecording();
     // Both streams written this way hold kPositionBytes.
     if (current().*cursor == current().*array + kPositionBytes)
         reserveQuads(1);
@@ -305,6 +332,12 @@ void Render2D::drawSlot(Slot& slot)
 
 void Render2D::end()
 {
+    spoilRecording();
+    flush();
+}
+
+void Render2D::flush()
+{
     m_bBegun = 0;
     if (!m_Slots[0].m_bUsed)
         return;
@@ -316,4 +349,42 @@ void Render2D::end()
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Render2D::startRecording(Recording* recording)
+{
+    m_pRecording = recording;
+    if (!recording)
+        return;
+    recording->steps.clear();
+    recording->positions.clear();
+    recording->coords.clear();
+    recording->colours.clear();
+    recording->complete = true;
+}
+
+void Render2D::stopRecording() { m_pRecording = nullptr; }
+
+void Render2D::spoilRecording()
+{
+    if (m_pRecording)
+        m_pRecording->complete = false;
+}
+
+void Render2D::replay(Recording const& recording)
+{
+    if (!recording.complete)
+        return;
+    size_t quad = 0, coloured = 0;
+    for (Recording::Step const& step : recording.steps) {
+        if (step.texture) {
+            swapTexture(step.texture, step.flags, step.offset);
+            continue;
+        }
+        writeQuads(&recording.positions[quad * 32], &recording.coords[quad * 32],
+                   step.coloured ? &recording.colours[coloured * 16] : nullptr, step.quads);
+        quad += step.quads;
+        if (step.coloured)
+            coloured += step.quads;
+    }
 }

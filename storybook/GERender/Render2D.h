@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "GEBase/Singleton.h"
 
@@ -54,8 +55,35 @@ public:
         float m_fOffset;
     };
 
+    // What a run of draws put into the batch: the texture swaps and the
+    // quads, in order. Put into a batch in the same state again, it makes the
+    // same draws. complete is false when anything else reached the batch
+    // while it recorded (its own vertex writers, begin or end), or a drawer
+    // said its output cannot be repeated.
+    struct Recording {
+        struct Step {
+            GLTexture* texture;  // a swap; null: quads
+            unsigned flags;
+            float offset;
+            unsigned quads;
+            bool coloured;
+        };
+        std::vector<Step> steps;
+        std::vector<uint8_t> positions, coords, colours;
+        bool complete = false;
+    };
+
     Render2D();
     ~Render2D();
+
+    // Records what reaches the batch into recording (emptied first) until
+    // stopRecording; one recording at a time.
+    void startRecording(Recording* recording);
+    void stopRecording();
+    // Tells the recording that what is drawn now cannot be repeated.
+    void spoilRecording();
+    // Puts a complete recording's swaps and quads into the batch.
+    void replay(Recording const& recording);
 
     // 1 when a batch was opened; 0 when one is open already.
     int begin(unsigned mode);
@@ -79,6 +107,8 @@ public:
 
 private:
     void restart(unsigned mode);
+    void makeRoom(unsigned quads);
+    void flush();
     void append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b);
     void drawSlot(Slot& slot);
 
@@ -90,4 +120,5 @@ private:
     int m_iCurSlot;
     Slot m_Slots[3];
     uint32_t m_uiMode;
+    Recording* m_pRecording = nullptr;
 };

@@ -32,6 +32,7 @@
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiTextClass.h"
 #include "xui/Class/XuiTextPresenterClass.h"
+#include "xui/Class/XuiVisualClass.h"
 #include "xui/Core/XuiFocus.h"
 #include "xui/Core/XuiModule.h"
 #include "xui/Core/XuiProperty.h"
@@ -1131,6 +1132,149 @@ void ISMediaText::ScaleControl(ScaleType type, tMath::tVector<float, 2>, tMath::
 
 // Drawing
 
+namespace {
+
+// Appends the raw words of what a batched word draws from.
+class WordStateWriter {
+public:
+    explicit WordStateWriter(std::vector<uint32_t>& out) : m_Out(out) {}
+
+    void put(uint32_t value) { m_Out.push_back(value); }
+    void put(int32_t value) { put(uint32_t(value)); }
+    void put(float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put(bits);
+    }
+    void put(const void* pointer)
+    {
+        const uint64_t value = uint64_t(reinterpret_cast<uintptr_t>(pointer));
+        put(uint32_t(value));
+        put(uint32_t(value >> 32));
+    }
+    void put(const std::string& text)
+    {
+        put(uint32_t(text.size()));
+        for (size_t i = 0; i < text.size(); i += 4) {
+            uint32_t chunk = 0;
+            std::memcpy(&chunk, text.data() + i, std::min<size_t>(4, text.size() - i));
+            put(chunk);
+        }
+    }
+    void put(const XUIVector& v) { put(v.x), put(v.y), put(v.z); }
+    void put(const XUIColor& c) { put(c.r), put(c.g), put(c.b), put(c.a); }
+    void put(const XUIMatrix& m)
+    {
+        for (int i = 0; i < 16; ++i)
+            put(m.data()[i]);
+    }
+
+    void font(_FTFont* font)
+    {
+        put(static_cast<const void*>(font));
+        const FTF_Internal::FTFInfo* info = FTF_Internal::_info(font);
+        put(info ? info->serial : 0u);
+        put(static_cast<const void*>(info ? info->atlas : nullptr));
+    }
+
+    void look(const XuiTextLook& look)
+    {
+        put(look.m_DropShadowColor);
+        put(look.m_TextColor);
+        put(look.m_TextStyle);
+        font(look.m_pFont);
+    }
+
+    // The element, its children and, for a word, its visual; false for a
+    // part this record cannot follow.
+    bool element(XuiElement* element, int depth)
+    {
+        if (!element || !element->m_hObj || depth > kMaxDepth)
+            return false;
+        _XUIOBJ* outer = XuiGetOuter(element->m_hObj);
+        _XUICLASS* type = outer ? outer->hClass : nullptr;
+        if (!type || !outer->pInstance)
+            return false;
+        put(static_cast<const void*>(element));
+        put(static_cast<const void*>(type));
+        put(element->GetTransfromInfoChangeBits());
+        put(element->m_Position);
+        put(element->m_Pivot);
+        put(element->m_Scale);
+        put(element->m_Rotation.x), put(element->m_Rotation.y), put(element->m_Rotation.z), put(element->m_Rotation.w);
+        put(element->m_Width), put(element->m_Height), put(element->m_Opacity);
+        put(element->m_Show), put(element->m_bShowState), put(element->m_BlendMode), put(element->m_ColorWriteFlags);
+        put(element->m_ClipChildren), put(element->m_EnableEffects), put(element->m_Anchor);
+        if (const XuiElementLocalModifier* mod = element->m_pLocalModifier) {
+            put(uint32_t(mod->flags));
+            put(mod->tx), put(mod->ty), put(mod->tz), put(mod->qx), put(mod->qy), put(mod->qz), put(mod->qw);
+            put(mod->sx), put(mod->sy), put(mod->sz);
+        }
+        if (type == ISActiveText::s_hClass) {
+            const ISActiveText* word = static_cast<const ISActiveText*>(outer->pInstance);
+            put(word->m_nShowMode), put(word->m_bHighlightOn), put(word->m_nColor), put(word->m_nDrawFlags);
+            put(uint32_t(word->m_Word.flags));
+            put(word->m_Word.text);
+            font(word->m_pFont);
+            put(uint32_t(word->m_HighlightPositions.size()));
+            for (int position : word->m_HighlightPositions)
+                put(position);
+            XuiControl* control = XuiControlFromHandle(outer);
+            if (!control)
+                return false;
+            put(static_cast<const void*>(control->m_hVisual));
+            if (control->m_hVisual && !this->element(XuiElementFromHandle(control->m_hVisual), depth + 1))
+                return false;
+        } else if (type == XuiTextPresenter::s_hClass) {
+            const XuiTextPresenter* text = static_cast<const XuiTextPresenter*>(outer->pInstance);
+            put(int32_t(text->m_HasText));
+            put(text->m_Text);
+            look(*text);
+        } else if (type == XuiText::s_hClass) {
+            const XuiText* text = static_cast<const XuiText*>(outer->pInstance);
+            put(text->m_Text);
+            look(*text);
+        } else if (type == XuiVisual::s_hClass) {
+            put(static_cast<const void*>(static_cast<const XuiVisual*>(outer->pInstance)->m_hOwner));
+        } else if (type != XuiElement::s_hClass) {
+            // Images, controls and the like draw from more than this reads.
+            return false;
+        }
+        for (XuiElement* child = element->m_pFirstChild; child; child = child->m_pNext)
+            if (!this->element(child, depth + 1))
+                return false;
+        put(0u);
+        return true;
+    }
+
+private:
+    static constexpr int kMaxDepth = 16;
+    std::vector<uint32_t>& m_Out;
+};
+
+}  // namespace
+
+bool ISMediaText::ReadWordState(std::vector<uint32_t>& state) const
+{
+    state.clear();
+    XuiElement* element = XuiElementFromHandle(m_hObj);
+    if (!element)
+        return false;
+    WordStateWriter writer(state);
+    const float* colour = GLPort::tglGetColor4();
+    for (int i = 0; i < 4; ++i)
+        writer.put(colour[i]);
+    writer.put(element->m_FullXForm);
+    writer.put(element->m_BlendMode);
+    writer.put(uint32_t(m_Words.size()));
+    for (const ISActiveText* word : m_Words) {
+        if (!word || !writer.element(XuiElementFromHandle(word->m_hObj), 0))
+            return false;
+    }
+    return true;
+}
+
 XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
@@ -1166,12 +1310,27 @@ XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
     };
     if (m_nRenderMode == FTF_RENDER_MODE_BATCHED) {
         Render2D& batch = Render2D::instance();
-        batch.begin(kWordBatchMode);
+        const bool fresh = batch.begin(kWordBatchMode) != 0;
         FTF_SetRenderMode(FTF_RENDER_MODE_BATCHED);
         bool ok = true;
-        for (size_t i = 0; ok && i < m_Words.size(); ++i) {
-            if (std::find(m_DragIndices.begin(), m_DragIndices.end(), int(i)) == m_DragIndices.end())
-                ok = renderWord(XuiGetOuter(m_Words[i]->m_hObj));
+        // Words that show what they showed last time put their kept quads
+        // into the new batch; any change draws them again and keeps that.
+        const bool keep = fresh && m_DragIndices.empty() && ReadWordState(m_WordStateNow);
+        if (keep && m_WordQuads.complete && m_WordStateNow == m_WordState) {
+            batch.replay(m_WordQuads);
+        } else {
+            m_WordQuads.complete = false;
+            if (keep)
+                batch.startRecording(&m_WordQuads);
+            for (size_t i = 0; ok && i < m_Words.size(); ++i) {
+                if (std::find(m_DragIndices.begin(), m_DragIndices.end(), int(i)) == m_DragIndices.end())
+                    ok = renderWord(XuiGetOuter(m_Words[i]->m_hObj));
+            }
+            batch.stopRecording();
+            if (keep && ok)
+                m_WordState.swap(m_WordStateNow);
+            else
+                m_WordQuads.complete = false;
         }
         RHI::SetMatrixIdentity(RHI::MM_World);
         batch.end();

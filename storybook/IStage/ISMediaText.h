@@ -11,6 +11,7 @@
 
 #include "GEBase/Math/tVector.h"
 #include "GERender/FTFont.h"
+#include "GERender/Render2D.h"
 #include "xui/Core/XuiObjectImplBase.h"
 
 class StoryText;
@@ -239,6 +240,12 @@ public:
     // True while story texts are being edited on the page.
     static bool m_bCanEdit;
 
+    // The batched words' quads as last drawn (screen space, with their
+    // colours) and what the words showed then: put into the batch again
+    // while no word, look, highlight, colour or transform changed.
+    Render2D::Recording m_WordQuads;
+    std::vector<uint32_t> m_WordState;
+
 private:
     // The found-word list of FindWordList, reused between calls.
     std::vector<ISActiveText*> m_FoundWords;
@@ -246,6 +253,11 @@ private:
     // One tick of timer 102: the answers move on toward home.
     void StepReturn();
     void ResizePlayedBits();
+    // What the words would draw now, read from their records (entry alpha,
+    // transforms, looks, texts, highlights) into state; false when a word
+    // holds a part whose drawing it cannot follow.
+    bool ReadWordState(std::vector<uint32_t>& state) const;
+    std::vector<uint32_t> m_WordStateNow;
 };
 
 // The draggable setting: stores it and marks or unmarks every word held now.

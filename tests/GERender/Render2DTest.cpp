@@ -213,3 +213,87 @@ TEST_F(Render2DTest, MoreQuadsThanASlotHoldsAreAllDrawn)
 }
 
 }  // namespace
+
+namespace {
+
+// One quad of ready vertices over the whole texture, as text drawing writes.
+void writtenQuad(float x0, float y0, float x1, float y1)
+{
+    float const corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}, {x1, y0, 1, 0}};
+    int32_t positions[8], coords[8];
+    for (int i = 0; i < 4; ++i) {
+        positions[2 * i] = GLPort::tglFloatToFixed(corners[i][0]);
+        positions[2 * i + 1] = GLPort::tglFloatToFixed(corners[i][1]);
+        coords[2 * i] = GLPort::tglFloatToFixed(corners[i][2]);
+        coords[2 * i + 1] = GLPort::tglFloatToFixed(corners[i][3]);
+    }
+    Render2D::instance().writeQuads(positions, coords, nullptr, 1);
+}
+
+}  // namespace
+
+TEST_F(Render2DTest, ARecordingDrawsTheSameAgainAcrossTexturesAndABatchRestart)
+{
+    GLTexture t[4] = {{false, 10}, {false, 10}, {false, 10}, {false, 10}};
+    load(t[0], {kRed});
+    load(t[1], {kGreen});
+    load(t[2], {kBlue});
+    load(t[3], {kWhite});
+    Render2D& r = Render2D::instance();
+    Render2D::Recording recording;
+    r.begin(3);
+    r.startRecording(&recording);
+    for (int i = 0; i < 4; ++i) {
+        r.swapTexture(&t[i], 1, 0.0f);
+        writtenQuad(10.0f + 20 * i, 10, 20.0f + 20 * i, 20);
+    }
+    // The fourth texture drew the first three: a later quad on the first
+    // texture goes into the new batch.
+    r.swapTexture(&t[0], 1, 0.0f);
+    writtenQuad(90, 10, 100, 20);
+    r.stopRecording();
+    r.end();
+    ASSERT_TRUE(recording.complete);
+    Rgba const expected[5] = {kRed, kGreen, kBlue, kWhite, kRed};
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    r.begin(3);
+    r.replay(recording);
+    r.end();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pixel(15 + 20 * i, 15), expected[i]) << i;
+}
+
+TEST_F(Render2DTest, DrawsTheRecordingCannotSeeLeaveItIncomplete)
+{
+    GLTexture a(false, 10);
+    load(a, {kRed});
+    Render2D& r = Render2D::instance();
+    struct Case {
+        char const* name;
+        void (*draw)();
+    };
+    Case const cases[] = {
+        {"vertex writers", [] { quad(10, 10, 20, 20); }},
+        {"cursor writers", [] { directQuad(10, 10, 20, 20, kWhite); }},
+        {"a drawer's word", [] { Render2D::instance().spoilRecording(); }},
+        {"end", [] { Render2D::instance().end(); }},
+    };
+    for (Case const& c : cases) {
+        Render2D::Recording recording;
+        r.begin(11);
+        r.startRecording(&recording);
+        r.swapTexture(&a, 1, 0.0f);
+        writtenQuad(30, 10, 40, 20);
+        c.draw();
+        r.stopRecording();
+        r.end();
+        EXPECT_FALSE(recording.complete) << c.name;
+        // Nothing is put in from an incomplete recording.
+        glClear(GL_COLOR_BUFFER_BIT);
+        r.begin(3);
+        r.replay(recording);
+        r.end();
+        EXPECT_NE(pixel(35, 15), kRed) << c.name;
+    }
+}

@@ -2,6 +2,7 @@
 // finding words, the narration highlight over the word looks, and the words'
 // own sliding and global letter highlight.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "IStage/ISText.h"
 #include "StageScreenSupport.h"
 #include "StoryTextTestSupport.h"
+#include "xui/Class/XuiTextClass.h"
 #include "xui/Core/XuiRender.h"
 
 namespace {
@@ -776,3 +778,88 @@ TEST_F(ISMediaTextTest, CreatedFromCodeUnderAParent)
 }
 
 }  // namespace
+
+namespace {
+
+// The screen after a drawing of the story text, and after a drawing of it
+// that keeps nothing from the drawings before.
+struct KeptAndFresh {
+    std::vector<gltest::Rgba> kept, fresh;
+};
+
+KeptAndFresh DrawKeptAndFresh(ISMediaText* text)
+{
+    KeptAndFresh screens;
+    screens.kept = stagetest::DrawAndReadScreen(XuiGetOuter(text->m_hObj));
+    text->m_WordQuads.complete = false;
+    screens.fresh = stagetest::DrawAndReadScreen(XuiGetOuter(text->m_hObj));
+    return screens;
+}
+
+}  // namespace
+
+// The story text keeps its words' quads while they show the same; any change
+// of what they show is drawn at once, as a text that keeps nothing draws it.
+TEST_F(ISActiveTextTest, KeptWordQuadsFollowEveryChangeOfWhatTheWordsShow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ISMediaText*)> prepare, change;
+    };
+    auto word = [](ISMediaText* text, size_t i) { return text->m_Words.at(i); };
+    auto moveTo = [](_XUIOBJ* object, float x, float y) {
+        const XUIVector position = {x, y, 0.0f};
+        XuiElementSetPosition(object, &position);
+    };
+    const auto none = [](ISMediaText*) {};
+    const Case cases[] = {
+        {"letters highlighted", none, [&](ISMediaText* t) { word(t, 0)->BeginGlobalHighlight({1}); }},
+        {"highlight moves", [&](ISMediaText* t) { word(t, 0)->BeginGlobalHighlight({1}); },
+         [&](ISMediaText* t) { word(t, 0)->AddHighlight(std::vector<int>{2}, 1); }},
+        {"highlight ends", [&](ISMediaText* t) { word(t, 0)->BeginGlobalHighlight({1}); },
+         [&](ISMediaText* t) { word(t, 0)->EndGlobalHighlight(); }},
+        {"narration focus colour",
+         none, [&](ISMediaText* t) { IStage::FindVisualTextLook(Outer(word(t, 2)))->m_TextColor = {1, 0, 0, 1}; }},
+        {"text edited", none, [](ISMediaText* t) { t->ReflushContent(std::string("cow, dog")); }},
+        {"text moved", none, [&](ISMediaText* t) { moveTo(XuiGetOuter(t->m_hObj), 60, 50); }},
+        {"word moved", none, [&](ISMediaText* t) { moveTo(Outer(word(t, 2)), 150, 0); }},
+        {"text faded", none, [](ISMediaText* t) { XuiElementSetOpacity(XuiGetOuter(t->m_hObj), 0.5f); }},
+        {"word hidden", none, [&](ISMediaText* t) { XuiElementSetShow(Outer(word(t, 2)), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ISMediaText* text = MakeText("WordLook", 300, 100, 0, 40, 40);
+        text->ReflushContent(std::string("cat, dog"));
+        ASSERT_EQ(3u, text->m_Words.size());
+        c.prepare(text);
+        const KeptAndFresh before = DrawKeptAndFresh(text);
+        // The second drawing put the kept quads in.
+        const std::vector<gltest::Rgba> again = stagetest::DrawAndReadScreen(XuiGetOuter(text->m_hObj));
+        EXPECT_TRUE(text->m_WordQuads.complete);
+        EXPECT_TRUE(again == before.fresh);
+        c.change(text);
+        const KeptAndFresh after = DrawKeptAndFresh(text);
+        EXPECT_FALSE(after.fresh == before.fresh) << "the change does not show";
+        EXPECT_TRUE(after.kept == after.fresh);
+        XuiDestroyObject(XuiGetOuter(text->m_hObj));
+    }
+}
+
+// A page turn shows other words: the kept quads of the page before are not
+// drawn again.
+TEST_F(ISMediaTextTest, KeptWordQuadsFollowAPageTurn)
+{
+    ISMediaText* text = MakeText("WordLook", 300, 1, 0);
+    Metrics(text);
+    XuiElementSetBounds(XuiGetOuter(text->m_hObj), 300.0f, float(mPitch + mPitch / 2));
+    text->m_nLevel = ISCore_GetReadLevel();
+    text->m_nPage = ISCore_GetPageId();
+    text->ReflushContent(std::string("ab|cd"));
+    const KeptAndFresh first = DrawKeptAndFresh(text);
+    stagetest::DrawAndReadScreen(XuiGetOuter(text->m_hObj));
+    ASSERT_TRUE(text->m_WordQuads.complete);
+    ASSERT_EQ(1, text->TurnForward());
+    const KeptAndFresh second = DrawKeptAndFresh(text);
+    EXPECT_FALSE(second.fresh == first.fresh);
+    EXPECT_TRUE(second.kept == second.fresh);
+}
