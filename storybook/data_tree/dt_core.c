@@ -10,13 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DT_ASAN 1
-#endif
-#endif
 #ifdef DT_ASAN
 #include <sanitizer/asan_interface.h>
 #define _DT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -621,8 +614,12 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
         return;
     }
     dt_memcpy(o->members, items, count * sizeof(_dt_member_t));
-    for (uint32_t i = 0; i < count; ++i)
-        _dt_mark_key_readonly(&o->members[i].key);
+    /* Keys are scalars nearly always: only a container key takes the call. */
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t type = o->members[i].key.type;
+        if (type == DT_OBJECT || type == DT_ARRAY)
+            _dt_mark_key_readonly(&o->members[i].key);
+    }
 }
 
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)

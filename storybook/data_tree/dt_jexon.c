@@ -165,14 +165,9 @@ static const unsigned char kClasses[256] = {
     ['\\'] = kStopsQuoted,
 };
 
-typedef union _dt_datum_t {
-    int32_t i32;
-    uint8_t u8;
-    int16_t i16;
-    uint16_t u16;
-    float f32;
-    double f64;
-} _dt_datum_t;
+/* A scalar's payload as the value's own: its fields sit where the value's
+ * do, so that a number is typed straight into the value. */
+typedef __typeof__(((dt_value_d*)0)->data) _dt_datum_t;
 
 /* One walk of the grammar. It reports to a caller's handler (the event
  * walk), or builds the values on a stack: a finished container takes its
@@ -207,6 +202,41 @@ static int _dt_ends_bare_token(const _dt_parser_t* p, unsigned char c)
     return _xpl_is_blank(c) || c == ',' || c == ':' || c == '\'' || c == '"' || p->is_separator(c);
 }
 
+/* The first quote, backslash or zero byte from q on: what stops the scan of a
+ * quoted token. Eight bytes are tested at a time where the word cannot cross
+ * into the next page, so the bytes read past the terminator are on a page the
+ * text's own bytes are on (the same reason a C library's string scans read
+ * whole words); AddressSanitizer is told not to count those bytes. */
+static DT_NO_ASAN const char* _dt_find_quoted_stop(const char* q)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    for (;;) {
+        if (((uintptr_t)q & 4095) > 4096 - 8) {
+            if (kClasses[(unsigned char)*q] & kStopsQuoted)
+                return q;
+            ++q;
+            continue;
+        }
+        uint64_t w;
+        memcpy(&w, q, sizeof w);
+        const uint64_t quote = w ^ (ones * '"');
+        const uint64_t slash = w ^ (ones * '\\');
+        /* Each term's lowest set high bit is its first match; bits above it
+         * may be false, so the lowest of all is the first stop. */
+        const uint64_t hit = (((w - ones) & ~w) | ((quote - ones) & ~quote) | ((slash - ones) & ~slash)) & highs;
+        if (hit)
+            return q + (__builtin_ctzll(hit) >> 3);
+        q += sizeof w;
+    }
+#else
+    while (!(kClasses[(unsigned char)*q] & kStopsQuoted))
+        ++q;
+    return q;
+#endif
+}
+
 /* Reads one quoted or bare token at the cursor. A quoted token without
  * escapes and a bare one are spans of the text; escapes are decoded into the
  * token buffer, and an embedded zero ends the token there. A bad escape ends
@@ -229,9 +259,7 @@ static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
         p->ctx->cursor = q;
         return;
     }
-    const char* q = ++start;
-    while (!(kClasses[(unsigned char)*q] & kStopsQuoted))
-        ++q;
+    const char* q = _dt_find_quoted_stop(++start);
     if (*q != '\\') {
         *chars = start;
         *length = (size_t)(q - start);
@@ -289,6 +317,9 @@ static int _dt_token_as_double(const char* token, double* out)
     return 1;
 }
 
+/* The powers of ten that are exact doubles: the divisors of plain fractions. */
+static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 /* The plain spellings, read in one pass: a decimal integer of at most 18
  * digits without leading zeros (which base 0 would read as octal), short
  * enough to be exact, gives 1 and *l as the whole-token conversion gives it;
@@ -298,8 +329,6 @@ static int _dt_token_as_double(const char* token, double* out)
  * gives. Anything else gives 0. */
 static int _dt_plain_number(const char* t, size_t n, int32_t* l, double* f)
 {
-    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15};
     const size_t first = t[0] == '-' || t[0] == '+';
     uint64_t v = 0; /* wraps only past the digit limits, which then refuse */
     size_t i = first;
@@ -335,7 +364,42 @@ static int _dt_plain_number(const char* t, size_t n, int32_t* l, double* f)
     return 2;
 }
 
-/* Types a token by its spelling: null, true, false, an integer of the
+/* The type and datum of an integer: the narrowest type that holds it (a long
+ * in the event walk). The datum is zero past the type's width. */
+static inline dt_type_t _dt_long_type(const _dt_parser_t* p, int32_t l, _dt_datum_t* d)
+{
+    if (p->events) {
+        d->i32 = l;
+        return DT_LONG;
+    }
+    if (l >= 0 && l <= 255) {
+        d->u8 = (uint8_t)l;
+        return DT_BYTE;
+    }
+    if (l >= -32768 && l <= 32767) {
+        d->i16 = (int16_t)l;
+        return DT_SHORT;
+    }
+    if (l >= 32768 && l <= 65535) {
+        d->u16 = (uint16_t)l;
+        return DT_USHORT;
+    }
+    d->i32 = l;
+    return DT_INT;
+}
+
+/* A fraction is a single or a double by the length of its spelling. */
+static inline dt_type_t _dt_double_type(size_t n, double f, _dt_datum_t* d)
+{
+    if (n > kDoubleSpelling) {
+        d->f64 = f;
+        return DT_DOUBLE;
+    }
+    d->f32 = (float)f;
+    return DT_SINGLE;
+}
+
+/* Types a token by its spelling (into a zeroed datum): null, true, false, an integer of the
  * narrowest type that holds it (a long in the event walk), a single or a
  * double by the length of the spelling, else a string. The first character
  * tells which of these the token can be; the plain spellings convert here and
@@ -344,7 +408,6 @@ static dt_type_t _dt_token_type(_dt_parser_t* p, const char* t, size_t n, _dt_da
 {
     int32_t l;
     double f;
-    memset(d, 0, sizeof *d);
     if (!n)
         return DT_STRING;
     switch (t[0]) {
@@ -386,34 +449,10 @@ static dt_type_t _dt_token_type(_dt_parser_t* p, const char* t, size_t n, _dt_da
         is_long = _dt_token_as_long(p->tok, &l);
         is_double = !is_long && _dt_token_as_double(p->tok, &f);
     }
-    if (is_long) {
-        if (p->events) {
-            d->i32 = l;
-            return DT_LONG;
-        }
-        if (l >= 0 && l <= 255) {
-            d->u8 = (uint8_t)l;
-            return DT_BYTE;
-        }
-        if (l >= -32768 && l <= 32767) {
-            d->i16 = (int16_t)l;
-            return DT_SHORT;
-        }
-        if (l >= 32768 && l <= 65535) {
-            d->u16 = (uint16_t)l;
-            return DT_USHORT;
-        }
-        d->i32 = l;
-        return DT_INT;
-    }
-    if (is_double) {
-        if (n > kDoubleSpelling) {
-            d->f64 = f;
-            return DT_DOUBLE;
-        }
-        d->f32 = (float)f;
-        return DT_SINGLE;
-    }
+    if (is_long)
+        return _dt_long_type(p, l, d);
+    if (is_double)
+        return _dt_double_type(n, f, d);
     return DT_STRING;
 }
 
@@ -465,14 +504,58 @@ static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, co
     v->data.str = s;
 }
 
+/* The commonest tokens of a built tree, a plain decimal integer or fraction
+ * (as _dt_plain_number reads them) ended by a separator, typed as the token
+ * is scanned into the zeroed value: 1 when it made the value and moved the
+ * cursor past it, 0 (the value untouched) for any other token, which then
+ * takes the general path. */
+static inline int _dt_read_plain_number(_dt_parser_t* p, dt_value_d* v)
+{
+    const char* t = p->ctx->cursor;
+    const char* digits = t + (*t == '-');
+    const char* q = digits;
+    uint64_t x = 0;
+    unsigned c;
+    while ((c = (unsigned)(*q - '0')) <= 9) {
+        x = x * 10 + c;
+        ++q;
+    }
+    const size_t whole = (size_t)(q - digits);
+    if (!whole || whole > 15 || (digits[0] == '0' && whole > 1))
+        return 0;
+    _dt_datum_t* d = &v->data;
+    dt_type_t type;
+    if (kClasses[(unsigned char)*q] & kEndsBare) {
+        const int64_t l = *t == '-' ? -(int64_t)x : (int64_t)x;
+        type = _dt_long_type(p, l > INT32_MAX ? INT32_MAX : l < INT32_MIN ? INT32_MIN : (int32_t)l, d);
+    } else {
+        if (*q != '.')
+            return 0;
+        const char* fraction = ++q;
+        while ((c = (unsigned)(*q - '0')) <= 9) {
+            x = x * 10 + c;
+            ++q;
+        }
+        const size_t places = (size_t)(q - fraction);
+        if (!places || whole + places > 15 || !(kClasses[(unsigned char)*q] & kEndsBare))
+            return 0;
+        const double f = (double)x / kPowers[places];
+        type = _dt_double_type((size_t)(q - t), *t == '-' ? -f : f, d);
+    }
+    p->ctx->cursor = q;
+    v->type = type;
+    return 1;
+}
+
 static void _dt_read_scalar(_dt_parser_t* p)
 {
     const char* chars;
     size_t n;
-    _dt_read_token(p, &chars, &n);
-    _dt_datum_t d;
-    dt_type_t type = _dt_token_type(p, chars, n, &d);
     if (p->handler) {
+        _dt_read_token(p, &chars, &n);
+        _dt_datum_t d;
+        memset(&d, 0, sizeof d);
+        const dt_type_t type = _dt_token_type(p, chars, n, &d);
         const void* datum = &d;
         if (type == DT_NULL) {
             datum = NULL;
@@ -487,14 +570,17 @@ static void _dt_read_scalar(_dt_parser_t* p)
         _dt_emit_value(p->handler, type, datum);
         return;
     }
+    /* The value is typed in its slot: a narrow number written into a copy
+     * and then copied whole would stall the load that reads it back. */
     dt_value_d* v = _dt_push(p);
-    if (type == DT_STRING) {
+    if (!p->is_separator && _dt_read_plain_number(p, v))
+        return;
+    _dt_read_token(p, &chars, &n);
+    const dt_type_t type = _dt_token_type(p, chars, n, &v->data);
+    if (type == DT_STRING)
         _dt_make_token_string(p->blocks, v, chars, n);
-    } else {
-        /* The datum is zero past the type's width: all of it is copied. */
+    else
         v->type = type;
-        memcpy(v->data.raw, &d, sizeof v->data.raw);
-    }
 }
 
 /* Makes the container of the items pushed since base. A member whose value

@@ -223,7 +223,9 @@ TEST(DtLoadedTree, NumberSpellingsAreTypedAsTheStandardConversionsTypeThem)
         "2147483647", "2147483648", "-2147483649", "999999999999999999", "9999999999999999999", "1.", ".5", "-.5",
         "+.5", ".", "-", "+", "1e3", "1E-2", "-1.5e+2", "inf", "-inf", "Infinity", "nan", "NaN", "nul", "n", "tru",
         "0.1", "0.30000000000000004", "123456.789012345", "1234567.89012345678", "1.0000000000000002",
-        "3.4028235e38", "1e400", "0x1p3", "12ab", "1.2.3", "--1", "1-", "0.000001", "100.000000", "-0.0"};
+        "3.4028235e38", "1e400", "0x1p3", "12ab", "1.2.3", "--1", "1-", "0.000001", "100.000000", "-0.0",
+        "123456789012345", "-123456789012345", "1234567890123456", "12345678.1234567", "1234567.123456789",
+        "123.4567", "-12.345", "-1.2345", "0.", "-0.", "1.x", "5-"};
     gendoc::Random random(77);
     for (int i = 0; i < 2000; ++i) {
         // Random spellings built from the characters numbers are made of.
@@ -235,7 +237,8 @@ TEST(DtLoadedTree, NumberSpellingsAreTypedAsTheStandardConversionsTypeThem)
         tokens.push_back(t);
     }
     for (const std::string& token : tokens) {
-        for (const char* form : {"[%s]", "[\"%s\"]", "[\" %s\"]"}) {
+        // The token ended by each kind of separator, and quoted.
+        for (const char* form : {"[%s]", "[%s,1]", "[%s 'note']", "[%s\t]", "[\"%s\"]", "[\" %s\"]"}) {
             char text[128];
             snprintf(text, sizeof text, form, token.c_str());
             const std::string spelled = form[2] == ' ' ? " " + token : token;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace dttest;
@@ -68,6 +69,40 @@ TEST(DtText, TokensAreTypedBySpelling)
         EXPECT_EQ(c.type, dt_value_type(v.get())) << c.text;
         EXPECT_EQ(c.value, scalar(v.get())) << c.text;
     }
+}
+
+// Quoted tokens are scanned a word at a time: a text that ends right before
+// a page no one may read loads with every length of its last string, and an
+// escape or an unclosed quote at the page's end still reads as it should.
+TEST(DtText, QuotedTokensEndingAtTheEndOfAPage)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    char* base = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(MAP_FAILED, static_cast<void*>(base));
+    ASSERT_EQ(0, mprotect(base + page, page, PROT_NONE));
+    // The text is copied so that its terminator is the page's last byte.
+    auto atPageEnd = [&](const std::string& text) {
+        char* at = base + page - text.size() - 1;
+        memcpy(at, text.c_str(), text.size() + 1);
+        return at;
+    };
+    for (size_t n = 0; n < 24; ++n) {
+        const std::string chars(n, 'a');
+        Tree tree;
+        EXPECT_EQ(0, dt_load_datatree_string(tree, atPageEnd("[1,\"" + chars + "\"]"))) << n;
+        dt_value_d* v = nullptr;
+        dt_array_elem_at(tree, arr(tree.root()), 1, &v);
+        ASSERT_NE(nullptr, v) << n;
+        EXPECT_EQ(chars, scalar(v)) << n;
+
+        Tree escaped;
+        EXPECT_EQ(0, dt_load_datatree_string(escaped, atPageEnd("\"" + chars + "\\n\""))) << n;
+        EXPECT_EQ(chars + "\n", scalar(escaped.root())) << n;
+
+        Tree open;
+        EXPECT_NE(0, dt_load_datatree_string(open, atPageEnd("[\"" + chars))) << n;
+    }
+    munmap(base, 2 * page);
 }
 
 TEST(DtText, ParseStatuses)

@@ -197,9 +197,9 @@ public:
         const char* interned = nullptr;
         _XUICLASS* hClass = nullptr;
     };
-    static ClassLookup& FindClass(const char* name)
+    struct Lookups;
+    static ClassLookup& FindClass(Lookups& tables, const char* name)
     {
-        Lookups& tables = Tables();
         ClassLookup& entry = tables.classes[Mix(name, strlen(name), nullptr) % kClassSlots];
         if (!entry.interned || entry.name != name) {
             entry.name = name;
@@ -208,9 +208,9 @@ public:
         }
         return entry;
     }
-    static const XUIElementPropDef* FindPropDef(_XUICLASS* hClass, const char* name, size_t length)
+    static const XUIElementPropDef* FindPropDef(Lookups& tables, _XUICLASS* hClass, const char* name, size_t length)
     {
-        DefLookup& entry = Tables().defs[Mix(name, length, hClass) % kDefSlots];
+        DefLookup& entry = tables.defs[Mix(name, length, hClass) % kDefSlots];
         if (!entry.known || entry.hClass != hClass || entry.name.compare(0, std::string::npos, name, length) != 0) {
             entry.known = true;
             entry.hClass = hClass;
@@ -229,13 +229,16 @@ private:
         std::string name;
         const XUIElementPropDef* def = nullptr;
     };
+
+public:
     struct Lookups {
         uint32_t generation = 0;
         std::array<ClassLookup, kClassSlots> classes;
         std::array<DefLookup, kDefSlots> defs;
     };
     // The tables, emptied when a class came or went since they were filled:
-    // they hold class records and the definitions inside them.
+    // they hold class records and the definitions inside them. A node asks
+    // once for all its look-ups.
     static Lookups& Tables()
     {
         static Lookups tables;
@@ -246,6 +249,8 @@ private:
         }
         return tables;
     }
+
+private:
     static size_t Mix(const char* text, size_t length, const void* salt)
     {
         uint64_t h = 1469598103934665603ull ^ reinterpret_cast<uintptr_t>(salt);
@@ -428,13 +433,15 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
     char className[kClassNameSize + 1];
     memcpy(className, head, kClassNameSize);
     className[kClassNameSize] = '\0';
+    // Cut at the first blank, as the C locale's isspace tells them.
     for (char* c = className; *c; ++c) {
-        if (isspace(static_cast<unsigned char>(*c))) {
+        if (*c == ' ' || (*c >= '\t' && *c <= '\r')) {
             *c = '\0';
             break;
         }
     }
-    const XubReader::ClassLookup& found = XubReader::FindClass(className);
+    XubReader::Lookups& tables = XubReader::Tables();
+    const XubReader::ClassLookup& found = XubReader::FindClass(tables, className);
     node->szClassName = found.interned;
     _XUICLASS* hClass = found.hClass;
 
@@ -467,7 +474,7 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             XUIElementPropVal_Construct(value);
             record->wFlags = XUI_PROPDATA_OWNS_VALUE;
             record->pValue = value;
-            record->pDef = XubReader::FindPropDef(hClass, name, nameLength);
+            record->pDef = XubReader::FindPropDef(tables, hClass, name, nameLength);
             if (!record->pDef)
                 TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
             if (!in.Value(value))
