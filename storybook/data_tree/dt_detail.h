@@ -20,13 +20,6 @@ extern "C" {
 #define DT_ASAN 1
 #endif
 #endif
-/* A function that may read bytes of a word past the end of its input, on the
- * same page, which the sanitizer would report. */
-#ifdef DT_ASAN
-#define DT_NO_ASAN __attribute__((no_sanitize_address))
-#else
-#define DT_NO_ASAN
-#endif
 
 #define DT_COUNT_MASK 0x7fffffffu
 #define DT_READONLY_MARK 0x80000000u

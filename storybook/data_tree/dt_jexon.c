@@ -202,41 +202,6 @@ static int _dt_ends_bare_token(const _dt_parser_t* p, unsigned char c)
     return _xpl_is_blank(c) || c == ',' || c == ':' || c == '\'' || c == '"' || p->is_separator(c);
 }
 
-/* The first quote, backslash or zero byte from q on: what stops the scan of a
- * quoted token. Eight bytes are tested at a time where the word cannot cross
- * into the next page, so the bytes read past the terminator are on a page the
- * text's own bytes are on (the same reason a C library's string scans read
- * whole words); AddressSanitizer is told not to count those bytes. */
-static DT_NO_ASAN const char* _dt_find_quoted_stop(const char* q)
-{
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    const uint64_t ones = 0x0101010101010101ull;
-    const uint64_t highs = 0x8080808080808080ull;
-    for (;;) {
-        if (((uintptr_t)q & 4095) > 4096 - 8) {
-            if (kClasses[(unsigned char)*q] & kStopsQuoted)
-                return q;
-            ++q;
-            continue;
-        }
-        uint64_t w;
-        memcpy(&w, q, sizeof w);
-        const uint64_t quote = w ^ (ones * '"');
-        const uint64_t slash = w ^ (ones * '\\');
-        /* Each term's lowest set high bit is its first match; bits above it
-         * may be false, so the lowest of all is the first stop. */
-        const uint64_t hit = (((w - ones) & ~w) | ((quote - ones) & ~quote) | ((slash - ones) & ~slash)) & highs;
-        if (hit)
-            return q + (__builtin_ctzll(hit) >> 3);
-        q += sizeof w;
-    }
-#else
-    while (!(kClasses[(unsigned char)*q] & kStopsQuoted))
-        ++q;
-    return q;
-#endif
-}
-
 /* Reads one quoted or bare token at the cursor. A quoted token without
  * escapes and a bare one are spans of the text; escapes are decoded into the
  * token buffer, and an embedded zero ends the token there. A bad escape ends
@@ -259,7 +224,9 @@ static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
         p->ctx->cursor = q;
         return;
     }
-    const char* q = _dt_find_quoted_stop(++start);
+    const char* q = ++start;
+    while (!(kClasses[(unsigned char)*q] & kStopsQuoted))
+        ++q;
     if (*q != '\\') {
         *chars = start;
         *length = (size_t)(q - start);
