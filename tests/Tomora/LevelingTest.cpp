@@ -38,7 +38,7 @@ using tomoratest::tracesOf;
 
 // With achievements, the book is the start book and has three: 1 for
 // reaching level 3, 2 and 3 for falling to level 1 and 2.
-std::string config(const std::string& levelSet, bool cross, bool achievements = false)
+std::string levelingConfig(const std::string& levelSet, bool cross, bool achievements = false)
 {
     const std::string achievementNode = R"(
       <node name="Achievements" nodeType="childNode">
@@ -54,7 +54,7 @@ std::string config(const std::string& levelSet, bool cross, bool achievements = 
           <p name="targetLevel" type="string" value="2"/></group></node>
       </node>)";
     return std::string(R"(<?xml version="1.0"?>
-<config>
+<levelingConfig>
   <node name="Root" nodeType="childNode">
     <group nodeType="nodeProperty">)") +
            (achievements ? R"(<p name="StartBook" type="string" value="LvBook"/>)" : "") + R"(
@@ -78,7 +78,7 @@ std::string config(const std::string& levelSet, bool cross, bool achievements = 
       </group>)" + (achievements ? achievementNode : std::string()) + R"(
     </node>
   </node>
-</config>
+</levelingConfig>
 )";
 }
 
@@ -139,7 +139,7 @@ protected:
         PKM::CPlayerProfile profile(1);
         profile.SetGrade(grade);
         ASSERT_TRUE(profile.Save());
-        loadConfigText("TomoraLevelingConfig", config(levelSet, cross, achievements));
+        loadConfigText("TomoraLevelingConfig", levelingConfig(levelSet, cross, achievements));
         // The title's achievements are read from the configuration once per
         // process: read them again.
         *GetTitleArchiver()->data_of<ArchiveAchievement>() = ArchiveAchievement();
