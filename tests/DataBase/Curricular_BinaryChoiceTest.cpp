@@ -127,9 +127,9 @@ TEST_F(Curricular_BinaryChoiceTest, OneHeaderForTheFileWithTheLastLevelsQuestion
     // Without music, intro or outro the names and lists are empty.
     const std::string path = freshTestFolder("BinaryChoiceBare") + "/Bare.xml";
     std::ofstream(path) << "<Activity><Level Level=\"1\"><RoundList><Round Round=\"0\"><QuestionList>"
-                           "<BinaryQuestion ID=\"0\" Type=\"eQT_Text\"><AnswerList><Answer Info=\"a\" Type=\"eAT_CA\"/>"
-                           "<Answer Info=\"b\" Type=\"n\"><Sequence/></Answer></AnswerList></BinaryQuestion>"
-                           "<BinaryQuestion ID=\"1\"/></QuestionList></Round></RoundList></Level></Activity>";
+                           "<Question ID=\"0\" Type=\"eQT_Text\"><AnswerList><Answer Info=\"a\" Type=\"eAT_CA\"/>"
+                           "<Answer Info=\"b\" Type=\"n\"><Sequence/></Answer></AnswerList></Question>"
+                           "<Question ID=\"1\"/></QuestionList></Round></RoundList></Level></Activity>";
     auto bare = load(path);
     ASSERT_NE(bare, nullptr);
     ASSERT_EQ(bare->mHeaders.size(), 1u);

@@ -121,7 +121,7 @@ protected:
     const char* Group() const override { return "MessageBoxStage"; }
     void PrepareFolder() override
     {
-        std::ofstream("Data/UI/MessageBoxSkin.xui") << MessageBoxSkin();
+        std::ofstream("Data/UI/Skin.xui") << MessageBoxSkin();
         std::ofstream("UICues.xml") << kMessageBoxCues;
     }
 

@@ -1,5 +1,5 @@
 // The page lifecycle event nodes in the page graphs of a one-page book, as
-// the book lifecycleEngine's page states start, restart and end those graphs.
+// the book engine's page states start, restart and end those graphs.
 #include "Sequence/Sequence.h"
 
 #include "GEBase/Rflx.h"
@@ -73,7 +73,7 @@ protected:
         return &none;
     }
 
-    // Enters the state (from the dummy state) and steps the lifecycleEngine; returns
+    // Enters the state (from the dummy state) and steps the engine; returns
     // what the graphs' nodes traced meanwhile (reports of other subsystems,
     // which begin with their file, are left out: this book has no sound; so
     // is the reading path's clue line, printed without a line end when the

@@ -101,7 +101,7 @@ protected:
         });
     }
 
-    // Steps the graphsEngine by frames of 33 ms and returns the lines the page
+    // Steps the engine by frames of 33 ms and returns the lines the page
     // scripts printed.
     std::string frames(int count)
     {

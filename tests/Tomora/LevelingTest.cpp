@@ -54,7 +54,7 @@ std::string levelingConfig(const std::string& levelSet, bool cross, bool achieve
           <p name="targetLevel" type="string" value="2"/></group></node>
       </node>)";
     return std::string(R"(<?xml version="1.0"?>
-<levelingConfig>
+<config>
   <node name="Root" nodeType="childNode">
     <group nodeType="nodeProperty">)") +
            (achievements ? R"(<p name="StartBook" type="string" value="LvBook"/>)" : "") + R"(
@@ -78,7 +78,7 @@ std::string levelingConfig(const std::string& levelSet, bool cross, bool achieve
       </group>)" + (achievements ? achievementNode : std::string()) + R"(
     </node>
   </node>
-</levelingConfig>
+</config>
 )";
 }
 

@@ -68,7 +68,7 @@ class QzEngineTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        // Back to the qzEngine as it was created: no book, the dummy state.
+        // Back to the engine as it was created: no book, the dummy state.
         testing::internal::CaptureStdout();
         qzEngine().setBookName("");
         testing::internal::GetCapturedStdout();
@@ -283,7 +283,7 @@ TEST(QzEngineDeathTest, NoEngineAfterShutDown)
         "instance_");
 }
 
-// Starts and ends the qzEngine in a child process; its exit code tells what the
+// Starts and ends the engine in a child process; its exit code tells what the
 // start-up traced.
 TEST(QzEngineDeathTest, MissingBookFilesAreTracedAndStartUpGoesOn)
 {
@@ -314,7 +314,7 @@ TEST(QzEngineDeathTest, MissingBookFilesAreTracedAndStartUpGoesOn)
         testing::ExitedWithCode(0), "");
 }
 
-// The sample title from its own folder: the qzEngine starts, opens both story
+// The sample title from its own folder: the engine starts, opens both story
 // texts and ends without a report.
 TEST(QzEngineSampleTest, StartUpAndShutDownInTheSampleTitle)
 {

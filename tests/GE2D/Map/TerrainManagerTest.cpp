@@ -96,7 +96,7 @@ TEST(TerrainManager, MovesWidenTheSearchBoxOnBothSides)
     EXPECT_EQ(b.max.x, 10.0f);
     EXPECT_EQ(b.max.y, 14.0f);
 
-    // Leaves are the quarters of a 1000-pixel root: the terrainBoxAt lies in the
+    // Leaves are the quarters of a 1000-pixel root: the box lies in the
     // bottom-right one, a wall in the bottom-left and a ceiling in the
     // top-right. A move towards either reaches its quarter.
     setUp(terrain, {0},
@@ -122,14 +122,14 @@ TEST(TerrainManager, HeightsOfSegmentsAndRectangles)
     EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 60, 30, 95), 0, TerrainVec(0, 0)), FLT_MAX);
     EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(60, 60, 80, 95), 0, TerrainVec(0, 10)), FLT_MAX);
 
-    // The rising segment's top end counts where the terrainBoxAt passes its end.
+    // The rising segment's top end counts where the box passes its end.
     setUp(terrain, {0}, {segment(0, 100, 20, 90), segment(-100, 300, 400, 300)});
     EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 60, 30, 95), 0, TerrainVec(0, 10)), 90.0f);
 
     setUp(terrain, {0}, {rectangle(0, 100, 50, 120)});
     EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 60, 30, 99), 0, TerrainVec(0, 5)), 100.0f);
     EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 60, 30, 98), 0, TerrainVec(0, 5)), FLT_MAX);
-    // A terrainBoxAt inside the rectangle still stands on its top.
+    // A box inside the rectangle still stands on its top.
     EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 105, 30, 110), 0, TerrainVec(0, 5)), 100.0f);
 }
 
@@ -151,7 +151,7 @@ TEST(TerrainManager, OverlapsArePushedOutAndMovesStopAtTerrain)
     EXPECT_EQ(correction.x, 0.0f);
     EXPECT_EQ(std::fabs(correction.y), 5.0f);
 
-    // A terrainBoxAt moving right into a wall block: the swept test takes it back and
+    // A box moving right into a wall block: the swept test takes it back and
     // what overlap remains is pushed out.
     setUp(terrain, {0}, {rectangle(50, 0, 100, 100)});
     Collision2DInput input{TerrainVec(10, 0), TerrainVec(0, 0), 0.1f};
@@ -195,7 +195,7 @@ TEST(TerrainManager, FixtureLevelLoadsTwoLayers)
     EXPECT_FALSE(named(front, "wall"));
     EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(20, 350, 40, 395), 0, TerrainVec(0, 10)), 400.0f);
     EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(20, 450, 40, 495), 1, TerrainVec(0, 10)), 500.0f);
-    // On the slope, the higher end of the terrainBoxAt's span.
+    // On the slope, the higher end of the box's span.
     EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(290, 300, 310, 349), 0, TerrainVec(0, 10)), 345.0f);
     std::vector<GeoShape*> camera;
     terrain.getCameraCollisionData(terrainBoxAt(-10, 0, 470, 272), nullptr, camera);
