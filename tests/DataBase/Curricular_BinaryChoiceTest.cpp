@@ -19,9 +19,9 @@
 namespace {
 
 using tomoratest::tracesOf;
-typedef Curricular_BinaryChoice::_Question_BinaryChoice Question;
+typedef Curricular_BinaryChoice::_Question_BinaryChoice BinaryQuestion;
 
-const std::string kData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
+const std::string kBinaryChoiceData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
 
 class Curricular_BinaryChoiceTest : public ::testing::Test {
 protected:
@@ -41,12 +41,12 @@ protected:
 
     // The round's lists are shuffled when a round is selected: questions
     // are found by their id.
-    static const Question& byId(const CurriculaBase& c, int level, int round, int id)
+    static const BinaryQuestion& byId(const CurriculaBase& c, int level, int round, int id)
     {
-        static const Question none;
+        static const BinaryQuestion none;
         for (const CurriculaBase::_QuestionItem* q : *c.mLevels.at(static_cast<Tomora::ELevelId>(level))->at(round))
             if (q->mId == id)
-                return static_cast<const Question&>(*q);
+                return static_cast<const BinaryQuestion&>(*q);
         ADD_FAILURE() << "no question " << id;
         return none;
     }
@@ -55,7 +55,7 @@ protected:
 TEST_F(Curricular_BinaryChoiceTest, ReadsTheKindsAnswersAndCorrectIndexOfEachQuestion)
 {
     std::string out;
-    auto c = load(kData + "BinaryChoice.xml", &out);
+    auto c = load(kBinaryChoiceData + "BinaryChoice.xml", &out);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->mType, Tomora::EACTS_BINARYCHOICE);
     EXPECT_EQ(c->GetActivityLogId(), "BC");
@@ -83,7 +83,7 @@ TEST_F(Curricular_BinaryChoiceTest, ReadsTheKindsAnswersAndCorrectIndexOfEachQue
     const CurriculaBase::QuestionList& round0 = *c->mLevels.at(Tomora::ELI_Level1)->at(0);
     ASSERT_EQ(round0.size(), std::size(cases));
     for (const Case& k : cases) {
-        const Question& q = byId(*c, 1, 0, k.id);
+        const BinaryQuestion& q = byId(*c, 1, 0, k.id);
         EXPECT_EQ(q.mKind, k.kind) << k.id;
         EXPECT_EQ(q.mAnswers[0].mInfo, k.info0) << k.id;
         EXPECT_EQ(q.mAnswers[0].mSequence, k.sequence0) << k.id;
@@ -111,7 +111,7 @@ TEST_F(Curricular_BinaryChoiceTest, ReadsTheKindsAnswersAndCorrectIndexOfEachQue
 
 TEST_F(Curricular_BinaryChoiceTest, OneHeaderForTheFileWithTheLastLevelsQuestionCount)
 {
-    auto c = load(kData + "BinaryChoice.xml");
+    auto c = load(kBinaryChoiceData + "BinaryChoice.xml");
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->mHeaders.size(), 1u);
     const CurricularHeader& header = c->mHeaders.front();
@@ -142,7 +142,7 @@ TEST_F(Curricular_BinaryChoiceTest, OneHeaderForTheFileWithTheLastLevelsQuestion
 
 TEST_F(Curricular_BinaryChoiceTest, TheQuestionRecordCarriesTheAnswers)
 {
-    auto c = load(kData + "BinaryChoice.xml");
+    auto c = load(kBinaryChoiceData + "BinaryChoice.xml");
     ASSERT_NE(c, nullptr);
     c->SetLevelRound(Tomora::ELI_Level1, 1, true);
     c->mCurQuestion = 0;
@@ -172,7 +172,7 @@ TEST_F(Curricular_BinaryChoiceTest, TheQuestionRecordCarriesTheAnswers)
 TEST_F(Curricular_BinaryChoiceTest, PathsWithBackslashesLoadAndFilesWithoutLevelsFail)
 {
     const std::string folder = freshTestFolder("BinaryChoicePaths");
-    ASSERT_EQ(0, system(("mkdir -p '" + folder + "/Activities/BinaryChoice' && cp '" + kData + "BinaryChoice.xml' '" +
+    ASSERT_EQ(0, system(("mkdir -p '" + folder + "/Activities/BinaryChoice' && cp '" + kBinaryChoiceData + "BinaryChoice.xml' '" +
                          folder + "/Activities/BinaryChoice/'")
                             .c_str()));
     auto c = load(folder + "/Activities\\BinaryChoice\\BinaryChoice.xml");
@@ -188,7 +188,7 @@ TEST_F(Curricular_BinaryChoiceTest, PathsWithBackslashesLoadAndFilesWithoutLevel
     const std::string out = tracesOf([&] { EXPECT_FALSE(none->Load(empty)); });
     EXPECT_NE(out.find("has no level"), std::string::npos) << out;
     // Mended, it loads with one header.
-    std::ofstream(empty) << readFileBytes(kData + "BinaryChoice.xml");
+    std::ofstream(empty) << readFileBytes(kBinaryChoiceData + "BinaryChoice.xml");
     tracesOf([&] { EXPECT_TRUE(none->Load(empty)); });
     EXPECT_EQ(none->mHeaders.size(), 1u);
     EXPECT_EQ(none->mHeaders.front().mIntro.size(), 2u);

@@ -18,7 +18,7 @@ namespace {
 using tomoratest::tracesOf;
 typedef std::list<std::string> Names;
 
-const std::string kData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
+const std::string kCutTheRopeData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
 
 struct Destroy {
     void operator()(CurriculaBase* c) const { rflx::destroyObject(c); }
@@ -32,14 +32,14 @@ protected:
     // Made by the factory as the spread loader does; the traces in out.
     CurriculumPtr load(const std::string& file, bool loads, std::string& out)
     {
-        CurriculaBase* made = CurriculaFactory::Create("eAT_CutTheRope", (kData + file).c_str());
+        CurriculaBase* made = CurriculaFactory::Create("eAT_CutTheRope", (kCutTheRopeData + file).c_str());
         CurriculumPtr c(dynamic_cast<Curricular_CutTheRope*>(made));
         EXPECT_NE(c, nullptr);
         if (!c) {
             rflx::destroyObject(made);
             return c;
         }
-        out = tracesOf([&] { EXPECT_EQ(c->Load(kData + file), loads) << file; });
+        out = tracesOf([&] { EXPECT_EQ(c->Load(kCutTheRopeData + file), loads) << file; });
         return c;
     }
 };

@@ -22,11 +22,11 @@
 namespace {
 
 using tomoratest::tracesOf;
-typedef Curricular_DragAndDrop::_Question_DragAndDrop Question;
+typedef Curricular_DragAndDrop::_Question_DragAndDrop DragQuestion;
 
-const std::string kData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
+const std::string kDragAndDropData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
 
-std::vector<std::string> Words(const std::list<WordWrapper>& list)
+std::vector<std::string> DragWords(const std::list<WordWrapper>& list)
 {
     std::vector<std::string> words;
     for (const WordWrapper& w : list)
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        std::string path = kData + "DragAndDrop.xml";
+        std::string path = kDragAndDropData + "DragAndDrop.xml";
         mCurriculum.reset(CurriculaFactory::Create("eAT_DragAndDrop", path.c_str()));
         ASSERT_NE(mCurriculum, nullptr);
         mTraces = tracesOf([&] { EXPECT_TRUE(mCurriculum->Load(path)); });
@@ -47,12 +47,12 @@ protected:
 
     // The round's lists are shuffled when a round is selected: questions
     // are found by their id.
-    const Question* byId(int level, int round, int id) const
+    const DragQuestion* byId(int level, int round, int id) const
     {
         for (const CurriculaBase::_QuestionItem* q :
              *mCurriculum->mLevels.at(static_cast<Tomora::ELevelId>(level))->at(round))
             if (q->mId == id)
-                return static_cast<const Question*>(q);
+                return static_cast<const DragQuestion*>(q);
         return nullptr;
     }
 
@@ -65,21 +65,21 @@ TEST_F(Curricular_DragAndDropTest, ReadsSentencesWordsAndSkipsMalformedQuestions
     EXPECT_EQ(mCurriculum->mType, Tomora::EACTS_DRAGANDDROP);
     EXPECT_EQ(mCurriculum->GetActivityLogId(), "DD");
 
-    const Question* q1 = byId(2, 0, 1);
+    const DragQuestion* q1 = byId(2, 0, 1);
     ASSERT_NE(q1, nullptr);
     EXPECT_EQ(q1->mCartText, "The c#t sat.");
     EXPECT_EQ(q1->mPrompt, "DD_Prompt1");
     EXPECT_EQ(q1->mReplaySequence, "DD_Replay1");
     // Only the exact type name marks a right word; file order is kept.
-    EXPECT_EQ(Words(q1->mCaList), (std::vector<std::string>{"a", "A"}));
-    EXPECT_EQ(Words(q1->mWaList), (std::vector<std::string>{"o", "u"}));
+    EXPECT_EQ(DragWords(q1->mCaList), (std::vector<std::string>{"a", "A"}));
+    EXPECT_EQ(DragWords(q1->mWaList), (std::vector<std::string>{"o", "u"}));
     EXPECT_EQ(q1->mCaList.front().mSequence, "DD_A");
     EXPECT_EQ(q1->mCaList.back().mSequence, "");
     EXPECT_EQ(q1->mWaList.front().mSequence, "DD_O");
     EXPECT_FALSE(q1->mCompleted);
     EXPECT_EQ(q1->mNumber, -1);
 
-    const Question* empty = byId(2, 0, 2);
+    const DragQuestion* empty = byId(2, 0, 2);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->mCaList.empty() && empty->mWaList.empty());
     ASSERT_NE(byId(2, 1, -1), nullptr);
@@ -138,7 +138,7 @@ TEST_F(Curricular_DragAndDropTest, TheRecordItsRightWordsAndItsShuffle)
     EXPECT_EQ(item.mPrompt, "DD_Prompt1");
     EXPECT_EQ(item.mCartText, "The c#t sat.");
     EXPECT_EQ(item.mReplaySequence, "");
-    EXPECT_EQ(Words(item.mCaList), (std::vector<std::string>{"a", "A"}));
+    EXPECT_EQ(DragWords(item.mCaList), (std::vector<std::string>{"a", "A"}));
 
     // Both right words count; the compare is byte for byte.
     struct Case {
@@ -154,7 +154,7 @@ TEST_F(Curricular_DragAndDropTest, TheRecordItsRightWordsAndItsShuffle)
     std::set<std::vector<std::string>> orders;
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::srand(seed);
-        std::vector<std::string> words = Words(item.GetShufftedAnswerList());
+        std::vector<std::string> words = DragWords(item.GetShufftedAnswerList());
         std::vector<std::string> sorted = words;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, (std::vector<std::string>{"A", "a", "o", "u"}));
@@ -166,7 +166,7 @@ TEST_F(Curricular_DragAndDropTest, TheRecordItsRightWordsAndItsShuffle)
     QuestionItem_DragAndDrop one;
     EXPECT_TRUE(one.GetShufftedAnswerList().empty());
     one.mWaList.push_back({"x", ""});
-    EXPECT_EQ(Words(one.GetShufftedAnswerList()), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(DragWords(one.GetShufftedAnswerList()), (std::vector<std::string>{"x"}));
 }
 
 } // namespace

@@ -16,25 +16,25 @@ namespace {
 
 using tomoratest::tracesOf;
 
-const std::string kData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
+const std::string kEOBData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
 
-struct Destroy {
+struct DestroyEOB {
     void operator()(CurriculaBase* c) const { rflx::destroyObject(c); }
 };
-typedef std::unique_ptr<CurriculaBase, Destroy> CurriculumPtr;
+typedef std::unique_ptr<CurriculaBase, DestroyEOB> EOBPtr;
 
 class Curricular_EOBTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(rflx::ec_ok, rflx::initialize()); }
 
     // Made by the factory as the spread loader does; the traces in *out.
-    CurriculumPtr load(const std::string& file, bool loads, std::string* out = nullptr)
+    EOBPtr load(const std::string& file, bool loads, std::string* out = nullptr)
     {
-        CurriculumPtr c(CurriculaFactory::Create("eAT_EOB", (kData + file).c_str()));
+        EOBPtr c(CurriculaFactory::Create("eAT_EOB", (kEOBData + file).c_str()));
         EXPECT_NE(c, nullptr);
         if (!c)
             return c;
-        const std::string traces = tracesOf([&] { EXPECT_EQ(c->Load(kData + file), loads) << file; });
+        const std::string traces = tracesOf([&] { EXPECT_EQ(c->Load(kEOBData + file), loads) << file; });
         if (out)
             *out = traces;
         return c;
@@ -52,7 +52,7 @@ protected:
 TEST_F(Curricular_EOBTest, TheReaderKeepsTheLastCorrectAnswerAndLeavesOutWhatTheQuizCannotShow)
 {
     std::string out;
-    CurriculumPtr c = load("EOB.xml", true, &out);
+    EOBPtr c = load("EOB.xml", true, &out);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->mType, Tomora::EACTS_ENDOFBOOK);
     EXPECT_EQ(c->GetActivityLogId(), "EOB");
@@ -104,7 +104,7 @@ TEST_F(Curricular_EOBTest, TheReaderKeepsTheLastCorrectAnswerAndLeavesOutWhatThe
 TEST_F(Curricular_EOBTest, MissingHeaderPartsAreTracedAndEmptyAndAFileWithoutLevelsFails)
 {
     std::string out;
-    CurriculumPtr c = load("EOBNoHeader.xml", true, &out);
+    EOBPtr c = load("EOBNoHeader.xml", true, &out);
     ASSERT_NE(c, nullptr);
     const CurricularHeader* header = c->GetCurricularHeader();
     ASSERT_NE(header, nullptr);
@@ -118,7 +118,7 @@ TEST_F(Curricular_EOBTest, MissingHeaderPartsAreTracedAndEmptyAndAFileWithoutLev
     ASSERT_EQ(c->mCurQuestionList->size(), 1u);
     EXPECT_EQ((*c->mCurQuestionList)[0]->mId, -1);
 
-    CurriculumPtr none = load("EOBNoLevel.xml", false, &out);
+    EOBPtr none = load("EOBNoLevel.xml", false, &out);
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(none->IsLoad());
     EXPECT_NE(out.find("has no level"), std::string::npos) << out;

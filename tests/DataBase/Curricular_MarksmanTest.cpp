@@ -22,9 +22,9 @@
 namespace {
 
 using tomoratest::tracesOf;
-typedef Curricular_Marksman::_Question_Marksman Question;
+typedef Curricular_Marksman::_Question_Marksman MarksmanQuestion;
 
-const std::string kData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
+const std::string kMarksmanData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
 
 std::vector<std::string> Words(const std::list<WordWrapper>& list)
 {
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-        const std::string path = kData + "Marksman.xml";
+        const std::string path = kMarksmanData + "Marksman.xml";
         mCurriculum.reset(CurriculaFactory::Create("eAT_Marksman", path.c_str()));
         ASSERT_NE(mCurriculum, nullptr);
         mTraces = tracesOf([&] { EXPECT_TRUE(mCurriculum->Load(path)); });
@@ -55,10 +55,10 @@ protected:
                 return static_cast<int>(i);
         return -1;
     }
-    const Question* byNumber(int number) const
+    const MarksmanQuestion* byNumber(int number) const
     {
         const int i = indexOf(number);
-        return i < 0 ? nullptr : static_cast<const Question*>((*mCurriculum->mCurQuestionList)[static_cast<size_t>(i)]);
+        return i < 0 ? nullptr : static_cast<const MarksmanQuestion*>((*mCurriculum->mCurQuestionList)[static_cast<size_t>(i)]);
     }
 
     std::unique_ptr<CurriculaBase> mCurriculum;
@@ -70,7 +70,7 @@ TEST_F(Curricular_MarksmanTest, ReadsPromptsAnswersAndSkipsQuestionsThePopupCann
     EXPECT_EQ(mCurriculum->mType, Tomora::EACTS_MARKSMAN);
     EXPECT_EQ(mCurriculum->GetActivityLogId(), "MS");
 
-    const Question* first = byNumber(1);
+    const MarksmanQuestion* first = byNumber(1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->mId, 1);
     EXPECT_EQ(first->mPrompt, "MS_Prompt1");
@@ -84,7 +84,7 @@ TEST_F(Curricular_MarksmanTest, ReadsPromptsAnswersAndSkipsQuestionsThePopupCann
     EXPECT_FALSE(first->mCompleted);
 
     // The number before the letters.
-    const Question* lettered = byNumber(12);
+    const MarksmanQuestion* lettered = byNumber(12);
     ASSERT_NE(lettered, nullptr);
     EXPECT_EQ(lettered->mId, 12);
     EXPECT_EQ(lettered->mCorrectText, "a");

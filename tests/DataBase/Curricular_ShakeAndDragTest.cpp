@@ -17,24 +17,24 @@ namespace {
 
 using tomoratest::tracesOf;
 
-const std::string kData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
+const std::string kShakeAndDragData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
 
-struct Destroy {
+struct DestroyShakeAndDrag {
     void operator()(CurriculaBase* c) const { rflx::destroyObject(c); }
 };
-typedef std::unique_ptr<CurriculaBase, Destroy> CurriculumPtr;
+typedef std::unique_ptr<CurriculaBase, DestroyShakeAndDrag> ShakeAndDragPtr;
 
 class Curricular_ShakeAndDragTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(rflx::ec_ok, rflx::initialize()); }
 
-    CurriculumPtr load(const std::string& file, bool loads, std::string* out = nullptr)
+    ShakeAndDragPtr load(const std::string& file, bool loads, std::string* out = nullptr)
     {
-        CurriculumPtr c(CurriculaFactory::Create("eAT_ShakeAndDrag", (kData + file).c_str()));
+        ShakeAndDragPtr c(CurriculaFactory::Create("eAT_ShakeAndDrag", (kShakeAndDragData + file).c_str()));
         EXPECT_NE(c, nullptr);
         if (!c)
             return c;
-        const std::string traces = tracesOf([&] { EXPECT_EQ(c->Load(kData + file), loads) << file; });
+        const std::string traces = tracesOf([&] { EXPECT_EQ(c->Load(kShakeAndDragData + file), loads) << file; });
         if (out)
             *out = traces;
         return c;
@@ -52,7 +52,7 @@ protected:
 TEST_F(Curricular_ShakeAndDragTest, QuestionsLandInTheirLevelAndRoundWithWordsAndSequences)
 {
     std::string out;
-    CurriculumPtr c = load("ShakeAndDrag.xml", true, &out);
+    ShakeAndDragPtr c = load("ShakeAndDrag.xml", true, &out);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->mType, Tomora::EACTS_SHAKEANDDRAG);
     EXPECT_EQ(c->GetActivityLogId(), "S&D");
@@ -112,7 +112,7 @@ TEST_F(Curricular_ShakeAndDragTest, AMissingRequiredElementRejectsTheFile)
     };
     for (const auto& k : cases) {
         std::string out;
-        CurriculumPtr c = load(k.file, false, &out);
+        ShakeAndDragPtr c = load(k.file, false, &out);
         ASSERT_NE(c, nullptr);
         EXPECT_FALSE(c->IsLoad()) << k.file;
         EXPECT_TRUE(c->mLevels.empty()) << k.file;

@@ -16,24 +16,24 @@ namespace {
 
 using tomoratest::tracesOf;
 
-const std::string kData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
+const std::string kWordBuilderData = std::string(SB_TEST_DIR) + "/Data/Curriculum/";
 
-struct Destroy {
+struct DestroyWordBuilder {
     void operator()(CurriculaBase* c) const { rflx::destroyObject(c); }
 };
-typedef std::unique_ptr<CurriculaBase, Destroy> CurriculumPtr;
+typedef std::unique_ptr<CurriculaBase, DestroyWordBuilder> WordBuilderPtr;
 
 class Curricular_WordBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(rflx::ec_ok, rflx::initialize()); }
 
-    CurriculumPtr load(const std::string& file, bool loads, std::string* out = nullptr)
+    WordBuilderPtr load(const std::string& file, bool loads, std::string* out = nullptr)
     {
-        CurriculumPtr c(CurriculaFactory::Create("eAT_WordBuild", (kData + file).c_str()));
+        WordBuilderPtr c(CurriculaFactory::Create("eAT_WordBuild", (kWordBuilderData + file).c_str()));
         EXPECT_NE(c, nullptr);
         if (!c)
             return c;
-        const std::string traces = tracesOf([&] { EXPECT_EQ(c->Load(kData + file), loads) << file; });
+        const std::string traces = tracesOf([&] { EXPECT_EQ(c->Load(kWordBuilderData + file), loads) << file; });
         if (out)
             *out = traces;
         return c;
@@ -59,7 +59,7 @@ protected:
 TEST_F(Curricular_WordBuilderTest, QuestionsAreReadAndHandedOutWithTheirChoicesAndWords)
 {
     std::string out;
-    CurriculumPtr c = load("WordBuilder.xml", true, &out);
+    WordBuilderPtr c = load("WordBuilder.xml", true, &out);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->mType, Tomora::EACTS_WORDBUILD);
     EXPECT_EQ(c->GetActivityLogId(), "WB");
@@ -110,7 +110,7 @@ TEST_F(Curricular_WordBuilderTest, QuestionsAreReadAndHandedOutWithTheirChoicesA
 
 TEST_F(Curricular_WordBuilderTest, EachLevelElementGetsAHeaderButOnlyLevelElementsDo)
 {
-    CurriculumPtr c = load("WordBuilder.xml", true);
+    WordBuilderPtr c = load("WordBuilder.xml", true);
     ASSERT_NE(c, nullptr);
     // The "Stage" element is read for its questions but gets no header.
     ASSERT_EQ(c->mLevels.size(), 3u);
@@ -144,7 +144,7 @@ TEST_F(Curricular_WordBuilderTest, AMissingRequiredPartRejectsTheFile)
     };
     for (const auto& c : cases) {
         std::string out;
-        CurriculumPtr curriculum = load(c.file, false, &out);
+        WordBuilderPtr curriculum = load(c.file, false, &out);
         ASSERT_NE(curriculum, nullptr);
         EXPECT_FALSE(curriculum->IsLoad()) << c.file;
         EXPECT_TRUE(curriculum->mLevels.empty()) << c.file;

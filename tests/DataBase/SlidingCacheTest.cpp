@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kWords = R"(<?xml version="1.0"?><Root>
+const char* const kCacheWords = R"(<?xml version="1.0"?><Root>
   <WordSpell Spell="lamb" FilePath="lamb.wav" Volume="100">
     <AudioSeq FilePath="done.wav" Volume="40"/>
     <Letter Spell="l" FilePath="l.wav" Index="0" Volume="100"/>
@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         DataBaseTest::SetUp();
-        xml = writeFile("sliding.xml", kWords);
+        xml = writeFile("sliding.xml", kCacheWords);
         cache = mFolder + "/sliding.sldb";
     }
 

@@ -32,7 +32,7 @@ int paintedPixels(const fixtures::Bytes& screen, int x0, int y0, int x1, int y1)
     return count;
 }
 
-fixtures::Bytes drawWorld(XBaseGameWorld& world)
+fixtures::Bytes drawClimbWorld(XBaseGameWorld& world)
 {
     gltest::makeCurrent();
     gltest::initDynamicRender();
@@ -98,10 +98,10 @@ TEST(ClimbWorld, LoadsStepsAndDrawsWithTheViewOnThePlayer)
     for (int frame = 1; frame <= 120; ++frame) {
         world.update(1.0f / 60);
         if (frame == 1) {
-            first = drawWorld(world);
+            first = drawClimbWorld(world);
             maptest::savePng(first, std::string(SB_BINARY_DIR) + "/climb_world_1.png");
         } else if (frame == 120) {
-            last = drawWorld(world);
+            last = drawClimbWorld(world);
             maptest::savePng(last, std::string(SB_BINARY_DIR) + "/climb_world_120.png");
         }
     }

@@ -33,7 +33,7 @@ TEST(GameMessage, NamesAndTypesMapBothWays)
     EXPECT_EQ(info->getCount(), 46u);
 }
 
-struct Recorder {
+struct MessageRecorder {
     bool onMessage(const XGameMsg& message)
     {
         seen.push_back(message.mType);
@@ -63,8 +63,8 @@ bool post(GameBus& bus, XGameMsgType type, float delay)
 TEST(GameMessageBus, AFreshMessageIsEmptyAndCarriesItsParameters)
 {
     GameBus bus(100, 100);
-    Recorder recorder;
-    ASSERT_TRUE(bus.registerCallback(&recorder, &Recorder::onMessage));
+    MessageRecorder recorder;
+    ASSERT_TRUE(bus.registerCallback(&recorder, &MessageRecorder::onMessage));
     XGameMsg* message = nullptr;
     ASSERT_TRUE(bus.postMessage(&message, 0));
     EXPECT_EQ(message->mType, XGM_UnDefine);
@@ -95,9 +95,9 @@ TEST(GameMessageBus, AFullBusRefusesUntilTheNextTickAndFlushDeliversEarly)
 {
     GameBus bus(100, 100);
     bus.mActive = false;
-    Recorder recorder;
-    ASSERT_TRUE(bus.registerCallback(&recorder, &Recorder::onMessage));
-    EXPECT_FALSE(bus.registerCallback(&recorder, &Recorder::onMessage));
+    MessageRecorder recorder;
+    ASSERT_TRUE(bus.registerCallback(&recorder, &MessageRecorder::onMessage));
+    EXPECT_FALSE(bus.registerCallback(&recorder, &MessageRecorder::onMessage));
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(post(bus, XGM_Debug, 0)) << i;
     EXPECT_FALSE(post(bus, XGM_Score, 0));
@@ -124,11 +124,11 @@ TEST(GameMessageBus, AFullBusRefusesUntilTheNextTickAndFlushDeliversEarly)
 TEST(GameMessageBus, ImmediateDeliveryReachesEveryHandlerInKeyOrderEvenDuringATick)
 {
     GameBus bus(100, 100);
-    Recorder recorders[2];
+    MessageRecorder recorders[2];
     // Keys order by owner address: the second recorder registers first and
     // is still called second.
-    ASSERT_TRUE(bus.registerCallback(&recorders[1], &Recorder::onMessage));
-    ASSERT_TRUE(bus.registerCallback(&recorders[0], &Recorder::onMessage));
+    ASSERT_TRUE(bus.registerCallback(&recorders[1], &MessageRecorder::onMessage));
+    ASSERT_TRUE(bus.registerCallback(&recorders[0], &MessageRecorder::onMessage));
     XGameMsg now;
     now.mType = XGM_Notify_PlayerIDChanged;
     bus.deliverNow(now);

@@ -19,7 +19,7 @@ namespace {
 
 typedef tMath::tVector<float, 2> Vec2;
 
-struct Recorder : IMotionEvent {
+struct MotionRecorder : IMotionEvent {
     bool HandleMotionEvent(eMotionEvent event, const char*) override
     {
         events.push_back(int(event));
@@ -100,7 +100,7 @@ TEST_F(MotionTrackTest, TwoInstancesShareATrackReleasedWithTheLast)
 TEST_F(MotionTrackTest, RunningInstanceFollowsTheKeyTimesToTheEnd)
 {
     write("line.xml", kLine);
-    Recorder owner;
+    MotionRecorder owner;
     MotionInstance instance(&owner);
     ASSERT_TRUE(instance.init("line", false));
     EXPECT_EQ(0, *instance.getMotionInfo());
@@ -146,7 +146,7 @@ TEST_F(MotionTrackTest, AnimationIdsAndEventsAreReportedOnChange)
   <KeyFrame id="3" x="20" time="2" event="changedirection"/>
   <KeyFrame id="9" x="30" time="3"/>
 </AnimatedMotion>)");
-    Recorder owner;
+    MotionRecorder owner;
     MotionInstance instance(&owner);
     ASSERT_TRUE(instance.init("ids", false));
     EXPECT_EQ(3, *instance.getMotionInfo());
@@ -181,7 +181,7 @@ TEST_F(MotionTrackTest, BadTracksLeaveTheOwnerWithoutOne)
     const int before = manager().getCount();
     for (const char* name : {"missing", "one", "kind", "other", "broken"}) {
         EXPECT_EQ(0, manager().add(name)) << name;
-        Recorder owner;
+        MotionRecorder owner;
         MotionInstance instance(&owner);
         EXPECT_FALSE(instance.init(name, true)) << name;
         Vec2 pos(7, 7);

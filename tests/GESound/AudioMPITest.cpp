@@ -185,9 +185,9 @@ TEST_F(AudioMPITest, MixPlacesAStartAndAnEndWithinTheFrame)
     audio.StopAudio(id, true);
 }
 
-struct RecordingListener : IEventListener {
+struct EventRecordingListener : IEventListener {
     static constexpr tEventType kTypes[2] = {kAudioCompletedMsg, kAudioTimeEventMsg};
-    RecordingListener() : IEventListener(kTypes, 2) {}
+    EventRecordingListener() : IEventListener(kTypes, 2) {}
     bool Notify(const IEventMessage& message) override
     {
         const auto& event = static_cast<const CAudioEventMessage&>(message).GetAudioTimeEvent();
@@ -201,7 +201,7 @@ struct RecordingListener : IEventListener {
 
 TEST_F(AudioMPITest, ListenerGetsTimeEventsAndTheDoneMessage)
 {
-    RecordingListener listener;
+    EventRecordingListener listener;
     std::vector<int16_t> mix;
     start("tone16m.wav", 0, kAudioOptionsDoneMsgAfterComplete, 100, 0, &listener);
     for (int frame = 0; frame < 40; ++frame) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-const int kFail = static_cast<int>(XUI_E_FAIL);
+const int kDialogFail = static_cast<int>(XUI_E_FAIL);
 
 // The init records popups received, copied while they were valid.
 std::vector<ISActivityInitData> g_inits;
@@ -146,12 +146,12 @@ TEST_F(ISDialog, EndOfBookButtons)
     XuiDestroyObject(nested);
 
     // The book scene has no question buttons.
-    EXPECT_EQ(kFail, ISActivity_EOB_EnableTexts(1, -1, nullptr));
-    EXPECT_EQ(kFail, ISActivity_EOB_ShowTexts(1, nullptr));
+    EXPECT_EQ(kDialogFail, ISActivity_EOB_EnableTexts(1, -1, nullptr));
+    EXPECT_EQ(kDialogFail, ISActivity_EOB_ShowTexts(1, nullptr));
     ISActivity_EOB_GetTexts(&count, nullptr);
     EXPECT_EQ(0, count);
-    EXPECT_EQ(kFail, ISActivity_EOB_ResetTexts(nullptr));
-    EXPECT_EQ(kFail, ISActivity_SD_DropTexts());
+    EXPECT_EQ(kDialogFail, ISActivity_EOB_ResetTexts(nullptr));
+    EXPECT_EQ(kDialogFail, ISActivity_SD_DropTexts());
 }
 
 TEST_F(ISDialog, TheIndicatorHearsOfAPageOnce)
@@ -175,8 +175,8 @@ TEST_F(ISDialog, TheIndicatorHearsOfAPageOnce)
 
 TEST_F(ISDialog, ClosingNeedsAPopup)
 {
-    EXPECT_EQ(kFail, ISUI_Close(nullptr));
-    EXPECT_EQ(kFail, ISUI_Close(ISCore_GetPopupPage()));
+    EXPECT_EQ(kDialogFail, ISUI_Close(nullptr));
+    EXPECT_EQ(kDialogFail, ISUI_Close(ISCore_GetPopupPage()));
 
     // The topmost message box of the popup page goes.
     ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText("Data/UI/Popups.xui", "Popups"));
@@ -196,8 +196,8 @@ TEST_F(ISDialog, MessageBoxesNeedTheirVisualAndAButtonCount)
 {
     const char* captions[] = {"Yes", "No"};
     // The test skin has no "NotifyBox".
-    EXPECT_EQ(kFail, ISUI_MessageBox("Hello", "Yes or no?", 2, captions));
-    EXPECT_EQ(kFail, ISUI_MessageBox("Hello", "Yes or no?", -1, captions));
+    EXPECT_EQ(kDialogFail, ISUI_MessageBox("Hello", "Yes or no?", 2, captions));
+    EXPECT_EQ(kDialogFail, ISUI_MessageBox("Hello", "Yes or no?", -1, captions));
     EXPECT_EQ("", PopupIds());
 }
 
@@ -220,10 +220,10 @@ TEST_F(ISDialog, ActivityPopupsAndTheirInitRecord)
     int curriculum = 42;
 
     // Missing visual, parent or child.
-    EXPECT_EQ(kFail, ISUI_ShowActivity("Missing", page, nullptr, 0, "Popups"));
-    EXPECT_EQ(kFail, ISUI_ShowActivity("TwoPopups", nullptr, nullptr, 0, "Popups"));
-    EXPECT_EQ(kFail, ISUI_ShowActivity("EmptyPopup", page, nullptr, 0, "Popups"));
-    EXPECT_EQ(kFail, ISUI_ShowActivity(nullptr, page, nullptr, 0, nullptr));
+    EXPECT_EQ(kDialogFail, ISUI_ShowActivity("Missing", page, nullptr, 0, "Popups"));
+    EXPECT_EQ(kDialogFail, ISUI_ShowActivity("TwoPopups", nullptr, nullptr, 0, "Popups"));
+    EXPECT_EQ(kDialogFail, ISUI_ShowActivity("EmptyPopup", page, nullptr, 0, "Popups"));
+    EXPECT_EQ(kDialogFail, ISUI_ShowActivity(nullptr, page, nullptr, 0, nullptr));
     EXPECT_EQ("", PopupIds());
 
     // Several top-level objects: the first is used, with a line that says so.
@@ -286,7 +286,7 @@ TEST_F(ISDialog, ActivitySkinsFromTheCurriculumPath)
         } else {
             // Without its skin the activity opens without a prefix, and the
             // default skin has no such visual.
-            EXPECT_EQ(kFail, result) << name;
+            EXPECT_EQ(kDialogFail, result) << name;
             EXPECT_STREQ("", prefix) << name;
             EXPECT_EQ("", PopupIds()) << name;
         }

@@ -37,7 +37,7 @@ using IStage::ISDragAndDrop;
 typedef ISDragAndDrop::State State;
 
 // A question: its sentence and its words, right ones first.
-struct Q {
+struct DragQ {
     const char* cart;
     std::vector<const char*> right;
     std::vector<const char*> wrong;
@@ -52,7 +52,7 @@ struct Header {
     const char* music = "Music";
 };
 
-std::string CurriculumText(const std::vector<Q>& questions, const Header& header)
+std::string DragCurriculumText(const std::vector<DragQ>& questions, const Header& header)
 {
     std::string text = "<Activity><Level Level=\"1\"><Intro>";
     for (const char* name : header.learning)
@@ -67,7 +67,7 @@ std::string CurriculumText(const std::vector<Q>& questions, const Header& header
         text += std::string("<Music>") + header.music + "</Music>";
     text += "<RoundList><Round Round=\"0\"><QuestionList>";
     int id = 0;
-    for (const Q& q : questions) {
+    for (const DragQ& q : questions) {
         text += "<Question ID=\"" + std::to_string(id++) + "\" CartText=\"" + q.cart + "\">";
         if (*q.prompt)
             text += std::string("<Prompt><Sequence>") + q.prompt + "</Sequence></Prompt>";
@@ -87,10 +87,10 @@ protected:
     void PrepareFolder() override { stagetest::CopyFixture("DragAndDrop"); }
 
     // The popup over a curriculum of the questions, its skin beside it.
-    ISDragAndDrop* Open(const std::vector<Q>& questions, const Header& header = Header(),
+    ISDragAndDrop* Open(const std::vector<DragQ>& questions, const Header& header = Header(),
                         std::pair<std::string, std::string> skinEdit = {})
     {
-        return OpenActivity<ISDragAndDrop>("eAT_DragAndDrop", CurriculumText(questions, header),
+        return OpenActivity<ISDragAndDrop>("eAT_DragAndDrop", DragCurriculumText(questions, header),
                                            "DragAndDrop_Skin.xui", &ISUI_ShowDragAndDrop, "DragAndDrop", skinEdit);
     }
 

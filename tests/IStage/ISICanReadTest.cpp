@@ -127,7 +127,7 @@ const char kCues[] = R"(<?xml version="1.0"?>
 </SoundCues>
 )";
 
-std::string IntProp(const std::string& name, int value)
+std::string ICanReadIntProp(const std::string& name, int value)
 {
     return "<p name=\"" + name + "\" type=\"int\" value=\"" + std::to_string(value) + "\"/>";
 }
@@ -148,8 +148,8 @@ protected:
     std::string BookSection() const override
     {
         return "<node name=\"Achievements\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
-               IntProp("AchievementCount", 1) + "</g><node name=\"1\" nodeType=\"childNode\">" +
-               "<g nodeType=\"nodeProperty\">" + IntProp("goal", 1) + IntProp("type", 4) + "</g></node></node>";
+               ICanReadIntProp("AchievementCount", 1) + "</g><node name=\"1\" nodeType=\"childNode\">" +
+               "<g nodeType=\"nodeProperty\">" + ICanReadIntProp("goal", 1) + ICanReadIntProp("type", 4) + "</g></node></node>";
     }
 
     void SetUp() override

@@ -39,21 +39,21 @@ namespace {
 using IStage::ISMarksman;
 
 // A question: its prompt and its three answers, the right one marked.
-struct Q {
+struct MarksmanQ {
     std::vector<const char*> answers;
     const char* right;
     const char* prompt = "Prompt";
 };
 
 // The level 1 header's parts; empty ones are left out.
-struct Header {
+struct MarksmanHeader {
     std::vector<const char*> learning = {"Learn1", "Learn2"};
     std::vector<const char*> intro = {"Intro1"};
     const char* outro = "Outro";
     const char* music = "Music";
 };
 
-std::string CurriculumText(const std::vector<Q>& questions, const Header& header)
+std::string MarksmanCurriculumText(const std::vector<MarksmanQ>& questions, const MarksmanHeader& header)
 {
     std::string text = "<Activity><Level Level=\"1\"><Intro>";
     for (const char* name : header.learning)
@@ -68,7 +68,7 @@ std::string CurriculumText(const std::vector<Q>& questions, const Header& header
         text += std::string("<Music>") + header.music + "</Music>";
     text += "<RoundList><Round Round=\"0\"><QuestionList>";
     int id = 0;
-    for (const Q& q : questions) {
+    for (const MarksmanQ& q : questions) {
         text += "<Question ID=\"" + std::to_string(id++) + "\">";
         if (*q.prompt)
             text += std::string("<Prompt><Sequence>") + q.prompt + "</Sequence></Prompt>";
@@ -102,10 +102,10 @@ protected:
 
     // The popup over a curriculum of the questions; its skin is the
     // curriculum's path with "ui" for its last two characters.
-    ISMarksman* Open(const std::vector<Q>& questions, const Header& header = Header(),
+    ISMarksman* Open(const std::vector<MarksmanQ>& questions, const MarksmanHeader& header = MarksmanHeader(),
                      std::pair<std::string, std::string> skinEdit = {})
     {
-        return OpenActivity<ISMarksman>("eAT_Marksman", CurriculumText(questions, header), "Curriculum.xui",
+        return OpenActivity<ISMarksman>("eAT_Marksman", MarksmanCurriculumText(questions, header), "Curriculum.xui",
                                         &ISUI_ShowMarksman, "Marksman", skinEdit);
     }
 
@@ -301,7 +301,7 @@ TEST_F(ISMarksmanTest, ARoundFromTheLevelIntroToTheFinish)
 
 TEST_F(ISMarksmanTest, ReleasesBeforeAndDuringTheDrawAndAtARemovedTarget)
 {
-    ISMarksman* box = Open({{{"cat", "cot", "cut"}, "cat"}, {{"dog", "dig", "dug"}, "dig"}}, Header{{}, {}, "", ""});
+    ISMarksman* box = Open({{{"cat", "cot", "cut"}, "cat"}, {{"dog", "dig", "dug"}, "dig"}}, MarksmanHeader{{}, {}, "", ""});
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(Until(box, ISMarksman::MMS_Aim));
     const int right = TargetOf(box, "cat");
@@ -376,7 +376,7 @@ TEST_F(ISMarksmanTest, ReleasesBeforeAndDuringTheDrawAndAtARemovedTarget)
 TEST_F(ISMarksmanTest, TheThirdWrongShotMovesOnAndAQuestionWithoutARightAnswerIsAlwaysWrong)
 {
     // The first question has no right answer.
-    ISMarksman* box = Open({{{"cat", "cot", "cut"}, "none"}, {{"dog", "dig", "dug"}, "dig"}}, Header{{}, {}, "", ""});
+    ISMarksman* box = Open({{{"cat", "cot", "cut"}, "none"}, {{"dog", "dig", "dug"}, "dig"}}, MarksmanHeader{{}, {}, "", ""});
     ASSERT_NE(box, nullptr);
     const int question = mCurriculum->mCurQuestion;
     for (int shot = 1; shot <= 3; ++shot) {
@@ -445,7 +445,7 @@ TEST_F(ISMarksmanTest, MissingPartsDoNotStallThePopup)
 
     // Music that is no cue, an empty prompt and a bow without its visual:
     // traced, and the popup goes on to aiming.
-    Header header;
+    MarksmanHeader header;
     header.learning = {};
     header.intro = {};
     header.music = "NoSuchMusic";

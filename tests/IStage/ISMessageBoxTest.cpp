@@ -34,7 +34,7 @@ namespace {
 
 using IStage::ISMessageBox;
 
-const int kFail = static_cast<int>(XUI_E_FAIL);
+const int kMessageBoxFail = static_cast<int>(XUI_E_FAIL);
 const char kAppears[] = "UI_HUD_PopUp_Appears";
 const char kRedX[] = "UI_HUD_Icon_RedX_RedX";
 
@@ -69,7 +69,7 @@ std::string BoxVisual(const char* id, const std::string& children, bool wayOut =
            "</XuiGroup>" + Transitions(wayOut) + "</ISMessageBox></XuiVisual>\n";
 }
 
-std::string Skin()
+std::string MessageBoxSkin()
 {
     return std::string("<?xml version=\"1.0\"?>\n<XuiCanvas>\n") +
            "<XuiVisual><Properties><Id>XuiButton</Id><Width>40</Width><Height>20</Height></Properties>"
@@ -91,7 +91,7 @@ std::string Skin()
            "</XuiCanvas>\n";
 }
 
-const char kCues[] = R"(<?xml version="1.0"?>
+const char kMessageBoxCues[] = R"(<?xml version="1.0"?>
 <SoundCues>
   <SoundCue SoundCueName="UI_HUD_PopUp_Appears" SequenceName="UI_HUD_PopUp_Appears">
     <SoundNode FilePath="tone16m.wav" Volume="80"/>
@@ -121,8 +121,8 @@ protected:
     const char* Group() const override { return "MessageBoxStage"; }
     void PrepareFolder() override
     {
-        std::ofstream("Data/UI/Skin.xui") << Skin();
-        std::ofstream("UICues.xml") << kCues;
+        std::ofstream("Data/UI/Skin.xui") << MessageBoxSkin();
+        std::ofstream("UICues.xml") << kMessageBoxCues;
     }
 
     void SetUp() override
@@ -364,10 +364,10 @@ TEST_F(MessageBoxStage, TheDictionaryPictureIsFittedIntoItsControl)
 // visual of two boxes shows its first with a line that says so.
 TEST_F(MessageBoxStage, BadVisualsLeaveNoBox)
 {
-    EXPECT_EQ(kFail, IStage::ISShowMessageBoxGP("Missing", mPage, 0));
-    EXPECT_EQ(kFail, IStage::ISShowMessageBoxGP("Notice", nullptr, 0));
-    EXPECT_EQ(kFail, IStage::ISShowMessageBoxGP("Empty", mPage, 0));
-    EXPECT_EQ(kFail, IStage::ISShowMessageBox(nullptr, nullptr));
+    EXPECT_EQ(kMessageBoxFail, IStage::ISShowMessageBoxGP("Missing", mPage, 0));
+    EXPECT_EQ(kMessageBoxFail, IStage::ISShowMessageBoxGP("Notice", nullptr, 0));
+    EXPECT_EQ(kMessageBoxFail, IStage::ISShowMessageBoxGP("Empty", mPage, 0));
+    EXPECT_EQ(kMessageBoxFail, IStage::ISShowMessageBox(nullptr, nullptr));
     EXPECT_EQ(nullptr, TopBox());
     EXPECT_EQ(-1, IStage::ISGetCurrentMessageBoxInstanceId());
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-const int kFail = static_cast<int>(XUI_E_FAIL);
+const int kMiniGameFail = static_cast<int>(XUI_E_FAIL);
 
 // What the last set-parameters message carried, and to whom.
 struct Delivery {
@@ -42,7 +42,7 @@ struct Delivery {
 Delivery g_filtered;
 Delivery g_scene;
 
-void Record(Delivery& into, _XUIOBJ* hObj, const XUIMessage* message)
+void RecordDelivery(Delivery& into, _XUIOBJ* hObj, const XUIMessage* message)
 {
     const ISMiniGameParams* data = static_cast<const ISMiniGameParams*>(message->pvData);
     ++into.count;
@@ -57,7 +57,7 @@ void Record(Delivery& into, _XUIOBJ* hObj, const XUIMessage* message)
 XUIRESULT FilterParams(_XUIOBJ* hObj, XUIMessage* message)
 {
     if (message->dwMessage == XM_IS_SET_MINI_GAME_PARAMS && g_filtered.count == 0)
-        Record(g_filtered, hObj, message);
+        RecordDelivery(g_filtered, hObj, message);
     return XUI_S_OK;
 }
 
@@ -66,7 +66,7 @@ int g_sceneInstance;
 XUIRESULT GameSceneProc(_XUIOBJ* hObj, XUIMessage* message, void*)
 {
     if (message->dwMessage == XM_IS_SET_MINI_GAME_PARAMS)
-        Record(g_scene, hObj, message);
+        RecordDelivery(g_scene, hObj, message);
     return XUI_S_OK;
 }
 XUIRESULT GameSceneCreate(_XUIOBJ*, void** instance)
@@ -275,10 +275,10 @@ TEST_F(ISMiniGame, UnknownTypesLoadNothingAndKeepTheSpread)
     _XUIOBJ* spread = ISCore_GetSpread();
     ASSERT_NE(nullptr, spread);
     _XUIOBJ* games = ISCore_CurrentScene(IStage::NavID_MiniGame);
-    EXPECT_EQ(kFail, ISCore_LaunchMiniGame(2));
+    EXPECT_EQ(kMiniGameFail, ISCore_LaunchMiniGame(2));
     // No such section at all: an empty type.
-    EXPECT_EQ(kFail, ISCore_LaunchMiniGame(5));
-    EXPECT_EQ(kFail, ISCore_EnterMiniGame(2, 0));
+    EXPECT_EQ(kMiniGameFail, ISCore_LaunchMiniGame(5));
+    EXPECT_EQ(kMiniGameFail, ISCore_EnterMiniGame(2, 0));
     EXPECT_EQ(0, g_filtered.count);
     EXPECT_EQ(spread, ISCore_GetSpread());
     EXPECT_EQ(games, ISCore_CurrentScene(IStage::NavID_MiniGame));
@@ -295,7 +295,7 @@ TEST_F(ISMiniGame, ALaunchMakesItsGameTheCurrentOneForThePlayedMark)
         played = false;
 
     // A game of an unknown type is not launched and does not become current.
-    EXPECT_EQ(kFail, ISCore_LaunchMiniGame(2));
+    EXPECT_EQ(kMiniGameFail, ISCore_LaunchMiniGame(2));
     EXPECT_EQ(-1, ISCore_GetCurrentMiniGameId());
 
     ASSERT_EQ(0, ISCore_EnterMiniGame(0, 0));
@@ -306,7 +306,7 @@ TEST_F(ISMiniGame, ALaunchMakesItsGameTheCurrentOneForThePlayedMark)
     EXPECT_TRUE(mess->mMiniGamePlayed[0]);
     EXPECT_FALSE(mess->mMiniGamePlayed[1]);
     // A refused launch leaves the current game as it was.
-    EXPECT_EQ(kFail, ISCore_LaunchMiniGame(2));
+    EXPECT_EQ(kMiniGameFail, ISCore_LaunchMiniGame(2));
     EXPECT_EQ(0, ISCore_GetCurrentMiniGameId());
     // Past the three marks there is no current game: nothing can be marked.
     ISCore_SetCurrentMiniGameId(3);
@@ -332,7 +332,7 @@ TEST_F(ISMiniGame, AFailedGameSceneBringsTheSpreadBack)
     // A record that names no scene file never makes a scene.
     ISSceneInitData none;
     ISSceneInitDataInit(&none, nullptr, nullptr, nullptr, nullptr, 0, -1, -1);
-    EXPECT_EQ(kFail, ISCore_LoadMiniGame("Catch", nullptr, &none));
+    EXPECT_EQ(kMiniGameFail, ISCore_LoadMiniGame("Catch", nullptr, &none));
     EXPECT_EQ(0, g_filtered.count);
 }
 
@@ -342,7 +342,7 @@ TEST_F(ISMiniGame, EnteringAndLeaving)
     Engine().switchTo(Tomora::ESS_MiniGame);
     Engine().step(0);
     _XUIOBJ* spread = ISCore_GetSpread();
-    EXPECT_EQ(kFail, ISCore_EnterMiniGame(0, 0));
+    EXPECT_EQ(kMiniGameFail, ISCore_EnterMiniGame(0, 0));
     EXPECT_EQ(0, g_scene.count);
     EXPECT_EQ(spread, ISCore_GetSpread());
     Engine().switchTo(Tomora::ESS_Dummy);
@@ -352,7 +352,7 @@ TEST_F(ISMiniGame, EnteringAndLeaving)
     Xui::XuiScene* book = Xui::XuiSceneFromHandle(ISCore_GetSpread());
     ASSERT_NE(nullptr, book);
     book->m_bInTransition = 1;
-    EXPECT_EQ(kFail, ISCore_EnterMiniGame(0, 0));
+    EXPECT_EQ(kMiniGameFail, ISCore_EnterMiniGame(0, 0));
     book->m_bInTransition = 0;
     EXPECT_EQ(0, g_scene.count);
 
@@ -370,7 +370,7 @@ TEST_F(ISMiniGame, EnteringAndLeaving)
 
     // Leaving outside the mini-game state is refused and leaves the layer.
     _XUIOBJ* loading = ISCore_CurrentScene(IStage::NavID_MiniGame);
-    EXPECT_EQ(kFail, ISCore_ExitMiniGame());
+    EXPECT_EQ(kMiniGameFail, ISCore_ExitMiniGame());
     EXPECT_EQ(loading, ISCore_CurrentScene(IStage::NavID_MiniGame));
 
     // In the state the layer empties even for a scene of another class, and

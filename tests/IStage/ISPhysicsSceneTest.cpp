@@ -32,7 +32,7 @@ using namespace Xui;
 using IStage::ISPhysicsControl;
 using IStage::ISPhysicsScene;
 
-const uint64_t kFrameMicroseconds = 16667;
+const uint64_t kPhysicsFrameMicroseconds = 16667;
 
 // "Box" above "Crate" above the ground of the tests (y = 200), the same
 // pair without ids at x = 300, a wheel and a rope.
@@ -153,7 +153,7 @@ protected:
     // One frame of 1/60 s: the clock moves on, then the world steps.
     static float Step(ISPhysicsScene* scene)
     {
-        Quorvel::Selk::Host::AdvanceClock(kFrameMicroseconds);
+        Quorvel::Selk::Host::AdvanceClock(kPhysicsFrameMicroseconds);
         sys::updateGlobalTimer();
         scene->UpdateBox2dWorld();
         return sys::getElapsedTime();

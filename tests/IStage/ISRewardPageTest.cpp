@@ -29,7 +29,7 @@
 namespace {
 
 const char kAlert[] = "UI_HUD_Icon_BadgeAlert_BadgeAlert";
-const int kFrameMs = 16;
+const int kRewardPageFrameMs = 16;
 
 // A reward visual: a reward page with its two texts, a way in of 12
 // timeline frames (200 ms) and, unless left out, a way out as long.
@@ -58,7 +58,7 @@ std::string RewardVisual(const char* id, bool wayOut)
 )";
 }
 
-const char kCues[] = R"(<?xml version="1.0"?>
+const char kRewardPageCues[] = R"(<?xml version="1.0"?>
 <SoundCues>
   <SoundCue SoundCueName="UI_HUD_Icon_BadgeAlert_BadgeAlert" SequenceName="UI_HUD_Icon_BadgeAlert_BadgeAlert">
     <SoundNode FilePath="tone16m.wav" Volume="80"/>
@@ -90,7 +90,7 @@ protected:
         std::ofstream("Data/UI/Skin.xui")
             << "<?xml version=\"1.0\"?>\n<XuiCanvas>\n" + RewardVisual("RewardPage", true) +
                    RewardVisual("LV_up", true) + RewardVisual("Abrupt", false) + "</XuiCanvas>\n";
-        std::ofstream("UICues.xml") << kCues;
+        std::ofstream("UICues.xml") << kRewardPageCues;
     }
 
     void SetUp() override
@@ -132,8 +132,8 @@ protected:
 
     Shot Frame()
     {
-        Quorvel::Selk::Host::AdvanceClock(uint64_t(kFrameMs) * 1000);
-        seqtest::stageFrame(kFrameMs);
+        Quorvel::Selk::Host::AdvanceClock(uint64_t(kRewardPageFrameMs) * 1000);
+        seqtest::stageFrame(kRewardPageFrameMs);
         mCues.Listen();
         _XUIOBJ* box = TopBox();
         Xui::XuiMessageBox* framework = box ? Xui::XuiMessageBoxFromHandle(box) : nullptr;
@@ -189,7 +189,7 @@ TEST_F(RewardPageStage, ThreeRequestsComeUpOneAfterAnother)
 
     std::vector<_XUIOBJ*> boxes;
     Shot shot = RunUntil([](const Shot& s) { return s.box != nullptr; });
-    EXPECT_NEAR(1000, shot.time - queued, 2 * kFrameMs);
+    EXPECT_NEAR(1000, shot.time - queued, 2 * kRewardPageFrameMs);
     EXPECT_EQ(2u, IStage::GRewardPageStack.size());
     const char* texts[] = {"First", "Second", "Third"};
     for (int n = 0; n < 3; ++n) {
@@ -201,12 +201,12 @@ TEST_F(RewardPageStage, ThreeRequestsComeUpOneAfterAnother)
         EXPECT_EQ(size_t(2 - n), IStage::GRewardPageStack.size());
         const Shot arrived = RunUntil([&](const Shot& s) { return s.box == box && s.state == Xui::XUI_MSGBOX_IDLE; });
         const Shot leaving = RunUntil([&](const Shot& s) { return s.state == Xui::XUI_MSGBOX_CLOSING; });
-        EXPECT_NEAR(1000, leaving.time - arrived.time, 2 * kFrameMs);
+        EXPECT_NEAR(1000, leaving.time - arrived.time, 2 * kRewardPageFrameMs);
         if (n < 2) {
             // The frame that ends the way out brings the next one.
             shot = RunUntil([&](const Shot& s) { return s.box != box; });
             EXPECT_NE(nullptr, shot.box);
-            EXPECT_NEAR(200, shot.time - leaving.time, 2 * kFrameMs);
+            EXPECT_NEAR(200, shot.time - leaving.time, 2 * kRewardPageFrameMs);
             EXPECT_TRUE(shot.showing);
         }
     }
@@ -229,14 +229,14 @@ TEST_F(RewardPageStage, PressesShortenTheTimeOnScreen)
         int presses;
         int expectedMs;
     };
-    for (const Case& c : {Case{1, 200}, Case{2, kFrameMs}}) {
+    for (const Case& c : {Case{1, 200}, Case{2, kRewardPageFrameMs}}) {
         SCOPED_TRACE(c.presses);
         Queue("RewardPage", "Badge", 0);
         const Shot arrived = RunUntil([](const Shot& s) { return s.box && s.state == Xui::XUI_MSGBOX_IDLE; });
         for (int i = 0; i < c.presses; ++i)
             Press(arrived.box);
         const Shot leaving = RunUntil([](const Shot& s) { return s.state == Xui::XUI_MSGBOX_CLOSING; });
-        EXPECT_NEAR(c.expectedMs, leaving.time - arrived.time, kFrameMs);
+        EXPECT_NEAR(c.expectedMs, leaving.time - arrived.time, kRewardPageFrameMs);
         RunUntil([](const Shot& s) { return s.alive == 0; });
     }
 }

@@ -31,7 +31,7 @@ namespace {
 
 using IStage::ISRewardScene;
 
-const int kFrameMs = 16;
+const int kRewardSceneFrameMs = 16;
 
 // The four pictures of a badge at one place; the id scheme of the page.
 std::string BadgeSet(int n, int x)
@@ -88,7 +88,7 @@ std::string BadgeScene(bool withCamera)
 )";
 }
 
-const char kCues[] = R"(<?xml version="1.0"?>
+const char kRewardSceneCues[] = R"(<?xml version="1.0"?>
 <SoundCues>
   <SoundCue SoundCueName="Badge_1_Locked" SequenceName="Badge_1_Locked"><SoundNode FilePath="tone8s.wav"/></SoundCue>
   <SoundCue SoundCueName="Badge_2_Unlocked" SequenceName="Badge_2_Unlocked"><SoundNode FilePath="tone8s.wav"/></SoundCue>
@@ -104,7 +104,7 @@ const char kUICues[] = R"(<?xml version="1.0"?>
 </SoundCues>
 )";
 
-std::string IntProp(const std::string& name, int value)
+std::string RewardIntProp(const std::string& name, int value)
 {
     return "<p name=\"" + name + "\" type=\"int\" value=\"" + std::to_string(value) + "\"/>";
 }
@@ -122,9 +122,9 @@ protected:
     // unlocked at rank 0 with the rank key absent; badge 4 is past the count.
     std::string BookSection() const override
     {
-        return Node("Achievements", IntProp("BadgesCount", 3) + stagetest::Prop("UnlockedSeqFmt", mUnlockedFormat) +
+        return Node("Achievements", RewardIntProp("BadgesCount", 3) + stagetest::Prop("UnlockedSeqFmt", mUnlockedFormat) +
                                         stagetest::Prop("LockedSeqFmt", "Badge_%d_Locked")) +
-               Node("1", IntProp("rankNumber", 3)) + "</node>" + Node("2", IntProp("rankNumber", 3)) + "</node>" +
+               Node("1", RewardIntProp("rankNumber", 3)) + "</node>" + Node("2", RewardIntProp("rankNumber", 3)) + "</node>" +
                "</node>";
     }
 
@@ -133,7 +133,7 @@ protected:
         std::ofstream("Data/UI/Skin.xui") << kBadgeSkin;
         std::ofstream("Data/UI/Badges.xui") << BadgeScene(true);
         std::ofstream("Data/UI/NoCamera.xui") << BadgeScene(false);
-        std::ofstream("BookCues.xml") << kCues;
+        std::ofstream("BookCues.xml") << kRewardSceneCues;
         std::ofstream("UICues.xml") << kUICues;
     }
 
@@ -196,8 +196,8 @@ protected:
     }
     void Frame()
     {
-        Quorvel::Selk::Host::AdvanceClock(uint64_t(kFrameMs) * 1000);
-        seqtest::stageFrame(kFrameMs);
+        Quorvel::Selk::Host::AdvanceClock(uint64_t(kRewardSceneFrameMs) * 1000);
+        seqtest::stageFrame(kRewardSceneFrameMs);
         mCues.Listen();
     }
     void Tap(int x, int y)

@@ -22,7 +22,7 @@ namespace {
 using IStage::ISCastTo;
 using IStage::ISScriptContainer;
 
-const char kScene[] = R"(<?xml version="1.0"?>
+const char kContainerScene[] = R"(<?xml version="1.0"?>
 <XuiCanvas><XuiScene><Properties><Id>Page</Id><Width>480</Width><Height>272</Height></Properties>
   <ISScriptContainer><Properties><Id>Runner</Id></Properties></ISScriptContainer>
   <ISScriptContainer><Properties><Id>Loaded</Id><Text>loaded.lua</Text></Properties></ISScriptContainer>
@@ -35,7 +35,7 @@ protected:
     void PrepareFolder() override
     {
         ASSERT_EQ(0, std::system("mkdir -p Data/UI/Scripts Data/UI/Levels"));
-        std::ofstream("Data/UI/Page.xui") << kScene;
+        std::ofstream("Data/UI/Page.xui") << kContainerScene;
         std::ofstream("Data/UI/Scripts/intro.lua") << "ran = 'intro.lua'";
         // The manager loads compiled and source chunks alike.
         std::ofstream("Data/UI/Scripts/intro.luac") << "ran = 'intro.luac'";

@@ -9,9 +9,9 @@ using seqtest::SequencerTest;
 
 typedef std::vector<std::string> Lines;
 
-const int kFail = static_cast<int>(0x80004005u);
+const int kSequencerFail = static_cast<int>(0x80004005u);
 
-const char kCues[] = R"(<Cues Old_Fmt="1">
+const char kSequencerCues[] = R"(<Cues Old_Fmt="1">
   <Sequence Name="Signals">
     <SeqNode Type="Signal" Signal="1"/><SeqNode Type="Signal" Signal="2"/><SeqNode Type="Signal" Signal="3"/>
   </Sequence>
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         SequencerTest::SetUp();
-        ASSERT_EQ(0, loadCues(0, kCues));
+        ASSERT_EQ(0, loadCues(0, kSequencerCues));
     }
     // Frames until the slot's node sound has ended (at most 2 s).
     void untilSoundEnds(int slot)
@@ -120,7 +120,7 @@ TEST_F(SequencerPlayTest, EleventhPlayFindsNoSlot)
         ASSERT_NE(0u, play("Hold")) << i;
     testing::internal::CaptureStdout();
     unsigned id = 99;
-    EXPECT_EQ(kFail, ISSnd_PlaySequence("Hold", 0, -1, 0, 0, nullptr, 0, nullptr, &id));
+    EXPECT_EQ(kSequencerFail, ISSnd_PlaySequence("Hold", 0, -1, 0, 0, nullptr, 0, nullptr, &id));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(0u, id);
     EXPECT_EQ(1, countOf(out, "ISSnd_PlaySequence: no vaild sequencer!"));
@@ -285,13 +285,13 @@ TEST_F(SequencerPlayTest, PlayFailures)
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
         unsigned id = 5;
-        EXPECT_EQ(kFail, ISSnd_PlaySequence(c.name, 0, -1, c.package, 0, nullptr, 1, nullptr, &id));
+        EXPECT_EQ(kSequencerFail, ISSnd_PlaySequence(c.name, 0, -1, c.package, 0, nullptr, 1, nullptr, &id));
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(0u, id);
         EXPECT_EQ(1, countOf(out, c.trace)) << out;
         EXPECT_EQ(1, countOf(out, "ISSnd_PlaySequence: Play sequence")) << out;
     }
-    EXPECT_EQ(kFail, ISSnd_PlaySequenceEx(nullptr, nullptr, nullptr));
+    EXPECT_EQ(kSequencerFail, ISSnd_PlaySequenceEx(nullptr, nullptr, nullptr));
 }
 
 TEST_F(SequencerPlayTest, NodePoolIsSharedAndComesBackWhole)

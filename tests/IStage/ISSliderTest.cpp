@@ -60,7 +60,7 @@ public:
 };
 
 // A 100 x 100 visual whose "SliderBody" shows the values on frames 0 to 200.
-const char* const kSkin =
+const char* const kSliderSkin =
     "<XuiCanvas><XuiVisual><Properties><Id>Dial</Id><Width>100</Width><Height>100</Height></Properties>"
     "<XuiElement><Properties><Id>SliderBody</Id><Width>100</Width><Height>100</Height></Properties>"
     "<XuiElement><Properties><Id>knob</Id><Width>10</Width><Height>10</Height></Properties></XuiElement>"
@@ -77,7 +77,7 @@ protected:
         CameraSceneTest::SetUp();
         ASSERT_EQ(XUI_S_OK, SliderParent::Register());
         XuiBuildInheritingTree();
-        std::ofstream(mDir.path("Dial.xui")) << kSkin;
+        std::ofstream(mDir.path("Dial.xui")) << kSliderSkin;
         ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(mDir.path("Dial.xui").c_str(), ""));
         mParent = Make("SliderTestParent", 0, 0, 480, 272);
         HeardList().clear();

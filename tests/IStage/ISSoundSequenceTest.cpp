@@ -18,7 +18,7 @@ namespace {
 
 using IStage::ISSoundSequence;
 
-const char kCues[] = R"(<Cues Old_Fmt="1">
+const char kSoundSequenceCues[] = R"(<Cues Old_Fmt="1">
   <Sequence Name="Tone"><SeqNode Type="Audio" FilePath="tone16m.wav" Volume="100"/></Sequence>
   <Sequence Name="Hold"><SeqNode Type="Wait" Wait="3000"/></Sequence>
 </Cues>)";
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         SequencerTest::SetUp();
-        ASSERT_EQ(0, loadCues(3, kCues));
+        ASSERT_EQ(0, loadCues(3, kSoundSequenceCues));
         g_basePath = seqtest::toneFolder();
         g_sequencerMessages = 0;
         ASSERT_EQ(XUI_S_OK, XuiInit());

@@ -112,7 +112,7 @@ const char* const kClasses[] = {
     "ISWordBuildItem",
 };
 
-std::string IntProp(const std::string& name, int value)
+std::string GlueIntProp(const std::string& name, int value)
 {
     return "<p name=\"" + name + "\" type=\"int\" value=\"" + std::to_string(value) + "\"/>";
 }
@@ -120,7 +120,7 @@ std::string IntProp(const std::string& name, int value)
 std::string Interactable(int n, const std::string& name)
 {
     return "<node name=\"" + std::to_string(n) + "\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
-           IntProp("type", EAT_Interactable) + IntProp("goal", 1) + Prop("interactable", name) + "</g></node>";
+           GlueIntProp("type", EAT_Interactable) + GlueIntProp("goal", 1) + Prop("interactable", name) + "</g></node>";
 }
 
 // A book page with a draggable ball and a touch animation.
@@ -180,7 +180,7 @@ protected:
     std::string BookSection() const override
     {
         return "<node name=\"Achievements\" nodeType=\"childNode\"><g nodeType=\"nodeProperty\">" +
-               IntProp("AchievementCount", 2) + "</g>" + Interactable(1, std::string(31, 'A')) +
+               GlueIntProp("AchievementCount", 2) + "</g>" + Interactable(1, std::string(31, 'A')) +
                Interactable(2, std::string(40, 'A')) + "</node>";
     }
 

@@ -33,7 +33,7 @@ std::string Tile(const char* id, int x, const char* visual, const char* tag)
            visual + "</Visual><Tag>" + tag + "</Tag></Properties></ISWordBuildItemOri>\n";
 }
 
-const char kCues[] = R"(<?xml version="1.0"?>
+const char kWordBuildOriCues[] = R"(<?xml version="1.0"?>
 <SoundCues>
   <SoundCue SoundCueName="Hit_a" SequenceName="Hit_a"><SoundNode FilePath="tone8s.wav"/></SoundCue>
   <SoundCue SoundCueName="Hit_b" SequenceName="Hit_b"><SoundNode FilePath="tone8s.wav"/></SoundCue>
@@ -56,7 +56,7 @@ protected:
                "<Height>272</Height></Properties>\n"
             << Tile("A", 10, "a", "x") << Tile("B", 60, "b", "x") << Tile("C", 110, "c", "y")
             << Tile("Any", 160, "o", "&lt;any&gt;") << Tile("Off", 210, "e", "x") << "</XuiScene></XuiCanvas>\n";
-        std::ofstream("Cues.xml") << kCues;
+        std::ofstream("Cues.xml") << kWordBuildOriCues;
     }
 
     void SetUp() override

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kFrameMs = 33;
+constexpr int kPopupsFrameMs = 33;
 
 class SamplePopupsRun : public ::testing::Test {
 protected:
@@ -85,8 +85,8 @@ protected:
 
     void Frame()
     {
-        Quorvel::Selk::Host::AdvanceClock(uint64_t(kFrameMs) * 1000);
-        ISCore_RunFrame(kFrameMs);
+        Quorvel::Selk::Host::AdvanceClock(uint64_t(kPopupsFrameMs) * 1000);
+        ISCore_RunFrame(kPopupsFrameMs);
         ISEQueue_Sweep();
         ISCore_Render();
         sys::addFrameCount();
@@ -139,7 +139,7 @@ TEST_F(SamplePopupsRun, TheNoticeLeavesByItselfAndAskBringsTheQuestionThatButton
     EXPECT_EQ(1, mCues.Count("UI_HUD_PopUp_Appears"));
     // About a second later it has gone, without any touch.
     ASSERT_TRUE(RunUntil([] { return TopPopup().empty(); }, 120));
-    const int shownMs = (mFrame - arrived) * kFrameMs;
+    const int shownMs = (mFrame - arrived) * kPopupsFrameMs;
     EXPECT_GT(shownMs, 700);
     EXPECT_LT(shownMs, 1600);
 

@@ -38,7 +38,7 @@ using IStage::ISActiveText;
 using IStage::ISMediaText;
 
 const char* const kPrefix = "SampleRun";
-constexpr int kFrameMs = 20;
+constexpr int kStoryTextFrameMs = 20;
 
 class StoryTextSampleRun : public stagetest::SampleSpreadRun {
 protected:
@@ -88,8 +88,8 @@ TEST_F(StoryTextSampleRun, ThePageOneStoryTextFollowsTheNarrationWordByWordAndTu
     // Half a second per word: each read-back is taken in the middle of one.
     for (int k = 0; k < 14; ++k) {
         while (int(sys::getTimeMS() - start) < 500 * k + 250) {
-            Quorvel::Selk::Host::AdvanceClock(kFrameMs * 1000);
-            ASSERT_EQ(XUI_S_OK, mModule->RunFrame(kFrameMs));
+            Quorvel::Selk::Host::AdvanceClock(kStoryTextFrameMs * 1000);
+            ASSERT_EQ(XUI_S_OK, mModule->RunFrame(kStoryTextFrameMs));
             ++frames;
         }
         const std::vector<gltest::Rgba> pixels = stagetest::DrawAndReadScreen(mScene);
@@ -117,9 +117,9 @@ TEST_F(StoryTextSampleRun, ThePageOneStoryTextFollowsTheNarrationWordByWordAndTu
         }
     }
     EXPECT_EQ(1, text->m_bPlaying);
-    while (int(sys::getTimeMS() - start) <= 7000 + kFrameMs) {
-        Quorvel::Selk::Host::AdvanceClock(kFrameMs * 1000);
-        mModule->RunFrame(kFrameMs);
+    while (int(sys::getTimeMS() - start) <= 7000 + kStoryTextFrameMs) {
+        Quorvel::Selk::Host::AdvanceClock(kStoryTextFrameMs * 1000);
+        mModule->RunFrame(kStoryTextFrameMs);
     }
     EXPECT_EQ(0, text->m_bPlaying);
     EXPECT_GT(frames, 300);

@@ -22,7 +22,7 @@ namespace {
 
 using Tomora::QzEngine;
 
-QzEngine& engine() { return QzEngine::instance(); }
+QzEngine& lifecycleEngine() { return QzEngine::instance(); }
 
 class LifecycleEvents : public ::testing::Test, private ReflectionReady {
 protected:
@@ -30,14 +30,14 @@ protected:
     {
         callLog().clear();
         Tomora::bFirstView = false;
-        ASSERT_TRUE(engine().loadBook((std::string(SB_TEST_DIR) + "/Data/Book/Book.xml").c_str()));
-        ASSERT_TRUE(engine().internal_LoadSpreadData(0, 0));
-        engine().setReadMode(Tomora::ERM_ReadWithMe, false);
+        ASSERT_TRUE(lifecycleEngine().loadBook((std::string(SB_TEST_DIR) + "/Data/Book/Book.xml").c_str()));
+        ASSERT_TRUE(lifecycleEngine().internal_LoadSpreadData(0, 0));
+        lifecycleEngine().setReadMode(Tomora::ERM_ReadWithMe, false);
     }
 
     void TearDown() override
     {
-        QzEngine& e = engine();
+        QzEngine& e = lifecycleEngine();
         e.switchTo(Tomora::ESS_Dummy);
         e.step(0);
         while (e.isFadeEffectRunning())
@@ -57,14 +57,14 @@ protected:
         testing::internal::CaptureStdout();
         graph->PackageEvents(document.RootElement());
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        engine().getCurPage()->sequencePkgs[type] = graph;
+        lifecycleEngine().getCurPage()->sequencePkgs[type] = graph;
         return graph;
     }
 
     // The counter named so in any graph of the page.
     Counter* counter(const std::string& name)
     {
-        for (Sequence* graph : engine().getCurPage()->sequencePkgs._data)
+        for (Sequence* graph : lifecycleEngine().getCurPage()->sequencePkgs._data)
             for (SequenceObject* object : graph ? graph->mSeqObjectList : std::vector<SequenceObject*>())
                 if (object && object->Name == name)
                     return dynamic_cast<Counter*>(object);
@@ -80,7 +80,7 @@ protected:
     // interacting state checks the story achievements).
     std::string enter(Tomora::ESpreadState state, int steps = 3)
     {
-        QzEngine& e = engine();
+        QzEngine& e = lifecycleEngine();
         testing::internal::CaptureStdout();
         e.switchTo(Tomora::ESS_Dummy);
         e.step(0);
@@ -176,7 +176,7 @@ TEST_F(LifecycleEvents, ANodeInAnotherStatesGraphNeverFires)
         EXPECT_EQ(enter(c.state, 1), c.trace) << c.type;
         EXPECT_EQ(enter(c.state, 1), c.trace) << c.type;
         EXPECT_EQ(counter("A")->activations, 0) << c.type;
-        EXPECT_FALSE(engine().mIntroInterruptible) << c.type;
+        EXPECT_FALSE(lifecycleEngine().mIntroInterruptible) << c.type;
         TearDown();
     }
     SetUp();
@@ -199,7 +199,7 @@ TEST_F(LifecycleEvents, TwoIntroStartsBothFireAndLoadedAndVisibleNever)
 // graph starts again and only its interrupt nodes fire, once per interrupt.
 TEST_F(LifecycleEvents, AnInterruptFiresOnlyTheInterruptNodes)
 {
-    QzEngine& e = engine();
+    QzEngine& e = lifecycleEngine();
     place(Tomora::ESPT_Intro, eventTo("SeqEvent_PageIntroStart", "0", "1") + counterNode("1", "A", 100000) +
                                   node("SeqEvent_PageIntroInterrupt", "2", "I1", out({"3:0"})) +
                                   counterNode("3", "B", 100000) +
@@ -231,7 +231,7 @@ TEST_F(LifecycleEvents, AnInterruptFiresOnlyTheInterruptNodes)
 
 TEST_F(LifecycleEvents, WithoutAnInterruptNodeTheIntroIsNotInterrupted)
 {
-    QzEngine& e = engine();
+    QzEngine& e = lifecycleEngine();
     place(Tomora::ESPT_Intro, eventTo("SeqEvent_PageIntroStart", "0", "1") + counterNode("1", "A"));
     enter(Tomora::ESS_Intro);
     EXPECT_FALSE(e.mIntroInterruptible);
@@ -243,7 +243,7 @@ TEST_F(LifecycleEvents, WithoutAnInterruptNodeTheIntroIsNotInterrupted)
 // fires the kid-voice nodes, not the story nodes.
 TEST_F(LifecycleEvents, ReplayWithRecordingFiresTheKidVoiceNodes)
 {
-    QzEngine& e = engine();
+    QzEngine& e = lifecycleEngine();
     place(Tomora::ESPT_Story, eventTo("SeqEvent_ReadStory", "0", "1") + counterNode("1", "A") +
                                   eventTo("SeqEvent_ReadKidVoice", "2", "3") + counterNode("3", "K"));
     EXPECT_EQ(enter(Tomora::ESS_ReadStory), "");

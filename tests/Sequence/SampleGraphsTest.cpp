@@ -26,7 +26,7 @@ namespace {
 
 using Tomora::QzEngine;
 
-QzEngine& engine() { return QzEngine::instance(); }
+QzEngine& graphsEngine() { return QzEngine::instance(); }
 
 std::string tracesOf(const std::function<void()>& call)
 {
@@ -42,10 +42,10 @@ protected:
         ASSERT_EQ(rflx::ec_ok, rflx::initialize());
         ASSERT_TRUE(sys::pushPath((std::string(SB_SOURCE_DIR) + "/sample").c_str()));
         ASSERT_TRUE(gConfigFile.load("Data/config"));
-        tracesOf([] { engine().setBookName("Sample"); });
+        tracesOf([] { graphsEngine().setBookName("Sample"); });
         bool loaded = false;
         // The progress of the reading path is printed as its clue; nothing else.
-        const std::string out = tracesOf([&] { loaded = engine().loadBook("Data/Sample/Book.xml"); });
+        const std::string out = tracesOf([&] { loaded = graphsEngine().loadBook("Data/Sample/Book.xml"); });
         EXPECT_EQ(std::regex_replace(out, std::regex("Clue Index: [0-9]+\n"), ""), "");
         ASSERT_TRUE(loaded);
         Tomora::bFirstView = false;
@@ -53,7 +53,7 @@ protected:
 
     void TearDown() override
     {
-        QzEngine& e = engine();
+        QzEngine& e = graphsEngine();
         tracesOf([&] {
             e.switchTo(Tomora::ESS_Dummy);
             e.step(0);
@@ -93,7 +93,7 @@ protected:
     void startPage(int spread, int page, Tomora::EReadMode mode)
     {
         startScripts();
-        QzEngine& e = engine();
+        QzEngine& e = graphsEngine();
         tracesOf([&] {
             EXPECT_TRUE(e.internal_LoadSpreadData(spread, page));
             e.setReadMode(mode, false);
@@ -107,7 +107,7 @@ protected:
     {
         std::istringstream traced(tracesOf([&] {
             for (int i = 0; i < count; ++i)
-                engine().step(33);
+                graphsEngine().step(33);
         }));
         std::string said;
         const std::string prefix = "[Script Trace]: ";
@@ -131,7 +131,7 @@ std::string shape(const Sequence* graph)
 
 TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
 {
-    QzEngine& e = engine();
+    QzEngine& e = graphsEngine();
     struct Page {
         int spread, page;
         const char* graphs[Tomora::ESPT_Count];   // intro, story, touch and respond, outro
@@ -189,7 +189,7 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
 TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
 {
     startPage(0, 0, Tomora::ERM_ReadWithMe);
-    QzEngine& e = engine();
+    QzEngine& e = graphsEngine();
     // No sequencer runs here, so the narration cannot play and ends at once.
     std::string said = frames(10);
     EXPECT_EQ(said, "Sample: Page1 intro\nSample: Page1 story\nSample: Page1 narration end\n");
@@ -222,7 +222,7 @@ TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
 TEST_F(SampleGraphs, Page2sIntroEndsEarlyWhenInterrupted)
 {
     startPage(0, 1, Tomora::ERM_ReadOnMyOwn);
-    QzEngine& e = engine();
+    QzEngine& e = graphsEngine();
     EXPECT_EQ(frames(10), "");
     ASSERT_TRUE(e.mIntroInterruptible);
     e.interrupt();

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char kPageScene[] = R"(<?xml version="1.0"?>
+const char kTouchPageScene[] = R"(<?xml version="1.0"?>
 <XuiCanvas>
   <XuiScene>
     <Properties><Id>Page</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
@@ -35,7 +35,7 @@ const char kPageScene[] = R"(<?xml version="1.0"?>
 class TouchEventStage : public stagetest::ISCoreStage, private seqtest::ReflectionReady {
 protected:
     const char* Group() const override { return "SequenceTouchStage"; }
-    void PrepareFolder() override { std::ofstream("Data/UI/Page.xui") << kPageScene; }
+    void PrepareFolder() override { std::ofstream("Data/UI/Page.xui") << kTouchPageScene; }
 
     void SetUp() override
     {

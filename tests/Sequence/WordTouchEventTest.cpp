@@ -28,7 +28,7 @@ using IStage::ISActiveText;
 using IStage::ISMediaText;
 using Tomora::QzEngine;
 
-QzEngine& engine() { return QzEngine::instance(); }
+QzEngine& touchEngine() { return QzEngine::instance(); }
 
 // What f printed, kept out of the test's output.
 template <class F>
@@ -74,7 +74,7 @@ protected:
 )";
         printed([] { QzEngine::startUp(); });
         mStarted = true;
-        ASSERT_TRUE(engine().internal_LoadSpreadData(0, 0));
+        ASSERT_TRUE(touchEngine().internal_LoadSpreadData(0, 0));
         for (int level = 1; level <= 3; ++level) {
             _XUIOBJ* object = nullptr;
             ASSERT_EQ(XUI_S_OK, XuiCreateObject("ISMediaText", &object));
@@ -86,14 +86,14 @@ protected:
             XuiElementSetBounds(object, 400, 200);
             ASSERT_EQ(XUI_S_OK, XuiElementAddChild(spread, object));
         }
-        ASSERT_TRUE(engine().internal_CacheStageObjects());
+        ASSERT_TRUE(touchEngine().internal_CacheStageObjects());
     }
 
     void TearDown() override
     {
         if (mStarted) {
-            engine().switchTo(Tomora::ESS_Dummy);
-            printed([] { engine().step(0); });
+            touchEngine().switchTo(Tomora::ESS_Dummy);
+            printed([] { touchEngine().step(0); });
         }
         stagetest::ISCoreStage::TearDown();
         if (mStarted)
@@ -109,10 +109,10 @@ protected:
         EXPECT_FALSE(document.Error()) << document.ErrorDesc();
         mGraph = new Sequence();
         mGraph->PackageEvents(document.RootElement());
-        engine().getCurPage()->sequencePkgs[Tomora::ESPT_TNR] = mGraph;
-        engine().switchTo(Tomora::ESS_Interacting);
-        std::string traced = printed([] { engine().step(0); });
-        EXPECT_EQ(engine().getCurrentStateId(), Tomora::ESS_Interacting);
+        touchEngine().getCurPage()->sequencePkgs[Tomora::ESPT_TNR] = mGraph;
+        touchEngine().switchTo(Tomora::ESS_Interacting);
+        std::string traced = printed([] { touchEngine().step(0); });
+        EXPECT_EQ(touchEngine().getCurrentStateId(), Tomora::ESS_Interacting);
         return traced;
     }
 
@@ -120,7 +120,7 @@ protected:
     std::vector<ISActiveText*> occurrences(const std::string& lower)
     {
         std::vector<ISActiveText*> found;
-        ISMediaText* text = IStage::ISObjectCast<ISMediaText>(engine().getStoryTextPresenter(-1, Tomora::ELI_Invalid));
+        ISMediaText* text = IStage::ISObjectCast<ISMediaText>(touchEngine().getStoryTextPresenter(-1, Tomora::ELI_Invalid));
         EXPECT_NE(nullptr, text);
         if (!text)
             return found;
@@ -139,8 +139,8 @@ protected:
     {
         word->m_SigTouched.emit(word);
         printed([] {
-            engine().step(0);
-            engine().step(0);
+            touchEngine().step(0);
+            touchEngine().step(0);
         });
     }
 
@@ -187,8 +187,8 @@ TEST_F(WordTouchEvent, EveryOccurrenceInAnyCaseFiresTheNodeOncePerTouch)
     EXPECT_TRUE(occurrences("sunny")[0]->m_SigTouched.empty());
 
     // Stopped, the graph leaves the words unbound.
-    engine().switchTo(Tomora::ESS_Dummy);
-    printed([] { engine().step(0); });
+    touchEngine().switchTo(Tomora::ESS_Dummy);
+    printed([] { touchEngine().step(0); });
     for (ISActiveText* word : suns)
         EXPECT_TRUE(word->m_SigTouched.empty());
 }

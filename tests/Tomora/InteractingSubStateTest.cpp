@@ -31,7 +31,7 @@ namespace {
 using IStage::ISActiveText;
 using Tomora::SlidingSisiState;
 
-const char kSisiCues[] = R"(<Cues SiSiData="1">
+const char kSubStateSisiCues[] = R"(<Cues SiSiData="1">
   <Sequence Name="SISI_cat" Text="cat">
     <Sound FilePath="tone16m.wav" Volume="100" Highlight="c" SubId="0"/>
     <Sound FilePath="tone16m.wav" Volume="100" Highlight="at" SubId="1"/>
@@ -57,7 +57,7 @@ protected:
         for (IStage::ISSequencer::MapNameToCue*& package : IStage::ISSequencer::s_NameToSoundCue)
             package = new IStage::ISSequencer::MapNameToCue();
         ISSnd_BindSequenceStopEvent(ISSeqStopDelegate());
-        seqtest::writeText("sisi.xml", kSisiCues);
+        seqtest::writeText("sisi.xml", kSubStateSisiCues);
         ASSERT_EQ(0, IStage::ISSequencer::Load(seqtest::toneFolder(), "sisi.xml", 3,
                                                *IStage::ISSequencer::s_NameToSoundCue[3]));
         // Every sound of these tests is the half-second tone under its own

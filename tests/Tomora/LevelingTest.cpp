@@ -38,7 +38,7 @@ using tomoratest::tracesOf;
 
 // With achievements, the book is the start book and has three: 1 for
 // reaching level 3, 2 and 3 for falling to level 1 and 2.
-std::string config(const std::string& levelSet, bool cross, bool achievements = false)
+std::string levelingConfig(const std::string& levelSet, bool cross, bool achievements = false)
 {
     const std::string achievementNode = R"(
       <node name="Achievements" nodeType="childNode">
@@ -139,7 +139,7 @@ protected:
         PKM::CPlayerProfile profile(1);
         profile.SetGrade(grade);
         ASSERT_TRUE(profile.Save());
-        loadConfigText("TomoraLevelingConfig", config(levelSet, cross, achievements));
+        loadConfigText("TomoraLevelingConfig", levelingConfig(levelSet, cross, achievements));
         // The title's achievements are read from the configuration once per
         // process: read them again.
         *GetTitleArchiver()->data_of<ArchiveAchievement>() = ArchiveAchievement();

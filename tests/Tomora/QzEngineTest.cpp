@@ -19,7 +19,7 @@ namespace {
 
 using Tomora::QzEngine;
 
-QzEngine& engine() { return QzEngine::instance(); }
+QzEngine& qzEngine() { return QzEngine::instance(); }
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -70,10 +70,10 @@ protected:
     {
         // Back to the engine as it was created: no book, the dummy state.
         testing::internal::CaptureStdout();
-        engine().setBookName("");
+        qzEngine().setBookName("");
         testing::internal::GetCapturedStdout();
-        engine().switchTo(Tomora::ESS_Dummy);
-        engine().step(0);
+        qzEngine().switchTo(Tomora::ESS_Dummy);
+        qzEngine().step(0);
         gConfigFile.unload();
     }
 };
@@ -105,44 +105,44 @@ TEST_F(QzEngineTest, SetBookNameReadsTheBookOnce)
 {
     loadConfig(kBooksXml);
     testing::internal::CaptureStdout();
-    engine().setBookName("B1");
+    qzEngine().setBookName("B1");
     EXPECT_FALSE(contains(testing::internal::GetCapturedStdout(), "Loading scene is invalid!"));
-    EXPECT_EQ(engine().getBookName(), "B1");
-    EXPECT_EQ(engine().getDefaultSkinFile(), "Data/UI/Skin.xui");
-    EXPECT_EQ(engine().getLoadingScenePath(), "Data/Load/");
-    EXPECT_EQ(engine().getLoadingSceneFile(), "Data/Load/Loading.xui");
-    EXPECT_EQ(engine().getLoadingSceneSkinFile(), "Data/Load/Sub/Skin.xui");
+    EXPECT_EQ(qzEngine().getBookName(), "B1");
+    EXPECT_EQ(qzEngine().getDefaultSkinFile(), "Data/UI/Skin.xui");
+    EXPECT_EQ(qzEngine().getLoadingScenePath(), "Data/Load/");
+    EXPECT_EQ(qzEngine().getLoadingSceneFile(), "Data/Load/Loading.xui");
+    EXPECT_EQ(qzEngine().getLoadingSceneSkinFile(), "Data/Load/Sub/Skin.xui");
 
     // The same name again rereads nothing, whatever the configuration says now.
     loadConfig(kChangedXml);
     testing::internal::CaptureStdout();
-    engine().setBookName("B1");
+    qzEngine().setBookName("B1");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(engine().getDefaultSkinFile(), "Data/UI/Skin.xui");
-    EXPECT_EQ(engine().getLoadingSceneFile(), "Data/Load/Loading.xui");
+    EXPECT_EQ(qzEngine().getDefaultSkinFile(), "Data/UI/Skin.xui");
+    EXPECT_EQ(qzEngine().getLoadingSceneFile(), "Data/Load/Loading.xui");
 }
 
 TEST_F(QzEngineTest, AMissingLoadingSceneIsReportedWhateverTheCategory)
 {
     loadConfig(kBooksXml);
-    engine().setBookName("B1");
+    qzEngine().setBookName("B1");
     const unsigned category = getTraceCategory();
     setTraceCategory(0);
     testing::internal::CaptureStdout();
-    engine().setBookName("B2");
+    qzEngine().setBookName("B2");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(getTraceCategory(), 0u);
     setTraceCategory(category);
     EXPECT_TRUE(contains(out, "Loading scene is invalid!")) << out;
     // Nothing of the first book's loading scene is left.
-    EXPECT_EQ(engine().getLoadingScenePath(), "");
-    EXPECT_EQ(engine().getLoadingSceneFile(), "");
-    EXPECT_EQ(engine().getLoadingSceneSkinFile(), "");
+    EXPECT_EQ(qzEngine().getLoadingScenePath(), "");
+    EXPECT_EQ(qzEngine().getLoadingSceneFile(), "");
+    EXPECT_EQ(qzEngine().getLoadingSceneSkinFile(), "");
 }
 
 TEST_F(QzEngineTest, AnEmptyBookAnswersNothing)
 {
-    QzEngine& e = engine();
+    QzEngine& e = qzEngine();
     EXPECT_EQ(e.spreadNum(), 0);
     // Spread 0 is one past the last.
     EXPECT_EQ(e.getSpreadResource(0), nullptr);
@@ -184,7 +184,7 @@ TEST_F(QzEngineTest, AnEmptyBookAnswersNothing)
 
 TEST_F(QzEngineTest, MiniGamePathNodesAndScriptTags)
 {
-    QzEngine& e = engine();
+    QzEngine& e = qzEngine();
     e.markMiniGameToPathPair(Tomora::MGID_TWO, 7);
     e.markMiniGameToPathPair(Tomora::MGID_TWO, -1);
     e.markMiniGameToPathPair(Tomora::MGID_MAX, 9);
@@ -214,7 +214,7 @@ TEST_F(QzEngineTest, InterruptOnlyLeavesTheReadStoryState)
         {Tomora::ESS_Activity, Tomora::ESS_Activity}, {Tomora::ESS_MiniGame, Tomora::ESS_MiniGame},
         {Tomora::ESS_ReadStory, Tomora::ESS_Interacting},
     };
-    QzEngine& e = engine();
+    QzEngine& e = qzEngine();
     for (const Case& c : cases) {
         e.switchTo(c.state);
         e.step(0);
@@ -233,7 +233,7 @@ TEST_F(QzEngineTest, InterruptOnlyLeavesTheReadStoryState)
 
 TEST_F(QzEngineTest, HudCommandsEmitTheirRequests)
 {
-    QzEngine& e = engine();
+    QzEngine& e = qzEngine();
     int counts[8] = {};
     sigc::signal<bool>* requests[] = {nullptr,
                                       &e.mSigGotoPrevPage,

@@ -23,8 +23,8 @@ namespace {
 typedef XEntity::Box Box;
 typedef XEntity::Vec2 Vec2;
 
-struct ReflectionReady {
-    ReflectionReady() { initReflection(); }
+struct CharacterReflectionReady {
+    CharacterReflectionReady() { initReflection(); }
 };
 
 const float kStep = 0.02f;
@@ -74,7 +74,7 @@ protected:
         ASSERT_EQ(1, hero->physicsState());
     }
 
-    ReflectionReady reflection;
+    CharacterReflectionReady reflection;
     worldtest::LevelFolders folders{std::string(SB_TEST_DIR) + "/Data", worldtest::kClimb};
     XBaseGameWorld world;
     XCharacter* hero = nullptr;

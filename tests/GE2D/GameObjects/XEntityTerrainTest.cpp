@@ -22,20 +22,20 @@ namespace {
 typedef XEntity::Box Box;
 typedef XEntity::Vec2 Vec2;
 
-struct ReflectionReady {
-    ReflectionReady() { initReflection(); }
+struct EntityTerrainReflectionReady {
+    EntityTerrainReflectionReady() { initReflection(); }
 };
 
 Box box(float x0, float y0, float x1, float y1) { return Box(Vec2(x0, y0), Vec2(x1, y1)); }
 
-struct Shape {
+struct TerrainShape {
     int type; // 1 segment, 2 rectangle
     float x1, y1, x2, y2;
 };
 
 // A level of terrain layers (front first in the file, as levels list them),
 // each a list of shapes, with no view offset.
-std::string terrainLevel(const std::vector<std::pair<float, std::vector<Shape>>>& layers)
+std::string terrainLevel(const std::vector<std::pair<float, std::vector<TerrainShape>>>& layers)
 {
     std::string nodes, shapes, zs;
     int id = 0;
@@ -43,7 +43,7 @@ std::string terrainLevel(const std::vector<std::pair<float, std::vector<Shape>>>
         const std::string z = std::to_string(int(layer.first));
         zs += "<Layer z=\"" + z + "\"/>";
         nodes += "<QuadTreeNodeData LayerZValue=\"" + z + "\">";
-        for (const Shape& s : layer.second) {
+        for (const TerrainShape& s : layer.second) {
             nodes += "<QuadTreeLayerData LayerData=\"" + std::to_string(id) + "\"/>";
             shapes += "<shapeNode id=\"" + std::to_string(id) + "\" z=\"" + z + "\" geoShapeType=\"" +
                       std::to_string(s.type) + "\" X1=\"" + std::to_string(s.x1) + "\" Y1=\"" + std::to_string(s.y1) +
@@ -117,7 +117,7 @@ protected:
         return info.direction;
     }
 
-    ReflectionReady reflection;
+    EntityTerrainReflectionReady reflection;
     scratch::ScratchDir scratch{"sbqueries"};
     std::unique_ptr<worldtest::LevelFolders> folders;
     XBaseGameWorld world;
@@ -152,7 +152,7 @@ TEST_F(Queries, GroundAndWallsOfTheFixtureLevel)
 TEST_F(Queries, FloorOfSingleRectanglesAndSegments)
 {
     struct Case {
-        Shape shape;
+        TerrainShape shape;
         Box at;
         float height;
         Vec2 direction;
@@ -261,7 +261,7 @@ TEST_F(Queries, LayerMovesPassEmptyLayersAndStopAtOtherReasons)
 {
     // Three layers: 0 (z 20) and 2 (z 0) with a floor at y 400; layer 1 (z 10)
     // empty under the entity.
-    const Shape floor400{1, 0, 400, 960, 400};
+    const TerrainShape floor400{1, 0, 400, 960, 400};
     loadLevel(terrainLevel({{0, {floor400}}, {10, {{1, 2000, 400, 2100, 400}}}, {20, {floor400}}}));
     ASSERT_EQ(3u, world.getTerrainManager().getLayerCount());
     placeAt(*probe, 20);

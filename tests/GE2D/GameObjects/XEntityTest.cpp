@@ -17,8 +17,8 @@
 namespace {
 
 // Reflection before the world, which is a reflected object.
-struct ReflectionReady {
-    ReflectionReady() { initReflection(); }
+struct EntityReflectionReady {
+    EntityReflectionReady() { initReflection(); }
 };
 
 class Entity : public ::testing::Test {
@@ -42,7 +42,7 @@ protected:
         EXPECT_TRUE(entity.dealMessage(msg));
     }
 
-    ReflectionReady reflection;
+    EntityReflectionReady reflection;
     worldtest::LevelFolders folders{worldtest::kClimb};
     XBaseGameWorld world;
     XEntity* swing = nullptr;

@@ -18,11 +18,11 @@ namespace {
 typedef XEntity::Box Box;
 typedef XEntity::Vec2 Vec2;
 
-struct ReflectionReady {
-    ReflectionReady() { initReflection(); }
+struct TriggerReflectionReady {
+    TriggerReflectionReady() { initReflection(); }
 };
 
-struct Recorder {
+struct TriggerRecorder {
     bool onMessage(const XGameMsg& message)
     {
         seen.push_back(message);
@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(world.setPlayer(1, true));
         hero = world.getObjectIDFromEntityID(1).getTypedObj2<XEntity>();
         ASSERT_NE(nullptr, hero);
-        ASSERT_TRUE(world.registerCallback(&recorder, &Recorder::onMessage));
+        ASSERT_TRUE(world.registerCallback(&recorder, &TriggerRecorder::onMessage));
         XGameMsg enter;
         enter.mType = XGM_Notify_LevelEnter;
         for (int id = 10; id < 20; ++id)
@@ -71,8 +71,8 @@ protected:
         world.flush();
     }
 
-    ReflectionReady reflection;
-    Recorder recorder;
+    TriggerReflectionReady reflection;
+    TriggerRecorder recorder;
     scratch::ScratchDir dir{"sbtriggers"};
     worldtest::LevelFolders folders{dir.path(), worldtest::kClimb};
     XBaseGameWorld world;

@@ -12,10 +12,10 @@
 namespace {
 
 using Box = TerrainManager::Box;
-using Vec = TerrainManager::Vec;
+using TerrainVec = TerrainManager::Vec;
 using Terrain2D::GeoShape;
 
-Box box(float x0, float y0, float x1, float y1) { return terrainBox(x0, y0, x1, y1); }
+Box terrainBoxAt(float x0, float y0, float x1, float y1) { return terrainBox(x0, y0, x1, y1); }
 
 void setUp(TerrainManager& terrain, const std::vector<float>& layers, const std::vector<TerrainShapeSpec>& shapes)
 {
@@ -77,11 +77,11 @@ TEST(TerrainManager, LayerIndicesRoundToTheNearestLayer)
     EXPECT_FALSE(copy.flag);
     EXPECT_EQ(copy.height, 3.0f);
     struct Slope {
-        Vec v;
+        TerrainVec v;
         int dir;
     };
-    const Slope slopes[] = {{Vec(1, 0), 2}, {Vec(-1, 0), 8}, {Vec(0, 0), 0}, {Vec(1, 1), 1},
-                            {Vec(-1, -2), 1}, {Vec(1, -1), 4}, {Vec(-1, 1), 4}, {Vec(0, 1), 0}};
+    const Slope slopes[] = {{TerrainVec(1, 0), 2}, {TerrainVec(-1, 0), 8}, {TerrainVec(0, 0), 0}, {TerrainVec(1, 1), 1},
+                            {TerrainVec(-1, -2), 1}, {TerrainVec(1, -1), 4}, {TerrainVec(-1, 1), 4}, {TerrainVec(0, 1), 0}};
     for (const Slope& s : slopes)
         EXPECT_EQ(TerrainInfo::getTerrainSlopeDir(s.v), s.dir) << s.v.x << "," << s.v.y;
 }
@@ -89,8 +89,8 @@ TEST(TerrainManager, LayerIndicesRoundToTheNearestLayer)
 TEST(TerrainManager, MovesWidenTheSearchBoxOnBothSides)
 {
     TerrainManager terrain;
-    Box b = box(0, 0, 10, 10);
-    terrain.constructBoundingBox(b, Vec(-3, 4));
+    Box b = terrainBoxAt(0, 0, 10, 10);
+    terrain.constructBoundingBox(b, TerrainVec(-3, 4));
     EXPECT_EQ(b.min.x, -3.0f);
     EXPECT_EQ(b.min.y, 0.0f);
     EXPECT_EQ(b.max.x, 10.0f);
@@ -103,13 +103,13 @@ TEST(TerrainManager, MovesWidenTheSearchBoxOnBothSides)
           {rectangle(0, 0, 1, 1), rectangle(999, 999, 1000, 1000), segment(100, 600, 100, 900),
            segment(600, 100, 900, 100)});
     struct Case {
-        Vec move;
+        TerrainVec move;
         size_t found;
     };
-    const Case cases[] = {{Vec(0, 0), 1}, {Vec(-250, 0), 2}, {Vec(250, 0), 1}, {Vec(0, -250), 2}, {Vec(-250, -250), 4}};
+    const Case cases[] = {{TerrainVec(0, 0), 1}, {TerrainVec(-250, 0), 2}, {TerrainVec(250, 0), 1}, {TerrainVec(0, -250), 2}, {TerrainVec(-250, -250), 4}};
     for (const Case& c : cases) {
         std::vector<GeoShape*> out;
-        terrain.getTerrainCollisionData(box(600, 600, 610, 610), 0, &c.move, out);
+        terrain.getTerrainCollisionData(terrainBoxAt(600, 600, 610, 610), 0, &c.move, out);
         EXPECT_EQ(out.size(), c.found) << c.move.x << "," << c.move.y;
     }
 }
@@ -118,55 +118,55 @@ TEST(TerrainManager, HeightsOfSegmentsAndRectangles)
 {
     TerrainManager terrain;
     setUp(terrain, {0}, {segment(0, 100, 50, 100)});
-    EXPECT_EQ(terrain.getTerrainHeight(box(10, 60, 30, 95), 0, Vec(0, 10)), 100.0f);
-    EXPECT_EQ(terrain.getTerrainHeight(box(10, 60, 30, 95), 0, Vec(0, 0)), FLT_MAX);
-    EXPECT_EQ(terrain.getTerrainHeight(box(60, 60, 80, 95), 0, Vec(0, 10)), FLT_MAX);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 60, 30, 95), 0, TerrainVec(0, 10)), 100.0f);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 60, 30, 95), 0, TerrainVec(0, 0)), FLT_MAX);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(60, 60, 80, 95), 0, TerrainVec(0, 10)), FLT_MAX);
 
     // The rising segment's top end counts where the box passes its end.
     setUp(terrain, {0}, {segment(0, 100, 20, 90), segment(-100, 300, 400, 300)});
-    EXPECT_EQ(terrain.getTerrainHeight(box(10, 60, 30, 95), 0, Vec(0, 10)), 90.0f);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 60, 30, 95), 0, TerrainVec(0, 10)), 90.0f);
 
     setUp(terrain, {0}, {rectangle(0, 100, 50, 120)});
-    EXPECT_EQ(terrain.getTerrainHeight(box(10, 60, 30, 99), 0, Vec(0, 5)), 100.0f);
-    EXPECT_EQ(terrain.getTerrainHeight(box(10, 60, 30, 98), 0, Vec(0, 5)), FLT_MAX);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 60, 30, 99), 0, TerrainVec(0, 5)), 100.0f);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 60, 30, 98), 0, TerrainVec(0, 5)), FLT_MAX);
     // A box inside the rectangle still stands on its top.
-    EXPECT_EQ(terrain.getTerrainHeight(box(10, 105, 30, 110), 0, Vec(0, 5)), 100.0f);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 105, 30, 110), 0, TerrainVec(0, 5)), 100.0f);
 }
 
 TEST(TerrainManager, OverlapsArePushedOutAndMovesStopAtTerrain)
 {
     TerrainManager terrain;
     setUp(terrain, {0}, {rectangle(6, 4, 20, 30)});
-    Vec correction(9, 9);
-    EXPECT_TRUE(terrain.detectTerrainIntersection(box(0, 0, 10, 10), 0, correction));
+    TerrainVec correction(9, 9);
+    EXPECT_TRUE(terrain.detectTerrainIntersection(terrainBoxAt(0, 0, 10, 10), 0, correction));
     EXPECT_EQ(correction.x, 5.0f); // overlap 4 along x (6 along y), plus one
     EXPECT_EQ(correction.y, 0.0f);
-    EXPECT_TRUE(terrain.detectTerrainIntersection(box(8, 25, 30, 34), 0, correction));
+    EXPECT_TRUE(terrain.detectTerrainIntersection(terrainBoxAt(8, 25, 30, 34), 0, correction));
     EXPECT_EQ(correction.x, 0.0f);
     EXPECT_EQ(correction.y, -6.0f);
-    EXPECT_FALSE(terrain.detectTerrainIntersection(box(30, 0, 40, 10), 0, correction));
+    EXPECT_FALSE(terrain.detectTerrainIntersection(terrainBoxAt(30, 0, 40, 10), 0, correction));
 
     setUp(terrain, {0}, {segment(0, 100, 50, 100)});
-    EXPECT_TRUE(terrain.detectTerrainIntersection(box(10, 95, 20, 105), 0, correction));
+    EXPECT_TRUE(terrain.detectTerrainIntersection(terrainBoxAt(10, 95, 20, 105), 0, correction));
     EXPECT_EQ(correction.x, 0.0f);
     EXPECT_EQ(std::fabs(correction.y), 5.0f);
 
     // A box moving right into a wall block: the swept test takes it back and
     // what overlap remains is pushed out.
     setUp(terrain, {0}, {rectangle(50, 0, 100, 100)});
-    Collision2DInput input{Vec(10, 0), Vec(0, 0), 0.1f};
+    Collision2DInput input{TerrainVec(10, 0), TerrainVec(0, 0), 0.1f};
     Collision2DOutput output;
     output.t = 7;
-    const Box moved = box(42, 10, 57, 20);
+    const Box moved = terrainBoxAt(42, 10, 57, 20);
     EXPECT_TRUE(terrain.detectTerrainCollision(moved, 0, &input, &output));
     EXPECT_GT(output.correctionA.x, 0.0f);
     EXPECT_LE(moved.max.x - output.correctionA.x, 50.0f);
     EXPECT_TRUE(terrain.detectTerrainCollision(moved, 0, &input, nullptr));
     EXPECT_TRUE(terrain.detectTerrainCollision(moved, 0, nullptr, nullptr));
-    EXPECT_FALSE(terrain.detectTerrainCollision(box(0, 10, 20, 20), 0, nullptr, nullptr));
-    EXPECT_FALSE(terrain.detectTerrainCollision(box(0, 10, 20, 20), 0, &input, &output));
+    EXPECT_FALSE(terrain.detectTerrainCollision(terrainBoxAt(0, 10, 20, 20), 0, nullptr, nullptr));
+    EXPECT_FALSE(terrain.detectTerrainCollision(terrainBoxAt(0, 10, 20, 20), 0, &input, &output));
     EXPECT_EQ(output.t, 0.0f);
-    EXPECT_TRUE(terrain.detectTerrainCollision(box(0, 10, 50, 20), 0, nullptr, nullptr)); // touching
+    EXPECT_TRUE(terrain.detectTerrainCollision(terrainBoxAt(0, 10, 50, 20), 0, nullptr, nullptr)); // touching
 }
 
 const char kFixtureName[] = "/Data/terrain.xml";
@@ -180,8 +180,8 @@ TEST(TerrainManager, FixtureLevelLoadsTwoLayers)
     EXPECT_FLOAT_EQ(terrain.mViewOffsetX, 8 * std::cos(0.5f));
 
     std::vector<GeoShape*> back, front;
-    terrain.getTerrainCollisionData(box(590, 250, 620, 390), 0, nullptr, back);
-    terrain.getTerrainCollisionData(box(590, 250, 620, 390), 1, nullptr, front);
+    terrain.getTerrainCollisionData(terrainBoxAt(590, 250, 620, 390), 0, nullptr, back);
+    terrain.getTerrainCollisionData(terrainBoxAt(590, 250, 620, 390), 1, nullptr, front);
     auto named = [](const std::vector<GeoShape*>& shapes, const char* name) {
         for (const GeoShape* shape : shapes) {
             if (shape->StringParameter == name)
@@ -193,12 +193,12 @@ TEST(TerrainManager, FixtureLevelLoadsTwoLayers)
     EXPECT_FALSE(named(back, "front floor"));
     EXPECT_TRUE(named(front, "front floor"));
     EXPECT_FALSE(named(front, "wall"));
-    EXPECT_EQ(terrain.getTerrainHeight(box(20, 350, 40, 395), 0, Vec(0, 10)), 400.0f);
-    EXPECT_EQ(terrain.getTerrainHeight(box(20, 450, 40, 495), 1, Vec(0, 10)), 500.0f);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(20, 350, 40, 395), 0, TerrainVec(0, 10)), 400.0f);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(20, 450, 40, 495), 1, TerrainVec(0, 10)), 500.0f);
     // On the slope, the higher end of the box's span.
-    EXPECT_EQ(terrain.getTerrainHeight(box(290, 300, 310, 349), 0, Vec(0, 10)), 345.0f);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(290, 300, 310, 349), 0, TerrainVec(0, 10)), 345.0f);
     std::vector<GeoShape*> camera;
-    terrain.getCameraCollisionData(box(-10, 0, 470, 272), nullptr, camera);
+    terrain.getCameraCollisionData(terrainBoxAt(-10, 0, 470, 272), nullptr, camera);
     ASSERT_FALSE(camera.empty());
     EXPECT_EQ(camera[0]->geoAttribute, eGA_CameraForbidLeft);
     for (const GeoShape* shape : camera)
@@ -238,10 +238,10 @@ TEST(TerrainManager, DamagedOrPartialLevels)
         EXPECT_NE(text.find(c.trace), std::string::npos) << c.name;
         std::vector<GeoShape*> shapes;
         const std::string queries = traced([&] {
-            terrain.getTerrainCollisionData(box(0, 0, 100, 100), 0, nullptr, shapes);
-            EXPECT_EQ(terrain.getTerrainHeight(box(0, 0, 40, 9), 0, Vec(0, 5)), FLT_MAX) << c.name;
-            Vec correction;
-            EXPECT_FALSE(terrain.detectTerrainIntersection(box(0, 0, 40, 40), 0, correction)) << c.name;
+            terrain.getTerrainCollisionData(terrainBoxAt(0, 0, 100, 100), 0, nullptr, shapes);
+            EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(0, 0, 40, 9), 0, TerrainVec(0, 5)), FLT_MAX) << c.name;
+            TerrainVec correction;
+            EXPECT_FALSE(terrain.detectTerrainIntersection(terrainBoxAt(0, 0, 40, 40), 0, correction)) << c.name;
         });
         EXPECT_TRUE(shapes.empty()) << c.name;
         if (terrain.mLayerZ.empty() && c.loads) {
@@ -277,15 +277,15 @@ TEST(TerrainManager, OlderLevelFormAndBinaryForm)
     EXPECT_EQ(terrain.mLayerZ, (std::vector<float>{9, 5}));
     EXPECT_EQ(terrain.mViewOffsetX, 4.0f);
     std::vector<GeoShape*> shapes;
-    terrain.getTerrainCollisionData(box(10, 40, 20, 60), 1, nullptr, shapes);
+    terrain.getTerrainCollisionData(terrainBoxAt(10, 40, 20, 60), 1, nullptr, shapes);
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0]->geoAttribute, eGA_TerrainSolid);
     shapes.clear();
-    terrain.getCameraCollisionData(box(-10, 40, 20, 60), nullptr, shapes);
+    terrain.getCameraCollisionData(terrainBoxAt(-10, 40, 20, 60), nullptr, shapes);
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0]->StringParameter, "edge");
     shapes.clear();
-    terrain.getTerrainCollisionData(box(0, 190, 5000, 210), 0, nullptr, shapes);
+    terrain.getTerrainCollisionData(terrainBoxAt(0, 190, 5000, 210), 0, nullptr, shapes);
     EXPECT_EQ(shapes.size(), 198u); // table entries 2 to 199
 
     // Binary: view offset, z values in file order, then the quad tree block
@@ -306,7 +306,7 @@ TEST(TerrainManager, OlderLevelFormAndBinaryForm)
     EXPECT_EQ(cursor, bin.data() + bin.size());
     EXPECT_EQ(terrain.mLayerZ, (std::vector<float>{1, 3}));
     EXPECT_EQ(terrain.mViewOffsetX, 2.0f);
-    EXPECT_EQ(terrain.getTerrainHeight(box(10, 0, 20, 5), 1, Vec(0, 8)), 10.0f);
+    EXPECT_EQ(terrain.getTerrainHeight(terrainBoxAt(10, 0, 20, 5), 1, TerrainVec(0, 8)), 10.0f);
     for (size_t keep : {size_t(0), size_t(11), size_t(16), size_t(20), bin.size() - 1}) {
         char* at = &bin[0];
         bool ok = true;

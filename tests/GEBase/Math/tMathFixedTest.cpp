@@ -10,31 +10,31 @@
 namespace {
 
 using namespace tMath;
-using T = ttyper<Fixed>;
-using V3 = tVector<Fixed, 3>;
-using V4 = tVector<Fixed, 4>;
+using FixedT = ttyper<Fixed>;
+using FixedV3 = tVector<Fixed, 3>;
+using FixedV4 = tVector<Fixed, 4>;
 using M3 = tMatrix<Fixed, 3, 3>;
-using M4 = tMatrix<Fixed, 4, 4>;
+using FixedM4 = tMatrix<Fixed, 4, 4>;
 
 Fixed R(int32_t raw)
 {
     return Fixed::fromRaw(raw);
 }
 
-M4 fixedMatrix(const float (&values)[16])
+FixedM4 fixedMatrix(const float (&values)[16])
 {
-    M4 m;
+    FixedM4 m;
     for (int i = 0; i < 16; ++i)
         m.data()[i] = Fixed(values[i]);
     return m;
 }
 
-M4 identity4()
+FixedM4 fixedIdentity4()
 {
-    M4 m;
+    FixedM4 m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            m.m[r][c] = r == c ? T::One : T::Zero;
+            m.m[r][c] = r == c ? FixedT::One : FixedT::Zero;
     return m;
 }
 
@@ -55,32 +55,32 @@ float distanceFromIdentity(const tMatrix<Fixed, N, N>& a, const tMatrix<Fixed, N
 
 TEST(MathFixedVector, DotSumsRawProductsBeforeTheShift)
 {
-    EXPECT_EQ(tVectorDot(V3(Fixed(1), Fixed(2), Fixed(3)), V3(Fixed(4), Fixed(5), Fixed(6))).raw(), 131072);
-    EXPECT_EQ(tVectorDot(V4(R(1), R(1), R(1), R(1)), V4(R(1024), R(1024), R(1024), R(1024))).raw(), 1);
-    EXPECT_EQ(tVectorDot(V3(R(-1), R(0), R(0)), V3(R(1), R(0), R(0))).raw(), -1);
-    EXPECT_EQ(tVectorDot(V4(Fixed(1), Fixed(2), Fixed(3), Fixed(4)), V4(Fixed(1), Fixed(1), Fixed(1), Fixed(-1))).raw(),
+    EXPECT_EQ(tVectorDot(FixedV3(Fixed(1), Fixed(2), Fixed(3)), FixedV3(Fixed(4), Fixed(5), Fixed(6))).raw(), 131072);
+    EXPECT_EQ(tVectorDot(FixedV4(R(1), R(1), R(1), R(1)), FixedV4(R(1024), R(1024), R(1024), R(1024))).raw(), 1);
+    EXPECT_EQ(tVectorDot(FixedV3(R(-1), R(0), R(0)), FixedV3(R(1), R(0), R(0))).raw(), -1);
+    EXPECT_EQ(tVectorDot(FixedV4(Fixed(1), Fixed(2), Fixed(3), Fixed(4)), FixedV4(Fixed(1), Fixed(1), Fixed(1), Fixed(-1))).raw(),
               2 * 4096);
 }
 
 TEST(MathFixedVector, CrossFormsEachDifferenceIn64Bits)
 {
-    const V3 x(T::One, T::Zero, T::Zero), y(T::Zero, T::One, T::Zero);
-    EXPECT_EQ(tVectorCross(x, y), V3(T::Zero, T::Zero, T::One));
-    EXPECT_EQ(tVectorCross(y, x), V3(T::Zero, T::Zero, -T::One));
+    const FixedV3 x(FixedT::One, FixedT::Zero, FixedT::Zero), y(FixedT::Zero, FixedT::One, FixedT::Zero);
+    EXPECT_EQ(tVectorCross(x, y), FixedV3(FixedT::Zero, FixedT::Zero, FixedT::One));
+    EXPECT_EQ(tVectorCross(y, x), FixedV3(FixedT::Zero, FixedT::Zero, -FixedT::One));
     // 5000 - 3000 raw products shift to 0; shifting each product first would give 1.
-    EXPECT_EQ(tVectorCross(V3(R(0), R(1), R(1)), V3(R(0), R(3000), R(5000))).x.raw(), 0);
+    EXPECT_EQ(tVectorCross(FixedV3(R(0), R(1), R(1)), FixedV3(R(0), R(3000), R(5000))).x.raw(), 0);
 
-    const V4 c = tVectorCross(V4(T::One, T::Zero, T::Zero, Fixed(7)), V4(T::Zero, T::One, T::Zero, T::Zero));
-    EXPECT_EQ(c, V4(T::Zero, T::Zero, T::One, T::One));
+    const FixedV4 c = tVectorCross(FixedV4(FixedT::One, FixedT::Zero, FixedT::Zero, Fixed(7)), FixedV4(FixedT::Zero, FixedT::One, FixedT::Zero, FixedT::Zero));
+    EXPECT_EQ(c, FixedV4(FixedT::Zero, FixedT::Zero, FixedT::One, FixedT::One));
 }
 
 TEST(MathFixedMatrix, Determinants)
 {
-    EXPECT_EQ(tDet3x3(T::One, T::Zero, T::Zero, T::Zero, T::One, T::Zero, T::Zero, T::Zero, T::One), T::One);
-    EXPECT_EQ(tDet2x2(T::One, T::Two, T::Three, T::_4_0).raw(), -8192);
+    EXPECT_EQ(tDet3x3(FixedT::One, FixedT::Zero, FixedT::Zero, FixedT::Zero, FixedT::One, FixedT::Zero, FixedT::Zero, FixedT::Zero, FixedT::One), FixedT::One);
+    EXPECT_EQ(tDet2x2(FixedT::One, FixedT::Two, FixedT::Three, FixedT::_4_0).raw(), -8192);
     EXPECT_EQ(tDet3x3(Fixed(2), Fixed(1), Fixed(3), Fixed(0), Fixed(-1), Fixed(4), Fixed(5), Fixed(2), Fixed(1)),
               Fixed(17));
-    EXPECT_EQ(tDet3x3(T::Half, T::Zero, T::Zero, T::Zero, T::Half, T::Zero, T::Zero, T::Zero, T::Half).raw(), 512);
+    EXPECT_EQ(tDet3x3(FixedT::Half, FixedT::Zero, FixedT::Zero, FixedT::Zero, FixedT::Half, FixedT::Zero, FixedT::Zero, FixedT::Zero, FixedT::Half).raw(), 512);
     EXPECT_EQ(tDet2x2(R(3), R(1), R(1), R(1)).raw(), 0); // (3 - 1) >> 12
 }
 
@@ -91,7 +91,7 @@ TEST(MathFixedMatrix, Invert3x3)
     EXPECT_LT(distanceFromIdentity(m, inv), 0.005f);
 
     // diag(4, 4, 4): cofactors 16, det 64, invDet raw 256, outputs exact.
-    M3 diag = {{{Fixed(4), T::Zero, T::Zero}, {T::Zero, Fixed(4), T::Zero}, {T::Zero, T::Zero, Fixed(4)}}};
+    M3 diag = {{{Fixed(4), FixedT::Zero, FixedT::Zero}, {FixedT::Zero, Fixed(4), FixedT::Zero}, {FixedT::Zero, FixedT::Zero, Fixed(4)}}};
     const M3 dinv = tMatrixInvert(diag);
     EXPECT_EQ(dinv.m[0][0].raw(), 1024);
     EXPECT_EQ(dinv.m[1][1].raw(), 1024);
@@ -109,15 +109,15 @@ TEST(MathFixedMatrix, Invert3x3OfASingularMatrixIsZeroWithoutTrapping)
 
 TEST(MathFixedMatrix, Invert4x4OfATranslationNegatesItExactly)
 {
-    M4 m = identity4();
+    FixedM4 m = fixedIdentity4();
     m.m[3][0] = R(12345);
     m.m[3][1] = R(-7);
-    m.m[3][2] = T::LimitMin;
-    const M4 inv = tMatrixInvert(m);
+    m.m[3][2] = FixedT::LimitMin;
+    const FixedM4 inv = tMatrixInvert(m);
     EXPECT_EQ(inv.m[3][0].raw(), -12345);
     EXPECT_EQ(inv.m[3][1].raw(), 7);
     EXPECT_EQ(inv.m[3][2].raw(), INT32_MIN); // wraps like every Fixed negation
-    EXPECT_EQ(inv.m[3][3], T::One);
+    EXPECT_EQ(inv.m[3][3], FixedT::One);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(inv.data()[i], m.data()[i]) << i;
 }
@@ -126,9 +126,9 @@ TEST(MathFixedMatrix, Invert4x4RoundsWhereEachQuantityIsFormed)
 {
     // diag(3, 3, 3, 1): det 27, invDet = 4096 * 4096 / (27 * 4096) truncated
     // to raw 151, so 1/3 comes out as 9 * 151 = raw 1359, not 1365.
-    M4 m = identity4();
-    m.m[0][0] = m.m[1][1] = m.m[2][2] = T::Three;
-    const M4 inv = tMatrixInvert(m);
+    FixedM4 m = fixedIdentity4();
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = FixedT::Three;
+    const FixedM4 inv = tMatrixInvert(m);
     EXPECT_EQ(inv.m[0][0].raw(), 1359);
     EXPECT_EQ(inv.m[2][2].raw(), 1359);
     EXPECT_EQ(inv.m[3][3].raw(), 4077);
@@ -137,10 +137,10 @@ TEST(MathFixedMatrix, Invert4x4RoundsWhereEachQuantityIsFormed)
 
 TEST(MathFixedMatrix, Invert4x4OfTheZeroMatrixDividesByTheSmallConstant)
 {
-    M4 zero;
+    FixedM4 zero;
     for (int i = 0; i < 16; ++i)
-        zero.data()[i] = T::Zero;
-    const M4 inv = tMatrixInvert(zero);
+        zero.data()[i] = FixedT::Zero;
+    const FixedM4 inv = tMatrixInvert(zero);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(inv.data()[i].raw(), 0) << i;
 }
@@ -163,37 +163,37 @@ TEST(MathFixedMatrix, Invert4x4OfWellConditionedRandomMatrices)
             v[13] = shift(rng);
             v[14] = shift(rng);
         }
-        const M4 m = fixedMatrix(v);
-        const M4 inv = tMatrixInvert(m);
+        const FixedM4 m = fixedMatrix(v);
+        const FixedM4 inv = tMatrixInvert(m);
         EXPECT_LT(distanceFromIdentity(m, inv), affine ? 0.05f : 0.01f) << n;
     }
 }
 
 TEST(MathFixedMatrix, ProductsSumFourRawProductsBeforeTheShift)
 {
-    M4 a, b;
+    FixedM4 a, b;
     for (int i = 0; i < 16; ++i) {
         a.data()[i] = R(1);
         b.data()[i] = R(1024);
     }
-    M4 out;
+    FixedM4 out;
     MatrixMultiply_4x4(out.m, a.m, b.m);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(out.data()[i].raw(), 1) << i;
 
     const float values[16] = {1, 2, 3, 0.5f, -1, 0.25f, 4, 0, 2, 2, -2, 1, 10, -20, 30, 1};
-    const M4 m = fixedMatrix(values);
-    MatrixMultiply_4x4(out.m, m.m, identity4().m);
+    const FixedM4 m = fixedMatrix(values);
+    MatrixMultiply_4x4(out.m, m.m, fixedIdentity4().m);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(out.data()[i], m.data()[i]) << i;
-    const M4 left = FMatrixMultiply_4x4(identity4(), m);
+    const FixedM4 left = FMatrixMultiply_4x4(fixedIdentity4(), m);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(left.data()[i], m.data()[i]) << i;
 }
 
 TEST(MathFixedMatrix, AffineProductAddsTranslationsAndKeepsColumn3OfA)
 {
-    M4 a = identity4(), b = identity4();
+    FixedM4 a = fixedIdentity4(), b = fixedIdentity4();
     a.m[3][0] = Fixed(1);
     a.m[3][1] = Fixed(2);
     a.m[3][2] = Fixed(3);
@@ -202,21 +202,21 @@ TEST(MathFixedMatrix, AffineProductAddsTranslationsAndKeepsColumn3OfA)
     b.m[3][1] = Fixed(20);
     b.m[3][2] = Fixed(30);
     b.m[3][3] = Fixed(9);
-    M4 out;
+    FixedM4 out;
     MatrixMultiply_4x4_43(out.m, a.m, b.m);
     EXPECT_EQ(out.m[3][0], Fixed(11));
     EXPECT_EQ(out.m[3][1], Fixed(22));
     EXPECT_EQ(out.m[3][2], Fixed(33));
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(out.m[r][3], a.m[r][3]) << r;
-    const M4 byValue = FMatrixMultiply_4x4_43(a, b);
+    const FixedM4 byValue = FMatrixMultiply_4x4_43(a, b);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(byValue.data()[i], out.data()[i]) << i;
 
     // Row 3 adds b's translation after the shifted three-term sum.
-    M4 scale = identity4();
-    scale.m[0][0] = T::Half;
-    M4 point = identity4();
+    FixedM4 scale = fixedIdentity4();
+    scale.m[0][0] = FixedT::Half;
+    FixedM4 point = fixedIdentity4();
     point.m[3][0] = R(-1);
     MatrixMultiply_4x4_43(out.m, point.m, scale.m);
     EXPECT_EQ(out.m[3][0].raw(), -1);
@@ -230,28 +230,28 @@ TEST(MathFixedVector, Normalize)
     EXPECT_NE(n2.x, Fixed(0.6f)); // approximate inverse square root
 
     tVector<Fixed, 2> out2;
-    EXPECT_EQ(&tVectorNormalize(out2, tVector<Fixed, 2>(T::Zero, T::Zero)), &out2);
-    EXPECT_EQ(out2, (tVector<Fixed, 2>(T::Zero, T::Zero)));
+    EXPECT_EQ(&tVectorNormalize(out2, tVector<Fixed, 2>(FixedT::Zero, FixedT::Zero)), &out2);
+    EXPECT_EQ(out2, (tVector<Fixed, 2>(FixedT::Zero, FixedT::Zero)));
 
-    EXPECT_EQ(tVectorNormalize(V3(T::Zero, T::Zero, T::Two)), V3(T::Zero, T::Zero, T::One));
-    V3 out3;
-    EXPECT_EQ(&tVectorNormalize(out3, V3(Fixed(3), Fixed(4), T::Zero)), &out3);
-    EXPECT_EQ(out3, V3(Fixed(0.6f), Fixed(0.8f), T::Zero));
+    EXPECT_EQ(tVectorNormalize(FixedV3(FixedT::Zero, FixedT::Zero, FixedT::Two)), FixedV3(FixedT::Zero, FixedT::Zero, FixedT::One));
+    FixedV3 out3;
+    EXPECT_EQ(&tVectorNormalize(out3, FixedV3(Fixed(3), Fixed(4), FixedT::Zero)), &out3);
+    EXPECT_EQ(out3, FixedV3(Fixed(0.6f), Fixed(0.8f), FixedT::Zero));
     // The zero vector's NaN components convert to raw 0.
-    EXPECT_EQ(tVectorNormalize(V3(T::Zero, T::Zero, T::Zero)), V3(T::Zero, T::Zero, T::Zero));
+    EXPECT_EQ(tVectorNormalize(FixedV3(FixedT::Zero, FixedT::Zero, FixedT::Zero)), FixedV3(FixedT::Zero, FixedT::Zero, FixedT::Zero));
 }
 
 TEST(MathFixedVector, TrigonometryGoesThroughFloat)
 {
-    EXPECT_EQ(tSin(T::PiDiv2), T::One);
-    EXPECT_EQ(tCos(T::Zero), T::One);
-    EXPECT_EQ(tSin(T::Zero), T::Zero);
-    EXPECT_EQ(tTan(T::PiDiv4), T::One);
-    EXPECT_EQ(tASin(T::One), T::PiDiv2);
-    EXPECT_EQ(tACos(T::Zero), T::PiDiv2);
-    EXPECT_EQ(tCot(T::PiDiv4), T::One);
-    EXPECT_EQ(tCot(T::Zero), T::LimitMax); // +inf saturates
-    EXPECT_EQ(tSin(-T::PiDiv2), -T::One);
+    EXPECT_EQ(tSin(FixedT::PiDiv2), FixedT::One);
+    EXPECT_EQ(tCos(FixedT::Zero), FixedT::One);
+    EXPECT_EQ(tSin(FixedT::Zero), FixedT::Zero);
+    EXPECT_EQ(tTan(FixedT::PiDiv4), FixedT::One);
+    EXPECT_EQ(tASin(FixedT::One), FixedT::PiDiv2);
+    EXPECT_EQ(tACos(FixedT::Zero), FixedT::PiDiv2);
+    EXPECT_EQ(tCot(FixedT::PiDiv4), FixedT::One);
+    EXPECT_EQ(tCot(FixedT::Zero), FixedT::LimitMax); // +inf saturates
+    EXPECT_EQ(tSin(-FixedT::PiDiv2), -FixedT::One);
     EXPECT_EQ(generateFixedTrigonometricFunctionTable(), 0);
 }
 

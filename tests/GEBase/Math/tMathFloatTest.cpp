@@ -11,27 +11,27 @@
 namespace {
 
 using namespace tMath;
-using M4 = tMatrix<float, 4, 4>;
+using FloatM4 = tMatrix<float, 4, 4>;
 
-M4 identity4()
+FloatM4 floatIdentity4()
 {
-    M4 m;
+    FloatM4 m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             m.m[r][c] = r == c ? 1.0f : 0.0f;
     return m;
 }
 
-M4 randomMatrix(std::mt19937& rng, float spread)
+FloatM4 randomFloatMatrix(std::mt19937& rng, float spread)
 {
     std::uniform_real_distribution<float> d(-spread, spread);
-    M4 m;
+    FloatM4 m;
     for (int i = 0; i < 16; ++i)
         m.data()[i] = d(rng);
     return m;
 }
 
-void expectSame(const M4& a, const M4& b)
+void expectSame(const FloatM4& a, const FloatM4& b)
 {
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(FloatHack::bits(a.data()[i]), FloatHack::bits(b.data()[i])) << i;
@@ -41,10 +41,10 @@ TEST(MathFloatMatrix, ProductsMatchADoubleReference)
 {
     std::mt19937 rng(99);
     for (int n = 0; n < 20; ++n) {
-        const M4 a = randomMatrix(rng, 10.0f), b = randomMatrix(rng, 10.0f);
-        const M4 byValue = FMatrixMultiply_4x4(a, b);
-        const M4 affine = FMatrixMultiply_4x4_43(a, b);
-        M4 raw, rawAffine;
+        const FloatM4 a = randomFloatMatrix(rng, 10.0f), b = randomFloatMatrix(rng, 10.0f);
+        const FloatM4 byValue = FMatrixMultiply_4x4(a, b);
+        const FloatM4 affine = FMatrixMultiply_4x4_43(a, b);
+        FloatM4 raw, rawAffine;
         MatrixMultiply_4x4(raw.m, a.m, b.m);
         MatrixMultiply_4x4_43(rawAffine.m, a.m, b.m);
         for (int r = 0; r < 4; ++r)
@@ -70,30 +70,30 @@ TEST(MathFloatMatrix, ProductsMatchADoubleReference)
 TEST(MathFloatMatrix, ProductWithTheIdentityReturnsTheMatrix)
 {
     std::mt19937 rng(5);
-    const M4 m = randomMatrix(rng, 100.0f);
-    M4 out;
-    expectSame(tMatrixMultiply(out, m, identity4()), m);
-    expectSame(tMatrixMultiply(out, identity4(), m), m);
+    const FloatM4 m = randomFloatMatrix(rng, 100.0f);
+    FloatM4 out;
+    expectSame(tMatrixMultiply(out, m, floatIdentity4()), m);
+    expectSame(tMatrixMultiply(out, floatIdentity4(), m), m);
 }
 
 TEST(MathFloatMatrix, AliasingSafeProductGivesTheSameResultAsASeparateOutput)
 {
     std::mt19937 rng(7);
     for (int n = 0; n < 10; ++n) {
-        const M4 a = randomMatrix(rng, 3.0f), b = randomMatrix(rng, 3.0f);
-        M4 separate;
+        const FloatM4 a = randomFloatMatrix(rng, 3.0f), b = randomFloatMatrix(rng, 3.0f);
+        FloatM4 separate;
         tMatrixMultiply(separate, a, b);
         expectSame(separate, FMatrixMultiply_4x4(a, b));
 
-        M4 left = a; // out is the left operand
+        FloatM4 left = a; // out is the left operand
         EXPECT_EQ(&tMatrixMultiply(left, left, b), &left);
         expectSame(left, separate);
 
-        M4 right = b; // out is the right operand
+        FloatM4 right = b; // out is the right operand
         EXPECT_EQ(&tMatrixMultiply(right, a, right), &right);
         expectSame(right, separate);
 
-        M4 both = a;
+        FloatM4 both = a;
         tMatrixMultiply(both, both, both);
         expectSame(both, FMatrixMultiply_4x4(a, a));
     }
@@ -101,12 +101,12 @@ TEST(MathFloatMatrix, AliasingSafeProductGivesTheSameResultAsASeparateOutput)
 
 TEST(MathFloatMatrix, InvertOfATranslationNegatesItWithoutDivision)
 {
-    M4 m = identity4();
+    FloatM4 m = floatIdentity4();
     m.m[3][0] = 5.0f;
     m.m[3][1] = -6.5f;
     m.m[3][2] = 1e30f;
     m.m[0][0] = 1.0f + 5e-7f; // within Epsilon: still a translation
-    const M4 inv = tMatrixInvert(m);
+    const FloatM4 inv = tMatrixInvert(m);
     EXPECT_EQ(inv.m[3][0], -5.0f);
     EXPECT_EQ(inv.m[3][1], 6.5f);
     EXPECT_EQ(inv.m[3][2], -1e30f);
@@ -116,10 +116,10 @@ TEST(MathFloatMatrix, InvertOfATranslationNegatesItWithoutDivision)
 
 TEST(MathFloatMatrix, InvertJustOutsideEpsilonTakesTheGeneralPath)
 {
-    M4 m = identity4();
+    FloatM4 m = floatIdentity4();
     m.m[0][0] = 1.0f + 2e-6f;
     m.m[3][0] = 5.0f;
-    const M4 inv = tMatrixInvert(m);
+    const FloatM4 inv = tMatrixInvert(m);
     EXPECT_NE(inv.m[0][0], m.m[0][0]);
     EXPECT_NEAR(inv.m[0][0], 1.0 / (1.0 + 2e-6), 1e-7);
     EXPECT_NEAR(inv.m[3][0], -5.0 / (1.0 + 2e-6), 1e-5);
@@ -127,10 +127,10 @@ TEST(MathFloatMatrix, InvertJustOutsideEpsilonTakesTheGeneralPath)
 
 TEST(MathFloatMatrix, InvertOfTheZeroMatrixIsTheZeroMatrix)
 {
-    M4 zero;
+    FloatM4 zero;
     for (int i = 0; i < 16; ++i)
         zero.data()[i] = 0.0f;
-    const M4 inv = tMatrixInvert(zero);
+    const FloatM4 inv = tMatrixInvert(zero);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(inv.data()[i], 0.0f) << i;
 }
@@ -139,10 +139,10 @@ TEST(MathFloatMatrix, InvertMatchesADoubleReference)
 {
     std::mt19937 rng(2024);
     for (int n = 0; n < 50; ++n) {
-        M4 m = randomMatrix(rng, 0.2f);
+        FloatM4 m = randomFloatMatrix(rng, 0.2f);
         for (int i = 0; i < 4; ++i)
             m.m[i][i] += 1.0f;
-        const M4 inv = tMatrixInvert(m);
+        const FloatM4 inv = tMatrixInvert(m);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) {
                 double sum = 0.0;
@@ -201,7 +201,7 @@ TEST(MathFloatVector, ComponentOrderAndArithmetic)
     v[3] = 8.0f;
     EXPECT_EQ(v.w, 8.0f);
     EXPECT_EQ(sizeof(v), 4 * sizeof(float));
-    EXPECT_EQ(sizeof(M4), 16 * sizeof(float));
+    EXPECT_EQ(sizeof(FloatM4), 16 * sizeof(float));
     EXPECT_EQ((tVector<float, 2>(1.0f, 2.0f) + tVector<float, 2>(3.0f, 5.0f)), (tVector<float, 2>(4.0f, 7.0f)));
     EXPECT_EQ((2.0f * tVector<float, 3>(1.0f, -2.0f, 3.0f)), (tVector<float, 3>(2.0f, -4.0f, 6.0f)));
     EXPECT_EQ(tVectorDot(tVector<float, 3>(1, 2, 3), tVector<float, 3>(4, 5, 6)), 32.0f);

@@ -60,16 +60,16 @@ public:
 };
 
 // What the handlers saw and what they answer.
-struct Log {
+struct PropertyLog {
     std::vector<std::string> seen;   // "<class>:<type>:<property>"
     std::vector<void*> parts;
     uint32_t writeFlags = 0;         // set on msg_pre_write of "own" or "base"
     uint32_t readFlags = 0;
     bool handleOnChild = true;
 };
-Log gLog;
+PropertyLog gLog;
 
-ErrorCode record(const char* who, Message* msg, void* part) {
+ErrorCode recordProperty(const char* who, Message* msg, void* part) {
     const PropDef* def = static_cast<const MsgPropertyValueChanged*>(msg->data)->def;
     gLog.seen.push_back(std::string(who) + ":" + std::to_string(msg->type) + ":" + def->name);
     gLog.parts.push_back(part);
@@ -77,7 +77,7 @@ ErrorCode record(const char* who, Message* msg, void* part) {
 }
 
 ErrorCode childHandler(Message* msg, void* part) {
-    record("child", msg, part);
+    recordProperty("child", msg, part);
     if (!gLog.handleOnChild)
         return ec_ok;
     if (msg->type == msg_pre_write && gLog.writeFlags) {
@@ -92,7 +92,7 @@ ErrorCode childHandler(Message* msg, void* part) {
 }
 
 ErrorCode baseHandler(Message* msg, void* part) {
-    return record("base", msg, part);
+    return recordProperty("base", msg, part);
 }
 
 template <class T, class B>
@@ -117,7 +117,7 @@ protected:
             registerWatched<Watched, RflxObject>("RflextWatched", "RflxObject", baseHandler);
             registerWatched<WatchedChild, Watched>("RflextWatchedChild", "RflextWatched", childHandler);
         }
-        gLog = Log();
+        gLog = PropertyLog();
         messageEnable(true);
         o = new WatchedChild;
     }
@@ -141,7 +141,7 @@ TEST_F(RflextProperty, WriteSendsMessagesToTheDeclaringClassAndItsBases) {
     EXPECT_EQ(expected, gLog.seen);
     EXPECT_EQ(static_cast<Watched*>(o), gLog.parts[0]);
 
-    gLog = Log();
+    gLog = PropertyLog();
     ValueData four = number(4);
     EXPECT_EQ(ec_ok, setObjectPropertyByName(o, &four, "own"));
     EXPECT_EQ(4, o->own);
@@ -160,7 +160,7 @@ TEST_F(RflextProperty, SkipAndVetoStopTheWrite) {
     const Case cases[] = {{mf_skip, ec_ok}, {mf_veto, ec_failed}, {mf_skip | mf_veto, ec_ok}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        gLog = Log();
+        gLog = PropertyLog();
         gLog.writeFlags = c.flags;
         ValueData nine = number(9);
         o->own = 1;
@@ -170,7 +170,7 @@ TEST_F(RflextProperty, SkipAndVetoStopTheWrite) {
         EXPECT_EQ(std::vector<std::string>{"child:4:own"}, gLog.seen);
     }
 
-    gLog = Log();
+    gLog = PropertyLog();
     gLog.readFlags = mf_veto;
     ValueData out;
     EXPECT_EQ(ec_failed, getObjectPropertyByName(o, &out, "own"));
@@ -208,7 +208,7 @@ TEST_F(RflextProperty, WritesFromText) {
     EXPECT_EQ("two words", o->label);
 
     // Text that is no value of the type: -1, nothing written, no message.
-    gLog = Log();
+    gLog = PropertyLog();
     EXPECT_EQ(ec_failed, setObjectPropertyByNameFromString(o, "own", "forty"));
     EXPECT_EQ(ec_failed, setObjectPropertyByNameFromString(o, "color", "NoSuchEnum::Purple"));
     EXPECT_EQ(42, o->own);

@@ -10,7 +10,7 @@ typedef tMath::tVector<float, 2> Vec2;
 typedef tMath::tAABB<float, 2> Box;
 
 template <class T>
-ValueData base(T v) {
+ValueData defaultBase(T v) {
     ValueData value;
     value.assignBase(v);
     return value;
@@ -103,18 +103,18 @@ TEST(RflxDefault, FloatMathValues) {
 }
 
 TEST(RflxDefault, Predicates) {
-    EXPECT_FALSE(ValueDataPred<int>()(base(5), base(5.9)));
-    EXPECT_FALSE(ValueDataPred<int>()(base(5.9), base(5)));
-    EXPECT_TRUE(ValueDataPred<char>()(base(char(100)), base(char(200))));
-    EXPECT_TRUE(ValueDataPred<wchar_t>()(base(L'a'), base(wchar_t(-1))));
-    EXPECT_TRUE(ValueDataPred<unsigned>()(base(1), base(4000000000u)));
+    EXPECT_FALSE(ValueDataPred<int>()(defaultBase(5), defaultBase(5.9)));
+    EXPECT_FALSE(ValueDataPred<int>()(defaultBase(5.9), defaultBase(5)));
+    EXPECT_TRUE(ValueDataPred<char>()(defaultBase(char(100)), defaultBase(char(200))));
+    EXPECT_TRUE(ValueDataPred<wchar_t>()(defaultBase(L'a'), defaultBase(wchar_t(-1))));
+    EXPECT_TRUE(ValueDataPred<unsigned>()(defaultBase(1), defaultBase(4000000000u)));
 
     ValueDataPred<std::string> text;
     EXPECT_TRUE(text(ValueData("ab"), ValueData("abc")));
     EXPECT_TRUE(text(ValueData("abc"), ValueData("abd")));
     EXPECT_FALSE(text(ValueData("abd"), ValueData("abc")));
-    EXPECT_TRUE(text(base(1), ValueData("a")));
-    EXPECT_FALSE(text(ValueData(""), base(1)));
+    EXPECT_TRUE(text(defaultBase(1), ValueData("a")));
+    EXPECT_FALSE(text(ValueData(""), defaultBase(1)));
     EXPECT_TRUE(text(ValueData("a"), ValueData("\xe9")));
 
     ValueDataPred<std::wstring> wide;

@@ -35,12 +35,12 @@ struct Indicator {
     std::vector<std::string> names;
 };
 
-struct Shape {
+struct HandlerShape {
     static int destroyed;
-    virtual ~Shape() { ++destroyed; }
+    virtual ~HandlerShape() { ++destroyed; }
     int sides = 0;
 };
-int Shape::destroyed = 0;
+int HandlerShape::destroyed = 0;
 
 // Construction that fails.
 struct Refusing {
@@ -264,11 +264,11 @@ TEST(RflxHandler, GenericTablesServeEachRecordShape) {
     EXPECT_EQ(2u, static_cast<Indicator*>(value._custom)->names.size());
 
     // Deleted through the virtual destructor.
-    const CustomDataHandler* shapes = BaseCustomDataHandler<Shape, true>::defaultHandler();
-    Shape::destroyed = 0;
+    const CustomDataHandler* shapes = BaseCustomDataHandler<HandlerShape, true>::defaultHandler();
+    HandlerShape::destroyed = 0;
     void* shape = shapes->create();
     shapes->destroy(shape);
-    EXPECT_EQ(1, Shape::destroyed);
+    EXPECT_EQ(1, HandlerShape::destroyed);
 }
 
 TEST(RflxHandler, FailedConstructionGivesNull) {

@@ -12,7 +12,7 @@ RFLX_ENUM_REGISTRAR(RflxTSwitch, "RflxTSwitch", {"Off", 0}, {"On", 1});
 RFLX_ENUM_REGISTRAR(RflxTSpaced, "RflxTSpaced", {"two words", 3});
 
 template <class T>
-ValueData base(T v) {
+ValueData valueBase(T v) {
     ValueData value;
     value.assignBase(v);
     return value;
@@ -105,7 +105,7 @@ TEST(RflxValueData, ConstructionAndOwnership) {
     EXPECT_STREQ(L"x", copy._wstring);
 
     ValueData a("left");
-    ValueData b = base(5);
+    ValueData b = valueBase(5);
     a.swap(b);
     EXPECT_EQ(vdt_int, a.type);
     EXPECT_EQ(5, a._int);
@@ -194,17 +194,17 @@ TEST(RflxValueData, ToString) {
         bool ok;
         const char* text;
     } cases[] = {
-        {base('\xfb'), true, "-5"},
-        {base<unsigned char>(200), true, "200"},
-        {base<short>(-300), true, "-300"},
-        {base<long long>(-9000000000LL), true, "-9000000000"},
-        {base<unsigned long long>(18000000000000000000ULL), true, "18000000000000000000"},
-        {base(L'A'), true, "65"},
-        {base(0.1f), true, "0.1"},
-        {base(1500000.0), true, "1.5e+06"},
-        {base(1.0 / 3), true, "0.333333"},
-        {base(true), true, "true"},
-        {base(false), true, "false"},
+        {valueBase('\xfb'), true, "-5"},
+        {valueBase<unsigned char>(200), true, "200"},
+        {valueBase<short>(-300), true, "-300"},
+        {valueBase<long long>(-9000000000LL), true, "-9000000000"},
+        {valueBase<unsigned long long>(18000000000000000000ULL), true, "18000000000000000000"},
+        {valueBase(L'A'), true, "65"},
+        {valueBase(0.1f), true, "0.1"},
+        {valueBase(1500000.0), true, "1.5e+06"},
+        {valueBase(1.0 / 3), true, "0.333333"},
+        {valueBase(true), true, "true"},
+        {valueBase(false), true, "false"},
         {ValueData("with blanks"), true, "with blanks"},
         {ValueData(L"w\x141"), true, "wA"},
         {enumOn, true, "RflxTSwitch::On"},
@@ -261,7 +261,7 @@ TEST(RflxValueData, FromString) {
     };
     ENUM_RflxTSwitch::_InitEnumInfo();
     for (const Case& c : cases) {
-        ValueData v = base(123);
+        ValueData v = valueBase(123);
         EXPECT_EQ(c.ok, v.fromString(c.type, c.text)) << c.type << " '" << c.text << "'";
         std::string out;
         v.toString(out);
@@ -286,16 +286,16 @@ TEST(RflxValueData, Cast) {
         ValueDataType resultType;
         const char* text;
     } cases[] = {
-        {base(3), vdt_double, vdt_double, "3"},
-        {base(1.5), vdt_int, vdt_nil, ""},
-        {base(true), vdt_int, vdt_nil, ""},
+        {valueBase(3), vdt_double, vdt_double, "3"},
+        {valueBase(1.5), vdt_int, vdt_nil, ""},
+        {valueBase(true), vdt_int, vdt_nil, ""},
         {ValueData("12"), vdt_int, vdt_int, "12"},
-        {base(7), vdt_string, vdt_string, "7"},
-        {base(1), vdt_bool, vdt_bool, "true"},
-        {base(2), vdt_bool, vdt_nil, ""},
-        {base(0.1234567f), vdt_double, vdt_double, "0.123457"},
+        {valueBase(7), vdt_string, vdt_string, "7"},
+        {valueBase(1), vdt_bool, vdt_bool, "true"},
+        {valueBase(2), vdt_bool, vdt_nil, ""},
+        {valueBase(0.1234567f), vdt_double, vdt_double, "0.123457"},
         {ValueData("x"), vdt_pointer, vdt_pointer, "nil"},
-        {base(5), vdt_int, vdt_int, "5"},
+        {valueBase(5), vdt_int, vdt_int, "5"},
     };
     for (const Case& c : cases) {
         ValueData result = c.value.cast(c.type);
@@ -304,7 +304,7 @@ TEST(RflxValueData, Cast) {
         result.toString(out);
         EXPECT_EQ(c.text, out);
     }
-    EXPECT_DOUBLE_EQ(0.123457, base(0.1234567f).cast(vdt_double)._double);
+    EXPECT_DOUBLE_EQ(0.123457, valueBase(0.1234567f).cast(vdt_double)._double);
 }
 
 TEST(RflxValueData, Comparisons) {
@@ -334,24 +334,24 @@ TEST(RflxValueData, Comparisons) {
         bool result;
         bool mismatch;
     } cases[] = {
-        {base(3), EQ, base(3.0), true, false},
-        {base(3), EQ, ValueData("3"), false, true},
-        {base(3), NE, ValueData("3"), false, true},
-        {base(4000000000u), GT, base(1), true, false},
+        {valueBase(3), EQ, valueBase(3.0), true, false},
+        {valueBase(3), EQ, ValueData("3"), false, true},
+        {valueBase(3), NE, ValueData("3"), false, true},
+        {valueBase(4000000000u), GT, valueBase(1), true, false},
         {ValueData(), EQ, ValueData(), false, true},
-        {base(-1), LT, base(1), true, false},
-        {base(4000000000u), LT, base(4000000001u), true, false},
-        {base(false), LT, base(true), true, false},
-        {base(2.5f), GE, base(2.5f), true, false},
-        {base(kNaN), EQ, base(kNaN), false, false},
-        {base(kNaN), NE, base(1.0), true, false},
+        {valueBase(-1), LT, valueBase(1), true, false},
+        {valueBase(4000000000u), LT, valueBase(4000000001u), true, false},
+        {valueBase(false), LT, valueBase(true), true, false},
+        {valueBase(2.5f), GE, valueBase(2.5f), true, false},
+        {valueBase(kNaN), EQ, valueBase(kNaN), false, false},
+        {valueBase(kNaN), NE, valueBase(1.0), true, false},
         {ValueData("abc"), LT, ValueData("abd"), true, false},
         {ValueData("b"), GT, ValueData("abc"), true, false},
         {ValueData(L"same"), EQ, ValueData(L"same"), true, false},
         {on, GT, off, true, false},
         {on, LE, off, false, false},
         {on, EQ, other, false, true},
-        {base(true), EQ, base(1), false, true},
+        {valueBase(true), EQ, valueBase(1), false, true},
         {ValueData(static_cast<const void*>(&cells[0])), LT, ValueData(static_cast<const void*>(&cells[1])),
          true, false},
     };

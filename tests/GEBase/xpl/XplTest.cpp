@@ -8,11 +8,11 @@
 namespace {
 
 // Every command records what it ran into the recorder behind userdata.
-struct Recorder {
+struct XplRecorder {
     std::vector<std::string> log;
 };
 
-Recorder& rec(xpl_context_t* ctx) { return *static_cast<Recorder*>(ctx->userdata); }
+XplRecorder& rec(xpl_context_t* ctx) { return *static_cast<XplRecorder*>(ctx->userdata); }
 
 // Records its name and every parameter as "name:param".
 xpl_status_t record_params(xpl_context_t* ctx, const char* name)
@@ -71,7 +71,7 @@ protected:
         {"Index=", cmd_index},      {nullptr, nullptr},
     };
     xpl_context_t ctx{};
-    Recorder recorder;
+    XplRecorder recorder;
 };
 
 using Log = std::vector<std::string>;

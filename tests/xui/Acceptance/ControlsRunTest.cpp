@@ -15,7 +15,7 @@ namespace {
 using acceptance::Near;
 using acceptance::Rgb;
 
-const Rgb kBackdrop = {0x20, 0x30, 0x50};
+const Rgb kControlsBackdrop = {0x20, 0x30, 0x50};
 const Rgb kCheckFrame = {0xc0, 0xc0, 0xc0};
 const Rgb kCheckMark = {0x20, 0xc0, 0x40};
 const Rgb kTrack = {0x80, 0x80, 0x80};
@@ -78,7 +78,7 @@ TEST_F(ControlsRun, CheckBoxSliderAndDragAndDropThroughTheHost)
     hostrun::Image f140 = Frame("out", 140);
     EXPECT_TRUE(Near(f140, 65, 215, kApple));
     EXPECT_TRUE(Near(f140, 360, 215, kBasket));
-    EXPECT_TRUE(Near(f140, 200, 215, kBackdrop));
+    EXPECT_TRUE(Near(f140, 200, 215, kControlsBackdrop));
 }
 
 }  // namespace

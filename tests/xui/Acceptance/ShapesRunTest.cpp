@@ -17,7 +17,7 @@ using acceptance::Rgb;
 
 const Rgb kWood = {160, 96, 32};
 const Rgb kDot = {255, 255, 255};
-const Rgb kBackdrop = {0x20, 0x30, 0x50};
+const Rgb kShapesBackdrop = {0x20, 0x30, 0x50};
 const Rgb kStroke = {255, 0, 0};
 
 class ShapesRun : public acceptance::AcceptanceRunTest {};
@@ -52,9 +52,9 @@ TEST_F(ShapesRun, FrameTriangleAndHelloAfterTenFrames)
         {478, 270, kWood}, {475, 268, kDot}, {472, 265, kWood},
         // The edges keep their 8 units; the clear centre is not drawn.
         {240, 3, kWood}, {240, 268, kWood}, {3, 136, kWood}, {476, 136, kWood},
-        {240, 9, kBackdrop}, {9, 136, kBackdrop}, {470, 136, kBackdrop}, {240, 262, kBackdrop},
+        {240, 9, kShapesBackdrop}, {9, 136, kShapesBackdrop}, {470, 136, kShapesBackdrop}, {240, 262, kShapesBackdrop},
         // The triangle's outline, and its inside.
-        {240, 200, kStroke}, {240, 150, kBackdrop}, {100, 150, kBackdrop},
+        {240, 200, kStroke}, {240, 150, kShapesBackdrop}, {100, 150, kShapesBackdrop},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(Near(f30, p.x, p.y, p.colour)) << p.x << ", " << p.y;

@@ -17,12 +17,12 @@ using acceptance::Near;
 using acceptance::Rgb;
 
 // The colours of the title's pictures and of the button's text.
-const Rgb kSky = {96, 160, 224};
-const Rgb kGrass = {64, 144, 64};
+const Rgb kTitleSky = {96, 160, 224};
+const Rgb kTitleGrass = {64, 144, 64};
 const Rgb kButtonFace = {240, 160, 48};
 const Rgb kMarker = {224, 48, 48};
 const Rgb kMarkerDot = {255, 255, 255};
-const Rgb kButtonText = {0x20, 0x28, 0x78};
+const Rgb kTitleButtonText = {0x20, 0x28, 0x78};
 
 class TitlePageRun : public acceptance::AcceptanceRunTest {
 protected:
@@ -54,9 +54,9 @@ TEST_F(TitlePageRun, PicturesAndTheButtonTextThenOnlyCachesOnTheSecondRun)
         Rgb colour;
     };
     const Probe probes[] = {
-        {0, 0, kSky}, {479, 0, kSky}, {240, 100, kSky}, {0, 177, kSky}, {0, 182, kGrass}, {479, 271, kGrass},
+        {0, 0, kTitleSky}, {479, 0, kTitleSky}, {240, 100, kTitleSky}, {0, 177, kTitleSky}, {0, 182, kTitleGrass}, {479, 271, kTitleGrass},
         // Around the Start button, whose face covers (160, 200) to (320, 248).
-        {240, 196, kGrass}, {155, 224, kGrass}, {325, 224, kGrass}, {240, 252, kGrass},
+        {240, 196, kTitleGrass}, {155, 224, kTitleGrass}, {325, 224, kTitleGrass}, {240, 252, kTitleGrass},
         {170, 210, kButtonFace}, {310, 240, kButtonFace}, {170, 240, kButtonFace}, {310, 210, kButtonFace},
     };
     for (const Probe& p : probes)
@@ -66,7 +66,7 @@ TEST_F(TitlePageRun, PicturesAndTheButtonTextThenOnlyCachesOnTheSecondRun)
     int inked = 0, stray = 0;
     for (int y = 200; y < 248; ++y) {
         for (int x = 160; x < 320; ++x) {
-            if (!Near(f50, x, y, kButtonText))
+            if (!Near(f50, x, y, kTitleButtonText))
                 continue;
             ++inked;
             if (x < 200 || x > 280 || y < 208 || y > 240)
@@ -80,13 +80,13 @@ TEST_F(TitlePageRun, PicturesAndTheButtonTextThenOnlyCachesOnTheSecondRun)
     for (int x : {180, 228}) {
         EXPECT_TRUE(Near(f50, x + 12, 32, kMarkerDot)) << x;
         EXPECT_TRUE(Near(f50, x + 19, 32, kMarker)) << x;
-        EXPECT_TRUE(Near(f50, x + 1, 21, kSky)) << x;
+        EXPECT_TRUE(Near(f50, x + 1, 21, kTitleSky)) << x;
     }
 
     // Frame 10: the backdrop is on its way in, the markers not shown yet.
     const unsigned char* sky10 = f10.at(240, 100);
     EXPECT_GT(sky10[2], 20);
-    EXPECT_LT(sky10[2], kSky.b - 20);
+    EXPECT_LT(sky10[2], kTitleSky.b - 20);
     EXPECT_FALSE(Near(f10, 192, 32, kMarkerDot));
 
     // The second run reads the scene and the skin from their caches only.

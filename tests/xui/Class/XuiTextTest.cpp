@@ -48,7 +48,7 @@ Ink Scan(int x0, int y0, int x1, int y1)
     return ink;
 }
 
-const XUIColor kGreen = {0, 1, 0, 1};
+const XUIColor kTextGreen = {0, 1, 0, 1};
 const XUIColor kRedShadow = {1, 0, 0, 1};
 
 class XuiTextTest : public xuitest::XuiClassGLTest {
@@ -87,13 +87,13 @@ protected:
         XUIVector at = {x, y, 0};
         XuiElementSetPosition(hObj, &at);
         if (auto* text = PartOf<Xui::XuiText>(hObj)) {
-            text->m_TextColor = kGreen;
+            text->m_TextColor = kTextGreen;
             text->m_DropShadowColor = kRedShadow;
             text->m_TextStyle = style;
             if (pointSize > 0)
                 text->m_PointSize = pointSize;
         } else if (auto* presenter = PartOf<Xui::XuiTextPresenter>(hObj)) {
-            presenter->m_TextColor = kGreen;
+            presenter->m_TextColor = kTextGreen;
             presenter->m_DropShadowColor = kRedShadow;
             presenter->m_TextStyle = style;
         }
