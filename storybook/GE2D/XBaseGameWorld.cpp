@@ -7,6 +7,7 @@
 #include "GE2D/Map/Motion2DDataManager.h"
 #include "GE2D/Map/XMap.h"
 #include "GEBase/LiveObjects.h"
+#include "GEBase/RflxAccess.h"
 #include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 #include "GERender/AnimatedSpriteData.h"
@@ -48,6 +49,13 @@ float realAttribute(const TiXmlElement& e, const char* name)
     double value = 0;
     e.Attribute(name, &value);
     return static_cast<float>(value);
+}
+
+// A level's real number as a whole one, as the device converts it: truncated,
+// beyond int saturated and NaN 0 (a plain cast is undefined there).
+int32_t wholeAttribute(const TiXmlElement& e, const char* name)
+{
+    return rflx::_internal::_saturate<int32_t>(realAttribute(e, name));
 }
 
 // A level coordinate as a whole number for a trace line: level files can
@@ -305,14 +313,14 @@ bool XBaseGameWorld::loadEntityFromXML(const char* file)
         block.trigToEntityId = intAttribute(*e, "TrigToEntityId");
         block.trigEventId = intAttribute(*e, "trigEventID");
         block.trigTotalCount = intAttribute(*e, "trigTotalCnt");
-        block.rangeMinX = int32_t(realAttribute(*e, "RangeMinX"));
-        block.rangeMinY = int32_t(realAttribute(*e, "RangeMinY"));
-        block.rangeMaxX = int32_t(realAttribute(*e, "RangeMaxX"));
-        block.rangeMaxY = int32_t(realAttribute(*e, "RangeMaxY"));
-        block.inParam1 = int32_t(realAttribute(*e, "TrigInParam1"));
-        block.inParam2 = int32_t(realAttribute(*e, "TrigInParam2"));
-        block.outParam1 = int32_t(realAttribute(*e, "TrigOutParam1"));
-        block.outParam2 = int32_t(realAttribute(*e, "TrigOutParam2"));
+        block.rangeMinX = wholeAttribute(*e, "RangeMinX");
+        block.rangeMinY = wholeAttribute(*e, "RangeMinY");
+        block.rangeMaxX = wholeAttribute(*e, "RangeMaxX");
+        block.rangeMaxY = wholeAttribute(*e, "RangeMaxY");
+        block.inParam1 = wholeAttribute(*e, "TrigInParam1");
+        block.inParam2 = wholeAttribute(*e, "TrigInParam2");
+        block.outParam1 = wholeAttribute(*e, "TrigOutParam1");
+        block.outParam2 = wholeAttribute(*e, "TrigOutParam2");
         if (const char* p = e->Attribute("TrigInParam3"))
             copyText(block.inParam3, sizeof block.inParam3, p);
         if (const char* p = e->Attribute("TrigOutParam3"))

@@ -125,7 +125,8 @@ TEST_F(Triggers, LevelValuesAreTruncatedCutOrReadAsNothing)
     const std::string longText(60, 'x');
     load(trigger(10, "RangeMinX=\"10.7\" RangeMinY=\"0\" RangeMaxX=\"50\" RangeMaxY=\"50\" "
                      "TrigInMsgType=\"XGM_NoSuchMessage\" TrigOutMsgType=\"XGM_SetRenderMode\" TrigInParam3=\"" +
-                     longText + "\" TrigOutParam3=\"" + longText + "\""));
+                     longText + "\" TrigOutParam3=\"" + longText + "\"") +
+         trigger(11, "RangeMinX=\"5.5e20\" RangeMinY=\"0\" RangeMaxX=\"50\" RangeMaxY=\"50\""));
     XTrigger* t = triggerOf(10);
     ASSERT_NE(nullptr, t);
     EXPECT_EQ(10.0f, t->getTriggerStart().x);
@@ -137,6 +138,12 @@ TEST_F(Triggers, LevelValuesAreTruncatedCutOrReadAsNothing)
     // The out message carries the cut text whole.
     stepAt(*t, 300, 300);
     ASSERT_EQ(1, recorder.count(XGM_SetRenderMode));
+
+    // A number beyond int saturates as the device converts it.
+    XTrigger* far = triggerOf(11);
+    ASSERT_NE(nullptr, far);
+    EXPECT_EQ(50.0f, far->getTriggerStart().x);
+    EXPECT_EQ(2147483647.0f, far->getTriggerEnd().x);
 }
 
 TEST_F(Triggers, ABoundTriggerSendsInOnceAndOutWhenItsEntityGoes)
