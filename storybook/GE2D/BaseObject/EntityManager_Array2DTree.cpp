@@ -193,7 +193,7 @@ void EntityManager_Array2DTree::refresh(XObjectID id)
     for (int key : keys) {
         // No neighbour of a key this far out is a cell, and the sums below
         // must not overflow.
-        if (key < -kScreenCellColumns - 1 || key > kScreenCellCount + kScreenCellColumns)
+        if (key < kFirstFilableKey || key > kLastFilableKey)
             continue;
         for (int offset : kNeighbours)
             file(key + offset, id, object->getClass());

@@ -14,6 +14,17 @@ enum eEntityManageType { eEMT_Array2DTree = 0 };
 
 const int kScreenCellColumns = 80;
 const int kScreenCellCount = 4000;
+// Keys whose cell or one of its eight neighbours is in the grid; filing any
+// other key files nothing.
+const int kFirstFilableKey = -kScreenCellColumns - 1;
+const int kLastFilableKey = kScreenCellCount + kScreenCellColumns;
+
+// The screen row or column of a coordinate, cells `size` pixels wide: cut
+// toward zero, coordinates beyond int held at its ends (NaN is 0).
+int screenCellIndex(double coordinate, int size);
+// The key of the cell at row and column: row * kScreenCellColumns + column,
+// held within int (a column beyond the row's end wraps into the next row).
+int screenCellKey(long long row, long long column);
 
 // The cell the world visits, and whether removed objects are left out.
 struct VisitKey {

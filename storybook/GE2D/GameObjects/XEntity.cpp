@@ -235,9 +235,7 @@ int XEntity::screenIdAt(float x, float y, float z) const
 {
     const TerrainManager* ground = terrain();
     const float rx = ground ? ground->mViewOffsetX : 0.0f, ry = ground ? ground->mViewOffsetY : 0.0f;
-    const int row = int(y + z * ry) / GScreenHeight;
-    const int column = int(x + z * rx) / GScreenWidth;
-    return row * kScreenCellColumns + column;
+    return screenCellKey(screenCellIndex(y + z * ry, GScreenHeight), screenCellIndex(x + z * rx, GScreenWidth));
 }
 
 void XEntity::refreshScreenID()

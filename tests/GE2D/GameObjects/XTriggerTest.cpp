@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "../GameObjectTestClasses.h"
 #include "../WorldTestSupport.h"
+#include "GE2D/BaseObject/IEntityManager.h"
 #include "GE2D/GameObjects/XCharacter.h"
 #include "GERender/SFXFeatures.h"
 #include "ScratchDir.h"
@@ -144,6 +146,39 @@ TEST_F(Triggers, LevelValuesAreTruncatedCutOrReadAsNothing)
     ASSERT_NE(nullptr, far);
     EXPECT_EQ(50.0f, far->getTriggerStart().x);
     EXPECT_EQ(2147483647.0f, far->getTriggerEnd().x);
+}
+
+TEST_F(Triggers, AnAreaOfAnySizeIsFiledInTheGridsCellsOnce)
+{
+    // Trigger 12 spans every number a level can give; its load walked each
+    // screen of it before and never ended.
+    load(trigger(12, "RangeMinX=\"-5e20\" RangeMinY=\"-5e20\" RangeMaxX=\"5e20\" RangeMaxY=\"5e20\"") +
+         trigger(13, "RangeMinX=\"100\" RangeMinY=\"100\" RangeMaxX=\"1000\" RangeMaxY=\"600\""));
+    XTrigger* all = triggerOf(12);
+    XTrigger* small = triggerOf(13);
+    ASSERT_NE(nullptr, all);
+    ASSERT_NE(nullptr, small);
+
+    // A screen apart from the low corner, row by row: x 100 and 580, y 100
+    // and 372 (the far edges are left to the neighbours a key files).
+    std::vector<int> keys;
+    small->getLocatedScreen(keys);
+    EXPECT_EQ((std::vector<int>{0, 1, kScreenCellColumns, kScreenCellColumns + 1}), keys);
+
+    keys.clear();
+    all->getLocatedScreen(keys);
+    ASSERT_EQ(size_t(kLastFilableKey - kFirstFilableKey + 1), keys.size());
+    EXPECT_EQ(kFirstFilableKey, keys.front());
+    EXPECT_EQ(kLastFilableKey, keys.back());
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+
+    // Filed in the grid's first and last cells alike.
+    for (int cell : {0, kScreenCellCount - 1}) {
+        tSimpleArray<XObjectID, 200> out;
+        world.getEntityManager()->getSpecialKindOfObject(VisitKey{cell, true}, rflx::findClass("XTrigger"), out);
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&](XObjectID id) { return id.getObj(true) == all; }))
+            << "cell " << cell;
+    }
 }
 
 TEST_F(Triggers, ABoundTriggerSendsInOnceAndOutWhenItsEntityGoes)
