@@ -1,6 +1,7 @@
 // Runs a fuzz target once over every seed file named on the command line or
 // found in a named folder, so that a build without libFuzzer still exercises
-// the targets: a crash or a sanitizer report fails the run.
+// the targets: a crash or a sanitizer report fails the run. One program, linked
+// once, holds every target, chosen by its name.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -12,7 +13,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "FuzzSeedTargets.h"
 
 namespace {
 
@@ -42,13 +43,24 @@ void collect(const std::string& path, std::vector<std::string>& files)
 
 }  // namespace
 
+// Usage: fuzz_seeds NAME SEED...: runs the target Fuzz<NAME> over the seeds.
 int main(int argc, char** argv)
 {
+    int (*testOneInput)(const uint8_t*, size_t) = nullptr;
+    if (argc > 1) {
+        for (const FuzzSeedTarget& target : kFuzzSeedTargets)
+            if (target.name == std::string(argv[1]))
+                testOneInput = target.testOneInput;
+    }
+    if (!testOneInput) {
+        fprintf(stderr, "%s: no fuzz target named %s\n", argv[0], argc > 1 ? argv[1] : "(none)");
+        return 1;
+    }
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 2; i < argc; ++i)
         collect(argv[i], files);
     if (files.empty()) {
-        fprintf(stderr, "%s: no seed files\n", argv[0]);
+        fprintf(stderr, "%s %s: no seed files\n", argv[0], argv[1]);
         return 1;
     }
     for (const std::string& path : files) {
@@ -57,9 +69,9 @@ int main(int argc, char** argv)
         // An exact-size copy, so that the sanitizer sees any read past the end.
         uint8_t* copy = new uint8_t[bytes.size() ? bytes.size() : 1];
         std::copy(bytes.begin(), bytes.end(), copy);
-        LLVMFuzzerTestOneInput(copy, bytes.size());
+        testOneInput(copy, bytes.size());
         delete[] copy;
     }
-    printf("%s: %zu seed files\n", argv[0], files.size());
+    printf("%s %s: %zu seed files\n", argv[0], argv[1], files.size());
     return 0;
 }

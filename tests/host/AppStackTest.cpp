@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace app_stack_test {
 namespace {
 
 using hostrun::Image;
@@ -103,3 +104,4 @@ TEST(AppStack, ScreenAndFolderOptions)
 }
 
 } // namespace
+} // namespace app_stack_test

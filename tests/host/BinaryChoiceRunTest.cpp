@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace binary_choice_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -141,5 +142,6 @@ TEST(BinaryChoiceRun, AStoppedActivityGoesOnWithTheQuestionsLeft)
 }
 
 } // namespace
+} // namespace binary_choice_run_test
 
 #endif // STORYBOOK_MODULE

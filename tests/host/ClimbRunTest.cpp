@@ -11,6 +11,7 @@
 
 #include <string>
 
+namespace climb_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -59,5 +60,6 @@ TEST(ClimbRun, OneTouchJumpsAcrossTakesTheStarsAndTheBookGoesOnToPage3)
 }
 
 }  // namespace
+} // namespace climb_run_test
 
 #endif  // STORYBOOK_MODULE

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace cut_the_rope_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -127,5 +128,6 @@ TEST_F(CutTheRopeRun, TheUsageLogHoldsTheActivityAndOneRecordPerDrop)
 }
 
 } // namespace
+} // namespace cut_the_rope_run_test
 
 #endif

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+namespace deep_xml_test {
 namespace {
 
 #if defined(STORYBOOK_MODULE) && defined(SB_SAMPLE_DIR)
@@ -62,3 +63,4 @@ TEST(DeepXml, ANestedFileIsRefusedByNameAndTheTitleRunsOn)
 #endif
 
 } // namespace
+} // namespace deep_xml_test

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace drag_and_drop_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -87,5 +88,6 @@ TEST(DragAndDropRun, ThreeCatchesThenThePageAgain)
 }
 
 } // namespace
+} // namespace drag_and_drop_run_test
 
 #endif

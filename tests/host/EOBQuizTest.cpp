@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+namespace eob_quiz_test {
 namespace {
 
 using hostrun::countNear;
@@ -120,5 +121,6 @@ TEST(EOBQuiz, OneRightOneWrongThenTheTimeRunsOut)
 }
 
 } // namespace
+} // namespace eob_quiz_test
 
 #endif

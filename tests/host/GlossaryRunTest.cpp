@@ -13,6 +13,7 @@
 
 #include <string>
 
+namespace glossary_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -91,5 +92,6 @@ TEST(GlossaryRun, TheWordsTurnPagesOpenTheirBoxAndLeadToTheLettersPage)
 }
 
 }  // namespace
+} // namespace glossary_run_test
 
 #endif  // STORYBOOK_MODULE

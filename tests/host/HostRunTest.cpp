@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace host_run_test {
 namespace {
 
 using hostrun::HostResult;
@@ -437,8 +438,10 @@ TEST(HostRun, RunScriptWithTheLauncherInstallsTheWidgetItself)
 }
 
 } // namespace
+} // namespace host_run_test
 
 #ifdef STORYBOOK_MODULE
+namespace host_run_test {
 namespace {
 
 TEST(HostRun, ATitleWithoutAUsableConfigurationCannotStart)
@@ -573,4 +576,5 @@ TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
 }
 
 } // namespace
+} // namespace host_run_test
 #endif

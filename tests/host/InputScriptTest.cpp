@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace input_script_test {
 namespace {
 
 using host::InputEvent;
@@ -88,3 +89,4 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber)
 }
 
 } // namespace
+} // namespace input_script_test

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace launcher_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -284,5 +285,6 @@ TEST(LauncherRun, TheGamesBookFromItsFirstPageThroughItsThreeGamesToTheGarden)
 }
 
 } // namespace
+} // namespace launcher_run_test
 
 #endif

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+namespace letter_tracing_run_test {
 namespace {
 
 using hostrun::Image;
@@ -125,5 +126,6 @@ TEST_F(LetterTracingRun, TheFingerTracesBothStrokesAndTheLetterFinishes)
 }
 
 }  // namespace
+} // namespace letter_tracing_run_test
 
 #endif

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace marksman_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -136,5 +137,6 @@ TEST_F(MarksmanRun, TheUsageLogHoldsTheActivityAndOneRecordPerShot)
 }
 
 } // namespace
+} // namespace marksman_run_test
 
 #endif

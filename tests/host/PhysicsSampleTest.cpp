@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+namespace physics_sample_test {
 namespace {
 
 using hostrun::HostResult;
@@ -119,5 +120,6 @@ TEST(PhysicsSample, BodiesFallSwingSlideWithTheTiltAndFollowAFinger)
 }
 
 }  // namespace
+} // namespace physics_sample_test
 
 #endif  // STORYBOOK_MODULE

@@ -14,6 +14,7 @@
 
 #include <string>
 
+namespace runner_games_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -97,5 +98,6 @@ TEST(RunnerGamesRun, HoldingUpMovesTheRacerALaneBackAndTheBookGoesOnToTheFinishL
 }
 
 }  // namespace
+} // namespace runner_games_run_test
 
 #endif  // STORYBOOK_MODULE

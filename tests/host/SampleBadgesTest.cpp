@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace sample_badges_test {
 namespace {
 
 using hostrun::countNear;
@@ -124,5 +125,6 @@ TEST_F(SampleBadges, ThePopUpTheBadgesThePanAndTheTap)
 }
 
 }  // namespace
+} // namespace sample_badges_test
 
 #endif

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+namespace sample_controls_test {
 namespace {
 
 using hostrun::countNear;
@@ -132,5 +133,6 @@ TEST(SampleControls, TheListScrollsTheDialTurnsAndTheSliderReportsItsPress)
 }
 
 }  // namespace
+} // namespace sample_controls_test
 
 #endif  // STORYBOOK_MODULE

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+namespace sample_drag_test {
 namespace {
 
 using hostrun::Image;
@@ -136,5 +137,6 @@ TEST_F(SampleDrag, TheDuckFollowsTheFingerWalksHomeBouncesAndGoesToThePond)
 }
 
 }  // namespace
+} // namespace sample_drag_test
 
 #endif

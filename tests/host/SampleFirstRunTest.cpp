@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+namespace sample_first_run_test {
 namespace {
 
 using hostrun::frame;
@@ -80,5 +81,6 @@ TEST(SampleFirstRun, TheGlossaryBoxOfPage1ClosesOnItsCloseButton)
 }
 
 } // namespace
+} // namespace sample_first_run_test
 
 #endif // STORYBOOK_MODULE

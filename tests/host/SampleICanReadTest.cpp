@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+namespace sample_i_can_read_test {
 namespace {
 
 using hostrun::countNear;
@@ -197,5 +198,6 @@ TEST(SampleICanRead, TheCheatPageChoosesTheTappedLevel)
 }
 
 }  // namespace
+} // namespace sample_i_can_read_test
 
 #endif  // STORYBOOK_MODULE

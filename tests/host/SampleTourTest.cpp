@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+namespace sample_tour_test {
 namespace {
 
 using hostrun::countNear;
@@ -87,8 +88,12 @@ Lines inkLines(const Image& image, int x, int y, Rgb ink)
 }
 
 } // namespace
+} // namespace sample_tour_test
 
 namespace sampletour {
+
+// The tour's colours and frame helpers of this file.
+using namespace ::sample_tour_test;
 
 std::vector<int> tourShotFrames() { return kTourShotFrames; }
 
@@ -153,6 +158,7 @@ void expectTheTourFrames(const std::string& out, int late)
 
 } // namespace sampletour
 
+namespace sample_tour_test {
 namespace {
 
 // One run of the whole tour, with its sound, that the cases below check, one
@@ -311,5 +317,6 @@ TEST_F(SampleTour, AMissingSpreadFileLeavesThatSpreadWithoutPages)
 }
 
 } // namespace
+} // namespace sample_tour_test
 
 #endif

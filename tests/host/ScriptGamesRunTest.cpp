@@ -13,6 +13,7 @@
 
 #include <string>
 
+namespace script_games_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -112,5 +113,6 @@ TEST(ScriptGamesRun, FiveHitMolesLightFivePipsAndTheBookGoesOnToTheGarden)
 }
 
 }  // namespace
+} // namespace script_games_run_test
 
 #endif  // STORYBOOK_MODULE

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace sea_catch_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -170,5 +171,6 @@ TEST(SeaCatchRepeat, RunsAtOnceGiveTheSameFramesAndMix)
 }
 
 }  // namespace
+} // namespace sea_catch_run_test
 
 #endif

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+namespace shake_and_drag_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -90,5 +91,6 @@ TEST(ShakeAndDragRun, TheWordFallsOnAShakeIsDraggedBackAndCheckedRight)
 }
 
 } // namespace
+} // namespace shake_and_drag_run_test
 
 #endif // STORYBOOK_MODULE

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+namespace title_copy_test {
 namespace {
 
 // The copy's config.xml and the failures making the copy reported.
@@ -56,3 +57,4 @@ TEST(TitleCopy, AnUnknownSpreadFailsTheTestAndLogosCanBeKept)
 }
 
 } // namespace
+} // namespace title_copy_test

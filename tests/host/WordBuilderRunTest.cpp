@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+namespace word_builder_run_test {
 namespace {
 
 using hostrun::countNear;
@@ -104,5 +105,6 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
 }
 
 } // namespace
+} // namespace word_builder_run_test
 
 #endif // STORYBOOK_MODULE
