@@ -138,7 +138,9 @@ function(sb_unity out target)
   # A fixture in an anonymous namespace of an included file is the batch's
   # own type, as it was the file's: the warning that it is not the main file
   # does not apply.
-  set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
   # The files stay in the target, compiled only through their batch, so that
   # tools that list a target's sources still see them.
   set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)

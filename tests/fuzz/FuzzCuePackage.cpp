@@ -50,6 +50,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(pattern))
         abort();
     gFolder = pattern;
+    // The scratch folder goes when the run ends.
+    atexit([] {
+        unlink((gFolder + "/cues.xml").c_str());
+        unlink((gFolder + "/cues.cub").c_str());
+        rmdir(gFolder.c_str());
+    });
     return 0;
 }
 

@@ -46,19 +46,22 @@ void collect(const std::string& path, std::vector<std::string>& files)
 // Usage: fuzz_seeds NAME SEED...: runs the target Fuzz<NAME> over the seeds.
 int main(int argc, char** argv)
 {
-    int (*testOneInput)(const uint8_t*, size_t) = nullptr;
+    const FuzzSeedTarget* chosen = nullptr;
     if (argc > 1) {
         for (const FuzzSeedTarget& target : kFuzzSeedTargets)
             if (target.name == std::string(argv[1]))
-                testOneInput = target.testOneInput;
+                chosen = &target;
     }
-    if (!testOneInput) {
+    if (!chosen) {
         fprintf(stderr, "%s: no fuzz target named %s\n", argv[0], argc > 1 ? argv[1] : "(none)");
         return 1;
     }
     std::vector<std::string> files;
     for (int i = 2; i < argc; ++i)
         collect(argv[i], files);
+    // As libFuzzer does, the target sets itself up once before its runs.
+    if (chosen->initialize)
+        chosen->initialize(&argc, &argv);
     if (files.empty()) {
         fprintf(stderr, "%s %s: no seed files\n", argv[0], argv[1]);
         return 1;
@@ -69,7 +72,7 @@ int main(int argc, char** argv)
         // An exact-size copy, so that the sanitizer sees any read past the end.
         uint8_t* copy = new uint8_t[bytes.size() ? bytes.size() : 1];
         std::copy(bytes.begin(), bytes.end(), copy);
-        testOneInput(copy, bytes.size());
+        chosen->testOneInput(copy, bytes.size());
         delete[] copy;
     }
     printf("%s %s: %zu seed files\n", argv[0], argv[1], files.size());
