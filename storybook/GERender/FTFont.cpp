@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cassert>
@@ -49,6 +50,14 @@ struct FTContext {
     std::list<FTFInfo*> idle;
     // Keys of fonts that failed to load and were reported.
     std::set<std::string> failed;
+    // One FreeType face per font file, shared by the records of its sizes
+    // (each record has a size object of its own): every face maps its whole
+    // file, and a title's few sizes of one font kept as many copies of it.
+    struct SharedFace {
+        FT_Face face = nullptr;
+        int records = 0;
+    };
+    std::map<std::string, SharedFace> faces;
 
     // Records still registered at process exit go with the process.
     ~FTContext()
@@ -172,6 +181,36 @@ void freeBitmaps(FTFInfo* info)
     }
 }
 
+// The face of a font file, opened on its first record; null when FreeType
+// cannot open it.
+FT_Face acquireFace(const char* path, FT_Error* error)
+{
+    FTContext::SharedFace& shared = _context().faces[path];
+    *error = 0;
+    if (!shared.face)
+        *error = FT_New_Face(_context().library, path, 0, &shared.face);
+    if (*error || !shared.face) {
+        _context().faces.erase(path);
+        return nullptr;
+    }
+    ++shared.records;
+    return shared.face;
+}
+
+void releaseFace(FT_Face face)
+{
+    std::map<std::string, FTContext::SharedFace>& faces = _context().faces;
+    for (auto it = faces.begin(); it != faces.end(); ++it) {
+        if (it->second.face != face)
+            continue;
+        if (--it->second.records == 0) {
+            FT_Done_Face(face);
+            faces.erase(it);
+        }
+        return;
+    }
+}
+
 void destroyRecord(FTFInfo* info)
 {
     freeBitmaps(info);
@@ -179,8 +218,10 @@ void destroyRecord(FTFInfo* info)
         _FTFConfig.destroyTexture(info->atlas);
     if (info->cacheTexture)
         _FTFConfig.destroyTexture(info->cacheTexture);
+    if (info->size)
+        FT_Done_Size(info->size);
     if (info->face)
-        FT_Done_Face(info->face);
+        releaseFace(info->face);
     delete info;
 }
 
@@ -283,15 +324,19 @@ FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConf
     info->key = key;
     info->config = *config;
     info->lineSpace = config->lineSpace;
-    FT_Face face = nullptr;
-    FT_Error error = FT_New_Face(_context().library, path, 0, &face);
-    if (error) {
+    FT_Error error = 0;
+    FT_Face face = acquireFace(path, &error);
+    if (!face) {
         FTF_TRACE("FTFont %s: cannot open the font (FreeType error %d)", path, error);
         delete info;
         return nullptr;
     }
     info->face = face;
-    error = FT_Set_Char_Size(face, FT_F26Dot6(config->pointSize) * 64, 0, FT_UInt(config->resolution), 0);
+    error = FT_New_Size(face, &info->size);
+    if (!error)
+        error = FT_Activate_Size(info->size);
+    if (!error)
+        error = FT_Set_Char_Size(face, FT_F26Dot6(config->pointSize) * 64, 0, FT_UInt(config->resolution), 0);
     if (error) {
         FTF_TRACE("FTFont %s: cannot set size %d at %d dpi (FreeType error %d)", path, config->pointSize,
                   config->resolution, error);
@@ -333,6 +378,9 @@ const uint32_t kClosingQuoteMark = 0x1F;
 bool _loadFontBitmap(FTFInfo* info, uint32_t code, bool withAlphaSecond, FTCharData* data)
 {
     FT_Face face = info->face;
+    // The face is shared with the file's other sizes.
+    if (FT_Activate_Size(info->size))
+        return false;
     // 0x1F stands for the closing quote of a quoted word (the branch box's
     // texts): drawn as the typographic closing quote, or a straight one where
     // the font has none.
@@ -563,6 +611,8 @@ int FTF_Uninitialize()
         destroyRecord(info);
     }
     context.idle.clear();
+    // FreeType takes the faces still in use with it.
+    context.faces.clear();
     const int status = FT_Done_FreeType(context.library);
     context.library = nullptr;
     return status;

@@ -17,6 +17,7 @@
 class GLTexture;
 struct _FTFont;
 struct FT_FaceRec_;
+struct FT_SizeRec_;
 
 typedef uint32_t FTDWORD;
 typedef tMath::tVector<Fixed, 4> FTVector4;
@@ -196,7 +197,8 @@ struct FTFInfo {
     std::vector<FTCharData> table;
     std::map<uint32_t, FTCharData> cache;
     GLTexture* cacheTexture;
-    FT_FaceRec_* face;
+    FT_FaceRec_* face;  // shared by the records of one font file
+    FT_SizeRec_* size;  // this record's own size on it
     int refCount;
     uint32_t serial;  // unique per record for the title's life
     FTFGenConfig config;

@@ -159,6 +159,73 @@ TEST_F(FTFontCacheTest, IdleFontsAreBoundedTheLongestUnusedGoFirst)
     EXPECT_EQ(g_texturesMade, g_texturesReleased);
 }
 
+namespace {
+
+// What a font rasterises for a few characters it loads on demand: each
+// glyph's advance and its bitmap's size.
+std::vector<int> glyphsOf(_FTFont* font)
+{
+    std::vector<int> seen;
+    for (uint16_t code : {'W', 'g', '@', 'Q'}) {
+        seen.push_back(_dynamicLoadBitmap(_info(font), code) ? 1 : 0);
+        seen.push_back(FTF_GetCharWidth(font, code));
+        auto glyph = _info(font)->cache.find(code);
+        seen.push_back(glyph == _info(font)->cache.end() ? -1 : glyph->second.width);
+        seen.push_back(glyph == _info(font)->cache.end() ? -1 : glyph->second.rows);
+    }
+    seen.push_back(FTF_GetFontHeight(font));
+    return seen;
+}
+
+} // namespace
+
+TEST_F(FTFontCacheTest, SizesOfOneFileShareItsFaceAndEachRasterisesAtItsOwnSize)
+{
+    // Each size alone, in a fresh module.
+    FTFGenConfig small = config(96, 11, false), large = config(96, 23, false);
+    std::vector<int> smallAlone, largeAlone;
+    for (auto [c, seen] : {std::make_pair(&small, &smallAlone), std::make_pair(&large, &largeAlone)}) {
+        FTF_Uninitialize();
+        ASSERT_EQ(1, FTF_Initialize(nullptr));
+        _FTFont* font = FTF_CreateFont(kMono, c);
+        ASSERT_TRUE(font);
+        *seen = glyphsOf(font);
+        FTF_DestroyFont(font);
+    }
+    ASSERT_NE(smallAlone, largeAlone);
+
+    // Both at once on one face, the larger made last: the smaller's glyphs,
+    // loaded after it, keep their own size.
+    FTF_Uninitialize();
+    ASSERT_EQ(1, FTF_Initialize(nullptr));
+    _FTFont* a = FTF_CreateFont(kMono, &small);
+    _FTFont* b = FTF_CreateFont(kMono, &large);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(_info(a)->face, _info(b)->face);
+    EXPECT_EQ(smallAlone, glyphsOf(a));
+    EXPECT_EQ(largeAlone, glyphsOf(b));
+
+    // The smaller's record really goes (more idle fonts than are kept); the
+    // shared face stays for the larger, which still loads new glyphs.
+    FTF_DestroyFont(a);
+    std::vector<_FTFont*> others;
+    for (int size = 30; size < 30 + int(kMaxIdleFonts) + 1; ++size) {
+        FTFGenConfig c = config(96, size, false);
+        others.push_back(FTF_CreateFont(kMono, &c));
+        ASSERT_TRUE(others.back()) << size;
+    }
+    for (_FTFont* font : others)
+        FTF_DestroyFont(font);
+    _FTFont* remade = FTF_CreateFont(kMono, &small);
+    ASSERT_TRUE(remade);
+    EXPECT_EQ(1, _info(remade)->refCount);
+    EXPECT_TRUE(_info(remade)->cache.empty()) << "the small font's record was kept, not made again";
+    EXPECT_EQ(smallAlone, glyphsOf(remade));
+    EXPECT_EQ(largeAlone, glyphsOf(b));
+    FTF_DestroyFont(remade);
+    FTF_DestroyFont(b);
+}
+
 TEST_F(FTFontTest, ChangingTextsDoNotGrowTheLayoutCacheWithoutBound)
 {
     FTFGenConfig c = config(96, 12, true);
