@@ -178,6 +178,7 @@ typedef struct _dt_parser_t {
     dt_sad_handler_t* handler;    /* the event walk; null when building */
     _dt_blocks_t* blocks;         /* where built values go; null: the heap */
     int events;                   /* the event walk: a stray comma passes, integers are long */
+    const char* end;              /* the text's terminating zero */
     char* tok;                    /* decoded tokens and number spellings */
     size_t tok_capacity;
     dt_value_d* stack;
@@ -202,6 +203,32 @@ static int _dt_ends_bare_token(const _dt_parser_t* p, unsigned char c)
     return _xpl_is_blank(c) || c == ',' || c == ':' || c == '\'' || c == '"' || p->is_separator(c);
 }
 
+/* The first '"', '\\' or zero of a quoted token's characters from q. Eight
+ * bytes are tested at a time while eight are left before the text's end
+ * (no zero lies before it), the rest one by one: nothing past the
+ * terminating zero is read. */
+static inline const char* _dt_scan_quoted(const char* q, const char* end)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (end - q >= 8) {
+        uint64_t w;
+        memcpy(&w, q, sizeof w);
+        const uint64_t quote = w ^ (ones * '"'), rsolidus = w ^ (ones * '\\');
+        /* A byte's high bit marks the lowest zero byte of each exactly. */
+        const uint64_t hit = (((quote - ones) & ~quote) | ((rsolidus - ones) & ~rsolidus)) & highs;
+        if (hit)
+            return q + (__builtin_ctzll(hit) >> 3);
+        q += 8;
+    }
+#else
+    (void)end;
+#endif
+    while (!(kClasses[(unsigned char)*q] & kStopsQuoted))
+        ++q;
+    return q;
+}
+
 /* Reads one quoted or bare token at the cursor. A quoted token without
  * escapes and a bare one are spans of the text; escapes are decoded into the
  * token buffer, and an embedded zero ends the token there. A bad escape ends
@@ -224,9 +251,7 @@ static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
         p->ctx->cursor = q;
         return;
     }
-    const char* q = ++start;
-    while (!(kClasses[(unsigned char)*q] & kStopsQuoted))
-        ++q;
+    const char* q = _dt_scan_quoted(++start, p->end);
     if (*q != '\\') {
         *chars = start;
         *length = (size_t)(q - start);
@@ -672,6 +697,7 @@ static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, _dt_bloc
     p.stack = p.inline_stack;
     p.stack_capacity = sizeof p.inline_stack / sizeof p.inline_stack[0];
     p.ctx = ctx;
+    p.end = ctx->cursor + strlen(ctx->cursor);
     p.is_separator = ctx->is_separator == _dt_is_separator_char ? NULL : ctx->is_separator;
     p.handler = handler;
     p.blocks = blocks;
