@@ -178,6 +178,7 @@ typedef struct _dt_parser_t {
     dt_sad_handler_t* handler;    /* the event walk; null when building */
     _dt_blocks_t* blocks;         /* where built values go; null: the heap */
     int events;                   /* the event walk: a stray comma passes, integers are long */
+    const char* end;              /* the text's terminating zero */
     char* tok;                    /* decoded tokens and number spellings */
     size_t tok_capacity;
     dt_value_d* stack;
@@ -202,6 +203,32 @@ static int _dt_ends_bare_token(const _dt_parser_t* p, unsigned char c)
     return _xpl_is_blank(c) || c == ',' || c == ':' || c == '\'' || c == '"' || p->is_separator(c);
 }
 
+/* The first '"', '\\' or zero of a quoted token's characters from q. Eight
+ * bytes are tested at a time while eight are left before the text's end
+ * (no zero lies before it), the rest one by one: nothing past the
+ * terminating zero is read. */
+static inline const char* _dt_scan_quoted(const char* q, const char* end)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (end - q >= 8) {
+        uint64_t w;
+        memcpy(&w, q, sizeof w);
+        const uint64_t quote = w ^ (ones * '"'), rsolidus = w ^ (ones * '\\');
+        /* A byte's high bit marks the lowest zero byte of each exactly. */
+        const uint64_t hit = (((quote - ones) & ~quote) | ((rsolidus - ones) & ~rsolidus)) & highs;
+        if (hit)
+            return q + (__builtin_ctzll(hit) >> 3);
+        q += 8;
+    }
+#else
+    (void)end;
+#endif
+    while (!(kClasses[(unsigned char)*q] & kStopsQuoted))
+        ++q;
+    return q;
+}
+
 /* Reads one quoted or bare token at the cursor. A quoted token without
  * escapes and a bare one are spans of the text; escapes are decoded into the
  * token buffer, and an embedded zero ends the token there. A bad escape ends
@@ -224,9 +251,7 @@ static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
         p->ctx->cursor = q;
         return;
     }
-    const char* q = ++start;
-    while (!(kClasses[(unsigned char)*q] & kStopsQuoted))
-        ++q;
+    const char* q = _dt_scan_quoted(++start, p->end);
     if (*q != '\\') {
         *chars = start;
         *length = (size_t)(q - start);
@@ -366,6 +391,13 @@ static inline dt_type_t _dt_double_type(size_t n, double f, _dt_datum_t* d)
     return DT_SINGLE;
 }
 
+/* Whether the token's first three characters spell the lower-case word in
+ * either case (the token has at least three). */
+static inline int _dt_starts_caseless(const char* t, const char* word)
+{
+    return (t[0] | 0x20) == word[0] && (t[1] | 0x20) == word[1] && (t[2] | 0x20) == word[2];
+}
+
 /* Types a token by its spelling (into a zeroed datum): null, true, false, an integer of the
  * narrowest type that holds it (a long in the event walk), a single or a
  * double by the length of the spelling, else a string. The first character
@@ -381,13 +413,13 @@ static dt_type_t _dt_token_type(_dt_parser_t* p, const char* t, size_t n, _dt_da
     case 'n':
         if (n == 4 && memcmp(t, "null", 4) == 0)
             return DT_NULL;
-        if (n < 3 || strncasecmp(t, "nan", 3) != 0)
+        if (n < 3 || !_dt_starts_caseless(t, "nan"))
             return DT_STRING;
         break;
     case 'N':
     case 'i':
     case 'I':
-        if (n < 3 || (strncasecmp(t, "nan", 3) != 0 && strncasecmp(t, "inf", 3) != 0))
+        if (n < 3 || (!_dt_starts_caseless(t, "nan") && !_dt_starts_caseless(t, "inf")))
             return DT_STRING;
         break;
     case 't':
@@ -449,23 +481,33 @@ static inline dt_value_d* _dt_push(_dt_parser_t* p)
 
 /* A string value of a token: chars[n] is readable (a token is followed by
  * the character that ended it, or is a zero-terminated decoded token), so a
- * short one is copied in two overlapping words instead of a call. */
+ * short one is copied in two overlapping words (of 8 bytes for 7 to 15
+ * characters, of 4 for 3 to 6) instead of a call: both words lie within the
+ * n + 1 bytes from chars, and within the piece. */
 static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, const char* chars, size_t n)
 {
-    if (!blocks || n < 7 || n > 15) {
+    if (!blocks || n < 3 || n > 15) {
         _dt_make_string(blocks, v, chars, n);
         return;
     }
-    /* Room for n + 1 bytes rounds up to 16: both words land in the piece. */
-    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + 16);
+    /* Room for n + 1 bytes rounds up to 8 or 16. */
+    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + (n < 7 ? 8 : 16));
     s->length = (uint32_t)n;
     s->heap = 0;
     char* to = _dt_string_chars(s);
-    uint64_t head, tail;
-    memcpy(&head, chars, sizeof head);
-    memcpy(&tail, chars + n + 1 - sizeof tail, sizeof tail);
-    memcpy(to, &head, sizeof head);
-    memcpy(to + n + 1 - sizeof tail, &tail, sizeof tail);
+    if (n >= 7) {
+        uint64_t head, tail;
+        memcpy(&head, chars, sizeof head);
+        memcpy(&tail, chars + n + 1 - sizeof tail, sizeof tail);
+        memcpy(to, &head, sizeof head);
+        memcpy(to + n + 1 - sizeof tail, &tail, sizeof tail);
+    } else {
+        uint32_t head, tail;
+        memcpy(&head, chars, sizeof head);
+        memcpy(&tail, chars + n + 1 - sizeof tail, sizeof tail);
+        memcpy(to, &head, sizeof head);
+        memcpy(to + n + 1 - sizeof tail, &tail, sizeof tail);
+    }
     to[n] = 0;
     v->type = DT_STRING;
     v->data.str = s;
@@ -672,6 +714,7 @@ static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, _dt_bloc
     p.stack = p.inline_stack;
     p.stack_capacity = sizeof p.inline_stack / sizeof p.inline_stack[0];
     p.ctx = ctx;
+    p.end = ctx->cursor + strlen(ctx->cursor);
     p.is_separator = ctx->is_separator == _dt_is_separator_char ? NULL : ctx->is_separator;
     p.handler = handler;
     p.blocks = blocks;

@@ -105,6 +105,35 @@ TEST(DtText, QuotedTokensEndingAtTheEndOfAPage)
     munmap(base, 2 * page);
 }
 
+// The quoted scan tests eight bytes at a time: a closing quote or an escape
+// at every place of a word ends the plain run there, and bytes that differ
+// from them only in the high bit (0xA2, 0xDC) or beside them do not.
+TEST(DtText, QuotedRunsEndAtEveryPlaceOfAWord)
+{
+    for (size_t before = 0; before < 20; ++before) {
+        const std::string lead(before, 'x');
+        const std::string high = "\xa2\xdc" + lead + "\xa2";
+        struct Case {
+            std::string text;
+            std::string value;
+        };
+        const Case cases[] = {
+            {"[\"" + lead + "\",1]", lead},
+            {"[\"" + lead + "\\\"q\",1]", lead + "\"q"},
+            {"[\"" + lead + "\\\\\",1]", lead + "\\"},
+            {"[\"" + high + "\",1]", high},
+        };
+        for (const Case& c : cases) {
+            Tree tree;
+            ASSERT_EQ(0, dt_load_datatree_string(tree, c.text.c_str())) << c.text;
+            dt_value_d* v = nullptr;
+            dt_array_elem_at(tree, arr(tree.root()), 0, &v);
+            ASSERT_NE(nullptr, v) << c.text;
+            EXPECT_EQ(c.value, scalar(v)) << c.text;
+        }
+    }
+}
+
 TEST(DtText, ParseStatuses)
 {
     struct Case {

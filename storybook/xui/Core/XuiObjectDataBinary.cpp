@@ -211,7 +211,8 @@ public:
     static const XUIElementPropDef* FindPropDef(Lookups& tables, _XUICLASS* hClass, const char* name, size_t length)
     {
         DefLookup& entry = tables.defs[Mix(name, length, hClass) % kDefSlots];
-        if (!entry.known || entry.hClass != hClass || entry.name.compare(0, std::string::npos, name, length) != 0) {
+        if (!entry.known || entry.hClass != hClass || entry.name.size() != length
+            || memcmp(entry.name.data(), name, length) != 0) {
             entry.known = true;
             entry.hClass = hClass;
             entry.name.assign(name, length);
@@ -456,11 +457,15 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
     if (propCount) {
         if (!in.Fits(propCount, kMinPropertyBytes))
             return false;
+        // The node's values share its property array's block: one
+        // allocation a node instead of one a property.
         node->pProperties = XUIAllocatedArray_Allocate(static_cast<int32_t>(propCount), sizeof(XUIPropertyData),
-                                                       &XUIPropertyData_Construct);
+                                                       &XUIPropertyData_Construct,
+                                                       sizeof(XUIElementPropVal) * propCount);
         if (!node->pProperties)
             return false;
         node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
+        XUIElementPropVal* values = static_cast<XUIElementPropVal*>(node->pProperties->Room());
         for (uint32_t i = 0; i < propCount; ++i) {
             XUIPropertyData* record = static_cast<XUIPropertyData*>(node->pProperties->At(static_cast<int32_t>(i)));
             const char* name;
@@ -468,11 +473,9 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             uint16_t flagsWord;
             if (!in.U16(&flagsWord) || !in.U16(&record->wReserved) || !in.View(&name, &nameLength))
                 return false;
-            XUIElementPropVal* value = static_cast<XUIElementPropVal*>(XUI_ALLOC(sizeof(XUIElementPropVal)));
-            if (!value)
-                return false;
+            XUIElementPropVal* value = &values[i];
             XUIElementPropVal_Construct(value);
-            record->wFlags = XUI_PROPDATA_OWNS_VALUE;
+            record->wFlags = XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY;
             record->pValue = value;
             record->pDef = XubReader::FindPropDef(tables, hClass, name, nameLength);
             if (!record->pDef)
@@ -561,7 +564,7 @@ bool WriteNode(XubWriter& out, XUIObjectData* node, XUIObjectData* root)
     }
     for (int32_t i = 0; i < propCount; ++i) {
         const XUIPropertyData* record = static_cast<const XUIPropertyData*>(node->pProperties->At(i));
-        out.U16(record->wFlags);
+        out.U16(static_cast<uint16_t>(record->wFlags & ~XUI_PROPDATA_VALUE_IN_ARRAY));
         out.U16(record->wReserved);
         out.String(record->pDef ? record->pDef->szPropName : "");
         out.Value((record->wFlags & XUI_PROPDATA_OWNS_VALUE) ? static_cast<const XUIElementPropVal*>(record->pValue)

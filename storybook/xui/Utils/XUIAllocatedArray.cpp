@@ -34,10 +34,34 @@ int CompareKeys(const char* a, const char* b)
     return strcmp(a, b);
 }
 
-void SortIndex(XUIAllocatedArray* array, PFN_XUIARRAY_SRTCMP compare)
+// Sorts the index by the elements' keys. A short array (one that QuickSort
+// finishes by straight insertion alone) takes each key once and sorts in the
+// same order, without looking the keys up again for every comparison.
+void SortIndex(XUIAllocatedArray* array, PFN_XUIARRAY_SRTCMP compare,
+               const char* (*key)(XUIAllocatedArray*, int32_t))
 {
-    if (array && array->pIndex && array->nCount > 1)
+    if (!array || !array->pIndex || array->nCount <= 1)
+        return;
+    if (array->nCount > kInsertionRange) {
         QuickSort(array, array->pIndex, 0, array->nCount - 1, compare);
+        return;
+    }
+    int32_t* index = array->pIndex;
+    const char* keys[kInsertionRange];
+    for (int32_t i = 0; i < array->nCount; ++i)
+        keys[i] = key(array, index[i]);
+    for (int32_t i = 1; i < array->nCount; ++i) {
+        int32_t entry = index[i];
+        const char* entryKey = keys[i];
+        int32_t j = i;
+        while (j > 0 && CompareKeys(entryKey, keys[j - 1]) < 0) {
+            index[j] = index[j - 1];
+            keys[j] = keys[j - 1];
+            --j;
+        }
+        index[j] = entry;
+        keys[j] = entryKey;
+    }
 }
 
 void* Search(XUIAllocatedArray* array, const char* key, PFN_XUIARRAY_SORTER sorter, PFN_XUIARRAY_SCHCMP compare)
@@ -65,26 +89,46 @@ void* Search(XUIAllocatedArray* array, const char* key, PFN_XUIARRAY_SORTER sort
 
 }  // namespace
 
+namespace {
+
+// Byte offsets in an array's block: the index after the elements, the room
+// after the index, aligned for any type.
+size_t IndexOffset(int32_t count, int32_t elementSize)
+{
+    return sizeof(XUIAllocatedArray) + static_cast<size_t>(count) * static_cast<size_t>(elementSize);
+}
+
+size_t RoomOffset(int32_t count, int32_t elementSize)
+{
+    constexpr size_t align = alignof(std::max_align_t);
+    size_t end = IndexOffset(count, elementSize) + sizeof(int32_t) * static_cast<size_t>(count);
+    return (end + align - 1) / align * align;
+}
+
+}  // namespace
+
+void* XUIAllocatedArray::Room()
+{
+    return reinterpret_cast<char*>(this) + RoomOffset(nCount, nElementSize);
+}
+
 void XUIAllocatedArray::Sort(XUIAllocatedArray* array, PFN_XUIARRAY_SORTER sorter)
 {
     if (!array || !sorter || array->pIndex)
         return;
     int32_t count = array->nCount > 0 ? array->nCount : 0;
-    array->pIndex = static_cast<int32_t*>(XUI_ALLOC(sizeof(int32_t) * (count ? count : 1)));
-    if (!array->pIndex) {
-        TRACE_ALWAYS("XUIAllocatedArray: no memory for an index of %d entries", count);
-        return;
-    }
+    array->pIndex = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(array) + IndexOffset(count, array->nElementSize));
     for (int32_t i = 0; i < count; ++i)
         array->pIndex[i] = i;
     sorter(array);
 }
 
-XUIAllocatedArray* XUIAllocatedArray_Allocate(int32_t count, int32_t elementSize, PFN_XUIARRAY_CTOR ctor)
+XUIAllocatedArray* XUIAllocatedArray_Allocate(int32_t count, int32_t elementSize, PFN_XUIARRAY_CTOR ctor,
+                                              size_t roomBytes)
 {
     if (count < 0 || elementSize < 0)
         return nullptr;
-    size_t bytes = sizeof(XUIAllocatedArray) + static_cast<size_t>(count) * static_cast<size_t>(elementSize);
+    size_t bytes = RoomOffset(count, elementSize) + roomBytes;
     XUIAllocatedArray* array = static_cast<XUIAllocatedArray*>(XUI_ALLOC(bytes));
     if (!array) {
         TRACE_ALWAYS("XUIAllocatedArray: no memory for %d elements of %d bytes", count, elementSize);
@@ -108,7 +152,6 @@ void XUIAllocatedArray_Free(XUIAllocatedArray* array, PFN_XUIARRAY_DTOR dtor)
         for (int32_t i = 0; i < array->nCount; ++i)
             dtor(array->At(i));
     }
-    XuiFree(array->pIndex);
     XuiFree(array);
 }
 
@@ -170,12 +213,12 @@ XUIAllocatedArray* XUIAllocatedArray_PopBack(XUIAllocatedArray* array, PFN_XUIAR
 
 void XUIAllocatedArray_SortByPropName(XUIAllocatedArray* array)
 {
-    SortIndex(array, &SrtComparePropName);
+    SortIndex(array, &SrtComparePropName, &PropNameKey);
 }
 
 void XUIAllocatedArray_SortByObjDataId(XUIAllocatedArray* array)
 {
-    SortIndex(array, &SrtCompareObjDataId);
+    SortIndex(array, &SrtCompareObjDataId, &ObjDataIdKey);
 }
 
 XUIPropertyData* XUIAllocatedArray_SearchByPropName(const char* name, XUIAllocatedArray* array)

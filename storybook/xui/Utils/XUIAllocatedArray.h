@@ -1,10 +1,12 @@
-// Allocated arrays of the scene data: one block holding a small header and
-// the elements inline, with an index of element numbers that is sorted once
-// and then serves binary searches by property name or by object id. Every
-// operation that changes the element count returns a new array and frees the
-// old one.
+// Allocated arrays of the scene data: one block holding a small header, the
+// elements inline and room for an index of element numbers that is sorted
+// once and then serves binary searches by property name or by object id. A
+// caller may ask for more room at the block's end (a node's property values).
+// Every operation that changes the element count returns a new array and
+// frees the old one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct XUIPropertyData;
@@ -24,18 +26,22 @@ typedef int (*PFN_XUIARRAY_SCHCMP)(XUIAllocatedArray* array, int32_t element, co
 struct XUIAllocatedArray {
     int32_t nCount;
     int32_t nElementSize;
-    int32_t* pIndex;  // null until sorted; a separate block owned by the array
+    int32_t* pIndex;  // null until sorted; then the index's room in the array's block
 
     void* Data() { return this + 1; }
     void* At(int32_t element) { return static_cast<char*>(Data()) + static_cast<intptr_t>(element) * nElementSize; }
+    // The room asked for at allocation, after the elements and the index.
+    void* Room();
 
     // Builds the index (every entry its own position) and calls the sorter;
     // nothing when the sorter is null or the array already has an index.
     static void Sort(XUIAllocatedArray* array, PFN_XUIARRAY_SORTER sorter);
 };
 
-// Null when memory cannot be had or the sizes are negative.
-XUIAllocatedArray* XUIAllocatedArray_Allocate(int32_t count, int32_t elementSize, PFN_XUIARRAY_CTOR ctor);
+// Null when memory cannot be had or the sizes are negative. roomBytes more
+// bytes, suitably aligned, wait at Room() uninitialised.
+XUIAllocatedArray* XUIAllocatedArray_Allocate(int32_t count, int32_t elementSize, PFN_XUIARRAY_CTOR ctor,
+                                              size_t roomBytes = 0);
 void XUIAllocatedArray_Free(XUIAllocatedArray* array, PFN_XUIARRAY_DTOR dtor);
 
 // The operations below run the destructor over every element of the old

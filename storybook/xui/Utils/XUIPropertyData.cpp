@@ -18,7 +18,8 @@ void XUIPropertyData_Reset(void* record)
         XUIElementPropVal* value = static_cast<XUIElementPropVal*>(data->pValue);
         if (value) {
             XUIElementPropVal_Destruct(value);
-            XuiFree(value);
+            if (!(data->wFlags & XUI_PROPDATA_VALUE_IN_ARRAY))
+                XuiFree(value);
         }
     } else if (data->wFlags & XUI_PROPDATA_NESTED) {
         XUIAllocatedArray_Free(static_cast<XUIAllocatedArray*>(data->pValue), &XUIPropertyData_Destruct);

@@ -9,6 +9,11 @@ struct XUIElementPropDef;
 enum : uint16_t {
     XUI_PROPDATA_NESTED = 4,     // the payload is an XUIAllocatedArray of records
     XUI_PROPDATA_OWNS_VALUE = 8, // the payload is one owned XUIElementPropVal
+    // With OWNS_VALUE: the value lives in the room of the record's own array
+    // block; it is destructed with the record and freed with the array. Such
+    // records stay in their array (never copied into another one). Only in
+    // memory: a cache stores the flags without it.
+    XUI_PROPDATA_VALUE_IN_ARRAY = 16,
 };
 
 struct XUIPropertyData {

@@ -244,6 +244,47 @@ TEST_F(XuiBinaryCache, DamagedCachesAreRebuilt)
     }
 }
 
+// A node's values share its property array's block. A cache cut at any byte
+// fails whole (no half tree, nothing leaked: the sanitizers check), loads of
+// two scenes in turn each give what the conversion made (nothing of the other
+// scene's values shows through), and a scene loaded from its cache writes the
+// same bytes again (the in-memory mark of a value's place is not stored).
+TEST_F(XuiBinaryCache, ValuesInTheNodesBlock)
+{
+    xuitest::WriteText(mXui, kScene);
+    const std::string expected = Load(mXui);
+    const std::string good = xuitest::ReadBytes(mXub);
+    for (size_t length = 276; length < good.size(); ++length) {
+        xuitest::WriteText(mXub, good.substr(0, length));
+        XUIObjectData* data = reinterpret_cast<XUIObjectData*>(1);
+        EXPECT_EQ(XUI_E_FAIL, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << length;
+        EXPECT_EQ(nullptr, data) << length;
+    }
+    xuitest::WriteText(mXub, good);
+
+    const std::string other = mDir.Path("other.xui");
+    xuitest::WriteText(other, xuitest::Canvas("<XuiScene><Properties><Id>other</Id><Height>9</Height>"
+                                              "<Text>a longer text than the first scene's</Text><Show>false</Show>"
+                                              "</Properties></XuiScene>"));
+    const std::string otherExpected = Load(other);
+    ASSERT_NE("", otherExpected);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(expected, Load(mXui)) << round;
+        EXPECT_EQ(otherExpected, Load(other)) << round;
+    }
+
+    XUIObjectData* data = nullptr;
+    ASSERT_EQ(XUI_S_OK, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data));
+    const std::string again = mDir.Path("again.xub");
+    xuitest::WriteText(mDir.Path("again.xui"), kScene);
+    ASSERT_EQ(XUI_S_OK, XuiWriteObjectDataToBinary(again.c_str(), data));
+    xuitest::FreeData(data);
+    const std::string rewritten = xuitest::ReadBytes(again);
+    // The header names each cache's own scene file; the bodies are equal.
+    ASSERT_EQ(good.size(), rewritten.size());
+    EXPECT_EQ(good.substr(276), rewritten.substr(276));
+}
+
 TEST_F(XuiBinaryCache, EveryLengthInTheBodyIsBounded)
 {
     xuitest::WriteText(mXui, kScene);

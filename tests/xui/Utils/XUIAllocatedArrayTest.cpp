@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,6 +151,71 @@ TEST_F(PropertyArray, AnIndexIsBuiltOnceAndNotResorted)
     XUIAllocatedArray::Sort(array, &XUIAllocatedArray_SortByPropName);
     EXPECT_EQ((std::vector<int32_t>{1, 0, 2}), std::vector<int32_t>(array->pIndex, array->pIndex + 3));
     XUIAllocatedArray_Free(array, nullptr);
+}
+
+// Short arrays take their keys once and sort by straight insertion, as the
+// quick sort finishes short ranges: equal names keep their array order, for
+// every length up to the longest such array and one past it.
+TEST_F(PropertyArray, ShortArraysSortInTheOrderOfTheQuickSort)
+{
+    const std::vector<const char*> pool = {"b", "a", "c", "a", "Id", "b", "Width", "Id", "a", "Show", "c", "z"};
+    for (size_t n = 0; n <= pool.size(); ++n) {
+        std::vector<const char*> names(pool.begin(), pool.begin() + static_cast<long>(n));
+        XUIAllocatedArray* array = Make(names);
+        XUIAllocatedArray::Sort(array, &XUIAllocatedArray_SortByPropName);
+        ASSERT_NE(nullptr, array->pIndex) << n;
+        std::vector<int32_t> expected(n);
+        for (size_t i = 0; i < n; ++i)
+            expected[i] = static_cast<int32_t>(i);
+        if (n > 1)
+            QuickSort(array, expected.data(), 0, static_cast<int32_t>(n) - 1, &SrtComparePropName);
+        EXPECT_EQ(expected, std::vector<int32_t>(array->pIndex, array->pIndex + n)) << n;
+        XUIAllocatedArray_Free(array, nullptr);
+    }
+}
+
+// The index and the room asked for share the array's block: filling the
+// room after sorting leaves the index and the elements as they were.
+TEST_F(PropertyArray, TheRoomFollowsTheIndexInTheSameBlock)
+{
+    for (int32_t n : {0, 1, 3, 11}) {
+        std::vector<const char*> names(static_cast<size_t>(n), "k");
+        XUIAllocatedArray* array =
+            XUIAllocatedArray_Allocate(n, sizeof(XUIPropertyData), &XUIPropertyData_Construct, 3 * sizeof(double));
+        ASSERT_NE(nullptr, array);
+        XUIAllocatedArray::Sort(array, &XUIAllocatedArray_SortByPropName);
+        char* room = static_cast<char*>(array->Room());
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(room) % alignof(std::max_align_t)) << n;
+        EXPECT_GE(room, reinterpret_cast<char*>(array->pIndex + n)) << n;
+        const std::vector<int32_t> index(array->pIndex, array->pIndex + n);
+        memset(room, 0xAB, 3 * sizeof(double));  // the address sanitizer checks the bounds
+        EXPECT_EQ(index, std::vector<int32_t>(array->pIndex, array->pIndex + n)) << n;
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(nullptr, static_cast<XUIPropertyData*>(array->At(i))->pValue) << n;
+        }
+        XUIAllocatedArray_Free(array, &XUIPropertyData_Destruct);
+    }
+}
+
+// A value kept in its array's room is released with its record (its string
+// freed) and the room goes with the array: nothing is freed twice or leaks.
+TEST(XUIPropertyData, AValueInTheArraysRoomIsReleasedNotFreed)
+{
+    XUIAllocatedArray* array =
+        XUIAllocatedArray_Allocate(2, sizeof(XUIPropertyData), &XUIPropertyData_Construct, 2 * sizeof(XUIElementPropVal));
+    ASSERT_NE(nullptr, array);
+    XUIElementPropVal* values = static_cast<XUIElementPropVal*>(array->Room());
+    for (int32_t i = 0; i < 2; ++i) {
+        XUIElementPropVal_Construct(&values[i]);
+        XUIElementPropVal_SetString(&values[i], i ? "second" : "first");
+        XUIPropertyData* record = static_cast<XUIPropertyData*>(array->At(i));
+        record->wFlags = XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY;
+        record->pValue = &values[i];
+    }
+    XUIPropertyData_Reset(array->At(0));
+    EXPECT_EQ(nullptr, static_cast<XUIPropertyData*>(array->At(0))->pValue);
+    EXPECT_STREQ("second", values[1].strVal);
+    XUIAllocatedArray_Free(array, &XUIPropertyData_Destruct);  // LeakSanitizer checks the strings
 }
 
 TEST(XUIPropertyData, ResetReleasesOwnedValuesAndNestedArrays)
