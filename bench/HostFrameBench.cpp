@@ -331,9 +331,19 @@ int main(int argc, char** argv)
     std::vector<double> sorted = page;
     std::sort(sorted.begin(), sorted.end());
     const double p95 = sorted[sorted.size() * 95 / 100];
-    printf("engine CPU per book-page frame (GL stubbed, frames %d-%d, least of %d runs): mean %.1f us, p95 %.1f us, "
-           "max %.1f us\n",
-           kPagesFrom, kPagesTo, rounds, mean, p95, sorted.back());
+    printf("engine CPU per book-page frame (GL stubbed, frames %d-%d, least of %d runs): mean %.1f us, median %.1f us, "
+           "p95 %.1f us, max %.1f us\n",
+           kPagesFrom, kPagesTo, rounds, mean, sorted[sorted.size() / 2], p95, sorted.back());
+    // The costliest page frames with their numbers, to find what they do.
+    std::vector<std::pair<int64_t, int>> worst;
+    for (int f = kPagesFrom; f <= kPagesTo; ++f)
+        if (loading[size_t(f)] == 0)
+            worst.emplace_back(least[size_t(f)], f);
+    std::sort(worst.rbegin(), worst.rend());
+    printf("costliest book-page frames:");
+    for (size_t i = 0; i < worst.size() && i < 12; ++i)
+        printf(" %d (%.1f us)", worst[i].second, double(worst[i].first) / 1000.0);
+    printf("\n");
 
     // Each loading page of the tour: a run of frames with the page up. Its
     // fonts are those made from the frame before it to its last frame.

@@ -332,3 +332,63 @@ TEST_F(XuiTextTest, BatchedTextIsColouredPerCharacterAndPlacedByItsTransform)
 }
 
 }  // namespace
+
+// A text laid out again from the same text, box, font and style keeps its
+// box without measuring; any of them changed lays it out afresh.
+TEST_F(XuiTextTest, TheTextBoxFollowsEachChangeOfWhatItIsLaidOutFrom)
+{
+    _XUIOBJ* hObj = Make("XuiTextPresenter", 0, 0, 200, 40, 0x1420);
+    Xui::XuiTextPresenter* presenter = PartOf<Xui::XuiTextPresenter>(hObj);
+    ASSERT_NE(nullptr, presenter->m_pFont);
+    _XUIOBJ* large = Make("XuiText", 0, 100, 200, 40, 0x20, 30);
+    _FTFont* largeFont = PartOf<Xui::XuiText>(large)->m_pFont;
+    ASSERT_NE(nullptr, largeFont);
+    _FTFont* ownFont = presenter->m_pFont;
+    Xui::XuiElement* element = Xui::XuiElementFromHandle(hObj);
+
+    auto same = [](const Xui::XuiTextBox& a, const Xui::XuiTextBox& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    struct Case {
+        const char* name;
+        void (*change)(Xui::XuiTextPresenter&, Xui::XuiElement&, _FTFont* largeFont);
+    } cases[] = {
+        {"text", [](Xui::XuiTextPresenter& p, Xui::XuiElement&, _FTFont*) { p.SetText("Start again"); }},
+        {"width", [](Xui::XuiTextPresenter& p, Xui::XuiElement& e, _FTFont*) {
+             e.m_Width = 300;
+             p.RefreshAABB();
+         }},
+        {"height", [](Xui::XuiTextPresenter& p, Xui::XuiElement& e, _FTFont*) {
+             e.m_Height = 80;
+             p.RefreshAABB();
+         }},
+        {"style", [](Xui::XuiTextPresenter& p, Xui::XuiElement&, _FTFont*) {
+             p.m_TextStyle = 0x20;
+             p.RefreshAABB();
+         }},
+        {"font of another size", [](Xui::XuiTextPresenter& p, Xui::XuiElement&, _FTFont* font) {
+             p.m_pFont = font;
+             p.RefreshAABB();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        element->m_Width = 200;
+        element->m_Height = 40;
+        presenter->m_TextStyle = 0x1420;
+        presenter->m_pFont = ownFont;
+        presenter->SetText("Start");
+        const Xui::XuiTextBox before = presenter->m_TextBox;
+        presenter->RefreshAABB();
+        EXPECT_TRUE(same(before, presenter->m_TextBox));
+
+        c.change(*presenter, *element, largeFont);
+        const Xui::XuiTextBox kept = presenter->m_TextBox;
+        EXPECT_FALSE(same(before, kept));
+        // What a layout with nothing remembered gives.
+        presenter->m_LaidOut.valid = false;
+        presenter->RefreshAABB();
+        EXPECT_TRUE(same(kept, presenter->m_TextBox));
+    }
+    presenter->m_pFont = ownFont;
+}
