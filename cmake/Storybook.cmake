@@ -38,7 +38,8 @@ function(sb_folder name)
   if(NOT ARGN)
     return()
   endif()
-  add_library(sb_${name} OBJECT ${ARGN})
+  sb_unity_title(sources sb_${name} ${ARGN})
+  add_library(sb_${name} OBJECT ${sources})
   target_link_libraries(sb_${name} PUBLIC sb_deps)
   set_property(GLOBAL APPEND PROPERTY SB_OBJECT_LIBS sb_${name})
 endfunction()
@@ -108,6 +109,26 @@ endfunction()
 # compiler cache reuses it; a batch is written only when its text changes.
 # Without SB_UNITY, OUT is the sources themselves.
 function(sb_unity out target)
+  sb_unity_batches(batches ${target} "" ${ARGN})
+  set(${out} ${batches} PARENT_SCOPE)
+endfunction()
+
+# sb_unity_title(OUT TARGET src...): sb_unity for a storybook folder. Its C++
+# files are included as "storybook/...", found from the checkout's root, so
+# that __FILE__, which names trace lines, reads as it does when the file is
+# compiled alone; C files are compiled alone.
+function(sb_unity_title out target)
+  set(cxx ${ARGN})
+  list(FILTER cxx INCLUDE REGEX "\\.cpp$")
+  set(others ${ARGN})
+  list(FILTER others EXCLUDE REGEX "\\.cpp$")
+  sb_unity_batches(batches ${target} ${SB_ROOT} ${cxx})
+  set(${out} ${batches} ${others} PARENT_SCOPE)
+endfunction()
+
+# The batches of sb_unity: ROOT empty includes each file by its path from
+# the batch, otherwise by its path from ROOT, which the batch searches last.
+function(sb_unity_batches out target root)
   set(sources ${ARGN})
   if(NOT SB_UNITY OR NOT sources)
     set(${out} ${sources} PARENT_SCOPE)
@@ -120,7 +141,11 @@ function(sb_unity out target)
   set(count 0)
   set(index 0)
   foreach(source IN LISTS sources)
-    file(RELATIVE_PATH relative ${dir} ${source})
+    if(root)
+      file(RELATIVE_PATH relative ${root} ${source})
+    else()
+      file(RELATIVE_PATH relative ${dir} ${source})
+    endif()
     string(APPEND text "#include \"${relative}\"\n")
     math(EXPR count "${count} + 1")
     if(count EQUAL SB_UNITY_BATCH)
@@ -140,6 +165,9 @@ function(sb_unity out target)
   # does not apply.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
+  if(root)
+    set_source_files_properties(${batches} PROPERTIES INCLUDE_DIRECTORIES ${root})
   endif()
   # The files stay in the target, compiled only through their batch, so that
   # tools that list a target's sources still see them.

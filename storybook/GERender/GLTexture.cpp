@@ -7,6 +7,7 @@
 #include "GERender/GLTextureManager.h"
 #include "GERender/ImageData.h"
 #include "GERender/ImageDataCache.h"
+#include "GERender/LittleEndian.h"
 
 #include <GLES/gl.h>
 
@@ -42,14 +43,6 @@ const GLenum kPalette4Formats[5] = {0, GL_PALETTE4_RGBA8_OES, GL_PALETTE4_RGB5_A
                                     GL_PALETTE4_RGBA4_OES};
 const GLenum kPalette8Formats[5] = {0, GL_PALETTE8_RGBA8_OES, GL_PALETTE8_RGB5_A1_OES, GL_PALETTE8_R5_G6_B5_OES,
                                     GL_PALETTE8_RGBA4_OES};
-
-uint16_t readU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t readU32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Records one upload in the image data cache's current item, replacing what
 // it held; the item takes pixels (new[]) over and counts its bytes.

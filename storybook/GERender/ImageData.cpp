@@ -2,6 +2,7 @@
 
 #include "GEBase/File.h"
 #include "GEBase/trace.h"
+#include "GERender/LittleEndian.h"
 #include "GERender/UDImage.h"
 
 #include <algorithm>
@@ -40,8 +41,6 @@ const size_t kPngChunkFrameBytes = 12;  // length, type and CRC
 // A run-length packet is one header byte and at least one pixel, and gives at
 // most this many pixels.
 const unsigned kTGAPixelsPerPacket = 128;
-
-uint16_t readU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Replaces the record's pixels and describes a format-0 true-colour image.
 void setTrueColour(BMPData* data, unsigned char* pixels, unsigned width, unsigned height, unsigned bits,

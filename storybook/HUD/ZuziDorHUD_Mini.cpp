@@ -41,7 +41,7 @@ const char kRightSound[] = "UI_HUD_Icon_TurnPageArrowRight_TurnPageArrowRight";
 const char kInstruction[] = "UI_HUD_Icon_Game_Instr_Game_Instr";
 const unsigned kActivitySlot = 8;
 
-ArchiveMess* Mess() { return GetTitleArchiver()->data_of<ArchiveMess>(); }
+ArchiveMess* MiniMess() { return GetTitleArchiver()->data_of<ArchiveMess>(); }
 
 void SetShow(_XUIOBJ* control, int32_t show)
 {
@@ -81,7 +81,7 @@ bool SpecialSpread() { return ISCore_IsGlossarySpread() || ISCore_IsRewardSpread
 
 void SetArrowHintsSeen()
 {
-    ArchiveMess* mess = Mess();
+    ArchiveMess* mess = MiniMess();
     mess->mNextArrowHintDone = true;
     mess->mUpArrowHintDone = true;
 }
@@ -280,7 +280,7 @@ void ZuziDorHUD_Mini::UpdateArrowButtonEnableState(int enable)
         SetShow(m_hUpArrow, 0);
     } else {
         const int spread = ISCore_GetSpreadIndex();
-        ArchiveMess* mess = Mess();
+        ArchiveMess* mess = MiniMess();
         SetShow(m_hLeftArrow, ISCore_IsPrevValid() ? 1 : 0);
         SetShow(m_hRightArrow, ISCore_IsNextValid() ? 1 : 0);
         PlayBlinkOrStandard(m_hRightArrow, spread == 0 && !mess->mNextArrowHintDone);
@@ -526,7 +526,7 @@ XUIRESULT ZuziDorHUD_Mini::OnNotifyPressRelease(_XUIOBJ* control, int32_t& handl
 
 void ZuziDorHUD_Mini::OnHudEnterActivity()
 {
-    ArchiveMess* mess = Mess();
+    ArchiveMess* mess = MiniMess();
     if (mess->mActivityInstructionsHeard) {
         ISCore_HUDCommand(Tomora::EHCMD_Activity);
         return;

@@ -38,8 +38,6 @@ int gAsyncLoadingEnabled = 1;
 int gAsyncLoadingCount = 0;
 int gLoadingScreenShown = 1;
 
-const int kFail = static_cast<int>(XUI_E_FAIL);
-
 Tomora::QzEngine& Engine() { return Tomora::QzEngine::instance(); }
 
 IStage::IStageContext* Context() { return IStage::g_pIStageContext; }
@@ -162,7 +160,7 @@ int ISCore_GetFrameTotalTime()
 int ISCore_Resize(int width, int height)
 {
     IStage::IStageModule* module = ISCore_GetModule();
-    return module ? module->Resize(width, height) : kFail;
+    return module ? module->Resize(width, height) : kISCoreFail;
 }
 
 _XUIOBJ* ISCore_GetCanvas()
@@ -195,37 +193,37 @@ int ISCore_InTransition(unsigned layer)
 int ISCore_NavigateNewPage(unsigned layer, ISSceneInitData* init)
 {
     IStage::IStageModule* module = ISCore_GetModule();
-    return module ? module->ISNavigateNewPage(layer, init) : kFail;
+    return module ? module->ISNavigateNewPage(layer, init) : kISCoreFail;
 }
 
 int ISCore_NavigateForward(unsigned layer, ISSceneInitData* init)
 {
     IStage::IStageModule* module = ISCore_GetModule();
-    return module ? module->ISNavigateForward(layer, init) : kFail;
+    return module ? module->ISNavigateForward(layer, init) : kISCoreFail;
 }
 
 int ISCore_NavigateBack(unsigned layer)
 {
     IStage::IStageModule* module = ISCore_GetModule();
-    return module ? module->ISNavigateBack(layer) : kFail;
+    return module ? module->ISNavigateBack(layer) : kISCoreFail;
 }
 
 int ISCore_NavigateOneByOne(unsigned layer, ISSceneInitData* init)
 {
     IStage::IStageModule* module = ISCore_GetModule();
-    return module ? module->ISNavigateOneByOne(layer, init) : kFail;
+    return module ? module->ISNavigateOneByOne(layer, init) : kISCoreFail;
 }
 
 int ISCore_LoadFirstScene(unsigned layer, ISSceneInitData* init)
 {
     IStage::IStageModule* module = ISCore_GetModule();
-    return module ? module->ISLoadFirstScene(layer, init) : kFail;
+    return module ? module->ISLoadFirstScene(layer, init) : kISCoreFail;
 }
 
 int ISCore_LoadLoadingPage(unsigned layer, ISSceneInitData* scene, ISSceneInitData* loading)
 {
     IStage::IStageModule* module = ISCore_GetModule();
-    return module ? module->ISLoadLoadingPage(layer, scene, loading) : kFail;
+    return module ? module->ISLoadLoadingPage(layer, scene, loading) : kISCoreFail;
 }
 
 int ISCore_Render()
@@ -279,7 +277,7 @@ int ISCore_IsReadToMeInterruptable() { return 0; }
 
 int ISCore_IsInterruptable() { return 0; }
 
-int ISCore_Interrupt() { return kFail; }
+int ISCore_Interrupt() { return kISCoreFail; }
 
 void ISCore_UnifyPlayerLevel() {}
 
@@ -323,26 +321,26 @@ int ISCore_OpenSpread(int spread, int pageId, int readMode, int fromHUD)
 {
     Tomora::QzEngine& engine = Engine();
     if (!engine.validCheck(spread, pageId - 1))
-        return kFail;
+        return kISCoreFail;
     engine.markDestinationPage(spread, pageId - 1, static_cast<Tomora::EReadMode>(readMode));
     engine.markPageLoadFromHUD(fromHUD != 0);
     engine.launchDestinationPage(nullptr);
     return 0;
 }
 
-int ISCore_OpenCurrentSpread() { return kFail; }
+int ISCore_OpenCurrentSpread() { return kISCoreFail; }
 
-int ISCore_OpenNextSpread() { return kFail; }
+int ISCore_OpenNextSpread() { return kISCoreFail; }
 
-int ISCore_OpenPrevSpread() { return kFail; }
+int ISCore_OpenPrevSpread() { return kISCoreFail; }
 
-int ISCore_OpenFirstSpread() { return kFail; }
+int ISCore_OpenFirstSpread() { return kISCoreFail; }
 
 int ISCore_CloseSpread()
 {
     IStage::IStageModule* module = ISCore_GetModule();
     if (!module || !module->ISCurrentScene(IStage::NavID_Book))
-        return kFail;
+        return kISCoreFail;
     return module->ISNavigateNewPage(IStage::NavID_Book, nullptr);
 }
 

@@ -16,6 +16,9 @@ namespace IStage {
 class IStageModule;
 }
 
+// What the core functions that return an int give on failure.
+constexpr int kISCoreFail = static_cast<int>(XUI_E_FAIL);
+
 // Where the activity menu shows: chosen from the story text's place, at the
 // bottom, or (any other value) at the top.
 enum ActivityMenu { AM_Auto = -1, AM_Top = 0, AM_Bottom = 1 };

@@ -22,8 +22,6 @@
 
 namespace {
 
-const int kFail = static_cast<int>(XUI_E_FAIL);
-
 // The popup layers, searched and cleared in this order.
 const unsigned kPopupLayers[] = {IStage::NavID_PopUp, IStage::NavID_PopUp_Aux, IStage::NavID_PopUpEx};
 
@@ -146,7 +144,7 @@ int ISUI_ShowMenu(int show)
         show = 0;
     _XUIOBJ* hud = ISCore_CurrentScene(IStage::NavID_Menu);
     if (!hud)
-        return kFail;
+        return kISCoreFail;
     return XuiElementSetShow(XuiGetOuter(hud), show);
 }
 

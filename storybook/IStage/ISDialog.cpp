@@ -32,8 +32,6 @@
 
 namespace {
 
-const int kFail = static_cast<int>(XUI_E_FAIL);
-
 // The end-of-book question buttons are the stage buttons whose id starts so.
 const char kQuestionPrefix[] = "EOB_Question";
 const size_t kQuestionPrefixLength = sizeof(kQuestionPrefix) - 1;
@@ -208,7 +206,7 @@ int ISUI_Close(_XUIOBJ* box)
         box = ISCore_GetCurrentPopupPage(nullptr);
     _XUIOBJ* page = ISCore_GetPopupPage();
     if (!box || (page && XuiGetOuter(box) == XuiGetOuter(page)))
-        return kFail;
+        return kISCoreFail;
     return Xui::XuiMessageBox_Close(box);
 }
 
@@ -216,7 +214,7 @@ int ISUI_MessageBox(const char* title, const char* text, int buttonCount, const 
 {
     if (buttonCount < 0) {
         TRACE_ALWAYS("ISUI_MessageBox: %d buttons", buttonCount);
-        return kFail;
+        return kISCoreFail;
     }
     return XuiShowMessageBoxEx("NotifyBox", 0, ISCore_GetPopupPage(), title, text, static_cast<uint32_t>(buttonCount),
                                buttonTexts, 0, 1, nullptr, nullptr, nullptr, nullptr);
@@ -293,7 +291,7 @@ int ISActivity_EOB_EnableTexts(int enable, int index, _XUIOBJ* scene)
 {
     const std::vector<_XUIOBJ*> buttons = DirectQuestionButtons(scene);
     if (buttons.empty())
-        return kFail;
+        return kISCoreFail;
     const bool all = index < 0 || index >= static_cast<int>(buttons.size());
     for (size_t i = 0; i < buttons.size(); ++i)
         if (all || static_cast<int>(i) == index)
@@ -305,7 +303,7 @@ int ISActivity_EOB_ShowTexts(int show, _XUIOBJ* scene)
 {
     const std::vector<_XUIOBJ*> buttons = DirectQuestionButtons(scene);
     if (buttons.empty())
-        return kFail;
+        return kISCoreFail;
     for (_XUIOBJ* button : buttons)
         XuiElementSetShow(button, show);
     XuiElementSetFocus(nullptr);
@@ -329,9 +327,9 @@ _XUIOBJ** ISActivity_EOB_GetTexts(int* outCount, _XUIOBJ* scene)
     return sButtons;
 }
 
-int ISActivity_EOB_ResetTexts(_XUIOBJ*) { return kFail; }
+int ISActivity_EOB_ResetTexts(_XUIOBJ*) { return kISCoreFail; }
 
-int ISActivity_SD_DropTexts() { return kFail; }
+int ISActivity_SD_DropTexts() { return kISCoreFail; }
 
 void ISCore_IndicatorEnterNewPage()
 {

@@ -47,8 +47,6 @@ XUIVector ButtonWorldPosition(_XUIOBJ* hObj)
     return WorldPosition(hObj);
 }
 
-void SetShowState(_XUIOBJ* hObj, int32_t show) { XuiSendMessageData(hObj, XM_SET_SHOW_STATE, &show, sizeof(show)); }
-
 }  // namespace
 
 // ---- A button ----------------------------------------------------------------
@@ -216,7 +214,7 @@ b2PrismaticJoint* ISGlideControl::InitButtons(const std::vector<std::string>& te
             continue;
         button->SetText(text);
         XuiSendMessageData(object, XM_INIT_RESOURCES, nullptr, 0);
-        SetShowState(object, 0);
+        XuiElementSetShow(object, 0);
         mButtons.push_back(button);
     }
     ReflushButtonPosition();
@@ -252,7 +250,7 @@ void ISGlideControl::ReflushButtonPosition()
         _XUIOBJ* object = XuiGetOuter(mButtons[i]->m_hObj);
         const XUIVector position = {kButtonPitch * float(i), kButtonTop, 0.0f};
         XuiElementSetPosition(object, &position);
-        SetShowState(object, 1);
+        XuiElementSetShow(object, 1);
         XuiElementSetBounds(object, kButtonWidth, kButtonHeight);
     }
 }

@@ -43,7 +43,7 @@ std::string ButtonId(size_t i)
     return id;
 }
 
-void SetShowState(_XUIOBJ* hObj, int32_t show)
+void SetOuterShowState(_XUIOBJ* hObj, int32_t show)
 {
     XuiSendMessageData(XuiGetOuter(hObj), XM_SET_SHOW_STATE, &show, sizeof(show));
 }
@@ -138,7 +138,7 @@ void ISGlossaryManager::InitGlossaryButton(const std::vector<std::string>& words
         if (button)
             button->SetText(words[i].c_str());
         XuiSendMessageData(object, XM_INIT_RESOURCES, nullptr, 0);
-        SetShowState(object, 0);
+        SetOuterShowState(object, 0);
         mButtons.push_back(button);
     }
 }
@@ -207,7 +207,7 @@ void ISGlossaryManager::TurnToPage(int page)
     mCurrentPage = page;
     for (ISButton* button : mButtons) {
         if (button)
-            SetShowState(button->m_hObj, 0);
+            SetOuterShowState(button->m_hObj, 0);
     }
 
     const int left = int((bounds.width - kGridWidth - kMargin) * 0.5f) + settings.offsetX;
@@ -223,7 +223,7 @@ void ISGlossaryManager::TurnToPage(int page)
         const XUIVector position = {float(left + column * kCellWidth + (kWordRoom - width) / 2),
                                     float(top + line * kLineHeight), 0.0f};
         XuiElementSetPosition(XuiGetOuter(button->m_hObj), &position);
-        SetShowState(button->m_hObj, 1);
+        SetOuterShowState(button->m_hObj, 1);
     };
     if (order.empty()) {
         for (int64_t j = 0; j < perPage && next < count; ++j)

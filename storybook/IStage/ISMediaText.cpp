@@ -71,11 +71,6 @@ bool BreakHeld(const std::string& text)
     return !text.empty() && (text[0] == ',' || text[0] == '.' || text[0] == '?');
 }
 
-void SetShowState(_XUIOBJ* hObj, int32_t show)
-{
-    XuiSendMessageData(hObj, XM_SET_SHOW_STATE, &show, sizeof(show));
-}
-
 }  // namespace
 
 // Properties
@@ -183,7 +178,7 @@ void ISMediaText::InitActiveText(ISActiveText** out, const Word& word)
     if (own && control)
         control->m_Visual = own->m_Visual;
     XuiSendMessageData(object, XM_INIT_RESOURCES, nullptr, 0);
-    SetShowState(object, 1);
+    XuiElementSetShow(object, 1);
     *out = active;
 }
 
@@ -368,7 +363,7 @@ int ISMediaText::ReflushVisibility(int start)
     const bool match = m_nPage == ISCore_GetPageId() && m_nLevel == ISCore_GetReadLevel();
     for (ISActiveText* word : m_Words) {
         const bool onPage = word->m_nLine >= start && word->m_nLine <= start + m_nLinesPerPage - 1;
-        SetShowState(XuiGetOuter(word->m_hObj), match && onPage ? 1 : 0);
+        XuiElementSetShow(XuiGetOuter(word->m_hObj), match && onPage ? 1 : 0);
     }
     m_bVisible = match ? 1 : 0;
     return m_bVisible;

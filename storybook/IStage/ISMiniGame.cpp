@@ -23,8 +23,6 @@
 
 namespace {
 
-const int kFail = static_cast<int>(XUI_E_FAIL);
-
 // Loading queued, while a game scene initialises and takes its parameters.
 const int kQueuedLoading = 1;
 
@@ -100,16 +98,16 @@ int ISCore_EnterMiniGame(int game, int)
     Tomora::QzEngine& engine = Tomora::QzEngine::instance();
     if (engine.getCurrentStateId() == Tomora::ESS_MiniGame) {
         TRACE_ALWAYS("Minigame is already running!");
-        return kFail;
+        return kISCoreFail;
     }
     if (ISCore_InTransition(IStage::NavID_Book)) {
         TRACE_ALWAYS("Book is transiting!");
-        return kFail;
+        return kISCoreFail;
     }
     if (engine.getReadMode() == Tomora::ERM_ReadToMe || engine.getReadToMeWish())
         engine.setReadMode(Tomora::ERM_ReadOnMyOwn, true);
     if (ISCore_LaunchMiniGame(game) < 0)
-        return kFail;
+        return kISCoreFail;
     ISUI_ShowMenu(0);
     return 0;
 }
@@ -117,7 +115,7 @@ int ISCore_EnterMiniGame(int game, int)
 int ISCore_LaunchMiniGame(int game)
 {
     if (ISCore_InTransition(IStage::NavID_Book))
-        return kFail;
+        return kISCoreFail;
     const std::string book = ISCore_GetBookName() ? ISCore_GetBookName() : "";
     const std::string gameNum = "MiniGame" + std::string(1, static_cast<char>('1' + game));
     const std::string prefix = "Book." + book + "." + gameNum + ".";
@@ -127,7 +125,7 @@ int ISCore_LaunchMiniGame(int game)
     if (type != "XUI" && type != "XUI2" && type != "GE2D") {
         trace(__FILE__, __LINE__, false, false, false, "ISCore_LaunchMiniGame: game %d has the unknown type \"%s\"",
               game, type.c_str());
-        return kFail;
+        return kISCoreFail;
     }
     // The game's intro and tutorial ask whether it was played before, and
     // mark it played, under its number.
@@ -239,7 +237,7 @@ int ISCore_ExitMiniGame()
     if (engine.getCurrentStateId() != Tomora::ESS_MiniGame) {
         TraceCategoryGuard category(1);
         trace(__FILE__, __LINE__, false, false, false, "MiniGame exit Failed! Invalid game state.\n");
-        return kFail;
+        return kISCoreFail;
     }
     _XUIOBJ* scene = ISCore_CurrentScene(IStage::NavID_MiniGame);
     if (!scene) {

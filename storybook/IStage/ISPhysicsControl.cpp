@@ -20,7 +20,6 @@ namespace IStage {
 
 namespace {
 
-const float kPixelsPerMetre = 100.0f;
 // Density, friction and damping every body of a page starts with.
 const float kDensity = 0.01f;
 const float kFriction = 0.2f;

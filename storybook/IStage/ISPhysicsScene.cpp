@@ -22,7 +22,6 @@ namespace IStage {
 
 namespace {
 
-const float kPixelsPerMetre = 100.0f;
 const b2Vec2 sGravity(0.0f, 0.0f);
 const int32 kVelocityIterations = 8;
 const int32 kPositionIterations = 3;

@@ -17,6 +17,9 @@ class b2World;
 
 namespace IStage {
 
+// The physics world's scale: screen pixels in one metre of the world.
+constexpr float kPixelsPerMetre = 100.0f;
+
 class ISPhysicsControl;
 class PhysicsObject;
 

@@ -12,9 +12,9 @@
 
 namespace IStage {
 
-namespace {
+bool IsTileShown(const Xui::XuiElement* element) { return element && element->m_Show && element->m_bShowState; }
 
-bool IsShown(const Xui::XuiElement* element) { return element && element->m_Show && element->m_bShowState; }
+namespace {
 
 // The letter text with the suffix of the role that will show it.
 std::string WithSuffix(std::string text, int32_t role)
@@ -67,7 +67,7 @@ XUIRESULT ISWordBuildItem::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)
     handled = 1;
     Xui::XuiDragableItem* dragable = Dragable();
     Xui::XuiElement* element = Xui::XuiElementFromHandle(m_hObj);
-    if (!mouse || !dragable || !IsShown(element) || m_Role == Role_Locked || m_Docked)
+    if (!mouse || !dragable || !IsTileShown(element) || m_Role == Role_Locked || m_Docked)
         return XUI_S_OK;
     dragable->m_Dragging = 0;
     m_Docked = 0;
@@ -108,7 +108,7 @@ XUIRESULT ISWordBuildItem::OnDragEnter(XUIMessage* message, int32_t& handled)
     XUIMessageDragEnter* enter = message ? static_cast<XUIMessageDragEnter*>(message->pvData) : nullptr;
     Xui::XuiElement* element = Xui::XuiElementFromHandle(m_hObj);
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
-    if (!enter || !enter->hItem || !IsShown(element) || !XuiControlIsEnabled(outer))
+    if (!enter || !enter->hItem || !IsTileShown(element) || !XuiControlIsEnabled(outer))
         return XUI_S_OK;
     // Edges count as on the tile.
     element->UpdateXForm(nullptr, 0, nullptr);

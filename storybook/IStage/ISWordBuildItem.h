@@ -10,9 +10,13 @@
 
 namespace Xui {
 class XuiDragableItem;
+class XuiElement;
 }
 
 namespace IStage {
+
+// Whether a tile's element is shown, by itself and by its state.
+bool IsTileShown(const Xui::XuiElement* element);
 
 class ISWordBuildItem : public XuiObjectImplBase<ISWordBuildItem> {
 public:

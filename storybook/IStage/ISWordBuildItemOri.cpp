@@ -7,6 +7,7 @@
 #include "IStage/ISCastTo.h"
 #include "IStage/ISSequencer.h"
 #include "IStage/ISSndSequencer.h"
+#include "IStage/ISWordBuildItem.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiDragableItemClass.h"
 #include "xui/Class/XuiElementClass.h"
@@ -15,8 +16,6 @@
 namespace IStage {
 
 namespace {
-
-bool IsShown(const Xui::XuiElement* element) { return element && element->m_Show && element->m_bShowState; }
 
 }  // namespace
 
@@ -92,7 +91,7 @@ XUIRESULT ISWordBuildItemOri::OnMouseDown(XUIMessageMouse* mouse, int32_t& handl
     handled = 1;
     Xui::XuiDragableItem* dragable = Dragable();
     Xui::XuiElement* element = Xui::XuiElementFromHandle(m_hObj);
-    if (!mouse || !dragable || !IsShown(element) || m_Docked)
+    if (!mouse || !dragable || !IsTileShown(element) || m_Docked)
         return XUI_S_OK;
     dragable->m_Dragging = 0;
     m_Docked = 0;
@@ -147,7 +146,7 @@ XUIRESULT ISWordBuildItemOri::OnDragEnter(XUIMessage* message, int32_t& handled)
 {
     XUIMessageDragEnter* enter = message ? static_cast<XUIMessageDragEnter*>(message->pvData) : nullptr;
     Xui::XuiElement* element = Xui::XuiElementFromHandle(m_hObj);
-    if (!enter || !enter->hItem || !IsShown(element))
+    if (!enter || !enter->hItem || !IsTileShown(element))
         return XUI_S_OK;
     const Xui::XuiDragableItem* dragged = ISCastTo<Xui::XuiDragableItem>(enter->hItem);
     const std::string tag = Tag();

@@ -15,6 +15,16 @@
 #include <cstdlib>
 #include <utility>
 
+const char kCurricularCorrectAnswer[] = "eAT_CA";
+
+const char* CurricularTextOrNull(const TiXmlElement* element) { return element ? element->GetText() : nullptr; }
+
+const char* CurricularText(const TiXmlElement* element)
+{
+    const char* text = CurricularTextOrNull(element);
+    return text ? text : "";
+}
+
 const rflx::PropDef* CurriculaBase::_getPropDefs(unsigned* count)
 {
     static const rflx::PropDef defs[] = {

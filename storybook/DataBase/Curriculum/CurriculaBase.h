@@ -18,6 +18,14 @@
 class TiXmlElement;
 struct _activityBlock;
 
+// The answer type of a correct answer in a curriculum file.
+extern const char kCurricularCorrectAnswer[];
+
+// The text of a curriculum element: empty for no element or an element
+// without text; CurricularTextOrNull gives null for those.
+const char* CurricularText(const TiXmlElement* element);
+const char* CurricularTextOrNull(const TiXmlElement* element);
+
 // 1024 bits, bit n for the question whose progress id is n.
 typedef std::array<uint32_t, 32> CurriculaProgressBits;
 

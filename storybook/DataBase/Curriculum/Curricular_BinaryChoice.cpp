@@ -8,14 +8,6 @@
 
 namespace {
 
-const char kCorrectAnswer[] = "eAT_CA";
-
-const char* TextOf(const TiXmlElement* element)
-{
-    const char* text = element ? element->GetText() : nullptr;
-    return text ? text : "";
-}
-
 // The texts of the elements from first on, in order; elements without text
 // name no sequence and are left out.
 void AppendTexts(const TiXmlElement* first, bool sameNameOnly, std::vector<std::string>& out)
@@ -74,8 +66,8 @@ CurriculaBase::_QuestionItem* Curricular_BinaryChoice::ReadQuestion(const TiXmlE
             return nullptr;
         }
         question->mAnswers[n].mInfo = info;
-        question->mAnswers[n].mSequence = TextOf(answer->FirstChildElement("Sequence"));
-        if (std::strcmp(answerType, kCorrectAnswer) == 0)
+        question->mAnswers[n].mSequence = CurricularText(answer->FirstChildElement("Sequence"));
+        if (std::strcmp(answerType, kCurricularCorrectAnswer) == 0)
             question->mCorrectIndex = n;
     }
     return question;
@@ -91,7 +83,7 @@ void Curricular_BinaryChoice::DoComposeHeader(TiXmlElement* root)
     if (!root)
         return;
     CurricularHeader header;
-    header.mMusic = TextOf(root->FirstChildElement("Music"));
+    header.mMusic = CurricularText(root->FirstChildElement("Music"));
     if (const TiXmlElement* intro = root->FirstChildElement("Intro"))
         AppendTexts(intro->FirstChildElement("Sequence"), true, header.mIntro);
     if (const TiXmlElement* outro = root->FirstChildElement("Outro"))

@@ -8,8 +8,6 @@
 
 namespace {
 
-const char* TextOf(const TiXmlElement* element) { return element ? element->GetText() : nullptr; }
-
 // The texts of the children of parent's child named name, in order.
 std::list<std::string> TextsBelow(const TiXmlElement& parent, const char* name)
 {
@@ -111,9 +109,9 @@ Curricular_CutTheRope::_Question_CutTheRope* Curricular_CutTheRope::ReadQuestion
                      mBaseFilePath.c_str(), question.mId, question.mWaList.size(), int(kWrongAnswers));
         return nullptr;
     }
-    if (const char* sfx = TextOf(element.FirstChildElement("WA_SFX")))
+    if (const char* sfx = CurricularTextOrNull(element.FirstChildElement("WA_SFX")))
         question.mWaSfx = sfx;
-    if (const char* hint = TextOf(element.FirstChildElement("WA_Hint")))
+    if (const char* hint = CurricularTextOrNull(element.FirstChildElement("WA_Hint")))
         question.mWaHint = hint;
     return new _Question_CutTheRope(question);
 }
@@ -141,7 +139,7 @@ void Curricular_CutTheRope::DoComposeHeader(TiXmlElement* root)
             roundElement->QueryIntAttribute("Round", &round);
             outros.emplace(round, TextsBelow(*roundElement, "OutroList"));
         }
-        const char* music = TextOf(levelElement->FirstChildElement("Music"));
+        const char* music = CurricularTextOrNull(levelElement->FirstChildElement("Music"));
         mLearningSeqs.emplace(level, TextsBelow(*levelElement, "LearningSeq"));
         mIntroLists.emplace(level, TextsBelow(*levelElement, "IntroList"));
         mOutroLists.emplace(level, outros);

@@ -11,19 +11,11 @@
 
 namespace {
 
-const char kCorrectAnswer[] = "eAT_CA";
-
-const char* TextOf(const TiXmlElement* element)
-{
-    const char* text = element ? element->GetText() : nullptr;
-    return text ? text : "";
-}
-
 // The "Sequence" text of the element's child named child; empty without one.
 std::string SequenceOf(const TiXmlElement& element, const char* child)
 {
     const TiXmlElement* holder = element.FirstChildElement(child);
-    return TextOf(holder ? holder->FirstChildElement("Sequence") : nullptr);
+    return CurricularText(holder ? holder->FirstChildElement("Sequence") : nullptr);
 }
 
 } // namespace
@@ -80,8 +72,8 @@ CurriculaBase::_QuestionItem* Curricular_DragAndDrop::ReadQuestion(const TiXmlEl
             delete question;
             return nullptr;
         }
-        WordWrapper word{text, TextOf(answer->FirstChildElement("Sequence"))};
-        (std::strcmp(type, kCorrectAnswer) == 0 ? question->mCaList : question->mWaList).push_back(word);
+        WordWrapper word{text, CurricularText(answer->FirstChildElement("Sequence"))};
+        (std::strcmp(type, kCurricularCorrectAnswer) == 0 ? question->mCaList : question->mWaList).push_back(word);
     }
     return question;
 }
@@ -104,15 +96,15 @@ void Curricular_DragAndDrop::ComposeLevelHeaders(const TiXmlElement* root, std::
         // A level without "Intro" or "Outro" has empty lists.
         if (const TiXmlElement* intro = level->FirstChildElement("Intro")) {
             for (const TiXmlElement* e = intro->FirstChildElement("Sequence"); e; e = e->NextSiblingElement("Sequence"))
-                header.mIntro.push_back(TextOf(e));
+                header.mIntro.push_back(CurricularText(e));
             for (const TiXmlElement* e = intro->FirstChildElement("Learning"); e; e = e->NextSiblingElement("Learning"))
-                if (*TextOf(e))
-                    header.mLearning.push_back(TextOf(e));
+                if (*CurricularText(e))
+                    header.mLearning.push_back(CurricularText(e));
         }
         if (const TiXmlElement* outro = level->FirstChildElement("Outro"))
             for (const TiXmlElement* e = outro->FirstChildElement("Sequence"); e; e = e->NextSiblingElement())
-                header.mOutro.push_back(TextOf(e));
-        header.mMusic = TextOf(level->FirstChildElement("Music"));
+                header.mOutro.push_back(CurricularText(e));
+        header.mMusic = CurricularText(level->FirstChildElement("Music"));
         const TiXmlElement* rounds = level->FirstChildElement("RoundList");
         for (const TiXmlElement* round = rounds ? rounds->FirstChildElement("Round") : nullptr; round;
              round = round->NextSiblingElement())

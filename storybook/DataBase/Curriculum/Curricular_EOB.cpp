@@ -8,13 +8,10 @@
 
 namespace {
 
-const char kCorrect[] = "eAT_CA";
 const char kWrong1[] = "eAT_WA1";
 const char kWrong2[] = "eAT_WA2";
 // The quiz shows the correct answer and two wrong ones.
 const size_t kShownWrongAnswers = 2;
-
-const char* TextOf(const TiXmlElement* element) { return element ? element->GetText() : nullptr; }
 
 } // namespace
 
@@ -42,7 +39,7 @@ Curricular_EOB::_Question_EOB* Curricular_EOB::ReadQuestion(const TiXmlElement& 
 {
     const int id = ReadProgressId(&element, "ID");
     const TiXmlElement* prompt = element.FirstChildElement("Prompt");
-    const char* promptText = TextOf(prompt ? prompt->FirstChildElement("Sequence") : nullptr);
+    const char* promptText = CurricularTextOrNull(prompt ? prompt->FirstChildElement("Sequence") : nullptr);
     if (!promptText) {
         TRACE_ALWAYS("Curricular_EOB: %s: question %d has no \"Prompt\" > \"Sequence\" text; it is left out",
                      mBaseFilePath.c_str(), id);
@@ -55,7 +52,7 @@ Curricular_EOB::_Question_EOB* Curricular_EOB::ReadQuestion(const TiXmlElement& 
     for (const TiXmlElement* answer = list ? list->FirstChildElement("EOBAnswer") : nullptr; answer;
          answer = answer->NextSiblingElement()) {
         const char* type = answer->Attribute("Type");
-        const bool correct = type && std::strcmp(type, kCorrect) == 0;
+        const bool correct = type && std::strcmp(type, kCurricularCorrectAnswer) == 0;
         if (!correct && !(type && (std::strcmp(type, kWrong1) == 0 || std::strcmp(type, kWrong2) == 0)))
             continue;
         const char* text = answer->Attribute("Text");
@@ -64,7 +61,7 @@ Curricular_EOB::_Question_EOB* Curricular_EOB::ReadQuestion(const TiXmlElement& 
                          mBaseFilePath.c_str(), id);
             continue;
         }
-        const char* sequence = TextOf(answer->FirstChildElement("Sequence"));
+        const char* sequence = CurricularTextOrNull(answer->FirstChildElement("Sequence"));
         WordWrapper word{text, sequence ? sequence : ""};
         if (correct) {
             question.mCaText = word.mWord;
@@ -107,7 +104,7 @@ void Curricular_EOB::DoComposeHeader(TiXmlElement* root)
         }
     };
     auto readText = [&](const char* name, std::string& out) {
-        const char* text = TextOf(root ? root->FirstChildElement(name) : nullptr);
+        const char* text = CurricularTextOrNull(root ? root->FirstChildElement(name) : nullptr);
         if (text)
             out = text;
         else

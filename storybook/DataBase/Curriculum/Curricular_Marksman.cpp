@@ -10,18 +10,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-const char kCorrectAnswer[] = "eAT_CA";
-
-const char* TextOf(const TiXmlElement* element)
-{
-    const char* text = element ? element->GetText() : nullptr;
-    return text ? text : "";
-}
-
-} // namespace
-
 Curricular_Marksman::Curricular_Marksman() { mType = Tomora::EACTS_MARKSMAN; }
 
 int Curricular_Marksman::GetXmlElementChildCount(TiXmlElement* element)
@@ -41,7 +29,7 @@ CurriculaBase::_QuestionItem* Curricular_Marksman::ReadQuestion(const TiXmlEleme
     _Question_Marksman* question = new _Question_Marksman();
     question->mNumber = id ? std::atoi(id) : 0;
     const TiXmlElement* replay = element.FirstChildElement("Replay");
-    question->mReplaySequence = TextOf(replay ? replay->FirstChildElement("Sequence") : nullptr);
+    question->mReplaySequence = CurricularText(replay ? replay->FirstChildElement("Sequence") : nullptr);
     int n = 0;
     for (const TiXmlElement* answer = answers->FirstChildElement("Answer"); answer;
          answer = answer->NextSiblingElement(), ++n) {
@@ -52,10 +40,10 @@ CurriculaBase::_QuestionItem* Curricular_Marksman::ReadQuestion(const TiXmlEleme
             delete question;
             return nullptr;
         }
-        question->mAnswers.push_back(WordWrapper{text, TextOf(answer->FirstChildElement("Sequence"))});
+        question->mAnswers.push_back(WordWrapper{text, CurricularText(answer->FirstChildElement("Sequence"))});
         // With several right answers the last one counts.
         const char* type = answer->Attribute("Type");
-        if (type && std::strcmp(type, kCorrectAnswer) == 0)
+        if (type && std::strcmp(type, kCurricularCorrectAnswer) == 0)
             question->mCorrectText = text;
     }
     // The popup reads three answers of every question.

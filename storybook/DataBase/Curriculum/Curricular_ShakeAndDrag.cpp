@@ -7,16 +7,6 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-const char* TextOf(const TiXmlElement* element)
-{
-    const char* text = element ? element->GetText() : nullptr;
-    return text ? text : "";
-}
-
-} // namespace
-
 Curricular_ShakeAndDrag::Curricular_ShakeAndDrag() { mType = Tomora::EACTS_SHAKEANDDRAG; }
 
 Curricular_ShakeAndDrag::~Curricular_ShakeAndDrag() { mGlobalSequences.clear(); }
@@ -44,7 +34,7 @@ bool Curricular_ShakeAndDrag::ReadSequences(const TiXmlElement& list, std::map<s
         }
         const char* key = sequence->Attribute("SequenceType");
         // emplace keeps the first entry of a key.
-        out.emplace(key ? key : "", TextOf(id));
+        out.emplace(key ? key : "", CurricularText(id));
     }
     return true;
 }
@@ -61,7 +51,7 @@ bool Curricular_ShakeAndDrag::ReadQuestion(const TiXmlElement& element, _Questio
         return false;
     }
     question.mId = ReadProgressId(&element, "ID");
-    question.mText = TextOf(text);
+    question.mText = CurricularText(text);
     for (const TiXmlElement* drag = drags->FirstChildElement("DragWord"); drag; drag = drag->NextSiblingElement()) {
         const TiXmlElement* word = drag->FirstChildElement("Word");
         const TiXmlElement* index = drag->FirstChildElement("Index");
@@ -71,9 +61,9 @@ bool Curricular_ShakeAndDrag::ReadQuestion(const TiXmlElement& element, _Questio
             return false;
         }
         ShakeAndDrag_DragWord dragWord;
-        dragWord.mWord = TextOf(word);
+        dragWord.mWord = CurricularText(word);
         // Not a number: 0, which matches no occurrence.
-        dragWord.mIndex = static_cast<int32_t>(std::strtol(TextOf(index), nullptr, 10));
+        dragWord.mIndex = static_cast<int32_t>(std::strtol(CurricularText(index), nullptr, 10));
         question.mDragWords.push_back(dragWord);
     }
     return ReadSequences(*sequences, question.mSequences);

@@ -1,4 +1,5 @@
 #include "GE2D/GameObjects/BlockObject.h"
+#include "GE2D/GameObjects/GameObjectUtil.h"
 
 #include "BaseFramework/AppGameManager.h"
 #include "GE2D/GameObjects/XCharacter.h"
@@ -50,7 +51,8 @@ typedef tMath::tVector<float, 2> Vec2;
 
 const float kPauseTime = 2.0f;
 const float kNearPlayer = 10.0f;
-const uint32_t kKeepLeft = 0x1, kKeepRight = 0x4;
+using GameObjectUtil::kKeepLeft;
+using GameObjectUtil::kKeepRight;
 
 float centreX(const Box& box) { return (box.min.x + box.max.x) * 0.5f; }
 

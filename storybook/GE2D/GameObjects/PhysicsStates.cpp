@@ -1,4 +1,5 @@
 #include "GE2D/GameObjects/PhysicsStates.h"
+#include "GE2D/GameObjects/GameObjectUtil.h"
 
 #include "GE2D/Controller/XController.h"
 #include "GE2D/GameObjects/XCharacter.h"
@@ -14,17 +15,11 @@ typedef tMath::tVector<float, 2> Vec2;
 const float kGravity = 800.0f;
 const float kRunSpeed = 100.0f;
 const float kLayerChangeTime = 0.5f;
-const uint32_t kKeepLeft = 0x1, kKeepRight = 0x4, kKeepBottom = 0x8;
-
-template <class T>
-T firstParam(const XCtrCmd& cmd, int at = 0)
-{
-    T value;
-    memcpy(&value, cmd.mParams.getBuffer() + at, sizeof value);
-    return value;
-}
-
-float signOf(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+using GameObjectUtil::kKeepBottom;
+using GameObjectUtil::kKeepLeft;
+using GameObjectUtil::kKeepRight;
+using GameObjectUtil::readParam;
+using GameObjectUtil::signOf;
 
 void request(XCharacter& c, unsigned state, unsigned param, float time = 0, unsigned next = 0, unsigned nextParam = 0)
 {
@@ -99,7 +94,7 @@ void CPhxState_OnGround::update(float dt)
 
     const int32_t action = controller ? controller->mActionCmd.mCode : 0;
     if (move == eCCMD_ChangeLayer && states && states->canBeSet(eChState_Walk, 0)) {
-        const int32_t way = controller ? firstParam<int32_t>(controller->mMoveCmd) : 0;
+        const int32_t way = controller ? readParam<int32_t>(controller->mMoveCmd) : 0;
         if (way & eDIR_Up) {
             if (c.switchToBackLayer(layer, eSW_ByTime, kLayerChangeTime))
                 request(c, eChState_Walk, 1, kLayerChangeTime, eChState_Idle, 0);
@@ -108,7 +103,7 @@ void CPhxState_OnGround::update(float dt)
                 request(c, eChState_Walk, 2, kLayerChangeTime, eChState_Idle, 0);
         }
     } else if (action == eCCMD_Jump && controller) {
-        c.mJumpValues = Vec2(firstParam<float>(controller->mActionCmd, 0), firstParam<float>(controller->mActionCmd, 4));
+        c.mJumpValues = Vec2(readParam<float>(controller->mActionCmd, 0), readParam<float>(controller->mActionCmd, 4));
         request(c, 19, 0, c.getStateTime(19, 0), 20, 0);
     } else if (action == eCCMD_Interaction) {
         request(c, eChState_PickUp, 0);

@@ -1,4 +1,5 @@
 #include "GE2D/GameObjects/XCharacter.h"
+#include "GE2D/GameObjects/GameObjectUtil.h"
 
 #include "GE2D/Camera/XCamera.h"
 #include "GE2D/Controller/PlayerController.h"
@@ -23,13 +24,7 @@ namespace {
 typedef tMath::tAABB<float, 2> Box;
 typedef tMath::tVector<float, 2> Vec2;
 
-template <class T>
-T readParam(const ScriptCtrData& data, int at)
-{
-    T value;
-    memcpy(&value, data.mParams.getBuffer() + at, sizeof value);
-    return value;
-}
+using GameObjectUtil::readParam;
 
 const int kStateCount = 34;
 

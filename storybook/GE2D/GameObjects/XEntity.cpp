@@ -1,4 +1,5 @@
 #include "GE2D/GameObjects/XEntity.h"
+#include "GE2D/GameObjects/GameObjectUtil.h"
 
 #include "BaseFramework/AppGameManager.h"
 #include "GE2D/BaseObject/IEntityManager.h"
@@ -24,18 +25,11 @@ namespace {
 typedef tMath::tAABB<float, 2> Box;
 typedef tMath::tVector<float, 2> Vec2;
 
-// Corners ordered per axis, without the copy's help.
-Box normalised(const Box& box) { return Box(box); }
+using GameObjectUtil::normalised;
 
 Vec2 centreOf(const Box& box) { return Vec2((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f); }
 
-template <class T>
-T readParam(const ScriptCtrData& data, int at)
-{
-    T value;
-    memcpy(&value, data.mParams.getBuffer() + at, sizeof value);
-    return value;
-}
+using GameObjectUtil::readParam;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // depth layer, and its moves between depth layers.
 #include "BaseFramework/AppGameManager.h"
 #include "GE2D/GameObjects/BlockObject.h"
+#include "GE2D/GameObjects/GameObjectUtil.h"
 #include "GE2D/GameObjects/XEntity.h"
 #include "GE2D/Map/DynamicTerrain.h"
 #include "GE2D/Map/TerrainManager.h"
@@ -20,7 +21,8 @@ typedef tMath::tAABB<float, 2> Box;
 typedef tMath::tVector<float, 2> Vec2;
 typedef std::vector<Terrain2D::GeoShape*> Shapes;
 
-Box normalised(const Box& box) { return Box(box); }
+using GameObjectUtil::normalised;
+using GameObjectUtil::signOf;
 
 bool overlapsWithLength(int rangeClassValue) { return (rangeClassValue & 2) != 0; }
 
@@ -72,7 +74,6 @@ int centreCell(const Box& box)
     return row * kScreenCellColumns + column;
 }
 
-float signOf(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 // The top strip of a rectangle, one pixel high.
 Box topStrip(float x0, float x1, float y0) { return Box(Vec2(x0, y0), Vec2(x1, y0 + 1)); }

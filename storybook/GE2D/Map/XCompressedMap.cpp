@@ -12,7 +12,6 @@ namespace CompressedMap {
 
 namespace {
 
-const MapTile kEmptyTile = {0, 0, 0, 0};
 // The header and the 4 unread bytes at the end, which both sizes count.
 const uint32_t kFrame = 28;
 // The most that deflate can shrink data by: a larger announced body cannot

@@ -20,6 +20,7 @@ struct MapTile {
     bool empty() const { return slot == 0 && extra == 0; }
 };
 static_assert(sizeof(MapTile) == 4, "a tile is 4 bytes in the file");
+constexpr MapTile kEmptyTile = {0, 0, 0, 0};
 
 enum : uint8_t { kRowMajor = 0, kBlocked = 1 };
 // Tiles per block of a blocked layer.

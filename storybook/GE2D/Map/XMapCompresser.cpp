@@ -8,8 +8,6 @@ namespace CompressedMap {
 
 namespace {
 
-const MapTile kEmptyTile = {0, 0, 0, 0};
-
 bool fitsGrid(unsigned width, unsigned height)
 {
     if (width <= Layer::kLayerColumns && height <= Layer::kLayerRows)

@@ -143,6 +143,8 @@ float FloatHack::IntToFloat(int i)
     return fromBits(static_cast<uint32_t>(i) + kIntMagicBits) - kIntMagic;
 }
 
+bool FloatHack::NearlyZero(float x) { return LessThan(FastAbs(x), 1e-6f); }
+
 bool FloatHack::LessThan(float a, float b)
 {
     const int32_t ia = static_cast<int32_t>(bits(a));

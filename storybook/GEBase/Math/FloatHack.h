@@ -31,6 +31,8 @@ public:
     // a < b and a > b decided on the bit patterns: the program's epsilon test
     // is LessThan(FastAbs(d), epsilon).
     static bool LessThan(float a, float b);
+    // |x| below 1e-6, the program's float epsilon, by that test.
+    static bool NearlyZero(float x);
     static bool GreaterThan(float a, float b);
     // True when a and b are at most maxDiff representable floats apart.
     static bool LomontCompare(float a, float b, int maxDiff);

@@ -22,17 +22,7 @@ namespace {
 typedef tMath::tAABB<float, 2> Box;
 typedef tMath::tVector<float, 2> Vec2;
 
-// Entity states of the climb.
-enum : unsigned {
-    kStopped = 1,
-    kClimbing = 2,
-    kTakeOff = 19,
-    kFlight = 20,
-    kLanding = 21,
-    kWaiting = 22,
-    kSlowed = 23,
-    kState27 = 27,
-};
+using namespace VorlStates;
 
 // Animations of the player's sprite.
 enum : unsigned {

@@ -5,6 +5,20 @@
 #include "GE2D/GameObjects/XCharacter.h"
 #include "GERender/AnimationController.h"
 
+// Entity states of the climb.
+namespace VorlStates {
+enum : unsigned {
+    kStopped = 1,
+    kClimbing = 2,
+    kTakeOff = 19,
+    kFlight = 20,
+    kLanding = 21,
+    kWaiting = 22,
+    kSlowed = 23,
+    kState27 = 27,
+};
+} // namespace VorlStates
+
 class PlayerVorl : public rflx::RttiBind<PlayerVorl, XCharacter>, public anim2d::AnimationSFXHandler {
 public:
     RFLX_CLASS_HANDLE()

@@ -18,7 +18,7 @@ Vec2 JUMPLSPEED(-500.0f, -300.0f);
 Vec2 JUMPRSPEED(500.0f, -300.0f);
 float ACCELERATION = -30.0f;
 
-const unsigned kStopped = 1, kClimbing = 2, kLanding = 21, kSlowed = 23;
+using namespace VorlStates;
 const float kLandingTime = 0.1f;
 const uint32_t kKeepBottom = 0x8;
 

@@ -8,26 +8,26 @@ namespace Tomora {
 
 namespace {
 
-const char kVisual[] = "BinaryChoice";
+const char kBinaryChoiceVisual[] = "BinaryChoice";
 
-IStage::ISBinaryChoice* popup() { return findActivityPopup<IStage::ISBinaryChoice>(kVisual); }
+IStage::ISBinaryChoice* binaryChoicePopup() { return findActivityPopup<IStage::ISBinaryChoice>(kBinaryChoiceVisual); }
 
 } // namespace
 
-void BinaryChoiceState::onEnter() { openPopup(kVisual, false, &ISUI_ShowBinaryChoice); }
+void BinaryChoiceState::onEnter() { openPopup(kBinaryChoiceVisual, false, &ISUI_ShowBinaryChoice); }
 
 void BinaryChoiceState::onExit() { closePopup(&ISUI_CloseBinaryChoice); }
 
 bool BinaryChoiceState::replay()
 {
-    if (IStage::ISBinaryChoice* box = popup())
+    if (IStage::ISBinaryChoice* box = binaryChoicePopup())
         box->SetCurrentState(IStage::ISBinaryChoice::BCS_Ask);
     return true;
 }
 
 bool BinaryChoiceState::terminate()
 {
-    if (IStage::ISBinaryChoice* box = popup()) {
+    if (IStage::ISBinaryChoice* box = binaryChoicePopup()) {
         // Set first, so that the activity's exit record carries it.
         ISCore_LogSetActivityExitReason(AER_Terminated);
         box->SetCurrentState(IStage::ISBinaryChoice::BCS_Outro);

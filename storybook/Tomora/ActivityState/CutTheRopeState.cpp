@@ -1,4 +1,5 @@
 #include "Tomora/ActivityState/CutTheRopeState.h"
+#include "Tomora/ActivityState/ActivityCues.h"
 
 #include "BaseFramework/Logging.h"
 #include "GEBase/trace.h"
@@ -21,10 +22,7 @@ namespace Tomora {
 
 namespace {
 
-// The package of the activity cues.
-const int kActivityPackage = 4;
-const int kPlayTypeAuto = -1;
-const int kPlayTypeMusic = 1;
+using namespace ActivityCues;
 const char kSkinFile[] = "Skin_CutTheRope.xui";
 const char kPopupVisual[] = "CutTheRope";
 // Wrong drops after which the next question comes.

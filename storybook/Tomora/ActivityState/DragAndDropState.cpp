@@ -8,26 +8,26 @@ namespace Tomora {
 
 namespace {
 
-const char kVisual[] = "DragAndDrop";
+const char kDragAndDropVisual[] = "DragAndDrop";
 
-IStage::ISDragAndDrop* popup() { return findActivityPopup<IStage::ISDragAndDrop>(kVisual); }
+IStage::ISDragAndDrop* dragAndDropPopup() { return findActivityPopup<IStage::ISDragAndDrop>(kDragAndDropVisual); }
 
 } // namespace
 
-void DragAndDropState::onEnter() { openPopup(kVisual, false, &ISUI_ShowDragAndDrop); }
+void DragAndDropState::onEnter() { openPopup(kDragAndDropVisual, false, &ISUI_ShowDragAndDrop); }
 
 void DragAndDropState::onExit() { closePopup(&ISUI_CloseDragAndDrop); }
 
 bool DragAndDropState::replay()
 {
-    if (IStage::ISDragAndDrop* box = popup())
+    if (IStage::ISDragAndDrop* box = dragAndDropPopup())
         box->SetCurrentState(static_cast<IStage::ISDragAndDrop::State>(3));
     return true;
 }
 
 bool DragAndDropState::terminate()
 {
-    IStage::ISDragAndDrop* box = popup();
+    IStage::ISDragAndDrop* box = dragAndDropPopup();
     if (!box)
         return true;
     // Before the activity has really begun it only skips to its intro; once

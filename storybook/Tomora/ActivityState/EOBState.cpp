@@ -1,4 +1,5 @@
 #include "Tomora/ActivityState/EOBState.h"
+#include "Tomora/ActivityState/ActivityCues.h"
 
 #include "BaseFramework/Logging.h"
 #include "GEBase/trace.h"
@@ -20,10 +21,7 @@ namespace Tomora {
 
 namespace {
 
-// The package of the activity cues.
-const int kActivityPackage = 4;
-const int kPlayTypeAuto = -1;
-const int kPlayTypeMusic = 1;
+using namespace ActivityCues;
 const int kRefused = static_cast<int>(0x80004005);
 // Silence before the prompt is asked, and between its repeats while waiting.
 const int kPromptDelayMs = 1000;

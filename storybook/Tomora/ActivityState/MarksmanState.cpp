@@ -8,9 +8,9 @@ namespace Tomora {
 
 namespace {
 
-const char kVisual[] = "Marksman";
+const char kMarksmanVisual[] = "Marksman";
 
-IStage::ISMarksman* popup() { return findActivityPopup<IStage::ISMarksman>(kVisual); }
+IStage::ISMarksman* marksmanPopup() { return findActivityPopup<IStage::ISMarksman>(kMarksmanVisual); }
 
 bool introducing(const IStage::ISMarksman& box)
 {
@@ -20,7 +20,7 @@ bool introducing(const IStage::ISMarksman& box)
 
 } // namespace
 
-void MarksmanState::onEnter() { openPopup(kVisual, true, &ISUI_ShowMarksman); }
+void MarksmanState::onEnter() { openPopup(kMarksmanVisual, true, &ISUI_ShowMarksman); }
 
 void MarksmanState::onExit() { closePopup(&ISUI_CloseMarksman); }
 
@@ -28,7 +28,7 @@ void MarksmanState::stateChangedCallback(const ISSequencerStateChanged&) {}
 
 bool MarksmanState::replay()
 {
-    if (IStage::ISMarksman* box = popup()) {
+    if (IStage::ISMarksman* box = marksmanPopup()) {
         box->PushDownLite();
         if (!introducing(*box))
             box->SetCurrentState(IStage::ISMarksman::MMS_NextQuestion, false);
@@ -38,7 +38,7 @@ bool MarksmanState::replay()
 
 bool MarksmanState::terminate()
 {
-    IStage::ISMarksman* box = popup();
+    IStage::ISMarksman* box = marksmanPopup();
     if (!box)
         return true;
     if (box->GetCurrentState() == IStage::ISMarksman::MMS_LevelIntro) {

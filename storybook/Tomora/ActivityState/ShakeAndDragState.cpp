@@ -1,4 +1,5 @@
 #include "Tomora/ActivityState/ShakeAndDragState.h"
+#include "Tomora/ActivityState/ActivityCues.h"
 
 #include "BaseFramework/Logging.h"
 #include "GEBase/trace.h"
@@ -31,13 +32,10 @@ const char* const sShakeDevice = "Instruction_shake";
 
 namespace {
 
-// The package of the activity cues.
-const int kActivityPackage = 4;
-const int kPlayTypeAuto = -1;
-const int kPlayTypeMusic = 1;
+using namespace ActivityCues;
 // The longest sequence name played.
 const size_t kMaxSequenceName = 255;
-const char kPopupVisual[] = "ShakeAndDrag";
+const char kShakeAndDragVisual[] = "ShakeAndDrag";
 // The learning part is always the first level's.
 const int kLearningLevel = 1;
 
@@ -155,7 +153,7 @@ void ShakeAndDragState::beginShakeAndDrag()
     QuestionItem_ShakeAndDrag question;
     getCurrentQuestion(&question);
     ShakeAndDragInfo info{question.mDragWords, question.mText};
-    ISUI_ShowShakeAndDrag(kPopupVisual, ISCore_CurrentScene(IStage::NavID_PopUp), &info);
+    ISUI_ShowShakeAndDrag(kShakeAndDragVisual, ISCore_CurrentScene(IStage::NavID_PopUp), &info);
 }
 
 void ShakeAndDragState::resetValue()

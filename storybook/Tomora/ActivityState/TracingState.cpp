@@ -16,7 +16,7 @@ const char LETTER_TRACING[] = "LetterTracing";
 namespace {
 
 const char kActivityFolder[] = "Data/Zot4/Activities/LetterTracing/";
-const char kSkinFile[] = "Skin_LetterTracing.xui";
+const char kTracingSkinFile[] = "Skin_LetterTracing.xui";
 
 // The tracing popup on the auxiliary popup layer, when one is open.
 IStage::ISTracing* CurrentTracingPopup()
@@ -65,7 +65,7 @@ void TracingState::onExit()
 void TracingState::load()
 {
     const std::string folder(kActivityFolder);
-    const std::string skin = folder.substr(0, folder.rfind('/') + 1) + kSkinFile;
+    const std::string skin = folder.substr(0, folder.rfind('/') + 1) + kTracingSkinFile;
     char prefix[kISVisualPrefixSize] = {};
     ISUI_ShowActivityWithSkin(LETTER_TRACING, ISCore_CurrentScene(IStage::NavID_PopUp_Aux), nullptr, 0, skin.c_str(),
                               prefix);

@@ -1,4 +1,5 @@
 #include "Tomora/ActivityState/WordBuildState.h"
+#include "Tomora/ActivityState/ActivityCues.h"
 
 #include "BaseFramework/Logging.h"
 #include "GEBase/trace.h"
@@ -25,10 +26,7 @@ int WordBuildState::sWaStep = 0;
 
 namespace {
 
-// The package of the activity cues.
-const int kActivityPackage = 4;
-const int kPlayTypeAuto = -1;
-const int kPlayTypeMusic = 1;
+using namespace ActivityCues;
 const int kIntroPauseMs = 4000;
 const int kPromptDelayMs = 1000;
 const int kReminderMs = 10000;

@@ -25,7 +25,7 @@ using namespace Xui;
 
 namespace {
 
-constexpr const char* kSource = "Class/XuiControlClass.cpp";
+constexpr const char* kControlSource = "Class/XuiControlClass.cpp";
 
 // A 32-bit answer of the object (enable or show state); 0 when unanswered.
 int AskFlag(_XUIOBJ* hObj, uint32_t id)
@@ -232,7 +232,7 @@ void XuiControl::SetImage(const char* basePath, const char* file, int32_t cacheO
         if (XUI_FAILED(XuiLoadTexture(basePath, file, &texture, 0)) || !texture) {
             if (*file) {
                 TraceCategoryGuard guard(2);
-                trace(kSource, __LINE__, false, false, false, failText, OrEmpty(basePath), file,
+                trace(kControlSource, __LINE__, false, false, false, failText, OrEmpty(basePath), file,
                       XuiElementGetAbsPath(m_hObj));
             }
             return nullptr;
@@ -412,7 +412,7 @@ XUIRESULT XuiControl::OnInitResources(XUIMessage*, int32_t& handled)
         XUIRESULT hr = ReloadVisual(info.dwExtensionFlag ? 0 : 1);
         if (XUI_FAILED(hr)) {
             TraceCategoryGuard guard(1);
-            trace(kSource, __LINE__, false, false, false, "XuiControl::OnInitResources: load visual failed! [%s]",
+            trace(kControlSource, __LINE__, false, false, false, "XuiControl::OnInitResources: load visual failed! [%s]",
                   m_Visual.c_str());
         }
     }

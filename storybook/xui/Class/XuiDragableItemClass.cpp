@@ -21,7 +21,7 @@ using namespace Xui;
 
 namespace {
 
-constexpr const char* kSource = "Class/XuiDragableItemClass.cpp";
+constexpr const char* kDragableItemSource = "Class/XuiDragableItemClass.cpp";
 constexpr float kScaleEpsilon = 1e-4f;
 
 // What a deferred command carries: the item and the render data it got.
@@ -307,7 +307,7 @@ XUIRESULT XuiDragableItem::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)
             // Without a duplicate there is nothing to drag: the press ends here.
             m_Dragging = 0;
             m_hDuplicate = nullptr;
-            trace(kSource, __LINE__, false, false, false, "XuiDragableItem %s: no duplicate of its visual (0x%08x)",
+            trace(kDragableItemSource, __LINE__, false, false, false, "XuiDragableItem %s: no duplicate of its visual (0x%08x)",
                   XuiElementGetAbsPath(outer), unsigned(hr));
             return XUI_FAILED(hr) ? hr : XUI_S_OK;
         }

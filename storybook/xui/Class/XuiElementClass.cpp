@@ -27,7 +27,6 @@ using Xui::XuiElement;
 namespace {
 
 constexpr XUIRESULT kNotFound = static_cast<XUIRESULT>(0x80300017u);
-constexpr float kEpsilon = ttyper<float>::Epsilon;
 // An element inside the view is tested again on every this many calls.
 constexpr int32_t kVisibilityRetestPeriod = 49;
 
@@ -39,11 +38,6 @@ _XUIOBJ* OwnHandle(XuiElement* element)
 _XUIOBJ* OuterOf(XuiElement* element)
 {
     return element ? XuiGetOuter(element->m_hObj) : nullptr;
-}
-
-bool NearlyZero(float value)
-{
-    return FloatHack::LessThan(FloatHack::FastAbs(value), kEpsilon);
 }
 
 XUIMatrix Identity()
@@ -62,7 +56,7 @@ tMath::tVector<float, 4> AsQuaternion(const XUIQuaternion& q)
 
 void ScaleColumn(XUIMatrix& m, int column, float scale)
 {
-    if (NearlyZero(scale - 1.0f))
+    if (FloatHack::NearlyZero(scale - 1.0f))
         return;
     for (int r = 0; r < 4; ++r)
         m[r][column] *= scale;
@@ -932,7 +926,7 @@ int Xui::XuiElementIsVisible(_XUIOBJ* hObj)
 int Xui::XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj)
 {
     XuiElement* e = XuiElementFromHandle(hObj);
-    if (!e || !e->m_Show || !e->m_bShowState || NearlyZero(e->m_Opacity))
+    if (!e || !e->m_Show || !e->m_bShowState || FloatHack::NearlyZero(e->m_Opacity))
         return 0;
     XuiCullInfo* cull = render ? XuiGetCullInfo(static_cast<_XUIDC*>(render->hDC)) : nullptr;
     if (!cull || !cull->bEnabled)
@@ -994,7 +988,7 @@ _XUIOBJ* Xui::XuiPickObject(float x, float y, _XUIOBJ* hObj, _XUICLASS* hClass)
         return nullptr;
     if (!XuiIsInstanceOf(outer, hClass) && !XuiIsInstanceOf(outer, XuiCanvas::s_hClass))
         return nullptr;
-    if (NearlyZero(e->m_Opacity))
+    if (FloatHack::NearlyZero(e->m_Opacity))
         return nullptr;
     for (XuiElement* child = e->m_pLastChild; child; child = child->m_pPrev) {
         if (_XUIOBJ* picked = XuiPickObject(x, y, OuterOf(child), hClass))

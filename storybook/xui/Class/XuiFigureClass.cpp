@@ -34,11 +34,6 @@ constexpr uint32_t kFillFixedBytes = 4 + 8 + 1 + 4 + 12 + 12 + 4;
 // The squared turn of the direction after which a vertex is emitted.
 constexpr float kTurnSquared = 0.0125f;
 
-bool NearlyZero(float value)
-{
-    return FloatHack::LessThan(FloatHack::FastAbs(value), ttyper<float>::Epsilon);
-}
-
 XUIElementPropDef InternalDef(const char* name)
 {
     XUIElementPropDef def = {};
@@ -475,7 +470,7 @@ int Xui::XuiTessellateCubicBezier(const XUIFigurePoint& p, const XUIFigurePoint&
     };
     // A direction of unit length, unless it is nothing.
     auto normalise = [](float& x, float& y) {
-        if (NearlyZero(x) && NearlyZero(y))
+        if (FloatHack::NearlyZero(x) && FloatHack::NearlyZero(y))
             return false;
         const float scale = FloatHack::InvSqrt(x * x + y * y);
         x *= scale;
@@ -542,7 +537,7 @@ XUIRESULT XuiFigure::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
     XuiElement* element = XuiElementFromHandle(m_hObj);
-    if (!element || m_Points.empty() || !element->m_Show || !element->m_bShowState || NearlyZero(element->m_Opacity))
+    if (!element || m_Points.empty() || !element->m_Show || !element->m_bShowState || FloatHack::NearlyZero(element->m_Opacity))
         return XUI_S_OK;
     element->UpdateXForm(nullptr, 0, nullptr);
     if (!XuiIsElementVisible(render, m_hObj))

@@ -22,17 +22,11 @@ std::set<_XUIOBJ*> XuiImage::m_NeedResize;
 
 namespace {
 
-constexpr const char* kSource = "Class/XuiImageClass.cpp";
-constexpr float kEpsilon = 1e-6f;
+constexpr const char* kImageSource = "Class/XuiImageClass.cpp";
 // The discard flag of an image's pictures.
 constexpr uint32_t kDiscardImages = 1;
 
 int g_CachingImageEnabled = 0;
-
-bool NearlyZero(float value)
-{
-    return FloatHack::LessThan(FloatHack::FastAbs(value), kEpsilon);
-}
 
 XuiImage* ImageFromHandle(_XUIOBJ* hObj)
 {
@@ -221,7 +215,7 @@ XuiTexture* Xui::XuiSelectCachedImage(_XUIOBJ* hObj, XuiResCache<XuiTexture>& ca
         if (XUI_FAILED(XuiLoadTexture(basePath, path, &texture, 0)) || !texture) {
             if (*path) {
                 TraceCategoryGuard guard(2);
-                trace(kSource, __LINE__, false, false, false,
+                trace(kImageSource, __LINE__, false, false, false,
                       "XuiImage::SetImage failed file = %s%s, XuiElement path = %s", basePath ? basePath : "", path,
                       XuiElementGetAbsPath(hObj));
             }
@@ -355,12 +349,12 @@ void Xui::XuiSizeToTexture(_XUIOBJ* hObj, const XuiTexture* texture, uint32_t si
         width = textureWidth;
         height = textureHeight;
     }
-    if (NearlyZero(width) && NearlyZero(height)) {
+    if (FloatHack::NearlyZero(width) && FloatHack::NearlyZero(height)) {
         width = textureWidth;
         height = textureHeight;
-    } else if (NearlyZero(width)) {
+    } else if (FloatHack::NearlyZero(width)) {
         width = height;
-    } else if (NearlyZero(height)) {
+    } else if (FloatHack::NearlyZero(height)) {
         height = width;
     }
     XuiElementSetBounds(XuiGetOuter(hObj), width, height);
@@ -370,7 +364,7 @@ XUIRESULT Xui::XuiRenderElementTexture(_XUIOBJ* hObj, XUIMessageRender* render, 
                                        uint32_t sizeMode, uint32_t brushFlags, bool blend)
 {
     XuiElement* element = XuiElementFromHandle(hObj);
-    if (!element || !element->m_Show || !element->m_bShowState || NearlyZero(element->m_Opacity) || !texture)
+    if (!element || !element->m_Show || !element->m_bShowState || FloatHack::NearlyZero(element->m_Opacity) || !texture)
         return XUI_S_OK;
     if (!XuiBeginElementDraw(render, hObj))
         return XUI_S_OK;

@@ -12,7 +12,7 @@ using namespace Xui;
 
 namespace {
 
-constexpr const char* kSource = "Class/XuiNavButtonClass.cpp";
+constexpr const char* kNavButtonSource = "Class/XuiNavButtonClass.cpp";
 
 }  // namespace
 
@@ -86,7 +86,7 @@ XUIRESULT XuiNavButton::OnPress(XUIMessagePress*, int32_t&)
 
     std::string path;
     if (!XuiNavButtonScenePath(m_PressPath, &path)) {
-        trace(kSource, __LINE__, false, false, false, "XuiNavButton: PressPath longer than %u characters: %s",
+        trace(kNavButtonSource, __LINE__, false, false, false, "XuiNavButton: PressPath longer than %u characters: %s",
               unsigned(kPressPathSize - 1), m_PressPath.c_str());
         return XUI_S_OK;
     }

@@ -17,11 +17,6 @@ namespace {
 // The discard flag of a nine-grid's pictures.
 constexpr uint32_t kDiscardImages = 1;
 
-bool NearlyZero(float value)
-{
-    return FloatHack::LessThan(FloatHack::FastAbs(value), ttyper<float>::Epsilon);
-}
-
 }  // namespace
 
 const XUIElementPropDef* XuiNineGrid::_GetPropDef(uint32_t* count)
@@ -121,7 +116,7 @@ XUIRESULT XuiNineGrid::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
     XuiElement* element = XuiElementFromHandle(m_hObj);
-    if (!element || !element->m_Show || !element->m_bShowState || NearlyZero(element->m_Opacity) || !m_pCurrent)
+    if (!element || !element->m_Show || !element->m_bShowState || FloatHack::NearlyZero(element->m_Opacity) || !m_pCurrent)
         return XUI_S_OK;
     const float textureWidth = float(m_pCurrent->GetWidth()), textureHeight = float(m_pCurrent->GetHeight());
     if (!(textureWidth > 0.0f && textureHeight > 0.0f) || !XuiBeginElementDraw(render, m_hObj))

@@ -11,12 +11,12 @@ using namespace Xui;
 
 namespace {
 
-constexpr const char* kSource = "Class/XuiRadioButtonClass.cpp";
+constexpr const char* kRadioButtonSource = "Class/XuiRadioButtonClass.cpp";
 
 void TraceChecked(int32_t checked)
 {
     TraceCategoryGuard guard(kTraceCategoryAll);
-    trace(kSource, __LINE__, false, false, false, checked ? "Radio button checked state changed, current checked"
+    trace(kRadioButtonSource, __LINE__, false, false, false, checked ? "Radio button checked state changed, current checked"
                                                           : "Radio button checked state changed, current not checked");
 }
 

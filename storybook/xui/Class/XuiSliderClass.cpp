@@ -13,7 +13,7 @@ using namespace Xui;
 
 namespace {
 
-constexpr const char* kSource = "Class/XuiSliderClass.cpp";
+constexpr const char* kSliderSource = "Class/XuiSliderClass.cpp";
 constexpr const char* kBodyId = "SliderBody";
 
 // Truncates toward zero after clamping to the int range: ranges come from
@@ -122,7 +122,7 @@ XUIRESULT XuiSlider::ChangeValue(float fraction, uint32_t mode)
     if (step < 1) {
         // Scene data can hold any Step; values are multiples of at least 1.
         if (!m_bStepReported) {
-            trace(kSource, __LINE__, false, false, false, "XuiSlider %s: Step %d taken as 1",
+            trace(kSliderSource, __LINE__, false, false, false, "XuiSlider %s: Step %d taken as 1",
                   XuiElementGetAbsPath(m_hObj), step);
             m_bStepReported = 1;
         }

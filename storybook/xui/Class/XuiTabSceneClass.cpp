@@ -14,8 +14,8 @@ using Xui::XuiTabScene;
 namespace {
 
 // The key codes of the left and right buttons.
-constexpr uint32_t kKeyLeft = 3;
-constexpr uint32_t kKeyRight = 4;
+constexpr uint32_t kTabKeyLeft = 3;
+constexpr uint32_t kTabKeyRight = 4;
 
 XuiTabScene* TabSceneOf(_XUIOBJ* hObj, const char* function)
 {
@@ -84,9 +84,9 @@ XUIRESULT XuiTabScene::OnKeyDown(XUIMessageInput* input, int32_t& handled)
     if (!input)
         return XUI_S_OK;
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
-    if (input->dwKeyCode == kKeyRight)
+    if (input->dwKeyCode == kTabKeyRight)
         return XuiTabSceneGotoNext(outer);
-    if (input->dwKeyCode == kKeyLeft)
+    if (input->dwKeyCode == kTabKeyLeft)
         return XuiTabSceneGotoPrev(outer);
     return XUI_S_OK;
 }

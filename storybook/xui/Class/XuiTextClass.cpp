@@ -14,7 +14,7 @@ using namespace Xui;
 
 namespace {
 
-constexpr float kEpsilon = 1e-6f;
+constexpr float kClearAlpha = 1e-6f;
 constexpr int kFontResolution = 96;
 // FloatHack::FloatToInt's exact range.
 constexpr float kRoundLimit = 4194303.0f;
@@ -219,7 +219,7 @@ bool XuiTextLook::IsDrawable(_XUIOBJ* hObj, const char* text) const
 {
     XuiElement* element = XuiElementFromHandle(hObj);
     return element && m_pFont && text && element->m_Show && element->m_bShowState
-           && !(GLPort::tglGetAlpha() * element->m_Opacity < kEpsilon);
+           && !(GLPort::tglGetAlpha() * element->m_Opacity < kClearAlpha);
 }
 
 XUIRESULT XuiTextLook::Draw(_XUIOBJ* hObj, XUIMessageRender* render, const char* text) const

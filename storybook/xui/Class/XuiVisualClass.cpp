@@ -20,7 +20,7 @@ std::vector<XuiSkin> Xui::g_Skins;
 
 namespace {
 
-constexpr const char* kSource = "Class/XuiVisualClass.cpp";
+constexpr const char* kVisualSource = "Class/XuiVisualClass.cpp";
 constexpr const char* kVisualClassName = "XuiVisual";
 // The second skin of a scene is registered under its prefix followed by
 // this, and visual names carrying it are looked up there.
@@ -273,7 +273,7 @@ XUIRESULT XuiLoadVisualFromText(const char* file, const char* prefix)
     if (!skin->file.empty()) {
         if (prefix && file) {
             TraceCategoryGuard guard(1);
-            trace(kSource, __LINE__, false, false, false, "The Prefix: (%s) skin (%s) is already exist.", prefix,
+            trace(kVisualSource, __LINE__, false, false, false, "The Prefix: (%s) skin (%s) is already exist.", prefix,
                   file);
         }
         return XUI_E_FAIL;
@@ -292,13 +292,13 @@ XUIRESULT XuiLoadVisualFromText(const char* file, const char* prefix)
     }
     if (!root) {
         if (name.empty()) {
-            trace(kSource, __LINE__, false, false, false, "XuiLoadVisualFromText: no skin file given for prefix (%s)",
+            trace(kVisualSource, __LINE__, false, false, false, "XuiLoadVisualFromText: no skin file given for prefix (%s)",
                   prefix ? prefix : "");
             return XUI_E_FAIL;
         }
         XUIRESULT hr = XuiLoadObjectDataFromBinary(name.c_str(), &root);
         if (XUI_FAILED(hr) || !root) {
-            trace(kSource, __LINE__, false, false, false, "XuiLoadVisualFromText: cannot load %s (0x%08x)",
+            trace(kVisualSource, __LINE__, false, false, false, "XuiLoadVisualFromText: cannot load %s (0x%08x)",
                   name.c_str(), unsigned(hr));
             return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
         }
@@ -388,7 +388,7 @@ XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classF
         return XUI_E_POINTER;
     if (*slot) {
         TraceCategoryGuard guard(1);
-        trace(kSource, __LINE__, false, false, false,
+        trace(kVisualSource, __LINE__, false, false, false,
               "XuiLoadControlVisual: should release visual before load a new one!");
         _XUIOBJ* old = *slot;
         *slot = nullptr;
@@ -450,7 +450,7 @@ XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classF
         if (lower == XUI_NO_VISUAL)
             return XUI_S_OK;
         TraceCategoryGuard guard(2);
-        trace(kSource, __LINE__, false, false, false, "[Xui] Error: load visual %s failed!  XuiControl path = %s",
+        trace(kVisualSource, __LINE__, false, false, false, "[Xui] Error: load visual %s failed!  XuiControl path = %s",
               visualName.c_str(), XuiElementGetAbsPath(outer));
         return last;
     }

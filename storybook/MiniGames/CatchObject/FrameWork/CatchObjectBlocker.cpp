@@ -7,7 +7,7 @@
 
 namespace {
 
-const uint32_t kFrameTimer = 0;
+const uint32_t kBlockerFrameTimer = 0;
 
 }  // namespace
 
@@ -29,13 +29,13 @@ void CatchObjectBlocker::SendToTargets(uint32_t id, XUIMessageMouse& mouse)
 
 XUIRESULT CatchObjectBlocker::OnDestroy()
 {
-    XuiKillTimer(m_hObj, kFrameTimer);
+    XuiKillTimer(m_hObj, kBlockerFrameTimer);
     return XUI_S_OK;
 }
 
 XUIRESULT CatchObjectBlocker::OnInit(XUIMessageInit*, int32_t&)
 {
-    XuiSetTimer(m_hObj, kFrameTimer, 0);
+    XuiSetTimer(m_hObj, kBlockerFrameTimer, 0);
     mHeldX = -1.0f;
     mHeldY = -1.0f;
     return XUI_S_OK;
