@@ -20,12 +20,24 @@
 //   title does stay in the figure.
 // The last lines are RESULT lines, each figure against its target.
 // Usage: host_frame_bench [--rounds N]   (other arguments are ignored)
+// Instructions of the book pages' frames, independent of the machine's load:
+//   LD_LIBRARY_PATH=<build>/bench/glstub valgrind --tool=callgrind
+//     host_frame_bench --child frames /tmp/frames.txt
+// writes a profile of frames kPagesFrom..kPagesTo alone ("book pages").
 #include "Host.h"
 #include "HostBenchSupport.h"
 #include "host/HostRunSupport.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+#ifndef CALLGRIND_ZERO_STATS
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -173,6 +185,12 @@ int childFrames(const std::string& file)
         loading[frame] = state.find() ? state.isLoading() : -1;
         fonts[frame] = gFonts.total;
         again[frame] = gFonts.again;
+        // Under callgrind, the book pages' frames make a profile of their
+        // own (no-ops otherwise).
+        if (frame == kPagesFrom - 1)
+            CALLGRIND_ZERO_STATS;
+        else if (frame == kPagesTo)
+            CALLGRIND_DUMP_STATS_AT("book pages");
         last = threadCpuNs();
     };
     const int status = host::RunHost(options);

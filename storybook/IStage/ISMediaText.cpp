@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -1129,12 +1130,31 @@ void ISMediaText::ScaleControl(ScaleType type, tMath::tVector<float, 2>, tMath::
 
 namespace {
 
-// Appends the raw words of what a batched word draws from.
+// Goes through the raw words of what the batched words draw from, comparing
+// each with the record of the last reading and writing it over the record
+// where they differ: the record ends up holding this reading, and changed()
+// says whether it differs from the one before. Comparing in place costs a
+// load and a compare a value where building a new record and comparing the
+// two cost several times that, every frame.
 class WordStateWriter {
 public:
-    explicit WordStateWriter(std::vector<uint32_t>& out) : m_Out(out) {}
+    explicit WordStateWriter(std::vector<uint32_t>& record)
+        : m_Record(record), m_At(record.data()), m_End(record.data() + record.size())
+    {
+    }
 
-    void put(uint32_t value) { m_Out.push_back(value); }
+    void put(uint32_t value)
+    {
+        if (m_At == m_End) {
+            append(value);
+            return;
+        }
+        if (*m_At != value) {
+            *m_At = value;
+            m_Changed = true;
+        }
+        ++m_At;
+    }
     void put(int32_t value) { put(uint32_t(value)); }
     void put(float value)
     {
@@ -1148,22 +1168,42 @@ public:
         put(uint32_t(value));
         put(uint32_t(value >> 32));
     }
+    // The length, then the bytes four at a time, the last word zero-filled.
     void put(const std::string& text)
     {
         put(uint32_t(text.size()));
-        for (size_t i = 0; i < text.size(); i += 4) {
+        const size_t whole = text.size() / 4;
+        putWords(text.data(), whole);
+        if (const size_t rest = text.size() % 4) {
             uint32_t chunk = 0;
-            std::memcpy(&chunk, text.data() + i, std::min<size_t>(4, text.size() - i));
+            std::memcpy(&chunk, text.data() + whole * 4, rest);
             put(chunk);
+        }
+    }
+    // count raw words read straight from memory, compared as one block.
+    void putWords(const void* words, size_t count)
+    {
+        const size_t bytes = count * sizeof(uint32_t);
+        if (count == 0)
+            return;
+        if (size_t(m_End - m_At) >= count) {
+            if (std::memcmp(m_At, words, bytes) != 0) {
+                std::memcpy(m_At, words, bytes);
+                m_Changed = true;
+            }
+            m_At += count;
+            return;
+        }
+        const auto* bytesIn = static_cast<const unsigned char*>(words);
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t value;
+            std::memcpy(&value, bytesIn + i * sizeof value, sizeof value);
+            put(value);
         }
     }
     void put(const XUIVector& v) { put(v.x), put(v.y), put(v.z); }
     void put(const XUIColor& c) { put(c.r), put(c.g), put(c.b), put(c.a); }
-    void put(const XUIMatrix& m)
-    {
-        for (int i = 0; i < 16; ++i)
-            put(m.data()[i]);
-    }
+    void put(const XUIMatrix& m) { putWords(m.data(), 16); }
 
     void font(_FTFont* font)
     {
@@ -1193,14 +1233,16 @@ public:
             return false;
         put(static_cast<const void*>(element));
         put(static_cast<const void*>(type));
+        if (reinterpret_cast<const char*>(&element->m_EnableEffects + 1) -
+                reinterpret_cast<const char*>(&element->m_Opacity) !=
+            std::ptrdiff_t(kElementPropertyWords * sizeof(uint32_t)))
+            return false;
         put(element->GetTransfromInfoChangeBits());
-        put(element->m_Position);
-        put(element->m_Pivot);
-        put(element->m_Scale);
-        put(element->m_Rotation.x), put(element->m_Rotation.y), put(element->m_Rotation.z), put(element->m_Rotation.w);
-        put(element->m_Width), put(element->m_Height), put(element->m_Opacity);
-        put(element->m_Show), put(element->m_bShowState), put(element->m_BlendMode), put(element->m_ColorWriteFlags);
-        put(element->m_ClipChildren), put(element->m_EnableEffects), put(element->m_Anchor);
+        put(element->m_bShowState);
+        // From the opacity to the effects switch the element's properties are
+        // four-byte values side by side: position, pivot, scale, rotation,
+        // size, anchor, blend mode, colour writes, clipping, show.
+        putWords(&element->m_Opacity, kElementPropertyWords);
         if (const XuiElementLocalModifier* mod = element->m_pLocalModifier) {
             put(uint32_t(mod->flags));
             put(mod->tx), put(mod->ty), put(mod->tz), put(mod->qx), put(mod->qy), put(mod->qz), put(mod->qw);
@@ -1243,16 +1285,43 @@ public:
         return true;
     }
 
+    // Ends the reading: the record keeps only what this reading wrote.
+    bool finish()
+    {
+        const size_t count = size_t(m_At - m_Record.data());
+        if (count != m_Record.size()) {
+            m_Record.resize(count);
+            m_Changed = true;
+        }
+        return m_Changed;
+    }
+
 private:
+    void append(uint32_t value)
+    {
+        const size_t count = size_t(m_At - m_Record.data());
+        m_Record.push_back(value);
+        m_At = m_Record.data() + count + 1;
+        m_End = m_Record.data() + m_Record.size();
+        m_Changed = true;
+    }
+
     static constexpr int kMaxDepth = 16;
-    std::vector<uint32_t>& m_Out;
+    static constexpr size_t kElementPropertyWords = 24;
+    static_assert(sizeof(XUIVector) == 3 * sizeof(float) && sizeof(XUIQuaternion) == 4 * sizeof(float) &&
+                      sizeof(XUIMatrix) == 16 * sizeof(float),
+                  "element properties are read as raw four-byte words");
+    std::vector<uint32_t>& m_Record;
+    uint32_t* m_At;
+    uint32_t* m_End;
+    bool m_Changed = false;
 };
 
 }  // namespace
 
-bool ISMediaText::ReadWordState(std::vector<uint32_t>& state) const
+bool ISMediaText::ReadWordState(std::vector<uint32_t>& state, bool& changed) const
 {
-    state.clear();
+    changed = true;
     XuiElement* element = XuiElementFromHandle(m_hObj);
     if (!element)
         return false;
@@ -1267,6 +1336,7 @@ bool ISMediaText::ReadWordState(std::vector<uint32_t>& state) const
         if (!word || !writer.element(XuiElementFromHandle(word->m_hObj), 0))
             return false;
     }
+    changed = writer.finish();
     return true;
 }
 
@@ -1310,8 +1380,9 @@ XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
         bool ok = true;
         // Words that show what they showed last time put their kept quads
         // into the new batch; any change draws them again and keeps that.
-        const bool keep = fresh && m_DragIndices.empty() && ReadWordState(m_WordStateNow);
-        if (keep && m_WordQuads.complete && m_WordStateNow == m_WordState) {
+        bool changed = true;
+        const bool keep = fresh && m_DragIndices.empty() && ReadWordState(m_WordState, changed);
+        if (keep && m_WordQuads.complete && !changed) {
             batch.replay(m_WordQuads);
         } else {
             m_WordQuads.complete = false;
@@ -1322,9 +1393,8 @@ XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
                     ok = renderWord(XuiGetOuter(m_Words[i]->m_hObj));
             }
             batch.stopRecording();
-            if (keep && ok)
-                m_WordState.swap(m_WordStateNow);
-            else
+            // The record already holds what these words were drawn from.
+            if (!keep || !ok)
                 m_WordQuads.complete = false;
         }
         RHI::SetMatrixIdentity(RHI::MM_World);

@@ -254,10 +254,10 @@ private:
     void StepReturn();
     void ResizePlayedBits();
     // What the words would draw now, read from their records (entry alpha,
-    // transforms, looks, texts, highlights) into state; false when a word
-    // holds a part whose drawing it cannot follow.
-    bool ReadWordState(std::vector<uint32_t>& state) const;
-    std::vector<uint32_t> m_WordStateNow;
+    // transforms, looks, texts, highlights) over state, the last reading;
+    // changed tells whether it differs. False when a word holds a part whose
+    // drawing it cannot follow (state is then partly written).
+    bool ReadWordState(std::vector<uint32_t>& state, bool& changed) const;
 };
 
 // The draggable setting: stores it and marks or unmarks every word held now.
