@@ -4,7 +4,10 @@
 // - Engine CPU per book-page frame: the main thread's CPU time of each frame
 //   with GL and EGL replaced by a stand-in that draws nothing (glstub/), so
 //   that only the engine's own work counts; each frame's least time over the
-//   runs, as the machine is shared.
+//   runs, as the machine is shared. All runs share one title folder: the
+//   first writes the scene caches the title writes beside its scenes (its
+//   mean is printed apart), the others run with them in place, as a title
+//   does from its second start on.
 // - Each loading page of the tour (a spread load): its frames, the engine
 //   CPU they took and the fonts it rasterised (a FreeType face set to a
 //   size), counting apart those made before in the run: a font is to be
@@ -19,11 +22,13 @@
 //   (with the driver's shader compiles at first use) and everything else the
 //   title does stay in the figure.
 // The last lines are RESULT lines, each figure against its target.
-// Usage: host_frame_bench [--rounds N]   (other arguments are ignored)
+// Usage: host_frame_bench [--rounds N]   (N >= 2; other arguments are ignored)
 // Instructions of the book pages' frames, independent of the machine's load:
 //   LD_LIBRARY_PATH=<build>/bench/glstub valgrind --tool=callgrind
-//     host_frame_bench --child frames /tmp/frames.txt
-// writes a profile of frames kPagesFrom..kPagesTo alone ("book pages").
+//     host_frame_bench --child frames /tmp/frames.txt [TITLE]
+// writes a profile of frames kPagesFrom..kPagesTo alone ("book pages"); TITLE
+// is a title folder a run has used before (its scene caches written), else a
+// new one is made.
 #include "Host.h"
 #include "HostBenchSupport.h"
 #include "host/HostRunSupport.h"
@@ -156,11 +161,11 @@ int64_t threadCpuNs()
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-host::HostOptions tourOptions(const std::string& out, int frames)
+host::HostOptions tourOptions(const std::string& out, int frames, const std::string& title = "")
 {
     host::HostOptions options;
     options.module = STORYBOOK_MODULE;
-    options.title = hostrun::linkedSampleTitle();
+    options.title = title.empty() ? hostrun::linkedSampleTitle() : title;
     options.out = out;
     options.frames = frames;
     options.input = kTour;
@@ -171,10 +176,10 @@ host::HostOptions tourOptions(const std::string& out, int frames)
 // One run of the tour (GL stubbed): each frame's CPU time in ns, whether the
 // loading page was up and the fonts rasterised so far (all, and made again),
 // one frame a line.
-int childFrames(const std::string& file)
+int childFrames(const std::string& file, const std::string& title)
 {
     const std::string out = hostrun::makeTempDir();
-    host::HostOptions options = tourOptions(out, kTourFrames);
+    host::HostOptions options = tourOptions(out, kTourFrames, title);
     TitleState state;
     std::vector<int64_t> cpu(kTourFrames + 1, 0);
     std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
@@ -256,7 +261,7 @@ int childFirstPage(const std::string& file)
 
 // Runs this program again as a child in that mode; its output file's text,
 // empty when it failed.
-std::string runChild(const char* self, const char* mode, bool stubbedGl)
+std::string runChild(const char* self, const char* mode, bool stubbedGl, const std::string& title = "")
 {
     char pattern[] = "/tmp/host_frame_bench_XXXXXX";
     const int fd = mkstemp(pattern);
@@ -268,7 +273,10 @@ std::string runChild(const char* self, const char* mode, bool stubbedGl)
         if (stubbedGl)
             setenv("LD_LIBRARY_PATH", GL_STUB_DIR, 1);
         hostbench::silenceOutput();
-        execl(self, self, "--child", mode, pattern, static_cast<char*>(nullptr));
+        if (title.empty())
+            execl(self, self, "--child", mode, pattern, static_cast<char*>(nullptr));
+        else
+            execl(self, self, "--child", mode, pattern, title.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -285,24 +293,30 @@ std::string runChild(const char* self, const char* mode, bool stubbedGl)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--child")
-        return std::string(argv[2]) == "frames" ? childFrames(argv[3]) : childFirstPage(argv[3]);
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--child")
+        return std::string(argv[2]) == "frames" ? childFrames(argv[3], argc == 5 ? argv[4] : "")
+                                                : childFirstPage(argv[3]);
     if (hostbench::filteredOut(argc, argv, "HostFrame"))
         return 0;
-    int rounds = 3;
+    int rounds = 4;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--rounds")
-            rounds = std::max(1, atoi(argv[i + 1]));
+            rounds = std::max(2, atoi(argv[i + 1]));
     const char* self = "/proc/self/exe";
 
     // Rounds of both kinds in turn, so that a change of the machine's load
     // reaches both.
-    std::vector<int64_t> least(kTourFrames + 1, INT64_MAX);
+    // Every tour runs in one title folder, as the title runs on a device
+    // from its second start on: the first run writes the scene caches that
+    // the title writes beside its scenes, and the later runs read them. The
+    // figures are the later runs'; the first run's mean is printed apart.
+    const std::string title = hostrun::linkedSampleTitle();
+    std::vector<int64_t> least(kTourFrames + 1, INT64_MAX), firstRun(kTourFrames + 1, 0);
     std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
     double firstPage = -1, firstBoot = -1, driver = -1;
     int firstFrame = -1, firstLoading = -1;
     for (int round = 0; round < rounds; ++round) {
-        const std::string frames = runChild(self, "frames", true);
+        const std::string frames = runChild(self, "frames", true, title);
         if (frames.empty()) {
             fprintf(stderr, "host_frame_bench: the tour with GL stubbed failed\n");
             return 1;
@@ -313,6 +327,10 @@ int main(int argc, char** argv)
         while (in >> f >> cpu >> load >> made >> madeAgain) {
             if (f < 1 || f > kTourFrames)
                 continue;
+            if (round == 0) {
+                firstRun[size_t(f)] = cpu;
+                continue;
+            }
             least[size_t(f)] = std::min<int64_t>(least[size_t(f)], cpu);
             loading[size_t(f)] = load;
             fonts[size_t(f)] = made;
@@ -335,9 +353,12 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> page;
+    double firstSum = 0;
     for (int f = kPagesFrom; f <= kPagesTo; ++f)
-        if (loading[size_t(f)] == 0)
+        if (loading[size_t(f)] == 0) {
             page.push_back(double(least[size_t(f)]) / 1000.0);
+            firstSum += double(firstRun[size_t(f)]) / 1000.0;
+        }
     if (page.empty()) {
         fprintf(stderr, "host_frame_bench: no book-page frames\n");
         return 1;
@@ -349,9 +370,10 @@ int main(int argc, char** argv)
     std::vector<double> sorted = page;
     std::sort(sorted.begin(), sorted.end());
     const double p95 = sorted[sorted.size() * 95 / 100];
-    printf("engine CPU per book-page frame (GL stubbed, frames %d-%d, least of %d runs): mean %.1f us, median %.1f us, "
-           "p95 %.1f us, max %.1f us\n",
-           kPagesFrom, kPagesTo, rounds, mean, sorted[sorted.size() / 2], p95, sorted.back());
+    printf("engine CPU per book-page frame (GL stubbed, frames %d-%d, least of %d runs with the scene caches in "
+           "place): mean %.1f us, median %.1f us, p95 %.1f us, max %.1f us; the first run, writing them: mean %.1f us\n",
+           kPagesFrom, kPagesTo, rounds - 1, mean, sorted[sorted.size() / 2], p95, sorted.back(),
+           firstSum / double(page.size()));
     // The costliest page frames with their numbers, to find what they do.
     std::vector<std::pair<int64_t, int>> worst;
     for (int f = kPagesFrom; f <= kPagesTo; ++f)
