@@ -8,6 +8,8 @@
 #include "GeneralLibrary/InputSystem/InputManager.h"
 #include "ScriptManager/lua_tinker.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -82,13 +84,19 @@ const size_t kChunkCacheBytes = size_t(4) << 20;
 // Files larger than this are compiled each time and not kept.
 const size_t kChunkFileLimit = size_t(1) << 20;
 
-// The file's bytes, or false when it cannot be read whole.
+// The bytes of a regular file, or false when it is none or cannot be read
+// whole (a pipe or device is left to the loader alone, read once).
 bool readScriptFile(const char* path, std::string& out)
 {
     out.clear();
     FILE* file = fopen(path, "rb");
     if (!file)
         return false;
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        fclose(file);
+        return false;
+    }
     char buffer[4096];
     size_t got;
     bool ok = true;
