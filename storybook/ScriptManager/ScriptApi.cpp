@@ -8,8 +8,6 @@
 #include "GeneralLibrary/InputSystem/InputManager.h"
 #include "ScriptManager/lua_tinker.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -17,9 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unordered_map>
-#include <utility>
 
 const char* SCRIPT_ENTRY_NAME = "main";
 const char* SCRIPT_EXIT_CALLBACK_NAME = "onTerminate";
@@ -67,101 +62,6 @@ int panic(lua_State* L)
     const char* message = lua_tostring(L, -1);
     fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message ? message : "?");
     return 0;
-}
-
-// Compiled script files, kept for the title's life: running a file again
-// loads its compiled form (Lua's own binary chunk, with the file's name and
-// lines) in place of parsing its text. A file is read each time it runs and
-// compiled again when its bytes differ from those compiled; the cache is
-// emptied when it would pass kChunkCacheBytes, so it stays bounded.
-struct CompiledChunk {
-    std::string source;
-    std::string binary;
-};
-std::unordered_map<std::string, CompiledChunk> gChunks;
-size_t gChunkBytes = 0;
-const size_t kChunkCacheBytes = size_t(4) << 20;
-// Files larger than this are compiled each time and not kept.
-const size_t kChunkFileLimit = size_t(1) << 20;
-
-// The bytes of a regular file, or false when it is none or cannot be read
-// whole (a pipe or device is left to the loader alone, read once).
-bool readScriptFile(const char* path, std::string& out)
-{
-    out.clear();
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        return false;
-    struct stat status;
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-        fclose(file);
-        return false;
-    }
-    char buffer[4096];
-    size_t got;
-    bool ok = true;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
-        if (out.size() + got > kChunkFileLimit) {
-            ok = false;
-            break;
-        }
-        out.append(buffer, got);
-    }
-    ok = ok && !ferror(file);
-    fclose(file);
-    return ok;
-}
-
-int appendChunk(lua_State*, const void* bytes, size_t size, void* out)
-{
-    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
-    return 0;
-}
-
-// luaL_loadfile with the compiled files kept: the same function (or the same
-// error) on the thread's stack, the same status.
-int loadScriptFile(lua_State* thread, const char* path)
-{
-    std::string before;
-    if (!readScriptFile(path, before))
-        return luaL_loadfile(thread, path);
-    auto found = gChunks.find(path);
-    if (found != gChunks.end()) {
-        if (found->second.source == before) {
-            const std::string& binary = found->second.binary;
-            const int status = luaL_loadbuffer(thread, binary.data(), binary.size(), path);
-            if (status == 0)
-                return 0;
-            lua_pop(thread, 1);
-        }
-        gChunkBytes -= found->second.source.size() + found->second.binary.size();
-        gChunks.erase(found);
-    }
-    const int status = luaL_loadfile(thread, path);
-    if (status != 0)
-        return status;
-    // Kept only when the file did not change while it was compiled.
-    std::string after;
-    CompiledChunk chunk;
-    if (!readScriptFile(path, after) || after != before || lua_dump(thread, appendChunk, &chunk.binary) != 0)
-        return 0;
-    chunk.source.swap(before);
-    const size_t bytes = chunk.source.size() + chunk.binary.size();
-    if (gChunkBytes + bytes > kChunkCacheBytes) {
-        gChunks.clear();
-        gChunkBytes = 0;
-    }
-    if (bytes <= kChunkCacheBytes) {
-        gChunkBytes += bytes;
-        gChunks.emplace(path, std::move(chunk));
-    }
-    return 0;
-}
-
-void forgetCompiledChunks()
-{
-    gChunks.clear();
-    gChunkBytes = 0;
 }
 
 // Every script is entered in the globals under its thread's address, so that
@@ -344,7 +244,7 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
         lua_pushcfunction(thread, errorHandler);
         handler = lua_gettop(thread);
     }
-    int loaded = isFile ? loadScriptFile(thread, text) : luaL_loadstring(thread, text);
+    int loaded = isFile ? luaL_loadfile(thread, text) : luaL_loadstring(thread, text);
     if (loaded != 0) {
         if (loadErrorHandler)
             loadErrorHandler(thread);
@@ -662,7 +562,6 @@ int cmUninit()
     if (!_Default_LuaContext.mState)
         return 1;
     closeContext(&_Default_LuaContext);
-    forgetCompiledChunks();
     return 0;
 }
 
@@ -736,7 +635,7 @@ _CMScript* cmCompileSource(const char* path)
     _CMScript* script = cmCreateThread();
     if (!script)
         return nullptr;
-    if (loadScriptFile(script->mThread, path) != 0) {
+    if (luaL_loadfile(script->mThread, path) != 0) {
         closeScript(script);
         return nullptr;
     }

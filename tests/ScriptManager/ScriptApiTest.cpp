@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -369,62 +367,6 @@ TEST_F(ScriptApi, CompileSourceRunsTheChunkOnce)
     EXPECT_FALSE(crim::cmIsYield(fresh));
     EXPECT_EQ(crim::cmResume(fresh), 1);
     crim::cmClose(fresh);
-}
-
-// A file that runs again is loaded from what was compiled the first time,
-// and compiled anew from the moment its bytes change, whatever its times.
-TEST_F(ScriptApi, AFileRunsAsItIsNowWhenItChangesBetweenRuns)
-{
-    char folder[] = "/tmp/script_api_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/changing.lua";
-    auto write = [&](const std::string& text) {
-        FILE* file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        fputs(text.c_str(), file);
-        fclose(file);
-    };
-    auto run = [&] {
-        return crim::cmRunFile(path.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr);
-    };
-    struct Step {
-        const char* text;
-        const char* version;
-        const char* count;
-    };
-    // The second text has the first one's size and is written at once.
-    const Step steps[] = {
-        {"count = (count or 0) + 1 version = 'a'\n", "a", "1"},
-        {"count = (count or 0) + 1 version = 'a'\n", "a", "2"},
-        {"count = (count or 0) + 1 version = 'b'\n", "b", "3"},
-        {"count = (count or 0) + 1 version = 'b'\n", "b", "4"},
-        {"# a first line that is skipped\ncount = (count or 0) + 2 version = 'c'\n", "c", "6"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.text);
-        write(step.text);
-        EXPECT_EQ(run(), 0);
-        EXPECT_EQ(global("version"), step.version);
-        EXPECT_EQ(global("count"), step.count);
-    }
-    output();
-
-    // Errors name the file and line, from the first run and from a kept one.
-    write("# skipped\nlocal t = nil\nbroken = t.field\n");
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(run(), 0);
-        const std::string text = output();
-        EXPECT_NE(text.find("changing.lua:3: attempt to index local 't' (a nil value)"), std::string::npos) << text;
-    }
-    write("x = (\n");
-    EXPECT_EQ(run(), 0);
-    EXPECT_NE(output().find("changing.lua:2: unexpected symbol near '<eof>'"), std::string::npos);
-    unlink(path.c_str());
-    EXPECT_EQ(run(), 0);
-    EXPECT_NE(output().find("cannot open " + path), std::string::npos);
-    EXPECT_EQ(global("count"), "6");
-    crim::cmRun(33);
-    rmdir(folder);
 }
 
 crim::_CMScript* gSelf = nullptr;
