@@ -55,6 +55,16 @@ static_assert(sizeof(XubHeader) == kXubHeaderSize, "the cache header is 272 byte
 // The largest read buffer kept between loads; a larger cache's goes after it.
 constexpr size_t kKeptReadBuffer = 64 * 1024;
 
+// The bytes that end a class name in its field: NUL and the blanks.
+constexpr std::array<bool, 256> ClassNameEnds()
+{
+    std::array<bool, 256> ends = {};
+    for (unsigned char c : {'\0', ' ', '\t', '\n', '\v', '\f', '\r'})
+        ends[c] = true;
+    return ends;
+}
+constexpr std::array<bool, 256> kEndsClassName = ClassNameEnds();
+
 const char* const kBadFormat = "XuiLoadObjectDataFromBinary failed! error binary format!";
 
 uint32_t HeadWord(const unsigned char* head, size_t offset)
@@ -186,7 +196,12 @@ public:
     bool View(const char** chars, size_t* length)
     {
         uint32_t stored;
-        if (!U32(&stored) || stored > mLeft)
+        return U32(&stored) && TextOf(stored, chars, length);
+    }
+    // The same for a text whose stored length was read already.
+    bool TextOf(uint32_t stored, const char** chars, size_t* length)
+    {
+        if (stored > mLeft)
             return false;
         *chars = reinterpret_cast<const char*>(mCursor);
         const void* zero = memchr(mCursor, 0, stored);
@@ -209,12 +224,19 @@ public:
 
         NameKey(const char* chars, size_t size) : text(chars), length(size)
         {
+            // Overlapping loads inside the name, never past its end.
             if (size >= 8) {
                 memcpy(&first, chars, 8);
                 memcpy(&last, chars + size - 8, 8);
-            } else {
-                for (size_t i = 0; i < size; ++i)
-                    first |= static_cast<uint64_t>(static_cast<unsigned char>(chars[i])) << (8 * i);
+            } else if (size >= 4) {
+                uint32_t low, high;
+                memcpy(&low, chars, 4);
+                memcpy(&high, chars + size - 4, 4);
+                first = low | static_cast<uint64_t>(high) << (8 * (size - 4));
+            } else if (size > 0) {
+                const unsigned char* bytes = reinterpret_cast<const unsigned char*>(chars);
+                first = bytes[0] | static_cast<uint64_t>(bytes[size / 2]) << (8 * (size / 2))
+                        | static_cast<uint64_t>(bytes[size - 1]) << (8 * (size - 1));
             }
         }
         size_t Hash(const void* salt) const
@@ -484,12 +506,8 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
     // The class name ends at its field's first NUL or blank (as the C
     // locale's isspace tells them).
     size_t classLength = 0;
-    while (classLength < kClassNameSize) {
-        const unsigned char c = head[classLength];
-        if (c == '\0' || c == ' ' || (c >= '\t' && c <= '\r'))
-            break;
+    while (classLength < kClassNameSize && !kEndsClassName[head[classLength]])
         ++classLength;
-    }
     XubReader::Lookups& tables = in.LoadTables();
     const XubReader::ClassLookup& found =
         XubReader::FindClass(tables, XubReader::NameKey(reinterpret_cast<const char*>(head), classLength));
@@ -522,10 +540,15 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
         memset(static_cast<void*>(values), 0, sizeof(XUIElementPropVal) * propCount);
         for (uint32_t i = 0; i < propCount; ++i) {
             XUIPropertyData* record = &records[i];
+            // A record's fixed part: flags (rebuilt below), second word and
+            // the name's stored length.
+            const unsigned char* fixed = in.Take(8);
             const char* name;
             size_t nameLength;
-            uint16_t flagsWord;
-            if (!in.U16(&flagsWord) || !in.U16(&record->wReserved) || !in.View(&name, &nameLength))
+            if (!fixed)
+                return false;
+            memcpy(&record->wReserved, fixed + 2, 2);
+            if (!in.TextOf(HeadWord(fixed, 4), &name, &nameLength))
                 return false;
             XUIElementPropVal* value = &values[i];
             record->wFlags = XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY;

@@ -102,6 +102,26 @@ void SortIndex(XUIAllocatedArray* array, PFN_XUIARRAY_SRTCMP compare)
 {
     if (!array || !array->pIndex || array->nCount <= 1)
         return;
+    int32_t* index = array->pIndex;
+    if (array->nCount <= kInsertionRange) {
+        // Straight insertion alone, as the quick sort finishes a short range,
+        // each key moving with its index entry.
+        const char* sorted[kInsertionRange];
+        for (int32_t i = 0; i < array->nCount; ++i)
+            sorted[i] = Key(array, index[i]);
+        for (int32_t i = 1; i < array->nCount; ++i) {
+            const int32_t entry = index[i];
+            const char* entryKey = sorted[i];
+            int32_t j = i;
+            for (; j > 0 && CompareKeys(entryKey, sorted[j - 1]) < 0; --j) {
+                index[j] = index[j - 1];
+                sorted[j] = sorted[j - 1];
+            }
+            index[j] = entry;
+            sorted[j] = entryKey;
+        }
+        return;
+    }
     constexpr int32_t kKeysOnStack = 32;
     const char* stackKeys[kKeysOnStack];
     std::unique_ptr<const char*[]> heapKeys;
@@ -109,14 +129,14 @@ void SortIndex(XUIAllocatedArray* array, PFN_XUIARRAY_SRTCMP compare)
     if (array->nCount > kKeysOnStack) {
         heapKeys.reset(new (std::nothrow) const char*[static_cast<size_t>(array->nCount)]);
         if (!heapKeys) {
-            QuickSort(array, array->pIndex, 0, array->nCount - 1, compare);
+            QuickSort(array, index, 0, array->nCount - 1, compare);
             return;
         }
         keys = heapKeys.get();
     }
     for (int32_t i = 0; i < array->nCount; ++i)
         keys[i] = Key(array, i);
-    QuickSortBy(array->pIndex, 0, array->nCount - 1,
+    QuickSortBy(index, 0, array->nCount - 1,
                 [keys](int32_t a, int32_t b) { return CompareKeys(keys[a], keys[b]) < 0; });
 }
 
