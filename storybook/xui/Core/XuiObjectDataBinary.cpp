@@ -272,6 +272,7 @@ public:
     // node and property, remembered across loads (scenes name the same
     // classes and properties again and again) until the classes change.
     struct ClassLookup {
+        bool used = false;
         StoredName name;
         const char* interned = nullptr;
         _XUICLASS* hClass = nullptr;
@@ -279,8 +280,10 @@ public:
     struct Lookups;
     static ClassLookup& FindClass(Lookups& tables, const NameKey& name)
     {
-        ClassLookup& entry = tables.classes[name.Hash(nullptr) % kClassSlots];
-        if (!entry.interned || !entry.name.Is(name)) {
+        ClassLookup& entry = Slot(tables.classes, tables.classesUsed, name.Hash(nullptr),
+                                  [&name](const ClassLookup& e) { return e.name.Is(name); });
+        if (!entry.used) {
+            entry.used = true;
             entry.name.Set(name);
             entry.interned = XuiInternDataString(entry.name.text.c_str());
             entry.hClass = XuiFindClass(entry.name.text.c_str());
@@ -289,9 +292,11 @@ public:
     }
     static const XUIElementPropDef* FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
     {
-        DefLookup& entry = tables.defs[name.Hash(hClass) % kDefSlots];
-        if (!entry.known || entry.hClass != hClass || !entry.name.Is(name)) {
-            entry.known = true;
+        DefLookup& entry = Slot(tables.defs, tables.defsUsed, name.Hash(hClass), [&name, hClass](const DefLookup& e) {
+            return e.hClass == hClass && e.name.Is(name);
+        });
+        if (!entry.used) {
+            entry.used = true;
             entry.hClass = hClass;
             entry.name.Set(name);
             entry.def = XuiFindClassPropDef(hClass, entry.name.text.c_str());
@@ -300,18 +305,45 @@ public:
     }
 
 private:
-    static constexpr size_t kClassSlots = 64;
+    static constexpr size_t kClassSlots = 128;
     static constexpr size_t kDefSlots = 512;
     struct DefLookup {
-        bool known = false;
+        bool used = false;
         _XUICLASS* hClass = nullptr;
         StoredName name;
         const XUIElementPropDef* def = nullptr;
     };
 
+    // A key's entry in a table that only fills (open addressing, probing
+    // on from the key's slot): the used one it matches, else the first free
+    // one, which the caller fills. A table three-quarters full is emptied
+    // first: its entries are only remembered look-ups, so a scene's names
+    // never push each other out from one load to the next.
+    template <typename Entry, size_t N, typename Matches>
+    static Entry& Slot(std::array<Entry, N>& table, size_t& used, size_t hash, const Matches& matches)
+    {
+        static_assert((N & (N - 1)) == 0, "the slot count is a power of two");
+        for (size_t slot = hash & (N - 1);; slot = (slot + 1) & (N - 1)) {
+            if (table[slot].used) {
+                if (matches(table[slot]))
+                    return table[slot];
+                continue;
+            }
+            if (used >= N / 4 * 3) {
+                table.fill(Entry());
+                used = 0;
+                slot = hash & (N - 1);
+            }
+            ++used;
+            return table[slot];
+        }
+    }
+
 public:
     struct Lookups {
         uint32_t generation = 0;
+        size_t classesUsed = 0;
+        size_t defsUsed = 0;
         std::array<ClassLookup, kClassSlots> classes;
         std::array<DefLookup, kDefSlots> defs;
     };

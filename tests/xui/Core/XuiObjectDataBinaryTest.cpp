@@ -494,4 +494,49 @@ TEST_F(XuiBinaryCache, ChildrenAreIndexedByIdAsTheConversionIndexesThem)
     }
 }
 
+// The remembered look-ups fill a table of their own; a scene that names more
+// properties than it holds (six classes of a hundred) empties it in the
+// middle of a node and goes on: every record still gets its class's
+// definition, in a first load and the next.
+TEST_F(XuiBinaryCache, MorePropertyNamesThanTheLookUpTableHolds)
+{
+    constexpr int kCount = 100;
+    const char* const classes[] = {"LevelsA", "LevelsB", "LevelsC", "LevelsD", "LevelsE", "LevelsF"};
+    std::vector<std::string> names;
+    for (int i = 0; i < kCount; ++i)
+        names.push_back("Level" + std::to_string(i));
+    std::sort(names.begin(), names.end());  // a class's table is sorted by name
+    std::vector<XUIElementPropDef> defs;
+    for (const std::string& name : names)
+        defs.push_back(IntegerDef(name.c_str()));
+    std::string scene;
+    for (const char* cls : classes) {
+        ASSERT_EQ(XUI_S_OK, RegisterElementClass(cls, defs.data(), kCount)) << cls;
+        scene += std::string("<") + cls + "><Properties><Id>" + cls + "</Id>";
+        for (int i = 0; i < kCount; ++i)
+            scene += "<" + names[i] + ">" + names[i].substr(5) + "</" + names[i] + ">";
+        scene += std::string("</Properties></") + cls + ">";
+    }
+    xuitest::WriteText(mXui, Canvas(scene));
+    for (int round = 0; round < 2; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << round;
+        ASSERT_TRUE(xuitest::Exists(mXub));
+        for (int32_t c = 0; c < 6; ++c) {
+            XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(c));
+            _XUICLASS* hClass = XuiFindClass(classes[c]);
+            ASSERT_EQ(kCount + 1, node->pProperties->nCount) << classes[c];
+            for (int i = 0; i < kCount; ++i) {
+                const XUIPropertyData* record = XUIAllocatedArray_SearchByPropName(names[i].c_str(), node->pProperties);
+                ASSERT_NE(nullptr, record) << round << " " << classes[c] << " " << names[i];
+                EXPECT_EQ(XuiFindClassPropDef(hClass, names[i].c_str()), record->pDef) << round << " " << names[i];
+                EXPECT_EQ(names[i], "Level" + std::to_string(static_cast<const XUIElementPropVal*>(record->pValue)->intVal));
+            }
+        }
+        xuitest::FreeData(data);
+    }
+    for (const char* cls : classes)
+        EXPECT_EQ(XUI_S_OK, XuiUnregisterClass(cls));
+}
+
 }  // namespace
