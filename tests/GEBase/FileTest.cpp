@@ -252,6 +252,13 @@ TEST_F(FileTest, ReadWholeFileAroundItsFirstReadRoom)
     EXPECT_FALSE(File::readWholeFile(path("missing.bin").c_str(), &got));
     EXPECT_FALSE(File::readWholeFile(mDir.c_str(), &got)) << "a folder is not a file";
     EXPECT_TRUE(got.empty());
+
+    // Paths are checked as every file access checks them: "dir/../" folds
+    // (here over a folder that does not exist), a backslash is refused.
+    ASSERT_TRUE(File::readWholeFile(path("nowhere/../whole1.bin").c_str(), &got));
+    EXPECT_EQ(1u, got.size());
+    EXPECT_FALSE(File::readWholeFile((mDir + "\\whole1.bin").c_str(), &got));
+    EXPECT_FALSE(File::readWholeFile(path("nowhere\\..\\whole1.bin").c_str(), &got));
 }
 
 TEST_F(FileTest, ExistenceAndStat)

@@ -214,6 +214,16 @@ XUIRESULT XUIObjectData_GetId(XUIObjectData* node, const char** id)
     return XUI_S_OK;
 }
 
+const char* XUIObjectData_IdText(XUIObjectData* node)
+{
+    if (!node)
+        return kEmptyId;
+    if (node->szId)
+        return node->szId;
+    const XUIElementPropVal* value = IdValue(node);
+    return value && value->type == XUI_EPT_STRING && value->strVal ? value->strVal : kEmptyId;
+}
+
 XUIObjectData* XUIObjectData_FindChildById(XUIObjectData* node, const char* id)
 {
     if (!node || !node->pChildren || !id)

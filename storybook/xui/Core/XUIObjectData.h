@@ -97,6 +97,9 @@ int32_t XUIObjectData_AddRef(XUIObjectData* node);
 int32_t XUIObjectData_Release(XUIObjectData* node);
 // The node's id ("" when it has none); 0, or XUI_E_POINTER for null arguments.
 XUIRESULT XUIObjectData_GetId(XUIObjectData* node, const char** id);
+// The same id's text without interning or keeping it ("" for none): for
+// ordering nodes, where the text is enough.
+const char* XUIObjectData_IdText(XUIObjectData* node);
 // False when a child already has the id or the id property cannot be set.
 bool XUIObjectData_SetId(XUIObjectData* node, const char* id);
 XUIObjectData* XUIObjectData_FindChildById(XUIObjectData* node, const char* id);

@@ -55,6 +55,16 @@ static_assert(sizeof(XubHeader) == kXubHeaderSize, "the cache header is 272 byte
 // The largest read buffer kept between loads; a larger cache's goes after it.
 constexpr size_t kKeptReadBuffer = 64 * 1024;
 
+// The bytes that end a class name in its field: NUL and the blanks.
+constexpr std::array<bool, 256> ClassNameEnds()
+{
+    std::array<bool, 256> ends = {};
+    for (unsigned char c : {'\0', ' ', '\t', '\n', '\v', '\f', '\r'})
+        ends[c] = true;
+    return ends;
+}
+constexpr std::array<bool, 256> kEndsClassName = ClassNameEnds();
+
 const char* const kBadFormat = "XuiLoadObjectDataFromBinary failed! error binary format!";
 
 uint32_t HeadWord(const unsigned char* head, size_t offset)
@@ -107,6 +117,16 @@ public:
         mLeft -= size;
         return true;
     }
+    // The next size bytes in place, or null when fewer are left.
+    const unsigned char* Take(uint64_t size)
+    {
+        if (size > mLeft)
+            return nullptr;
+        const unsigned char* at = mCursor;
+        mCursor += size;
+        mLeft -= size;
+        return at;
+    }
     bool U32(uint32_t* out) { return Bytes(out, sizeof(*out)); }
     bool U16(uint16_t* out) { return Bytes(out, sizeof(*out)); }
     bool F32(float* out) { return Bytes(out, sizeof(*out)); }
@@ -131,12 +151,12 @@ public:
         return true;
     }
 
+    // Into an empty value (a constructed or zeroed one): nothing to release.
     bool Value(XUIElementPropVal* value)
     {
         uint32_t type;
         if (!U32(&type))
             return false;
-        XUIElementPropVal_Clear(value);
         if (size_t bytes = PlainPayloadBytes(type)) {
             value->type = type;
             return Bytes(value->words, bytes);
@@ -176,7 +196,12 @@ public:
     bool View(const char** chars, size_t* length)
     {
         uint32_t stored;
-        if (!U32(&stored) || stored > mLeft)
+        return U32(&stored) && TextOf(stored, chars, length);
+    }
+    // The same for a text whose stored length was read already.
+    bool TextOf(uint32_t stored, const char** chars, size_t* length)
+    {
+        if (stored > mLeft)
             return false;
         *chars = reinterpret_cast<const char*>(mCursor);
         const void* zero = memchr(mCursor, 0, stored);
@@ -188,58 +213,143 @@ public:
 
     uint64_t Left() const { return mLeft; }
 
+    // A name as the look-up tables key it: its length and its first and
+    // last eight bytes (overlapping or zero-filled for short names), which
+    // decide equality for names of up to 16 bytes and serve as the hash.
+    struct NameKey {
+        const char* text;
+        size_t length;
+        uint64_t first = 0;
+        uint64_t last = 0;
+
+        NameKey(const char* chars, size_t size) : text(chars), length(size)
+        {
+            // Overlapping loads inside the name, never past its end.
+            if (size >= 8) {
+                memcpy(&first, chars, 8);
+                memcpy(&last, chars + size - 8, 8);
+            } else if (size >= 4) {
+                uint32_t low, high;
+                memcpy(&low, chars, 4);
+                memcpy(&high, chars + size - 4, 4);
+                first = low | static_cast<uint64_t>(high) << (8 * (size - 4));
+            } else if (size > 0) {
+                const unsigned char* bytes = reinterpret_cast<const unsigned char*>(chars);
+                first = bytes[0] | static_cast<uint64_t>(bytes[size / 2]) << (8 * (size / 2))
+                        | static_cast<uint64_t>(bytes[size - 1]) << (8 * (size - 1));
+            }
+        }
+        size_t Hash(const void* salt) const
+        {
+            uint64_t h = first * 0x9E3779B97F4A7C15ull ^ last * 0xC2B2AE3D27D4EB4Full
+                         ^ (length + reinterpret_cast<uintptr_t>(salt)) * 0x165667B19E3779F9ull;
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+    };
+    // A remembered name: its key's words and the name itself.
+    struct StoredName {
+        size_t length = 0;
+        uint64_t first = 0;
+        uint64_t last = 0;
+        std::string text;
+
+        bool Is(const NameKey& key) const
+        {
+            return length == key.length && first == key.first && last == key.last
+                   && (length <= 16 || memcmp(text.data() + 8, key.text + 8, length - 16) == 0);
+        }
+        void Set(const NameKey& key)
+        {
+            length = key.length;
+            first = key.first;
+            last = key.last;
+            text.assign(key.text, key.length);
+        }
+    };
+
     // A class and its interned name by the class name, and a property
     // definition by class and name: the look-ups a load repeats for every
     // node and property, remembered across loads (scenes name the same
     // classes and properties again and again) until the classes change.
     struct ClassLookup {
-        std::string name;
+        bool used = false;
+        StoredName name;
         const char* interned = nullptr;
         _XUICLASS* hClass = nullptr;
     };
     struct Lookups;
-    static ClassLookup& FindClass(Lookups& tables, const char* name)
+    static ClassLookup& FindClass(Lookups& tables, const NameKey& name)
     {
-        ClassLookup& entry = tables.classes[Mix(name, strlen(name), nullptr) % kClassSlots];
-        if (!entry.interned || entry.name != name) {
-            entry.name = name;
-            entry.interned = XuiInternDataString(name);
-            entry.hClass = XuiFindClass(name);
+        ClassLookup& entry = Slot(tables.classes, tables.classesUsed, name.Hash(nullptr),
+                                  [&name](const ClassLookup& e) { return e.name.Is(name); });
+        if (!entry.used) {
+            entry.used = true;
+            entry.name.Set(name);
+            entry.interned = XuiInternDataString(entry.name.text.c_str());
+            entry.hClass = XuiFindClass(entry.name.text.c_str());
         }
         return entry;
     }
-    static const XUIElementPropDef* FindPropDef(Lookups& tables, _XUICLASS* hClass, const char* name, size_t length)
+    static const XUIElementPropDef* FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
     {
-        DefLookup& entry = tables.defs[Mix(name, length, hClass) % kDefSlots];
-        if (!entry.known || entry.hClass != hClass || entry.name.size() != length
-            || memcmp(entry.name.data(), name, length) != 0) {
-            entry.known = true;
+        DefLookup& entry = Slot(tables.defs, tables.defsUsed, name.Hash(hClass), [&name, hClass](const DefLookup& e) {
+            return e.hClass == hClass && e.name.Is(name);
+        });
+        if (!entry.used) {
+            entry.used = true;
             entry.hClass = hClass;
-            entry.name.assign(name, length);
-            entry.def = XuiFindClassPropDef(hClass, entry.name.c_str());
+            entry.name.Set(name);
+            entry.def = XuiFindClassPropDef(hClass, entry.name.text.c_str());
         }
         return entry.def;
     }
 
 private:
-    static constexpr size_t kClassSlots = 64;
+    static constexpr size_t kClassSlots = 128;
     static constexpr size_t kDefSlots = 512;
     struct DefLookup {
-        bool known = false;
+        bool used = false;
         _XUICLASS* hClass = nullptr;
-        std::string name;
+        StoredName name;
         const XUIElementPropDef* def = nullptr;
     };
+
+    // A key's entry in a table that only fills (open addressing, probing
+    // on from the key's slot): the used one it matches, else the first free
+    // one, which the caller fills. A table three-quarters full is emptied
+    // first: its entries are only remembered look-ups, so a scene's names
+    // never push each other out from one load to the next.
+    template <typename Entry, size_t N, typename Matches>
+    static Entry& Slot(std::array<Entry, N>& table, size_t& used, size_t hash, const Matches& matches)
+    {
+        static_assert((N & (N - 1)) == 0, "the slot count is a power of two");
+        for (size_t slot = hash & (N - 1);; slot = (slot + 1) & (N - 1)) {
+            if (table[slot].used) {
+                if (matches(table[slot]))
+                    return table[slot];
+                continue;
+            }
+            if (used >= N / 4 * 3) {
+                table.fill(Entry());
+                used = 0;
+                slot = hash & (N - 1);
+            }
+            ++used;
+            return table[slot];
+        }
+    }
 
 public:
     struct Lookups {
         uint32_t generation = 0;
+        size_t classesUsed = 0;
+        size_t defsUsed = 0;
         std::array<ClassLookup, kClassSlots> classes;
         std::array<DefLookup, kDefSlots> defs;
     };
     // The tables, emptied when a class came or went since they were filled:
-    // they hold class records and the definitions inside them. A node asks
-    // once for all its look-ups.
+    // they hold class records and the definitions inside them. A load asks
+    // for them once (loading registers no class).
     static Lookups& Tables()
     {
         static Lookups tables;
@@ -250,18 +360,12 @@ public:
         }
         return tables;
     }
+    Lookups& LoadTables() { return mTables; }
 
 private:
-    static size_t Mix(const char* text, size_t length, const void* salt)
-    {
-        uint64_t h = 1469598103934665603ull ^ reinterpret_cast<uintptr_t>(salt);
-        for (size_t i = 0; i < length; ++i)
-            h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
-
     const unsigned char* mCursor;
     uint64_t mLeft;
+    Lookups& mTables = Tables();
 };
 
 // The bytes of an open file from its position to its end, read until the
@@ -407,9 +511,9 @@ bool ReadSubtimeline(XubReader& in, XUIObjectData* node, XUIObjectData* root, XU
 
 bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
 {
-    unsigned char head[kHeadSize];
+    const unsigned char* head = in.Take(kHeadSize);
     uint32_t flags;
-    if (!in.Bytes(head, kHeadSize) || !in.U32(&flags))
+    if (!head || !in.U32(&flags))
         return false;
     if (!root) {
         root = node;
@@ -431,18 +535,14 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
     // The node owns exactly what is read into it, whatever the stored flags say.
     node->dwFlags = flags & ~(XUI_OBJDATA_NOT_OWNED | XUI_OBJDATA_OWNS_CHILDREN | XUI_OBJDATA_OWNS_PROPERTIES);
     node->nRef = 0;
-    char className[kClassNameSize + 1];
-    memcpy(className, head, kClassNameSize);
-    className[kClassNameSize] = '\0';
-    // Cut at the first blank, as the C locale's isspace tells them.
-    for (char* c = className; *c; ++c) {
-        if (*c == ' ' || (*c >= '\t' && *c <= '\r')) {
-            *c = '\0';
-            break;
-        }
-    }
-    XubReader::Lookups& tables = XubReader::Tables();
-    const XubReader::ClassLookup& found = XubReader::FindClass(tables, className);
+    // The class name ends at its field's first NUL or blank (as the C
+    // locale's isspace tells them).
+    size_t classLength = 0;
+    while (classLength < kClassNameSize && !kEndsClassName[head[classLength]])
+        ++classLength;
+    XubReader::Lookups& tables = in.LoadTables();
+    const XubReader::ClassLookup& found =
+        XubReader::FindClass(tables, XubReader::NameKey(reinterpret_cast<const char*>(head), classLength));
     node->szClassName = found.interned;
     _XUICLASS* hClass = found.hClass;
 
@@ -459,25 +559,33 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             return false;
         // The node's values share its property array's block: one
         // allocation a node instead of one a property.
+        // Records and values start zeroed, as their constructors leave them,
+        // in one clearing each.
         node->pProperties = XUIAllocatedArray_Allocate(static_cast<int32_t>(propCount), sizeof(XUIPropertyData),
-                                                       &XUIPropertyData_Construct,
-                                                       sizeof(XUIElementPropVal) * propCount);
+                                                       nullptr, sizeof(XUIElementPropVal) * propCount);
         if (!node->pProperties)
             return false;
         node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
+        XUIPropertyData* records = static_cast<XUIPropertyData*>(node->pProperties->Data());
         XUIElementPropVal* values = static_cast<XUIElementPropVal*>(node->pProperties->Room());
+        memset(static_cast<void*>(records), 0, sizeof(XUIPropertyData) * propCount);
+        memset(static_cast<void*>(values), 0, sizeof(XUIElementPropVal) * propCount);
         for (uint32_t i = 0; i < propCount; ++i) {
-            XUIPropertyData* record = static_cast<XUIPropertyData*>(node->pProperties->At(static_cast<int32_t>(i)));
+            XUIPropertyData* record = &records[i];
+            // A record's fixed part: flags (rebuilt below), second word and
+            // the name's stored length.
+            const unsigned char* fixed = in.Take(8);
             const char* name;
             size_t nameLength;
-            uint16_t flagsWord;
-            if (!in.U16(&flagsWord) || !in.U16(&record->wReserved) || !in.View(&name, &nameLength))
+            if (!fixed)
+                return false;
+            memcpy(&record->wReserved, fixed + 2, 2);
+            if (!in.TextOf(HeadWord(fixed, 4), &name, &nameLength))
                 return false;
             XUIElementPropVal* value = &values[i];
-            XUIElementPropVal_Construct(value);
             record->wFlags = XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY;
             record->pValue = value;
-            record->pDef = XubReader::FindPropDef(tables, hClass, name, nameLength);
+            record->pDef = XubReader::FindPropDef(tables, hClass, XubReader::NameKey(name, nameLength));
             if (!record->pDef)
                 TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
             if (!in.Value(value))

@@ -1,6 +1,8 @@
 #include "xui/Utils/XUIAllocatedArray.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "GEBase/trace.h"
@@ -20,6 +22,7 @@ const char* PropNameKey(XUIAllocatedArray* array, int32_t element)
     return record->pDef ? record->pDef->szPropName : "";
 }
 
+// A node's id as searches take it: interned and kept on the node.
 const char* ObjDataIdKey(XUIAllocatedArray* array, int32_t element)
 {
     const char* id = "";
@@ -27,41 +30,114 @@ const char* ObjDataIdKey(XUIAllocatedArray* array, int32_t element)
     return id;
 }
 
+// A node's id as sorting takes it: the same text, nothing interned.
+const char* ObjDataIdText(XUIAllocatedArray* array, int32_t element)
+{
+    return XUIObjectData_IdText(static_cast<XUIObjectData*>(array->At(element)));
+}
+
+// strcmp's order. Keys are short names that mostly differ early: a loop here
+// costs less than the library call.
 int CompareKeys(const char* a, const char* b)
 {
     if (a == b)
         return 0;
-    return strcmp(a, b);
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    while (*x && *x == *y) {
+        ++x;
+        ++y;
+    }
+    return static_cast<int>(*x) - static_cast<int>(*y);
 }
 
-// Sorts the index by the elements' keys. A short array (one that QuickSort
-// finishes by straight insertion alone) takes each key once and sorts in the
-// same order, without looking the keys up again for every comparison.
-void SortIndex(XUIAllocatedArray* array, PFN_XUIARRAY_SRTCMP compare,
-               const char* (*key)(XUIAllocatedArray*, int32_t))
+// Median-of-three quicksort of index[low..high], finished by straight
+// insertion; less(a, b) orders two element numbers.
+template <typename Less>
+void QuickSortBy(int32_t* index, int32_t low, int32_t high, const Less& less)
 {
-    if (!array || !array->pIndex || array->nCount <= 1)
-        return;
-    if (array->nCount > kInsertionRange) {
-        QuickSort(array, array->pIndex, 0, array->nCount - 1, compare);
-        return;
+    while (low + kInsertionRange - 1 < high) {
+        int32_t middle = (low + high) / 2;
+        if (less(index[middle], index[low]))
+            std::swap(index[middle], index[low]);
+        if (less(index[high], index[low]))
+            std::swap(index[high], index[low]);
+        if (less(index[high], index[middle]))
+            std::swap(index[high], index[middle]);
+        // The median goes next to the end; low and high already bound the
+        // partition scans.
+        std::swap(index[middle], index[high - 1]);
+        int32_t pivot = index[high - 1];
+        int32_t i = low;
+        int32_t j = high - 1;
+        for (;;) {
+            while (less(index[++i], pivot)) {
+            }
+            while (less(pivot, index[--j])) {
+            }
+            if (i >= j)
+                break;
+            std::swap(index[i], index[j]);
+        }
+        std::swap(index[i], index[high - 1]);
+        QuickSortBy(index, low, i - 1, less);
+        low = i + 1;
     }
-    int32_t* index = array->pIndex;
-    const char* keys[kInsertionRange];
-    for (int32_t i = 0; i < array->nCount; ++i)
-        keys[i] = key(array, index[i]);
-    for (int32_t i = 1; i < array->nCount; ++i) {
+    for (int32_t i = low + 1; i <= high; ++i) {
         int32_t entry = index[i];
-        const char* entryKey = keys[i];
         int32_t j = i;
-        while (j > 0 && CompareKeys(entryKey, keys[j - 1]) < 0) {
+        while (j > low && less(entry, index[j - 1])) {
             index[j] = index[j - 1];
-            keys[j] = keys[j - 1];
             --j;
         }
         index[j] = entry;
-        keys[j] = entryKey;
     }
+}
+
+// Sorts the index by the elements' keys, each key taken once (by element
+// number) and not looked up again for every comparison; the order is the one
+// QuickSort gives with the matching compare function.
+template <const char* (*Key)(XUIAllocatedArray*, int32_t)>
+void SortIndex(XUIAllocatedArray* array, PFN_XUIARRAY_SRTCMP compare)
+{
+    if (!array || !array->pIndex || array->nCount <= 1)
+        return;
+    int32_t* index = array->pIndex;
+    if (array->nCount <= kInsertionRange) {
+        // Straight insertion alone, as the quick sort finishes a short range,
+        // each key moving with its index entry.
+        const char* sorted[kInsertionRange];
+        for (int32_t i = 0; i < array->nCount; ++i)
+            sorted[i] = Key(array, index[i]);
+        for (int32_t i = 1; i < array->nCount; ++i) {
+            const int32_t entry = index[i];
+            const char* entryKey = sorted[i];
+            int32_t j = i;
+            for (; j > 0 && CompareKeys(entryKey, sorted[j - 1]) < 0; --j) {
+                index[j] = index[j - 1];
+                sorted[j] = sorted[j - 1];
+            }
+            index[j] = entry;
+            sorted[j] = entryKey;
+        }
+        return;
+    }
+    constexpr int32_t kKeysOnStack = 32;
+    const char* stackKeys[kKeysOnStack];
+    std::unique_ptr<const char*[]> heapKeys;
+    const char** keys = stackKeys;
+    if (array->nCount > kKeysOnStack) {
+        heapKeys.reset(new (std::nothrow) const char*[static_cast<size_t>(array->nCount)]);
+        if (!heapKeys) {
+            QuickSort(array, index, 0, array->nCount - 1, compare);
+            return;
+        }
+        keys = heapKeys.get();
+    }
+    for (int32_t i = 0; i < array->nCount; ++i)
+        keys[i] = Key(array, i);
+    QuickSortBy(index, 0, array->nCount - 1,
+                [keys](int32_t a, int32_t b) { return CompareKeys(keys[a], keys[b]) < 0; });
 }
 
 void* Search(XUIAllocatedArray* array, const char* key, PFN_XUIARRAY_SORTER sorter, PFN_XUIARRAY_SCHCMP compare)
@@ -213,12 +289,12 @@ XUIAllocatedArray* XUIAllocatedArray_PopBack(XUIAllocatedArray* array, PFN_XUIAR
 
 void XUIAllocatedArray_SortByPropName(XUIAllocatedArray* array)
 {
-    SortIndex(array, &SrtComparePropName, &PropNameKey);
+    SortIndex<&PropNameKey>(array, &SrtComparePropName);
 }
 
 void XUIAllocatedArray_SortByObjDataId(XUIAllocatedArray* array)
 {
-    SortIndex(array, &SrtCompareObjDataId, &ObjDataIdKey);
+    SortIndex<&ObjDataIdText>(array, &SrtCompareObjDataId);
 }
 
 XUIPropertyData* XUIAllocatedArray_SearchByPropName(const char* name, XUIAllocatedArray* array)
@@ -234,42 +310,7 @@ XUIObjectData* XUIAllocatedArray_SearchByObjDataId(const char* id, XUIAllocatedA
 
 void QuickSort(XUIAllocatedArray* array, int32_t* index, int32_t low, int32_t high, PFN_XUIARRAY_SRTCMP compare)
 {
-    while (low + kInsertionRange - 1 < high) {
-        int32_t middle = (low + high) / 2;
-        if (compare(array, index[middle], index[low]) < 0)
-            std::swap(index[middle], index[low]);
-        if (compare(array, index[high], index[low]) < 0)
-            std::swap(index[high], index[low]);
-        if (compare(array, index[high], index[middle]) < 0)
-            std::swap(index[high], index[middle]);
-        // The median goes next to the end; low and high already bound the
-        // partition scans.
-        std::swap(index[middle], index[high - 1]);
-        int32_t pivot = index[high - 1];
-        int32_t i = low;
-        int32_t j = high - 1;
-        for (;;) {
-            while (compare(array, index[++i], pivot) < 0) {
-            }
-            while (compare(array, pivot, index[--j]) < 0) {
-            }
-            if (i >= j)
-                break;
-            std::swap(index[i], index[j]);
-        }
-        std::swap(index[i], index[high - 1]);
-        QuickSort(array, index, low, i - 1, compare);
-        low = i + 1;
-    }
-    for (int32_t i = low + 1; i <= high; ++i) {
-        int32_t entry = index[i];
-        int32_t j = i;
-        while (j > low && compare(array, entry, index[j - 1]) < 0) {
-            index[j] = index[j - 1];
-            --j;
-        }
-        index[j] = entry;
-    }
+    QuickSortBy(index, low, high, [array, compare](int32_t a, int32_t b) { return compare(array, a, b) < 0; });
 }
 
 int SrtComparePropName(XUIAllocatedArray* array, int32_t a, int32_t b)

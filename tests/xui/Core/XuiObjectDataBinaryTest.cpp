@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,6 +108,28 @@ TEST_F(XuiBinaryCache, TheCacheHoldsWhatTheConversionMade)
     EXPECT_EQ(1u, head[3]);
 }
 
+XUIElementPropDef IntegerDef(const char* name)
+{
+    XUIElementPropDef def = {};
+    def.szPropName = name;
+    def.dwPropType = XUI_EPT_INTEGER;
+    return def;
+}
+
+// A probe class on the element with the given property definitions.
+XUIRESULT RegisterElementClass(const char* name, XUIElementPropDef* defs, uint32_t count)
+{
+    XUIClass desc = {};
+    desc.szClassName = name;
+    desc.szBaseClassName = "XuiElement";
+    desc.pfnObjectProc = &xuitest::ProbeProc;
+    desc.pfnCreateInstance = &xuitest::ProbeCreate;
+    desc.pfnDestroyInstance = &xuitest::ProbeDestroy;
+    desc.pPropDefs = defs;
+    desc.dwPropDefCount = count;
+    return XuiRegisterClass(&desc, nullptr);
+}
+
 // The definition of the "Tone" record of the canvas's one child as a load
 // gives it: null when a record of the child has none, 1 when nothing loads.
 const XUIElementPropDef* LoadedToneDef(const std::string& scene, std::string* dump = nullptr)
@@ -145,17 +168,7 @@ TEST_F(XuiBinaryCache, LoadsFollowTheClassesRegisteredNow)
     second[0].szPropName = kAlpha;
     second[0].dwPropType = XUI_EPT_INTEGER;
     second[1] = first[0];
-    auto registerMarker = [](XUIElementPropDef* defs, uint32_t count) {
-        XUIClass desc = {};
-        desc.szClassName = "Marker";
-        desc.szBaseClassName = "XuiElement";
-        desc.pfnObjectProc = &xuitest::ProbeProc;
-        desc.pfnCreateInstance = &xuitest::ProbeCreate;
-        desc.pfnDestroyInstance = &xuitest::ProbeDestroy;
-        desc.pPropDefs = defs;
-        desc.dwPropDefCount = count;
-        return XuiRegisterClass(&desc, nullptr);
-    };
+    auto registerMarker = [](XUIElementPropDef* defs, uint32_t count) { return RegisterElementClass("Marker", defs, count); };
     ASSERT_EQ(XUI_S_OK, registerMarker(first, 1));
     xuitest::WriteText(mXui, Canvas("<Marker><Properties><Id>m</Id><Tone>3</Tone></Properties></Marker>"));
     ASSERT_NE(nullptr, LoadedToneDef(mXui));
@@ -344,6 +357,186 @@ TEST_F(XuiBinaryCache, ValuesAndPoolEdgeCases)
     EXPECT_EQ(scene, XUIObjectData_FindChildById(data, "s"));
     EXPECT_EQ(data, scene->pParent);
     xuitest::FreeData(data);
+}
+
+// A cache cut short, or one whose counts and lengths run past its end, fails
+// whole with one trace line that says why (nothing leaked: the sanitizers
+// check), whether it fails in the header or in the body.
+TEST_F(XuiBinaryCache, ACacheCutShortOrCountingPastItsEndFailsWithOneTraceLine)
+{
+    xuitest::WriteText(mXui, kScene);
+    ASSERT_NE("", Load(mXui));
+    const std::string good = xuitest::ReadBytes(mXub);
+    // The scene's record, after the canvas's and the pooled values.
+    const size_t scene = good.find("XuiScene", 276 + 92);
+    ASSERT_NE(std::string::npos, scene);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* trace;
+    };
+    auto patched = [&](size_t offset, uint32_t word) {
+        std::string bytes = good;
+        memcpy(&bytes[offset], &word, 4);
+        return bytes;
+    };
+    const Case cases[] = {
+        {"cut inside the header", good.substr(0, 200), "error binary format"},
+        {"cut after the header", good.substr(0, 276), "is damaged or truncated"},
+        {"cut inside a class name", good.substr(0, scene + 10), "is damaged or truncated"},
+        {"cut one byte short", good.substr(0, good.size() - 1), "is damaged or truncated"},
+        {"property count past the end", patched(scene + 68, 0x00FFFFFF), "is damaged or truncated"},
+        {"child count past the end", patched(scene + 76, 0x40000000), "is damaged or truncated"},
+        {"named frame counts that disagree", patched(scene + 84, 0x01000000), "is damaged or truncated"},
+        {"first name's length past the end", patched(scene + 92 + 4 + 4, 0xFFFFFFF0u), "is damaged or truncated"},
+    };
+    for (const Case& c : cases) {
+        xuitest::WriteText(mXub, c.bytes);
+        XUIObjectData* data = reinterpret_cast<XUIObjectData*>(1);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(XUI_E_FAIL, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << c.name;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nullptr, data) << c.name;
+        EXPECT_NE(std::string::npos, out.find(c.trace)) << c.name << ": " << out;
+        EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << c.name << ": " << out;
+    }
+}
+
+// Look-ups of class and property names are remembered from load to load by
+// the names' lengths and first and last eight bytes: names that share all of
+// those and differ only in their middle still find their own class and
+// definitions, on the first load and on the next one.
+TEST_F(XuiBinaryCache, ClassAndPropertyNamesThatDifferOnlyInTheirMiddle)
+{
+    static const char kFirstProp[] = "LevelOfThe1stKindDetail";
+    static const char kSecondProp[] = "LevelOfThe2ndKindDetail";
+    XUIElementPropDef defs[2] = {IntegerDef(kFirstProp), IntegerDef(kSecondProp)};
+    const char* const classes[] = {"ProbeClassLongMiddleA_NameEnd", "ProbeClassLongMiddleB_NameEnd"};
+    for (const char* name : classes)
+        ASSERT_EQ(XUI_S_OK, RegisterElementClass(name, defs, 2)) << name;
+    xuitest::WriteText(mXui, Canvas("<ProbeClassLongMiddleA_NameEnd><Properties><Id>a</Id>"
+                                    "<LevelOfThe1stKindDetail>1</LevelOfThe1stKindDetail>"
+                                    "<LevelOfThe2ndKindDetail>2</LevelOfThe2ndKindDetail>"
+                                    "</Properties></ProbeClassLongMiddleA_NameEnd>"
+                                    "<ProbeClassLongMiddleB_NameEnd><Properties><Id>b</Id>"
+                                    "<LevelOfThe2ndKindDetail>3</LevelOfThe2ndKindDetail>"
+                                    "<LevelOfThe1stKindDetail>4</LevelOfThe1stKindDetail>"
+                                    "</Properties></ProbeClassLongMiddleB_NameEnd>"));
+    for (int round = 0; round < 2; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << round;
+        ASSERT_TRUE(xuitest::Exists(mXub));
+        ASSERT_NE(nullptr, data->pChildren);
+        ASSERT_EQ(2, data->pChildren->nCount);
+        for (int32_t c = 0; c < 2; ++c) {
+            XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(c));
+            EXPECT_STREQ(classes[c], node->szClassName) << round;
+            _XUICLASS* hClass = XuiFindClass(classes[c]);
+            for (const char* prop : {kFirstProp, kSecondProp}) {
+                XUIPropertyData* record = XUIAllocatedArray_SearchByPropName(prop, node->pProperties);
+                ASSERT_NE(nullptr, record) << round << " " << classes[c] << " " << prop;
+                EXPECT_EQ(XuiFindClassPropDef(hClass, prop), record->pDef) << round << " " << prop;
+            }
+            const XUIPropertyData* first = XUIAllocatedArray_SearchByPropName(kFirstProp, node->pProperties);
+            EXPECT_EQ(c == 0 ? 1 : 4, static_cast<const XUIElementPropVal*>(first->pValue)->intVal) << round;
+        }
+        xuitest::FreeData(data);
+    }
+    for (const char* name : classes)
+        EXPECT_EQ(XUI_S_OK, XuiUnregisterClass(name));
+}
+
+// Children are indexed by their ids' texts, as the text conversion indexes
+// them: more than ten (the quick sort partitions), with a repeated id, an
+// empty one and a child without any.
+TEST_F(XuiBinaryCache, ChildrenAreIndexedByIdAsTheConversionIndexesThem)
+{
+    const char* const ids[] = {"menu", "back", "dup", "title", "", "play", "zeta", "dup", "alpha", "\xC3\xA9t\xC3\xA9",
+                               "omega", "beta", "gamma", nullptr, "delta"};
+    std::string children;
+    for (const char* id : ids) {
+        children += "<XuiImage><Properties>";
+        if (id)
+            children += std::string("<Id>") + id + "</Id>";
+        children += "<Width>4</Width></Properties></XuiImage>";
+    }
+    xuitest::WriteText(mXui, Canvas("<XuiScene><Properties><Id>s</Id></Properties>" + children + "</XuiScene>"));
+    auto order = [](XUIObjectData* data) {
+        XUIObjectData* scene = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        EXPECT_NE(nullptr, scene->pChildren->pIndex);
+        return std::vector<int32_t>(scene->pChildren->pIndex, scene->pChildren->pIndex + scene->pChildren->nCount);
+    };
+    XUIObjectData* converted = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &converted));
+    const std::vector<int32_t> expected = order(converted);
+    xuitest::FreeData(converted);
+    ASSERT_EQ(sizeof(ids) / sizeof(ids[0]), expected.size());
+    for (size_t i = 1; i < expected.size(); ++i) {
+        const char* before = ids[expected[i - 1]] ? ids[expected[i - 1]] : "";
+        const char* after = ids[expected[i]] ? ids[expected[i]] : "";
+        EXPECT_LE(strcmp(before, after), 0) << i;
+    }
+    for (int round = 0; round < 2; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data));
+        EXPECT_EQ(expected, order(data)) << round;
+        XUIObjectData* scene = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (!ids[i] || !*ids[i])
+                continue;
+            XUIObjectData* found = XUIAllocatedArray_SearchByObjDataId(std::string(ids[i]).c_str(), scene->pChildren);
+            ASSERT_NE(nullptr, found) << ids[i];
+            const char* id = "";
+            XUIObjectData_GetId(found, &id);
+            EXPECT_STREQ(ids[i], id);
+        }
+        xuitest::FreeData(data);
+    }
+}
+
+// The remembered look-ups fill a table of their own; a scene that names more
+// properties than it holds (six classes of a hundred) empties it in the
+// middle of a node and goes on: every record still gets its class's
+// definition, in a first load and the next.
+TEST_F(XuiBinaryCache, MorePropertyNamesThanTheLookUpTableHolds)
+{
+    constexpr int kCount = 100;
+    const char* const classes[] = {"LevelsA", "LevelsB", "LevelsC", "LevelsD", "LevelsE", "LevelsF"};
+    std::vector<std::string> names;
+    for (int i = 0; i < kCount; ++i)
+        names.push_back("Level" + std::to_string(i));
+    std::sort(names.begin(), names.end());  // a class's table is sorted by name
+    std::vector<XUIElementPropDef> defs;
+    for (const std::string& name : names)
+        defs.push_back(IntegerDef(name.c_str()));
+    std::string scene;
+    for (const char* cls : classes) {
+        ASSERT_EQ(XUI_S_OK, RegisterElementClass(cls, defs.data(), kCount)) << cls;
+        scene += std::string("<") + cls + "><Properties><Id>" + cls + "</Id>";
+        for (int i = 0; i < kCount; ++i)
+            scene += "<" + names[i] + ">" + names[i].substr(5) + "</" + names[i] + ">";
+        scene += std::string("</Properties></") + cls + ">";
+    }
+    xuitest::WriteText(mXui, Canvas(scene));
+    for (int round = 0; round < 2; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << round;
+        ASSERT_TRUE(xuitest::Exists(mXub));
+        for (int32_t c = 0; c < 6; ++c) {
+            XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(c));
+            _XUICLASS* hClass = XuiFindClass(classes[c]);
+            ASSERT_EQ(kCount + 1, node->pProperties->nCount) << classes[c];
+            for (int i = 0; i < kCount; ++i) {
+                const XUIPropertyData* record = XUIAllocatedArray_SearchByPropName(names[i].c_str(), node->pProperties);
+                ASSERT_NE(nullptr, record) << round << " " << classes[c] << " " << names[i];
+                EXPECT_EQ(XuiFindClassPropDef(hClass, names[i].c_str()), record->pDef) << round << " " << names[i];
+                EXPECT_EQ(names[i], "Level" + std::to_string(static_cast<const XUIElementPropVal*>(record->pValue)->intVal));
+            }
+        }
+        xuitest::FreeData(data);
+    }
+    for (const char* cls : classes)
+        EXPECT_EQ(XUI_S_OK, XuiUnregisterClass(cls));
 }
 
 }  // namespace

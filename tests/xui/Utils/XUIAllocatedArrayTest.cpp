@@ -153,12 +153,19 @@ TEST_F(PropertyArray, AnIndexIsBuiltOnceAndNotResorted)
     XUIAllocatedArray_Free(array, nullptr);
 }
 
-// Short arrays take their keys once and sort by straight insertion, as the
-// quick sort finishes short ranges: equal names keep their array order, for
-// every length up to the longest such array and one past it.
-TEST_F(PropertyArray, ShortArraysSortInTheOrderOfTheQuickSort)
+// Arrays take each key once and sort in the order of the quick sort with the
+// comparison functions: equal names keep what order the quick sort gives
+// them, for every length up to the longest array that sorts by straight
+// insertion alone, past it, and past the keys a sort holds on its stack.
+// The order is strcmp's, bytes taken unsigned.
+TEST_F(PropertyArray, ArraysSortInTheOrderOfTheQuickSort)
 {
-    const std::vector<const char*> pool = {"b", "a", "c", "a", "Id", "b", "Width", "Id", "a", "Show", "c", "z"};
+    std::vector<const char*> pool = {"b", "a", "c", "a", "Id", "b", "Width", "Id", "a", "Show", "c", "z"};
+    const char* const more[] = {"\xC3\xA9t\xC3\xA9", "e", "Opacity", "", "Position", "Pivot", "Text", "Visual", "Anchor",
+                                "Height", "ClassOverride", "NavUp", "NavDown", "Id", "b"};
+    while (pool.size() < 40)
+        for (const char* name : more)
+            pool.push_back(name);
     for (size_t n = 0; n <= pool.size(); ++n) {
         std::vector<const char*> names(pool.begin(), pool.begin() + static_cast<long>(n));
         XUIAllocatedArray* array = Make(names);
@@ -170,6 +177,8 @@ TEST_F(PropertyArray, ShortArraysSortInTheOrderOfTheQuickSort)
         if (n > 1)
             QuickSort(array, expected.data(), 0, static_cast<int32_t>(n) - 1, &SrtComparePropName);
         EXPECT_EQ(expected, std::vector<int32_t>(array->pIndex, array->pIndex + n)) << n;
+        for (size_t i = 1; i < n; ++i)
+            EXPECT_LE(strcmp(names[array->pIndex[i - 1]], names[array->pIndex[i]]), 0) << n << " " << i;
         XUIAllocatedArray_Free(array, nullptr);
     }
 }
