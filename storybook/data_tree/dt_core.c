@@ -614,12 +614,6 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
         return;
     }
     dt_memcpy(o->members, items, count * sizeof(_dt_member_t));
-    /* Keys are scalars nearly always: only a container key takes the call. */
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t type = o->members[i].key.type;
-        if (type == DT_OBJECT || type == DT_ARRAY)
-            _dt_mark_key_readonly(&o->members[i].key);
-    }
 }
 
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)

@@ -159,10 +159,10 @@ static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, cons
     value->data.str = s;
 }
 /* An object of the count keys and values at items (key, value, key, ...) or an
- * array of the count values at items; the items are moved in. Keys that are
- * objects or arrays are marked read-only. Null items and blocks: count members
- * or elements left unwritten, which the caller writes in place (and marks the
- * keys); until then the value may only be dropped with its blocks. */
+ * array of the count values at items; the items are moved in. The caller
+ * marks keys that are objects or arrays read-only. Null items and blocks:
+ * count members or elements left unwritten, which the caller writes in place;
+ * until then the value may only be dropped with its blocks. */
 void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count);
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count);
 /* Readers mark keys that are objects or arrays read-only. */
