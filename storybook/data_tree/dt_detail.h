@@ -158,6 +158,16 @@ static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, cons
     value->type = DT_STRING;
     value->data.str = s;
 }
+/* The place of the first marked byte (high bit set) of two words read
+ * little-endian, one of which has a mark: the word is selected rather than
+ * branched on, since which one holds the mark is as random as the lengths
+ * of the strings being read. */
+static inline unsigned _dt_first_marked_byte(uint64_t first, uint64_t second)
+{
+    const uint64_t in_second = first == 0;
+    const uint64_t hit = first | (second & ((uint64_t)0 - in_second));
+    return (unsigned)(8 * in_second) + ((unsigned)__builtin_ctzll(hit) >> 3);
+}
 /* An object of the count keys and values at items (key, value, key, ...) or an
  * array of the count values at items; the items are moved in. The caller
  * marks keys that are objects or arrays read-only. Null items and blocks:

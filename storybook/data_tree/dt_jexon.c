@@ -178,6 +178,7 @@ typedef __typeof__(((dt_value_d*)0)->data) _dt_datum_t;
  * walk), or builds the values on a stack: a finished container takes its
  * items off the stack in one piece. */
 typedef struct _dt_parser_t {
+    const char* cur;              /* the reader's cursor, kept here while walking */
     xpl_context_t* ctx;
     dt_separator_fn is_separator; /* null: the text form's own separators */
     dt_sad_handler_t* handler;    /* the event walk; null when building */
@@ -229,13 +230,8 @@ static inline const char* _dt_scan_quoted(const char* q, const char* end)
         uint64_t w[2];
         memcpy(w, q, sizeof w);
         const uint64_t first = _dt_quoted_stops(w[0]), second = _dt_quoted_stops(w[1]);
-        if (first | second) {
-            /* Selects rather than branches: which word holds the stop is as
-             * random as the strings' lengths. */
-            const uint64_t in_second = first == 0;
-            const uint64_t hit = first | (second & ((uint64_t)0 - in_second));
-            return q + 8 * in_second + (__builtin_ctzll(hit) >> 3);
-        }
+        if (first | second)
+            return q + _dt_first_marked_byte(first, second);
         q += 16;
     }
     if (end - q >= 8) {
@@ -261,7 +257,7 @@ static inline const char* _dt_scan_quoted(const char* q, const char* end)
  * its opening quote, so the surrounding construct reports the error. */
 static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
 {
-    const char* start = p->ctx->cursor;
+    const char* start = p->cur;
     if (*start != '"') {
         const char* q = start;
         if (!p->is_separator) {
@@ -273,14 +269,14 @@ static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
         }
         *chars = start;
         *length = (size_t)(q - start);
-        p->ctx->cursor = q;
+        p->cur = q;
         return;
     }
     const char* q = _dt_scan_quoted(++start, p->end);
     if (*q != '\\') {
         *chars = start;
         *length = (size_t)(q - start);
-        p->ctx->cursor = *q ? q + 1 : q;
+        p->cur = *q ? q + 1 : q;
         return;
     }
     size_t n = (size_t)(q - start);
@@ -304,7 +300,7 @@ static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
     }
     p->tok[n] = 0;
     if (!bad)
-        p->ctx->cursor = *q ? q + 1 : q;
+        p->cur = *q ? q + 1 : q;
     *chars = p->tok;
     *length = strlen(p->tok);
 }
@@ -535,7 +531,7 @@ static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, co
  * takes the general path. */
 static inline int _dt_read_plain_number(_dt_parser_t* p, dt_value_d* v)
 {
-    const char* t = p->ctx->cursor;
+    const char* t = p->cur;
     const char* digits = t + (*t == '-');
     const char* q = digits;
     uint64_t x = 0;
@@ -571,7 +567,7 @@ static inline int _dt_read_plain_number(_dt_parser_t* p, dt_value_d* v)
         memcpy(&f, &bits, sizeof f);
         type = _dt_double_type((size_t)(q - t), f, d);
     }
-    p->ctx->cursor = q;
+    p->cur = q;
     v->type = type;
     return 1;
 }
@@ -602,14 +598,14 @@ static void _dt_read_scalar(_dt_parser_t* p)
     /* The value is typed in its slot: a narrow number written into a copy
      * and then copied whole would stall the load that reads it back. */
     dt_value_d* v = _dt_push(p);
-    const char* t = p->ctx->cursor;
+    const char* t = p->cur;
     if (*t == '"') {
         /* The commonest quoted token: no escape, and a first character no
          * other type's spelling starts with, so a string as it stands. */
         const char* start = t + 1;
         const char* q = _dt_scan_quoted(start, p->end);
         if (*q != '\\' && !(kClasses[(unsigned char)*start] & kMayType)) {
-            p->ctx->cursor = *q ? q + 1 : q;
+            p->cur = *q ? q + 1 : q;
             _dt_make_token_string(p->blocks, v, start, (size_t)(q - start), p->end);
             return;
         }
@@ -653,9 +649,9 @@ static void _dt_close_container(_dt_parser_t* p, int object, size_t base)
 
 /* Passes blanks and comments ('quoted', to the next quote or the end), as the
  * command reader does, in line. */
-static inline void _dt_skip(xpl_context_t* ctx)
+static inline void _dt_skip(_dt_parser_t* p)
 {
-    const char* c = ctx->cursor;
+    const char* c = p->cur;
     for (;;) {
         while (kClasses[(unsigned char)*c] & kBlank)
             ++c;
@@ -664,7 +660,7 @@ static inline void _dt_skip(xpl_context_t* ctx)
         const char* close = strchr(c + 1, '\'');
         c = close ? close + 1 : c + strlen(c);
     }
-    ctx->cursor = c;
+    p->cur = c;
 }
 
 static int _dt_walk_container(_dt_parser_t* p, int depth);
@@ -673,12 +669,16 @@ static int _dt_walk_container(_dt_parser_t* p, int depth);
  * so that a scalar costs no call; only containers recurse. */
 static inline __attribute__((always_inline)) int _dt_walk_value(_dt_parser_t* p, int depth)
 {
-    xpl_context_t* ctx = p->ctx;
     /* The parameter test passes one stray comma; a second one ends the list. */
-    if (p->events && xpl_has_param(ctx) != XPL_OK)
-        return DT_VALUE_EXPECTED;
-    _dt_skip(ctx);
-    const char c = *ctx->cursor;
+    if (p->events) {
+        p->ctx->cursor = p->cur;
+        const xpl_status_t has = xpl_has_param(p->ctx);
+        p->cur = p->ctx->cursor;
+        if (has != XPL_OK)
+            return DT_VALUE_EXPECTED;
+    }
+    _dt_skip(p);
+    const char c = *p->cur;
     if (c == '{' || c == '[') {
         const int st = _dt_walk_container(p, depth);
         if (st)
@@ -690,19 +690,18 @@ static inline __attribute__((always_inline)) int _dt_walk_value(_dt_parser_t* p,
     } else {
         _dt_read_scalar(p);
     }
-    _dt_skip(ctx);
+    _dt_skip(p);
     return DT_OK;
 }
 
 /* Members or elements after the opening character, up to the closing one. */
 static inline int _dt_walk_items(_dt_parser_t* p, int object, int depth)
 {
-    xpl_context_t* ctx = p->ctx;
     const char close = object ? '}' : ']';
-    ++ctx->cursor;
-    _dt_skip(ctx);
-    if (*ctx->cursor == close) {
-        ++ctx->cursor;
+    ++p->cur;
+    _dt_skip(p);
+    if (*p->cur == close) {
+        ++p->cur;
         return DT_OK;
     }
     for (;;) {
@@ -714,22 +713,22 @@ static inline int _dt_walk_items(_dt_parser_t* p, int object, int depth)
         if (st)
             return st;
         if (object) {
-            if (*ctx->cursor != ':')
+            if (*p->cur != ':')
                 return DT_COLON_EXPECTED;
-            ++ctx->cursor;
-            _dt_skip(ctx);
+            ++p->cur;
+            _dt_skip(p);
             st = _dt_walk_value(p, depth + 1);
             if (st)
                 return st;
         }
-        if (*ctx->cursor == ',') {
-            ++ctx->cursor;
+        if (*p->cur == ',') {
+            ++p->cur;
             continue;
         }
-        _dt_skip(ctx);
-        if (*ctx->cursor != close)
+        _dt_skip(p);
+        if (*p->cur != close)
             return object ? DT_RBRACE_EXPECTED : DT_RBRACKET_EXPECTED;
-        ++ctx->cursor;
+        ++p->cur;
         return DT_OK;
     }
 }
@@ -740,7 +739,7 @@ static int _dt_walk_container(_dt_parser_t* p, int depth)
 {
     if (depth >= DT_MAX_DEPTH)
         return DT_LOAD_FAILED; /* nested too deep */
-    const int object = *p->ctx->cursor == '{';
+    const int object = *p->cur == '{';
     const size_t base = p->top;
     if (p->handler)
         _dt_emit_begin(p->handler, object);
@@ -761,12 +760,14 @@ static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, _dt_bloc
     p.stack = p.inline_stack;
     p.stack_capacity = sizeof p.inline_stack / sizeof p.inline_stack[0];
     p.ctx = ctx;
-    p.end = ctx->cursor + strlen(ctx->cursor);
+    p.cur = ctx->cursor;
+    p.end = p.cur + strlen(p.cur);
     p.is_separator = ctx->is_separator == _dt_is_separator_char ? NULL : ctx->is_separator;
     p.handler = handler;
     p.blocks = blocks;
     p.events = handler != NULL;
     int st = _dt_walk_value(&p, 0);
+    ctx->cursor = p.cur;
     if (out && p.top)
         *out = p.stack[0];
     free(p.tok);
