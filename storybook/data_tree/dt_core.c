@@ -153,6 +153,8 @@ static int _dt_block_size_index(size_t size)
 /* Frees a list of blocks, keeping what the pool has room for. */
 static void _dt_block_list_free(_dt_block_t* block)
 {
+    if (!block)
+        return; /* an unloaded tree's lists: no need to take the lock */
     _dt_block_t* drop = NULL;
     pthread_mutex_lock(&g_pool.lock);
     while (block) {
