@@ -595,21 +595,10 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
         _dt_value_set_object(value);
         o = value->data.obj;
         _dt_object_reserve(o, count);
+        o->count = count;
     } else {
-        /* The record and the member array in one piece. */
-        const size_t head = _dt_align(sizeof *o);
-        char* piece = (char*)_dt_blocks_take(blocks, head + (size_t)count * sizeof(_dt_member_t));
-        o = (dt_object_d*)piece;
-        o->members = count ? (_dt_member_t*)(piece + head) : NULL;
-        o->capacity = count;
-        o->index = NULL;
-        o->index_mask = 0;
-        o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
-        o->blocks = blocks;
-        value->type = DT_OBJECT;
-        value->data.obj = o;
+        o = _dt_make_block_object(blocks, value, count);
     }
-    o->count = count;
     if (!items) {
         if (!blocks)
             dt_memclr(o->members, count * sizeof(_dt_member_t));
@@ -620,15 +609,18 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
 
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
 {
-    memset(value, 0, sizeof *value);
-    value->type = DT_ARRAY;
-    /* The header and the elements in one piece. */
-    const size_t bytes = sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d);
-    _dt_array_head_t* h = (_dt_array_head_t*)(blocks ? _dt_blocks_take(blocks, bytes) : dt_malloc(bytes));
-    h->blocks = blocks;
-    h->count = count;
-    h->capacity = count;
-    value->data.arr.elems = (dt_value_d*)(h + 1);
+    if (blocks) {
+        _dt_make_block_array(blocks, value, count);
+    } else {
+        /* The header and the elements in one piece. */
+        _dt_array_head_t* h = (_dt_array_head_t*)dt_malloc(sizeof *h + (size_t)count * sizeof(dt_value_d));
+        h->blocks = NULL;
+        h->count = count;
+        h->capacity = count;
+        memset(value, 0, sizeof *value);
+        value->type = DT_ARRAY;
+        value->data.arr.elems = (dt_value_d*)(h + 1);
+    }
     if (items)
         dt_memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
     else if (!blocks)

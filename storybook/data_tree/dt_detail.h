@@ -158,6 +158,36 @@ static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, cons
     value->type = DT_STRING;
     value->data.str = s;
 }
+/* A container of the readers in the blocks: the object's record and its
+ * count members, or the array's header and its count elements, in one piece,
+ * the items left unwritten. */
+static inline dt_object_d* _dt_make_block_object(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
+{
+    const size_t head = (sizeof(dt_object_d) + 7) & ~(size_t)7;
+    char* piece = (char*)_dt_blocks_take(blocks, head + (size_t)count * sizeof(_dt_member_t));
+    dt_object_d* o = (dt_object_d*)piece;
+    o->members = count ? (_dt_member_t*)(piece + head) : NULL;
+    o->capacity = count;
+    o->count = count;
+    o->index = NULL;
+    o->index_mask = 0;
+    o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
+    o->blocks = blocks;
+    value->type = DT_OBJECT;
+    value->data.obj = o;
+    return o;
+}
+static inline void _dt_make_block_array(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
+{
+    _dt_array_head_t* h =
+        (_dt_array_head_t*)_dt_blocks_take(blocks, sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d));
+    h->blocks = blocks;
+    h->count = count;
+    h->capacity = count;
+    memset(value, 0, sizeof *value);
+    value->type = DT_ARRAY;
+    value->data.arr.elems = (dt_value_d*)(h + 1);
+}
 /* The place of the first marked byte (high bit set) of two words read
  * little-endian, one of which has a mark: the word is selected rather than
  * branched on, since which one holds the mark is as random as the lengths

@@ -413,11 +413,11 @@ static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value
     if (!_dt_bin_count(c, type, depth, &n))
         return 0;
     if (type == DT_ARRAY) {
-        _dt_make_array(blocks, out, NULL, n);
+        _dt_make_block_array(blocks, out, n);
         return _dt_bin_fill(c, blocks, out->data.arr.elems, n, 0, depth + 1);
     }
-    _dt_make_object(blocks, out, NULL, n);
-    return !n || _dt_bin_fill(c, blocks, &out->data.obj->members->key, 2 * n, 1, depth + 1);
+    dt_object_d* o = _dt_make_block_object(blocks, out, n);
+    return !n || _dt_bin_fill(c, blocks, &o->members->key, 2 * n, 1, depth + 1);
 }
 
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
