@@ -609,18 +609,9 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
 
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
 {
-    if (blocks) {
-        _dt_make_block_array(blocks, value, count);
-    } else {
-        /* The header and the elements in one piece. */
-        _dt_array_head_t* h = (_dt_array_head_t*)dt_malloc(sizeof *h + (size_t)count * sizeof(dt_value_d));
-        h->blocks = NULL;
-        h->count = count;
-        h->capacity = count;
-        memset(value, 0, sizeof *value);
-        value->type = DT_ARRAY;
-        value->data.arr.elems = (dt_value_d*)(h + 1);
-    }
+    /* The header and the elements in one piece. */
+    const size_t bytes = sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d);
+    _dt_array_start((_dt_array_head_t*)(blocks ? _dt_blocks_take(blocks, bytes) : dt_malloc(bytes)), blocks, value, count);
     if (items)
         dt_memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
     else if (!blocks)

@@ -177,16 +177,21 @@ static inline dt_object_d* _dt_make_block_object(_dt_blocks_t* blocks, dt_value_
     value->data.obj = o;
     return o;
 }
-static inline void _dt_make_block_array(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
+/* Makes value the array of the header h (in the blocks, or a heap piece with
+ * null blocks) and its count elements after it. */
+static inline void _dt_array_start(_dt_array_head_t* h, _dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
 {
-    _dt_array_head_t* h =
-        (_dt_array_head_t*)_dt_blocks_take(blocks, sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d));
     h->blocks = blocks;
     h->count = count;
     h->capacity = count;
     memset(value, 0, sizeof *value);
     value->type = DT_ARRAY;
     value->data.arr.elems = (dt_value_d*)(h + 1);
+}
+static inline void _dt_make_block_array(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
+{
+    const size_t bytes = sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d);
+    _dt_array_start((_dt_array_head_t*)_dt_blocks_take(blocks, bytes), blocks, value, count);
 }
 /* The place of the first marked byte (high bit set) of two words read
  * little-endian, one of which has a mark: the word is selected rather than
