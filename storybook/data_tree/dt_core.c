@@ -153,6 +153,8 @@ static int _dt_block_size_index(size_t size)
 /* Frees a list of blocks, keeping what the pool has room for. */
 static void _dt_block_list_free(_dt_block_t* block)
 {
+    if (!block)
+        return; /* an unloaded tree's lists: no need to take the lock */
     _dt_block_t* drop = NULL;
     pthread_mutex_lock(&g_pool.lock);
     while (block) {
@@ -593,46 +595,23 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
         _dt_value_set_object(value);
         o = value->data.obj;
         _dt_object_reserve(o, count);
+        o->count = count;
     } else {
-        /* The record and the member array in one piece. */
-        const size_t head = _dt_align(sizeof *o);
-        char* piece = (char*)_dt_blocks_take(blocks, head + (size_t)count * sizeof(_dt_member_t));
-        o = (dt_object_d*)piece;
-        o->members = count ? (_dt_member_t*)(piece + head) : NULL;
-        o->capacity = count;
-        o->index = NULL;
-        o->index_mask = 0;
-        o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
-        o->blocks = blocks;
-        value->type = DT_OBJECT;
-        value->data.obj = o;
+        o = _dt_make_block_object(blocks, value, count);
     }
-    o->count = count;
     if (!items) {
         if (!blocks)
             dt_memclr(o->members, count * sizeof(_dt_member_t));
         return;
     }
     dt_memcpy(o->members, items, count * sizeof(_dt_member_t));
-    /* Keys are scalars nearly always: only a container key takes the call. */
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t type = o->members[i].key.type;
-        if (type == DT_OBJECT || type == DT_ARRAY)
-            _dt_mark_key_readonly(&o->members[i].key);
-    }
 }
 
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
 {
-    memset(value, 0, sizeof *value);
-    value->type = DT_ARRAY;
     /* The header and the elements in one piece. */
     const size_t bytes = sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d);
-    _dt_array_head_t* h = (_dt_array_head_t*)(blocks ? _dt_blocks_take(blocks, bytes) : dt_malloc(bytes));
-    h->blocks = blocks;
-    h->count = count;
-    h->capacity = count;
-    value->data.arr.elems = (dt_value_d*)(h + 1);
+    _dt_array_start((_dt_array_head_t*)(blocks ? _dt_blocks_take(blocks, bytes) : dt_malloc(bytes)), blocks, value, count);
     if (items)
         dt_memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
     else if (!blocks)

@@ -158,11 +158,56 @@ static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, cons
     value->type = DT_STRING;
     value->data.str = s;
 }
+/* A container of the readers in the blocks: the object's record and its
+ * count members, or the array's header and its count elements, in one piece,
+ * the items left unwritten. */
+static inline dt_object_d* _dt_make_block_object(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
+{
+    const size_t head = (sizeof(dt_object_d) + 7) & ~(size_t)7;
+    char* piece = (char*)_dt_blocks_take(blocks, head + (size_t)count * sizeof(_dt_member_t));
+    dt_object_d* o = (dt_object_d*)piece;
+    o->members = count ? (_dt_member_t*)(piece + head) : NULL;
+    o->capacity = count;
+    o->count = count;
+    o->index = NULL;
+    o->index_mask = 0;
+    o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
+    o->blocks = blocks;
+    value->type = DT_OBJECT;
+    value->data.obj = o;
+    return o;
+}
+/* Makes value the array of the header h (in the blocks, or a heap piece with
+ * null blocks) and its count elements after it. */
+static inline void _dt_array_start(_dt_array_head_t* h, _dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
+{
+    h->blocks = blocks;
+    h->count = count;
+    h->capacity = count;
+    memset(value, 0, sizeof *value);
+    value->type = DT_ARRAY;
+    value->data.arr.elems = (dt_value_d*)(h + 1);
+}
+static inline void _dt_make_block_array(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
+{
+    const size_t bytes = sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d);
+    _dt_array_start((_dt_array_head_t*)_dt_blocks_take(blocks, bytes), blocks, value, count);
+}
+/* The place of the first marked byte (high bit set) of two words read
+ * little-endian, one of which has a mark: the word is selected rather than
+ * branched on, since which one holds the mark is as random as the lengths
+ * of the strings being read. */
+static inline unsigned _dt_first_marked_byte(uint64_t first, uint64_t second)
+{
+    const uint64_t in_second = first == 0;
+    const uint64_t hit = first | (second & ((uint64_t)0 - in_second));
+    return (unsigned)(8 * in_second) + ((unsigned)__builtin_ctzll(hit) >> 3);
+}
 /* An object of the count keys and values at items (key, value, key, ...) or an
- * array of the count values at items; the items are moved in. Keys that are
- * objects or arrays are marked read-only. Null items and blocks: count members
- * or elements left unwritten, which the caller writes in place (and marks the
- * keys); until then the value may only be dropped with its blocks. */
+ * array of the count values at items; the items are moved in. The caller
+ * marks keys that are objects or arrays read-only. Null items and blocks:
+ * count members or elements left unwritten, which the caller writes in place;
+ * until then the value may only be dropped with its blocks. */
 void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count);
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count);
 /* Readers mark keys that are objects or arrays read-only. */

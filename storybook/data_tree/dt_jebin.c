@@ -261,23 +261,41 @@ static const uint64_t kMasks[DT_STRING] = {
     ~(uint64_t)0,
 };
 
+/* The zero bytes of a word read little-endian: the high bit of each exactly
+ * up to the first one. */
+static inline uint64_t _dt_zero_bytes(uint64_t w)
+{
+    return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+}
+
 /* The index of the first zero byte of a word read little-endian, or 8. */
 static inline unsigned _dt_first_zero(uint64_t w)
 {
-    const uint64_t z = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    const uint64_t z = _dt_zero_bytes(w);
     return z ? (unsigned)__builtin_ctzll(z) >> 3 : 8;
 }
 
 /* A string of the buffer: n bytes at chars, chars[n] zero and at least left
  * bytes readable from chars. It ends at its first zero byte, as the text
- * reader's do. Strings of up to 63 bytes are copied a word at a time, finding
- * that byte on the way; the piece is as long as the copy. */
+ * reader's do. One of at most 15 bytes is copied as two words when 16 are
+ * left in the buffer and 24 in the block, its first zero found in them
+ * without a branch on its length; the piece is as long as its bytes need, and
+ * what the copy writes past it lies in the block's free room, which the next
+ * pieces overwrite. Others of up to 63 bytes are copied a word at a time,
+ * finding that byte on the way; the piece is as long as the copy. */
 static inline _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks, const unsigned char* chars, uint32_t n,
                                                  size_t left)
 {
     _dt_string_t* s;
     const size_t words = ((size_t)n >> 3) + 1; /* the last one holds chars[n] */
-    if (n < 64 && left >= words * sizeof(uint64_t)) {
+    if (n < 16 && left >= 2 * sizeof(uint64_t) && blocks->end - blocks->cursor >= (ptrdiff_t)(sizeof *s + 16)) {
+        s = (_dt_string_t*)blocks->cursor;
+        blocks->cursor += sizeof *s + words * sizeof(uint64_t);
+        uint64_t w[2];
+        memcpy(w, chars, sizeof w);
+        memcpy(_dt_string_chars(s), w, sizeof w);
+        s->length = _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1])); /* chars[n] is zero */
+    } else if (n < 64 && left >= words * sizeof(uint64_t)) {
         s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + words * sizeof(uint64_t));
         unsigned char* to = (unsigned char*)_dt_string_chars(s);
         size_t length = n;
@@ -395,11 +413,11 @@ static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value
     if (!_dt_bin_count(c, type, depth, &n))
         return 0;
     if (type == DT_ARRAY) {
-        _dt_make_array(blocks, out, NULL, n);
+        _dt_make_block_array(blocks, out, n);
         return _dt_bin_fill(c, blocks, out->data.arr.elems, n, 0, depth + 1);
     }
-    _dt_make_object(blocks, out, NULL, n);
-    return !n || _dt_bin_fill(c, blocks, &out->data.obj->members->key, 2 * n, 1, depth + 1);
+    dt_object_d* o = _dt_make_block_object(blocks, out, n);
+    return !n || _dt_bin_fill(c, blocks, &o->members->key, 2 * n, 1, depth + 1);
 }
 
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)

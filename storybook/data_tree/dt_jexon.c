@@ -154,15 +154,20 @@ void _dt_on_parse_error(dt_datatree_d* tree, int status)
 /* Character classes of the reader's inner loops, one table look-up a
  * character: what ends a bare token (the text form's separators and the end
  * of the text; the reader calls a caller's own test instead), what stops the
- * scan of a quoted token, and the blanks. */
-enum { kEndsBare = 1, kStopsQuoted = 2, kBlank = 4 };
+ * scan of a quoted token, the blanks, and the first characters of the
+ * spellings that type as something other than a string (_dt_token_type). */
+enum { kEndsBare = 1, kStopsQuoted = 2, kBlank = 4, kMayType = 8 };
 static const unsigned char kClasses[256] = {
     [0] = kEndsBare | kStopsQuoted,
-    ['\t'] = kEndsBare | kBlank, ['\n'] = kEndsBare | kBlank, ['\r'] = kEndsBare | kBlank, [' '] = kEndsBare | kBlank,
+    ['\t'] = kEndsBare | kBlank | kMayType, ['\n'] = kEndsBare | kBlank | kMayType,
+    ['\r'] = kEndsBare | kBlank | kMayType, [' '] = kEndsBare | kBlank | kMayType,
+    ['\v'] = kMayType, ['\f'] = kMayType,
     [','] = kEndsBare, [':'] = kEndsBare, ['\''] = kEndsBare, ['"'] = kEndsBare | kStopsQuoted,
     ['('] = kEndsBare, [')'] = kEndsBare, ['<'] = kEndsBare, ['>'] = kEndsBare,
     ['['] = kEndsBare, [']'] = kEndsBare, ['{'] = kEndsBare, ['}'] = kEndsBare,
     ['\\'] = kStopsQuoted,
+    ['0' ... '9'] = kMayType, ['+'] = kMayType, ['-'] = kMayType, ['.'] = kMayType,
+    ['n'] = kMayType, ['N'] = kMayType, ['i'] = kMayType, ['I'] = kMayType, ['t'] = kMayType, ['f'] = kMayType,
 };
 
 /* A scalar's payload as the value's own: its fields sit where the value's
@@ -173,6 +178,7 @@ typedef __typeof__(((dt_value_d*)0)->data) _dt_datum_t;
  * walk), or builds the values on a stack: a finished container takes its
  * items off the stack in one piece. */
 typedef struct _dt_parser_t {
+    const char* cur;              /* the reader's cursor, kept here while walking */
     xpl_context_t* ctx;
     dt_separator_fn is_separator; /* null: the text form's own separators */
     dt_sad_handler_t* handler;    /* the event walk; null when building */
@@ -181,6 +187,7 @@ typedef struct _dt_parser_t {
     const char* end;              /* the text's terminating zero */
     char* tok;                    /* decoded tokens and number spellings */
     size_t tok_capacity;
+    int container_keys;           /* an object or array was read as a key */
     dt_value_d* stack;
     size_t top;
     size_t stack_capacity;
@@ -203,20 +210,34 @@ static int _dt_ends_bare_token(const _dt_parser_t* p, unsigned char c)
     return _xpl_is_blank(c) || c == ',' || c == ':' || c == '\'' || c == '"' || p->is_separator(c);
 }
 
-/* The first '"', '\\' or zero of a quoted token's characters from q. Eight
- * bytes are tested at a time while eight are left before the text's end
- * (no zero lies before it), the rest one by one: nothing past the
- * terminating zero is read. */
+/* The bytes of a word that are '"' or '\\': the high bit of each such byte
+ * exactly up to the first one (a borrow goes only into the bytes after it). */
+static inline uint64_t _dt_quoted_stops(uint64_t w)
+{
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t quote = w ^ (ones * '"'), rsolidus = w ^ (ones * '\\');
+    return (((quote - ones) & ~quote) | ((rsolidus - ones) & ~rsolidus)) & highs;
+}
+
+/* The first '"', '\\' or zero of a quoted token's characters from q. Sixteen
+ * and then eight bytes are tested at a time while as many are left before
+ * the text's end (no zero lies before it), the rest one by one: nothing past
+ * the terminating zero is read. */
 static inline const char* _dt_scan_quoted(const char* q, const char* end)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    while (end - q >= 8) {
+    while (end - q >= 16) {
+        uint64_t w[2];
+        memcpy(w, q, sizeof w);
+        const uint64_t first = _dt_quoted_stops(w[0]), second = _dt_quoted_stops(w[1]);
+        if (first | second)
+            return q + _dt_first_marked_byte(first, second);
+        q += 16;
+    }
+    if (end - q >= 8) {
         uint64_t w;
         memcpy(&w, q, sizeof w);
-        const uint64_t quote = w ^ (ones * '"'), rsolidus = w ^ (ones * '\\');
-        /* A byte's high bit marks the lowest zero byte of each exactly. */
-        const uint64_t hit = (((quote - ones) & ~quote) | ((rsolidus - ones) & ~rsolidus)) & highs;
+        const uint64_t hit = _dt_quoted_stops(w);
         if (hit)
             return q + (__builtin_ctzll(hit) >> 3);
         q += 8;
@@ -236,7 +257,7 @@ static inline const char* _dt_scan_quoted(const char* q, const char* end)
  * its opening quote, so the surrounding construct reports the error. */
 static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
 {
-    const char* start = p->ctx->cursor;
+    const char* start = p->cur;
     if (*start != '"') {
         const char* q = start;
         if (!p->is_separator) {
@@ -248,14 +269,14 @@ static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
         }
         *chars = start;
         *length = (size_t)(q - start);
-        p->ctx->cursor = q;
+        p->cur = q;
         return;
     }
     const char* q = _dt_scan_quoted(++start, p->end);
     if (*q != '\\') {
         *chars = start;
         *length = (size_t)(q - start);
-        p->ctx->cursor = *q ? q + 1 : q;
+        p->cur = *q ? q + 1 : q;
         return;
     }
     size_t n = (size_t)(q - start);
@@ -279,7 +300,7 @@ static void _dt_read_token(_dt_parser_t* p, const char** chars, size_t* length)
     }
     p->tok[n] = 0;
     if (!bad)
-        p->ctx->cursor = *q ? q + 1 : q;
+        p->cur = *q ? q + 1 : q;
     *chars = p->tok;
     *length = strlen(p->tok);
 }
@@ -364,31 +385,31 @@ static inline dt_type_t _dt_long_type(const _dt_parser_t* p, int32_t l, _dt_datu
         d->i32 = l;
         return DT_LONG;
     }
-    if (l >= 0 && l <= 255) {
-        d->u8 = (uint8_t)l;
-        return DT_BYTE;
-    }
-    if (l >= -32768 && l <= 32767) {
-        d->i16 = (int16_t)l;
-        return DT_SHORT;
-    }
-    if (l >= 32768 && l <= 65535) {
-        d->u16 = (uint16_t)l;
-        return DT_USHORT;
-    }
-    d->i32 = l;
-    return DT_INT;
+    /* The range tests add up to a row of the table: a random mix of sizes
+     * costs no mispredicted branch. A byte is also a short; a ushort is not. */
+    static const struct {
+        uint32_t type;
+        uint32_t mask;
+    } kNarrowest[4] = {{DT_INT, 0xffffffffu}, {DT_SHORT, 0xffffu}, {DT_BYTE, 0xffu}, {DT_USHORT, 0xffffu}};
+    const uint32_t u = (uint32_t)l;
+    const unsigned row = (unsigned)(u <= 255) + (unsigned)(u + 32768u <= 65535u) + 3u * (unsigned)(u - 32768u <= 32767u);
+    d->u32 = u & kNarrowest[row].mask;
+    return (dt_type_t)kNarrowest[row].type;
 }
 
-/* A fraction is a single or a double by the length of its spelling. */
+/* A fraction is a single or a double by the length of its spelling; both
+ * payloads are made and one is kept without a branch. */
 static inline dt_type_t _dt_double_type(size_t n, double f, _dt_datum_t* d)
 {
-    if (n > kDoubleSpelling) {
-        d->f64 = f;
-        return DT_DOUBLE;
-    }
-    d->f32 = (float)f;
-    return DT_SINGLE;
+    const float g = (float)f;
+    uint64_t wide;
+    uint32_t narrow;
+    memcpy(&wide, &f, sizeof wide);
+    memcpy(&narrow, &g, sizeof narrow);
+    const uint64_t keep_wide = (uint64_t)0 - (uint64_t)(n > kDoubleSpelling);
+    const uint64_t raw = (wide & keep_wide) | ((uint64_t)narrow & ~keep_wide);
+    memcpy(d->raw, &raw, sizeof raw);
+    return (dt_type_t)(DT_SINGLE + (n > kDoubleSpelling));
 }
 
 /* Whether the token's first three characters spell the lower-case word in
@@ -479,35 +500,25 @@ static inline dt_value_d* _dt_push(_dt_parser_t* p)
     return v;
 }
 
-/* A string value of a token: chars[n] is readable (a token is followed by
- * the character that ended it, or is a zero-terminated decoded token), so a
- * short one is copied in two overlapping words (of 8 bytes for 7 to 15
- * characters, of 4 for 3 to 6) instead of a call: both words lie within the
- * n + 1 bytes from chars, and within the piece. */
-static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, const char* chars, size_t n)
+/* A string value of a token that lies in the text, which ends at end: a
+ * short one (at most 15 characters) is copied as 16 bytes at once, when 16
+ * are left in the text and 24 in the current block, instead of a call: its
+ * length then costs no branch. The piece is as long as the characters need;
+ * what the copy writes past it lies in the block's free room, which the next
+ * pieces overwrite. */
+static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, const char* chars, size_t n,
+                                         const char* end)
 {
-    if (!blocks || n < 3 || n > 15) {
+    if (!blocks || n > 15 || end - chars < 16 || blocks->end - blocks->cursor < (ptrdiff_t)(sizeof(_dt_string_t) + 16)) {
         _dt_make_string(blocks, v, chars, n);
         return;
     }
-    /* Room for n + 1 bytes rounds up to 8 or 16. */
-    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + (n < 7 ? 8 : 16));
+    _dt_string_t* s = (_dt_string_t*)blocks->cursor;
+    blocks->cursor += sizeof *s + ((n + 8) & ~(size_t)7); /* n + 1 bytes, rounded up to 8 */
     s->length = (uint32_t)n;
     s->heap = 0;
     char* to = _dt_string_chars(s);
-    if (n >= 7) {
-        uint64_t head, tail;
-        memcpy(&head, chars, sizeof head);
-        memcpy(&tail, chars + n + 1 - sizeof tail, sizeof tail);
-        memcpy(to, &head, sizeof head);
-        memcpy(to + n + 1 - sizeof tail, &tail, sizeof tail);
-    } else {
-        uint32_t head, tail;
-        memcpy(&head, chars, sizeof head);
-        memcpy(&tail, chars + n + 1 - sizeof tail, sizeof tail);
-        memcpy(to, &head, sizeof head);
-        memcpy(to + n + 1 - sizeof tail, &tail, sizeof tail);
-    }
+    memcpy(to, chars, 16);
     to[n] = 0;
     v->type = DT_STRING;
     v->data.str = s;
@@ -520,7 +531,7 @@ static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, co
  * takes the general path. */
 static inline int _dt_read_plain_number(_dt_parser_t* p, dt_value_d* v)
 {
-    const char* t = p->ctx->cursor;
+    const char* t = p->cur;
     const char* digits = t + (*t == '-');
     const char* q = digits;
     uint64_t x = 0;
@@ -535,7 +546,8 @@ static inline int _dt_read_plain_number(_dt_parser_t* p, dt_value_d* v)
     _dt_datum_t* d = &v->data;
     dt_type_t type;
     if (kClasses[(unsigned char)*q] & kEndsBare) {
-        const int64_t l = *t == '-' ? -(int64_t)x : (int64_t)x;
+        const int64_t negative = *t == '-';
+        const int64_t l = ((int64_t)x ^ -negative) + negative;
         type = _dt_long_type(p, l > INT32_MAX ? INT32_MAX : l < INT32_MIN ? INT32_MIN : (int32_t)l, d);
     } else {
         if (*q != '.')
@@ -548,10 +560,14 @@ static inline int _dt_read_plain_number(_dt_parser_t* p, dt_value_d* v)
         const size_t places = (size_t)(q - fraction);
         if (!places || whole + places > 15 || !(kClasses[(unsigned char)*q] & kEndsBare))
             return 0;
-        const double f = (double)x / kPowers[places];
-        type = _dt_double_type((size_t)(q - t), *t == '-' ? -f : f, d);
+        double f = (double)x / kPowers[places];
+        uint64_t bits;
+        memcpy(&bits, &f, sizeof bits);
+        bits ^= (uint64_t)(*t == '-') << 63; /* the sign without a branch */
+        memcpy(&f, &bits, sizeof f);
+        type = _dt_double_type((size_t)(q - t), f, d);
     }
-    p->ctx->cursor = q;
+    p->cur = q;
     v->type = type;
     return 1;
 }
@@ -582,12 +598,26 @@ static void _dt_read_scalar(_dt_parser_t* p)
     /* The value is typed in its slot: a narrow number written into a copy
      * and then copied whole would stall the load that reads it back. */
     dt_value_d* v = _dt_push(p);
-    if (!p->is_separator && _dt_read_plain_number(p, v))
+    const char* t = p->cur;
+    if (*t == '"') {
+        /* The commonest quoted token: no escape, and a first character no
+         * other type's spelling starts with, so a string as it stands. */
+        const char* start = t + 1;
+        const char* q = _dt_scan_quoted(start, p->end);
+        if (*q != '\\' && !(kClasses[(unsigned char)*start] & kMayType)) {
+            p->cur = *q ? q + 1 : q;
+            _dt_make_token_string(p->blocks, v, start, (size_t)(q - start), p->end);
+            return;
+        }
+    } else if (!p->is_separator && _dt_read_plain_number(p, v)) {
         return;
+    }
     _dt_read_token(p, &chars, &n);
     const dt_type_t type = _dt_token_type(p, chars, n, &v->data);
-    if (type == DT_STRING)
-        _dt_make_token_string(p->blocks, v, chars, n);
+    if (type == DT_STRING && chars == p->tok)
+        _dt_make_string(p->blocks, v, chars, n);
+    else if (type == DT_STRING)
+        _dt_make_token_string(p->blocks, v, chars, n, p->end);
     else
         v->type = type;
 }
@@ -600,19 +630,28 @@ static void _dt_close_container(_dt_parser_t* p, int object, size_t base)
         _dt_push(p);
     const uint32_t n = (uint32_t)(p->top - base);
     dt_value_d made;
-    if (object)
+    if (object) {
         _dt_make_object(p->blocks, &made, &p->stack[base], n / 2);
-    else
+        /* Keys are scalars nearly always: the members are looked at only
+         * after a container key was read. */
+        if (p->container_keys) {
+            _dt_member_t* members = made.data.obj->members;
+            for (uint32_t i = 0; i < n / 2; ++i)
+                if (members[i].key.type == DT_OBJECT || members[i].key.type == DT_ARRAY)
+                    _dt_mark_key_readonly(&members[i].key);
+        }
+    } else {
         _dt_make_array(p->blocks, &made, &p->stack[base], n);
+    }
     p->top = base;
     *_dt_push(p) = made;
 }
 
 /* Passes blanks and comments ('quoted', to the next quote or the end), as the
  * command reader does, in line. */
-static inline void _dt_skip(xpl_context_t* ctx)
+static inline void _dt_skip(_dt_parser_t* p)
 {
-    const char* c = ctx->cursor;
+    const char* c = p->cur;
     for (;;) {
         while (kClasses[(unsigned char)*c] & kBlank)
             ++c;
@@ -621,7 +660,7 @@ static inline void _dt_skip(xpl_context_t* ctx)
         const char* close = strchr(c + 1, '\'');
         c = close ? close + 1 : c + strlen(c);
     }
-    ctx->cursor = c;
+    p->cur = c;
 }
 
 static int _dt_walk_container(_dt_parser_t* p, int depth);
@@ -630,12 +669,16 @@ static int _dt_walk_container(_dt_parser_t* p, int depth);
  * so that a scalar costs no call; only containers recurse. */
 static inline __attribute__((always_inline)) int _dt_walk_value(_dt_parser_t* p, int depth)
 {
-    xpl_context_t* ctx = p->ctx;
     /* The parameter test passes one stray comma; a second one ends the list. */
-    if (p->events && xpl_has_param(ctx) != XPL_OK)
-        return DT_VALUE_EXPECTED;
-    _dt_skip(ctx);
-    const char c = *ctx->cursor;
+    if (p->events) {
+        p->ctx->cursor = p->cur;
+        const xpl_status_t has = xpl_has_param(p->ctx);
+        p->cur = p->ctx->cursor;
+        if (has != XPL_OK)
+            return DT_VALUE_EXPECTED;
+    }
+    _dt_skip(p);
+    const char c = *p->cur;
     if (c == '{' || c == '[') {
         const int st = _dt_walk_container(p, depth);
         if (st)
@@ -647,42 +690,45 @@ static inline __attribute__((always_inline)) int _dt_walk_value(_dt_parser_t* p,
     } else {
         _dt_read_scalar(p);
     }
-    _dt_skip(ctx);
+    _dt_skip(p);
     return DT_OK;
 }
 
 /* Members or elements after the opening character, up to the closing one. */
 static inline int _dt_walk_items(_dt_parser_t* p, int object, int depth)
 {
-    xpl_context_t* ctx = p->ctx;
     const char close = object ? '}' : ']';
-    ++ctx->cursor;
-    _dt_skip(ctx);
-    if (*ctx->cursor == close) {
-        ++ctx->cursor;
+    ++p->cur;
+    _dt_skip(p);
+    if (*p->cur == close) {
+        ++p->cur;
         return DT_OK;
     }
     for (;;) {
         int st = _dt_walk_value(p, depth + 1);
+        /* A key that is an object or array, which the closing of its object
+         * marks read-only. */
+        if (object && p->top && p->stack[p->top - 1].type >= DT_OBJECT)
+            p->container_keys = 1;
         if (st)
             return st;
         if (object) {
-            if (*ctx->cursor != ':')
+            if (*p->cur != ':')
                 return DT_COLON_EXPECTED;
-            ++ctx->cursor;
-            _dt_skip(ctx);
+            ++p->cur;
+            _dt_skip(p);
             st = _dt_walk_value(p, depth + 1);
             if (st)
                 return st;
         }
-        if (*ctx->cursor == ',') {
-            ++ctx->cursor;
+        if (*p->cur == ',') {
+            ++p->cur;
             continue;
         }
-        _dt_skip(ctx);
-        if (*ctx->cursor != close)
+        _dt_skip(p);
+        if (*p->cur != close)
             return object ? DT_RBRACE_EXPECTED : DT_RBRACKET_EXPECTED;
-        ++ctx->cursor;
+        ++p->cur;
         return DT_OK;
     }
 }
@@ -693,7 +739,7 @@ static int _dt_walk_container(_dt_parser_t* p, int depth)
 {
     if (depth >= DT_MAX_DEPTH)
         return DT_LOAD_FAILED; /* nested too deep */
-    const int object = *p->ctx->cursor == '{';
+    const int object = *p->cur == '{';
     const size_t base = p->top;
     if (p->handler)
         _dt_emit_begin(p->handler, object);
@@ -714,12 +760,14 @@ static int _dt_walk_text(xpl_context_t* ctx, dt_sad_handler_t* handler, _dt_bloc
     p.stack = p.inline_stack;
     p.stack_capacity = sizeof p.inline_stack / sizeof p.inline_stack[0];
     p.ctx = ctx;
-    p.end = ctx->cursor + strlen(ctx->cursor);
+    p.cur = ctx->cursor;
+    p.end = p.cur + strlen(p.cur);
     p.is_separator = ctx->is_separator == _dt_is_separator_char ? NULL : ctx->is_separator;
     p.handler = handler;
     p.blocks = blocks;
     p.events = handler != NULL;
     int st = _dt_walk_value(&p, 0);
+    ctx->cursor = p.cur;
     if (out && p.top)
         *out = p.stack[0];
     free(p.tok);

@@ -280,9 +280,10 @@ TEST(DtBinary, DamagedBuffersFail)
     }
 }
 
-// Strings are copied a word at a time up to 63 bytes and whole beyond; each
-// ends at its first zero byte. Every length around those steps, with a zero
-// inside or not, as an element (bytes follow it) and as the root (the buffer
+// Strings are copied as two words up to 15 bytes, a word at a time up to 63
+// and whole beyond; each ends at its first zero byte. Every length around
+// those steps, with a zero inside or not (at either word's every place), as
+// the root, the first element (bytes follow it) and the last one (the buffer
 // ends right after it).
 TEST(DtBinary, StringsOfEveryLengthEndAtTheirFirstZero)
 {
@@ -295,7 +296,10 @@ TEST(DtBinary, StringsOfEveryLengthEndAtTheirFirstZero)
         b.push_back(0);
     };
     for (size_t n = 0; n <= 80; ++n) {
-        for (size_t zero : {n, n / 2, size_t(0)}) {
+        std::vector<size_t> zeros = {n, n / 2, 0};
+        for (size_t z = 1; n < 16 && z < n; ++z)
+            zeros.push_back(z);
+        for (size_t zero : zeros) {
             std::string chars(n, 'a');
             for (size_t i = 0; i < n; ++i)
                 chars[i] = static_cast<char>('a' + i % 26);
@@ -321,6 +325,15 @@ TEST(DtBinary, StringsOfEveryLengthEndAtTheirFirstZero)
             ASSERT_TRUE(first && second);
             EXPECT_EQ(expected, static_cast<const char*>(dt_value_data(first))) << n << " " << zero;
             EXPECT_EQ(7, *static_cast<int32_t*>(dt_value_data(second))) << n << " " << zero;
+
+            Bytes last = header;
+            last.insert(last.end(), {DT_ARRAY, 0, 0, 0, 2, 0, 0, 0, DT_INT, 0, 0, 0, 7, 0, 0, 0});
+            put_string(last, chars);
+            ASSERT_EQ(DT_OK, load_bin(tree, last)) << n << " " << zero;
+            dt_array_elem_at(tree, arr(tree.root()), 1, &second);
+            ASSERT_TRUE(second);
+            EXPECT_EQ(expected, static_cast<const char*>(dt_value_data(second))) << n << " " << zero;
+            EXPECT_EQ(static_cast<int>(expected.size()), dt_value_data_length(second)) << n << " " << zero;
         }
     }
 }

@@ -89,6 +89,50 @@ TEST(DtBlocksDeathTest, AStringOfAFreedTreeIsCaughtWhileItsBlockWaitsInThePool)
 }
 #endif
 
+// Short strings are copied 16 bytes at a time into pieces as long as their
+// characters: on blocks a freed tree filled with other bytes, strings of every
+// short length, at every place of several blocks and right at their ends,
+// read back whole and terminated, and nothing of the old tree shows through.
+TEST(DtBlocks, ShortStringsFillReusedBlocksWithNothingOldShowingThrough)
+{
+    std::string old = "[";
+    for (int i = 0; i < 3000; ++i)
+        old += (i ? ",\"" : "\"") + std::string(1 + i % 23, 'X') + "\"";
+    old += "]";
+    std::string text = "[";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4000; ++i) { // pieces of 16 to 32 bytes: several blocks
+        // Lengths 0 to 17 against the 8-byte rounding of the pieces, with a
+        // changing gap so that the pieces meet each block's end at every offset.
+        std::string chars;
+        for (int k = 0; k < i % 18; ++k)
+            chars += static_cast<char>('a' + (i + k) % 26);
+        expected.push_back(chars);
+        text += (i ? "," : "") + std::string(i % 5, ' ') + "\"" + chars + "\"";
+    }
+    text += "]";
+    for (int round = 0; round < 2; ++round) {
+        dt_datatree_d* filler = newTree();
+        ASSERT_EQ(0, dt_load_datatree_string(filler, old.c_str()));
+        freeTree(filler);
+        dt_datatree_d* t = newTree();
+        ASSERT_EQ(0, dt_load_datatree_string(t, text.c_str()));
+        size_t count = 0;
+        dt_array_elem_count(t, arr(dt_root_value(t)), &count);
+        ASSERT_EQ(expected.size(), count);
+        int wrong = 0;
+        for (size_t i = 0; i < count; ++i) {
+            dt_value_d* v = nullptr;
+            dt_array_elem_at(t, arr(dt_root_value(t)), i, &v);
+            const char* chars = static_cast<const char*>(dt_value_data(v));
+            if (dt_value_type(v) != DT_STRING || expected[i] != chars || v->data.str->length != expected[i].size())
+                ++wrong;
+        }
+        EXPECT_EQ(0, wrong) << round;
+        freeTree(t);
+    }
+}
+
 TEST(DtBlocks, PiecesLargerThanABlockLoadFreeAndLoadAgain)
 {
     // A string, an array and an object each above the largest block (1 MiB).

@@ -367,7 +367,7 @@ TEST(DtCore, ArrayEditing)
 TEST(DtCore, ReadOnlyKeysRefuseEditsUntilRemoved)
 {
     Tree tree;
-    ASSERT_EQ(0, dt_load_datatree_string(tree, "{[1,2]:x, {k:v}:y}"));
+    ASSERT_EQ(0, dt_load_datatree_string(tree, "{[1,2]:x, {k:v}:y, z:[3]}"));
     dt_object_d* o = dt_root_as_object(tree);
     dt_value_d* key = nullptr;
     dt_object_member_at(tree, o, 0, &key, nullptr);
@@ -378,6 +378,10 @@ TEST(DtCore, ReadOnlyKeysRefuseEditsUntilRemoved)
     dt_object_member_at(tree, o, 1, &key, nullptr);
     EXPECT_EQ(DT_READONLY, dt_clear_object_member(tree, obj(key)));
     EXPECT_EQ(DT_BYTE, dt_value_type(v.get())) << "refused edits change nothing";
+    dt_value_d* value = nullptr;
+    dt_object_member_at(tree, o, 2, nullptr, &value);
+    Value four = typed(DT_BYTE, 4);
+    EXPECT_EQ(DT_OK, dt_add_array_elem(tree, arr(value), four.get(), nullptr)) << "a value is not a key";
     // Reading is not affected, and removal clears the mark.
     Value rk = typed(DT_NULL, 0), rv = typed(DT_NULL, 0);
     ASSERT_EQ(DT_OK, dt_remove_object_member_at(tree, o, 0, rk.get(), rv.get()));

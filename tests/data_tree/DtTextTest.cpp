@@ -71,9 +71,61 @@ TEST(DtText, TokensAreTypedBySpelling)
     }
 }
 
-// Quoted tokens are scanned a word at a time: a text that ends right before
-// a page no one may read loads with every length of its last string, and an
-// escape or an unclosed quote at the page's end still reads as it should.
+// The plain spellings are typed as they are read: every boundary of the
+// narrowest types, either sign, and the payload bytes past the type's width
+// always zero (a negative short keeps no sign bits above its two bytes).
+TEST(DtText, PlainNumbersTakeTheNarrowestTypeWithNothingPastItsWidth)
+{
+    struct Case {
+        const char* text;
+        dt_type_t type;
+        int width;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"0", DT_BYTE, 1, "0"},
+        {"-0", DT_BYTE, 1, "0"},
+        {"255", DT_BYTE, 1, "255"},
+        {"256", DT_SHORT, 2, "256"},
+        {"-1", DT_SHORT, 2, "-1"},
+        {"-256", DT_SHORT, 2, "-256"},
+        {"32767", DT_SHORT, 2, "32767"},
+        {"-32768", DT_SHORT, 2, "-32768"},
+        {"32768", DT_USHORT, 2, "32768"},
+        {"65535", DT_USHORT, 2, "65535"},
+        {"65536", DT_INT, 4, "65536"},
+        {"-32769", DT_INT, 4, "-32769"},
+        {"-2147483648", DT_INT, 4, "-2147483648"},
+        {"999999999999999", DT_INT, 4, "2147483647"},
+        {"-999999999999999", DT_INT, 4, "-2147483648"},
+        {"-0.5", DT_SINGLE, 4, "-0.5"},
+        {"-0.0", DT_SINGLE, 4, "-0"},
+        {"-1.250000", DT_DOUBLE, 8, "-1.25"},
+        {"123.4567", DT_DOUBLE, 8, "123.457"},
+        {"12.4567", DT_SINGLE, 4, "12.4567"},
+    };
+    for (const Case& c : cases) {
+        // In an array of a loaded tree, as a file holds them, before a
+        // separator and before the end.
+        for (const std::string& text : {"[" + std::string(c.text) + ",7]", "[7," + std::string(c.text) + "]"}) {
+            Tree tree;
+            ASSERT_EQ(0, dt_load_datatree_string(tree, text.c_str())) << text;
+            dt_value_d* v = nullptr;
+            dt_array_elem_at(tree, arr(tree.root()), text[1] == '7' ? 1 : 0, &v);
+            ASSERT_NE(nullptr, v) << text;
+            EXPECT_EQ(c.type, dt_value_type(v)) << text;
+            EXPECT_EQ(c.value, scalar(v)) << text;
+            for (int i = c.width; i < 8; ++i)
+                EXPECT_EQ(0, v->data.raw[i]) << text << " byte " << i;
+        }
+    }
+}
+
+// Quoted tokens are scanned two words at a time, and short strings copied
+// 16 bytes at once: a text that ends right before a page no one may read
+// loads with every length of its last string, followed by every length of
+// text, and an escape or an unclosed quote at the page's end still reads as
+// it should.
 TEST(DtText, QuotedTokensEndingAtTheEndOfAPage)
 {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -86,14 +138,20 @@ TEST(DtText, QuotedTokensEndingAtTheEndOfAPage)
         memcpy(at, text.c_str(), text.size() + 1);
         return at;
     };
-    for (size_t n = 0; n < 24; ++n) {
+    for (size_t n = 0; n < 40; ++n) {
         const std::string chars(n, 'a');
-        Tree tree;
-        EXPECT_EQ(0, dt_load_datatree_string(tree, atPageEnd("[1,\"" + chars + "\"]"))) << n;
-        dt_value_d* v = nullptr;
-        dt_array_elem_at(tree, arr(tree.root()), 1, &v);
-        ASSERT_NE(nullptr, v) << n;
-        EXPECT_EQ(chars, scalar(v)) << n;
+        for (size_t pad = 0; pad < 18; ++pad) {
+            Tree tree;
+            // (The first string opens the tree's block: the second one is
+            // copied into it.)
+            const std::string text = "[x,\"" + chars + "\"" + std::string(pad, ' ') + "]";
+            EXPECT_EQ(0, dt_load_datatree_string(tree, atPageEnd(text))) << n << " " << pad;
+            dt_value_d* v = nullptr;
+            dt_array_elem_at(tree, arr(tree.root()), 1, &v);
+            ASSERT_NE(nullptr, v) << n;
+            EXPECT_EQ(chars, scalar(v)) << n << " " << pad;
+            EXPECT_EQ(n, strlen(static_cast<const char*>(dt_value_data(v)))) << n << " " << pad;
+        }
 
         Tree escaped;
         EXPECT_EQ(0, dt_load_datatree_string(escaped, atPageEnd("\"" + chars + "\\n\""))) << n;
@@ -105,12 +163,13 @@ TEST(DtText, QuotedTokensEndingAtTheEndOfAPage)
     munmap(base, 2 * page);
 }
 
-// The quoted scan tests eight bytes at a time: a closing quote or an escape
-// at every place of a word ends the plain run there, and bytes that differ
-// from them only in the high bit (0xA2, 0xDC) or beside them do not.
+// The quoted scan tests two words of eight bytes at a time: a closing quote
+// or an escape at every place of either word ends the plain run there, and
+// bytes that differ from them only in the high bit (0xA2, 0xDC) or beside
+// them do not.
 TEST(DtText, QuotedRunsEndAtEveryPlaceOfAWord)
 {
-    for (size_t before = 0; before < 20; ++before) {
+    for (size_t before = 0; before < 40; ++before) {
         const std::string lead(before, 'x');
         const std::string high = "\xa2\xdc" + lead + "\xa2";
         struct Case {
