@@ -83,20 +83,20 @@ bool sizeRect(uint32_t mode, float w, float h, float tw, float th, Rect& r)
 }
 
 // One textured quad through the quad batcher: (x0, y0), (x1, y0), (x1, y1),
-// (x0, y1).
+// (x0, y1), converted to 16.16 here and copied in one go.
 void drawQuad(GLTexture* texture, Rect const& r)
 {
     Render2D& render = Render2D::instance();
     render.begin(Render2D::kModePosition | Render2D::kModeTexCoord);
     render.swapTexture(texture, 1, 0.0f);
-    float const corners[4][4] = {{r.x0, r.y0, r.s0, r.t0},
-                                 {r.x1, r.y0, r.s1, r.t0},
-                                 {r.x1, r.y1, r.s1, r.t1},
-                                 {r.x0, r.y1, r.s0, r.t1}};
-    for (auto const& c : corners) {
-        render.vertex2(c[0], c[1]);
-        render.tex2(c[2], c[3]);
-    }
+    using GLPort::tglFloatToFixed;
+    int32_t const x0 = tglFloatToFixed(r.x0), y0 = tglFloatToFixed(r.y0);
+    int32_t const x1 = tglFloatToFixed(r.x1), y1 = tglFloatToFixed(r.y1);
+    int32_t const s0 = tglFloatToFixed(r.s0), t0 = tglFloatToFixed(r.t0);
+    int32_t const s1 = tglFloatToFixed(r.s1), t1 = tglFloatToFixed(r.t1);
+    int32_t const positions[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    int32_t const coords[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
+    render.writeQuads(positions, coords, nullptr, 1);
     render.end();
 }
 
