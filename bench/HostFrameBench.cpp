@@ -3,7 +3,8 @@
 // process of its own.
 // - Engine CPU per book-page frame: the main thread's CPU time of each frame
 //   with GL and EGL replaced by a stand-in that draws nothing (glstub/), so
-//   that only the engine's own work counts; each frame's least time over the
+//   that only the engine's own work counts (the cost of reading the clock
+//   itself is measured and taken out); each frame's least time over the
 //   runs, as the machine is shared. All runs share one title folder: the
 //   first writes the scene caches the title writes beside its scenes (its
 //   mean is printed apart), the others run with them in place, as a title
@@ -161,6 +162,19 @@ int64_t threadCpuNs()
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// What reading the thread's CPU clock itself adds to an interval between two
+// readings (the end of one system call and the start of the next: about a
+// microsecond in a virtual machine): the least of many empty intervals.
+int64_t clockReadingNs()
+{
+    int64_t least = INT64_MAX;
+    for (int i = 0; i < 2000; ++i) {
+        const int64_t a = threadCpuNs();
+        least = std::min(least, threadCpuNs() - a);
+    }
+    return least;
+}
+
 host::HostOptions tourOptions(const std::string& out, int frames, const std::string& title = "")
 {
     host::HostOptions options;
@@ -183,10 +197,11 @@ int childFrames(const std::string& file, const std::string& title)
     TitleState state;
     std::vector<int64_t> cpu(kTourFrames + 1, 0);
     std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
+    const int64_t reading = clockReadingNs();
     int64_t last = threadCpuNs();
     options.afterFrame = [&](int frame) {
         const int64_t now = threadCpuNs();
-        cpu[frame] = now - last;
+        cpu[frame] = std::max<int64_t>(0, now - last - reading);
         loading[frame] = state.find() ? state.isLoading() : -1;
         fonts[frame] = gFonts.total;
         again[frame] = gFonts.again;
@@ -200,6 +215,8 @@ int childFrames(const std::string& file, const std::string& title)
     };
     const int status = host::RunHost(options);
     std::ofstream lines(file);
+    // Line 0 carries the clock's own reading cost, taken out of every frame.
+    lines << 0 << ' ' << reading << " 0 0 0\n";
     for (int f = 1; f <= kTourFrames; ++f)
         lines << f << ' ' << cpu[f] << ' ' << loading[f] << ' ' << fonts[f] << ' ' << again[f] << '\n';
     return status;
@@ -313,6 +330,7 @@ int main(int argc, char** argv)
     const std::string title = hostrun::linkedSampleTitle();
     std::vector<int64_t> least(kTourFrames + 1, INT64_MAX), firstRun(kTourFrames + 1, 0);
     std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
+    int64_t reading = INT64_MAX;
     double firstPage = -1, firstBoot = -1, driver = -1;
     int firstFrame = -1, firstLoading = -1;
     for (int round = 0; round < rounds; ++round) {
@@ -325,6 +343,8 @@ int main(int argc, char** argv)
         int f, load, made, madeAgain;
         long long cpu;
         while (in >> f >> cpu >> load >> made >> madeAgain) {
+            if (f == 0)
+                reading = std::min<int64_t>(reading, cpu);
             if (f < 1 || f > kTourFrames)
                 continue;
             if (round == 0) {
@@ -371,9 +391,10 @@ int main(int argc, char** argv)
     std::sort(sorted.begin(), sorted.end());
     const double p95 = sorted[sorted.size() * 95 / 100];
     printf("engine CPU per book-page frame (GL stubbed, frames %d-%d, least of %d runs with the scene caches in "
-           "place): mean %.1f us, median %.1f us, p95 %.1f us, max %.1f us; the first run, writing them: mean %.1f us\n",
+           "place): mean %.1f us, median %.1f us, p95 %.1f us, max %.1f us; the first run, writing them: mean %.1f us; "
+           "the clock's own reading (%.2f us, the least empty interval) is taken out of each frame\n",
            kPagesFrom, kPagesTo, rounds - 1, mean, sorted[sorted.size() / 2], p95, sorted.back(),
-           firstSum / double(page.size()));
+           firstSum / double(page.size()), double(reading) / 1000.0);
     // The costliest page frames with their numbers, to find what they do.
     std::vector<std::pair<int64_t, int>> worst;
     for (int f = kPagesFrom; f <= kPagesTo; ++f)
