@@ -318,6 +318,9 @@ void Render2D::drawSlot(Slot& slot)
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
     }
     glDrawElements(GL_TRIANGLES, GLsizei(indices), GL_UNSIGNED_SHORT, nullptr);
+    // A draw from a colour array leaves GL's current colour undefined.
+    if (m_uiMode & kModeColor)
+        GLPort::tglForgetColor();
     if (requested > kIndexCount) {
         TraceCategoryGuard guard(kTraceCategoryAll);
         trace("Render2D", 292, true, false, false, "Indices overflow!");
