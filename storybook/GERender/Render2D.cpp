@@ -218,28 +218,48 @@ void Render2D::makeRoom(unsigned quads)
     }
 }
 
+void Render2D::record(uint8_t const* positions, uint8_t const* coords, uint8_t const* colours, unsigned count)
+{
+    std::vector<Recording::Step>& steps = m_pRecording->steps;
+    if (!steps.empty() && !steps.back().texture && steps.back().coloured == (colours != nullptr))
+        steps.back().quads += count;
+    else
+        steps.push_back(Recording::Step{nullptr, 0, 0.0f, count, colours != nullptr});
+    m_pRecording->positions.insert(m_pRecording->positions.end(), positions, positions + size_t(count) * 32);
+    m_pRecording->coords.insert(m_pRecording->coords.end(), coords, coords + size_t(count) * 32);
+    if (colours)
+        m_pRecording->colours.insert(m_pRecording->colours.end(), colours, colours + size_t(count) * 16);
+}
+
 void Render2D::writeQuads(void const* positions, void const* coords, void const* colours, unsigned count)
 {
     auto const* p = static_cast<uint8_t const*>(positions);
     auto const* t = static_cast<uint8_t const*>(coords);
     auto const* c = static_cast<uint8_t const*>(colours);
-    if (m_pRecording && count) {
-        std::vector<Recording::Step>& steps = m_pRecording->steps;
-        if (!steps.empty() && !steps.back().texture && steps.back().coloured == (c != nullptr))
-            steps.back().quads += count;
-        else
-            steps.push_back(Recording::Step{nullptr, 0, 0.0f, count, c != nullptr});
-        m_pRecording->positions.insert(m_pRecording->positions.end(), p, p + size_t(count) * 32);
-        m_pRecording->coords.insert(m_pRecording->coords.end(), t, t + size_t(count) * 32);
-        if (c)
-            m_pRecording->colours.insert(m_pRecording->colours.end(), c, c + size_t(count) * 16);
-    }
+    if (m_pRecording && count)
+        record(p, t, c, count);
     while (count) {
-        makeRoom(1);
         BatchBuffer& buffer = current();
+        // The quads each stream still has room for.
         unsigned room = (kPositionBytes - unsigned(buffer.m_pPosCursor - buffer.m_pPositions)) / 32;
         room = std::min(room, (kTexCoordBytes - unsigned(buffer.m_pTexCursor - buffer.m_pTexCoords)) / 32);
         room = std::min(room, (kColorBytes - unsigned(buffer.m_pColCursor - buffer.m_pColors)) / 16);
+        if (!room) {
+            makeRoom(1);
+            continue;
+        }
+        if (count == 1) {
+            // One quad, the most common write: copies of a known size.
+            std::memcpy(buffer.m_pPosCursor, p, 32);
+            buffer.m_pPosCursor += 32;
+            std::memcpy(buffer.m_pTexCursor, t, 32);
+            buffer.m_pTexCursor += 32;
+            if (c) {
+                std::memcpy(buffer.m_pColCursor, c, 16);
+                buffer.m_pColCursor += 16;
+            }
+            return;
+        }
         unsigned const n = std::min(room, count);
         std::memcpy(buffer.m_pPosCursor, p, n * 32);
         buffer.m_pPosCursor += n * 32;

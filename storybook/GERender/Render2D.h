@@ -107,6 +107,8 @@ public:
 
 private:
     void restart(unsigned mode);
+    // Adds count quads to the recording.
+    void record(uint8_t const* positions, uint8_t const* coords, uint8_t const* colours, unsigned count);
     void makeRoom(unsigned quads);
     void flush();
     void append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b);
