@@ -47,6 +47,17 @@ void upload(GLenum array, uint32_t buffer, unsigned bytes, void const* data)
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
 }
 
+// Copies n quads of one stream (bytes to a quad) in blocks of that known
+// size, and moves both pointers past them.
+template <unsigned bytes>
+void copyQuads(uint8_t*& out, uint8_t const*& in, unsigned n)
+{
+    for (; n >= 4; n -= 4, out += 4 * bytes, in += 4 * bytes)
+        std::memcpy(out, in, 4 * bytes);
+    for (; n; --n, out += bytes, in += bytes)
+        std::memcpy(out, in, bytes);
+}
+
 }  // namespace
 
 Render2D::BatchBuffer::BatchBuffer()
@@ -72,13 +83,6 @@ unsigned Render2D::BatchBuffer::init()
     std::memset(m_pColors + kColorBytes, kGuardByte, kColorGuard);
     rewind();
     return kPositionBytes + kTexCoordBytes + kColorBytes + 2 * kPositionGuard + kColorGuard;
-}
-
-void Render2D::BatchBuffer::rewind()
-{
-    m_pPosCursor = m_pPositions;
-    m_pTexCursor = m_pTexCoords;
-    m_pColCursor = m_pColors;
 }
 
 Render2D::Render2D()
@@ -126,7 +130,11 @@ Render2D::~Render2D()
 
 void Render2D::restart(unsigned mode)
 {
+    // Only the first slot takes vertices before a texture takes it; the
+    // others hold none unless they were taken.
     for (Slot& slot : m_Slots) {
+        if (&slot != m_Slots && !slot.m_bUsed)
+            continue;
         slot.m_Buffer.rewind();
         slot.m_Buffer.m_pTexture = nullptr;
         slot.m_bUsed = 0;
@@ -149,7 +157,7 @@ int Render2D::swapTexture(GLTexture* texture, unsigned flags, float const& offse
 {
     assert(texture);
     if (m_pRecording)
-        m_pRecording->steps.push_back(Recording::Step{texture, flags, offset, 0, false});
+        recordSwap(texture, flags, offset);
     auto take = [&](int index) {
         Slot& slot = m_Slots[index];
         slot.m_Buffer.m_pTexture = texture;
@@ -218,6 +226,23 @@ void Render2D::makeRoom(unsigned quads)
     }
 }
 
+void Render2D::recordSwap(GLTexture* texture, unsigned flags, float offset)
+{
+    // Quads go on into the slot of the texture last swapped to (a full slot
+    // is drawn and that texture taken again), so a second swap to the same
+    // texture with only quads in between changes nothing: it is left out, and
+    // the quads after it join the step before.
+    std::vector<Recording::Step>& steps = m_pRecording->steps;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (!step->texture)
+            continue;
+        if (step->texture == texture)
+            return;
+        break;
+    }
+    steps.push_back(Recording::Step{texture, flags, offset, 0, false});
+}
+
 void Render2D::record(uint8_t const* positions, uint8_t const* coords, uint8_t const* colours, unsigned count)
 {
     std::vector<Recording::Step>& steps = m_pRecording->steps;
@@ -261,17 +286,10 @@ void Render2D::writeQuads(void const* positions, void const* coords, void const*
             return;
         }
         unsigned const n = std::min(room, count);
-        std::memcpy(buffer.m_pPosCursor, p, n * 32);
-        buffer.m_pPosCursor += n * 32;
-        p += n * 32;
-        std::memcpy(buffer.m_pTexCursor, t, n * 32);
-        buffer.m_pTexCursor += n * 32;
-        t += n * 32;
-        if (c) {
-            std::memcpy(buffer.m_pColCursor, c, n * 16);
-            buffer.m_pColCursor += n * 16;
-            c += n * 16;
-        }
+        copyQuads<32>(buffer.m_pPosCursor, p, n);
+        copyQuads<32>(buffer.m_pTexCursor, t, n);
+        if (c)
+            copyQuads<16>(buffer.m_pColCursor, c, n);
         count -= n;
     }
 }

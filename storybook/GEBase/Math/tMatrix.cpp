@@ -229,23 +229,33 @@ tMatrix<float, 4, 4> FMatrixMultiply_4x4_43(const tMatrix<float, 4, 4>& a, const
     return product<float, 3>(a, b);
 }
 
+namespace {
+
+// Kept out of line: the title leaves the cache off.
+__attribute__((noinline)) tMatrix<float, 4, 4>& cachedProduct(tMatrix<float, 4, 4>& out,
+                                                              const tMatrix<float, 4, 4>& a,
+                                                              const tMatrix<float, 4, 4>& b)
+{
+    const bool aliased = &out == &a || &out == &b;
+    tMatrix<float, 4, 4> temp;
+    tMatrix<float, 4, 4>& target = aliased ? temp : out;
+    Mat4x4MulGcCacheManager::instance().multiply(target, a, b);
+    if (aliased)
+        out = temp;
+    return out;
+}
+
+}  // namespace
+
 template <>
 tMatrix<float, 4, 4>& tMatrixMultiply<float, 4, 4, 4, 4>(tMatrix<float, 4, 4>& out, const tMatrix<float, 4, 4>& a,
                                                        const tMatrix<float, 4, 4>& b)
 {
-    Mat4x4MulGcCacheManager& cache = Mat4x4MulGcCacheManager::instance();
     // The row product reads all it needs before each write, so out may be a
     // or b; the cache's product may not.
-    if (!cache.isEnabled()) {
-        multiply4x4<float, 4>(out.m, a.m, b.m);
-        return out;
-    }
-    const bool aliased = &out == &a || &out == &b;
-    tMatrix<float, 4, 4> temp;
-    tMatrix<float, 4, 4>& target = aliased ? temp : out;
-    cache.multiply(target, a, b);
-    if (aliased)
-        out = temp;
+    if (Mat4x4MulGcCacheManager::instance().isEnabled())
+        return cachedProduct(out, a, b);
+    multiply4x4<float, 4>(out.m, a.m, b.m);
     return out;
 }
 
