@@ -111,7 +111,19 @@ void sendTopColor()
         return;
     state.m_SentColor = c;
     state.m_bColorSent = 1;
-    glColor4x(toGL(c.x), toGL(c.y), toGL(c.z), toGL(c.w));
+    // The four channels converted at once, each as tglFloatToFixed does.
+    typedef float Floats __attribute__((vector_size(4 * sizeof(float))));
+    typedef int32_t Ints __attribute__((vector_size(4 * sizeof(int32_t))));
+    static_assert(sizeof c == sizeof(Floats), "four packed channels");
+    Floats v;
+    std::memcpy(&v, &c, sizeof v);
+    // 0.5 with the sign bit of the channels below zero.
+    const Ints half = {0x3F000000, 0x3F000000, 0x3F000000, 0x3F000000};
+    const Ints roundingBits = half | ((v < Floats{}) & INT32_MIN);
+    Floats rounding;
+    std::memcpy(&rounding, &roundingBits, sizeof rounding);
+    const Ints x = __builtin_convertvector(v * 65536.0f + rounding, Ints);
+    glColor4x(x[0], x[1], x[2], x[3]);
 }
 
 void pushColor(const tMath::tVector<float, 4>& color)

@@ -116,10 +116,11 @@ TEST_F(GLColourCache, AColourChangedWithoutAPathThatForgetsItIsNotSentAgain)
     GLPort::tglPopColor4();
 }
 
-TEST_F(GLColourCache, EachDifferingChannelIsSent)
+TEST_F(GLColourCache, EachDifferingChannelIsSentRoundedAsTglFloatToFixed)
 {
     const float colours[][4] = {{0.25f, 1, 1, 1}, {0.25f, 0.5f, 1, 1}, {0.25f, 0.5f, 0.75f, 1},
-                                {0.25f, 0.5f, 0.75f, 0.125f}, {-0.0f, 0.5f, 0.75f, 0.125f}};
+                                {0.25f, 0.5f, 0.75f, 0.125f}, {-0.0f, 0.5f, 0.75f, 0.125f},
+                                {1.0f / 3, 0.1f, 0.7f, 2.0f / 3}, {0.99999f, 1e-6f, 0.5f / 65536, 1.5f / 65536}};
     for (const auto& rgba : colours) {
         GLPort::tglPushColor4(rgba);
         GLfixed c[4] = {};
