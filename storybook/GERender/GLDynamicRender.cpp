@@ -275,6 +275,9 @@ void GLDynamicRender::drawBatch()
         glTexCoordPointer(2, GL_FIXED, 0, nullptr);
     }
     glDrawArrays(m_uiPrimitive, GLint(first), GLsizei(count));
+    // A draw from a colour array leaves GL's current colour undefined.
+    if (format & (kFormatColorByte | kFormatColorFixed))
+        GLPort::tglForgetColor();
 }
 
 void GLDynamicRender::End()

@@ -2,6 +2,8 @@
 
 #include <GLES/gl.h>
 
+#include <cstring>
+
 #include "BaseFramework/AppGameManager.h"
 #include "GERender/AnimatedSpriteData.h"
 #include "GERender/FTFont.h"
@@ -31,6 +33,7 @@ int depthCells(int pixels)
 
 int RH_InitRenderSystem()
 {
+    GLPort::tglForgetColor();
     RHI::Init();
     GLTextureManager::instance();
     Render2D::instance();
@@ -58,6 +61,7 @@ void releaseForRestart()
 
 void RH_UninitRenderSystem()
 {
+    GLPort::tglForgetColor();
     if (GDepthBuf.cells) {
         for (int r = 0; r < GDepthBuf.rows; ++r) {
             delete[] GDepthBuf.cells[r];
@@ -86,6 +90,9 @@ void RH_Set2DMode(int x, int y, int right, int bottom)
     GLPort::tglOrtho2D(float(x), float(right), float(bottom), float(y), -1.0f, 1.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // Each frame's drawing starts here: whatever drew since the last frame
+    // (another module, a mini-game) may have left another colour.
+    GLPort::tglForgetColor();
 }
 
 void RH_ClearScreen() { glClear(GL_COLOR_BUFFER_BIT); }
@@ -94,10 +101,29 @@ namespace {
 
 tMath::tVector<float, 4>& topColor() { return GLPort::GGLState.m_ColorStack.entries[GLPort::GGLState.m_ColorStack.topIndex]; }
 
+// Sends the top colour unless GL holds it already (the same four floats, bit
+// for bit, were the last sent).
 void sendTopColor()
 {
+    GLPort::GLStateBlock& state = GLPort::GGLState;
     const tMath::tVector<float, 4>& c = topColor();
-    glColor4x(toGL(c.x), toGL(c.y), toGL(c.z), toGL(c.w));
+    if (state.m_bColorSent && std::memcmp(&c, &state.m_SentColor, sizeof c) == 0)
+        return;
+    state.m_SentColor = c;
+    state.m_bColorSent = 1;
+    // The four channels converted at once, each as tglFloatToFixed does.
+    typedef float Floats __attribute__((vector_size(4 * sizeof(float))));
+    typedef int32_t Ints __attribute__((vector_size(4 * sizeof(int32_t))));
+    static_assert(sizeof c == sizeof(Floats), "four packed channels");
+    Floats v;
+    std::memcpy(&v, &c, sizeof v);
+    // 0.5 with the sign bit of the channels below zero.
+    const Ints half = {0x3F000000, 0x3F000000, 0x3F000000, 0x3F000000};
+    const Ints roundingBits = half | ((v < Floats{}) & INT32_MIN);
+    Floats rounding;
+    std::memcpy(&rounding, &roundingBits, sizeof rounding);
+    const Ints x = __builtin_convertvector(v * 65536.0f + rounding, Ints);
+    glColor4x(x[0], x[1], x[2], x[3]);
 }
 
 void pushColor(const tMath::tVector<float, 4>& color)
@@ -147,7 +173,7 @@ GLPort::GLStateBlock GLPort::GGLState;
 
 GLPort::GLStateBlock::GLStateBlock()
     : m_bVertexArray(0), m_bNormalArray(0), m_bTexCoordArray(0), m_bColorArray(0), m_uiVertexBuffer(0),
-      m_uiIndexBuffer(0), m_uiTexture(0), m_ColorStack()
+      m_uiIndexBuffer(0), m_uiTexture(0), m_ColorStack(), m_SentColor(), m_bColorSent(0)
 {
     m_ColorStack.pushLoad(tMath::tVector<float, 4>(1.0f, 1.0f, 1.0f, 1.0f));
 }

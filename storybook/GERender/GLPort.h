@@ -49,6 +49,10 @@ struct GLStateBlock {
     uint32_t m_uiIndexBuffer;
     uint32_t m_uiTexture;  // one value for every target
     tMath::tVectorStack<tMath::tVector<float, 4>, 16> m_ColorStack;
+    // The colour the stack last handed to GL, valid while m_bColorSent is
+    // set: a push or pop that leaves the top colour as it was sends nothing.
+    tMath::tVector<float, 4> m_SentColor;
+    uint8_t m_bColorSent;
 };
 
 // Only calls made through GLPort update it; other code's GL calls leave it
@@ -113,6 +117,12 @@ void tglPushMulAlpha(float const& f);
 void tglPushMulAlpha(Fixed const& f);
 void tglPopColor4();
 void tglPopAlpha();
+
+// GL's current colour is no longer known to be the one last sent: the next
+// push or pop sends its colour. Called wherever the colour may have changed
+// outside the stack (a draw with a colour array, the frame's 2D set-up, a
+// new context, code that sets the colour itself).
+inline void tglForgetColor() { GGLState.m_bColorSent = 0; }
 
 float tglGetAlpha();
 float tglGetAlphaf();

@@ -17,6 +17,10 @@ namespace {
 
 typedef tMath::tMatrix<float, 4, 4> Matrix;
 
+// GWorldViewMatrix holds the product of the world and view matrices as they
+// stand (not a copy of one of them after the other was reset).
+bool worldViewIsProduct = false;
+
 void setIdentity(Matrix& m)
 {
     for (int r = 0; r < 4; ++r)
@@ -45,6 +49,7 @@ void loadModelView()
 
 int Init()
 {
+    // The identity is the product of two identities: the flag may stay.
     setIdentity(GWorldMatrix);
     setIdentity(GViewMatrix);
     setIdentity(GProjectionMatrix);
@@ -55,8 +60,14 @@ int Init()
 void SetMatrix(MatrixMode mode, float const* m)
 {
     if (mode == MM_World || mode == MM_View) {
-        memcpy(tracked(mode)->data(), m, sizeof(Matrix));
-        tMath::tMatrixMultiply(GWorldViewMatrix, GWorldMatrix, GViewMatrix);
+        // The same matrix again (elements drawn one after another at one
+        // place) keeps the product; GL is loaded either way.
+        Matrix& target = *tracked(mode);
+        if (!worldViewIsProduct || memcmp(target.data(), m, sizeof(Matrix)) != 0) {
+            memcpy(target.data(), m, sizeof(Matrix));
+            tMath::tMatrixMultiply(GWorldViewMatrix, GWorldMatrix, GViewMatrix);
+            worldViewIsProduct = true;
+        }
         loadModelView();
     } else if (mode == MM_Projection) {
         memcpy(GProjectionMatrix.data(), m, sizeof(Matrix));
@@ -79,11 +90,13 @@ void SetMatrixIdentity(MatrixMode mode)
     case MM_World:
         setIdentity(GWorldMatrix);
         GWorldViewMatrix = GViewMatrix;
+        worldViewIsProduct = false;
         loadModelView();
         break;
     case MM_View:
         setIdentity(GViewMatrix);
         GWorldViewMatrix = GWorldMatrix;
+        worldViewIsProduct = false;
         loadModelView();
         break;
     case MM_Projection:

@@ -47,6 +47,17 @@ void upload(GLenum array, uint32_t buffer, unsigned bytes, void const* data)
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
 }
 
+// Copies n quads of one stream (bytes to a quad) in blocks of that known
+// size, and moves both pointers past them.
+template <unsigned bytes>
+void copyQuads(uint8_t*& out, uint8_t const*& in, unsigned n)
+{
+    for (; n >= 4; n -= 4, out += 4 * bytes, in += 4 * bytes)
+        std::memcpy(out, in, 4 * bytes);
+    for (; n; --n, out += bytes, in += bytes)
+        std::memcpy(out, in, bytes);
+}
+
 }  // namespace
 
 Render2D::BatchBuffer::BatchBuffer()
@@ -72,13 +83,6 @@ unsigned Render2D::BatchBuffer::init()
     std::memset(m_pColors + kColorBytes, kGuardByte, kColorGuard);
     rewind();
     return kPositionBytes + kTexCoordBytes + kColorBytes + 2 * kPositionGuard + kColorGuard;
-}
-
-void Render2D::BatchBuffer::rewind()
-{
-    m_pPosCursor = m_pPositions;
-    m_pTexCursor = m_pTexCoords;
-    m_pColCursor = m_pColors;
 }
 
 Render2D::Render2D()
@@ -126,7 +130,11 @@ Render2D::~Render2D()
 
 void Render2D::restart(unsigned mode)
 {
+    // Only the first slot takes vertices before a texture takes it; the
+    // others hold none unless they were taken.
     for (Slot& slot : m_Slots) {
+        if (&slot != m_Slots && !slot.m_bUsed)
+            continue;
         slot.m_Buffer.rewind();
         slot.m_Buffer.m_pTexture = nullptr;
         slot.m_bUsed = 0;
@@ -149,7 +157,7 @@ int Render2D::swapTexture(GLTexture* texture, unsigned flags, float const& offse
 {
     assert(texture);
     if (m_pRecording)
-        m_pRecording->steps.push_back(Recording::Step{texture, flags, offset, 0, false});
+        recordSwap(texture, flags, offset);
     auto take = [&](int index) {
         Slot& slot = m_Slots[index];
         slot.m_Buffer.m_pTexture = texture;
@@ -218,40 +226,70 @@ void Render2D::makeRoom(unsigned quads)
     }
 }
 
+void Render2D::recordSwap(GLTexture* texture, unsigned flags, float offset)
+{
+    // Quads go on into the slot of the texture last swapped to (a full slot
+    // is drawn and that texture taken again), so a second swap to the same
+    // texture with only quads in between changes nothing: it is left out, and
+    // the quads after it join the step before.
+    std::vector<Recording::Step>& steps = m_pRecording->steps;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (!step->texture)
+            continue;
+        if (step->texture == texture)
+            return;
+        break;
+    }
+    steps.push_back(Recording::Step{texture, flags, offset, 0, false});
+}
+
+void Render2D::record(uint8_t const* positions, uint8_t const* coords, uint8_t const* colours, unsigned count)
+{
+    std::vector<Recording::Step>& steps = m_pRecording->steps;
+    if (!steps.empty() && !steps.back().texture && steps.back().coloured == (colours != nullptr))
+        steps.back().quads += count;
+    else
+        steps.push_back(Recording::Step{nullptr, 0, 0.0f, count, colours != nullptr});
+    m_pRecording->positions.insert(m_pRecording->positions.end(), positions, positions + size_t(count) * 32);
+    m_pRecording->coords.insert(m_pRecording->coords.end(), coords, coords + size_t(count) * 32);
+    if (colours)
+        m_pRecording->colours.insert(m_pRecording->colours.end(), colours, colours + size_t(count) * 16);
+}
+
 void Render2D::writeQuads(void const* positions, void const* coords, void const* colours, unsigned count)
 {
     auto const* p = static_cast<uint8_t const*>(positions);
     auto const* t = static_cast<uint8_t const*>(coords);
     auto const* c = static_cast<uint8_t const*>(colours);
-    if (m_pRecording && count) {
-        std::vector<Recording::Step>& steps = m_pRecording->steps;
-        if (!steps.empty() && !steps.back().texture && steps.back().coloured == (c != nullptr))
-            steps.back().quads += count;
-        else
-            steps.push_back(Recording::Step{nullptr, 0, 0.0f, count, c != nullptr});
-        m_pRecording->positions.insert(m_pRecording->positions.end(), p, p + size_t(count) * 32);
-        m_pRecording->coords.insert(m_pRecording->coords.end(), t, t + size_t(count) * 32);
-        if (c)
-            m_pRecording->colours.insert(m_pRecording->colours.end(), c, c + size_t(count) * 16);
-    }
+    if (m_pRecording && count)
+        record(p, t, c, count);
     while (count) {
-        makeRoom(1);
         BatchBuffer& buffer = current();
+        // The quads each stream still has room for.
         unsigned room = (kPositionBytes - unsigned(buffer.m_pPosCursor - buffer.m_pPositions)) / 32;
         room = std::min(room, (kTexCoordBytes - unsigned(buffer.m_pTexCursor - buffer.m_pTexCoords)) / 32);
         room = std::min(room, (kColorBytes - unsigned(buffer.m_pColCursor - buffer.m_pColors)) / 16);
-        unsigned const n = std::min(room, count);
-        std::memcpy(buffer.m_pPosCursor, p, n * 32);
-        buffer.m_pPosCursor += n * 32;
-        p += n * 32;
-        std::memcpy(buffer.m_pTexCursor, t, n * 32);
-        buffer.m_pTexCursor += n * 32;
-        t += n * 32;
-        if (c) {
-            std::memcpy(buffer.m_pColCursor, c, n * 16);
-            buffer.m_pColCursor += n * 16;
-            c += n * 16;
+        if (!room) {
+            makeRoom(1);
+            continue;
         }
+        if (count == 1) {
+            // One quad, the most common write: copies of a known size.
+            std::memcpy(buffer.m_pPosCursor, p, 32);
+            buffer.m_pPosCursor += 32;
+            std::memcpy(buffer.m_pTexCursor, t, 32);
+            buffer.m_pTexCursor += 32;
+            if (c) {
+                std::memcpy(buffer.m_pColCursor, c, 16);
+                buffer.m_pColCursor += 16;
+            }
+            return;
+        }
+        unsigned const n = std::min(room, count);
+        copyQuads<32>(buffer.m_pPosCursor, p, n);
+        copyQuads<32>(buffer.m_pTexCursor, t, n);
+        if (c)
+            copyQuads<16>(buffer.m_pColCursor, c, n);
         count -= n;
     }
 }
@@ -318,6 +356,9 @@ void Render2D::drawSlot(Slot& slot)
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
     }
     glDrawElements(GL_TRIANGLES, GLsizei(indices), GL_UNSIGNED_SHORT, nullptr);
+    // A draw from a colour array leaves GL's current colour undefined.
+    if (m_uiMode & kModeColor)
+        GLPort::tglForgetColor();
     if (requested > kIndexCount) {
         TraceCategoryGuard guard(kTraceCategoryAll);
         trace("Render2D", 292, true, false, false, "Indices overflow!");

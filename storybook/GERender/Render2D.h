@@ -37,7 +37,12 @@ public:
 
         // Allocates the arrays; the bytes allocated.
         unsigned init();
-        void rewind();
+        void rewind()
+        {
+            m_pPosCursor = m_pPositions;
+            m_pTexCursor = m_pTexCoords;
+            m_pColCursor = m_pColors;
+        }
 
         uint8_t* m_pPositions;
         uint8_t* m_pTexCoords;
@@ -107,6 +112,10 @@ public:
 
 private:
     void restart(unsigned mode);
+    // Adds a swap to the recording.
+    void recordSwap(GLTexture* texture, unsigned flags, float offset);
+    // Adds count quads to the recording.
+    void record(uint8_t const* positions, uint8_t const* coords, uint8_t const* colours, unsigned count);
     void makeRoom(unsigned quads);
     void flush();
     void append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b);

@@ -38,6 +38,7 @@ inline void makeCurrent()
     glClearColor(0, 0, 0, 1);
     RH_ClearScreen();
     glColor4x(0x10000, 0x10000, 0x10000, 0x10000);
+    GLPort::tglForgetColor();
 }
 
 // Pixel (x, y) counted from the top left.

@@ -4,6 +4,9 @@
 
 #include <GLES/gl.h>
 
+#include <cstring>
+#include <limits>
+
 #include "GERender/GLPort.h"
 #include "TextureTestSupport.h"
 
@@ -81,4 +84,45 @@ TEST(RHI, TwoDModeMapsPixelsToTheScreenCorners)
     RHI::GetViewport(&back);
     EXPECT_EQ(20, back.y);
     EXPECT_EQ(100, back.width);
+}
+
+TEST(RHI, TheSameMatrixAgainKeepsAProductOnlyWhileItIsOne)
+{
+    // The world-view matrix stays the product of world and view when one of
+    // them is set to what it already holds, also after either was reset to
+    // the identity (which copies the other instead of multiplying: an
+    // infinite element shows the difference).
+    fixtures::glContext();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float far[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, inf, 0, 0, 1};
+    struct Case {
+        const char* name;
+        RHI::MatrixMode kept, reset;
+    } const cases[] = {{"view reset, set again", RHI::MM_World, RHI::MM_View},
+                       {"world reset, set again", RHI::MM_View, RHI::MM_World}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RHI::Init();
+        RHI::SetMatrix(c.kept, far);
+        RHI::SetMatrix(c.reset, far);
+        RHI::SetMatrixIdentity(c.reset);
+        RHI::SetMatrix(c.reset, identity);
+        tMath::tMatrix<float, 4, 4> world, view, expected, tracked;
+        RHI::GetMatrix(RHI::MM_World, world.data());
+        RHI::GetMatrix(RHI::MM_View, view.data());
+        tMath::tMatrixMultiply(expected, world, view);
+        RHI::GetWorldViewMatrix(tracked.data());
+        EXPECT_EQ(0, std::memcmp(expected.data(), tracked.data(), sizeof expected));
+    }
+    // And it goes on multiplying when a matrix differs.
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
+    RHI::Init();
+    RHI::SetMatrix(RHI::MM_View, moved);
+    RHI::SetMatrix(RHI::MM_World, moved);
+    RHI::SetMatrix(RHI::MM_World, moved);
+    float tracked[16];
+    RHI::GetWorldViewMatrix(tracked);
+    EXPECT_FLOAT_EQ(10.0f, tracked[12]);
+    RHI::Init();
 }

@@ -38,6 +38,14 @@ protected:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
 
+    // Red, green, blue and white textures.
+    static void loadFour(GLTexture (&t)[4])
+    {
+        Rgba const colours[4] = {kRed, kGreen, kBlue, kWhite};
+        for (int i = 0; i < 4; ++i)
+            load(t[i], {colours[i]});
+    }
+
     // One quad over the whole texture, corners in the batcher's order.
     static void quad(float x0, float y0, float x1, float y1)
     {
@@ -235,10 +243,7 @@ void writtenQuad(float x0, float y0, float x1, float y1)
 TEST_F(Render2DTest, ARecordingDrawsTheSameAgainAcrossTexturesAndABatchRestart)
 {
     GLTexture t[4] = {{false, 10}, {false, 10}, {false, 10}, {false, 10}};
-    load(t[0], {kRed});
-    load(t[1], {kGreen});
-    load(t[2], {kBlue});
-    load(t[3], {kWhite});
+    loadFour(t);
     Render2D& r = Render2D::instance();
     Render2D::Recording recording;
     r.begin(3);
@@ -295,5 +300,79 @@ TEST_F(Render2DTest, DrawsTheRecordingCannotSeeLeaveItIncomplete)
         r.replay(recording);
         r.end();
         EXPECT_NE(pixel(35, 15), kRed) << c.name;
+    }
+}
+
+namespace {
+
+// Runs of one-pixel quads, each run after a swap to texture[run.texture],
+// laid out 100 to a row from (10, 10).
+struct QuadRun {
+    int texture;
+    int quads;
+    unsigned flags;
+};
+
+void drawRuns(GLTexture* textures, std::vector<QuadRun> const& runs)
+{
+    int n = 0;
+    for (QuadRun const& run : runs) {
+        Render2D::instance().swapTexture(&textures[run.texture], run.flags, 0.0f);
+        for (int i = 0; i < run.quads; ++i, ++n) {
+            float const x = float(10 + n % 100), y = float(10 + n / 100);
+            writtenQuad(x, y, x + 1, y + 1);
+        }
+    }
+}
+
+std::vector<Rgba> screen()
+{
+    std::vector<Rgba> pixels(480 * 272);
+    glReadPixels(0, 0, 480, 272, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(Render2DTest, ARecordingLeavesOutOnlySwapsThatChangeNothing)
+{
+    GLTexture t[4] = {{false, 10}, {false, 10}, {false, 10}, {false, 10}};
+    loadFour(t);
+    struct Case {
+        char const* name;
+        std::vector<QuadRun> runs;
+        size_t swaps;  // swap steps recorded
+    };
+    Case const cases[] = {
+        {"the same texture again, other flags", {{0, 3, 1}, {0, 2, 0}}, 1},
+        {"back to the first texture", {{0, 3, 1}, {1, 2, 1}, {0, 2, 1}}, 3},
+        {"four textures, then the first twice", {{0, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {0, 1, 1}, {0, 1, 1}}, 5},
+        {"the same texture after a full slot", {{1, 4100, 1}, {1, 5, 1}, {2, 1, 1}}, 2},
+    };
+    Render2D& r = Render2D::instance();
+    for (Case const& c : cases) {
+        RH_ClearScreen();
+        r.begin(3);
+        drawRuns(t, c.runs);
+        r.end();
+        std::vector<Rgba> const live = screen();
+
+        Render2D::Recording recording;
+        r.begin(3);
+        r.startRecording(&recording);
+        drawRuns(t, c.runs);
+        r.stopRecording();
+        r.end();
+        ASSERT_TRUE(recording.complete) << c.name;
+        size_t swaps = 0;
+        for (Render2D::Recording::Step const& step : recording.steps)
+            swaps += step.texture != nullptr;
+        EXPECT_EQ(swaps, c.swaps) << c.name;
+
+        RH_ClearScreen();
+        r.begin(3);
+        r.replay(recording);
+        r.end();
+        EXPECT_TRUE(screen() == live) << c.name;
     }
 }

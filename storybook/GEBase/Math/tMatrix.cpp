@@ -4,6 +4,8 @@
 // inverse element), which fixes the exact raw results.
 #include "GEBase/Math/tMatrix.h"
 
+#include <cstring>
+
 #include "GEBase/Math/FloatHack.h"
 #include "GEBase/Math/Mat4x4MulGcCacheManager.h"
 #include "GEBase/trace.h"
@@ -78,6 +80,29 @@ void multiply4x4(T out[4][4], const T a[4][4], const T b[4][4])
         }
         if (K == 3)
             out[r][3] = a[r][3];
+    }
+}
+
+// The float 4x4 product a row at a time: out row r is a[r][0] * b row 0 plus
+// a[r][1] * b row 1 and so on, added in the same order as the element loop
+// above, so each element is rounded exactly as there. b is read whole and
+// each row of a before its row of out is written.
+typedef float Row4 __attribute__((vector_size(4 * sizeof(float))));
+
+template <>
+void multiply4x4<float, 4>(float out[4][4], const float a[4][4], const float b[4][4])
+{
+    Row4 b0, b1, b2, b3;
+    std::memcpy(&b0, b[0], sizeof b0);
+    std::memcpy(&b1, b[1], sizeof b1);
+    std::memcpy(&b2, b[2], sizeof b2);
+    std::memcpy(&b3, b[3], sizeof b3);
+    for (int r = 0; r < 4; ++r) {
+        Row4 sum = a[r][0] * b0;
+        sum = sum + a[r][1] * b1;
+        sum = sum + a[r][2] * b2;
+        sum = sum + a[r][3] * b3;
+        std::memcpy(out[r], &sum, sizeof sum);
     }
 }
 
@@ -204,21 +229,33 @@ tMatrix<float, 4, 4> FMatrixMultiply_4x4_43(const tMatrix<float, 4, 4>& a, const
     return product<float, 3>(a, b);
 }
 
+namespace {
+
+// Kept out of line: the title leaves the cache off.
+__attribute__((noinline)) tMatrix<float, 4, 4>& cachedProduct(tMatrix<float, 4, 4>& out,
+                                                              const tMatrix<float, 4, 4>& a,
+                                                              const tMatrix<float, 4, 4>& b)
+{
+    const bool aliased = &out == &a || &out == &b;
+    tMatrix<float, 4, 4> temp;
+    tMatrix<float, 4, 4>& target = aliased ? temp : out;
+    Mat4x4MulGcCacheManager::instance().multiply(target, a, b);
+    if (aliased)
+        out = temp;
+    return out;
+}
+
+}  // namespace
+
 template <>
 tMatrix<float, 4, 4>& tMatrixMultiply<float, 4, 4, 4, 4>(tMatrix<float, 4, 4>& out, const tMatrix<float, 4, 4>& a,
                                                        const tMatrix<float, 4, 4>& b)
 {
-    Mat4x4MulGcCacheManager& cache = Mat4x4MulGcCacheManager::instance();
-    // The raw product writes out while it still reads a and b.
-    const bool aliased = &out == &a || &out == &b;
-    tMatrix<float, 4, 4> temp;
-    tMatrix<float, 4, 4>& target = aliased ? temp : out;
-    if (cache.isEnabled())
-        cache.multiply(target, a, b);
-    else
-        multiply4x4<float, 4>(target.m, a.m, b.m);
-    if (aliased)
-        out = temp;
+    // The row product reads all it needs before each write, so out may be a
+    // or b; the cache's product may not.
+    if (Mat4x4MulGcCacheManager::instance().isEnabled())
+        return cachedProduct(out, a, b);
+    multiply4x4<float, 4>(out.m, a.m, b.m);
     return out;
 }
 

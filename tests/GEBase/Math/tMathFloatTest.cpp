@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "GEBase/Math/FloatHack.h"
@@ -64,6 +65,39 @@ TEST(MathFloatMatrix, ProductsMatchADoubleReference)
                     EXPECT_EQ(affine.m[r][c], a.m[r][3]);
                 EXPECT_EQ(rawAffine.m[r][c], affine.m[r][c]);
             }
+    }
+}
+
+TEST(MathFloatMatrix, ProductsRoundEachElementAsTheElementLoopInItsOrder)
+{
+    // Each element is ((a0*b0 + a1*b1) + a2*b2) + a3*b3 in float, bit for bit,
+    // also for signed zeros, infinities, NaN and subnormal numbers.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {-0.0f, 0.0f, 1.0f, -1.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                              1e-40f, -3e-39f, 3.4e38f, 1e-20f, 0.1f};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, int(sizeof specials / sizeof specials[0]) - 1);
+    std::uniform_real_distribution<float> spread(-1e4f, 1e4f);
+    for (int n = 0; n < 200; ++n) {
+        FloatM4 a, b;
+        for (int i = 0; i < 16; ++i) {
+            a.data()[i] = n % 2 ? specials[pick(rng)] : spread(rng);
+            b.data()[i] = n % 3 ? specials[pick(rng)] : spread(rng);
+        }
+        FloatM4 expected;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                volatile float sum = a.m[r][0] * b.m[0][c];
+                for (int k = 1; k < 4; ++k)
+                    sum = sum + a.m[r][k] * b.m[k][c];
+                expected.m[r][c] = sum;
+            }
+        FloatM4 out, raw;
+        MatrixMultiply_4x4(raw.m, a.m, b.m);
+        SCOPED_TRACE(n);
+        expectSame(raw, expected);
+        expectSame(tMatrixMultiply(out, a, b), expected);
+        expectSame(FMatrixMultiply_4x4(a, b), expected);
     }
 }
 
