@@ -66,6 +66,8 @@ TickLists gSpareTickLists;
 
 void Sequence::TickSequence(float elapsedMs)
 {
+    if (mOpQueue.empty())
+        return;
     TickLists lists = std::move(gSpareTickLists);
     std::vector<SequenceOp*>& continuing = lists.continuing;
     std::vector<SequenceOp*>& finished = lists.finished;
