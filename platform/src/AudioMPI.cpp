@@ -18,6 +18,8 @@
 #include <mutex>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace Quorvel {
 namespace Selk {
 
@@ -97,14 +99,23 @@ uint64_t framesAt(uint64_t us) { return us * kAudioMixRate / 1000000; }
 
 // ---- Decoders ----
 
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
+// One read of the file's size where the size is known; a stream of unknown
+// length is read in blocks.
 bool readWholeFile(const char* path, std::vector<unsigned char>& data)
 {
     FILE* f = fopen(path, "rb");
     if (!f)
         return false;
+    struct stat info;
+    if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        data.resize(static_cast<size_t>(info.st_size));
+        data.resize(fread(data.data(), 1, data.size(), f));
+    }
     unsigned char chunk[65536];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -152,6 +163,12 @@ bool decodeWav(const std::vector<unsigned char>& data, Clip& clip)
     clip.channels = std::min(channels, 2);
     clip.rate = static_cast<int>(rate);
     clip.samples.resize(frames * clip.channels);
+    // 16-bit samples of one or two channels are the clip's own layout on a
+    // little-endian machine: copied as they stand.
+    if (bits == 16 && channels == clip.channels && kLittleEndian) {
+        memcpy(clip.samples.data(), body, frames * frameBytes);
+        return true;
+    }
     for (size_t f = 0; f < frames; ++f) {
         for (int c = 0; c < clip.channels; ++c) {
             const unsigned char* s = body + f * frameBytes + c * bytes;

@@ -88,6 +88,35 @@ unsigned char* copyOf(const void* data, unsigned size)
     return copy;
 }
 
+// A decoded file's pixels (new[]) that its load gives up to the image data
+// cache rather than have them copied: set only while the load uploads them.
+struct AdoptablePixels {
+    unsigned char** owner = nullptr;
+    unsigned size = 0;
+};
+AdoptablePixels gAdoptable;
+
+class AdoptableGuard {
+public:
+    AdoptableGuard(unsigned char** owner, unsigned size) { gAdoptable = {owner, size}; }
+    ~AdoptableGuard() { gAdoptable = {}; }
+    AdoptableGuard(const AdoptableGuard&) = delete;
+    AdoptableGuard& operator=(const AdoptableGuard&) = delete;
+};
+
+// The pixels for a cache item: the file's own buffer when these are exactly
+// its bytes (its owner then holds null), otherwise a copy.
+unsigned char* takeOrCopy(const void* pixels, unsigned size)
+{
+    if (gAdoptable.owner && *gAdoptable.owner == pixels && gAdoptable.size == size) {
+        unsigned char* taken = *gAdoptable.owner;
+        *gAdoptable.owner = nullptr;
+        gAdoptable = {};
+        return taken;
+    }
+    return copyOf(pixels, size);
+}
+
 } // namespace
 
 GLTexture::GLTexture()
@@ -239,9 +268,11 @@ int GLTexture::loadFile(const char* path, bool limitSize)
               "texture %s is too large! the texture size must not bigger than %d", path, kMaxQueuedSize);
         return kTexFail;
     }
-    if (image.m_uiPaletteKind || image.m_uiPixelFormat)
+    if (image.m_uiPaletteKind || image.m_uiPixelFormat) {
+        AdoptableGuard adoptable(image.m_uiPaletteKind ? nullptr : &image.m_pPixels, image.m_uiTotalSize);
         return Load(image.m_pPixels, image.m_uiWidth, image.m_uiHeight, image.m_uiBitsPerPixel, path,
                     image.m_uiPixelFormat, image.m_uiPaletteKind);
+    }
     if (image.m_uiBitsPerPixel < 24)
         return kTexFail;
     return Load(image.m_pPixels, image.m_uiWidth, image.m_uiHeight, image.m_uiBitsPerPixel, path);
@@ -382,7 +413,7 @@ int GLTexture::LoadRawPixelData(const void* pixels, unsigned format)
     finishUpload(size);
     if (ImgCacheItem* item = newCacheItem())
         recordUpload(item, gl.format, m_uiWidth, m_uiHeight, gl.format, gl.type, false, format, 0,
-                     copyOf(pixels, size), size, m_pAlphaMask);
+                     takeOrCopy(pixels, size), size, m_pAlphaMask);
     return 0;
 }
 

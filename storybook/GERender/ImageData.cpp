@@ -539,6 +539,12 @@ int LoadPNGFromMemory(const void* fileData, unsigned length, BMPData* data)
     png_set_read_fn(png, &source, pngRead);
     png_set_user_limits(png, kMaxCodedImageSide, kMaxCodedImageSide);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    // Every chunk's CRC is still checked, image data included, so a damaged
+    // file still fails; the zlib stream's own checksum over the decoded bytes
+    // (a third of a decode's cost) adds nothing to that.
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
     const unsigned width = png_get_image_width(png, info);
     const unsigned height = png_get_image_height(png, info);

@@ -51,11 +51,30 @@ void Sequence::BeginPlay()
     }
 }
 
-void Sequence::TickSequence(float elapsedMs)
-{
+namespace {
+
+// The tick's lists keep their storage from tick to tick (no allocation a
+// frame); a tick run from inside a node finds them taken and makes its own.
+struct TickLists {
     std::vector<SequenceOp*> continuing;
     std::vector<SequenceOp*> finished;
     std::vector<Impulse> impulses;
+};
+TickLists gSpareTickLists;
+
+} // namespace
+
+void Sequence::TickSequence(float elapsedMs)
+{
+    if (mOpQueue.empty())
+        return;
+    TickLists lists = std::move(gSpareTickLists);
+    std::vector<SequenceOp*>& continuing = lists.continuing;
+    std::vector<SequenceOp*>& finished = lists.finished;
+    std::vector<Impulse>& impulses = lists.impulses;
+    continuing.clear();
+    finished.clear();
+    impulses.clear();
 
     // Nodes may queue further entries (an event fired from inside a node);
     // those run in this same loop.
@@ -66,7 +85,7 @@ void Sequence::TickSequence(float elapsedMs)
         if (!op)
             continue;
 
-        if (dynamic_cast<SequenceEvent*>(op)) {
+        if (op->AsEvent()) {
             for (int index : entry.OutputIndices)
                 if (index >= 0 && static_cast<size_t>(index) < op->mOutputStubs.size())
                     op->mOutputStubs[index].bImpulsed = true;
@@ -120,6 +139,7 @@ void Sequence::TickSequence(float elapsedMs)
         QueueSequenceOp(op, INVALID_STUB_INDEX, nullptr);
     for (SequenceOp* op : finished)
         op->mOpFlags &= OpRegistered;
+    gSpareTickLists = std::move(lists);
 }
 
 void Sequence::EndPlay()

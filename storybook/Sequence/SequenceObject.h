@@ -12,6 +12,7 @@
 
 class Sequence;
 class SequenceOp;
+class SequenceEvent;
 class SequenceVariable;
 
 // No connector: an unresolved link, a continuation or an event entry.
@@ -108,6 +109,9 @@ public:
     virtual void PopulateLinkedVariableValues();
     // At the end of the tick in which source fired into input inputIndex.
     virtual void NotifyImpulseReceived(SequenceOp* source, int inputIndex);
+    // The node as an event, or null: a graph's tick asks this of every queued
+    // node, where a cast across the event's two bases would cost far more.
+    virtual SequenceEvent* AsEvent() { return nullptr; }
 
     // False, with nothing changed, for an index past the outputs.
     bool ImpulseOutputStub(unsigned index, bool impulsed);
@@ -144,6 +148,7 @@ public:
     bool UpdateOp(float elapsedMs) override;
     void Activated() override;
     void DeActivated() override;
+    SequenceEvent* AsEvent() override { return this; }
     virtual void RegisterEvent();
     // Ends every connection made for the event.
     virtual void UnRegisterEvent();

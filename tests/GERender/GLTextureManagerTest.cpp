@@ -246,6 +246,47 @@ TEST_F(GLTextureManagerTest, ReleasedTextureIsRebuiltFromTheImageCache)
     EXPECT_EQ(200, fixtures::drawAndRead(texture->GetID(), 2, 2)[0]);
 }
 
+// PNG pixels go to the GPU as decoded; the image data cache keeps the decoded
+// buffer itself, and a texture rebuilt from it shows what the file showed.
+TEST_F(GLTextureManagerTest, DecodedPngTexturesAreRebuiltFromTheImageCache)
+{
+    struct Case {
+        int colourType;
+        unsigned channels;
+    };
+    const Case cases[] = {
+        {PNG_COLOR_TYPE_RGB_ALPHA, 4}, {PNG_COLOR_TYPE_RGB, 3}, {PNG_COLOR_TYPE_GRAY_ALPHA, 2}, {PNG_COLOR_TYPE_GRAY, 1}};
+    auto png = [this](const Case& c, unsigned char shade) {
+        Bytes pixels;
+        for (unsigned i = 0; i < 3 * 2; ++i)
+            for (unsigned k = 0; k < c.channels; ++k)
+                pixels.push_back(k + 1 == c.channels && c.channels % 2 == 0 ? 255 : static_cast<unsigned char>(shade + i));
+        return write("cached.png", fixtures::pngFile(3, 2, c.colourType, 8, pixels));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colourType);
+        Imgc_SetEnable(true);
+        Imgc_Clear();
+        const std::string path = png(c, 40);
+        GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
+        ASSERT_NE(nullptr, texture);
+        const Bytes first = fixtures::drawAndRead(texture->GetID(), 3, 2);
+        EXPECT_EQ(45, first[5 * 4]);
+        mManager->ReleaseTexture(texture);
+        png(c, 200);
+        texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(first, fixtures::drawAndRead(texture->GetID(), 3, 2));
+        mManager->ReleaseTexture(texture);
+        Imgc_Clear();
+        texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(205, fixtures::drawAndRead(texture->GetID(), 3, 2)[5 * 4]);
+        mManager->ReleaseTexture(texture);
+    }
+    Imgc_Clear();
+}
+
 // Eviction-needing requests less than a second apart come in a burst; from
 // the fourth on, a few more candidates than needed are evicted.
 TEST_F(GLTextureManagerTest, BurstsOfRequestsEvictMore)

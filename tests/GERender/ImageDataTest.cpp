@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using fixtures::Bytes;
 
@@ -331,6 +332,33 @@ TEST_F(ImageDataTest, RefusesPalettePngAndSixteenBitPng)
     EXPECT_EQ(kImgUnsupported, LoadPNGFromMemory(deep.data(), deep.size(), &data));
     const Bytes notPng(16, 'x');
     EXPECT_EQ(kImgUnsupported, LoadPNGFromMemory(notPng.data(), notPng.size(), &data));
+}
+
+// The decoder skips zlib's checksum of the decoded bytes; each chunk's CRC
+// still catches damage anywhere in the compressed image data.
+TEST_F(ImageDataTest, DamagedPngImageDataFailsOnItsChunkCrc)
+{
+    Bytes body;
+    for (int i = 0; i < 16 * 16 * 4; ++i)
+        body.push_back(static_cast<unsigned char>(i * 37 + i / 64));
+    const Bytes file = fixtures::pngFile(16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, body);
+    BMPData data;
+    ASSERT_EQ(kImgOk, LoadPNGFromMemory(file.data(), file.size(), &data));
+    EXPECT_EQ(0, memcmp(data.pixels, body.data(), body.size()));
+    data.Clear();
+    size_t idat = 0;
+    for (size_t i = 8; i + 8 <= file.size() && !idat; i += 12 + (size_t(file[i]) << 24 | file[i + 1] << 16 |
+                                                                 file[i + 2] << 8 | file[i + 3]))
+        if (!memcmp(&file[i + 4], "IDAT", 4))
+            idat = i;
+    ASSERT_NE(0u, idat);
+    const size_t length = size_t(file[idat + 2]) << 8 | file[idat + 3];
+    for (size_t at = idat + 8; at < idat + 8 + length; ++at) {
+        Bytes damaged = file;
+        damaged[at] ^= 0x10;
+        EXPECT_NE(kImgOk, LoadPNGFromMemory(damaged.data(), damaged.size(), &data)) << "byte " << at - idat - 8;
+        data.Clear();
+    }
 }
 
 TEST_F(ImageDataTest, ImageDataLoadsCreatesAndKeepsItselfOnFailure)

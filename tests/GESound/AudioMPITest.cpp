@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ScratchDir.h"
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -224,6 +227,91 @@ TEST_F(AudioMPITest, ListenerGetsTimeEventsAndTheDoneMessage)
     // A stop after the done message posts no second one.
     audio.StopAudio(timed, false);
     EXPECT_EQ(7u, listener.types.size());
+}
+
+// A WAV file of `frames` frames at the mix rate; channel c of frame f holds
+// the 16-bit value 1000 * (c + 1) + 7 * f, stored in `bits` bits.
+std::string writeWav(const std::string& folder, int channels, int bits, int frames, int extraBytes)
+{
+    std::vector<unsigned char> body;
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) {
+            const int v = 1000 * (c + 1) + 7 * f;
+            if (bits == 8) {
+                body.push_back(static_cast<unsigned char>(v / 256 + 128));
+                continue;
+            }
+            for (int b = 0; b < bits / 8 - 2; ++b)
+                body.push_back(0x5A);   // below the two bytes that are kept
+            body.push_back(static_cast<unsigned char>(v & 0xFF));
+            body.push_back(static_cast<unsigned char>(v >> 8));
+        }
+    body.insert(body.end(), extraBytes, 0x11);   // a partial frame at the end
+    auto put32 = [](std::vector<unsigned char>& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    auto put16 = [](std::vector<unsigned char>& out, uint32_t v) {
+        out.push_back(static_cast<unsigned char>(v));
+        out.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    std::vector<unsigned char> file = {'R', 'I', 'F', 'F'};
+    put32(file, 36 + static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(file, 16);
+    put16(file, 1);
+    put16(file, static_cast<uint32_t>(channels));
+    put32(file, Host::kAudioMixRate);
+    put32(file, Host::kAudioMixRate * channels * bits / 8);
+    put16(file, static_cast<uint32_t>(channels * bits / 8));
+    put16(file, static_cast<uint32_t>(bits));
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    put32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    const std::string path = folder + "/clip" + std::to_string(channels) + "_" + std::to_string(bits) + ".wav";
+    FILE* out = fopen(path.c_str(), "wb");
+    if (!out)
+        return "";
+    fwrite(file.data(), 1, file.size(), out);
+    fclose(out);
+    return path;
+}
+
+// At the mix rate, full volume and centre pan, the mix carries the clip's own
+// samples: each layout's samples land in the right channel and frame, a third
+// channel is dropped and a partial last frame is not played.
+TEST_F(AudioMPITest, WavSamplesReachTheMixAsStored)
+{
+    scratch::ScratchDir folder("sbwav");
+    struct Case {
+        int channels, bits, extraBytes;
+    };
+    const Case cases[] = {
+        {1, 16, 0}, {2, 16, 0}, {2, 16, 3}, {1, 16, 1}, {3, 16, 0}, {2, 24, 0}, {1, 32, 2}, {2, 8, 0},
+    };
+    constexpr int kFrames = 441;   // 10 ms
+    for (const Case& c : cases) {
+        const std::string path = writeWav(folder.path(), c.channels, c.bits, kFrames, c.extraBytes);
+        ASSERT_FALSE(path.empty());
+        Host::ResetAudioMix();
+        const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
+        ASSERT_NE(kNoAudioID, id) << path;
+        std::vector<int16_t> mix;
+        advanceMs(20);
+        Host::MixAudio(mix);
+        ASSERT_EQ(882u * 2, mix.size());
+        for (int f = 0; f < kFrames; ++f) {
+            int left = 1000 + 7 * f, right = c.channels == 1 ? left : 2000 + 7 * f;
+            if (c.bits == 8) {
+                left = left / 256 * 256;
+                right = right / 256 * 256;
+            }
+            ASSERT_EQ(left, mix[f * 2]) << path << " frame " << f;
+            ASSERT_EQ(right, mix[f * 2 + 1]) << path << " frame " << f;
+        }
+        EXPECT_EQ(0, mix[kFrames * 2]) << path;   // nothing of the partial frame
+        audio.StopAudio(id, true);
+    }
 }
 
 } // namespace

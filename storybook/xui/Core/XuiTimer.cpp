@@ -60,7 +60,11 @@ XUIRESULT Xui::XuiKillAllTimer(_XUIOBJ* hObj)
 XUIRESULT XuiTimersRun(int32_t elapsedMs)
 {
     auto& timers = Timers();
-    std::vector<std::pair<uint64_t, TimerID>> due;
+    // The list's storage is kept from run to run (no allocation a frame); a
+    // run started from a handler finds it taken and makes its own.
+    static std::vector<std::pair<uint64_t, TimerID>> spare;
+    std::vector<std::pair<uint64_t, TimerID>> due = std::move(spare);
+    due.clear();
     for (auto& entry : timers) {
         TimerDetails& timer = entry.second;
         timer.elapsed += elapsedMs;
@@ -86,5 +90,6 @@ XUIRESULT XuiTimersRun(int32_t elapsedMs)
         XUIMessageTimer data = {key.second};
         XuiSendMessageData(key.first, XM_TIMER, &data, sizeof(data));
     }
+    spare = std::move(due);
     return XUI_S_OK;
 }
