@@ -1298,6 +1298,38 @@ private:
     uint32_t* m_End;
 };
 
+// Each word swaps to its font's texture before its quads, mostly the one the
+// word before used. The batch takes a swap to its current texture with the
+// same flags and offset as no change (a full slot drawn between goes on with
+// the same texture), so such swaps are left out of the recording and the
+// quads around them put in as one run: its replay makes the same draws with
+// one copy a run in place of one a word. A run stays within kMaxRunQuads
+// (2 KB of positions), which the C library copies with vector moves.
+void JoinRepeatedSwaps(Render2D::Recording& recording)
+{
+    constexpr unsigned kMaxRunQuads = 64;
+    std::vector<Render2D::Recording::Step>& steps = recording.steps;
+    const Render2D::Recording::Step* swap = nullptr;
+    size_t kept = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Render2D::Recording::Step step = steps[i];
+        if (step.texture) {
+            if (swap && swap->texture == step.texture && swap->flags == step.flags &&
+                std::memcmp(&swap->offset, &step.offset, sizeof step.offset) == 0)
+                continue;
+            steps[kept] = step;
+            swap = &steps[kept++];
+            continue;
+        }
+        Render2D::Recording::Step* last = kept ? &steps[kept - 1] : nullptr;
+        if (last && !last->texture && last->coloured == step.coloured && last->quads + step.quads <= kMaxRunQuads)
+            last->quads += step.quads;
+        else
+            steps[kept++] = step;
+    }
+    steps.resize(kept);
+}
+
 }  // namespace
 
 bool ISMediaText::ReadWordState(bool& changed)
@@ -1381,6 +1413,8 @@ XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
             // The record already holds what these words were drawn from.
             if (!keep || !ok)
                 m_WordQuads.complete = false;
+            else
+                JoinRepeatedSwaps(m_WordQuads);
         }
         RHI::SetMatrixIdentity(RHI::MM_World);
         batch.end();
