@@ -1165,8 +1165,8 @@ public:
             w.addWords(&mod->tx, kModifierWords);
         }
         if (type == ISActiveText::s_hClass) {
-            const ISActiveText* word = static_cast<const ISActiveText*>(outer->pInstance);
-            XuiControl* control = XuiControlFromHandle(outer);
+            ISActiveText* word = static_cast<ISActiveText*>(outer->pInstance);
+            const XuiControl* control = word->ControlPart();
             if (!control)
                 return false;
             w.add(uint32_t(word->m_nShowMode));
@@ -1298,13 +1298,8 @@ private:
     uint32_t* m_End;
 };
 
-// Each word swaps to its font's texture before its quads, mostly the one the
-// word before used. The batch takes a swap to its current texture with the
-// same flags and offset as no change (a full slot drawn between goes on with
-// the same texture), so such swaps are left out of the recording and the
-// quads around them put in as one run: its replay makes the same draws with
-// one copy a run in place of one a word. A run stays within kMaxRunQuads
-// (2 KB of positions), which the C library copies with vector moves.
+}  // namespace
+
 void JoinRepeatedSwaps(Render2D::Recording& recording)
 {
     constexpr unsigned kMaxRunQuads = 64;
@@ -1329,8 +1324,6 @@ void JoinRepeatedSwaps(Render2D::Recording& recording)
     }
     steps.resize(kept);
 }
-
-}  // namespace
 
 bool ISMediaText::ReadWordState(bool& changed)
 {
