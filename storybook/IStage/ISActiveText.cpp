@@ -92,6 +92,13 @@ XUIRESULT ISActiveText::OnCreate()
     return XUI_S_OK;
 }
 
+Xui::XuiControl* ISActiveText::ControlPart()
+{
+    if (!m_pControlPart)
+        m_pControlPart = XuiControlFromHandle(XuiGetOuter(m_hObj));
+    return m_pControlPart;
+}
+
 XUIRESULT ISActiveText::OnDestroy()
 {
     if (m_bLeaveWatch)

@@ -21,6 +21,9 @@ struct XUIMessageHittest;
 struct XUIMessagePlayVisual;
 struct XUIVisualChanged;
 struct XUIMessageDiscardResources;
+namespace Xui {
+class XuiControl;
+}
 
 namespace IStage {
 
@@ -85,6 +88,10 @@ public:
     // The drop of a dragged word; the drag activity takes it over.
     void DealDragActiveText(tMath::tVector<float, 2> point);
 
+    // The object's control part (holding the visual), found on the first
+    // call: an object's parts live as long as the object.
+    Xui::XuiControl* ControlPart();
+
     // The highlight colour that reads on text of that packed colour.
     static uint32_t HighlightColorFor(uint32_t color);
 
@@ -145,6 +152,7 @@ public:
     static uint32_t m_nICRWordColor;
 
 private:
+    Xui::XuiControl* m_pControlPart = nullptr;
     bool IsWord() const { return !(m_Word.flags & Word::kNotNarrated); }
     void StartLeaveWatch();
 };

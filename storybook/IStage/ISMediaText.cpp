@@ -1130,95 +1130,15 @@ void ISMediaText::ScaleControl(ScaleType type, tMath::tVector<float, 2>, tMath::
 
 namespace {
 
-// Goes through the raw words of what the batched words draw from, comparing
-// each with the record of the last reading and writing it over the record
-// where they differ: the record ends up holding this reading, and changed()
-// says whether it differs from the one before. Comparing in place costs a
-// load and a compare a value where building a new record and comparing the
-// two cost several times that, every frame.
-class WordStateWriter {
+// Writes the raw words of what the batched words draw from into a record,
+// one element at a time: an element's fixed values go in with plain stores
+// after one check for room, so a reading costs little more than the copy,
+// and a reading that shows the same as the last compares equal in one memcmp.
+class WordStateReader {
 public:
-    explicit WordStateWriter(std::vector<uint32_t>& record)
-        : m_Record(record), m_At(record.data()), m_End(record.data() + record.size())
+    explicit WordStateReader(std::vector<uint32_t>& words)
+        : m_Words(words), m_At(words.data()), m_End(words.data() + words.size())
     {
-    }
-
-    void put(uint32_t value)
-    {
-        if (m_At == m_End) {
-            append(value);
-            return;
-        }
-        if (*m_At != value) {
-            *m_At = value;
-            m_Changed = true;
-        }
-        ++m_At;
-    }
-    void put(int32_t value) { put(uint32_t(value)); }
-    void put(float value)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        put(bits);
-    }
-    void put(const void* pointer)
-    {
-        const uint64_t value = uint64_t(reinterpret_cast<uintptr_t>(pointer));
-        put(uint32_t(value));
-        put(uint32_t(value >> 32));
-    }
-    // The length, then the bytes four at a time, the last word zero-filled.
-    void put(const std::string& text)
-    {
-        put(uint32_t(text.size()));
-        const size_t whole = text.size() / 4;
-        putWords(text.data(), whole);
-        if (const size_t rest = text.size() % 4) {
-            uint32_t chunk = 0;
-            std::memcpy(&chunk, text.data() + whole * 4, rest);
-            put(chunk);
-        }
-    }
-    // count raw words read straight from memory, compared as one block.
-    void putWords(const void* words, size_t count)
-    {
-        const size_t bytes = count * sizeof(uint32_t);
-        if (count == 0)
-            return;
-        if (size_t(m_End - m_At) >= count) {
-            if (std::memcmp(m_At, words, bytes) != 0) {
-                std::memcpy(m_At, words, bytes);
-                m_Changed = true;
-            }
-            m_At += count;
-            return;
-        }
-        const auto* bytesIn = static_cast<const unsigned char*>(words);
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t value;
-            std::memcpy(&value, bytesIn + i * sizeof value, sizeof value);
-            put(value);
-        }
-    }
-    void put(const XUIVector& v) { put(v.x), put(v.y), put(v.z); }
-    void put(const XUIColor& c) { put(c.r), put(c.g), put(c.b), put(c.a); }
-    void put(const XUIMatrix& m) { putWords(m.data(), 16); }
-
-    void font(_FTFont* font)
-    {
-        put(static_cast<const void*>(font));
-        const FTF_Internal::FTFInfo* info = FTF_Internal::_info(font);
-        put(info ? info->serial : 0u);
-        put(static_cast<const void*>(info ? info->atlas : nullptr));
-    }
-
-    void look(const XuiTextLook& look)
-    {
-        put(look.m_DropShadowColor);
-        put(look.m_TextColor);
-        put(look.m_TextStyle);
-        font(look.m_pFont);
     }
 
     // The element, its children and, for a word, its visual; false for a
@@ -1231,112 +1151,202 @@ public:
         _XUICLASS* type = outer ? outer->hClass : nullptr;
         if (!type || !outer->pInstance)
             return false;
-        put(static_cast<const void*>(element));
-        put(static_cast<const void*>(type));
-        if (reinterpret_cast<const char*>(&element->m_EnableEffects + 1) -
-                reinterpret_cast<const char*>(&element->m_Opacity) !=
-            std::ptrdiff_t(kElementPropertyWords * sizeof(uint32_t)))
-            return false;
-        put(element->GetTransfromInfoChangeBits());
-        put(element->m_bShowState);
+        Writer w = room(kElementMostWords);
+        w.add(element);
+        w.add(type);
+        w.add(element->GetTransfromInfoChangeBits());
+        w.add(uint32_t(element->m_bShowState));
         // From the opacity to the effects switch the element's properties are
         // four-byte values side by side: position, pivot, scale, rotation,
         // size, anchor, blend mode, colour writes, clipping, show.
-        putWords(&element->m_Opacity, kElementPropertyWords);
+        w.addWords(&element->m_Opacity, kElementPropertyWords);
         if (const XuiElementLocalModifier* mod = element->m_pLocalModifier) {
-            put(uint32_t(mod->flags));
-            put(mod->tx), put(mod->ty), put(mod->tz), put(mod->qx), put(mod->qy), put(mod->qz), put(mod->qw);
-            put(mod->sx), put(mod->sy), put(mod->sz);
+            w.add(uint32_t(mod->flags));
+            w.addWords(&mod->tx, kModifierWords);
         }
         if (type == ISActiveText::s_hClass) {
-            const ISActiveText* word = static_cast<const ISActiveText*>(outer->pInstance);
-            put(word->m_nShowMode), put(word->m_bHighlightOn), put(word->m_nColor), put(word->m_nDrawFlags);
-            put(uint32_t(word->m_Word.flags));
-            put(word->m_Word.text);
-            font(word->m_pFont);
-            put(uint32_t(word->m_HighlightPositions.size()));
-            for (int position : word->m_HighlightPositions)
-                put(position);
-            XuiControl* control = XuiControlFromHandle(outer);
+            ISActiveText* word = static_cast<ISActiveText*>(outer->pInstance);
+            const XuiControl* control = word->ControlPart();
             if (!control)
                 return false;
-            put(static_cast<const void*>(control->m_hVisual));
+            w.add(uint32_t(word->m_nShowMode));
+            w.add(uint32_t(word->m_bHighlightOn));
+            w.add(word->m_nColor);
+            w.add(word->m_nDrawFlags);
+            w.add(uint32_t(word->m_Word.flags));
+            w.font(word->m_pFont);
+            w.add(control->m_hVisual);
+            m_At = w.at;
+            text(word->m_Word.text);
+            const std::vector<int>& positions = word->m_HighlightPositions;
+            w = room(1 + positions.size());
+            w.add(uint32_t(positions.size()));
+            w.addWords(positions.data(), positions.size());
+            m_At = w.at;
             if (control->m_hVisual && !this->element(XuiElementFromHandle(control->m_hVisual), depth + 1))
                 return false;
         } else if (type == XuiTextPresenter::s_hClass) {
-            const XuiTextPresenter* text = static_cast<const XuiTextPresenter*>(outer->pInstance);
-            put(int32_t(text->m_HasText));
-            put(text->m_Text);
-            look(*text);
+            const XuiTextPresenter* presenter = static_cast<const XuiTextPresenter*>(outer->pInstance);
+            w.add(uint32_t(presenter->m_HasText));
+            w.look(*presenter);
+            m_At = w.at;
+            text(presenter->m_Text);
         } else if (type == XuiText::s_hClass) {
-            const XuiText* text = static_cast<const XuiText*>(outer->pInstance);
-            put(text->m_Text);
-            look(*text);
+            const XuiText* plain = static_cast<const XuiText*>(outer->pInstance);
+            w.look(*plain);
+            m_At = w.at;
+            text(plain->m_Text);
         } else if (type == XuiVisual::s_hClass) {
-            put(static_cast<const void*>(static_cast<const XuiVisual*>(outer->pInstance)->m_hOwner));
-        } else if (type != XuiElement::s_hClass) {
+            w.add(static_cast<const XuiVisual*>(outer->pInstance)->m_hOwner);
+            m_At = w.at;
+        } else if (type == XuiElement::s_hClass) {
+            m_At = w.at;
+        } else {
             // Images, controls and the like draw from more than this reads.
             return false;
         }
         for (XuiElement* child = element->m_pFirstChild; child; child = child->m_pNext)
             if (!this->element(child, depth + 1))
                 return false;
-        put(0u);
+        // The end of the children.
+        Writer end = room(1);
+        end.add(0u);
+        advance(end);
         return true;
     }
 
-    // Ends the reading: the record keeps only what this reading wrote.
-    bool finish()
+    // The text's length, then its bytes four at a time, the last word
+    // zero-filled.
+    void text(const std::string& text)
     {
-        const size_t count = size_t(m_At - m_Record.data());
-        if (count != m_Record.size()) {
-            m_Record.resize(count);
-            m_Changed = true;
-        }
-        return m_Changed;
+        const size_t size = text.size(), whole = size / 4;
+        Writer w = room(2 + whole);
+        w.add(uint32_t(size));
+        w.at[whole] = 0;
+        std::memcpy(w.at, text.data(), size);
+        m_At = w.at + whole + (size % 4 ? 1 : 0);
     }
 
-private:
-    void append(uint32_t value)
+    // Stores for the room one step asked for.
+    struct Writer {
+        uint32_t* at;
+
+        void add(uint32_t value) { *at++ = value; }
+        void add(const void* pointer)
+        {
+            const uint64_t value = uint64_t(reinterpret_cast<uintptr_t>(pointer));
+            std::memcpy(at, &value, sizeof value);
+            at += 2;
+        }
+        void addWords(const void* from, size_t n)
+        {
+            if (n)
+                std::memcpy(at, from, n * sizeof(uint32_t));
+            at += n;
+        }
+        void add(const XUIColor& c) { addWords(&c, 4); }
+        void font(_FTFont* font)
+        {
+            const FTF_Internal::FTFInfo* info = FTF_Internal::_info(font);
+            add(static_cast<const void*>(font));
+            add(info ? info->serial : 0u);
+            add(static_cast<const void*>(info ? info->atlas : nullptr));
+        }
+        void look(const XuiTextLook& look)
+        {
+            add(look.m_DropShadowColor);
+            add(look.m_TextColor);
+            add(look.m_TextStyle);
+            font(look.m_pFont);
+        }
+    };
+
+    // Room for count more words from the current place.
+    Writer room(size_t count)
     {
-        const size_t count = size_t(m_At - m_Record.data());
-        m_Record.push_back(value);
-        m_At = m_Record.data() + count + 1;
-        m_End = m_Record.data() + m_Record.size();
-        m_Changed = true;
+        if (size_t(m_End - m_At) < count)
+            grow(count);
+        return Writer{m_At};
+    }
+    void advance(const Writer& w) { m_At = w.at; }
+    // The words written so far.
+    size_t used() const { return size_t(m_At - m_Words.data()); }
+
+    static constexpr size_t kElementPropertyWords = 24;
+    static constexpr size_t kModifierWords = 10;
+
+private:
+    void grow(size_t count)
+    {
+        const size_t at = used();
+        m_Words.resize(std::max(m_Words.size() * 2, at + count + 256));
+        m_At = m_Words.data() + at;
+        m_End = m_Words.data() + m_Words.size();
     }
 
     static constexpr int kMaxDepth = 16;
-    static constexpr size_t kElementPropertyWords = 24;
+    // An element's fixed values, a modifier and a word's or a look's values.
+    static constexpr size_t kElementMostWords = 6 + kElementPropertyWords + 1 + kModifierWords + 16;
     static_assert(sizeof(XUIVector) == 3 * sizeof(float) && sizeof(XUIQuaternion) == 4 * sizeof(float) &&
-                      sizeof(XUIMatrix) == 16 * sizeof(float),
+                      sizeof(XUIMatrix) == 16 * sizeof(float) && sizeof(XUIColor) == 4 * sizeof(float),
                   "element properties are read as raw four-byte words");
-    std::vector<uint32_t>& m_Record;
+    static_assert(offsetof(XuiElementLocalModifier, sz) - offsetof(XuiElementLocalModifier, tx) ==
+                      (kModifierWords - 1) * sizeof(float),
+                  "a modifier's values are read as one block");
+    std::vector<uint32_t>& m_Words;
     uint32_t* m_At;
     uint32_t* m_End;
-    bool m_Changed = false;
 };
 
 }  // namespace
 
-bool ISMediaText::ReadWordState(std::vector<uint32_t>& state, bool& changed) const
+void JoinRepeatedSwaps(Render2D::Recording& recording)
+{
+    constexpr unsigned kMaxRunQuads = 64;
+    std::vector<Render2D::Recording::Step>& steps = recording.steps;
+    const Render2D::Recording::Step* swap = nullptr;
+    size_t kept = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Render2D::Recording::Step step = steps[i];
+        if (step.texture) {
+            if (swap && swap->texture == step.texture && swap->flags == step.flags &&
+                std::memcmp(&swap->offset, &step.offset, sizeof step.offset) == 0)
+                continue;
+            steps[kept] = step;
+            swap = &steps[kept++];
+            continue;
+        }
+        Render2D::Recording::Step* last = kept ? &steps[kept - 1] : nullptr;
+        if (last && !last->texture && last->coloured == step.coloured && last->quads + step.quads <= kMaxRunQuads)
+            last->quads += step.quads;
+        else
+            steps[kept++] = step;
+    }
+    steps.resize(kept);
+}
+
+bool ISMediaText::ReadWordState(bool& changed)
 {
     changed = true;
     XuiElement* element = XuiElementFromHandle(m_hObj);
     if (!element)
         return false;
-    WordStateWriter writer(state);
-    const float* colour = GLPort::tglGetColor4();
-    for (int i = 0; i < 4; ++i)
-        writer.put(colour[i]);
-    writer.put(element->m_FullXForm);
-    writer.put(element->m_BlendMode);
-    writer.put(uint32_t(m_Words.size()));
+    WordStateReader reader(m_WordStateNext.words);
+    WordStateReader::Writer w = reader.room(22);
+    w.addWords(GLPort::tglGetColor4(), 4);
+    w.addWords(element->m_FullXForm.data(), 16);
+    w.add(element->m_BlendMode);
+    w.add(uint32_t(m_Words.size()));
+    reader.advance(w);
     for (const ISActiveText* word : m_Words) {
-        if (!word || !writer.element(XuiElementFromHandle(word->m_hObj), 0))
+        if (!word || !reader.element(XuiElementFromHandle(word->m_hObj), 0))
             return false;
     }
-    changed = writer.finish();
+    const size_t used = reader.used();
+    changed = used != m_WordState.used ||
+              std::memcmp(m_WordStateNext.words.data(), m_WordState.words.data(), used * sizeof(uint32_t)) != 0;
+    m_WordStateNext.used = used;
+    std::swap(m_WordState, m_WordStateNext);
     return true;
 }
 
@@ -1381,7 +1391,7 @@ XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
         // Words that show what they showed last time put their kept quads
         // into the new batch; any change draws them again and keeps that.
         bool changed = true;
-        const bool keep = fresh && m_DragIndices.empty() && ReadWordState(m_WordState, changed);
+        const bool keep = fresh && m_DragIndices.empty() && ReadWordState(changed);
         if (keep && m_WordQuads.complete && !changed) {
             batch.replay(m_WordQuads);
         } else {
@@ -1396,6 +1406,8 @@ XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
             // The record already holds what these words were drawn from.
             if (!keep || !ok)
                 m_WordQuads.complete = false;
+            else
+                JoinRepeatedSwaps(m_WordQuads);
         }
         RHI::SetMatrixIdentity(RHI::MM_World);
         batch.end();

@@ -244,7 +244,14 @@ public:
     // colours) and what the words showed then: put into the batch again
     // while no word, look, highlight, colour or transform changed.
     Render2D::Recording m_WordQuads;
-    std::vector<uint32_t> m_WordState;
+    // A reading of what the words draw from: its words are the first used
+    // of words (the rest is room kept for the next reading).
+    struct WordStateRecord {
+        std::vector<uint32_t> words;
+        size_t used = 0;
+    };
+    // The last reading, and the one a frame makes to compare with it.
+    WordStateRecord m_WordState, m_WordStateNext;
 
 private:
     // The found-word list of FindWordList, reused between calls.
@@ -254,10 +261,11 @@ private:
     void StepReturn();
     void ResizePlayedBits();
     // What the words would draw now, read from their records (entry alpha,
-    // transforms, looks, texts, highlights) over state, the last reading;
-    // changed tells whether it differs. False when a word holds a part whose
-    // drawing it cannot follow (state is then partly written).
-    bool ReadWordState(std::vector<uint32_t>& state, bool& changed) const;
+    // transforms, looks, texts, highlights); it becomes m_WordState, and
+    // changed tells whether it differs from the reading before. False when a
+    // word holds a part whose drawing it cannot follow (m_WordState is then
+    // left as it was).
+    bool ReadWordState(bool& changed);
 };
 
 // The draggable setting: stores it and marks or unmarks every word held now.
@@ -266,6 +274,15 @@ XUIRESULT ISMediaText_SetCanBeDraged(uint32_t id, void* instance, const XUIEleme
 // The look (font, style) of the first text or text presenter among the
 // children of the control's visual; null without a visual or such a child.
 Xui::XuiTextLook* FindVisualTextLook(_XUIOBJ* control);
+
+// Each word swaps to its font's texture before its quads, mostly the one the
+// word before used. The batch takes a swap to its current texture with the
+// same flags and offset as no change (a full slot drawn between goes on with
+// the same texture), so such swaps are left out of the recording and the
+// quads around them put in as one run: its replay makes the same draws with
+// one copy a run in place of one a word. A run stays within 64 quads (2 KB
+// of positions), which the C library copies with vector moves.
+void JoinRepeatedSwaps(Render2D::Recording& recording);
 
 // Cuts text at every character of filter into its non-empty pieces; an empty
 // filter keeps a non-empty text whole.

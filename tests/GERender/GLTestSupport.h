@@ -10,6 +10,7 @@
 
 #include "GERender/GLDynamicRender.h"
 #include "GERender/GLPort.h"
+#include "GERender/Render2D.h"
 #include "TextureTestSupport.h"
 
 namespace gltest {
@@ -65,6 +66,21 @@ protected:
 
     static Rgba pixel(int x, int y) { return gltest::pixel(x, y); }
 };
+
+// One quad of ready vertices over the whole texture, as text drawing writes
+// it, into the open batch.
+inline void writtenQuad(float x0, float y0, float x1, float y1)
+{
+    float const corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}, {x1, y0, 1, 0}};
+    int32_t positions[8], coords[8];
+    for (int i = 0; i < 4; ++i) {
+        positions[2 * i] = GLPort::tglFloatToFixed(corners[i][0]);
+        positions[2 * i + 1] = GLPort::tglFloatToFixed(corners[i][1]);
+        coords[2 * i] = GLPort::tglFloatToFixed(corners[i][2]);
+        coords[2 * i + 1] = GLPort::tglFloatToFixed(corners[i][3]);
+    }
+    Render2D::instance().writeQuads(positions, coords, nullptr, 1);
+}
 
 constexpr Rgba kBlack{0, 0, 0, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};

@@ -11,6 +11,7 @@ using gltest::kGreen;
 using gltest::kRed;
 using gltest::kWhite;
 using gltest::Rgba;
+using gltest::writtenQuad;
 
 namespace {
 
@@ -218,24 +219,6 @@ TEST_F(Render2DTest, MoreQuadsThanASlotHoldsAreAllDrawn)
             lit += c == kWhite;
         EXPECT_EQ(lit, 5000) << (direct ? "direct" : "vertex2");
     }
-}
-
-}  // namespace
-
-namespace {
-
-// One quad of ready vertices over the whole texture, as text drawing writes.
-void writtenQuad(float x0, float y0, float x1, float y1)
-{
-    float const corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}, {x1, y0, 1, 0}};
-    int32_t positions[8], coords[8];
-    for (int i = 0; i < 4; ++i) {
-        positions[2 * i] = GLPort::tglFloatToFixed(corners[i][0]);
-        positions[2 * i + 1] = GLPort::tglFloatToFixed(corners[i][1]);
-        coords[2 * i] = GLPort::tglFloatToFixed(corners[i][2]);
-        coords[2 * i + 1] = GLPort::tglFloatToFixed(corners[i][3]);
-    }
-    Render2D::instance().writeQuads(positions, coords, nullptr, 1);
 }
 
 }  // namespace
