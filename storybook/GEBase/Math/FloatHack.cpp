@@ -36,20 +36,6 @@ float invSqrtStep(float x)
 
 } // namespace
 
-uint32_t FloatHack::bits(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-float FloatHack::fromBits(uint32_t b)
-{
-    float x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 bool FloatHack::TestArchitecture()
 {
     return true;
@@ -76,11 +62,6 @@ bool FloatHack::IsDenormalized(float x)
 bool FloatHack::IsValid(float x)
 {
     return exponentField(bits(x)) != 0xFF;
-}
-
-float FloatHack::FastAbs(float x)
-{
-    return fromBits(bits(x) & ~kSignBit);
 }
 
 float FloatHack::Negate(float x)
@@ -141,22 +122,6 @@ float FloatHack::IntToFloat(int i)
     if (i < -kIntMagicLimit || i > kIntMagicLimit)
         return static_cast<float>(i);
     return fromBits(static_cast<uint32_t>(i) + kIntMagicBits) - kIntMagic;
-}
-
-bool FloatHack::NearlyZero(float x) { return LessThan(FastAbs(x), 1e-6f); }
-
-bool FloatHack::LessThan(float a, float b)
-{
-    const int32_t ia = static_cast<int32_t>(bits(a));
-    const int32_t ib = static_cast<int32_t>(bits(b));
-    if (ia < 0 && ib < 0)
-        return ib < ia;
-    return ia < ib;
-}
-
-bool FloatHack::GreaterThan(float a, float b)
-{
-    return LessThan(b, a);
 }
 
 bool FloatHack::LomontCompare(float a, float b, int maxDiff)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 
 class FloatHack
@@ -17,7 +18,7 @@ public:
     static bool IsDenormalized(float x);
     static bool IsValid(float x);
 
-    static float FastAbs(float x);
+    static float FastAbs(float x) { return fromBits(bits(x) & 0x7FFFFFFFu); }
     static float Negate(float x);
 
     static float InvSqrt(float x);
@@ -30,10 +31,18 @@ public:
 
     // a < b and a > b decided on the bit patterns: the program's epsilon test
     // is LessThan(FastAbs(d), epsilon).
-    static bool LessThan(float a, float b);
+    // Inline: the drawing walk asks them for every element it visits.
+    static bool LessThan(float a, float b)
+    {
+        const int32_t ia = static_cast<int32_t>(bits(a));
+        const int32_t ib = static_cast<int32_t>(bits(b));
+        if (ia < 0 && ib < 0)
+            return ib < ia;
+        return ia < ib;
+    }
     // |x| below 1e-6, the program's float epsilon, by that test.
-    static bool NearlyZero(float x);
-    static bool GreaterThan(float a, float b);
+    static bool NearlyZero(float x) { return LessThan(FastAbs(x), 1e-6f); }
+    static bool GreaterThan(float a, float b) { return LessThan(b, a); }
     // True when a and b are at most maxDiff representable floats apart.
     static bool LomontCompare(float a, float b, int maxDiff);
 
@@ -50,6 +59,16 @@ public:
     static void DumpFloat(float x, std::ostream& stream);
     static void MakeNumberLine(std::ostream& stream);
 
-    static uint32_t bits(float x);
-    static float fromBits(uint32_t b);
+    static uint32_t bits(float x)
+    {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    }
+    static float fromBits(uint32_t b)
+    {
+        float x;
+        std::memcpy(&x, &b, sizeof x);
+        return x;
+    }
 };

@@ -748,7 +748,7 @@ void XuiElement::SetTransfromInfoChangeBits(uint32_t bits)
         child->SetTransfromInfoChangeBits(bits | XUI_XFORM_ANCESTOR);
 }
 
-void XuiElement::UpdateXForm(const XUIMatrix* parentMatrix, uint32_t, int32_t* changed)
+void XuiElement::RecomputeXForm(const XUIMatrix* parentMatrix, int32_t* changed)
 {
     const uint32_t bits = GetTransfromInfoChangeBits();
     XuiElementLocalModifier* mod = m_pLocalModifier;
@@ -868,11 +868,6 @@ XUIRESULT Xui::XuiSetDefaultProps(void* instance, PFN_GETPROPDEF getPropDef)
     return XUI_S_OK;
 }
 
-Xui::XuiElement* Xui::XuiElementFromHandle(_XUIOBJ* hObj)
-{
-    return hObj ? hObj->pElement : nullptr;
-}
-
 XUIRESULT Xui::XuiElementAddChildNotify(_XUIOBJ* hParent, _XUIOBJ* hChild, int32_t notify)
 {
     XuiElement* parent = XuiElementFromHandle(hParent);
@@ -923,12 +918,14 @@ int Xui::XuiElementIsVisible(_XUIOBJ* hObj)
     return shown;
 }
 
-int Xui::XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj)
+namespace {
+
+// The culling test of XuiIsElementVisible on the element itself.
+int ElementVisible(XUIMessageRender* render, XuiElement* e)
 {
-    XuiElement* e = XuiElementFromHandle(hObj);
-    if (!e || !e->m_Show || !e->m_bShowState || FloatHack::NearlyZero(e->m_Opacity))
+    if (!e->m_Show || !e->m_bShowState || FloatHack::NearlyZero(e->m_Opacity))
         return 0;
-    XuiCullInfo* cull = render ? XuiGetCullInfo(static_cast<_XUIDC*>(render->hDC)) : nullptr;
+    Xui::XuiCullInfo* cull = render ? Xui::XuiGetCullInfo(static_cast<_XUIDC*>(render->hDC)) : nullptr;
     if (!cull || !cull->bEnabled)
         return 1;
     if (e->m_nVisibilityRetest != 0) {
@@ -941,7 +938,7 @@ int Xui::XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj)
     XuiMessage(&message, XM_GET_BOUNDS);
     message.cbData = sizeof(bounds);
     message.pvData = &bounds;
-    XUIRESULT hr = XuiSendMessage(XuiGetOuter(hObj), &message);
+    XUIRESULT hr = XuiSendMessage(XuiGetOuter(e->m_hObj), &message);
     if (XUI_FAILED(hr) || !message.bHandled)
         bounds = {0.0f, 0.0f};
     tMath::tAABB<float, 2> box(tMath::tVector<float, 2>(0.0f, 0.0f), tMath::tVector<float, 2>(bounds.width, bounds.height));
@@ -957,13 +954,24 @@ int Xui::XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj)
     return 1;
 }
 
+}  // namespace
+
+int Xui::XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj)
+{
+    XuiElement* e = XuiElementFromHandle(hObj);
+    return e ? ElementVisible(render, e) : 0;
+}
+
 int Xui::XuiBeginElementDraw(XUIMessageRender* render, _XUIOBJ* hObj)
 {
     XuiElement* e = XuiElementFromHandle(hObj);
-    if (!e)
-        return 0;
+    return e ? XuiBeginElementDraw(render, e) : 0;
+}
+
+int Xui::XuiBeginElementDraw(XUIMessageRender* render, XuiElement* e)
+{
     e->UpdateXForm(nullptr, 0, nullptr);
-    if (!XuiIsElementVisible(render, hObj))
+    if (!ElementVisible(render, e))
         return 0;
     RHI::SetMatrix(RHI::MM_World, e->m_FullXForm.data());
     GLPort::tglPushMulAlpha(e->m_Opacity);

@@ -114,7 +114,15 @@ public:
     // Renders the children in order under the element's opacity and blend
     // mode; stops at a failure, whose result it returns.
     XUIRESULT DrawChildren(XUIMessageRender* render);
-    void UpdateXForm(const XUIMatrix* parent, uint32_t reserved, int32_t* changed);
+    // Brings the transforms up to date; inline, since the drawing walk asks
+    // every element on every frame and most have nothing to recompute.
+    void UpdateXForm(const XUIMatrix* parent, uint32_t, int32_t* changed)
+    {
+        if ((m_dwTransformBits & XUI_XFORM_ALL) || (m_pLocalModifier && m_pLocalModifier->flags))
+            RecomputeXForm(parent, changed);
+    }
+    // The recomputation behind UpdateXForm, for a change bit or a modifier.
+    void RecomputeXForm(const XUIMatrix* parent, int32_t* changed);
     // Marks the bits here and the ancestor bit on the whole subtree.
     void SetTransfromInfoChangeBits(uint32_t bits);
     uint32_t GetTransfromInfoChangeBits() const { return m_dwTransformBits & XUI_XFORM_ALL; }
@@ -176,7 +184,10 @@ public:
 };
 
 // The element record of any part of an object, or null.
-XuiElement* XuiElementFromHandle(_XUIOBJ* hObj);
+inline XuiElement* XuiElementFromHandle(_XUIOBJ* hObj)
+{
+    return hObj ? hObj->pElement : nullptr;
+}
 
 // Gives every property of a class table its default through the setter;
 // stops at the first failure and returns it.
@@ -207,6 +218,8 @@ int XuiIsElementVisible(XUIMessageRender* render, _XUIOBJ* hObj);
 // element's and its opacity multiplied into the alpha (1: the caller pops
 // the alpha with GLPort::tglPopAlpha after drawing).
 int XuiBeginElementDraw(XUIMessageRender* render, _XUIOBJ* hObj);
+// The same for an element already looked up.
+int XuiBeginElementDraw(XUIMessageRender* render, XuiElement* element);
 // The point of a hit test in the element's coordinates, the element's
 // transform brought up to date first: a moved element answers where it is
 // now, drawn or not.

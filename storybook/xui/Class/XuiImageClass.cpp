@@ -140,7 +140,7 @@ XUIRESULT XuiImage::OnRender(XUIMessageRender* render, int32_t& handled)
     handled = 1;
     if (m_LoadState != kImage)
         return XUI_S_OK;
-    return XuiRenderElementTexture(m_hObj, render, m_pCurrent, m_SizeMode, m_BrushFlags, true);
+    return XuiRenderElementTexture(m_hObj, render, m_pCurrent, m_SizeMode, m_BrushFlags, true, &m_Quad);
 }
 
 XUIRESULT XuiImage::OnHittest(XUIMessageHittest* hit, int32_t& handled)
@@ -361,16 +361,16 @@ void Xui::XuiSizeToTexture(_XUIOBJ* hObj, const XuiTexture* texture, uint32_t si
 }
 
 XUIRESULT Xui::XuiRenderElementTexture(_XUIOBJ* hObj, XUIMessageRender* render, XuiTexture* texture,
-                                       uint32_t sizeMode, uint32_t brushFlags, bool blend)
+                                       uint32_t sizeMode, uint32_t brushFlags, bool blend, XuiQuadCache* quad)
 {
     XuiElement* element = XuiElementFromHandle(hObj);
     if (!element || !element->m_Show || !element->m_bShowState || FloatHack::NearlyZero(element->m_Opacity) || !texture)
         return XUI_S_OK;
-    if (!XuiBeginElementDraw(render, hObj))
+    if (!XuiBeginElementDraw(render, element))
         return XUI_S_OK;
     if (blend && render)
         XuiSetBlendMode(static_cast<_XUIDC*>(render->hDC), element->m_BlendMode);
-    XUIRESULT hr = XuiDrawTexture(element->m_Width, element->m_Height, texture, sizeMode, brushFlags);
+    XUIRESULT hr = XuiDrawTexture(element->m_Width, element->m_Height, texture, sizeMode, brushFlags, quad);
     GLPort::tglPopAlpha();
     return hr;
 }

@@ -10,6 +10,7 @@
 #include "xui/Class/XuiResCache.h"
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
+#include "xui/Core/XuiRender_GL.h"
 
 struct XUIMessageDiscardResources;
 struct XUIMessageHittest;
@@ -63,6 +64,7 @@ public:
     XuiTexture* m_pCurrent = nullptr;  // owned by the cache
     XuiResCache<XuiTexture> m_Cache;
     int32_t m_LoadState = kNotLoaded;
+    XuiQuadCache m_Quad;
 
     // Images (outer handles) whose pictures were queued for loading: the
     // stage sizes them with ReCalcSize once the queue is done and empties this.
@@ -92,8 +94,9 @@ void XuiSizeToTexture(_XUIOBJ* hObj, const XuiTexture* texture, uint32_t sizeMod
 // Draws the texture into the element's box under its world matrix and
 // opacity, unless the element is hidden, transparent or culled; blend: with
 // the element's blend mode.
+// quad (may be null): the element's quad kept between frames.
 XUIRESULT XuiRenderElementTexture(_XUIOBJ* hObj, XUIMessageRender* render, XuiTexture* texture, uint32_t sizeMode,
-                                  uint32_t brushFlags, bool blend);
+                                  uint32_t brushFlags, bool blend, XuiQuadCache* quad = nullptr);
 
 // Calls load(context, path) with every key-frame value of the picture
 // property (propName) that the timeline of the object's parent holds for the

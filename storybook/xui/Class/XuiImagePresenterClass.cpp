@@ -43,7 +43,7 @@ void XuiImagePresenter::SetImage(XuiTexture* texture)
 XUIRESULT XuiImagePresenter::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
-    return XuiRenderElementTexture(m_hObj, render, m_pImage, m_SizeMode, m_BrushFlags, false);
+    return XuiRenderElementTexture(m_hObj, render, m_pImage, m_SizeMode, m_BrushFlags, false, &m_Quad);
 }
 
 XUIRESULT XuiImagePresenter::OnHittest(XUIMessageHittest* hit, int32_t& handled)

@@ -4,6 +4,7 @@
 
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
+#include "xui/Core/XuiRender_GL.h"
 
 struct XUIMessageHittest;
 
@@ -29,6 +30,7 @@ public:
     uint32_t m_BrushFlags = 0;
     uint32_t m_SizeMode = 0;
     XuiTexture* m_pImage = nullptr;
+    XuiQuadCache m_Quad;
 };
 
 }  // namespace Xui

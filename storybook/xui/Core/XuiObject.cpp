@@ -428,11 +428,6 @@ IXUIPropObj* Xui::XuiPropObjFromHandle(_XUIOBJ* hObj)
     return hObj->pPropObj;
 }
 
-_XUIOBJ* XuiGetOuter(_XUIOBJ* hObj)
-{
-    return hObj ? hObj->hOuter : nullptr;
-}
-
 XUIRESULT XuiGetBaseObject(_XUIOBJ* hObj, _XUIOBJ** hBase)
 {
     if (!hBase)

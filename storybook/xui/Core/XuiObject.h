@@ -104,7 +104,11 @@ XUIRESULT XuiUninit();
 
 int XuiHandleIsValid(_XUIOBJ* hObj);
 XUIRESULT XuiObjectFromHandle(_XUIOBJ* hObj, void** instance);
-_XUIOBJ* XuiGetOuter(_XUIOBJ* hObj);
+// Inline: every step of the drawing walk goes from a part to its object.
+inline _XUIOBJ* XuiGetOuter(_XUIOBJ* hObj)
+{
+    return hObj ? hObj->hOuter : nullptr;
+}
 XUIRESULT XuiGetBaseObject(_XUIOBJ* hObj, _XUIOBJ** hBase);
 _XUICLASS* XuiGetObjectClass(_XUIOBJ* hObj);
 // 1 when b's part class is a's part class or derives from it.

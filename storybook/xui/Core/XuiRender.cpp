@@ -32,11 +32,6 @@ XUIRESULT Xui::XuiRenderDestroyDC(_XUIDC* dc)
     return XUI_S_OK;
 }
 
-Xui::XuiCullInfo* Xui::XuiGetCullInfo(_XUIDC* dc)
-{
-    return dc ? &dc->cullInfo : nullptr;
-}
-
 XUIRESULT Xui::XuiSelectBrushEx(_XUIDC* dc, _XUIBRUSH* brush, uint32_t flags)
 {
     if (!dc)

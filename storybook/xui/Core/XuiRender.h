@@ -52,7 +52,10 @@ namespace Xui {
 XUIRESULT XuiRenderCreateDC(_XUIDC** dc);
 XUIRESULT XuiRenderDestroyDC(_XUIDC* dc);
 // The context's culling information, or null without a context.
-XuiCullInfo* XuiGetCullInfo(_XUIDC* dc);
+inline XuiCullInfo* XuiGetCullInfo(_XUIDC* dc)
+{
+    return dc ? &dc->cullInfo : nullptr;
+}
 XUIRESULT XuiSelectBrushEx(_XUIDC* dc, _XUIBRUSH* brush, uint32_t flags);
 // Sets the GL blend function of the mode unless it is the context's already.
 XUIRESULT XuiSetBlendMode(_XUIDC* dc, uint32_t mode);

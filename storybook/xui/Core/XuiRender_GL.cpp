@@ -82,22 +82,42 @@ bool sizeRect(uint32_t mode, float w, float h, float tw, float th, Rect& r)
     }
 }
 
-// One textured quad through the quad batcher: (x0, y0), (x1, y0), (x1, y1),
-// (x0, y1), converted to 16.16 here and copied in one go.
-void drawQuad(GLTexture* texture, Rect const& r)
+// The corners (x0, y0), (x1, y0), (x1, y1), (x0, y1) and their texture
+// coordinates in 16.16.
+void fixedQuad(Rect const& r, int32_t positions[8], int32_t coords[8])
 {
-    Render2D& render = Render2D::instance();
-    render.begin(Render2D::kModePosition | Render2D::kModeTexCoord);
-    render.swapTexture(texture, 1, 0.0f);
     using GLPort::tglFloatToFixed;
     int32_t const x0 = tglFloatToFixed(r.x0), y0 = tglFloatToFixed(r.y0);
     int32_t const x1 = tglFloatToFixed(r.x1), y1 = tglFloatToFixed(r.y1);
     int32_t const s0 = tglFloatToFixed(r.s0), t0 = tglFloatToFixed(r.t0);
     int32_t const s1 = tglFloatToFixed(r.s1), t1 = tglFloatToFixed(r.t1);
-    int32_t const positions[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-    int32_t const coords[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
+    int32_t const p[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    int32_t const c[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
+    std::memcpy(positions, p, sizeof p);
+    std::memcpy(coords, c, sizeof c);
+}
+
+// One textured quad through the quad batcher, copied in one go.
+void drawFixedQuad(GLTexture* texture, int32_t const positions[8], int32_t const coords[8])
+{
+    Render2D& render = Render2D::instance();
+    render.begin(Render2D::kModePosition | Render2D::kModeTexCoord);
+    render.swapTexture(texture, 1, 0.0f);
     render.writeQuads(positions, coords, nullptr, 1);
     render.end();
+}
+
+void drawQuad(GLTexture* texture, Rect const& r)
+{
+    int32_t positions[8], coords[8];
+    fixedQuad(r, positions, coords);
+    drawFixedQuad(texture, positions, coords);
+}
+
+// Same bits: a box of -0 or NaN is never taken for another.
+bool sameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 }  // namespace
@@ -134,6 +154,32 @@ XUIRESULT XuiDrawTexture(float width, float height, XuiTexture* texture, uint32_
     Rect r;
     if (sizeRect(sizeMode, width, height, float(texture->GetWidth()), float(texture->GetHeight()), r))
         drawQuad(texture->gl(), r);
+    return XUI_S_OK;
+}
+
+XUIRESULT XuiDrawTexture(float width, float height, XuiTexture* texture, uint32_t sizeMode, uint32_t unused,
+                         XuiQuadCache* cache)
+{
+    if (!cache || !texture || !texture->IsValid() || texture->tiled())
+        return XuiDrawTexture(width, height, texture, sizeMode, unused);
+    unsigned textureWidth = 0, textureHeight = 0;
+    texture->GetSize(&textureWidth, &textureHeight);
+    XuiQuadCache& c = *cache;
+    if (!c.built || !sameFloat(c.width, width) || !sameFloat(c.height, height) || c.sizeMode != sizeMode ||
+        c.textureWidth != textureWidth || c.textureHeight != textureHeight) {
+        Rect r;
+        c.draws = sizeRect(sizeMode, width, height, float(textureWidth), float(textureHeight), r);
+        if (c.draws)
+            fixedQuad(r, c.positions, c.coords);
+        c.width = width;
+        c.height = height;
+        c.sizeMode = sizeMode;
+        c.textureWidth = textureWidth;
+        c.textureHeight = textureHeight;
+        c.built = true;
+    }
+    if (c.draws)
+        drawFixedQuad(texture->gl(), c.positions, c.coords);
     return XUI_S_OK;
 }
 

@@ -20,10 +20,26 @@ enum : uint32_t {
     XUI_SIZE_FIT_CENTRE = 16, // keeps the aspect ratio, centred
 };
 
+// A texture's quad in 16.16 as XuiDrawTexture last built it for one element:
+// the next draw with the same box, size mode and texture size copies it
+// instead of placing and converting the corners again.
+struct XuiQuadCache {
+    float width = 0.0f, height = 0.0f;
+    unsigned textureWidth = 0, textureHeight = 0;
+    uint32_t sizeMode = 0;
+    bool built = false;  // false: nothing kept yet
+    bool draws = false;  // the mode maps the texture to a quad
+    int32_t positions[8] = {};
+    int32_t coords[8] = {};
+};
+
 // colour's bytes in memory are red, green, blue, alpha (0xAABBGGRR).
 XUIRESULT XuiDrawQuad(float x, float y, float width, float height, uint32_t colour);
 // Draws into (0, 0) to (width, height) of the current transform.
 XUIRESULT XuiDrawTexture(float width, float height, XuiTexture* texture, uint32_t sizeMode, uint32_t unused);
+// The same with the element's quad kept in cache between draws.
+XUIRESULT XuiDrawTexture(float width, float height, XuiTexture* texture, uint32_t sizeMode, uint32_t unused,
+                         XuiQuadCache* cache);
 XUIRESULT XuiDrawRegionedTexture(float x, float y, float width, float height, XuiTexture* texture, float s0,
                                  float t0, float s1, float t1);
 

@@ -87,6 +87,13 @@ void textureSize(XuiTexture const& texture, unsigned* width, unsigned* height)
 
 }  // namespace
 
+void XuiTexture::GetSize(unsigned* width, unsigned* height) const
+{
+    *width = 0;
+    *height = 0;
+    textureSize(*this, width, height);
+}
+
 unsigned XuiTexture::GetWidth() const
 {
     unsigned width = 0, height = 0;

@@ -28,6 +28,8 @@ struct XuiTexture {
     bool IsValid() const { return m_pTexture != nullptr; }
     unsigned GetWidth() const;
     unsigned GetHeight() const;
+    // Both sides at once (0 without a picture); a GL texture made resident.
+    void GetSize(unsigned* width, unsigned* height) const;
     // The GL name; a tiled picture has none (0).
     unsigned GetId() const;
     // Binds the texture: 1, or 0 without one.

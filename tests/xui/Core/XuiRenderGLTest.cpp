@@ -139,6 +139,63 @@ TEST_F(XuiRenderGLTest, RegionsDrawTheirPartOfTheTexture)
     EXPECT_EQ(at(10, 10), kBlack);
 }
 
+// The quad an element keeps between frames is built again whenever what it
+// is made from changes: after each change the kept draw lights the same
+// pixels as a draw without the cache, and the change shows on screen.
+TEST_F(XuiRenderGLTest, KeptQuadFollowsEveryChangeOfItsInputs)
+{
+    glEnable(GL_TEXTURE_2D);
+    struct Input {
+        float w, h;
+        uint32_t mode;
+        unsigned tw, th;
+    };
+    struct Case {
+        char const* what;
+        Input before, after;
+    } const cases[] = {
+        {"width", {40, 20, Xui::XUI_SIZE_STRETCH, 64, 32}, {60, 20, Xui::XUI_SIZE_STRETCH, 64, 32}},
+        {"height", {40, 20, Xui::XUI_SIZE_STRETCH, 64, 32}, {40, 30, Xui::XUI_SIZE_STRETCH, 64, 32}},
+        {"size mode", {100, 40, Xui::XUI_SIZE_CROP, 64, 32}, {100, 40, Xui::XUI_SIZE_CENTRE, 64, 32}},
+        {"texture width", {100, 40, Xui::XUI_SIZE_NATURAL, 64, 32}, {100, 40, Xui::XUI_SIZE_NATURAL, 48, 32}},
+        {"texture height", {100, 40, Xui::XUI_SIZE_NATURAL, 64, 32}, {100, 40, Xui::XUI_SIZE_NATURAL, 64, 16}},
+        {"to a mode that draws nothing", {40, 20, Xui::XUI_SIZE_STRETCH, 64, 32}, {40, 20, 3, 64, 32}},
+        {"from a mode that drew nothing", {40, 20, 3, 64, 32}, {40, 20, Xui::XUI_SIZE_STRETCH, 64, 32}},
+    };
+    // Every pixel of the area any case can light.
+    auto grab = [] {
+        std::vector<Rgba> area(110 * 50);
+        glReadPixels(10, 271 - 59, 110, 50, GL_RGBA, GL_UNSIGNED_BYTE, area.data());
+        return area;
+    };
+    auto reload = [this](unsigned w, unsigned h) {
+        mTexture.Clear();
+        load(w, h);
+    };
+    for (Case const& c : cases) {
+        Xui::XuiQuadCache kept;
+        reload(c.before.tw, c.before.th);
+        RH_ClearScreen();
+        Xui::XuiDrawTexture(c.before.w, c.before.h, &mRecord, c.before.mode, 0, &kept);
+        std::vector<Rgba> const before = grab();
+
+        reload(c.after.tw, c.after.th);
+        RH_ClearScreen();
+        Xui::XuiDrawTexture(c.after.w, c.after.h, &mRecord, c.after.mode, 0, &kept);
+        std::vector<Rgba> const drawn = grab();
+        RH_ClearScreen();
+        Xui::XuiDrawTexture(c.after.w, c.after.h, &mRecord, c.after.mode, 0);
+        std::vector<Rgba> const fresh = grab();
+        EXPECT_TRUE(drawn == fresh) << c.what;
+        EXPECT_FALSE(fresh == before) << c.what << ": the case changes nothing";
+
+        // Unchanged, the kept quad draws the same again.
+        RH_ClearScreen();
+        Xui::XuiDrawTexture(c.after.w, c.after.h, &mRecord, c.after.mode, 0, &kept);
+        EXPECT_TRUE(grab() == fresh) << c.what;
+    }
+}
+
 TEST(XuiTexturePaths, EmptyAndOverlongPathsAreRefused)
 {
     XuiTexture* texture = reinterpret_cast<XuiTexture*>(1);
