@@ -99,7 +99,8 @@ TEST(MathFloatMatrix, ProductsRoundEachElementAsTheElementLoopInItsOrder)
         tMatrixMultiply(out, a, b);
         const FloatM4 byValue = FMatrixMultiply_4x4(a, b);
         SCOPED_TRACE(n);
-        for (const FloatM4* product : {&raw, &out, &byValue})
+        const FloatM4* const products[] = {&raw, &out, &byValue};
+        for (const FloatM4* product : products)
             for (int i = 0; i < 16; ++i) {
                 const float got = product->data()[i], want = expected.data()[i];
                 if (std::isnan(want))
