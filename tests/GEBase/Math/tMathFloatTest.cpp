@@ -71,7 +71,9 @@ TEST(MathFloatMatrix, ProductsMatchADoubleReference)
 TEST(MathFloatMatrix, ProductsRoundEachElementAsTheElementLoopInItsOrder)
 {
     // Each element is ((a0*b0 + a1*b1) + a2*b2) + a3*b3 in float, bit for bit,
-    // also for signed zeros, infinities, NaN and subnormal numbers.
+    // also for signed zeros, infinities and subnormal numbers; a NaN is a NaN
+    // (which of two NaN operands an addition passes on follows the operand
+    // order the compiler picks, in either form).
     const float inf = std::numeric_limits<float>::infinity();
     const float specials[] = {-0.0f, 0.0f, 1.0f, -1.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
                               1e-40f, -3e-39f, 3.4e38f, 1e-20f, 0.1f};
@@ -94,10 +96,18 @@ TEST(MathFloatMatrix, ProductsRoundEachElementAsTheElementLoopInItsOrder)
             }
         FloatM4 out, raw;
         MatrixMultiply_4x4(raw.m, a.m, b.m);
+        tMatrixMultiply(out, a, b);
+        const FloatM4 byValue = FMatrixMultiply_4x4(a, b);
         SCOPED_TRACE(n);
-        expectSame(raw, expected);
-        expectSame(tMatrixMultiply(out, a, b), expected);
-        expectSame(FMatrixMultiply_4x4(a, b), expected);
+        const FloatM4* const products[] = {&raw, &out, &byValue};
+        for (const FloatM4* product : products)
+            for (int i = 0; i < 16; ++i) {
+                const float got = product->data()[i], want = expected.data()[i];
+                if (std::isnan(want))
+                    EXPECT_TRUE(std::isnan(got)) << i;
+                else
+                    EXPECT_EQ(FloatHack::bits(got), FloatHack::bits(want)) << i;
+            }
     }
 }
 
