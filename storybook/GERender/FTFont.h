@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GEBase/Math/Fixed.h"
+#include "GERender/FTFontMeasure.h"
 #include "GEBase/Math/tAABB.h"
 #include "GEBase/Math/tMatrix.h"
 #include "GEBase/Math/tVector.h"
