@@ -138,6 +138,8 @@ struct FTTextMesh {
         unsigned mode;      // Begin: the batch mode
         FTVector4 colour;   // PushColour
         GLTexture* texture; // Quad
+        // Quad: how many quads in a row on the texture, put in with one copy.
+        unsigned quads = 1;
     };
     bool valid = false;
     // What the quads show.
