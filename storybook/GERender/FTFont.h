@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GEBase/Math/Fixed.h"
+#include "GERender/FTFontMeasure.h"
 #include "GEBase/Math/tAABB.h"
 #include "GEBase/Math/tMatrix.h"
 #include "GEBase/Math/tVector.h"
@@ -137,6 +138,8 @@ struct FTTextMesh {
         unsigned mode;      // Begin: the batch mode
         FTVector4 colour;   // PushColour
         GLTexture* texture; // Quad
+        // Quad: how many quads in a row on the texture, put in with one copy.
+        unsigned quads = 1;
     };
     bool valid = false;
     // What the quads show.

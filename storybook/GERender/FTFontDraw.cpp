@@ -46,8 +46,14 @@ void record(FTTextMesh::Op::Kind kind, unsigned mode = 0, const FTVector4* colou
 {
     if (!sRecording)
         return;
-    FTTextMesh::Op op = {kind, mode, colour ? *colour : FTVector4(), texture};
-    sRecording->ops.push_back(op);
+    std::vector<FTTextMesh::Op>& ops = sRecording->ops;
+    // A glyph on the texture of the glyph before joins its run.
+    if (kind == FTTextMesh::Op::Quad && !ops.empty() && ops.back().kind == kind && ops.back().texture == texture) {
+        ++ops.back().quads;
+        return;
+    }
+    FTTextMesh::Op op = {kind, mode, colour ? *colour : FTVector4(), texture, 1};
+    ops.push_back(op);
 }
 
 struct Point {
@@ -318,9 +324,7 @@ void replay(const FTTextMesh& mesh)
     Render2D& batch = Render2D::instance();
     const bool coloured = !mesh.vertexColours.empty();
     size_t quad = 0;
-    const std::vector<FTTextMesh::Op>& ops = mesh.ops;
-    for (size_t i = 0; i < ops.size(); ++i) {
-        const FTTextMesh::Op& op = ops[i];
+    for (const FTTextMesh::Op& op : mesh.ops) {
         switch (op.kind) {
         case FTTextMesh::Op::Begin:
             batch.begin(op.mode);
@@ -329,17 +333,11 @@ void replay(const FTTextMesh& mesh)
             GLPort::tglPushColor4(&op.colour.x);
             break;
         case FTTextMesh::Op::Quad: {
-            // A run of quads on one texture goes in with one copy.
-            size_t run = 1;
-            while (i + run < ops.size() && ops[i + run].kind == FTTextMesh::Op::Quad &&
-                   ops[i + run].texture == op.texture)
-                ++run;
             const float offset = 0.0f;
             batch.swapTexture(op.texture, 1, offset);
             batch.writeQuads(&mesh.positions[quad * 32], &mesh.texCoords[quad * 32],
-                             coloured ? &mesh.vertexColours[quad * 16] : nullptr, unsigned(run));
-            quad += run;
-            i += run - 1;
+                             coloured ? &mesh.vertexColours[quad * 16] : nullptr, op.quads);
+            quad += op.quads;
             break;
         }
         case FTTextMesh::Op::End:

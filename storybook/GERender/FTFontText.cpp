@@ -158,3 +158,39 @@ int FTF_SetRenderMode(FTF_RENDER_MODE mode)
 }
 
 FTF_RENDER_MODE FTF_GetRenderMode() { return _RenderMode; }
+
+namespace {
+
+bool MeasuresFromTable(const FTFInfo& info, const char* text)
+{
+    if (!info.config.preload || info.config.firstChar > 0 || info.tableSize() < 0x80)
+        return false;
+    for (const char* c = text; *c; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FTMeasureKey::Matches(_FTFont* font, const char* text, int width, int height, FTDWORD flags) const
+{
+    const FTFInfo* info = _info(font);
+    return valid && info && text && this->font == font && serial == info->serial && this->width == width &&
+           this->height == height && this->flags == flags && this->text == text;
+}
+
+void FTMeasureKey::Keep(_FTFont* font, const char* text, int width, int height, FTDWORD flags)
+{
+    const FTFInfo* info = _info(font);
+    valid = info && text && MeasuresFromTable(*info, text);
+    if (!valid)
+        return;
+    this->font = font;
+    serial = info->serial;
+    this->width = width;
+    this->height = height;
+    this->flags = flags;
+    this->text = text;
+}

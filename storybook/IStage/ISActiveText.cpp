@@ -237,14 +237,18 @@ void ISActiveText::CalculateRegion()
     float width = 0.0f, height = 0.0f;
     ISQueryBounds(XuiGetOuter(m_hObj), &width, &height);
     height = static_cast<float>(static_cast<int>(height));
+    const char* text = m_Word.text.c_str();
+    // A layout sets every word again, mostly as it was.
+    if (m_Measured.Matches(m_pFont, text, int(width), int(height), m_nDrawFlags))
+        return;
     std::vector<FTCharBox> boxes;
-    FTF_GetCharBoxes(m_pFont, m_Word.text.c_str(), Fixed(0), Fixed(-kTextLift), static_cast<int>(width),
-                     static_cast<int>(height), m_nDrawFlags, &boxes);
+    FTF_GetCharBoxes(m_pFont, text, Fixed(0), Fixed(-kTextLift), int(width), int(height), m_nDrawFlags, &boxes);
     std::vector<Region> regions;
     regions.reserve(boxes.size());
     for (const FTCharBox& box : boxes)
         regions.push_back(Region{box.left, std::min(0.0f, box.top), box.right, std::max(height, box.bottom)});
     m_Regions.swap(regions);
+    m_Measured.Keep(m_pFont, text, int(width), int(height), m_nDrawFlags);
 }
 
 void ISActiveText::SetText(const char* text)

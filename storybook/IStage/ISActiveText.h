@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DataBase/StoryTextBase.h"
+#include "GERender/FTFontMeasure.h"
 #include "GEBase/Math/tVector.h"
 #include "xui/Core/XuiObjectImplBase.h"
 
@@ -122,6 +123,8 @@ public:
     const SlidingWord* m_pSlidingWord = nullptr;
     int m_nLine = 0;
     std::vector<Region> m_Regions;
+    // What m_Regions were measured from.
+    FTMeasureKey m_Measured;
     std::vector<int> m_HighlightPositions;
     int m_nSlidingIndex = -1;
     int m_nSlidingRunCount = 0;

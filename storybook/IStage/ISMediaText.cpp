@@ -1151,6 +1151,10 @@ public:
         _XUICLASS* type = outer ? outer->hClass : nullptr;
         if (!type || !outer->pInstance)
             return false;
+        if (reinterpret_cast<const char*>(&element->m_EnableEffects + 1) -
+                reinterpret_cast<const char*>(&element->m_Opacity) !=
+            std::ptrdiff_t(kElementPropertyWords * sizeof(uint32_t)))
+            return false;
         Writer w = room(kElementMostWords);
         w.add(element);
         w.add(type);

@@ -469,6 +469,49 @@ protected:
     std::unique_ptr<SlidingWord> mSliding;
 };
 
+// A layout sets every word again and the letters' regions are kept while the
+// word's text, font, box and flags stay; a change of any of them measures
+// the letters again, as a word that keeps nothing measures them.
+TEST_F(ISActiveTextTest, LetterRegionsFollowEveryChangeOfWhatTheyAreMeasuredFrom)
+{
+    ISMediaText* big = MakeText("BigWordLook", 300, 100);
+    big->ReflushContent(std::string("cat"));
+    struct Case {
+        const char* name;
+        std::function<void(ISActiveText*)> change;
+    };
+    const Case cases[] = {
+        {"another text", [](ISActiveText* w) { w->m_Word.text = "tiger"; }},
+        {"a taller box", [](ISActiveText* w) { w->SetBounder(w->m_fBoundWidth, w->m_fBoundHeight * 3); }},
+        {"a drop shadow", [](ISActiveText* w) { IStage::FindVisualTextLook(Outer(w))->m_TextStyle ^= FTF_DROPSHADOW; }},
+        {"another font", [&](ISActiveText* w) { IStage::FindVisualTextLook(Outer(w))->m_pFont = big->m_pFont; }},
+    };
+    auto same = [](const std::vector<ISActiveText::Region>& a, const std::vector<ISActiveText::Region>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+               });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ISActiveText* word = Cat();
+        Xui::XuiTextLook* look = IStage::FindVisualTextLook(Outer(word));
+        _FTFont* const own = look->m_pFont;
+        // Laid out again as it stands: the regions kept are the same.
+        word->SetText(word->m_Word.text.c_str());
+        const std::vector<ISActiveText::Region> before = word->m_Regions;
+        ASSERT_EQ(3u, before.size());
+        c.change(word);
+        word->SetText(word->m_Word.text.c_str());
+        const std::vector<ISActiveText::Region> kept = word->m_Regions;
+        word->m_Measured.valid = false;
+        word->CalculateRegion();
+        EXPECT_TRUE(same(word->m_Regions, kept));
+        EXPECT_FALSE(same(before, kept)) << "the change does not show";
+        // The look destroys the font it holds.
+        look->m_pFont = own;
+    }
+}
+
 TEST_F(ISActiveTextTest, EachCharacterHasItsRegionAndPunctuationNone)
 {
     ISMediaText* text = MakeText("WordLook", 300, 100);

@@ -28,20 +28,6 @@ int RoundToInt(float value)
     return FloatHack::FloatToInt(std::min(value, kRoundLimit));
 }
 
-// Whether every character of text measures from the font's own table, whose
-// widths stay as they are for the record's life (other characters measure
-// from the glyph cache, which grows as they are drawn).
-bool MeasuresFromTable(const FTF_Internal::FTFInfo& info, const char* text)
-{
-    if (!info.config.preload || info.config.firstChar > 0 || info.tableSize() < 0x80)
-        return false;
-    for (const char* c = text; *c; ++c) {
-        if (static_cast<unsigned char>(*c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 FTVector4 FixedColor(const XUIColor& color, float alpha)
 {
     return FTVector4(Fixed(color.r), Fixed(color.g), Fixed(color.b), Fixed(color.a * alpha));
@@ -195,24 +181,12 @@ void XuiTextLook::Layout(_XUIOBJ* hObj, const char* text)
     if (XUI_FAILED(XuiSendMessage(XuiGetOuter(hObj), &message)) || !message.bHandled)
         bounds = {0.0f, 0.0f};
     const int width = RoundToInt(bounds.width), height = RoundToInt(bounds.height);
-    const FTF_Internal::FTFInfo* info = FTF_Internal::_info(m_pFont);
-    const uint32_t serial = info ? info->serial : 0u;
-    const LaidOut& last = m_LaidOut;
-    if (last.valid && last.font == m_pFont && last.serial == serial && last.width == width && last.height == height &&
-        last.style == m_TextStyle && last.text == text)
+    if (m_LaidOut.Matches(m_pFont, text, width, height, m_TextStyle))
         return;
     tMath::tAABB<int, 2> box;
     FTF_GetTextAABB(m_pFont, &box, text, Fixed(0), Fixed(0), width, height, m_TextStyle);
     m_TextBox = XuiTextBox{float(box.min.x), float(box.min.y), float(box.max.x), float(box.max.y)};
-    m_LaidOut.valid = info && MeasuresFromTable(*info, text);
-    if (m_LaidOut.valid) {
-        m_LaidOut.font = m_pFont;
-        m_LaidOut.serial = serial;
-        m_LaidOut.width = width;
-        m_LaidOut.height = height;
-        m_LaidOut.style = m_TextStyle;
-        m_LaidOut.text = text;
-    }
+    m_LaidOut.Keep(m_pFont, text, width, height, m_TextStyle);
 }
 
 bool XuiTextLook::IsDrawable(_XUIOBJ* hObj, const char* text) const

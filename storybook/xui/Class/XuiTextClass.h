@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "GERender/FTFontMeasure.h"
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
 
@@ -40,15 +41,7 @@ struct XuiTextLook {
     XuiTextBox m_TextBox = {0.0f, 0.0f, 0.0f, 0.0f};
     // What m_TextBox was laid out from: the same text in a box of the same
     // size, with the same font record and style, is not measured again.
-    struct LaidOut {
-        bool valid = false;
-        const _FTFont* font = nullptr;
-        uint32_t serial = 0;
-        int width = 0, height = 0;
-        uint32_t style = 0;
-        std::string text;
-    };
-    LaidOut m_LaidOut;
+    FTMeasureKey m_LaidOut;
     // The glyph quads of the last draw, made again only when what they show
     // changes.
     mutable std::shared_ptr<FTTextMesh> m_pTextMesh;
