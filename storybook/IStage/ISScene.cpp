@@ -130,10 +130,16 @@ XUIRESULT ISSceneBase::RenderBase(XUIMessageRender* render, const float rect[4],
 XUIRESULT ISSceneBase::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
-    return RenderScene(render, nullptr);
+    return RenderScene(render, nullptr, nullptr);
 }
 
 XUIRESULT ISSceneBase::RenderScene(XUIMessageRender* render, const std::function<void()>& afterBase)
+{
+    auto call = [](void* context) { (*static_cast<const std::function<void()>*>(context))(); };
+    return RenderScene(render, afterBase ? +call : nullptr, const_cast<std::function<void()>*>(&afterBase));
+}
+
+XUIRESULT ISSceneBase::RenderScene(XUIMessageRender* render, void (*afterBase)(void* context), void* context)
 {
     ISMGetCameraMatrices camera;
     if (m_hCamera && XuiElementIsShown(m_hCamera)) {
@@ -148,7 +154,7 @@ XUIRESULT ISSceneBase::RenderScene(XUIMessageRender* render, const std::function
             const float rect[4] = {camera.minX, camera.minY, camera.maxX, camera.maxY};
             const XUIRESULT hr = RenderBase(render, rect, camera.view);
             if (afterBase)
-                afterBase();
+                afterBase(context);
             RHI::SetMatrix(RHI::MM_Projection, savedProjection);
             RHI::SetMatrix(RHI::MM_View, savedView);
             return hr;
@@ -164,7 +170,7 @@ XUIRESULT ISSceneBase::RenderScene(XUIMessageRender* render, const std::function
                            std::fmax(0.0f, bounds.width), std::fmax(0.0f, bounds.height)};
     const XUIRESULT hr = RenderBase(render, rect, IStage::IStageModule::s_matDefaultView);
     if (afterBase)
-        afterBase();
+        afterBase(context);
     return hr;
 }
 

@@ -94,6 +94,9 @@ public:
     // base part is drawn, still under the camera's matrices when there is a
     // camera. The base part's result.
     XUIRESULT RenderScene(XUIMessageRender* render, const std::function<void()>& afterBase);
+    // The same with a plain callback (or none): what a frame's own drawing
+    // uses, with nothing to build for it.
+    XUIRESULT RenderScene(XUIMessageRender* render, void (*afterBase)(void* context), void* context);
 
     _XUIOBJ* m_hCamera = nullptr;
     // The instance id of the timeline play in progress, -1 when none.

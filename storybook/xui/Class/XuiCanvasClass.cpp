@@ -398,9 +398,8 @@ XUIRESULT XuiCanvas::OnRender(XUIMessageRender* render, int32_t& handled)
         _XUIOBJ** list = lists[layer];
         float z[kScenesPerLayer];
         for (uint32_t i = 0; i < counts[layer]; ++i) {
-            XUIVector position = {0.0f, 0.0f, 0.0f};
-            XuiElementGetPosition(list[i], &position);
-            z[i] = position.z;
+            XuiElement* element = XuiElementFromHandle(list[i]);
+            z[i] = element ? element->m_Position.z : 0.0f;
         }
         // Farthest first (greatest z); an insertion sort keeps equal z in list order.
         for (uint32_t i = 1; i < counts[layer]; ++i) {

@@ -255,21 +255,6 @@ int XuiIsInstanceOf(_XUIOBJ* hObj, _XUICLASS* hClass)
     return InSubtree(hObj->hOuter->hClass, hClass) ? 1 : 0;
 }
 
-_XUIOBJ* XuiDynamicCast(_XUIOBJ* hObj, _XUICLASS* hClass)
-{
-    if (!hObj || !hClass)
-        return nullptr;
-    for (_XUIOBJ* part = hObj; part; part = part->hDerived) {
-        if (part->hClass == hClass)
-            return part;
-    }
-    for (_XUIOBJ* part = hObj->hBase; part; part = part->hBase) {
-        if (part->hClass == hClass)
-            return part;
-    }
-    return nullptr;
-}
-
 XUIRESULT XuiCreateObject(const char* className, _XUIOBJ** hObj)
 {
     if (hObj)

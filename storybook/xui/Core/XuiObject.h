@@ -93,8 +93,22 @@ int XuiClassDerivesFrom(_XUICLASS* hClass, _XUICLASS* hBase);
 // Numbers the class tree under XuiElement for the instance tests.
 XUIRESULT XuiBuildInheritingTree();
 int XuiIsInstanceOf(_XUIOBJ* hObj, _XUICLASS* hClass);
-// The object's part of that class, or null.
-_XUIOBJ* XuiDynamicCast(_XUIOBJ* hObj, _XUICLASS* hClass);
+// The object's part of that class, or null. Inline: the drawing walk asks
+// for class parts (controls, scenes) on every frame.
+inline _XUIOBJ* XuiDynamicCast(_XUIOBJ* hObj, _XUICLASS* hClass)
+{
+    if (!hObj || !hClass)
+        return nullptr;
+    for (_XUIOBJ* part = hObj; part; part = part->hDerived) {
+        if (part->hClass == hClass)
+            return part;
+    }
+    for (_XUIOBJ* part = hObj->hBase; part; part = part->hBase) {
+        if (part->hClass == hClass)
+            return part;
+    }
+    return nullptr;
+}
 
 XUIRESULT XuiCreateObject(const char* className, _XUIOBJ** hObj);
 XUIRESULT XuiDestroyObject(_XUIOBJ* hObj);
