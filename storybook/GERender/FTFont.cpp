@@ -18,6 +18,7 @@
 #include <set>
 
 #include "GEBase/trace.h"
+#include "GERender/GLPort.h"
 #include "GERender/GLTexture.h"
 #include "GERender/GLTextureManager.h"
 
@@ -482,7 +483,7 @@ FTCharData* _dynamicLoadBitmap(FTFInfo* info, uint32_t code)
         std::vector<uint16_t> pixels(size_t(width) * rows);
         for (int r = 0; r < rows; ++r)
             memcpy(&pixels[size_t(r) * width], glyph.bitmap + r * glyph.width, size_t(width) * 2);
-        glBindTexture(GL_TEXTURE_2D, info->cacheTexture->GetID());
+        GLPort::tglBindTextureAlways(info->cacheTexture->GetID(), GL_TEXTURE_2D);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
         glTexSubImage2D(GL_TEXTURE_2D, 0, kCacheCellSize * column + 1, kCacheCellSize * row + 1, width, rows,
                         GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, pixels.data());

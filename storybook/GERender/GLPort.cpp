@@ -202,6 +202,12 @@ int GLPort::tglBindTexture(unsigned name, unsigned target)
     return 1;
 }
 
+void GLPort::tglBindTextureAlways(unsigned name, unsigned target)
+{
+    glBindTexture(target, name);
+    GGLState.m_uiTexture = name;
+}
+
 int GLPort::tglBindVertexBuffer(unsigned buffer) { return bindBuffer(GGLState.m_uiVertexBuffer, GL_ARRAY_BUFFER, buffer); }
 int GLPort::tglBindIndexBuffer(unsigned buffer)
 {

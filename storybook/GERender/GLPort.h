@@ -70,6 +70,9 @@ int tglDisableClientState_TextureCoordArray();
 int tglEnableClientState_ColorArray();
 int tglDisableClientState_ColorArray();
 int tglBindTexture(unsigned name, unsigned target);
+// Binds always and records the name, for code that must bind whatever the
+// record says (a texture whose GL name may have been bound behind it).
+void tglBindTextureAlways(unsigned name, unsigned target);
 int tglBindVertexBuffer(unsigned buffer);
 int tglBindIndexBuffer(unsigned buffer);
 

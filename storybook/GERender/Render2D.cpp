@@ -313,7 +313,7 @@ void Render2D::tex2(float s, float t) { append(&BatchBuffer::m_pTexCursor, &Batc
 void Render2D::drawSlot(Slot& slot)
 {
     BatchBuffer& buffer = slot.m_Buffer;
-    glBindTexture(GL_TEXTURE_2D, buffer.m_pTexture->GetID());
+    GLPort::tglBindTextureAlways(buffer.m_pTexture->GetID(), GL_TEXTURE_2D);
 
     bool const scrolled = (slot.m_ucTexFlags & (kTexScrollS | kTexScrollT)) != 0;
     GLint wrapS = 0;

@@ -74,7 +74,7 @@ void Brush::render() const
         return;
     GLDynamicRender& batch = GLDynamicRender::instance();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, mTexture ? mTexture->GetID() : 0);
+    GLPort::tglBindTextureAlways(mTexture ? mTexture->GetID() : 0, GL_TEXTURE_2D);
     if (!batch.Begin(GL_TRIANGLES, GLDynamicRender::kFormatPosition2D | GLDynamicRender::kFormatTexCoord))
         return;
     const float h = mWidth / 2.0f;

@@ -133,4 +133,34 @@ TEST_F(GLColourCache, EachDifferingChannelIsSentRoundedAsTglFloatToFixed)
     EXPECT_EQ(currentAlpha(), 0x10000);
 }
 
+// The texture binding the renderer keeps: a batch drawn with another texture
+// binds it behind a texture's own bind, and that texture's next bind must
+// reach GL again.
+TEST_F(GLColourCache, ATextureBoundAgainAfterABatchDrewAnotherReachesGL)
+{
+    GLTexture first, second;
+    const uint8_t argb[4] = {255, 255, 255, 255};
+    ASSERT_EQ(first.Load(argb, 1, 1, 32, "first"), 0);
+    ASSERT_EQ(second.Load(argb, 1, 1, 32, "second"), 0);
+    const auto bound = [] {
+        GLint name = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        return GLuint(name);
+    };
+    GLPort::tglBindTexture(first.GetID(), GL_TEXTURE_2D);
+    ASSERT_EQ(bound(), first.GetID());
+
+    Render2D& r = Render2D::instance();
+    r.begin(Render2D::kModePosition | Render2D::kModeTexCoord);
+    r.swapTexture(&second, 0, 0.0f);
+    const int32_t positions[8] = {0, 0, 0x10000, 0, 0x10000, 0x10000, 0, 0x10000};
+    const int32_t coords[8] = {};
+    r.writeQuads(positions, coords, nullptr, 1);
+    r.end();
+    ASSERT_EQ(bound(), second.GetID());
+
+    GLPort::tglBindTexture(first.GetID(), GL_TEXTURE_2D);
+    EXPECT_EQ(bound(), first.GetID());
+}
+
 }  // namespace
