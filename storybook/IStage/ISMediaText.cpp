@@ -1304,31 +1304,6 @@ private:
 
 }  // namespace
 
-void JoinRepeatedSwaps(Render2D::Recording& recording)
-{
-    constexpr unsigned kMaxRunQuads = 64;
-    std::vector<Render2D::Recording::Step>& steps = recording.steps;
-    const Render2D::Recording::Step* swap = nullptr;
-    size_t kept = 0;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const Render2D::Recording::Step step = steps[i];
-        if (step.texture) {
-            if (swap && swap->texture == step.texture && swap->flags == step.flags &&
-                std::memcmp(&swap->offset, &step.offset, sizeof step.offset) == 0)
-                continue;
-            steps[kept] = step;
-            swap = &steps[kept++];
-            continue;
-        }
-        Render2D::Recording::Step* last = kept ? &steps[kept - 1] : nullptr;
-        if (last && !last->texture && last->coloured == step.coloured && last->quads + step.quads <= kMaxRunQuads)
-            last->quads += step.quads;
-        else
-            steps[kept++] = step;
-    }
-    steps.resize(kept);
-}
-
 bool ISMediaText::ReadWordState(bool& changed)
 {
     changed = true;
@@ -1410,8 +1385,6 @@ XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
             // The record already holds what these words were drawn from.
             if (!keep || !ok)
                 m_WordQuads.complete = false;
-            else
-                JoinRepeatedSwaps(m_WordQuads);
         }
         RHI::SetMatrixIdentity(RHI::MM_World);
         batch.end();

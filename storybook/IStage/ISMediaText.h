@@ -275,15 +275,6 @@ XUIRESULT ISMediaText_SetCanBeDraged(uint32_t id, void* instance, const XUIEleme
 // children of the control's visual; null without a visual or such a child.
 Xui::XuiTextLook* FindVisualTextLook(_XUIOBJ* control);
 
-// Each word swaps to its font's texture before its quads, mostly the one the
-// word before used. The batch takes a swap to its current texture with the
-// same flags and offset as no change (a full slot drawn between goes on with
-// the same texture), so such swaps are left out of the recording and the
-// quads around them put in as one run: its replay makes the same draws with
-// one copy a run in place of one a word. A run stays within 64 quads (2 KB
-// of positions), which the C library copies with vector moves.
-void JoinRepeatedSwaps(Render2D::Recording& recording);
-
 // Cuts text at every character of filter into its non-empty pieces; an empty
 // filter keeps a non-empty text whole.
 void SplitStringByFilter(const std::string& text, std::vector<std::string>& pieces, const std::string& filter);
