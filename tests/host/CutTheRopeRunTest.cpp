@@ -9,6 +9,7 @@
 
 #ifdef STORYBOOK_MODULE
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,6 @@ using hostrun::Rgb;
 const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/cut-the-rope.txt";
 
 const Rgb kTag{252, 236, 170};
-const Rgb kTrail{255, 255, 255};
 const Rgb kWall{200, 224, 236};
 const Rgb kMorningSky{150, 200, 240};
 // The left edges of the three ropes' columns and of their boxes.
@@ -39,6 +39,20 @@ protected:
         sRun = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + sTitle + " --out " + sTitle +
                                               "/out --player " + sTitle + "/players --frames 3000 --shot-every 120"
                                               " --quiet --input " + kInput);
+    }
+
+    // The knife's trail in the band the swipes cross: its ribbon texture is
+    // white, partly transparent across the strip, so over the wall it shows
+    // as pixels clearly lighter than the wall (a tag is far less blue).
+    static int Trail(const Image& image)
+    {
+        int count = 0;
+        for (int y = 58; y < 76; ++y)
+            for (int x = 0; x < 480; ++x) {
+                const unsigned char* c = image.at(x, y);
+                count += c[0] >= kWall.r + 15 && c[1] >= kWall.g + 8 && c[2] >= kWall.b ? 1 : 0;
+            }
+        return count;
     }
 
     // Tag pixels in column k, hanging (above the boxes) or in its box.
@@ -78,12 +92,27 @@ TEST_F(CutTheRopeRun, EachSwipeCutsOneRopeAndItsTagLandsInItsBox)
     // Mid-swipe the knife's trail crosses the screen at the finger's height
     // and the middle tag has left its rope; then it lies in the middle box.
     const Image swipe = hostrun::frame(out, 720);
-    EXPECT_GT(countNear(swipe, 0, 58, 480, 76, kTrail, 4), 40);
+    EXPECT_GT(Trail(swipe), 40);
+    // Across the strip the trail is graded as its ribbon's alpha is (drawn
+    // with another texture left bound it came out flat).
+    int graded = 0;
+    for (int x = 0; x < 480; ++x) {
+        int lightest = 0, faintest = 255;
+        for (int y = 58; y < 76; ++y) {
+            const int red = swipe.at(x, y)[0];
+            if (red >= kWall.r + 5) {
+                lightest = std::max(lightest, red);
+                faintest = std::min(faintest, red);
+            }
+        }
+        graded += lightest - faintest >= 10 ? 1 : 0;
+    }
+    EXPECT_GT(graded, 40);
     EXPECT_EQ(Hanging(swipe, 1), 0);
     EXPECT_GT(Hanging(swipe, 0), 1000);
     const Image dropped = hostrun::frame(out, 840);
     EXPECT_GT(InBox(dropped, 1), 400);
-    EXPECT_EQ(countNear(dropped, 0, 58, 480, 76, kTrail, 4), 0);
+    EXPECT_EQ(Trail(dropped), 0);
 
     // The wrong answer brings the question back on three new ropes; the next
     // swipes cut the left rope, whose tag lands in the left box.
