@@ -166,7 +166,8 @@ bool decodeWav(const std::vector<unsigned char>& data, Clip& clip)
     // 16-bit samples of one or two channels are the clip's own layout on a
     // little-endian machine: copied as they stand.
     if (bits == 16 && channels == clip.channels && kLittleEndian) {
-        memcpy(clip.samples.data(), body, frames * frameBytes);
+        if (frames)   // an empty clip has no storage to copy into
+            memcpy(clip.samples.data(), body, frames * frameBytes);
         return true;
     }
     for (size_t f = 0; f < frames; ++f) {

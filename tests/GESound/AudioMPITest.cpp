@@ -314,4 +314,26 @@ TEST_F(AudioMPITest, WavSamplesReachTheMixAsStored)
     }
 }
 
+// A clip whose data chunk holds no whole frame plays as silence, whatever
+// its layout (the samples copied as stored have nothing to copy).
+TEST_F(AudioMPITest, AClipWithoutAWholeFramePlaysSilence)
+{
+    scratch::ScratchDir folder("sbwav");
+    for (int bits : {16, 8}) {
+        for (int extra : {0, 1}) {
+            const std::string path = writeWav(folder.path(), 1, bits, 0, extra);
+            ASSERT_FALSE(path.empty());
+            Host::ResetAudioMix();
+            const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
+            std::vector<int16_t> mix;
+            advanceMs(20);
+            Host::MixAudio(mix);
+            for (int16_t sample : mix)
+                ASSERT_EQ(0, sample) << path;
+            if (id != kNoAudioID)
+                audio.StopAudio(id, true);
+        }
+    }
+}
+
 } // namespace
