@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <strings.h>
 
 #include <jpeglib.h>
@@ -55,34 +56,23 @@ void setTrueColour(BMPData* data, unsigned char* pixels, unsigned width, unsigne
     data->pixelFormat = format;
 }
 
-// Reads a whole file into a buffer: -3 when it does not open, -2 when it
-// cannot be read.
-int readWholeFile(const char* path, File::FBuffer* buffer)
-{
-    File file;
-    if (!file.open(path, "rb")) {
-        IMG_TRACE("image %s: cannot open", path);
-        return kImgOpenFailed;
-    }
-    if (!file.readFile2Buf(buffer)) {
-        IMG_TRACE("image %s: cannot read", path);
-        return kImgReadFailed;
-    }
-    return kImgOk;
-}
-
-// A file read whole and handed to a memory decoder.
+// A file read whole (open, one read, close) and handed to a memory decoder:
+// -3 when it cannot be read, -2 when it is empty.
 template <class Record>
 int decodeFile(const char* path, Record* record, int (*decode)(const void*, unsigned, Record*), const char* kind)
 {
     if (!record || !path || !*path)
         return kImgBadArgument;
-    File::FBuffer buffer;
-    int result = readWholeFile(path, &buffer);
-    if (result != kImgOk)
-        return result;
-    result = decode(buffer.text, buffer.length, record);
-    File::releaseFileBuf(&buffer);
+    std::string bytes;
+    if (!File::readWholeFile(path, &bytes)) {
+        IMG_TRACE("image %s: cannot open", path);
+        return kImgOpenFailed;
+    }
+    if (bytes.empty() || bytes.size() > kMaxImageBytes) {
+        IMG_TRACE("image %s: cannot read", path);
+        return kImgReadFailed;
+    }
+    const int result = decode(bytes.data(), static_cast<unsigned>(bytes.size()), record);
     if (result != kImgOk)
         IMG_TRACE("image %s: not a readable %s (%d)", path, kind, result);
     return result;

@@ -259,7 +259,19 @@ int ISMediaText::ReflushPosition(int start)
     ISQueryBounds(XuiGetOuter(m_hObj), &boxWidth, &boxHeight);
     m_nLinesPerPage = static_cast<int>(boxHeight) / pitch;
 
-    const int total = GetActiveTextTotallength();
+    // Each word is measured once a layout: the indent, the slot and the
+    // placing below all read these widths.
+    m_WordWidths.resize(m_Words.size());
+    int total = 0;
+    int dragWidth = 0;
+    for (size_t i = 0; i < m_Words.size(); ++i) {
+        const Word& record = m_Words[i]->m_Word;
+        const int width = FTF_GetStringWidth(m_pFont, record.text.c_str());
+        m_WordWidths[i] = width;
+        total += width;
+        if (record.flags & Word::kDragged)
+            dragWidth = std::max(dragWidth, width);
+    }
     int x = 0;
     if (total < boxWidth && (m_nDrawFlags & FTF_ALIGN_HCENTER))
         x = static_cast<int>((boxWidth - float(total)) * 0.5f);
@@ -271,7 +283,6 @@ int ISMediaText::ReflushPosition(int start)
     m_nFirstLine = start;
 
     // Drag words sit in slots a whole number of underscores wide.
-    const int dragWidth = GetMaxDragWordLength();
     const int underscore = FTF_GetStringWidth(m_pFont, "_");
     int slotChars = 0;
     int slot = 0;
@@ -286,6 +297,11 @@ int ISMediaText::ReflushPosition(int start)
         }
     }
 
+    // A word's width as measured above; the list is read again each step, so
+    // a word added while the words are set is measured here.
+    auto widthAt = [this](size_t i) {
+        return i < m_WordWidths.size() ? m_WordWidths[i] : FTF_GetStringWidth(m_pFont, m_Words[i]->m_Word.text.c_str());
+    };
     int line = 0;
     int y = 1;
     for (size_t i = 0; i < m_Words.size(); ++i) {
@@ -295,9 +311,12 @@ int ISMediaText::ReflushPosition(int start)
         Word& record = word->m_Word;
         const bool blank = (record.flags & Word::kPlaceholder) != 0;
         const bool dragged = (record.flags & Word::kDragged) != 0;
-        if (blank && record.text.empty())
+        if (blank && record.text.empty()) {
             record.text.assign(size_t(slotChars), '_');
-        const float width = float(FTF_GetStringWidth(m_pFont, record.text.c_str()));
+            if (i < m_WordWidths.size())
+                m_WordWidths[i] = FTF_GetStringWidth(m_pFont, record.text.c_str());
+        }
+        const float width = float(widthAt(i));
         const float height = float(fontHeight);
         if (i == 0 && dragged)
             x += static_cast<int>(float(slot) - width) / 2;
@@ -331,7 +350,7 @@ int ISMediaText::ReflushPosition(int start)
 
         if (blank) {
             if (next)
-                x += static_cast<int>(float(slot) - float(FTF_GetStringWidth(m_pFont, next->m_Word.text.c_str()))) / 2;
+                x += static_cast<int>(float(slot) - float(widthAt(i + 1))) / 2;
         } else if (dragged) {
             const int off = x == 0 ? 0 : static_cast<int>((float(slot) - width) * 0.5f);
             DragTextInfo info = {};
@@ -347,7 +366,7 @@ int ISMediaText::ReflushPosition(int start)
                                        float(y - kVDFrameTop) + height});
             x += static_cast<int>(width);
         } else if (next && (next->m_Word.flags & Word::kDragged)) {
-            const float nextWidth = float(FTF_GetStringWidth(m_pFont, next->m_Word.text.c_str()));
+            const float nextWidth = float(widthAt(i + 1));
             x += static_cast<int>(width) + static_cast<int>(float(slot) - nextWidth) / 2;
         } else {
             x += static_cast<int>(width);

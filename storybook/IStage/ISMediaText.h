@@ -191,6 +191,8 @@ public:
     int m_nTextId = -1;
     sigc::signal<void, ISMediaText*> m_SigContentChanged;
     std::vector<ISActiveText*> m_Words;
+    // The words' text widths of the last layout, index for index.
+    std::vector<int> m_WordWidths;
     // The narration times in milliseconds: entry k ends word k's turn.
     std::vector<int> m_HighlightTimes;
     _FTFont* m_pFont = nullptr;

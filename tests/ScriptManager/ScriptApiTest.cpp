@@ -153,6 +153,84 @@ TEST_F(ScriptApi, SyntaxErrorReachesTheLoadErrorHandler)
     EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
 }
 
+// A script file is read in one go: what it loads, and the errors it gives,
+// are those of Lua's own file loader for the same file.
+TEST_F(ScriptApi, FileLoadsAsLuasOwnLoaderLoadsIt)
+{
+    char folder[] = "/tmp/sb-script-load-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    // A compiled chunk that sets x to 7, from the same Lua.
+    ASSERT_EQ(luaL_loadstring(L, "x = 7"), 0);
+    lua_getglobal(L, "string");
+    lua_getfield(L, -1, "dump");
+    lua_pushvalue(L, -3);
+    ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0);
+    size_t dumpLength = 0;
+    const char* dumped = lua_tolstring(L, -1, &dumpLength);
+    const std::string binary(dumped, dumpLength);
+    lua_pop(L, 3);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"plain", "x = 1"},
+        {"empty", ""},
+        {"hash line counted", "#!/bin/lua\nx = 2\nerror('stop')"},
+        {"hash line alone", "#!/bin/lua"},
+        {"hash line and newline", "#\n"},
+        {"syntax error after hash line", "# note\n\nx = = 3"},
+        {"compiled", binary},
+        {"compiled after hash line", "#!x\n" + binary},
+        {"cut compiled", binary.substr(0, binary.size() / 2)},
+        {"escape later in text", "x = 4 -- \x1b"},
+        {"long", std::string(40000, ' ') + "x = 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/case.lua";
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(c.text.data(), 1, c.text.size(), file);
+        fclose(file);
+        // Lua's loader: the load's message, or the run's x or error.
+        lua_pushnil(L);
+        lua_setglobal(L, "x");
+        std::string expected;
+        if (luaL_loadfile(L, path.c_str()) != 0)
+            expected = lua_tostring(L, -1);
+        else if (lua_pcall(L, 0, 0, 0) != 0)
+            expected = lua_tostring(L, -1);
+        lua_settop(L, 0);
+        const std::string expectedX = global("x");
+        output();
+        lua_pushnil(L);
+        lua_setglobal(L, "x");
+        crim::cmRunFile(path.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr);
+        const std::string traced = output();
+        EXPECT_EQ(global("x"), expectedX);
+        if (!expected.empty()) {
+            EXPECT_NE(traced.find(expected), std::string::npos) << expected << "\n" << traced;
+        }
+        crim::cmRun(33);
+        unlink(path.c_str());
+    }
+    // Files that do not load: each says why, and so does the compile.
+    const std::string missing = dir + "/missing.lua";
+    for (const std::string& path : {missing, dir}) {
+        SCOPED_TRACE(path);
+        ASSERT_NE(luaL_loadfile(L, path.c_str()), 0);
+        const std::string expected = lua_tostring(L, -1);
+        lua_settop(L, 0);
+        output();
+        EXPECT_EQ(crim::cmRunFile(path.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr), 0);
+        EXPECT_NE(output().find(expected), std::string::npos) << expected;
+        EXPECT_EQ(crim::cmCompileSource(path.c_str()), nullptr);
+    }
+    crim::cmRun(33);
+    rmdir(folder);
+}
+
 TEST_F(ScriptApi, CloseCallsOnTerminateOnceAndTheRunFreesTheRecord)
 {
     runString("closed = 0 function onTerminate() closed = closed + 1 end WaitFrame(5)");
