@@ -21,6 +21,7 @@
 #include "StageScreenSupport.h"
 #include "StoryTextTestSupport.h"
 #include "xui/Class/XuiTextClass.h"
+#include "xui/Class/XuiTextPresenterClass.h"
 #include "xui/Core/XuiRender.h"
 
 namespace {
@@ -509,6 +510,45 @@ TEST_F(ISActiveTextTest, LetterRegionsFollowEveryChangeOfWhatTheyAreMeasuredFrom
         EXPECT_FALSE(same(before, kept)) << "the change does not show";
         // The look destroys the font it holds.
         look->m_pFont = own;
+    }
+}
+
+// A word's bounds leave its presenter laid out for the text and box it ends
+// with, whatever changed before: each case compares the presenter's box with
+// a layout made afresh.
+TEST_F(ISActiveTextTest, BoundsLeaveThePresenterLaidOutForItsTextAndBox)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ISActiveText*, _XUIOBJ* presenter)> change;
+        float width;  // times the word's width
+    };
+    const Case cases[] = {
+        {"nothing", [](ISActiveText*, _XUIOBJ*) {}, 1.0f},
+        {"a wider box", [](ISActiveText*, _XUIOBJ*) {}, 3.0f},
+        {"another text", [](ISActiveText* w, _XUIOBJ*) { w->m_Word.text = "tiger"; }, 1.0f},
+        {"the presenter resized alone", [](ISActiveText*, _XUIOBJ* p) { XuiElementSetBounds(p, 200.0f, 60.0f); }, 1.0f},
+        {"a centred style", [](ISActiveText* w, _XUIOBJ*) {
+             IStage::FindVisualTextLook(Outer(w))->m_TextStyle ^= FTF_ALIGN_HCENTER; }, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ISActiveText* word = Cat();
+        ASSERT_NE(word->m_hTextElement, nullptr);
+        _XUIOBJ* part = XuiDynamicCast(word->m_hTextElement, Xui::XuiTextPresenter::s_hClass);
+        ASSERT_NE(part, nullptr);
+        auto* presenter = static_cast<Xui::XuiTextPresenter*>(part->pInstance);
+        const float width = word->m_fBoundWidth, height = word->m_fBoundHeight;
+        c.change(word, word->m_hTextElement);
+        word->SetBounder(width * c.width, height);
+        EXPECT_EQ(presenter->m_Text, word->m_Word.text);
+        const Xui::XuiTextBox kept = presenter->m_TextBox;
+        presenter->m_LaidOut.valid = false;
+        presenter->Layout(word->m_hTextElement, presenter->m_Text.c_str());
+        EXPECT_EQ(kept.left, presenter->m_TextBox.left);
+        EXPECT_EQ(kept.top, presenter->m_TextBox.top);
+        EXPECT_EQ(kept.right, presenter->m_TextBox.right);
+        EXPECT_EQ(kept.bottom, presenter->m_TextBox.bottom);
     }
 }
 
