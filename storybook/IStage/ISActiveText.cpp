@@ -196,7 +196,6 @@ uint32_t ISActiveText::HighlightColorFor(uint32_t color)
 
 void ISActiveText::FindFontInfo()
 {
-    m_bLookFound = false;
     _XUIOBJ* visual = nullptr;
     if (XUI_FAILED(XuiControlGetVisual(XuiGetOuter(m_hObj), &visual)) || !visual)
         return;
@@ -220,7 +219,6 @@ void ISActiveText::FindFontInfo()
     if (m_Word.flags & Word::kVisualDictionary)
         look->m_TextStyle |= kVisualDictionaryFlags;
     m_hTextElement = found;
-    m_bLookFound = true;
     m_pFont = look->m_pFont;
     m_nDrawFlags = look->m_TextStyle;
     const XUIColor& c = look->m_TextColor;
@@ -286,23 +284,12 @@ void ISActiveText::SetBounder(float width, float height)
     SetText(m_Word.text.c_str());
     if (!m_hTextElement)
         return;
-    const XuiElement* text = XuiElementFromHandle(m_hTextElement);
-    const bool sameBox = text && text->m_Width == width && text->m_Height == height;
     XuiElementSetBounds(m_hTextElement, width, height);
     m_fBoundWidth = width;
     m_fBoundHeight = height;
     if (_XUIOBJ* part = XuiDynamicCast(m_hTextElement, XuiTextPresenter::s_hClass)) {
         XuiTextPresenter* presenter = static_cast<XuiTextPresenter*>(part->pInstance);
-        // For a word, SetText has just had the control give every presenter
-        // of its visual the word's text and lay it out in its box, and then
-        // found this presenter among them; with the box as it was, setting
-        // the text again would lay out the same text in the same box. A
-        // visual-dictionary word's style changes on its first look-up, so it
-        // is always laid out again.
-        const bool laidOut = IsWord() && m_bLookFound && !(m_Word.flags & Word::kVisualDictionary) && sameBox &&
-                             presenter->m_HasText && presenter->m_Text == m_Word.text;
-        if (!laidOut)
-            presenter->SetText(presenter->m_HasText ? presenter->m_Text.c_str() : m_Word.text.c_str());
+        presenter->SetText(presenter->m_HasText ? presenter->m_Text.c_str() : m_Word.text.c_str());
     }
 }
 

@@ -141,8 +141,6 @@ public:
     tMath::tVector<float, 2> m_LastPosition;
     std::string m_CurrentVisual;
     _XUIOBJ* m_hTextElement = nullptr;
-    // Whether the last FindFontInfo took its look from the visual.
-    bool m_bLookFound = false;
     // The instance id of the running highlight, -1 when none.
     int m_nHighlightInst = -1;
     float m_fBoundWidth = 0.0f;

@@ -14,13 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
-#include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 const char* SCRIPT_ENTRY_NAME = "main";
 const char* SCRIPT_EXIT_CALLBACK_NAME = "onTerminate";
@@ -47,8 +41,6 @@ const uint32_t kBreakButton = 0x1000;
 const unsigned kBreakPollMs = 10;
 // A TracePrint message is cut to this many bytes, its terminator included.
 const size_t kTraceTextLimit = 900;
-// The largest script file read; a larger one fails to load.
-const size_t kMaxScriptFileBytes = size_t(64) << 20;
 // resumeScript's result when the script was closed during its own run.
 const int kClosedWhileRunning = -1;
 
@@ -221,75 +213,6 @@ void addWait(int& counter, lua_Number amount)
     counter = sum >= INT_MAX ? INT_MAX : sum <= INT_MIN ? INT_MIN : static_cast<int>(sum);
 }
 
-// Leaves "cannot <what> <path>: <reason>" on the stack, as Lua's own file
-// loader does.
-int fileError(lua_State* L, const char* what, const char* path, int error)
-{
-    lua_pushfstring(L, "cannot %s %s: %s", what, path, strerror(error));
-    return LUA_ERRFILE;
-}
-
-// Lua's file loader with the file taken in one read instead of through a
-// stream: the chunk is named "@" and the path; a first line starting with
-// '#' is left out but still counted; a compiled chunk starts at its first
-// escape byte. Leaves the function, or the error, on the stack.
-int loadScriptFile(lua_State* L, const char* path)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fileError(L, "open", path, errno);
-    std::string bytes;
-    struct stat st;
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular && st.st_size > off_t(kMaxScriptFileBytes)) {
-        ::close(fd);
-        return fileError(L, "read", path, EFBIG);
-    }
-    if (regular)
-        bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    int error = 0;
-    // A regular file read whole in its first read needs no second one; any
-    // other reads on until its end.
-    for (bool whole = false; !whole;) {
-        if (got == bytes.size()) {
-            if (got >= kMaxScriptFileBytes) {
-                error = EFBIG;
-                break;
-            }
-            bytes.resize(got + 4096);
-        }
-        const ssize_t n = ::read(fd, &bytes[got], bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            break;
-        }
-        got += static_cast<size_t>(n);
-        whole = n == 0 || (regular && st.st_size > 0 && got == static_cast<size_t>(st.st_size));
-    }
-    ::close(fd);
-    if (error)
-        return fileError(L, "read", path, error);
-    bytes.resize(got);
-    size_t start = 0;  // where the chunk starts
-    size_t next = 0;   // the first byte after a '#' line
-    if (!bytes.empty() && bytes[0] == '#') {
-        // The line's end stays, so that line numbers are those of the file.
-        start = bytes.find('\n');
-        if (start == std::string::npos) {
-            bytes = "\n";
-            start = 0;
-        }
-        next = start + 1;
-    }
-    if (next < bytes.size() && bytes[next] == LUA_SIGNATURE[0])
-        start = bytes.find(LUA_SIGNATURE[0]);
-    const std::string name = std::string("@") + path;
-    return luaL_loadbuffer(L, bytes.data() + start, bytes.size() - start, name.c_str());
-}
-
 int startScript(const char* text, bool isFile, const char* entry, _CMScript* script, _CMBank* bank,
                 lua_CFunction loadErrorHandler, lua_CFunction errorHandler, void* userData)
 {
@@ -321,7 +244,7 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
         lua_pushcfunction(thread, errorHandler);
         handler = lua_gettop(thread);
     }
-    int loaded = isFile ? loadScriptFile(thread, text) : luaL_loadstring(thread, text);
+    int loaded = isFile ? luaL_loadfile(thread, text) : luaL_loadstring(thread, text);
     if (loaded != 0) {
         if (loadErrorHandler)
             loadErrorHandler(thread);
@@ -712,7 +635,7 @@ _CMScript* cmCompileSource(const char* path)
     _CMScript* script = cmCreateThread();
     if (!script)
         return nullptr;
-    if (loadScriptFile(script->mThread, path) != 0) {
+    if (luaL_loadfile(script->mThread, path) != 0) {
         closeScript(script);
         return nullptr;
     }
