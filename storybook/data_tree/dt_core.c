@@ -650,6 +650,11 @@ int dt_create_datatree(dt_datatree_d** tree, dt_parse_error_fn on_error)
 {
     assert(tree);
     dt_datatree_d* t = (dt_datatree_d*)dt_malloc(sizeof *t);
+    /* Cleared apart from the allocation: the compiler would join the two
+     * into calloc, which takes nothing from the allocator's per-thread cache
+     * of freed pieces and costs a tree made and dropped per file several
+     * hundred instructions. */
+    __asm__("" : : "r"(t) : "memory");
     memset(t, 0, sizeof *t); /* no blocks until a load */
     _dt_open_reader(&t->xpl, t, _dt_is_separator_char);
     t->on_error = on_error;

@@ -330,75 +330,107 @@ static inline void _dt_bin_put_word(dt_value_d* v, unsigned i, uint64_t word)
     memcpy((unsigned char*)v + i * sizeof word, &word, sizeof word);
 }
 
-/* Builds count values of the buffer into the slots, each written whole; with
- * keys, every other slot (from the first) is a member's key. The cursor's
- * offset is kept in a local between containers. After a failure the values
- * built hold unwritten items: the tree is dropped with its blocks, without a
- * walk. */
-static int _dt_bin_fill(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* slots, uint32_t count, int keys,
-                        int depth)
+/* Builds the value at *at into the slot, written whole; *at moves past it.
+ * The buffer's base and length come from the caller's locals: the slots'
+ * stores may alias the cursor, which would otherwise be read again for
+ * every value.
+ * In line in the loops of arrays, of keys and of members' values, so that
+ * each has its own branches: keys are strings nearly always, and an array's
+ * elements are mostly of one kind. After a failure the values built hold
+ * unwritten items: the tree is dropped with its blocks, without a walk. */
+static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* c, const unsigned char* base,
+                                                              size_t length, size_t* at_io, _dt_blocks_t* blocks,
+                                                              dt_value_d* slot, int depth)
+{
+    size_t at = *at_io;
+    if (length - at < sizeof(uint32_t)) {
+        c->offset = at;
+        return _dt_bin_fail(c, "truncated");
+    }
+    uint32_t type;
+    memcpy(&type, base + at, sizeof type);
+    if (type >= DT_TYPE_COUNT) {
+        c->offset = at;
+        return _dt_bin_fail(c, "bad type code");
+    }
+    at += sizeof type;
+    /* The payload is gathered in a register and the value written in whole
+     * words: type with its zero padding, then payload. */
+    uint64_t payload = 0;
+    if (type < DT_STRING) {
+        /* A scalar: with a word left, one load and the type's mask, without
+         * a branch on the width. */
+        const size_t width = kWidths[type];
+        if (length - at >= sizeof payload) {
+            memcpy(&payload, base + at, sizeof payload);
+            payload &= kMasks[type];
+        } else if (length - at < width) {
+            c->offset = at;
+            return _dt_bin_fail(c, "truncated");
+        } else {
+            memcpy(&payload, base + at, width); /* little-endian, as the host */
+        }
+        at += width;
+    } else if (type == DT_STRING) {
+        uint32_t n;
+        if (length - at < sizeof n) {
+            c->offset = at;
+            return _dt_bin_fail(c, "truncated");
+        }
+        memcpy(&n, base + at, sizeof n);
+        at += sizeof n;
+        if (n >= length - at) {
+            c->offset = at;
+            return _dt_bin_fail(c, "string past the end");
+        }
+        if (base[at + n] != 0) {
+            c->offset = at;
+            return _dt_bin_fail(c, "string without terminator");
+        }
+        payload = (uint64_t)(uintptr_t)_dt_bin_string_piece(blocks, base + at, n, length - at);
+        at += (size_t)n + 1;
+    } else {
+        c->offset = at;
+        if (!_dt_bin_container(c, blocks, slot, type, depth))
+            return 0;
+        *at_io = c->offset;
+        return 1;
+    }
+    _dt_bin_put_word(slot, 0, type);
+    _dt_bin_put_word(slot, 1, payload);
+    *at_io = at;
+    return 1;
+}
+
+/* Builds count values of the buffer into the slots. The cursor's offset is
+ * kept in a local between containers. */
+static int _dt_bin_fill(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* slots, uint32_t count, int depth)
+{
+    const unsigned char* const base = c->base;
+    const size_t length = c->length;
+    size_t at = c->offset;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!_dt_bin_item(c, base, length, &at, blocks, &slots[i], depth))
+            return 0;
+    c->offset = at;
+    return 1;
+}
+
+/* Builds count members of the buffer, keys and values side by side; a key
+ * that is an object or array is marked read-only. */
+static int _dt_bin_fill_members(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, _dt_member_t* members, uint32_t count,
+                                int depth)
 {
     const unsigned char* const base = c->base;
     const size_t length = c->length;
     size_t at = c->offset;
     for (uint32_t i = 0; i < count; ++i) {
-        if (length - at < sizeof(uint32_t)) {
-            c->offset = at;
-            return _dt_bin_fail(c, "truncated");
-        }
-        uint32_t type;
-        memcpy(&type, base + at, sizeof type);
-        if (type >= DT_TYPE_COUNT) {
-            c->offset = at;
-            return _dt_bin_fail(c, "bad type code");
-        }
-        at += sizeof type;
-        /* The payload is gathered in a register and the value written in
-         * whole words: type with its zero padding, then payload. */
-        uint64_t payload = 0;
-        if (type < DT_STRING) {
-            /* A scalar: with a word left, one load and the type's mask,
-             * without a branch on the width. */
-            const size_t width = kWidths[type];
-            if (length - at >= sizeof payload) {
-                memcpy(&payload, base + at, sizeof payload);
-                payload &= kMasks[type];
-            } else if (length - at < width) {
-                c->offset = at;
-                return _dt_bin_fail(c, "truncated");
-            } else {
-                memcpy(&payload, base + at, width); /* little-endian, as the host */
-            }
-            at += width;
-        } else if (type == DT_STRING) {
-            uint32_t n;
-            if (length - at < sizeof n) {
-                c->offset = at;
-                return _dt_bin_fail(c, "truncated");
-            }
-            memcpy(&n, base + at, sizeof n);
-            at += sizeof n;
-            if (n >= length - at) {
-                c->offset = at;
-                return _dt_bin_fail(c, "string past the end");
-            }
-            if (base[at + n] != 0) {
-                c->offset = at;
-                return _dt_bin_fail(c, "string without terminator");
-            }
-            payload = (uint64_t)(uintptr_t)_dt_bin_string_piece(blocks, base + at, n, length - at);
-            at += (size_t)n + 1;
-        } else {
-            c->offset = at;
-            if (!_dt_bin_container(c, blocks, &slots[i], type, depth))
-                return 0;
-            at = c->offset;
-            if (keys && !(i & 1))
-                _dt_mark_key_readonly(&slots[i]);
-            continue;
-        }
-        _dt_bin_put_word(&slots[i], 0, type);
-        _dt_bin_put_word(&slots[i], 1, payload);
+        if (!_dt_bin_item(c, base, length, &at, blocks, &members[i].key, depth))
+            return 0;
+        if (members[i].key.type >= DT_OBJECT)
+            _dt_mark_key_readonly(&members[i].key);
+        if (!_dt_bin_item(c, base, length, &at, blocks, &members[i].value, depth))
+            return 0;
     }
     c->offset = at;
     return 1;
@@ -414,10 +446,10 @@ static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value
         return 0;
     if (type == DT_ARRAY) {
         _dt_make_block_array(blocks, out, n);
-        return _dt_bin_fill(c, blocks, out->data.arr.elems, n, 0, depth + 1);
+        return _dt_bin_fill(c, blocks, out->data.arr.elems, n, depth + 1);
     }
     dt_object_d* o = _dt_make_block_object(blocks, out, n);
-    return !n || _dt_bin_fill(c, blocks, &o->members->key, 2 * n, 1, depth + 1);
+    return !n || _dt_bin_fill_members(c, blocks, o->members, n, depth + 1);
 }
 
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
@@ -429,7 +461,7 @@ int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)
     c.length = length;
     c.offset = 0;
     c.damage = NULL;
-    if (_dt_bin_header(&c) && _dt_bin_fill(&c, &tree->blocks, &tree->root, 1, 0, 0))
+    if (_dt_bin_header(&c) && _dt_bin_fill(&c, &tree->blocks, &tree->root, 1, 0))
         return DT_OK;
     if (tree->on_error)
         tree->on_error(DT_LOAD_FAILED, _DT_STATUS_MSG[DT_LOAD_FAILED], c.damage, 0, c.offset);

@@ -30,6 +30,38 @@ std::string scalar(dt_value_d* v)
     }
 }
 
+// A page followed by one no one may read: a text placed in it ends with its
+// terminator on the page's last byte, so that any read past it faults.
+class PageEnd {
+public:
+    PageEnd()
+    {
+        void* at = mmap(nullptr, 2 * mPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at != MAP_FAILED && mprotect(static_cast<char*>(at) + mPage, mPage, PROT_NONE) == 0)
+            mBase = static_cast<char*>(at);
+        else if (at != MAP_FAILED)
+            munmap(at, 2 * mPage);
+    }
+    ~PageEnd()
+    {
+        if (mBase)
+            munmap(mBase, 2 * mPage);
+    }
+    PageEnd(const PageEnd&) = delete;
+    PageEnd& operator=(const PageEnd&) = delete;
+    bool ok() const { return mBase != nullptr; }
+    const char* place(const std::string& text)
+    {
+        char* at = mBase + mPage - text.size() - 1;
+        memcpy(at, text.c_str(), text.size() + 1);
+        return at;
+    }
+
+private:
+    const size_t mPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    char* mBase = nullptr;
+};
+
 TEST(DtText, TokensAreTypedBySpelling)
 {
     struct Case {
@@ -128,16 +160,9 @@ TEST(DtText, PlainNumbersTakeTheNarrowestTypeWithNothingPastItsWidth)
 // it should.
 TEST(DtText, QuotedTokensEndingAtTheEndOfAPage)
 {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    char* base = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(MAP_FAILED, static_cast<void*>(base));
-    ASSERT_EQ(0, mprotect(base + page, page, PROT_NONE));
-    // The text is copied so that its terminator is the page's last byte.
-    auto atPageEnd = [&](const std::string& text) {
-        char* at = base + page - text.size() - 1;
-        memcpy(at, text.c_str(), text.size() + 1);
-        return at;
-    };
+    PageEnd guard;
+    ASSERT_TRUE(guard.ok());
+    auto atPageEnd = [&](const std::string& text) { return guard.place(text); };
     for (size_t n = 0; n < 40; ++n) {
         const std::string chars(n, 'a');
         for (size_t pad = 0; pad < 18; ++pad) {
@@ -160,7 +185,6 @@ TEST(DtText, QuotedTokensEndingAtTheEndOfAPage)
         Tree open;
         EXPECT_NE(0, dt_load_datatree_string(open, atPageEnd("[\"" + chars))) << n;
     }
-    munmap(base, 2 * page);
 }
 
 // The quoted scan tests two words of eight bytes at a time: a closing quote
@@ -190,6 +214,95 @@ TEST(DtText, QuotedRunsEndAtEveryPlaceOfAWord)
             ASSERT_NE(nullptr, v) << c.text;
             EXPECT_EQ(c.value, scalar(v)) << c.text;
         }
+    }
+}
+
+// Digits are read eight bytes at a time while eight are left before the
+// text's end: every length of whole and fraction part, either sign, ended by
+// every kind of byte at every place of the word and by the text's end right
+// before a page no one may read, types as the same spelling quoted (which
+// takes the token-by-token path) does, to the payload's last byte.
+TEST(DtText, DigitRunsOfEveryLengthTypeAsTheirQuotedSpelling)
+{
+    PageEnd guard;
+    ASSERT_TRUE(guard.ok());
+    auto atPageEnd = [&](const std::string& text) { return guard.place(text); };
+    // The first element of the text's array, and whether the text loaded.
+    auto first = [](Tree& tree, const char* text, dt_value_d** v) {
+        *v = nullptr;
+        if (dt_load_datatree_string(tree, text) != 0)
+            return false;
+        dt_array_elem_at(tree, arr(tree.root()), 0, v);
+        return *v != nullptr;
+    };
+    // What follows the run in the token: nothing, a second point, an
+    // exponent, and bytes next to the digits or differing from one only in
+    // the high bit (0xB0, 0xB9); then a separator or the array's end.
+    const char* const kRests[] = {"", ".5", "e3", "/", "a", "\xb0", "\xb9"};
+    const std::string digits = "98765432109876543";
+    for (size_t whole = 0; whole <= 17; ++whole) {
+        for (int places = -1; places <= 9; ++places) {
+            for (const char* sign : {"", "-"}) {
+                std::string number = sign + digits.substr(0, whole);
+                if (whole > 1 && places == 3)
+                    number[std::string(sign).size()] = '0'; // a leading zero
+                if (places >= 0)
+                    number += "." + digits.substr(digits.size() - static_cast<size_t>(places));
+                for (const char* rest : kRests) {
+                    const std::string token = number + rest;
+                    if (token.empty())
+                        continue; // an empty element
+                    Tree expectedTree;
+                    dt_value_d* expected = nullptr;
+                    ASSERT_TRUE(first(expectedTree, ("[\"" + token + "\"]").c_str(), &expected)) << token;
+                    for (const char* end : {",7", ""}) {
+                        for (size_t pad = 0; pad < 10; ++pad) {
+                            const std::string text = "[" + token + std::string(pad, ' ') + end + "]";
+                            Tree tree;
+                            dt_value_d* v = nullptr;
+                            ASSERT_TRUE(first(tree, atPageEnd(text), &v)) << text;
+                            ASSERT_EQ(dt_value_type(expected), dt_value_type(v)) << text;
+                            if (dt_value_type(v) == DT_STRING)
+                                EXPECT_EQ(scalar(expected), scalar(v)) << text;
+                            else
+                                EXPECT_EQ(0, memcmp(expected->data.raw, v->data.raw, 8)) << text;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A quoted token without escapes is typed as it stands in the text: every
+// spelling that may type as something other than a string types as the same
+// spelling with its last character escaped (decoded apart, then typed), also
+// when the text ends right after it.
+TEST(DtText, QuotedSpellingsTypeAsTheirEscapedForm)
+{
+    PageEnd guard;
+    ASSERT_TRUE(guard.ok());
+    const char* const kSpellings[] = {"null", "nul", "nulls", "nan", "NaN", "nanx", "inf", "-inf", "Infinity", "INF",
+                                      "in", "true", "tru", "truex", "false", "fals", "n", "t", "f", "i", "N", "I",
+                                      "0x1F", "1e5", " 12", "12 ", "+5", ".5", "-", "010", "7", "-0.0", "\t3"};
+    for (const char* spelling : kSpellings) {
+        const std::string s = spelling;
+        char escape[8];
+        snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(s.back()));
+        Tree plain, escaped;
+        ASSERT_EQ(0, dt_load_datatree_string(plain, guard.place("[\"" + s + "\"]"))) << s;
+        ASSERT_EQ(0, dt_load_datatree_string(escaped, ("[\"" + s.substr(0, s.size() - 1) + escape + "\"]").c_str()))
+            << s;
+        dt_value_d* a = nullptr;
+        dt_value_d* b = nullptr;
+        dt_array_elem_at(plain, arr(plain.root()), 0, &a);
+        dt_array_elem_at(escaped, arr(escaped.root()), 0, &b);
+        ASSERT_TRUE(a && b) << s;
+        ASSERT_EQ(dt_value_type(b), dt_value_type(a)) << s;
+        if (dt_value_type(a) == DT_STRING)
+            EXPECT_EQ(scalar(b), scalar(a)) << s;
+        else
+            EXPECT_EQ(0, memcmp(b->data.raw, a->data.raw, 8)) << s;
     }
 }
 
