@@ -324,11 +324,31 @@ void replay(const FTTextMesh& mesh)
     Render2D& batch = Render2D::instance();
     const bool coloured = !mesh.vertexColours.empty();
     size_t quad = 0;
-    for (const FTTextMesh::Op& op : mesh.ops) {
+    const std::vector<FTTextMesh::Op>& ops = mesh.ops;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const FTTextMesh::Op& op = ops[i];
         switch (op.kind) {
-        case FTTextMesh::Op::Begin:
+        case FTTextMesh::Op::Begin: {
+            // A batch of one run of quads (after its colour) goes to the
+            // batcher in one call; the colour is sent before the draw either
+            // way.
+            size_t run = i + 1;
+            if (run < ops.size() && ops[run].kind == FTTextMesh::Op::PushColour)
+                ++run;
+            if (run + 1 < ops.size() && ops[run].kind == FTTextMesh::Op::Quad &&
+                ops[run + 1].kind == FTTextMesh::Op::End) {
+                if (run != i + 1)
+                    GLPort::tglPushColor4(&ops[i + 1].colour.x);
+                batch.drawQuads(op.mode, ops[run].texture, 1, 0.0f, &mesh.positions[quad * 32],
+                                &mesh.texCoords[quad * 32], coloured ? &mesh.vertexColours[quad * 16] : nullptr,
+                                ops[run].quads);
+                quad += ops[run].quads;
+                i = run + 1;
+                break;
+            }
             batch.begin(op.mode);
             break;
+        }
         case FTTextMesh::Op::PushColour:
             GLPort::tglPushColor4(&op.colour.x);
             break;

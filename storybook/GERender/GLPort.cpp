@@ -101,35 +101,10 @@ namespace {
 
 tMath::tVector<float, 4>& topColor() { return GLPort::GGLState.m_ColorStack.entries[GLPort::GGLState.m_ColorStack.topIndex]; }
 
-// Sends the top colour unless GL holds it already (the same four floats, bit
-// for bit, were the last sent).
-void sendTopColor()
-{
-    GLPort::GLStateBlock& state = GLPort::GGLState;
-    const tMath::tVector<float, 4>& c = topColor();
-    if (state.m_bColorSent && std::memcmp(&c, &state.m_SentColor, sizeof c) == 0)
-        return;
-    state.m_SentColor = c;
-    state.m_bColorSent = 1;
-    // The four channels converted at once, each as tglFloatToFixed does.
-    typedef float Floats __attribute__((vector_size(4 * sizeof(float))));
-    typedef int32_t Ints __attribute__((vector_size(4 * sizeof(int32_t))));
-    static_assert(sizeof c == sizeof(Floats), "four packed channels");
-    Floats v;
-    std::memcpy(&v, &c, sizeof v);
-    // 0.5 with the sign bit of the channels below zero.
-    const Ints half = {0x3F000000, 0x3F000000, 0x3F000000, 0x3F000000};
-    const Ints roundingBits = half | ((v < Floats{}) & INT32_MIN);
-    Floats rounding;
-    std::memcpy(&rounding, &roundingBits, sizeof rounding);
-    const Ints x = __builtin_convertvector(v * 65536.0f + rounding, Ints);
-    glColor4x(x[0], x[1], x[2], x[3]);
-}
-
 void pushColor(const tMath::tVector<float, 4>& color)
 {
     GLPort::GGLState.m_ColorStack.pushLoad(color);
-    sendTopColor();
+    GLPort::tglSendTopColor();
 }
 
 // The alpha product in Fixed, as the fixed-point drawing paths form it.
@@ -170,6 +145,26 @@ void sendMatrix(const T* m, void (*call)(const GLfixed*))
 } // namespace
 
 GLPort::GLStateBlock GLPort::GGLState;
+
+void GLPort::tglSendColor(tMath::tVector<float, 4> const& c)
+{
+    GLStateBlock& state = GGLState;
+    state.m_SentColor = c;
+    state.m_bColorSent = 1;
+    // The four channels converted at once, each as tglFloatToFixed does.
+    typedef float Floats __attribute__((vector_size(4 * sizeof(float))));
+    typedef int32_t Ints __attribute__((vector_size(4 * sizeof(int32_t))));
+    static_assert(sizeof c == sizeof(Floats), "four packed channels");
+    Floats v;
+    std::memcpy(&v, &c, sizeof v);
+    // 0.5 with the sign bit of the channels below zero.
+    const Ints half = {0x3F000000, 0x3F000000, 0x3F000000, 0x3F000000};
+    const Ints roundingBits = half | ((v < Floats{}) & INT32_MIN);
+    Floats rounding;
+    std::memcpy(&rounding, &roundingBits, sizeof rounding);
+    const Ints x = __builtin_convertvector(v * 65536.0f + rounding, Ints);
+    glColor4x(x[0], x[1], x[2], x[3]);
+}
 
 GLPort::GLStateBlock::GLStateBlock()
     : m_bVertexArray(0), m_bNormalArray(0), m_bTexCoordArray(0), m_bColorArray(0), m_uiVertexBuffer(0),
@@ -296,13 +291,6 @@ void GLPort::tglPushAlpha(float const& a)
 
 void GLPort::tglPushAlpha(Fixed const& a) { tglPushAlpha(a.toFloat()); }
 
-void GLPort::tglPushMulAlpha(float const& f)
-{
-    tMath::tVector<float, 4> color = topColor();
-    color.w *= f;
-    pushColor(color);
-}
-
 void GLPort::tglPushMulAlpha(Fixed const& f)
 {
     tMath::tVector<float, 4> color = topColor();
@@ -310,13 +298,6 @@ void GLPort::tglPushMulAlpha(Fixed const& f)
     pushColor(color);
 }
 
-void GLPort::tglPopColor4()
-{
-    GGLState.m_ColorStack.pop();
-    sendTopColor();
-}
-
-void GLPort::tglPopAlpha() { tglPopColor4(); }
 
 float GLPort::tglGetAlpha() { return topColor().w; }
 float GLPort::tglGetAlphaf() { return tglGetAlpha(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "GEBase/Math/Fixed.h"
 #include "GEBase/Math/tVector.h"
@@ -116,10 +117,10 @@ void tglPushColor4MA(Fixed const& r, Fixed const& g, Fixed const& b, Fixed const
 void tglPushAlpha(float const& a);
 void tglPushAlpha(Fixed const& a);
 // The current colour with its alpha multiplied by f.
-void tglPushMulAlpha(float const& f);
+inline void tglPushMulAlpha(float const& f);
 void tglPushMulAlpha(Fixed const& f);
-void tglPopColor4();
-void tglPopAlpha();
+inline void tglPopColor4();
+inline void tglPopAlpha();
 
 // GL's current colour is no longer known to be the one last sent: the next
 // push or pop sends its colour. Called wherever the colour may have changed
@@ -135,5 +136,36 @@ float const* tglGetColor4();
 float const* tglGetColor4f();
 // One static record, overwritten by the next call.
 Fixed const* tglGetColor4x();
+
+// Hands the top colour to GL (the call the inline pushes and pops make when
+// GL may hold another).
+void tglSendColor(tMath::tVector<float, 4> const& color);
+
+// Every element draw pushes and pops its opacity: inline, GL called only
+// when the top colour differs from what it was last sent.
+inline void tglSendTopColor()
+{
+    GLStateBlock& state = GGLState;
+    tMath::tVector<float, 4> const& c = state.m_ColorStack.entries[state.m_ColorStack.topIndex];
+    if (!state.m_bColorSent || std::memcmp(&c, &state.m_SentColor, sizeof c) != 0)
+        tglSendColor(c);
+}
+
+inline void tglPushMulAlpha(float const& f)
+{
+    tMath::tVectorStack<tMath::tVector<float, 4>, 16>& stack = GGLState.m_ColorStack;
+    tMath::tVector<float, 4> color = stack.entries[stack.topIndex];
+    color.w *= f;
+    stack.pushLoad(color);
+    tglSendTopColor();
+}
+
+inline void tglPopColor4()
+{
+    GGLState.m_ColorStack.pop();
+    tglSendTopColor();
+}
+
+inline void tglPopAlpha() { tglPopColor4(); }
 
 }  // namespace GLPort

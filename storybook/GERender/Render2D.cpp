@@ -158,16 +158,8 @@ int Render2D::swapTexture(GLTexture* texture, unsigned flags, float const& offse
     assert(texture);
     if (m_pRecording)
         recordSwap(texture, flags, offset);
-    auto take = [&](int index) {
-        Slot& slot = m_Slots[index];
-        slot.m_Buffer.m_pTexture = texture;
-        slot.m_bUsed = 1;
-        slot.m_ucTexFlags = uint8_t(flags);
-        slot.m_fOffset = offset;
-        m_iCurSlot = index;
-    };
     if (!m_Slots[0].m_bUsed) {
-        take(0);
+        take(0, texture, flags, offset);
         return 1;
     }
     if (m_Slots[m_iCurSlot].m_Buffer.m_pTexture == texture)
@@ -180,7 +172,7 @@ int Render2D::swapTexture(GLTexture* texture, unsigned flags, float const& offse
     }
     for (int i = 1; i < 3; ++i) {
         if (!m_Slots[i].m_bUsed) {
-            take(i);
+            take(i, texture, flags, offset);
             return 1;
         }
     }
@@ -189,8 +181,52 @@ int Render2D::swapTexture(GLTexture* texture, unsigned flags, float const& offse
     unsigned const mode = m_uiMode;
     flush();
     restart(mode);
-    take(0);
+    take(0, texture, flags, offset);
     return 1;
+}
+
+void Render2D::take(int index, GLTexture* texture, unsigned flags, float offset)
+{
+    Slot& slot = m_Slots[index];
+    slot.m_Buffer.m_pTexture = texture;
+    slot.m_bUsed = 1;
+    slot.m_ucTexFlags = uint8_t(flags);
+    slot.m_fOffset = offset;
+    m_iCurSlot = index;
+}
+
+void Render2D::drawQuads(unsigned mode, GLTexture* texture, unsigned flags, float offset, void const* positions,
+                         void const* coords, void const* colours, unsigned count)
+{
+    if (m_bBegun || m_pRecording || !texture || count > kQuadsPerSlot) {
+        // An open batch takes the quads with what it holds; a recording sees
+        // each step.
+        begin(mode);
+        swapTexture(texture, flags, offset);
+        writeQuads(positions, coords, colours, count);
+        end();
+        return;
+    }
+    // A new batch whose first slot takes them all.
+    restart(mode);
+    take(0, texture, flags, offset);
+    BatchBuffer& buffer = m_Slots[0].m_Buffer;
+    if (count == 1) {
+        std::memcpy(buffer.m_pPosCursor, positions, 32);
+        std::memcpy(buffer.m_pTexCursor, coords, 32);
+        if (colours)
+            std::memcpy(buffer.m_pColCursor, colours, 16);
+    } else if (count) {
+        std::memcpy(buffer.m_pPosCursor, positions, size_t(count) * 32);
+        std::memcpy(buffer.m_pTexCursor, coords, size_t(count) * 32);
+        if (colours)
+            std::memcpy(buffer.m_pColCursor, colours, size_t(count) * 16);
+    }
+    buffer.m_pPosCursor += size_t(count) * 32;
+    buffer.m_pTexCursor += size_t(count) * 32;
+    if (colours)
+        buffer.m_pColCursor += size_t(count) * 16;
+    flush();
 }
 
 void Render2D::reserveQuads(unsigned quads)

@@ -105,6 +105,11 @@ public:
     // quad) into the current slot, drawing a full slot and going on as
     // reserveQuads does: the same batches as count single quads.
     void writeQuads(void const* positions, void const* coords, void const* colours, unsigned count);
+    // begin(mode), swapTexture(texture, flags, offset), writeQuads and end in
+    // one call: the same draws and the same batch state afterwards. texture is
+    // not null.
+    void drawQuads(unsigned mode, GLTexture* texture, unsigned flags, float offset, void const* positions,
+                   void const* coords, void const* colours, unsigned count);
     // The slot that receives vertices now.
     BatchBuffer& current() { return m_Slots[m_iCurSlot].m_Buffer; }
     // Draws what the batch holds and closes it.
@@ -112,6 +117,8 @@ public:
 
 private:
     void restart(unsigned mode);
+    // Makes slot index the current one, holding texture.
+    void take(int index, GLTexture* texture, unsigned flags, float offset);
     // Adds a swap to the recording.
     void recordSwap(GLTexture* texture, unsigned flags, float offset);
     // Adds count quads to the recording.

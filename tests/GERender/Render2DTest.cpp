@@ -359,3 +359,91 @@ TEST_F(Render2DTest, ARecordingLeavesOutOnlySwapsThatChangeNothing)
         EXPECT_TRUE(screen() == live) << c.name;
     }
 }
+
+TEST_F(Render2DTest, DrawQuadsDrawsAsBeginSwapWriteAndEnd)
+{
+    GLTexture red(false, 10), green(false, 10), white(false, 10);
+    load(red, {kRed});
+    load(green, {kGreen});
+    load(white, {kWhite});
+    // count quads side by side from (10, 10), and one colour per quad.
+    struct Quads {
+        std::vector<int32_t> positions, coords;
+        std::vector<Rgba> colours;
+    };
+    auto makeQuads = [](unsigned count) {
+        Quads q;
+        Rgba const palette[3] = {kBlue, kGreen, kRed};
+        for (unsigned i = 0; i < count; ++i) {
+            float const x0 = 10.0f + 15 * i, x1 = x0 + 10, y0 = 10, y1 = 20;
+            float const corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}, {x1, y0, 1, 0}};
+            for (auto const& c : corners) {
+                q.positions.insert(q.positions.end(), {GLPort::tglFloatToFixed(c[0]), GLPort::tglFloatToFixed(c[1])});
+                q.coords.insert(q.coords.end(), {GLPort::tglFloatToFixed(c[2]), GLPort::tglFloatToFixed(c[3])});
+                q.colours.push_back(palette[i % 3]);
+            }
+        }
+        return q;
+    };
+    unsigned const coloured = Render2D::kModePosition | Render2D::kModeTexCoord | Render2D::kModeColor;
+    struct Case {
+        char const* name;
+        unsigned mode;
+        GLTexture* texture;
+        unsigned count;
+        bool colours;
+        bool open;  // a batch holding a green quad is open
+        bool recording;
+    };
+    Case const cases[] = {
+        {"one quad", 3, &red, 1, false, false, false},
+        {"three coloured quads", coloured, &white, 3, true, false, false},
+        {"no quads", 3, &red, 0, false, false, false},
+        {"into an open batch", 3, &red, 2, false, true, false},
+        {"while recording", 3, &red, 2, false, false, true},
+    };
+    Render2D& r = Render2D::instance();
+    for (Case const& c : cases) {
+        Quads const q = makeQuads(c.count);
+        std::vector<Rgba> screens[2];
+        size_t cursors[2][3] = {};
+        bool complete[2] = {};
+        for (int way = 0; way < 2; ++way) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            Render2D::Recording recording;
+            if (c.recording)
+                r.startRecording(&recording);
+            if (c.open) {
+                r.begin(3);
+                r.swapTexture(&green, 1, 0.0f);
+                writtenQuad(10, 40, 20, 50);
+            }
+            void const* colours = c.colours ? q.colours.data() : nullptr;
+            if (way == 0) {
+                r.drawQuads(c.mode, c.texture, 1, 0.0f, q.positions.data(), q.coords.data(), colours, c.count);
+            } else {
+                r.begin(c.mode);
+                r.swapTexture(c.texture, 1, 0.0f);
+                r.writeQuads(q.positions.data(), q.coords.data(), colours, c.count);
+                r.end();
+            }
+            r.stopRecording();
+            complete[way] = recording.complete;
+            screens[way] = screen();
+            Render2D::BatchBuffer& b = r.current();
+            cursors[way][0] = size_t(b.m_pPosCursor - b.m_pPositions);
+            cursors[way][1] = size_t(b.m_pTexCursor - b.m_pTexCoords);
+            cursors[way][2] = size_t(b.m_pColCursor - b.m_pColors);
+        }
+        EXPECT_TRUE(screens[0] == screens[1]) << c.name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(cursors[0][i], cursors[1][i]) << c.name << " stream " << i;
+        EXPECT_EQ(complete[0], complete[1]) << c.name;
+        if (c.count) {
+            EXPECT_EQ(pixel(15, 15), c.colours ? kBlue : kRed) << c.name;
+        }
+        if (c.open) {
+            EXPECT_EQ(pixel(15, 45), kGreen) << c.name;
+        }
+    }
+}

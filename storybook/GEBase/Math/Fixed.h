@@ -17,6 +17,9 @@ public:
     explicit Fixed(double x) : Fixed(static_cast<float>(x)) {}
 
     static constexpr Fixed fromRaw(int32_t raw) { return Fixed(RawTag{}, raw); }
+    // Four floats, each converted as Fixed(float) converts it, in one go (a
+    // colour's channels).
+    static void fromFloats4(const float* in, Fixed* out);
 
     constexpr int32_t raw() const { return mRaw; }
     float toFloat() const { return static_cast<float>(mRaw) * (1.0f / 4096.0f); }
@@ -84,3 +87,28 @@ private:
 
     int32_t mRaw;
 };
+
+inline void Fixed::fromFloats4(const float* in, Fixed* out)
+{
+    typedef float Floats __attribute__((vector_size(4 * sizeof(float))));
+    typedef int32_t Ints __attribute__((vector_size(4 * sizeof(int32_t))));
+    Floats x;
+    __builtin_memcpy(&x, in, sizeof x);
+    // 0.5 for the values above zero, -0.5 for the others (NaN included).
+    const Ints halfBits = Ints{0x3F000000, 0x3F000000, 0x3F000000, 0x3F000000} | (~(x > Floats{}) & INT32_MIN);
+    Floats half;
+    __builtin_memcpy(&half, &halfBits, sizeof half);
+    const Floats r = x * 4096.0f + half;
+    const Ints high = r >= 2147483648.0f, low = r < -2147483648.0f;
+    // Only values inside the range are converted; NaN fails both tests and
+    // every comparison, and gives 0.
+    const Ints inside = (r == r) & ~high & ~low;
+    Ints rBits;
+    __builtin_memcpy(&rBits, &r, sizeof r);
+    const Ints safeBits = rBits & inside;
+    Floats safe;
+    __builtin_memcpy(&safe, &safeBits, sizeof safe);
+    const Ints raw = (__builtin_convertvector(safe, Ints) & inside) | (high & INT32_MAX) | (low & INT32_MIN);
+    for (int i = 0; i < 4; ++i)
+        out[i] = fromRaw(raw[i]);
+}

@@ -30,7 +30,10 @@ int RoundToInt(float value)
 
 FTVector4 FixedColor(const XUIColor& color, float alpha)
 {
-    return FTVector4(Fixed(color.r), Fixed(color.g), Fixed(color.b), Fixed(color.a * alpha));
+    const float channels[4] = {color.r, color.g, color.b, color.a * alpha};
+    Fixed fixed[4];
+    Fixed::fromFloats4(channels, fixed);
+    return FTVector4(fixed[0], fixed[1], fixed[2], fixed[3]);
 }
 
 uint32_t ColorByte(float component)

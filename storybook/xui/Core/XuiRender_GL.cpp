@@ -100,11 +100,8 @@ void fixedQuad(Rect const& r, int32_t positions[8], int32_t coords[8])
 // One textured quad through the quad batcher, copied in one go.
 void drawFixedQuad(GLTexture* texture, int32_t const positions[8], int32_t const coords[8])
 {
-    Render2D& render = Render2D::instance();
-    render.begin(Render2D::kModePosition | Render2D::kModeTexCoord);
-    render.swapTexture(texture, 1, 0.0f);
-    render.writeQuads(positions, coords, nullptr, 1);
-    render.end();
+    Render2D::instance().drawQuads(Render2D::kModePosition | Render2D::kModeTexCoord, texture, 1, 0.0f, positions,
+                                   coords, nullptr, 1);
 }
 
 void drawQuad(GLTexture* texture, Rect const& r)

@@ -44,6 +44,25 @@ TEST(MathFixed, OutOfRangeFloatsSaturateAndNaNGivesZero)
     EXPECT_EQ(Fixed(NAN).raw(), 0);
 }
 
+TEST(MathFixed, FourAtOnceConvertEachAsOneFloat)
+{
+    // Every value in every lane, beside neighbours of other signs and kinds.
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f / 4096, -0.5f / 4096, 1.5f / 4096, -1.5f / 4096,
+                            0.25f / 4096, -0.25f / 4096, 0.37f, -0.62f, 255.0f / 256, 524287.9f, -524288.0f,
+                            524288.0f, -524289.0f, 2147483520.0f / 4096, -2147483648.0f / 4096, 1e10f, -1e10f,
+                            INFINITY, -INFINITY, NAN, -NAN, 1e-30f, -1e-30f};
+    const size_t count = sizeof values / sizeof values[0];
+    for (size_t start = 0; start < count; ++start) {
+        float in[4];
+        for (size_t lane = 0; lane < 4; ++lane)
+            in[lane] = values[(start + lane * 7) % count];
+        Fixed out[4];
+        Fixed::fromFloats4(in, out);
+        for (size_t lane = 0; lane < 4; ++lane)
+            EXPECT_EQ(out[lane].raw(), Fixed(in[lane]).raw()) << "lane " << lane << " value " << in[lane];
+    }
+}
+
 TEST(MathFixed, ConvertsFromIntegerAndToFloat)
 {
     EXPECT_EQ(Fixed(3).raw(), 3 * 4096);
