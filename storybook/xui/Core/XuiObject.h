@@ -53,6 +53,10 @@ struct XuiClassInfo {
     std::vector<XuiClassInfo*> derivedClasses;  // in registration order
     int32_t nPreOrder;    // -1 until XuiBuildInheritingTree
     int32_t nSubtreeEnd;  // -1 until then
+    // The class and its bases, most-derived first, as last collected by
+    // name; valid while chainGeneration equals XuiClassesGeneration().
+    std::vector<XuiClassInfo*> chain;
+    uint32_t chainGeneration = 0;
 
     // The definition of that name: by pointer first, then by text.
     const XUIElementPropDef* FindByName(const char* name) const;
