@@ -89,6 +89,27 @@ const std::vector<Xui::XuiClassInfo*>* ChainOf(Xui::XuiClassInfo* hClass)
     return &hClass->chain;
 }
 
+// Fills the class's look-up tables for FindByName.
+void IndexPropsByName(Xui::XuiClassInfo* info)
+{
+    size_t size = 1;
+    while (size < 2 * size_t(info->dwPropDefCount))
+        size *= 2;
+    info->propsByPointer.assign(info->dwPropDefCount ? size : 0, nullptr);
+    for (uint32_t i = 0; i < info->dwPropDefCount; ++i) {
+        const XUIElementPropDef* def = &info->pPropDefs[i];
+        info->propNameStarts |= Xui::XuiPropNameStartBit(def->szPropName ? def->szPropName : "");
+        for (size_t slot = Xui::XuiPropNameSlot(def->szPropName, size);; slot = (slot + 1) & (size - 1)) {
+            if (!info->propsByPointer[slot]) {
+                info->propsByPointer[slot] = def;
+                break;
+            }
+            if (info->propsByPointer[slot]->szPropName == def->szPropName)
+                break;
+        }
+    }
+}
+
 void RemoveFromDestroyQueue(_XUIOBJ* outer)
 {
     std::deque<_XUIOBJ*>& queue = State().destroyQueue;
@@ -160,6 +181,7 @@ XUIRESULT XuiRegisterClass(const XUIClass* desc, _XUICLASS** hClass)
     info->pBaseClass = Xui::XuiFindClass_(desc->szBaseClassName);
     info->nPreOrder = -1;
     info->nSubtreeEnd = -1;
+    IndexPropsByName(info);
 
     if (info->pBaseClass)
         info->pBaseClass->derivedClasses.push_back(info);
