@@ -113,7 +113,8 @@ void IndexPropsByName(Xui::XuiClassInfo* info)
 void RemoveFromDestroyQueue(_XUIOBJ* outer)
 {
     std::deque<_XUIOBJ*>& queue = State().destroyQueue;
-    queue.erase(std::remove(queue.begin(), queue.end(), outer), queue.end());
+    if (!queue.empty())
+        queue.erase(std::remove(queue.begin(), queue.end(), outer), queue.end());
 }
 
 void NumberClassTree(Xui::XuiClassInfo* info, int32_t& counter)

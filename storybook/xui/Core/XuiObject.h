@@ -39,10 +39,11 @@ struct XUIClass {
 namespace Xui {
 
 // The slot of a name pointer in a class's table of definitions by pointer
-// (size a power of two).
+// (size a power of two). Names lie a few bytes apart: the pointer is mixed
+// so that neighbours do not fill neighbouring slots.
 inline size_t XuiPropNameSlot(const char* name, size_t size)
 {
-    return (reinterpret_cast<uintptr_t>(name) >> 3) & (size - 1);
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
 }
 
 // The bit of a name's first two characters in a class's propNameStarts.
