@@ -40,14 +40,6 @@ void FreeClassInfo(Xui::XuiClassInfo* info)
     XuiFree(info);
 }
 
-void DeletePropObj(IXUIPropObj* propObj)
-{
-    if (!propObj)
-        return;
-    propObj->~IXUIPropObj();
-    XuiFree(propObj);
-}
-
 // Frees the parts from the most-derived one toward the root, destroying the
 // instances first; used by a failed creation and by destruction. Parts and
 // instances leave the live table before they are freed, so that a handle or
@@ -64,20 +56,65 @@ void FreeParts(_XUIOBJ* outer, bool reportFailures)
         }
         part->pInstance = nullptr;
     }
-    _XUIOBJ* part = outer;
-    while (part) {
-        _XUIOBJ* base = part->hBase;
-        DeletePropObj(part->pPropObj);
+    // The parts and their property objects share one block that starts
+    // at the outer part.
+    for (_XUIOBJ* part = outer; part; part = part->hBase) {
+        if (part->pPropObj)
+            part->pPropObj->~IXUIPropObj();
+        part->pPropObj = nullptr;
         LiveObjects::Remove(part);
-        XuiFree(part);
-        part = base;
+    }
+    XuiFree(outer);
+}
+
+// The class chain of an object of that class, most-derived first, collected
+// by base names; kept in the class until a class is registered or
+// unregistered. Null when a class derives from itself.
+const std::vector<Xui::XuiClassInfo*>* ChainOf(Xui::XuiClassInfo* hClass)
+{
+    const uint32_t generation = State().classesGeneration;
+    if (hClass->chainGeneration == generation && !hClass->chain.empty())
+        return &hClass->chain;
+    std::vector<Xui::XuiClassInfo*> chain;
+    for (Xui::XuiClassInfo* c = hClass; c; c = Xui::XuiFindClass_(c->szBaseClassName)) {
+        if (std::find(chain.begin(), chain.end(), c) != chain.end()) {
+            trace(__FILE__, __LINE__, false, false, false, "XuiCreateObject: class \"%s\" derives from itself",
+                  c->szClassName);
+            return nullptr;
+        }
+        chain.push_back(c);
+    }
+    hClass->chain = std::move(chain);
+    hClass->chainGeneration = generation;
+    return &hClass->chain;
+}
+
+// Fills the class's look-up tables for FindByName.
+void IndexPropsByName(Xui::XuiClassInfo* info)
+{
+    size_t size = 1;
+    while (size < 2 * size_t(info->dwPropDefCount))
+        size *= 2;
+    info->propsByPointer.assign(info->dwPropDefCount ? size : 0, nullptr);
+    for (uint32_t i = 0; i < info->dwPropDefCount; ++i) {
+        const XUIElementPropDef* def = &info->pPropDefs[i];
+        info->propNameStarts |= Xui::XuiPropNameStartBit(def->szPropName ? def->szPropName : "");
+        for (size_t slot = Xui::XuiPropNameSlot(def->szPropName, size);; slot = (slot + 1) & (size - 1)) {
+            if (!info->propsByPointer[slot]) {
+                info->propsByPointer[slot] = def;
+                break;
+            }
+            if (info->propsByPointer[slot]->szPropName == def->szPropName)
+                break;
+        }
     }
 }
 
 void RemoveFromDestroyQueue(_XUIOBJ* outer)
 {
     std::deque<_XUIOBJ*>& queue = State().destroyQueue;
-    queue.erase(std::remove(queue.begin(), queue.end(), outer), queue.end());
+    if (!queue.empty())
+        queue.erase(std::remove(queue.begin(), queue.end(), outer), queue.end());
 }
 
 void NumberClassTree(Xui::XuiClassInfo* info, int32_t& counter)
@@ -145,6 +182,7 @@ XUIRESULT XuiRegisterClass(const XUIClass* desc, _XUICLASS** hClass)
     info->pBaseClass = Xui::XuiFindClass_(desc->szBaseClassName);
     info->nPreOrder = -1;
     info->nSubtreeEnd = -1;
+    IndexPropsByName(info);
 
     if (info->pBaseClass)
         info->pBaseClass->derivedClasses.push_back(info);
@@ -270,40 +308,32 @@ XUIRESULT XuiCreateObject(const char* className, _XUIOBJ** hObj)
         return XUI_E_CLASS_NOT_FOUND;
     }
 
-    // The chain is collected by base names at this moment, so a class
+    // The chain is collected by base names (see ChainOf), so a class
     // registered before its base still gets complete objects.
-    std::vector<Xui::XuiClassInfo*> chain;  // most-derived first
-    for (Xui::XuiClassInfo* c = hClass; c; c = Xui::XuiFindClass_(c->szBaseClassName)) {
-        if (std::find(chain.begin(), chain.end(), c) != chain.end()) {
-            trace(__FILE__, __LINE__, false, false, false, "XuiCreateObject: class \"%s\" derives from itself",
-                  c->szClassName);
-            return XUI_E_FAIL;
-        }
-        chain.push_back(c);
-    }
+    const std::vector<Xui::XuiClassInfo*>* chain = ChainOf(hClass);
+    if (!chain)
+        return XUI_E_FAIL;
 
-    _XUIOBJ* outer = nullptr;
-    _XUIOBJ* derived = nullptr;
-    for (Xui::XuiClassInfo* c : chain) {
-        _XUIOBJ* part = static_cast<_XUIOBJ*>(XuiAllocTaggedFunc(sizeof(_XUIOBJ), __FILE__, __func__, __LINE__));
-        if (!part) {
-            if (outer)
-                FreeParts(outer, false);
-            return XUI_E_OUTOFMEMORY;
-        }
-        memset(part, 0, sizeof(*part));
+    // One block holds the parts, outer first, then their property objects.
+    const size_t count = chain->size();
+    constexpr size_t kPropAlign = alignof(Xui::XuiStaticPropObjImp);
+    const size_t propsAt = (count * sizeof(_XUIOBJ) + kPropAlign - 1) / kPropAlign * kPropAlign;
+    char* block = static_cast<char*>(
+        XuiAllocTaggedFunc(propsAt + count * sizeof(Xui::XuiStaticPropObjImp), __FILE__, __func__, __LINE__));
+    if (!block)
+        return XUI_E_OUTOFMEMORY;
+    _XUIOBJ* parts = reinterpret_cast<_XUIOBJ*>(block);
+    _XUIOBJ* outer = parts;
+    for (size_t i = 0; i < count; ++i) {
+        _XUIOBJ* part = new (&parts[i]) _XUIOBJ();
         LiveObjects::Add(part);
-        part->hClass = c;
-        part->hDerived = derived;
-        if (derived)
-            derived->hBase = part;
-        else
-            outer = part;
-        derived = part;
-    }
-    _XUIOBJ* root = derived;
-    for (_XUIOBJ* part = root; part; part = part->hDerived)
+        part->hClass = (*chain)[i];
         part->hOuter = outer;
+        part->hDerived = i > 0 ? &parts[i - 1] : nullptr;
+        part->hBase = i + 1 < count ? &parts[i + 1] : nullptr;
+    }
+    _XUIOBJ* root = &parts[count - 1];
+    Xui::XuiStaticPropObjImp* propObjs = reinterpret_cast<Xui::XuiStaticPropObjImp*>(block + propsAt);
 
     XUIRESULT hr = XUI_S_OK;
     Xui::XuiElement* element = nullptr;
@@ -320,12 +350,7 @@ XUIRESULT XuiCreateObject(const char* className, _XUIOBJ** hObj)
             break;
         if (part->pInstance)
             LiveObjects::Add(part->pInstance);
-        void* propMemory = XuiAllocTaggedFunc(sizeof(Xui::XuiStaticPropObjImp), __FILE__, __func__, __LINE__);
-        if (!propMemory) {
-            hr = XUI_E_OUTOFMEMORY;
-            break;
-        }
-        part->pPropObj = new (propMemory) Xui::XuiStaticPropObjImp(part);
+        part->pPropObj = new (&propObjs[part - parts]) Xui::XuiStaticPropObjImp(part);
         if (!element && strcmp(part->hClass->szClassName, kElementClassName) == 0) {
             element = static_cast<Xui::XuiElement*>(part->pInstance);
             part->pElement = element;

@@ -4,6 +4,7 @@
 // leads to the object's outer (most-derived) part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,22 @@ struct XUIClass {
 
 namespace Xui {
 
+// The slot of a name pointer in a class's table of definitions by pointer
+// (size a power of two). Names lie a few bytes apart: the pointer is mixed
+// so that neighbours do not fill neighbouring slots.
+inline size_t XuiPropNameSlot(const char* name, size_t size)
+{
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+}
+
+// The bit of a name's first two characters in a class's propNameStarts.
+inline uint64_t XuiPropNameStartBit(const char* name)
+{
+    const unsigned first = static_cast<unsigned char>(name[0]);
+    const unsigned second = first ? static_cast<unsigned char>(name[1]) : 0u;
+    return uint64_t(1) << ((first * 31u + second) & 63u);
+}
+
 // A registered class, owned by the registry.
 struct XuiClassInfo {
     uint32_t reserved0;
@@ -53,6 +70,16 @@ struct XuiClassInfo {
     std::vector<XuiClassInfo*> derivedClasses;  // in registration order
     int32_t nPreOrder;    // -1 until XuiBuildInheritingTree
     int32_t nSubtreeEnd;  // -1 until then
+    // The class and its bases, most-derived first, as last collected by
+    // name; valid while chainGeneration equals XuiClassesGeneration().
+    std::vector<XuiClassInfo*> chain;
+    uint32_t chainGeneration = 0;
+
+    // Filled at registration, for FindByName: the definitions by name
+    // pointer (open addressing, a power of two long, the first of a pointer
+    // only), and one bit for each pair of leading characters the names have.
+    std::vector<const XUIElementPropDef*> propsByPointer;
+    uint64_t propNameStarts = 0;
 
     // The definition of that name: by pointer first, then by text.
     const XUIElementPropDef* FindByName(const char* name) const;

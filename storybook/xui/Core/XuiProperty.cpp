@@ -84,10 +84,16 @@ const XUIElementPropDef* Xui::XuiClassInfo::FindByName(const char* name) const
     if (!name || !pPropDefs)
         return nullptr;
     // Names taken from the shared name table hit by pointer.
-    for (uint32_t i = 0; i < dwPropDefCount; ++i) {
-        if (pPropDefs[i].szPropName == name)
-            return &pPropDefs[i];
+    const size_t size = propsByPointer.size();
+    for (size_t slot = size ? XuiPropNameSlot(name, size) : 0; size && propsByPointer[slot];
+         slot = (slot + 1) & (size - 1)) {
+        if (propsByPointer[slot]->szPropName == name)
+            return propsByPointer[slot];
     }
+    // No name of the table starts as this one does: the text search would
+    // find nothing.
+    if (!(propNameStarts & XuiPropNameStartBit(name)))
+        return nullptr;
     return static_cast<const XUIElementPropDef*>(
         bsearch(name, pPropDefs, dwPropDefCount, sizeof(XUIElementPropDef), &_propDefSchCmpFunc));
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "XuiTestSupport.h"
 #include "xui/Class/XuiControlClass.h"
@@ -152,6 +154,68 @@ TEST_F(XuiObjectTest, ClassRegisteredBeforeItsBase)
     EXPECT_EQ(0, XuiIsInstanceOf(hObj, XuiFindClass("LateChild")));
     EXPECT_EQ(0, XuiIsInstanceOf(hObj, XuiFindClass("LateBase")));
     EXPECT_EQ(0, XuiIsInstanceOf(hObj, XuiFindClass("XuiElement")));
+}
+
+// The class names of an object's parts, outer first.
+std::vector<std::string> PartClasses(_XUIOBJ* hObj)
+{
+    std::vector<std::string> names;
+    for (_XUIOBJ* part = hObj; part; part = part->hBase)
+        names.push_back(part->hClass->szClassName);
+    return names;
+}
+
+// The chain an object is built from is kept in its class; every
+// registration and unregistration in between must show in the next object.
+TEST_F(XuiObjectTest, ClassChainFollowsEveryRegistration)
+{
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> before, change;
+        Names first, second;
+    };
+    const Case cases[] = {
+        {"base registered after the first object", [this]() { Probe("Kid", "Mid"); },
+         [this]() { Probe("Mid"); }, Names{"Kid"}, Names{"Kid", "Mid", "XuiElement"}},
+        {"base unregistered",
+         [this]() {
+             Probe("Mid");
+             Probe("Kid", "Mid");
+         },
+         []() { EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("Mid")); },
+         Names{"Kid", "Mid", "XuiElement"}, Names{"Kid"}},
+        {"base registered again on another base",
+         [this]() {
+             Probe("Mid");
+             Probe("Kid", "Mid");
+         },
+         [this]() {
+             EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("Mid"));
+             Probe("Mid", "XuiControl");
+         },
+         Names{"Kid", "Mid", "XuiElement"}, Names{"Kid", "Mid", "XuiControl", "XuiElement"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1)
+                c.change();
+            _XUIOBJ* hObj = nullptr;
+            ASSERT_EQ(XUI_S_OK, XuiCreateObject("Kid", &hObj));
+            EXPECT_EQ(round == 0 ? c.first : c.second, PartClasses(hObj));
+            // The parts carry the classes registered now, not freed ones.
+            EXPECT_EQ(XuiFindClass("Kid"), hObj->hClass);
+            if (hObj->hBase) {
+                EXPECT_EQ(XuiFindClass("Mid"), hObj->hBase->hClass);
+            }
+            EXPECT_EQ(XUI_S_OK, XuiDestroyObject(hObj));
+        }
+        EXPECT_EQ(0, xuitest::g_liveProbes);
+        XuiUnregisterClass("Kid");
+        XuiUnregisterClass("Mid");
+    }
 }
 
 TEST_F(XuiObjectTest, ClassChainThatLoopsIsRefused)

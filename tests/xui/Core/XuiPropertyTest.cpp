@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "XuiTestSupport.h"
 #include "xui/Class/XuiTextClass.h"
@@ -145,6 +147,39 @@ TEST_F(XuiPropertyTest, DefinitionByPointerAndByText)
     EXPECT_EQ(XUI_S_OK, XuiClassGetPropertyDefById(item, 2, &byText));
     EXPECT_EQ(byPointer, byText);
     EXPECT_EQ(XUI_E_PROPERTY_NOT_FOUND, XuiClassGetPropertyDefById(item, 3, &byText));
+}
+
+// The definition of that text, by reading the whole table.
+const XUIElementPropDef* ReadTableFor(_XUICLASS* hClass, const std::string& text)
+{
+    for (uint32_t i = 0; i < hClass->dwPropDefCount; ++i) {
+        if (text == hClass->pPropDefs[i].szPropName)
+            return &hClass->pPropDefs[i];
+    }
+    return nullptr;
+}
+
+// Every definition of every class is found by its own name pointer and by a
+// copy of its text; names near them find what the table holds, or nothing.
+TEST_F(XuiPropertyTest, EveryDefinitionFoundByPointerAndByText)
+{
+    std::vector<const char*> classes(std::begin(xuitest::kBuiltinClasses), std::end(xuitest::kBuiltinClasses));
+    classes.push_back("PropProbe");
+    for (const char* className : classes) {
+        SCOPED_TRACE(className);
+        _XUICLASS* hClass = XuiFindClass(className);
+        ASSERT_NE(nullptr, hClass);
+        for (uint32_t i = 0; i < hClass->dwPropDefCount; ++i) {
+            const XUIElementPropDef* def = &hClass->pPropDefs[i];
+            const std::string copy = def->szPropName;
+            EXPECT_EQ(def, hClass->FindByName(def->szPropName)) << copy;
+            EXPECT_EQ(def, hClass->FindByName(copy.c_str())) << copy;
+            for (const std::string& near : {copy + "x", copy.substr(0, 1), copy.substr(1), copy.substr(0, copy.size() - 1)})
+                EXPECT_EQ(ReadTableFor(hClass, near), hClass->FindByName(near.c_str())) << near;
+        }
+        EXPECT_EQ(nullptr, hClass->FindByName(""));
+        EXPECT_EQ(nullptr, hClass->FindByName("~Missing"));
+    }
 }
 
 TEST_F(XuiPropertyTest, ValuesRoundTripThroughTheGenericAccessors)
