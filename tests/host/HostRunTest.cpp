@@ -357,6 +357,27 @@ TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
     EXPECT_FALSE(std::ifstream(frames + "/frame-00099.png").good());
 }
 
+// Help is the script's own usage and, once the host is built, the host's
+// options; neither the set-up nor a build runs for it.
+TEST(HostRun, RunScriptHelpBuildsNothing)
+{
+    std::string repo = repositoryWithRunScript();
+    writeFile(repo + "/scripts/setup", "#!/bin/sh\ntouch \"$(dirname \"$0\")/../setup-ran\"\n");
+    writeFile(repo + "/tools/cmake", "#!/bin/sh\ntouch \"$(dirname \"$0\")/../cmake-ran\"\n");
+    for (const char* flag : {"--help", "-h"}) {
+        HostResult run = runScript(repo, flag);
+        EXPECT_EQ(run.status, 0) << flag << run.output;
+        EXPECT_NE(run.output.find("Builds the title optimised"), std::string::npos) << flag << run.output;
+        EXPECT_NE(run.output.find("usage: storybook-host MODULE [options]"), std::string::npos) << flag << run.output;
+    }
+    fs::remove(repo + "/build/release/host/storybook-host");
+    HostResult run = runScript(repo, "--help");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("once a run has built it"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(repo + "/setup-ran"));
+    EXPECT_FALSE(fs::exists(repo + "/cmake-ran"));
+}
+
 // A repository as above whose host is a stand-in that prints what it is given.
 std::string repositoryWithEchoingHost()
 {
