@@ -7,6 +7,9 @@
 #include <assert.h>
 #include <stddef.h>
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 static const uint32_t kHeaderLength = 10;
 static const char kEndian[2] = {'L', 'E'};
@@ -275,6 +278,13 @@ static inline unsigned _dt_first_zero(uint64_t w)
     return z ? (unsigned)__builtin_ctzll(z) >> 3 : 8;
 }
 
+/* A string's record in the tree's blocks, length and heap mark in one store. */
+static inline void _dt_bin_put_string_head(_dt_string_t* s, uint32_t length)
+{
+    const _dt_string_t head = {length, 0};
+    memcpy(s, &head, sizeof head);
+}
+
 /* A string of the buffer: n bytes at chars, chars[n] zero and at least left
  * bytes readable from chars. It ends at its first zero byte, as the text
  * reader's do. One of at most 15 bytes is copied as two words when 16 are
@@ -291,11 +301,20 @@ static inline _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks, const uns
     if (n < 16 && left >= 2 * sizeof(uint64_t) && blocks->end - blocks->cursor >= (ptrdiff_t)(sizeof *s + 16)) {
         s = (_dt_string_t*)blocks->cursor;
         blocks->cursor += sizeof *s + words * sizeof(uint64_t);
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128((const __m128i*)chars);
+        _mm_storeu_si128((__m128i*)_dt_string_chars(s), v);
+        const unsigned zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        _dt_bin_put_string_head(s, (uint32_t)__builtin_ctz(zeros)); /* chars[n] is zero: a bit is set */
+#else
         uint64_t w[2];
         memcpy(w, chars, sizeof w);
         memcpy(_dt_string_chars(s), w, sizeof w);
-        s->length = _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1])); /* chars[n] is zero */
-    } else if (n < 64 && left >= words * sizeof(uint64_t)) {
+        _dt_bin_put_string_head(s, _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1])));
+#endif
+        return s;
+    }
+    if (n < 64 && left >= words * sizeof(uint64_t)) {
         s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + words * sizeof(uint64_t));
         unsigned char* to = (unsigned char*)_dt_string_chars(s);
         size_t length = n;
@@ -307,13 +326,12 @@ static inline _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks, const uns
             if (zero < 8 && k * sizeof w + zero < length)
                 length = k * sizeof w + zero;
         }
-        s->length = (uint32_t)length;
-    } else {
-        s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + n + 1);
-        memcpy(_dt_string_chars(s), chars, (size_t)n + 1);
-        s->length = (uint32_t)strlen(_dt_string_chars(s));
+        _dt_bin_put_string_head(s, (uint32_t)length);
+        return s;
     }
-    s->heap = 0;
+    s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + n + 1);
+    memcpy(_dt_string_chars(s), chars, (size_t)n + 1);
+    _dt_bin_put_string_head(s, (uint32_t)strlen(_dt_string_chars(s)));
     return s;
 }
 
@@ -330,17 +348,31 @@ static inline void _dt_bin_put_word(dt_value_d* v, unsigned i, uint64_t word)
     memcpy((unsigned char*)v + i * sizeof word, &word, sizeof word);
 }
 
-/* Builds the value at *at into the slot, written whole; *at moves past it.
- * The buffer's base and length come from the caller's locals: the slots'
- * stores may alias the cursor, which would otherwise be read again for
- * every value.
- * In line in the loops of arrays, of keys and of members' values, so that
- * each has its own branches: keys are strings nearly always, and an array's
- * elements are mostly of one kind. After a failure the values built hold
- * unwritten items: the tree is dropped with its blocks, without a walk. */
-static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* c, const unsigned char* base,
-                                                              size_t length, size_t* at_io, _dt_blocks_t* blocks,
-                                                              dt_value_d* slot, int depth)
+/* A string's length and bytes at at (after its type code) checked against the
+ * buffer: its piece is made and *at moves past it. */
+static inline __attribute__((always_inline)) int _dt_bin_string_item(_dt_bin_cursor_t* c, const unsigned char* base,
+                                                                     size_t length, size_t* at_io, uint32_t n,
+                                                                     _dt_blocks_t* blocks, uint64_t* payload)
+{
+    size_t at = *at_io + sizeof n;
+    if (n >= length - at) {
+        c->offset = at;
+        return _dt_bin_fail(c, "string past the end");
+    }
+    if (base[at + n] != 0) {
+        c->offset = at;
+        return _dt_bin_fail(c, "string without terminator");
+    }
+    *payload = (uint64_t)(uintptr_t)_dt_bin_string_piece(blocks, base + at, n, length - at);
+    *at_io = at + (size_t)n + 1;
+    return 1;
+}
+
+/* _dt_bin_item within the last kReadAhead bytes of the buffer: every read is
+ * checked on its own. */
+static __attribute__((noinline)) int _dt_bin_item_near_end(_dt_bin_cursor_t* c, const unsigned char* base,
+                                                           size_t length, size_t* at_io, _dt_blocks_t* blocks,
+                                                           dt_value_d* slot, int depth)
 {
     size_t at = *at_io;
     if (length - at < sizeof(uint32_t)) {
@@ -354,22 +386,14 @@ static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* 
         return _dt_bin_fail(c, "bad type code");
     }
     at += sizeof type;
-    /* The payload is gathered in a register and the value written in whole
-     * words: type with its zero padding, then payload. */
     uint64_t payload = 0;
     if (type < DT_STRING) {
-        /* A scalar: with a word left, one load and the type's mask, without
-         * a branch on the width. */
         const size_t width = kWidths[type];
-        if (length - at >= sizeof payload) {
-            memcpy(&payload, base + at, sizeof payload);
-            payload &= kMasks[type];
-        } else if (length - at < width) {
+        if (length - at < width) {
             c->offset = at;
             return _dt_bin_fail(c, "truncated");
-        } else {
-            memcpy(&payload, base + at, width); /* little-endian, as the host */
         }
+        memcpy(&payload, base + at, width); /* little-endian, as the host */
         at += width;
     } else if (type == DT_STRING) {
         uint32_t n;
@@ -378,23 +402,66 @@ static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* 
             return _dt_bin_fail(c, "truncated");
         }
         memcpy(&n, base + at, sizeof n);
-        at += sizeof n;
-        if (n >= length - at) {
-            c->offset = at;
-            return _dt_bin_fail(c, "string past the end");
-        }
-        if (base[at + n] != 0) {
-            c->offset = at;
-            return _dt_bin_fail(c, "string without terminator");
-        }
-        payload = (uint64_t)(uintptr_t)_dt_bin_string_piece(blocks, base + at, n, length - at);
-        at += (size_t)n + 1;
+        if (!_dt_bin_string_item(c, base, length, &at, n, blocks, &payload))
+            return 0;
     } else {
         c->offset = at;
         if (!_dt_bin_container(c, blocks, slot, type, depth))
             return 0;
         *at_io = c->offset;
         return 1;
+    }
+    _dt_bin_put_word(slot, 0, type);
+    _dt_bin_put_word(slot, 1, payload);
+    *at_io = at;
+    return 1;
+}
+
+/* Bytes an item reads at most before it knows its length: a type code and a
+ * string's length, then the two words of a short string (a scalar's type code
+ * and payload take less). */
+enum { kReadAhead = 2 * sizeof(uint32_t) + 2 * sizeof(uint64_t) };
+
+/* Builds the value at *at into the slot, written whole; *at moves past it.
+ * The buffer's base and length come from the caller's locals: the slots'
+ * stores may alias the cursor, which would otherwise be read again for
+ * every value.
+ * With kReadAhead bytes left, one bound check serves the type code, a
+ * scalar's payload (one load and the type's mask, without a branch on the
+ * width) and a string's length; only the last few items of a buffer take the
+ * checked path.
+ * In line in the loops of arrays, of keys and of members' values, so that
+ * each has its own branches: keys are strings nearly always, and an array's
+ * elements are mostly of one kind. After a failure the values built hold
+ * unwritten items: the tree is dropped with its blocks, without a walk. */
+static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* c, const unsigned char* base,
+                                                              size_t length, size_t* at_io, _dt_blocks_t* blocks,
+                                                              dt_value_d* slot, int depth)
+{
+    size_t at = *at_io;
+    if (__builtin_expect(length - at < kReadAhead, 0))
+        return _dt_bin_item_near_end(c, base, length, at_io, blocks, slot, depth);
+    uint64_t head; /* the type code, then a string's length or a payload's first bytes */
+    memcpy(&head, base + at, sizeof head);
+    const uint32_t type = (uint32_t)head;
+    uint64_t payload;
+    if (type < DT_STRING) {
+        memcpy(&payload, base + at + sizeof type, sizeof payload);
+        payload &= kMasks[type];
+        at += sizeof type + kWidths[type];
+    } else if (type == DT_STRING) {
+        at += sizeof type;
+        if (!_dt_bin_string_item(c, base, length, &at, (uint32_t)(head >> 32), blocks, &payload))
+            return 0;
+    } else if (type < DT_TYPE_COUNT) {
+        c->offset = at + sizeof type;
+        if (!_dt_bin_container(c, blocks, slot, type, depth))
+            return 0;
+        *at_io = c->offset;
+        return 1;
+    } else {
+        c->offset = at;
+        return _dt_bin_fail(c, "bad type code");
     }
     _dt_bin_put_word(slot, 0, type);
     _dt_bin_put_word(slot, 1, payload);

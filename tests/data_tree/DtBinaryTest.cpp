@@ -338,6 +338,64 @@ TEST(DtBinary, StringsOfEveryLengthEndAtTheirFirstZero)
     }
 }
 
+// Items far from the buffer's end are read with one bound check and a
+// scalar's payload as a whole word masked to its width; the last few are read
+// byte-exact. Every scalar type at every distance from the end (a string of
+// p bytes after it, or before it with the scalar last): the payload holds its
+// own bytes and zeros, never the bytes after it; a bad type code fails there
+// and names its own offset.
+TEST(DtBinary, ScalarsAndTypeCodesAtEveryDistanceFromTheEnd)
+{
+    const Bytes header = {10, 0, 0, 0, 1, 0, 0, 1, 'L', 'E'};
+    const size_t widths[] = {0, 4, 1, 1, 2, 2, 4, 4, 4, 4, 4, 8};
+    auto put_u32 = [](Bytes& b, uint32_t v) {
+        b.insert(b.end(), reinterpret_cast<const unsigned char*>(&v), reinterpret_cast<const unsigned char*>(&v) + 4);
+    };
+    auto put_string = [&](Bytes& b, size_t n) {
+        put_u32(b, DT_STRING);
+        put_u32(b, static_cast<uint32_t>(n));
+        b.insert(b.end(), n, 0xEE);
+        b.push_back(0);
+    };
+    for (uint32_t type = DT_NULL; type < DT_STRING; ++type) {
+        for (size_t p = 0; p <= 32; ++p) {
+            for (bool scalar_last : {false, true}) {
+                Bytes b = header;
+                b.insert(b.end(), {DT_ARRAY, 0, 0, 0, 2, 0, 0, 0});
+                if (scalar_last)
+                    put_string(b, p);
+                const size_t at = b.size();
+                put_u32(b, type);
+                for (size_t k = 0; k < widths[type]; ++k)
+                    b.push_back(static_cast<unsigned char>(0x11 * (k + 1)));
+                if (!scalar_last)
+                    put_string(b, p);
+
+                Tree tree;
+                ASSERT_EQ(DT_OK, load_bin(tree, b)) << type << " " << p << " " << scalar_last;
+                dt_value_d* v = nullptr;
+                dt_array_elem_at(tree, arr(tree.root()), scalar_last ? 1 : 0, &v);
+                ASSERT_NE(nullptr, v);
+                EXPECT_EQ(type, v->type);
+                for (size_t k = 0; k < sizeof v->data.raw; ++k)
+                    EXPECT_EQ(k < widths[type] ? 0x11 * (k + 1) : 0, v->data.raw[k])
+                        << type << " " << p << " " << scalar_last << " byte " << k;
+
+                for (uint32_t code : {15u, 0xFFFFFFFFu}) {
+                    Bytes bad = b;
+                    memcpy(&bad[at], &code, sizeof code);
+                    Tree back;
+                    EXPECT_EQ(DT_LOAD_FAILED, load_bin(back, bad));
+                    EXPECT_EQ(DT_NULL, dt_value_type(back.root()));
+                    ASSERT_EQ(1u, errors().size());
+                    EXPECT_EQ("bad type code", errors()[0].excerpt) << type << " " << p << " " << scalar_last;
+                    EXPECT_EQ(at, errors()[0].column) << type << " " << p << " " << scalar_last;
+                }
+            }
+        }
+    }
+}
+
 TEST(DtBinary, TypeCodesInsideValuesAreChecked)
 {
     // Replace each type code of a small array in turn.
