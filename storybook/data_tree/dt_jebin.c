@@ -285,22 +285,46 @@ static inline void _dt_bin_put_string_head(_dt_string_t* s, uint32_t length)
     memcpy(s, &head, sizeof head);
 }
 
+/* The free room of the current block, held in the fill loops' locals: the
+ * slots' stores may alias the blocks' record, which would otherwise be read
+ * and written again for every string. Whatever else takes from the blocks
+ * (long strings, containers, the checked path) gets the cursor back first and
+ * hands the room back after. */
+typedef struct _dt_bin_room_t {
+    char* cursor;
+    char* end;
+} _dt_bin_room_t;
+
+static inline void _dt_bin_room_give(_dt_blocks_t* blocks, const _dt_bin_room_t* room)
+{
+    blocks->cursor = room->cursor;
+}
+
+static inline void _dt_bin_room_take(const _dt_blocks_t* blocks, _dt_bin_room_t* room)
+{
+    room->cursor = blocks->cursor;
+    room->end = blocks->end;
+}
+
 /* A string of the buffer: n bytes at chars, chars[n] zero and at least left
- * bytes readable from chars. It ends at its first zero byte, as the text
- * reader's do. One of at most 15 bytes is copied as two words when 16 are
+ * bytes readable from chars (at least 16 when the caller knows so). It ends at its first zero byte, as the text
+ * reader's do. One of at most 15 bytes is copied as 16 bytes when 16 are
  * left in the buffer and 24 in the block, its first zero found in them
  * without a branch on its length; the piece is as long as its bytes need, and
  * what the copy writes past it lies in the block's free room, which the next
  * pieces overwrite. Others of up to 63 bytes are copied a word at a time,
  * finding that byte on the way; the piece is as long as the copy. */
-static inline _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks, const unsigned char* chars, uint32_t n,
-                                                 size_t left)
+static inline __attribute__((always_inline)) _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks,
+                                                                                _dt_bin_room_t* room,
+                                                                                const unsigned char* chars,
+                                                                                uint32_t n, size_t left,
+                                                                                int sixteen_left)
 {
     _dt_string_t* s;
     const size_t words = ((size_t)n >> 3) + 1; /* the last one holds chars[n] */
-    if (n < 16 && left >= 2 * sizeof(uint64_t) && blocks->end - blocks->cursor >= (ptrdiff_t)(sizeof *s + 16)) {
-        s = (_dt_string_t*)blocks->cursor;
-        blocks->cursor += sizeof *s + words * sizeof(uint64_t);
+    if (n < 16 && (sixteen_left || left >= 2 * sizeof(uint64_t)) && room->end - room->cursor >= (ptrdiff_t)(sizeof *s + 16)) {
+        s = (_dt_string_t*)room->cursor;
+        room->cursor += sizeof *s + words * sizeof(uint64_t);
 #if defined(__SSE2__)
         const __m128i v = _mm_loadu_si128((const __m128i*)chars);
         _mm_storeu_si128((__m128i*)_dt_string_chars(s), v);
@@ -314,6 +338,7 @@ static inline _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks, const uns
 #endif
         return s;
     }
+    _dt_bin_room_give(blocks, room);
     if (n < 64 && left >= words * sizeof(uint64_t)) {
         s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + words * sizeof(uint64_t));
         unsigned char* to = (unsigned char*)_dt_string_chars(s);
@@ -327,11 +352,12 @@ static inline _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks, const uns
                 length = k * sizeof w + zero;
         }
         _dt_bin_put_string_head(s, (uint32_t)length);
-        return s;
+    } else {
+        s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + n + 1);
+        memcpy(_dt_string_chars(s), chars, (size_t)n + 1);
+        _dt_bin_put_string_head(s, (uint32_t)strlen(_dt_string_chars(s)));
     }
-    s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + n + 1);
-    memcpy(_dt_string_chars(s), chars, (size_t)n + 1);
-    _dt_bin_put_string_head(s, (uint32_t)strlen(_dt_string_chars(s)));
+    _dt_bin_room_take(blocks, room);
     return s;
 }
 
@@ -352,7 +378,8 @@ static inline void _dt_bin_put_word(dt_value_d* v, unsigned i, uint64_t word)
  * buffer: its piece is made and *at moves past it. */
 static inline __attribute__((always_inline)) int _dt_bin_string_item(_dt_bin_cursor_t* c, const unsigned char* base,
                                                                      size_t length, size_t* at_io, uint32_t n,
-                                                                     _dt_blocks_t* blocks, uint64_t* payload)
+                                                                     _dt_blocks_t* blocks, _dt_bin_room_t* room,
+                                                                     int sixteen_left, uint64_t* payload)
 {
     size_t at = *at_io + sizeof n;
     if (n >= length - at) {
@@ -363,13 +390,13 @@ static inline __attribute__((always_inline)) int _dt_bin_string_item(_dt_bin_cur
         c->offset = at;
         return _dt_bin_fail(c, "string without terminator");
     }
-    *payload = (uint64_t)(uintptr_t)_dt_bin_string_piece(blocks, base + at, n, length - at);
+    *payload = (uint64_t)(uintptr_t)_dt_bin_string_piece(blocks, room, base + at, n, length - at, sixteen_left);
     *at_io = at + (size_t)n + 1;
     return 1;
 }
 
 /* _dt_bin_item within the last kReadAhead bytes of the buffer: every read is
- * checked on its own. */
+ * checked on its own. The blocks' cursor is theirs during the call. */
 static __attribute__((noinline)) int _dt_bin_item_near_end(_dt_bin_cursor_t* c, const unsigned char* base,
                                                            size_t length, size_t* at_io, _dt_blocks_t* blocks,
                                                            dt_value_d* slot, int depth)
@@ -402,8 +429,11 @@ static __attribute__((noinline)) int _dt_bin_item_near_end(_dt_bin_cursor_t* c, 
             return _dt_bin_fail(c, "truncated");
         }
         memcpy(&n, base + at, sizeof n);
-        if (!_dt_bin_string_item(c, base, length, &at, n, blocks, &payload))
+        _dt_bin_room_t room;
+        _dt_bin_room_take(blocks, &room);
+        if (!_dt_bin_string_item(c, base, length, &at, n, blocks, &room, 0, &payload))
             return 0;
+        _dt_bin_room_give(blocks, &room);
     } else {
         c->offset = at;
         if (!_dt_bin_container(c, blocks, slot, type, depth))
@@ -423,9 +453,9 @@ static __attribute__((noinline)) int _dt_bin_item_near_end(_dt_bin_cursor_t* c, 
 enum { kReadAhead = 2 * sizeof(uint32_t) + 2 * sizeof(uint64_t) };
 
 /* Builds the value at *at into the slot, written whole; *at moves past it.
- * The buffer's base and length come from the caller's locals: the slots'
- * stores may alias the cursor, which would otherwise be read again for
- * every value.
+ * The buffer's base and length come from the caller's locals, as the block's
+ * room does: the slots' stores may alias the cursor, which would otherwise be
+ * read again for every value.
  * With kReadAhead bytes left, one bound check serves the type code, a
  * scalar's payload (one load and the type's mask, without a branch on the
  * width) and a string's length; only the last few items of a buffer take the
@@ -436,11 +466,15 @@ enum { kReadAhead = 2 * sizeof(uint32_t) + 2 * sizeof(uint64_t) };
  * unwritten items: the tree is dropped with its blocks, without a walk. */
 static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* c, const unsigned char* base,
                                                               size_t length, size_t* at_io, _dt_blocks_t* blocks,
-                                                              dt_value_d* slot, int depth)
+                                                              _dt_bin_room_t* room, dt_value_d* slot, int depth)
 {
     size_t at = *at_io;
-    if (__builtin_expect(length - at < kReadAhead, 0))
-        return _dt_bin_item_near_end(c, base, length, at_io, blocks, slot, depth);
+    if (__builtin_expect(length - at < kReadAhead, 0)) {
+        _dt_bin_room_give(blocks, room);
+        const int ok = _dt_bin_item_near_end(c, base, length, at_io, blocks, slot, depth);
+        _dt_bin_room_take(blocks, room);
+        return ok;
+    }
     uint64_t head; /* the type code, then a string's length or a payload's first bytes */
     memcpy(&head, base + at, sizeof head);
     const uint32_t type = (uint32_t)head;
@@ -451,11 +485,15 @@ static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* 
         at += sizeof type + kWidths[type];
     } else if (type == DT_STRING) {
         at += sizeof type;
-        if (!_dt_bin_string_item(c, base, length, &at, (uint32_t)(head >> 32), blocks, &payload))
+        /* kReadAhead leaves 16 bytes after the length. */
+        if (!_dt_bin_string_item(c, base, length, &at, (uint32_t)(head >> 32), blocks, room, 1, &payload))
             return 0;
     } else if (type < DT_TYPE_COUNT) {
         c->offset = at + sizeof type;
-        if (!_dt_bin_container(c, blocks, slot, type, depth))
+        _dt_bin_room_give(blocks, room);
+        const int ok = _dt_bin_container(c, blocks, slot, type, depth);
+        _dt_bin_room_take(blocks, room);
+        if (!ok)
             return 0;
         *at_io = c->offset;
         return 1;
@@ -469,16 +507,19 @@ static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* 
     return 1;
 }
 
-/* Builds count values of the buffer into the slots. The cursor's offset is
- * kept in a local between containers. */
+/* Builds count values of the buffer into the slots. The cursor's offset and
+ * the block's room are kept in locals between containers. */
 static int _dt_bin_fill(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* slots, uint32_t count, int depth)
 {
     const unsigned char* const base = c->base;
     const size_t length = c->length;
     size_t at = c->offset;
+    _dt_bin_room_t room;
+    _dt_bin_room_take(blocks, &room);
     for (uint32_t i = 0; i < count; ++i)
-        if (!_dt_bin_item(c, base, length, &at, blocks, &slots[i], depth))
-            return 0;
+        if (!_dt_bin_item(c, base, length, &at, blocks, &room, &slots[i], depth))
+            return 0; /* the blocks go whole with the tree */
+    _dt_bin_room_give(blocks, &room);
     c->offset = at;
     return 1;
 }
@@ -491,14 +532,17 @@ static int _dt_bin_fill_members(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, _dt_m
     const unsigned char* const base = c->base;
     const size_t length = c->length;
     size_t at = c->offset;
+    _dt_bin_room_t room;
+    _dt_bin_room_take(blocks, &room);
     for (uint32_t i = 0; i < count; ++i) {
-        if (!_dt_bin_item(c, base, length, &at, blocks, &members[i].key, depth))
-            return 0;
+        if (!_dt_bin_item(c, base, length, &at, blocks, &room, &members[i].key, depth))
+            return 0; /* the blocks go whole with the tree */
         if (members[i].key.type >= DT_OBJECT)
-            _dt_mark_key_readonly(&members[i].key);
-        if (!_dt_bin_item(c, base, length, &at, blocks, &members[i].value, depth))
+            _dt_mark_key_readonly(&members[i].key); /* on the heap */
+        if (!_dt_bin_item(c, base, length, &at, blocks, &room, &members[i].value, depth))
             return 0;
     }
+    _dt_bin_room_give(blocks, &room);
     c->offset = at;
     return 1;
 }
