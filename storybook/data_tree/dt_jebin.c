@@ -338,6 +338,21 @@ static inline __attribute__((always_inline)) _dt_string_t* _dt_bin_string_piece(
 #endif
         return s;
     }
+#if defined(__SSE2__)
+    if (n < 32 && left >= 32 && room->end - room->cursor >= (ptrdiff_t)(sizeof *s + 32)) {
+        /* The same for up to 31 bytes, in two vectors. */
+        s = (_dt_string_t*)room->cursor;
+        room->cursor += sizeof *s + words * sizeof(uint64_t);
+        const __m128i lo = _mm_loadu_si128((const __m128i*)chars);
+        const __m128i hi = _mm_loadu_si128((const __m128i*)(chars + 16));
+        _mm_storeu_si128((__m128i*)_dt_string_chars(s), lo);
+        _mm_storeu_si128((__m128i*)(_dt_string_chars(s) + 16), hi);
+        const unsigned zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(lo, _mm_setzero_si128()))
+                             | (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(hi, _mm_setzero_si128())) << 16;
+        _dt_bin_put_string_head(s, (uint32_t)__builtin_ctz(zeros));
+        return s;
+    }
+#endif
     _dt_bin_room_give(blocks, room);
     if (n < 64 && left >= words * sizeof(uint64_t)) {
         s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + words * sizeof(uint64_t));

@@ -280,9 +280,10 @@ TEST(DtBinary, DamagedBuffersFail)
     }
 }
 
-// Strings are copied as two words up to 15 bytes, a word at a time up to 63
-// and whole beyond; each ends at its first zero byte. Every length around
-// those steps, with a zero inside or not (at either word's every place), as
+// Strings are copied as 16 bytes up to 15 bytes, as 32 up to 31 (where the
+// host has vectors), a word at a time up to 63 and whole beyond; each ends at
+// its first zero byte. Every length around those steps, with a zero inside or
+// not (at every place up to 31 bytes), as
 // the root, the first element (bytes follow it) and the last one (the buffer
 // ends right after it).
 TEST(DtBinary, StringsOfEveryLengthEndAtTheirFirstZero)
@@ -297,7 +298,7 @@ TEST(DtBinary, StringsOfEveryLengthEndAtTheirFirstZero)
     };
     for (size_t n = 0; n <= 80; ++n) {
         std::vector<size_t> zeros = {n, n / 2, 0};
-        for (size_t z = 1; n < 16 && z < n; ++z)
+        for (size_t z = 1; n < 32 && z < n; ++z)
             zeros.push_back(z);
         for (size_t zero : zeros) {
             std::string chars(n, 'a');

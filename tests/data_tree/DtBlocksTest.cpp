@@ -89,10 +89,11 @@ TEST(DtBlocksDeathTest, AStringOfAFreedTreeIsCaughtWhileItsBlockWaitsInThePool)
 }
 #endif
 
-// Short strings are copied 16 bytes at a time into pieces as long as their
-// characters: on blocks a freed tree filled with other bytes, strings of every
-// short length, at every place of several blocks and right at their ends,
-// read back whole and terminated, and nothing of the old tree shows through.
+// Short strings are copied 16 or 32 bytes at a time into pieces as long as
+// their characters: on blocks a freed tree filled with other bytes, strings of
+// every short length, at every place of several blocks and right at their
+// ends, read back whole and terminated, and nothing of the old tree shows
+// through; by the text reader and by the binary one.
 TEST(DtBlocks, ShortStringsFillReusedBlocksWithNothingOldShowingThrough)
 {
     std::string old = "[";
@@ -101,22 +102,36 @@ TEST(DtBlocks, ShortStringsFillReusedBlocksWithNothingOldShowingThrough)
     old += "]";
     std::string text = "[";
     std::vector<std::string> expected;
-    for (int i = 0; i < 4000; ++i) { // pieces of 16 to 32 bytes: several blocks
-        // Lengths 0 to 17 against the 8-byte rounding of the pieces, with a
-        // changing gap so that the pieces meet each block's end at every offset.
+    for (int i = 0; i < 4000; ++i) { // pieces of 16 to 48 bytes: several blocks
+        // Lengths 0 to 33 against the 8-byte rounding of the pieces and the
+        // copies' widths, with a changing gap so that the pieces meet each
+        // block's end at every offset.
         std::string chars;
-        for (int k = 0; k < i % 18; ++k)
+        for (int k = 0; k < i % 34; ++k)
             chars += static_cast<char>('a' + (i + k) % 26);
         expected.push_back(chars);
         text += (i ? "," : "") + std::string(i % 5, ' ') + "\"" + chars + "\"";
     }
     text += "]";
-    for (int round = 0; round < 2; ++round) {
+    std::vector<unsigned char> binary;
+    {
+        dt_datatree_d* t = newTree();
+        ASSERT_EQ(0, dt_load_datatree_string(t, text.c_str()));
+        unsigned char* bytes = nullptr;
+        size_t size = 0;
+        dt_save_datatree_bin(t, &bytes, &size);
+        binary.assign(bytes, bytes + size);
+        dt_free(reinterpret_cast<void**>(&bytes));
+        freeTree(t);
+    }
+    for (int round = 0; round < 4; ++round) {
+        const bool from_binary = round >= 2;
         dt_datatree_d* filler = newTree();
         ASSERT_EQ(0, dt_load_datatree_string(filler, old.c_str()));
         freeTree(filler);
         dt_datatree_d* t = newTree();
-        ASSERT_EQ(0, dt_load_datatree_string(t, text.c_str()));
+        ASSERT_EQ(0, from_binary ? dt_load_datatree_bin(t, binary.data(), binary.size())
+                                 : dt_load_datatree_string(t, text.c_str()));
         size_t count = 0;
         dt_array_elem_count(t, arr(dt_root_value(t)), &count);
         ASSERT_EQ(expected.size(), count);
