@@ -307,13 +307,14 @@ static inline void _dt_bin_room_take(const _dt_blocks_t* blocks, _dt_bin_room_t*
 }
 
 /* A string of the buffer: n bytes at chars, chars[n] zero and at least left
- * bytes readable from chars (at least 16 when the caller knows so). It ends at its first zero byte, as the text
- * reader's do. One of at most 15 bytes is copied as 16 bytes when 16 are
- * left in the buffer and 24 in the block, its first zero found in them
- * without a branch on its length; the piece is as long as its bytes need, and
- * what the copy writes past it lies in the block's free room, which the next
- * pieces overwrite. Others of up to 63 bytes are copied a word at a time,
- * finding that byte on the way; the piece is as long as the copy. */
+ * bytes readable from chars (16 or more when sixteen_left is set). It ends at
+ * its first zero byte, as the text reader's do. One of at most 15 bytes is
+ * copied as 16 bytes when 16 are left in the buffer and 24 in the block (with
+ * vectors, one of at most 31 as 32 bytes when 32 and 40 are), its first zero
+ * found in them without a branch on its length; the piece is as long as its
+ * bytes need, and what the copy writes past it lies in the block's free room,
+ * which the next pieces overwrite. Others of up to 63 bytes are copied a word
+ * at a time, finding that byte on the way; the piece is as long as the copy. */
 static inline __attribute__((always_inline)) _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks,
                                                                                 _dt_bin_room_t* room,
                                                                                 const unsigned char* chars,
@@ -322,7 +323,8 @@ static inline __attribute__((always_inline)) _dt_string_t* _dt_bin_string_piece(
 {
     _dt_string_t* s;
     const size_t words = ((size_t)n >> 3) + 1; /* the last one holds chars[n] */
-    if (n < 16 && (sixteen_left || left >= 2 * sizeof(uint64_t)) && room->end - room->cursor >= (ptrdiff_t)(sizeof *s + 16)) {
+    if (n < 16 && (sixteen_left || left >= 2 * sizeof(uint64_t))
+        && room->end - room->cursor >= (ptrdiff_t)(sizeof *s + 16)) {
         s = (_dt_string_t*)room->cursor;
         room->cursor += sizeof *s + words * sizeof(uint64_t);
 #if defined(__SSE2__)
@@ -340,7 +342,6 @@ static inline __attribute__((always_inline)) _dt_string_t* _dt_bin_string_piece(
     }
 #if defined(__SSE2__)
     if (n < 32 && left >= 32 && room->end - room->cursor >= (ptrdiff_t)(sizeof *s + 32)) {
-        /* The same for up to 31 bytes, in two vectors. */
         s = (_dt_string_t*)room->cursor;
         room->cursor += sizeof *s + words * sizeof(uint64_t);
         const __m128i lo = _mm_loadu_si128((const __m128i*)chars);
