@@ -908,6 +908,24 @@ TEST_F(ISActiveTextTest, KeptWordQuadsFollowEveryChangeOfWhatTheWordsShow)
         {"word moved", none, [&](ISMediaText* t) { moveTo(Outer(word(t, 2)), 150, 0); }},
         {"text faded", none, [](ISMediaText* t) { XuiElementSetOpacity(XuiGetOuter(t->m_hObj), 0.5f); }},
         {"word hidden", none, [&](ISMediaText* t) { XuiElementSetShow(Outer(word(t, 2)), 0); }},
+        // Each value the words draw from, changed alone.
+        {"word scaled", none,
+         [&](ISMediaText* t) {
+             const XUIVector scale = {2.0f, 2.0f, 1.0f};
+             XuiElementSetScale(Outer(word(t, 2)), &scale);
+         }},
+        {"word turned", none,
+         [&](ISMediaText* t) {
+             const XUIQuaternion turn = {0.0f, 0.0f, 0.7071068f, 0.7071068f};
+             XuiElementSetRotation(Outer(word(t, 2)), &turn);
+         }},
+        // Fading sets no transform change: only the element's own values show it.
+        {"word faded", none, [&](ISMediaText* t) { XuiElementSetOpacity(Outer(word(t, 2)), 0.5f); }},
+        {"word's visual faded", none,
+         [&](ISMediaText* t) { XuiElementSetOpacity(word(t, 2)->ControlPart()->m_hVisual, 0.5f); }},
+        {"word's visual moved", none, [&](ISMediaText* t) { moveTo(word(t, 2)->ControlPart()->m_hVisual, 20, 10); }},
+        {"word's letters drawn", [&](ISMediaText* t) { word(t, 0)->BeginGlobalHighlight({1}); },
+         [&](ISMediaText* t) { word(t, 0)->m_Word.text = "cot"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
