@@ -946,6 +946,36 @@ TEST_F(ISActiveTextTest, KeptWordQuadsFollowEveryChangeOfWhatTheWordsShow)
     }
 }
 
+// A word's letters are read whatever its length: a change of its first,
+// middle or last letter is drawn at once.
+TEST_F(ISActiveTextTest, KeptWordQuadsFollowEveryLetterOfWordsOfAnyLength)
+{
+    const std::string letters = "abcdefghijklmnopqrst";
+    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 13, 16, 17, 20}) {
+        SCOPED_TRACE(length);
+        ISMediaText* text = MakeText("WordLook", 460, 100, 0, 10, 40);
+        text->ReflushContent(letters.substr(0, length));
+        ASSERT_EQ(1u, text->m_Words.size());
+        ISActiveText* word = text->m_Words[0];
+        // Highlighted, the word draws its own letters.
+        word->BeginGlobalHighlight({0});
+        KeptAndFresh before = DrawKeptAndFresh(text);
+        stagetest::DrawAndReadScreen(XuiGetOuter(text->m_hObj));
+        ASSERT_TRUE(text->m_WordQuads.complete);
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            SCOPED_TRACE(at);
+            if (word->m_Word.text[at] == 'x')
+                continue;
+            word->m_Word.text[at] = 'x';
+            const KeptAndFresh after = DrawKeptAndFresh(text);
+            EXPECT_FALSE(after.fresh == before.fresh) << "the change does not show";
+            EXPECT_TRUE(after.kept == after.fresh);
+            before = after;
+        }
+        XuiDestroyObject(XuiGetOuter(text->m_hObj));
+    }
+}
+
 // A page turn shows other words: the kept quads of the page before are not
 // drawn again.
 TEST_F(ISMediaTextTest, KeptWordQuadsFollowAPageTurn)
