@@ -1161,9 +1161,12 @@ public:
     }
 
     // The element, its children and, for a word, its visual; false for a
-    // part this record cannot follow.
+    // part this record cannot follow. Inline levels below this one are
+    // compiled into it (a word, its visual and the visual's text in one call).
+    template <int Inline>
     bool element(XuiElement* element, int depth)
     {
+        constexpr int kBelow = Inline > 0 ? Inline - 1 : 0;
         if (!element || !element->m_hObj || depth > kMaxDepth)
             return false;
         _XUIOBJ* outer = XuiGetOuter(element->m_hObj);
@@ -1206,7 +1209,8 @@ public:
             w.add(uint32_t(positions.size()));
             w.addWords(positions.data(), positions.size());
             m_At = w.at;
-            if (control->m_hVisual && !this->element(XuiElementFromHandle(control->m_hVisual), depth + 1))
+            if (control->m_hVisual &&
+                !this->template element<kBelow>(XuiElementFromHandle(control->m_hVisual), depth + 1))
                 return false;
         } else if (type == XuiTextPresenter::s_hClass) {
             const XuiTextPresenter* presenter = static_cast<const XuiTextPresenter*>(outer->pInstance);
@@ -1229,7 +1233,7 @@ public:
             return false;
         }
         for (XuiElement* child = element->m_pFirstChild; child; child = child->m_pNext)
-            if (!this->element(child, depth + 1))
+            if (!this->template element<kBelow>(child, depth + 1))
                 return false;
         // The end of the children.
         Writer end = room(1);
@@ -1246,8 +1250,28 @@ public:
         Writer w = room(2 + whole);
         w.add(uint32_t(size));
         w.at[whole] = 0;
-        std::memcpy(w.at, text.data(), size);
+        copyBytes(w.at, text.data(), size);
         m_At = w.at + whole + (size % 4 ? 1 : 0);
+    }
+
+    // Copies size bytes; a text of up to sixteen (a word's letters) is
+    // copied in two overlapping fixed-size moves instead of a call.
+    static void copyBytes(void* to, const char* from, size_t size)
+    {
+        char* bytes = static_cast<char*>(to);
+        if (size >= 8 && size <= 16) {
+            std::memcpy(bytes, from, 8);
+            std::memcpy(bytes + size - 8, from + size - 8, 8);
+        } else if (size >= 4 && size < 8) {
+            std::memcpy(bytes, from, 4);
+            std::memcpy(bytes + size - 4, from + size - 4, 4);
+        } else if (size > 0 && size < 4) {
+            bytes[0] = from[0];
+            bytes[size / 2] = from[size / 2];
+            bytes[size - 1] = from[size - 1];
+        } else if (size > 16) {
+            std::memcpy(bytes, from, size);
+        }
     }
 
     // Stores for the room one step asked for.
@@ -1297,6 +1321,8 @@ public:
 
     static constexpr size_t kElementPropertyWords = 24;
     static constexpr size_t kModifierWords = 10;
+    // A word, its visual and the visual's text.
+    static constexpr int kWordLevels = 2;
 
 private:
     void grow(size_t count)
@@ -1337,7 +1363,7 @@ bool ISMediaText::ReadWordState(bool& changed)
     w.add(uint32_t(m_Words.size()));
     reader.advance(w);
     for (const ISActiveText* word : m_Words) {
-        if (!word || !reader.element(XuiElementFromHandle(word->m_hObj), 0))
+        if (!word || !reader.element<WordStateReader::kWordLevels>(XuiElementFromHandle(word->m_hObj), 0))
             return false;
     }
     const size_t used = reader.used();

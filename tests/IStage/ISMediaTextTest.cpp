@@ -908,6 +908,24 @@ TEST_F(ISActiveTextTest, KeptWordQuadsFollowEveryChangeOfWhatTheWordsShow)
         {"word moved", none, [&](ISMediaText* t) { moveTo(Outer(word(t, 2)), 150, 0); }},
         {"text faded", none, [](ISMediaText* t) { XuiElementSetOpacity(XuiGetOuter(t->m_hObj), 0.5f); }},
         {"word hidden", none, [&](ISMediaText* t) { XuiElementSetShow(Outer(word(t, 2)), 0); }},
+        // Each value the words draw from, changed alone.
+        {"word scaled", none,
+         [&](ISMediaText* t) {
+             const XUIVector scale = {2.0f, 2.0f, 1.0f};
+             XuiElementSetScale(Outer(word(t, 2)), &scale);
+         }},
+        {"word turned", none,
+         [&](ISMediaText* t) {
+             const XUIQuaternion turn = {0.0f, 0.0f, 0.7071068f, 0.7071068f};
+             XuiElementSetRotation(Outer(word(t, 2)), &turn);
+         }},
+        // Fading sets no transform change: only the element's own values show it.
+        {"word faded", none, [&](ISMediaText* t) { XuiElementSetOpacity(Outer(word(t, 2)), 0.5f); }},
+        {"word's visual faded", none,
+         [&](ISMediaText* t) { XuiElementSetOpacity(word(t, 2)->ControlPart()->m_hVisual, 0.5f); }},
+        {"word's visual moved", none, [&](ISMediaText* t) { moveTo(word(t, 2)->ControlPart()->m_hVisual, 20, 10); }},
+        {"word's letters drawn", [&](ISMediaText* t) { word(t, 0)->BeginGlobalHighlight({1}); },
+         [&](ISMediaText* t) { word(t, 0)->m_Word.text = "cot"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -924,6 +942,36 @@ TEST_F(ISActiveTextTest, KeptWordQuadsFollowEveryChangeOfWhatTheWordsShow)
         const KeptAndFresh after = DrawKeptAndFresh(text);
         EXPECT_FALSE(after.fresh == before.fresh) << "the change does not show";
         EXPECT_TRUE(after.kept == after.fresh);
+        XuiDestroyObject(XuiGetOuter(text->m_hObj));
+    }
+}
+
+// A word's letters are read whatever its length: a change of its first,
+// middle or last letter is drawn at once.
+TEST_F(ISActiveTextTest, KeptWordQuadsFollowEveryLetterOfWordsOfAnyLength)
+{
+    const std::string letters = "abcdefghijklmnopqrst";
+    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 13, 16, 17, 20}) {
+        SCOPED_TRACE(length);
+        ISMediaText* text = MakeText("WordLook", 460, 100, 0, 10, 40);
+        text->ReflushContent(letters.substr(0, length));
+        ASSERT_EQ(1u, text->m_Words.size());
+        ISActiveText* word = text->m_Words[0];
+        // Highlighted, the word draws its own letters.
+        word->BeginGlobalHighlight({0});
+        KeptAndFresh before = DrawKeptAndFresh(text);
+        stagetest::DrawAndReadScreen(XuiGetOuter(text->m_hObj));
+        ASSERT_TRUE(text->m_WordQuads.complete);
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            SCOPED_TRACE(at);
+            if (word->m_Word.text[at] == 'x')
+                continue;
+            word->m_Word.text[at] = 'x';
+            const KeptAndFresh after = DrawKeptAndFresh(text);
+            EXPECT_FALSE(after.fresh == before.fresh) << "the change does not show";
+            EXPECT_TRUE(after.kept == after.fresh);
+            before = after;
+        }
         XuiDestroyObject(XuiGetOuter(text->m_hObj));
     }
 }
