@@ -132,9 +132,33 @@ int bindBuffer(uint32_t& cached, GLenum target, unsigned buffer)
     return 1;
 }
 
-// The 16 elements converted one by one, then handed to the GL call.
-template <class T>
-void sendMatrix(const T* m, void (*call)(const GLfixed*))
+// Four floats to GL's 16.16 at once, each rounded as tglFloatToFixed does.
+void floatsToGL4(const float* in, GLfixed* out)
+{
+    typedef float Floats __attribute__((vector_size(4 * sizeof(float))));
+    typedef int32_t Ints __attribute__((vector_size(4 * sizeof(int32_t))));
+    Floats v;
+    std::memcpy(&v, in, sizeof v);
+    // 0.5 with the sign bit of the values below zero.
+    const Ints half = {0x3F000000, 0x3F000000, 0x3F000000, 0x3F000000};
+    const Ints roundingBits = half | ((v < Floats{}) & INT32_MIN);
+    Floats rounding;
+    std::memcpy(&rounding, &roundingBits, sizeof rounding);
+    const Ints x = __builtin_convertvector(v * 65536.0f + rounding, Ints);
+    std::memcpy(out, &x, sizeof x);
+}
+
+// The 16 elements converted, then handed to the GL call: floats four at a
+// time (every element draw loads its matrix), Fixed raw values one by one.
+void sendMatrix(const float* m, void (*call)(const GLfixed*))
+{
+    GLfixed x[16];
+    for (int i = 0; i < 16; i += 4)
+        floatsToGL4(m + i, x + i);
+    call(x);
+}
+
+void sendMatrix(const long* m, void (*call)(const GLfixed*))
 {
     GLfixed x[16];
     for (int i = 0; i < 16; ++i)
@@ -151,18 +175,9 @@ void GLPort::tglSendColor(tMath::tVector<float, 4> const& c)
     GLStateBlock& state = GGLState;
     state.m_SentColor = c;
     state.m_bColorSent = 1;
-    // The four channels converted at once, each as tglFloatToFixed does.
-    typedef float Floats __attribute__((vector_size(4 * sizeof(float))));
-    typedef int32_t Ints __attribute__((vector_size(4 * sizeof(int32_t))));
-    static_assert(sizeof c == sizeof(Floats), "four packed channels");
-    Floats v;
-    std::memcpy(&v, &c, sizeof v);
-    // 0.5 with the sign bit of the channels below zero.
-    const Ints half = {0x3F000000, 0x3F000000, 0x3F000000, 0x3F000000};
-    const Ints roundingBits = half | ((v < Floats{}) & INT32_MIN);
-    Floats rounding;
-    std::memcpy(&rounding, &roundingBits, sizeof rounding);
-    const Ints x = __builtin_convertvector(v * 65536.0f + rounding, Ints);
+    static_assert(sizeof c == 4 * sizeof(float), "four packed channels");
+    GLfixed x[4];
+    floatsToGL4(&c.x, x);
     glColor4x(x[0], x[1], x[2], x[3]);
 }
 

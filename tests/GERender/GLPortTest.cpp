@@ -130,6 +130,26 @@ TEST_F(GLPortTest, MatrixCallsConvertFloatAndFixed)
     EXPECT_FLOAT_EQ(out[12], 1.5f + 10.0f);
 }
 
+// Float matrices reach GL rounded element by element as tglFloatToFixed
+// rounds: halves away from zero, negatives and -0 included, in every column.
+TEST_F(GLPortTest, FloatMatrixElementsRoundAsTglFloatToFixed)
+{
+    const float values[16] = {0.5f / 65536,  -0.5f / 65536, 1.5f / 65536, -1.5f / 65536, -0.0f,   1.0f / 3,
+                              -1.0f / 3,     0.99999f,      255.75f,      -1234.5678f,   32767.0f, 1e-6f,
+                              -2.5f / 65536, 0.1f,          -0.7f,        1.0f};
+    for (int shift = 0; shift < 4; ++shift) {
+        float m[16];
+        for (int i = 0; i < 16; ++i)
+            m[i] = values[(i + shift * 5) % 16];
+        glMatrixMode(GL_MODELVIEW);
+        GLPort::tglLoadMatrix(m);
+        GLfixed out[16];
+        glGetFixedv(GL_MODELVIEW_MATRIX, out);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(out[i], GLPort::tglFloatToFixed(m[i])) << shift << " " << i << " " << m[i];
+    }
+}
+
 TEST_F(GLPortTest, MulAlphaPushAndPopReachGL)
 {
     GLPort::tglPushMulAlpha(0.5f);
