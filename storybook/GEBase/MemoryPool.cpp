@@ -20,10 +20,6 @@ FXMemoryPool::~FXMemoryPool()
     }
 }
 
-// The header holds the 4-byte marker; it takes a whole alignment unit so that
-// the payload after it is aligned.
-const size_t FXMemoryPool_Simple::kHeaderSize = FXMemoryPool::alignUp(sizeof(uint32_t));
-
 namespace {
 size_t simplePayloadSize(unsigned blockSize)
 {
@@ -91,8 +87,6 @@ void FXMemoryPool_Simple::Free(void* block)
     nextFree(mFreeTail) = p;
     mFreeTail = p;
 }
-
-const size_t FXMemoryPool_List::kNodeHeaderSize = FXMemoryPool::alignUp(sizeof(FXMemoryPool_List::Node));
 
 FXMemoryPool_List::FXMemoryPool_List(unsigned blockSize, unsigned blockNum)
     : FXMemoryPool(blockSize, blockNum), mUsedTail(nullptr), mFreeHead(nullptr)

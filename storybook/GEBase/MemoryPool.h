@@ -29,7 +29,7 @@ public:
 protected:
     // Payloads are aligned for any type; headers and links take pointer-sized
     // room, so the layout follows the pointer width of the build.
-    static size_t alignUp(size_t n) { return (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1); }
+    static constexpr size_t alignUp(size_t n) { return (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1); }
 
     unsigned mMaxBlockNum;
     unsigned mBlockSize;
@@ -53,7 +53,11 @@ public:
     unsigned getInUseNum() const { return mUsedNum; }
 
     static const uint32_t kUsedMarker = 0x414C4C43; // "CLLA" in memory order
-    static const size_t kHeaderSize;
+    // The header holds the 4-byte marker; it takes a whole alignment unit so
+    // that the payload after it is aligned. A constant, not a value set when
+    // the module loads: pools are built by other files' load-time
+    // constructors, which may run before this file's.
+    static constexpr size_t kHeaderSize = alignUp(sizeof(uint32_t));
 
 private:
     char* mFreeHead;
@@ -84,7 +88,7 @@ protected:
         Node* next;
         bool used;
     };
-    static const size_t kNodeHeaderSize;
+    static constexpr size_t kNodeHeaderSize = alignUp(sizeof(Node));
     static Node* nodeOf(void* block) { return reinterpret_cast<Node*>(static_cast<char*>(block) - kNodeHeaderSize); }
     static void* payloadOf(Node* node) { return reinterpret_cast<char*>(node) + kNodeHeaderSize; }
 

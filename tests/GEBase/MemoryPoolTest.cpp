@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -67,6 +68,30 @@ TEST(SimplePool, SmallBlocksHoldALinkAndAreAligned)
         }
         EXPECT_EQ(pool.Malloc(), nullptr);
     }
+}
+
+// Pools live in other files' load-time objects (the sound sequencer's node
+// pool), whose constructors may run before this library's own: the header
+// sizes are constants, fixed before any constructor runs.
+static_assert(std::integral_constant<size_t, FXMemoryPool_Simple::kHeaderSize>::value == alignof(std::max_align_t),
+              "the simple pool's header is a constant");
+FXMemoryPool_Simple gPoolBuiltAtLoad(32, 3);
+
+TEST(SimplePool, APoolBuiltAtLoadKeepsItsBlocksApart)
+{
+    EXPECT_EQ(gPoolBuiltAtLoad.getBlockSize(), FXMemoryPool_Simple::kHeaderSize + 32);
+    EXPECT_EQ(gPoolBuiltAtLoad.getPayloadSize(), 32u);
+    // Handing out a block writes its header, which must not fall in the
+    // payload of the block before it.
+    void* first = gPoolBuiltAtLoad.Malloc();
+    ASSERT_NE(first, nullptr);
+    memset(first, 0x5A, 32);
+    void* second = gPoolBuiltAtLoad.Malloc();
+    ASSERT_NE(second, nullptr);
+    const std::vector<unsigned char> payload(static_cast<unsigned char*>(first), static_cast<unsigned char*>(first) + 32);
+    EXPECT_EQ(payload, std::vector<unsigned char>(32, 0x5A));
+    gPoolBuiltAtLoad.Free(second);
+    gPoolBuiltAtLoad.Free(first);
 }
 
 TEST(SimplePool, DoubleFreeIsTracedAndChangesNothing)
