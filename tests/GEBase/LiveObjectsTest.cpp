@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,40 @@ TEST(LiveObjects, AnswersAsAMapThroughGrowthAndRemovals)
         LiveObjects::Remove(&block);
     model.clear();
     checkAll();
+}
+
+}  // namespace
+
+namespace {
+
+// The boot thread enters content while the main thread runs: entries made and
+// removed on two threads at once all end as each thread left them.
+TEST(LiveObjects, TwoThreadsKeepTheirEntries)
+{
+    std::vector<char> first(3000), second(3000);
+    const auto churn = [](std::vector<char>& objects, std::vector<uint32_t>& generations) {
+        generations.assign(objects.size(), 0);
+        for (int round = 0; round < 20; ++round) {
+            for (size_t i = 0; i < objects.size(); ++i)
+                generations[i] = LiveObjects::Add(&objects[i]);
+            for (size_t i = round % 2; i < objects.size(); i += 2) {
+                LiveObjects::Remove(&objects[i]);
+                generations[i] = 0;
+            }
+        }
+    };
+    std::vector<uint32_t> firstGenerations, secondGenerations;
+    std::thread other([&] { churn(second, secondGenerations); });
+    churn(first, firstGenerations);
+    other.join();
+    for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(LiveObjects::Generation(&first[i]), firstGenerations[i]) << i;
+        ASSERT_EQ(LiveObjects::Generation(&second[i]), secondGenerations[i]) << i;
+    }
+    for (size_t i = 0; i < first.size(); ++i) {
+        LiveObjects::Remove(&first[i]);
+        LiveObjects::Remove(&second[i]);
+    }
 }
 
 }  // namespace
