@@ -17,10 +17,9 @@ struct Slot {
     uint32_t generation;
 };
 
-// Held for a few dozen instructions at a time, and almost never contended
-// (content is also loaded on the boot thread): a waiter gives up its turn
-// rather than spinning. A scene enters and removes hundreds of objects in one
-// frame, where a full mutex's lock and unlock cost more than the look-up.
+// Held for a few dozen instructions at a time and almost never contended
+// (content is also loaded on the boot thread), where a mutex's lock and
+// unlock cost more than the look-up: a waiter gives up its turn instead.
 class TableLock {
 public:
     void lock()
@@ -96,6 +95,9 @@ uint32_t LiveObjects::Add(const void* object)
     // 0 means "not alive"; a wrapped counter skips it.
     if (++table.next == 0)
         ++table.next;
+    // Null marks an empty slot; a null object is never alive anyway.
+    if (!object)
+        return table.next;
     Slot& slot = Find(table, object);
     if (!slot.object) {
         slot.object = object;

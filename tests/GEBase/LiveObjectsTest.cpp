@@ -14,6 +14,9 @@ TEST(LiveObjects, GenerationFollowsAnAddressThroughItsLives)
     int object = 0;
     EXPECT_EQ(LiveObjects::Generation(&object), 0u);
     EXPECT_EQ(LiveObjects::Generation(nullptr), 0u);
+    // Null is never alive, and entering it takes no place in the table.
+    EXPECT_NE(LiveObjects::Add(nullptr), 0u);
+    EXPECT_EQ(LiveObjects::Generation(nullptr), 0u);
     const uint32_t first = LiveObjects::Add(&object);
     EXPECT_NE(first, 0u);
     EXPECT_EQ(LiveObjects::Generation(&object), first);
