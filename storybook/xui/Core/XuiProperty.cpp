@@ -354,9 +354,16 @@ XUIRESULT Xui::XuiGenericSetProp(_XUICLASS* hClass, uint32_t id, void* instance,
     case XUI_EPT_FLOAT:
         memcpy(member, &value->words[0], sizeof(uint32_t));
         break;
-    case XUI_EPT_STRING:
-        *reinterpret_cast<std::string*>(member) = value->strVal ? value->strVal : "";
+    case XUI_EPT_STRING: {
+        // Most string defaults are empty: clearing costs nothing, an
+        // assignment of "" a full replace.
+        std::string& text = *reinterpret_cast<std::string*>(member);
+        if (value->strVal && *value->strVal)
+            text = value->strVal;
+        else
+            text.clear();
         break;
+    }
     case XUI_EPT_COLOR:
         memcpy(member, &value->colorVal, sizeof(XUIColor));
         break;

@@ -219,6 +219,25 @@ TEST_F(XuiPropertyTest, ValuesRoundTripThroughTheGenericAccessors)
     }
 }
 
+// A string property set to text and then to an empty value reads back empty
+// (an empty value clears the member in place).
+TEST_F(XuiPropertyTest, EmptyStringValueClearsTheMember)
+{
+    _XUIOBJ* hObj = Create("XuiNineGrid");
+    uint32_t id = 0;
+    _XUIOBJ* part = PartWith(hObj, "TextureFileName", &id);
+    ASSERT_NE(nullptr, part);
+    for (const char* text : {"a/b.png", "", "c.png", ""}) {
+        SCOPED_TRACE(text);
+        Val in, out;
+        XUIElementPropVal_SetString(&in.v, text);
+        ASSERT_EQ(XUI_S_OK, XuiObjectSetProperty(part, id, 0, &in.v));
+        ASSERT_EQ(XUI_S_OK, XuiObjectGetProperty(part, id, 0, &out.v));
+        ASSERT_EQ(XUI_EPT_STRING, out.v.type);
+        EXPECT_STREQ(text, out.v.strVal ? out.v.strVal : "");
+    }
+}
+
 TEST_F(XuiPropertyTest, WrongTypeChangesNothing)
 {
     _XUIOBJ* hObj = Create("XuiImage");
