@@ -2,10 +2,8 @@
 
 #include "GEBase/trace.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -17,24 +15,8 @@ struct Slot {
     uint32_t generation;
 };
 
-// Held for a few dozen instructions at a time and almost never contended
-// (content is also loaded on the boot thread), where a mutex's lock and
-// unlock cost more than the look-up: a waiter gives up its turn instead.
-class TableLock {
-public:
-    void lock()
-    {
-        while (mHeld.exchange(true, std::memory_order_acquire))
-            std::this_thread::yield();
-    }
-    void unlock() { mHeld.store(false, std::memory_order_release); }
-
-private:
-    std::atomic<bool> mHeld{false};
-};
-
 struct Table {
-    TableLock lock;
+    std::mutex lock;  // content is also loaded on the boot thread
     Slot* slots = nullptr;
     size_t mask = 0;  // capacity - 1 (capacity a power of two)
     size_t count = 0;
@@ -86,7 +68,7 @@ bool Grow(Table& table)
 uint32_t LiveObjects::Add(const void* object)
 {
     Table& table = TheTable();
-    std::lock_guard<TableLock> guard(table.lock);
+    std::lock_guard<std::mutex> guard(table.lock);
     // Kept at most half full so that probes stay short.
     if ((table.count + 1) * 2 > table.mask + 1 && !Grow(table)) {
         TRACE_ALWAYS("out of memory: an object is not entered as live");
@@ -112,7 +94,7 @@ void LiveObjects::Remove(const void* object)
     if (!object)
         return;
     Table& table = TheTable();
-    std::lock_guard<TableLock> guard(table.lock);
+    std::lock_guard<std::mutex> guard(table.lock);
     if (!table.slots)
         return;
     Slot* hole = &Find(table, object);
@@ -143,7 +125,7 @@ uint32_t LiveObjects::Generation(const void* object)
     if (!object)
         return 0;
     Table& table = TheTable();
-    std::lock_guard<TableLock> guard(table.lock);
+    std::lock_guard<std::mutex> guard(table.lock);
     if (!table.slots)
         return 0;
     const Slot& slot = Find(table, object);
