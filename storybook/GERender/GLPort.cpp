@@ -34,6 +34,7 @@ int depthCells(int pixels)
 int RH_InitRenderSystem()
 {
     GLPort::tglForgetColor();
+    GLPort::tglForgetMatrix();
     RHI::Init();
     GLTextureManager::instance();
     Render2D::instance();
@@ -62,6 +63,7 @@ void releaseForRestart()
 void RH_UninitRenderSystem()
 {
     GLPort::tglForgetColor();
+    GLPort::tglForgetMatrix();
     if (GDepthBuf.cells) {
         for (int r = 0; r < GDepthBuf.rows; ++r) {
             delete[] GDepthBuf.cells[r];
@@ -93,6 +95,7 @@ void RH_Set2DMode(int x, int y, int right, int bottom)
     // Each frame's drawing starts here: whatever drew since the last frame
     // (another module, a mini-game) may have left another colour.
     GLPort::tglForgetColor();
+    GLPort::tglForgetMatrix();
 }
 
 void RH_ClearScreen() { glClear(GL_COLOR_BUFFER_BIT); }
@@ -150,8 +153,11 @@ void floatsToGL4(const float* in, GLfixed* out)
 
 // The 16 elements converted, then handed to the GL call: floats four at a
 // time (every element draw loads its matrix), Fixed raw values one by one.
+// Each matrix call changes a GL matrix: RHI's loaded world-view matrix is no
+// longer known to be there.
 void sendMatrix(const float* m, void (*call)(const GLfixed*))
 {
+    GLPort::tglForgetMatrix();
     GLfixed x[16];
     for (int i = 0; i < 16; i += 4)
         floatsToGL4(m + i, x + i);
@@ -160,10 +166,19 @@ void sendMatrix(const float* m, void (*call)(const GLfixed*))
 
 void sendMatrix(const long* m, void (*call)(const GLfixed*))
 {
+    GLPort::tglForgetMatrix();
     GLfixed x[16];
     for (int i = 0; i < 16; ++i)
         x[i] = toGL(m[i]);
     call(x);
+}
+
+// A translation or scale of the current matrix, floats or Fixed raw values.
+template <class T>
+void changeMatrix(void (*call)(GLfixed, GLfixed, GLfixed), T x, T y, T z)
+{
+    GLPort::tglForgetMatrix();
+    call(toGL(x), toGL(y), toGL(z));
 }
 
 } // namespace
@@ -183,7 +198,8 @@ void GLPort::tglSendColor(tMath::tVector<float, 4> const& c)
 
 GLPort::GLStateBlock::GLStateBlock()
     : m_bVertexArray(0), m_bNormalArray(0), m_bTexCoordArray(0), m_bColorArray(0), m_uiVertexBuffer(0),
-      m_uiIndexBuffer(0), m_uiTexture(0), m_ColorStack(), m_SentColor(), m_bColorSent(0)
+      m_uiIndexBuffer(0), m_uiTexture(0), m_ColorStack(), m_SentColor(), m_bColorSent(0), m_bModelViewLoaded(0),
+      m_bModelViewMode(0)
 {
     m_ColorStack.pushLoad(tMath::tVector<float, 4>(1.0f, 1.0f, 1.0f, 1.0f));
 }
@@ -229,23 +245,26 @@ void GLPort::tglMultMatrix(float const* m) { sendMatrix(m, glMultMatrixx); }
 void GLPort::tglLoadMatrixx(long const* m) { sendMatrix(m, glLoadMatrixx); }
 void GLPort::tglMultMatrixx(long const* m) { sendMatrix(m, glMultMatrixx); }
 
-void GLPort::tglTranslate(float x, float y, float z) { glTranslatex(toGL(x), toGL(y), toGL(z)); }
-void GLPort::tglTranslatex(long x, long y, long z) { glTranslatex(toGL(x), toGL(y), toGL(z)); }
-void GLPort::tglScale(float x, float y, float z) { glScalex(toGL(x), toGL(y), toGL(z)); }
-void GLPort::tglScalex(long x, long y, long z) { glScalex(toGL(x), toGL(y), toGL(z)); }
+void GLPort::tglTranslate(float x, float y, float z) { changeMatrix(glTranslatex, x, y, z); }
+void GLPort::tglTranslatex(long x, long y, long z) { changeMatrix(glTranslatex, x, y, z); }
+void GLPort::tglScale(float x, float y, float z) { changeMatrix(glScalex, x, y, z); }
+void GLPort::tglScalex(long x, long y, long z) { changeMatrix(glScalex, x, y, z); }
 
 void GLPort::tglRotate(float angle, float x, float y, float z)
 {
+    tglForgetMatrix();
     glRotatex(toGL(angle), toGL(x), toGL(y), toGL(z));
 }
 
 void GLPort::tglRotatex(long angle, long x, long y, long z)
 {
+    tglForgetMatrix();
     glRotatex(toGL(angle), toGL(x), toGL(y), toGL(z));
 }
 
 void GLPort::tglOrtho2D(float left, float right, float bottom, float top, float zNear, float zFar)
 {
+    tglForgetMatrix();
     glOrthox(toGL(left), toGL(right), toGL(bottom), toGL(top), toGL(zNear), toGL(zFar));
 }
 

@@ -54,6 +54,14 @@ struct GLStateBlock {
     // set: a push or pop that leaves the top colour as it was sends nothing.
     tMath::tVector<float, 4> m_SentColor;
     uint8_t m_bColorSent;
+    // Set by RHI when it loads GL_MODELVIEW with its world-view matrix;
+    // cleared by every call here that changes a GL matrix whatever the mode.
+    // While set, a world-view matrix equal to the one loaded is not loaded
+    // again.
+    uint8_t m_bModelViewLoaded;
+    // GL_MODELVIEW is GL's matrix mode: set and cleared with RHI's own mode
+    // changes, cleared with the flag above.
+    uint8_t m_bModelViewMode;
 };
 
 // Only calls made through GLPort update it; other code's GL calls leave it
@@ -127,6 +135,16 @@ inline void tglPopAlpha();
 // outside the stack (a draw with a colour array, the frame's 2D set-up, a
 // new context, code that sets the colour itself).
 inline void tglForgetColor() { GGLState.m_bColorSent = 0; }
+
+// GL's model-view matrix or matrix mode may no longer be the one RHI last
+// loaded: its next world or view matrix is loaded whatever it holds. Called
+// by every matrix call here and wherever code changes GL's matrices or matrix
+// mode itself (the frame's 2D set-up, a new context, the texture matrix).
+inline void tglForgetMatrix()
+{
+    GGLState.m_bModelViewLoaded = 0;
+    GGLState.m_bModelViewMode = 0;
+}
 
 float tglGetAlpha();
 float tglGetAlphaf();

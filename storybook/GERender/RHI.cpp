@@ -41,14 +41,28 @@ Matrix* tracked(MatrixMode mode)
 
 void loadModelView()
 {
-    glMatrixMode(GL_MODELVIEW);
+    if (!GLPort::GGLState.m_bModelViewMode)
+        glMatrixMode(GL_MODELVIEW);
     GLPort::tglLoadMatrix(GWorldViewMatrix.data());
+    // GL holds the world-view matrix, in GL_MODELVIEW mode, until a GLPort
+    // matrix call or a projection load says otherwise.
+    GLPort::GGLState.m_bModelViewLoaded = 1;
+    GLPort::GGLState.m_bModelViewMode = 1;
+}
+
+// GL_PROJECTION made the matrix mode: GL_MODELVIEW keeps what it holds.
+void projectionMode()
+{
+    GLPort::GGLState.m_bModelViewMode = 0;
+    glMatrixMode(GL_PROJECTION);
 }
 
 }  // namespace
 
 int Init()
 {
+    // GL is not loaded here: its model-view matrix is unknown.
+    GLPort::tglForgetMatrix();
     // The identity is the product of two identities: the flag may stay.
     setIdentity(GWorldMatrix);
     setIdentity(GViewMatrix);
@@ -61,18 +75,27 @@ void SetMatrix(MatrixMode mode, float const* m)
 {
     if (mode == MM_World || mode == MM_View) {
         // The same matrix again (elements drawn one after another at one
-        // place) keeps the product; GL is loaded either way.
+        // place) keeps the product, and GL keeps it too while it still holds
+        // what was last loaded.
         Matrix& target = *tracked(mode);
         if (!worldViewIsProduct || memcmp(target.data(), m, sizeof(Matrix)) != 0) {
             memcpy(target.data(), m, sizeof(Matrix));
             tMath::tMatrixMultiply(GWorldViewMatrix, GWorldMatrix, GViewMatrix);
             worldViewIsProduct = true;
+        } else if (GLPort::GGLState.m_bModelViewLoaded) {
+            if (!GLPort::GGLState.m_bModelViewMode) {
+                glMatrixMode(GL_MODELVIEW);
+                GLPort::GGLState.m_bModelViewMode = 1;
+            }
+            return;
         }
         loadModelView();
     } else if (mode == MM_Projection) {
         memcpy(GProjectionMatrix.data(), m, sizeof(Matrix));
-        glMatrixMode(GL_PROJECTION);
+        const uint8_t modelViewLoaded = GLPort::GGLState.m_bModelViewLoaded;
+        projectionMode();
         GLPort::tglLoadMatrix(GProjectionMatrix.data());
+        GLPort::GGLState.m_bModelViewLoaded = modelViewLoaded;
     }
 }
 
@@ -101,7 +124,7 @@ void SetMatrixIdentity(MatrixMode mode)
         break;
     case MM_Projection:
         setIdentity(GProjectionMatrix);
-        glMatrixMode(GL_PROJECTION);
+        projectionMode();
         glLoadIdentity();
         break;
     default: break;

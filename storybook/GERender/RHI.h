@@ -22,7 +22,11 @@ extern tMath::tMatrix<float, 4, 4> GWorldViewMatrix;
 // All four identity; no GL call. Returns 1.
 int Init();
 // World and view reload GL_MODELVIEW with the world-view product, projection
-// GL_PROJECTION; the world-view matrix itself cannot be set.
+// GL_PROJECTION; the world-view matrix itself cannot be set. A world or view
+// matrix equal to the one set before loads nothing while GL still holds the
+// product in GL_MODELVIEW mode (GLPort's matrix calls and tglForgetMatrix end
+// that: code that changes GL's matrices or matrix mode by direct GL calls and
+// then sets a matrix here must call tglForgetMatrix first).
 void SetMatrix(MatrixMode mode, float const* m);
 void SetMatrix(MatrixMode mode, Fixed const* m);
 void SetMatrixIdentity(MatrixMode mode);

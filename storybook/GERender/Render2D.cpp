@@ -359,6 +359,8 @@ void Render2D::drawSlot(Slot& slot)
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        // GL_TEXTURE stays the matrix mode afterwards (the translation below
+        // tells RHI that GL's matrices changed).
         glMatrixMode(GL_TEXTURE);
         glPushMatrix();
         glLoadIdentity();

@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "GERender/GLPort.h"
+#include "GERender/GLTexture.h"
+#include "GERender/Render2D.h"
 #include "TextureTestSupport.h"
 
 namespace {
@@ -21,6 +23,7 @@ GLint matrixMode()
     return mode;
 }
 
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kTranslate10[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
 
 } // namespace
@@ -124,5 +127,83 @@ TEST(RHI, TheSameMatrixAgainKeepsAProductOnlyWhileItIsOne)
     float tracked[16];
     RHI::GetWorldViewMatrix(tracked);
     EXPECT_FLOAT_EQ(10.0f, tracked[12]);
+    RHI::Init();
+}
+
+TEST(RHI, TheSameWorldMatrixAgainReachesGLAfterAnythingElseChangedItsMatrices)
+{
+    // A world matrix equal to the one loaded loads nothing while GL still
+    // holds it in GL_MODELVIEW mode. Each case changes GL's matrices or its
+    // matrix mode in between; the same world matrix set again must leave GL
+    // holding the world-view product in GL_MODELVIEW mode.
+    fixtures::glContext();
+    static const float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static const float other[16] = {1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 7, 5, 0, 1};
+    static const long otherFixed[16] = {4096, 0, 0, 0, 0, 3 * 4096, 0, 0, 0, 0, 4096, 0, 7 * 4096, 5 * 4096, 0, 4096};
+    struct Case {
+        const char* name;
+        void (*between)();
+    } const cases[] = {
+        {"nothing", [] {}},
+        {"translate", [] { GLPort::tglTranslate(4, 0, 0); }},
+        {"translate in Fixed", [] { GLPort::tglTranslatex(4 << 12, 0, 0); }},
+        {"scale", [] { GLPort::tglScale(3, 3, 1); }},
+        {"scale in Fixed", [] { GLPort::tglScalex(3 << 12, 3 << 12, 1 << 12); }},
+        {"rotate", [] { GLPort::tglRotate(90, 0, 0, 1); }},
+        {"rotate in Fixed", [] { GLPort::tglRotatex(90 << 12, 0, 0, 1 << 12); }},
+        {"load", [] { GLPort::tglLoadMatrix(other); }},
+        {"load in Fixed", [] { GLPort::tglLoadMatrixx(otherFixed); }},
+        {"multiply", [] { GLPort::tglMultMatrix(other); }},
+        {"multiply in Fixed", [] { GLPort::tglMultMatrixx(otherFixed); }},
+        {"ortho", [] { GLPort::tglOrtho2D(0, 10, 10, 0, -1, 1); }},
+        {"2D mode", [] { RH_Set2DMode(0, 0, 480, 272); }},
+        {"projection", [] { RHI::SetMatrix(RHI::MM_Projection, other); }},
+        {"projection identity", [] { RHI::SetMatrixIdentity(RHI::MM_Projection); }},
+        {"direct GL, then forgotten",
+         [] {
+             glLoadIdentity();
+             GLPort::tglForgetMatrix();
+         }},
+        {"texture mode, then forgotten",
+         [] {
+             glMatrixMode(GL_TEXTURE);
+             GLPort::tglForgetMatrix();
+         }},
+        {"scrolled batch draw",
+         [] {
+             static GLTexture texture(false, 10);
+             const uint8_t argb[4] = {255, 255, 255, 255};
+             texture.Load(argb, 1, 1, 32, "white");
+             const int32_t positions[8] = {0, 0, 0, 0x10000, 0x10000, 0x10000, 0x10000, 0};
+             Render2D::instance().drawQuads(3, &texture, Render2D::kTexScrollS, 0.5f, positions, positions,
+                                            nullptr, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RHI::Init();
+        RHI::SetMatrix(RHI::MM_View, kTranslate10);
+        RHI::SetMatrix(RHI::MM_World, scale);
+        c.between();
+        RHI::SetMatrix(RHI::MM_World, scale);
+        EXPECT_EQ(GL_MODELVIEW, matrixMode());
+        float gl[16], tracked[16];
+        modelView(gl);
+        RHI::GetWorldViewMatrix(tracked);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(tracked[i], gl[i]) << i;
+        EXPECT_FLOAT_EQ(2.0f, gl[0]);
+        EXPECT_FLOAT_EQ(10.0f, gl[12]);
+    }
+
+    // Matrices reset without GL (a restart): the identity set afterwards is
+    // loaded, though the product it makes is the one tracked.
+    RHI::Init();
+    RHI::SetMatrix(RHI::MM_World, scale);
+    RHI::Init();
+    RHI::SetMatrix(RHI::MM_World, kIdentity);
+    float gl[16];
+    modelView(gl);
+    EXPECT_FLOAT_EQ(1.0f, gl[0]);
     RHI::Init();
 }
