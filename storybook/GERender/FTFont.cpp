@@ -24,8 +24,6 @@
 
 #define FTF_TRACE(...) trace(__FILE__, __LINE__, false, false, false, __VA_ARGS__)
 
-struct _FTFont : FTF_Internal::FTFInfoInstance {};
-
 namespace FTF_Internal {
 
 const char kFontFolder[] = "Data/Fonts";
@@ -114,8 +112,6 @@ void _destroy_texture_gl(GLTexture* texture)
     if (texture)
         gxGetTextureManager()->ReleaseTexture(texture);
 }
-
-FTFInfo* _info(_FTFont* font) { return font ? font->info : nullptr; }
 
 const FTCharData* FTFInfo::tableEntry(uint32_t code) const
 {

@@ -4,6 +4,7 @@
 // Metrics are whole pixels; positions, colours and matrices are Fixed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -163,6 +164,10 @@ struct FTTextMesh {
 // FTF_DrawText through a mesh; the same result.
 int FTF_DrawTextKept(FTTextMesh* mesh, _FTFont* font, const char* text, Fixed x, Fixed y, const FTVector4* colors,
                      int width, int height, FTDWORD flags, const FTMatrix* matrix);
+// The same for a text whose length is known: length bytes and a terminating
+// zero (a text with a zero inside draws up to it, as FTF_DrawText does).
+int FTF_DrawTextKept(FTTextMesh* mesh, _FTFont* font, const char* text, size_t length, Fixed x, Fixed y,
+                     const FTVector4* colors, int width, int height, FTDWORD flags, const FTMatrix* matrix);
 int FTF_SetColorBuffer(const FTFontColorBuffer* buffer);
 int FTF_SetRenderMode(FTF_RENDER_MODE mode);
 FTF_RENDER_MODE FTF_GetRenderMode();
@@ -228,7 +233,8 @@ extern const FTFontColorBuffer* _FontColorBuffer;
 GLTexture* _create_texture_gl(int width, int height, const void* pixels, const char* name);
 void _destroy_texture_gl(GLTexture* texture);
 
-FTFInfo* _info(_FTFont* font);
+// Inline: the story text reads a font's record for each word every frame.
+inline FTFInfo* _info(_FTFont* font);
 // The key of a configuration: every word of it.
 std::string _fontKey(const char* path, const FTFGenConfig* config);
 int _fontConfigHash(const FTFGenConfig* config);
@@ -254,3 +260,7 @@ void _getFontStartPosition(FTFInfo* info, const std::vector<std::wstring>& lines
                            FTDWORD flags, Fixed* x, Fixed* y);
 
 }  // namespace FTF_Internal
+
+struct _FTFont : FTF_Internal::FTFInfoInstance {};
+
+inline FTF_Internal::FTFInfo* FTF_Internal::_info(_FTFont* font) { return font ? font->info : nullptr; }

@@ -285,32 +285,40 @@ int FTF_DrawText(_FTFont* font, const char* text, Fixed x, Fixed y, const FTVect
 
 namespace {
 
-void rawWords(const Fixed* from, int count, int32_t* to)
+static_assert(sizeof(Fixed) == sizeof(int32_t) && sizeof(FTVector4) == 4 * sizeof(int32_t) &&
+                  sizeof(FTMatrix) == 16 * sizeof(int32_t),
+              "colours and matrices are kept and compared as raw words");
+
+// Whether Bytes bytes (a multiple of eight) are the same, compared eight at
+// a time without a call.
+template <size_t Bytes>
+bool sameBytes(const void* a, const void* b)
 {
-    for (int i = 0; i < count; ++i)
-        to[i] = from[i].raw();
+    static_assert(Bytes % 8 == 0, "compared in eight-byte pieces");
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    uint64_t diff = 0;
+    for (size_t i = 0; i < Bytes; i += 8) {
+        uint64_t u, v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        diff |= u ^ v;
+    }
+    return diff == 0;
 }
 
-bool sameWords(const Fixed* from, int count, const int32_t* kept)
-{
-    for (int i = 0; i < count; ++i)
-        if (from[i].raw() != kept[i])
-            return false;
-    return true;
-}
-
-bool meshShows(const FTTextMesh& mesh, const FTFInfo* info, const char* text, Fixed x, Fixed y,
+bool meshShows(const FTTextMesh& mesh, const FTFInfo* info, const char* text, size_t length, Fixed x, Fixed y,
                const FTVector4* colors, int width, int height, FTDWORD flags, const FTMatrix* matrix)
 {
     if (!mesh.valid || mesh.fontSerial != info->serial || mesh.atlas != info->atlas || mesh.x != x.raw() ||
         mesh.y != y.raw() || mesh.width != width || mesh.height != height || mesh.flags != flags ||
         mesh.mode != _RenderMode || mesh.hasColours != (colors != nullptr) ||
         mesh.hasMatrix != (matrix != nullptr) || mesh.hasBuffer != (_FontColorBuffer != nullptr) ||
-        mesh.text != text)
+        mesh.text.size() != length || std::memcmp(mesh.text.data(), text, length) != 0)
         return false;
-    if (colors && !(sameWords(&colors[0].x, 4, mesh.colours) && sameWords(&colors[1].x, 4, mesh.colours + 4)))
+    if (colors && !sameBytes<sizeof mesh.colours>(colors, mesh.colours))
         return false;
-    if (matrix && !sameWords(matrix->data(), 16, mesh.matrix))
+    if (matrix && !sameBytes<sizeof mesh.matrix>(matrix->data(), mesh.matrix))
         return false;
     // The same buffer entries the draw would read, with the same colours.
     for (size_t i = 0; i < mesh.glyphSlots.size(); ++i)
@@ -375,17 +383,24 @@ void replay(const FTTextMesh& mesh)
 int FTF_DrawTextKept(FTTextMesh* mesh, _FTFont* font, const char* text, Fixed x, Fixed y, const FTVector4* colors,
                      int width, int height, FTDWORD flags, const FTMatrix* matrix)
 {
+    return FTF_DrawTextKept(mesh, font, text, text ? std::strlen(text) : 0, x, y, colors, width, height, flags,
+                            matrix);
+}
+
+int FTF_DrawTextKept(FTTextMesh* mesh, _FTFont* font, const char* text, size_t length, Fixed x, Fixed y,
+                     const FTVector4* colors, int width, int height, FTDWORD flags, const FTMatrix* matrix)
+{
     FTFInfo* info = _info(font);
     if (!mesh || !info || !text || (!colors && (!_FontColorBuffer || (flags & FTF_GLOW))))
         return FTF_DrawText(font, text, x, y, colors, width, height, flags, matrix);
-    if (meshShows(*mesh, info, text, x, y, colors, width, height, flags, matrix)) {
+    if (meshShows(*mesh, info, text, length, x, y, colors, width, height, flags, matrix)) {
         replay(*mesh);
         return 1;
     }
     mesh->valid = false;
     mesh->fontSerial = info->serial;
     mesh->atlas = info->atlas;
-    mesh->text = text;
+    mesh->text.assign(text, length);
     mesh->x = x.raw();
     mesh->y = y.raw();
     mesh->width = width;
@@ -395,12 +410,10 @@ int FTF_DrawTextKept(FTTextMesh* mesh, _FTFont* font, const char* text, Fixed x,
     mesh->hasColours = colors != nullptr;
     mesh->hasMatrix = matrix != nullptr;
     mesh->hasBuffer = _FontColorBuffer != nullptr;
-    if (colors) {
-        rawWords(&colors[0].x, 4, mesh->colours);
-        rawWords(&colors[1].x, 4, mesh->colours + 4);
-    }
+    if (colors)
+        std::memcpy(mesh->colours, colors, sizeof mesh->colours);
     if (matrix)
-        rawWords(matrix->data(), 16, mesh->matrix);
+        std::memcpy(mesh->matrix, matrix->data(), sizeof mesh->matrix);
     mesh->ops.clear();
     mesh->positions.clear();
     mesh->texCoords.clear();

@@ -92,10 +92,9 @@ XUIRESULT ISActiveText::OnCreate()
     return XUI_S_OK;
 }
 
-Xui::XuiControl* ISActiveText::ControlPart()
+Xui::XuiControl* ISActiveText::FindControlPart()
 {
-    if (!m_pControlPart)
-        m_pControlPart = XuiControlFromHandle(XuiGetOuter(m_hObj));
+    m_pControlPart = XuiControlFromHandle(XuiGetOuter(m_hObj));
     return m_pControlPart;
 }
 
@@ -333,7 +332,7 @@ XUIRESULT ISActiveText::OnRender(XUIMessageRender*, int32_t& handled)
     // Drawn on its own, the world matrix is already loaded: only the lift.
     if (!m_pTextMesh)
         m_pTextMesh = std::make_shared<FTTextMesh>();
-    FTF_DrawTextKept(m_pTextMesh.get(), m_pFont, m_Word.text.c_str(), Fixed(0),
+    FTF_DrawTextKept(m_pTextMesh.get(), m_pFont, m_Word.text.c_str(), m_Word.text.size(), Fixed(0),
                      batched ? Fixed(0) : Fixed(-kTextLift), nullptr, static_cast<int>(width),
                      static_cast<int>(height), m_nDrawFlags, batched ? &matrix : nullptr);
     GLPort::tglPopAlpha();

@@ -91,7 +91,7 @@ public:
 
     // The object's control part (holding the visual), found on the first
     // call: an object's parts live as long as the object.
-    Xui::XuiControl* ControlPart();
+    Xui::XuiControl* ControlPart() { return m_pControlPart ? m_pControlPart : FindControlPart(); }
 
     // The highlight colour that reads on text of that packed colour.
     static uint32_t HighlightColorFor(uint32_t color);
@@ -155,6 +155,7 @@ public:
     static uint32_t m_nICRWordColor;
 
 private:
+    Xui::XuiControl* FindControlPart();
     Xui::XuiControl* m_pControlPart = nullptr;
     bool IsWord() const { return !(m_Word.flags & Word::kNotNarrated); }
     void StartLeaveWatch();

@@ -1162,11 +1162,11 @@ public:
 
     // The element, its children and, for a word, its visual; false for a
     // part this record cannot follow. Inline levels below this one are
-    // compiled into it (a word, its visual and the visual's text in one call).
+    // compiled into it (a word, its visual and the visual's text in one
+    // piece of code); deeper ones are calls.
     template <int Inline>
-    bool element(XuiElement* element, int depth)
+    __attribute__((always_inline)) bool element(XuiElement* element, int depth)
     {
-        constexpr int kBelow = Inline > 0 ? Inline - 1 : 0;
         if (!element || !element->m_hObj || depth > kMaxDepth)
             return false;
         _XUIOBJ* outer = XuiGetOuter(element->m_hObj);
@@ -1209,8 +1209,7 @@ public:
             w.add(uint32_t(positions.size()));
             w.addWords(positions.data(), positions.size());
             m_At = w.at;
-            if (control->m_hVisual &&
-                !this->template element<kBelow>(XuiElementFromHandle(control->m_hVisual), depth + 1))
+            if (control->m_hVisual && !below<Inline>(XuiElementFromHandle(control->m_hVisual), depth + 1))
                 return false;
         } else if (type == XuiTextPresenter::s_hClass) {
             const XuiTextPresenter* presenter = static_cast<const XuiTextPresenter*>(outer->pInstance);
@@ -1233,7 +1232,7 @@ public:
             return false;
         }
         for (XuiElement* child = element->m_pFirstChild; child; child = child->m_pNext)
-            if (!this->template element<kBelow>(child, depth + 1))
+            if (!below<Inline>(child, depth + 1))
                 return false;
         // The end of the children.
         Writer end = room(1);
@@ -1242,9 +1241,26 @@ public:
         return true;
     }
 
+    // An element one level below a level Inline: compiled in while inline
+    // levels are left, else a call of a piece that compiles in kCallLevels
+    // levels below its own (a word's visual and the visual's text). One
+    // piece for all three levels spills more than the call costs.
+    template <int Inline>
+    __attribute__((always_inline)) bool below(XuiElement* element, int depth)
+    {
+        if constexpr (Inline > 0)
+            return this->template element<Inline - 1>(element, depth);
+        else
+            return elementCall(element, depth);
+    }
+    __attribute__((noinline)) bool elementCall(XuiElement* element, int depth)
+    {
+        return this->template element<kCallLevels>(element, depth);
+    }
+
     // The text's length, then its bytes four at a time, the last word
     // zero-filled.
-    void text(const std::string& text)
+    __attribute__((always_inline)) void text(const std::string& text)
     {
         const size_t size = text.size(), whole = size / 4;
         Writer w = room(2 + whole);
@@ -1255,21 +1271,24 @@ public:
     }
 
     // Copies size bytes; a text of up to sixteen (a word's letters) is
-    // copied in two overlapping fixed-size moves instead of a call.
-    static void copyBytes(void* to, const char* from, size_t size)
+    // copied in two overlapping fixed-size moves instead of a call. The
+    // shortest first: most of a story's texts are a few letters.
+    __attribute__((always_inline)) static void copyBytes(void* to, const char* from, size_t size)
     {
         char* bytes = static_cast<char*>(to);
-        if (size >= 8 && size <= 16) {
-            std::memcpy(bytes, from, 8);
-            std::memcpy(bytes + size - 8, from + size - 8, 8);
-        } else if (size >= 4 && size < 8) {
+        if (size < 4) {
+            if (size > 0) {
+                bytes[0] = from[0];
+                bytes[size / 2] = from[size / 2];
+                bytes[size - 1] = from[size - 1];
+            }
+        } else if (size < 8) {
             std::memcpy(bytes, from, 4);
             std::memcpy(bytes + size - 4, from + size - 4, 4);
-        } else if (size > 0 && size < 4) {
-            bytes[0] = from[0];
-            bytes[size / 2] = from[size / 2];
-            bytes[size - 1] = from[size - 1];
-        } else if (size > 16) {
+        } else if (size <= 16) {
+            std::memcpy(bytes, from, 8);
+            std::memcpy(bytes + size - 8, from + size - 8, 8);
+        } else {
             std::memcpy(bytes, from, size);
         }
     }
@@ -1278,28 +1297,28 @@ public:
     struct Writer {
         uint32_t* at;
 
-        void add(uint32_t value) { *at++ = value; }
-        void add(const void* pointer)
+        __attribute__((always_inline)) void add(uint32_t value) { *at++ = value; }
+        __attribute__((always_inline)) void add(const void* pointer)
         {
             const uint64_t value = uint64_t(reinterpret_cast<uintptr_t>(pointer));
             std::memcpy(at, &value, sizeof value);
             at += 2;
         }
-        void addWords(const void* from, size_t n)
+        __attribute__((always_inline)) void addWords(const void* from, size_t n)
         {
             if (n)
                 std::memcpy(at, from, n * sizeof(uint32_t));
             at += n;
         }
-        void add(const XUIColor& c) { addWords(&c, 4); }
-        void font(_FTFont* font)
+        __attribute__((always_inline)) void add(const XUIColor& c) { addWords(&c, 4); }
+        __attribute__((always_inline)) void font(_FTFont* font)
         {
             const FTF_Internal::FTFInfo* info = FTF_Internal::_info(font);
             add(static_cast<const void*>(font));
             add(info ? info->serial : 0u);
             add(static_cast<const void*>(info ? info->atlas : nullptr));
         }
-        void look(const XuiTextLook& look)
+        __attribute__((always_inline)) void look(const XuiTextLook& look)
         {
             add(look.m_DropShadowColor);
             add(look.m_TextColor);
@@ -1309,7 +1328,7 @@ public:
     };
 
     // Room for count more words from the current place.
-    Writer room(size_t count)
+    __attribute__((always_inline)) Writer room(size_t count)
     {
         if (size_t(m_End - m_At) < count)
             grow(count);
@@ -1321,11 +1340,12 @@ public:
 
     static constexpr size_t kElementPropertyWords = 24;
     static constexpr size_t kModifierWords = 10;
-    // A word, its visual and the visual's text.
-    static constexpr int kWordLevels = 2;
+    // The word itself is compiled into the reading; its visual is a call.
+    static constexpr int kWordLevels = 0;
+    static constexpr int kCallLevels = 1;
 
 private:
-    void grow(size_t count)
+    __attribute__((noinline)) void grow(size_t count)
     {
         const size_t at = used();
         m_Words.resize(std::max(m_Words.size() * 2, at + count + 256));

@@ -924,6 +924,13 @@ TEST_F(ISActiveTextTest, KeptWordQuadsFollowEveryChangeOfWhatTheWordsShow)
         {"word's visual faded", none,
          [&](ISMediaText* t) { XuiElementSetOpacity(word(t, 2)->ControlPart()->m_hVisual, 0.5f); }},
         {"word's visual moved", none, [&](ISMediaText* t) { moveTo(word(t, 2)->ControlPart()->m_hVisual, 20, 10); }},
+        {"word's text element moved", none,
+         [&](ISMediaText* t) {
+             _XUIOBJ* presenter = nullptr;
+             XuiElementGetFirstChild(word(t, 2)->ControlPart()->m_hVisual, &presenter);
+             ASSERT_NE(nullptr, presenter);
+             moveTo(presenter, 20, 10);
+         }},
         {"word's letters drawn", [&](ISMediaText* t) { word(t, 0)->BeginGlobalHighlight({1}); },
          [&](ISMediaText* t) { word(t, 0)->m_Word.text = "cot"; }},
     };

@@ -1,6 +1,7 @@
 #include "xui/Class/XuiTextClass.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "GEBase/Math/FloatHack.h"
 #include "GERender/FTFont.h"
@@ -28,12 +29,11 @@ int RoundToInt(float value)
     return FloatHack::FloatToInt(std::min(value, kRoundLimit));
 }
 
-FTVector4 FixedColor(const XUIColor& color, float alpha)
+// The colour in the renderer's form, its alpha multiplied by alpha.
+void FixedColor(const XUIColor& color, float alpha, Fixed* out)
 {
     const float channels[4] = {color.r, color.g, color.b, color.a * alpha};
-    Fixed fixed[4];
-    Fixed::fromFloats4(channels, fixed);
-    return FTVector4(fixed[0], fixed[1], fixed[2], fixed[3]);
+    Fixed::fromFloats4(channels, out);
 }
 
 uint32_t ColorByte(float component)
@@ -110,7 +110,7 @@ void XuiText::RefreshAABB()
 XUIRESULT XuiText::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
-    return Draw(m_hObj, render, m_Text.c_str());
+    return Draw(m_hObj, render, &m_Text);
 }
 
 XUIRESULT XuiText::OnDestroy()
@@ -192,31 +192,48 @@ void XuiTextLook::Layout(_XUIOBJ* hObj, const char* text)
     m_LaidOut.Keep(m_pFont, text, width, height, m_TextStyle);
 }
 
-bool XuiTextLook::IsDrawable(_XUIOBJ* hObj, const char* text) const
+bool XuiTextLook::IsDrawable(_XUIOBJ* hObj, const std::string* text) const
 {
     XuiElement* element = XuiElementFromHandle(hObj);
     return element && m_pFont && text && element->m_Show && element->m_bShowState
            && !(GLPort::tglGetAlpha() * element->m_Opacity < kClearAlpha);
 }
 
-XUIRESULT XuiTextLook::Draw(_XUIOBJ* hObj, XUIMessageRender* render, const char* text) const
+XUIRESULT XuiTextLook::Draw(_XUIOBJ* hObj, XUIMessageRender* render, const std::string* text) const
 {
     if (!IsDrawable(hObj, text))
         return XUI_S_OK;
     XuiElement* element = XuiElementFromHandle(hObj);
     if (!XuiBeginElementDraw(render, hObj))
         return XUI_S_OK;
-    DrawInBox(element, text, false);
+    DrawInBox(element, *text, false);
     GLPort::tglPopAlpha();
     return XUI_S_OK;
 }
 
-void XuiTextLook::DrawInBox(XuiElement* element, const char* text, bool batched) const
+void XuiTextLook::DrawInBox(XuiElement* element, const std::string& text, bool batched) const
 {
     // The renderer draws the colours as given: the opacity of the element
     // and its parents goes into their alphas here.
-    const float alpha = GLPort::tglGetAlpha();
-    const FTVector4 colors[2] = {FixedColor(m_DropShadowColor, alpha), FixedColor(m_TextColor, alpha)};
+    float from[11];
+    static_assert(sizeof from == sizeof m_DrawForm.from && sizeof(XUIColor) == 4 * sizeof(float),
+                  "the draw's inputs are kept as raw floats");
+    std::memcpy(from, &m_DropShadowColor, sizeof(XUIColor));
+    std::memcpy(from + 4, &m_TextColor, sizeof(XUIColor));
+    from[8] = GLPort::tglGetAlpha();
+    from[9] = element->m_Width;
+    from[10] = element->m_Height;
+    DrawForm& form = m_DrawForm;
+    if (!form.valid || std::memcmp(from, form.from, sizeof from) != 0) {
+        FixedColor(m_DropShadowColor, from[8], form.colours);
+        FixedColor(m_TextColor, from[8], form.colours + 4);
+        form.width = RoundToInt(from[9]);
+        form.height = RoundToInt(from[10]);
+        std::memcpy(form.from, from, sizeof from);
+        form.valid = true;
+    }
+    const Fixed* c = form.colours;
+    const FTVector4 colors[2] = {FTVector4(c[0], c[1], c[2], c[3]), FTVector4(c[4], c[5], c[6], c[7])};
     FTMatrix matrix;
     if (batched) {
         const float* world = element->m_FullXForm.data();
@@ -226,8 +243,8 @@ void XuiTextLook::DrawInBox(XuiElement* element, const char* text, bool batched)
     }
     if (!m_pTextMesh)
         m_pTextMesh = std::make_shared<FTTextMesh>();
-    FTF_DrawTextKept(m_pTextMesh.get(), m_pFont, text, Fixed(0), Fixed(0), colors, RoundToInt(element->m_Width),
-                     RoundToInt(element->m_Height), m_TextStyle, batched ? &matrix : nullptr);
+    FTF_DrawTextKept(m_pTextMesh.get(), m_pFont, text.c_str(), text.size(), Fixed(0), Fixed(0), colors, form.width,
+                     form.height, m_TextStyle, batched ? &matrix : nullptr);
 }
 
 uint32_t Xui::XuiTextPackColor(const XUIColor& color, float alpha)

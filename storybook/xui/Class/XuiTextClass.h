@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "GEBase/Math/Fixed.h"
 #include "GERender/FTFontMeasure.h"
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
@@ -45,6 +46,15 @@ struct XuiTextLook {
     // The glyph quads of the last draw, made again only when what they show
     // changes.
     mutable std::shared_ptr<FTTextMesh> m_pTextMesh;
+    // The colours and box of the last draw in the renderer's form, converted
+    // again only when a colour, the alpha or the element's size changes.
+    struct DrawForm {
+        bool valid = false;
+        float from[11] = {};  // shadow colour, text colour, alpha, width, height
+        Fixed colours[8];     // shadow, then text, alpha applied
+        int width = 0, height = 0;
+    };
+    mutable DrawForm m_DrawForm;
 
     // The creation size and style, taken after the property defaults.
     void ResetLook();
@@ -57,14 +67,14 @@ struct XuiTextLook {
     // Lays the text out in the element's rectangle; only with a font.
     void Layout(_XUIOBJ* hObj, const char* text);
     // Whether the element draws now: shown, not transparent, with a font and
-    // a text.
-    bool IsDrawable(_XUIOBJ* hObj, const char* text) const;
+    // a text (null: none).
+    bool IsDrawable(_XUIOBJ* hObj, const std::string* text) const;
     // Draws the text at the element's world transform under its opacity.
-    XUIRESULT Draw(_XUIOBJ* hObj, XUIMessageRender* render, const char* text) const;
+    XUIRESULT Draw(_XUIOBJ* hObj, XUIMessageRender* render, const std::string* text) const;
     // The renderer's call for the element's box in the current alpha: placed
     // by the current world matrix, or (batched) by the element's world
     // transform.
-    void DrawInBox(XuiElement* element, const char* text, bool batched) const;
+    void DrawInBox(XuiElement* element, const std::string& text, bool batched) const;
 };
 
 class XuiText : public XuiObjectImplBase<XuiText>, public XuiTextLook {

@@ -53,7 +53,7 @@ void XuiTextPresenter::RefreshAABB()
 XUIRESULT XuiTextPresenter::OnRender(XUIMessageRender* render, int32_t& handled)
 {
     handled = 1;
-    const char* text = m_HasText ? m_Text.c_str() : nullptr;
+    const std::string* text = m_HasText ? &m_Text : nullptr;
     if (FTF_GetRenderMode() == FTF_RENDER_MODE_BATCHED)
         return IsDrawable(m_hObj, text) ? DrawBatched() : XUI_S_OK;
     return Draw(m_hObj, render, text);
@@ -82,7 +82,7 @@ XUIRESULT XuiTextPresenter::DrawBatched()
     XuiTextFillColorIndices(m_Text.c_str(), length, m_TextStyle, rows);
     const FTFontColorBuffer buffer = {rows, colors};
     FTF_SetColorBuffer(&buffer);
-    DrawInBox(element, m_Text.c_str(), true);
+    DrawInBox(element, m_Text, true);
     FTF_SetColorBuffer(nullptr);
     GLPort::tglPopAlpha();
     return XUI_S_OK;

@@ -392,3 +392,49 @@ TEST_F(XuiTextTest, TheTextBoxFollowsEachChangeOfWhatItIsLaidOutFrom)
     }
     presenter->m_pFont = ownFont;
 }
+
+// A text keeps its colours and box in the renderer's form between draws: drawn
+// again after a change of a colour, its opacity or its size it shows exactly
+// what a new text drawn in that state shows.
+TEST_F(XuiTextTest, ADrawAfterAChangeOfColourOpacityOrSizeShowsTheNewState)
+{
+    auto screen = [] {
+        std::vector<gltest::Rgba> pixels(480u * 272u);
+        glReadPixels(0, 0, 480, 272, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return std::string(reinterpret_cast<const char*>(pixels.data()), pixels.size() * sizeof(gltest::Rgba));
+    };
+    // Centred both ways with a shadow, so that the width and the height place it.
+    const uint32_t style = 0x1421 | FTF_ALIGN_HCENTER;
+    struct Case {
+        const char* name;
+        void (*change)(Xui::XuiText&, Xui::XuiElement&);
+    } cases[] = {
+        {"text colour", [](Xui::XuiText& t, Xui::XuiElement&) { t.m_TextColor = {0, 0, 1, 1}; }},
+        {"shadow colour", [](Xui::XuiText& t, Xui::XuiElement&) { t.m_DropShadowColor = {1, 1, 0, 1}; }},
+        {"text alpha", [](Xui::XuiText& t, Xui::XuiElement&) { t.m_TextColor.a = 0.5f; }},
+        {"opacity", [](Xui::XuiText&, Xui::XuiElement& e) { e.m_Opacity = 0.5f; }},
+        {"width", [](Xui::XuiText&, Xui::XuiElement& e) { e.m_Width = 300; }},
+        {"height", [](Xui::XuiText&, Xui::XuiElement& e) { e.m_Height = 120; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _XUIOBJ* kept = Make("XuiText", 20, 20, 200, 40, style);
+        ASSERT_EQ(0, XuiTextElementSetText(kept, "HHHH"));
+        Render(kept);
+        const std::string before = screen();
+        Render(kept);
+        EXPECT_EQ(before, screen());
+        c.change(*PartOf<Xui::XuiText>(kept), *Xui::XuiElementFromHandle(kept));
+        Render(kept);
+        const std::string after = screen();
+        EXPECT_NE(before, after);
+
+        _XUIOBJ* fresh = Make("XuiText", 20, 20, 200, 40, style);
+        ASSERT_EQ(0, XuiTextElementSetText(fresh, "HHHH"));
+        c.change(*PartOf<Xui::XuiText>(fresh), *Xui::XuiElementFromHandle(fresh));
+        Render(fresh);
+        EXPECT_EQ(after, screen());
+        Release(kept);
+        Release(fresh);
+    }
+}
