@@ -151,8 +151,29 @@ public:
         return true;
     }
 
+    // Room for texts at the end of a block, sized by PropertyTextBytes.
+    struct TextRoom {
+        char* next;
+        char* end;
+
+        // The text and its NUL as the value's string, in the room.
+        bool Put(XUIElementPropVal* value, const char* text, size_t length)
+        {
+            if (length >= static_cast<size_t>(end - next))
+                return false;
+            memcpy(next, text, length);
+            next[length] = '\0';
+            value->type = XUI_EPT_STRING;
+            value->strVal = next;
+            next += length + 1;
+            return true;
+        }
+    };
+
     // Into an empty value (a constructed or zeroed one): nothing to release.
-    bool Value(XUIElementPropVal* value)
+    // A string goes into the room when there is one, else into a block of
+    // its own.
+    bool Value(XUIElementPropVal* value, TextRoom* room = nullptr)
     {
         uint32_t type;
         if (!U32(&type))
@@ -169,7 +190,10 @@ public:
         case XUI_EPT_STRING: {
             const char* text;
             size_t length;
-            return View(&text, &length) && XUI_SUCCEEDED(XUIElementPropVal_SetStringN(value, text, length));
+            if (!View(&text, &length))
+                return false;
+            return room ? room->Put(value, text, length)
+                        : XUI_SUCCEEDED(XUIElementPropVal_SetStringN(value, text, length));
         }
         case XUI_EPT_CUSTOM: {
             uint32_t n;
@@ -212,6 +236,44 @@ public:
     }
 
     uint64_t Left() const { return mLeft; }
+
+    // The room the texts of the next count property records take: each
+    // text's stored length and a NUL. A walk over the records that reads
+    // nothing into memory; false when they run past the end or hold a value
+    // of no known type.
+    bool PropertyTextBytes(uint32_t count, uint64_t* bytes) const
+    {
+        XubReader walk = *this;
+        uint64_t total = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const unsigned char* fixed = walk.Take(8);
+            uint32_t type;
+            if (!fixed || !walk.Take(HeadWord(fixed, 4)) || !walk.U32(&type))
+                return false;
+            if (size_t plain = PlainPayloadBytes(type)) {
+                if (!walk.Take(plain))
+                    return false;
+                continue;
+            }
+            uint32_t length;
+            switch (type) {
+            case XUI_EPT_EMPTY:
+            case XUI_EPT_OBJECT:
+                break;
+            case XUI_EPT_STRING:
+            case XUI_EPT_CUSTOM:
+                if (!walk.U32(&length) || !walk.Take(length))
+                    return false;
+                if (type == XUI_EPT_STRING)
+                    total += static_cast<uint64_t>(length) + 1;
+                break;
+            default:
+                return false;
+            }
+        }
+        *bytes = total;
+        return true;
+    }
 
     // A name as the look-up tables key it: its length and its first and
     // last eight bytes (overlapping or zero-filled for short names), which
@@ -557,12 +619,16 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
     if (propCount) {
         if (!in.Fits(propCount, kMinPropertyBytes))
             return false;
-        // The node's values share its property array's block: one
-        // allocation a node instead of one a property.
+        // The node's values and their texts share its property array's
+        // block: one allocation a node instead of one or two a property.
         // Records and values start zeroed, as their constructors leave them,
         // in one clearing each.
-        node->pProperties = XUIAllocatedArray_Allocate(static_cast<int32_t>(propCount), sizeof(XUIPropertyData),
-                                                       nullptr, sizeof(XUIElementPropVal) * propCount);
+        uint64_t textBytes;
+        if (!in.PropertyTextBytes(propCount, &textBytes))
+            return false;
+        node->pProperties =
+            XUIAllocatedArray_Allocate(static_cast<int32_t>(propCount), sizeof(XUIPropertyData), nullptr,
+                                       sizeof(XUIElementPropVal) * propCount + static_cast<size_t>(textBytes));
         if (!node->pProperties)
             return false;
         node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
@@ -570,6 +636,8 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
         XUIElementPropVal* values = static_cast<XUIElementPropVal*>(node->pProperties->Room());
         memset(static_cast<void*>(records), 0, sizeof(XUIPropertyData) * propCount);
         memset(static_cast<void*>(values), 0, sizeof(XUIElementPropVal) * propCount);
+        char* texts = reinterpret_cast<char*>(values + propCount);
+        XubReader::TextRoom room = {texts, texts + textBytes};
         for (uint32_t i = 0; i < propCount; ++i) {
             XUIPropertyData* record = &records[i];
             // A record's fixed part: flags (rebuilt below), second word and
@@ -588,8 +656,10 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             record->pDef = XubReader::FindPropDef(tables, hClass, XubReader::NameKey(name, nameLength));
             if (!record->pDef)
                 TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
-            if (!in.Value(value))
+            if (!in.Value(value, &room))
                 return false;
+            if (value->type == XUI_EPT_STRING)
+                record->wFlags |= XUI_PROPDATA_TEXT_IN_ARRAY;
         }
         XUIAllocatedArray::Sort(node->pProperties, &XUIAllocatedArray_SortByPropName);
     }
@@ -672,7 +742,7 @@ bool WriteNode(XubWriter& out, XUIObjectData* node, XUIObjectData* root)
     }
     for (int32_t i = 0; i < propCount; ++i) {
         const XUIPropertyData* record = static_cast<const XUIPropertyData*>(node->pProperties->At(i));
-        out.U16(static_cast<uint16_t>(record->wFlags & ~XUI_PROPDATA_VALUE_IN_ARRAY));
+        out.U16(static_cast<uint16_t>(record->wFlags & ~(XUI_PROPDATA_VALUE_IN_ARRAY | XUI_PROPDATA_TEXT_IN_ARRAY)));
         out.U16(record->wReserved);
         out.String(record->pDef ? record->pDef->szPropName : "");
         out.Value((record->wFlags & XUI_PROPDATA_OWNS_VALUE) ? static_cast<const XUIElementPropVal*>(record->pValue)

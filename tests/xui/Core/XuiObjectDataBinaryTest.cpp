@@ -359,6 +359,86 @@ TEST_F(XuiBinaryCache, ValuesAndPoolEdgeCases)
     xuitest::FreeData(data);
 }
 
+// A loaded node's texts share its properties' block: each way of changing or
+// releasing such a value frees nothing that is not a block of its own (the
+// address sanitizer checks) and leaks nothing (the leak sanitizer checks).
+TEST_F(XuiBinaryCache, TextsInTheNodesBlockAreChangedAndReleasedSafely)
+{
+    xuitest::WriteText(mXui, kScene);
+    ASSERT_NE("", Load(mXui));
+    struct Case {
+        const char* name;
+        void (*change)(XUIObjectData* scene, XUIObjectData* pic, XUIPropertyData* path);
+        const char* imagePath;  // the "pic" node's image path afterwards, null when it is no text
+        const char* picId;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](XUIObjectData*, XUIObjectData*, XUIPropertyData*) {}, "a.png", "pic"},
+        {"an id set again",
+         [](XUIObjectData* scene, XUIObjectData* pic, XUIPropertyData*) {
+             ASSERT_TRUE(XUIObjectData_SetId(pic, "picture"));
+             EXPECT_EQ(nullptr, XUIObjectData_FindChildById(scene, "pic"));
+         },
+         "a.png", "picture"},
+        {"an id set to its own text",
+         [](XUIObjectData*, XUIObjectData* pic, XUIPropertyData*) {
+             ASSERT_TRUE(XUIObjectData_SetId(pic, XUIObjectData_IdText(pic)));
+         },
+         "a.png", "pic"},
+        {"a record reset", [](XUIObjectData*, XUIObjectData*, XUIPropertyData* path) { XUIPropertyData_Reset(path); },
+         nullptr, "pic"},
+        {"a text given its own block, then another type",
+         [](XUIObjectData*, XUIObjectData*, XUIPropertyData* path) {
+             ASSERT_TRUE(XUIPropertyData_OwnText(path));
+             EXPECT_EQ(0, path->wFlags & XUI_PROPDATA_TEXT_IN_ARRAY);
+             XUIElementPropVal_SetInt(static_cast<XUIElementPropVal*>(path->pValue), 7);
+         },
+         nullptr, "pic"},
+        {"a text given its own block, then another text",
+         [](XUIObjectData*, XUIObjectData*, XUIPropertyData* path) {
+             ASSERT_TRUE(XUIPropertyData_OwnText(path));
+             ASSERT_TRUE(XUIPropertyData_OwnText(path));
+             XUIElementPropVal_SetString(static_cast<XUIElementPropVal*>(path->pValue), "b.png");
+         },
+         "b.png", "pic"},
+    };
+    for (const Case& c : cases) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << c.name;
+        XUIObjectData* scene = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        XUIObjectData* pic = XUIObjectData_FindChildById(scene, "pic");
+        ASSERT_NE(nullptr, pic) << c.name;
+        XUIPropertyData* path = XUIAllocatedArray_SearchByPropName("ImagePath", pic->pProperties);
+        ASSERT_NE(nullptr, path) << c.name;
+        EXPECT_EQ(XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY | XUI_PROPDATA_TEXT_IN_ARRAY, path->wFlags);
+        pic->szId = nullptr;  // the id as the property holds it, not as a search kept it
+        c.change(scene, pic, path);
+        const XUIElementPropVal* value = static_cast<const XUIElementPropVal*>(path->pValue);
+        if (c.imagePath) {
+            ASSERT_NE(nullptr, value) << c.name;
+            ASSERT_EQ(XUI_EPT_STRING, value->type) << c.name;
+            EXPECT_STREQ(c.imagePath, value->strVal) << c.name;
+        } else {
+            EXPECT_TRUE(!value || value->type != XUI_EPT_STRING) << c.name;
+        }
+        EXPECT_STREQ(c.picId, XUIObjectData_IdText(pic)) << c.name;
+        // A copy written now holds the values as they are, with the flags a
+        // cache stores.
+        ASSERT_EQ(XUI_S_OK, XuiWriteObjectDataToBinary(mXub.c_str(), data)) << c.name;
+        xuitest::FreeData(data);
+        data = nullptr;
+        ASSERT_EQ(XUI_S_OK, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << c.name;
+        scene = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        EXPECT_NE(nullptr, XUIObjectData_FindChildById(scene, c.picId)) << c.name;
+        xuitest::FreeData(data);
+        xuitest::WriteText(mXui, kScene);
+        ASSERT_NE("", Load(mXui));
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &data));
+        ASSERT_EQ(XUI_S_OK, XuiWriteObjectDataToBinary(mXub.c_str(), data));
+        xuitest::FreeData(data);
+    }
+}
+
 // A cache cut short, or one whose counts and lengths run past its end, fails
 // whole with one trace line that says why (nothing leaked: the sanitizers
 // check), whether it fails in the header or in the body.
