@@ -151,29 +151,18 @@ public:
         return true;
     }
 
-    // Room for texts at the end of a block, sized by PropertyTextBytes.
-    struct TextRoom {
-        char* next;
-        char* end;
-
-        // The text and its NUL as the value's string, in the room.
-        bool Put(XUIElementPropVal* value, const char* text, size_t length)
-        {
-            if (length >= static_cast<size_t>(end - next))
-                return false;
-            memcpy(next, text, length);
-            next[length] = '\0';
-            value->type = XUI_EPT_STRING;
-            value->strVal = next;
-            next += length + 1;
-            return true;
-        }
+    // A text left in the file's bytes: where it starts and its length up to
+    // its first NUL.
+    struct TextView {
+        const char* text;
+        size_t length;
     };
 
     // Into an empty value (a constructed or zeroed one): nothing to release.
-    // A string goes into the room when there is one, else into a block of
-    // its own.
-    bool Value(XUIElementPropVal* value, TextRoom* room = nullptr)
+    // A string gets a block of its own; with view, it is left in the file's
+    // bytes instead (the value a string with a null text until the caller
+    // places it).
+    bool Value(XUIElementPropVal* value, TextView* view = nullptr)
     {
         uint32_t type;
         if (!U32(&type))
@@ -192,8 +181,11 @@ public:
             size_t length;
             if (!View(&text, &length))
                 return false;
-            return room ? room->Put(value, text, length)
-                        : XUI_SUCCEEDED(XUIElementPropVal_SetStringN(value, text, length));
+            if (!view)
+                return XUI_SUCCEEDED(XUIElementPropVal_SetStringN(value, text, length));
+            value->type = XUI_EPT_STRING;
+            *view = {text, length};
+            return true;
         }
         case XUI_EPT_CUSTOM: {
             uint32_t n;
@@ -236,44 +228,6 @@ public:
     }
 
     uint64_t Left() const { return mLeft; }
-
-    // The room the texts of the next count property records take: each
-    // text's stored length and a NUL. A walk over the records that reads
-    // nothing into memory; false when they run past the end or hold a value
-    // of no known type.
-    bool PropertyTextBytes(uint32_t count, uint64_t* bytes) const
-    {
-        XubReader walk = *this;
-        uint64_t total = 0;
-        for (uint32_t i = 0; i < count; ++i) {
-            const unsigned char* fixed = walk.Take(8);
-            uint32_t type;
-            if (!fixed || !walk.Take(HeadWord(fixed, 4)) || !walk.U32(&type))
-                return false;
-            if (size_t plain = PlainPayloadBytes(type)) {
-                if (!walk.Take(plain))
-                    return false;
-                continue;
-            }
-            uint32_t length;
-            switch (type) {
-            case XUI_EPT_EMPTY:
-            case XUI_EPT_OBJECT:
-                break;
-            case XUI_EPT_STRING:
-            case XUI_EPT_CUSTOM:
-                if (!walk.U32(&length) || !walk.Take(length))
-                    return false;
-                if (type == XUI_EPT_STRING)
-                    total += static_cast<uint64_t>(length) + 1;
-                break;
-            default:
-                return false;
-            }
-        }
-        *bytes = total;
-        return true;
-    }
 
     // A name as the look-up tables key it: its length and its first and
     // last eight bytes (overlapping or zero-filled for short names), which
@@ -352,7 +306,8 @@ public:
         }
         return entry;
     }
-    static const XUIElementPropDef* FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
+    struct DefLookup;
+    static const DefLookup& FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
     {
         DefLookup& entry = Slot(tables.defs, tables.defsUsed, name.Hash(hClass), [&name, hClass](const DefLookup& e) {
             return e.hClass == hClass && e.name.Is(name);
@@ -362,20 +317,49 @@ public:
             entry.hClass = hClass;
             entry.name.Set(name);
             entry.def = XuiFindClassPropDef(hClass, entry.name.text.c_str());
+            entry.order = PropertyOrder(entry.def);
         }
-        return entry.def;
+        return entry;
     }
 
-private:
-    static constexpr size_t kClassSlots = 128;
-    static constexpr size_t kDefSlots = 512;
+    // The order of a record by its definition's name, as the property
+    // arrays sort them (strcmp of the name, "" without a definition): its
+    // first eight bytes as one big-endian number, the rest compared only
+    // where those are equal.
+    struct PropertyOrder {
+        uint64_t head = 0;
+        const char* rest = nullptr;  // past the first eight bytes; null for shorter names
+
+        PropertyOrder() = default;
+        explicit PropertyOrder(const XUIElementPropDef* def)
+        {
+            const char* name = def && def->szPropName ? def->szPropName : "";
+            size_t k = 0;
+            for (; k < 8 && name[k]; ++k)
+                head |= static_cast<uint64_t>(static_cast<unsigned char>(name[k])) << (56 - 8 * k);
+            if (k == 8)
+                rest = name + 8;
+        }
+        bool Before(const PropertyOrder& other) const
+        {
+            if (head != other.head)
+                return head < other.head;
+            // Equal heads: both names end in them, or both go on.
+            return rest && other.rest && strcmp(rest, other.rest) < 0;
+        }
+    };
+
     struct DefLookup {
         bool used = false;
         _XUICLASS* hClass = nullptr;
         StoredName name;
         const XUIElementPropDef* def = nullptr;
+        PropertyOrder order;
     };
 
+private:
+    static constexpr size_t kClassSlots = 128;
+    static constexpr size_t kDefSlots = 512;
     // A key's entry in a table that only fills (open addressing, probing
     // on from the key's slot): the used one it matches, else the first free
     // one, which the caller fills. A table three-quarters full is emptied
@@ -571,6 +555,116 @@ bool ReadSubtimeline(XubReader& in, XUIObjectData* node, XUIObjectData* root, XU
     return true;
 }
 
+// A node's property as read, before the node's block is allocated.
+struct PendingProperty {
+    uint16_t reserved;
+    const XUIElementPropDef* def;
+    XubReader::PropertyOrder order;
+    XUIElementPropVal value;    // a string's text still null
+    XubReader::TextView text;  // a string's text in the file's bytes
+};
+
+// The most pending properties kept between loads; a node with more frees
+// them after it.
+constexpr size_t kKeptPending = 256;
+
+// A node's property records. They are read first, then placed in one block:
+// the records, their values, and the values' texts after them, each text in
+// the room its read length says (one allocation a node, not one a text).
+bool ReadProperties(XubReader& in, XUIObjectData* node, _XUICLASS* hClass, uint32_t count)
+{
+    if (!in.Fits(count, kMinPropertyBytes))
+        return false;
+    // Kept from load to load, as the read buffer is; a node's properties are
+    // placed before its children are read.
+    static std::vector<PendingProperty> pending;
+    struct KeepSmall {
+        ~KeepSmall()
+        {
+            if (pending.capacity() > kKeptPending)
+                std::vector<PendingProperty>().swap(pending);
+        }
+    } keepSmall;
+    pending.clear();
+    pending.resize(count);
+    // Custom values own their blocks from the read on; texts own nothing yet.
+    struct ReleaseOnFailure {
+        bool placed = false;
+        ~ReleaseOnFailure()
+        {
+            if (!placed) {
+                for (PendingProperty& property : pending)
+                    XUIElementPropVal_Destruct(&property.value);
+            }
+        }
+    } release;
+    XubReader::Lookups& tables = in.LoadTables();
+    size_t textBytes = 0;
+    for (PendingProperty& property : pending) {
+        // A record's fixed part: flags (rebuilt below), second word and
+        // the name's stored length.
+        const unsigned char* fixed = in.Take(8);
+        const char* name;
+        size_t nameLength;
+        if (!fixed || !in.TextOf(HeadWord(fixed, 4), &name, &nameLength))
+            return false;
+        memcpy(&property.reserved, fixed + 2, 2);
+        const XubReader::DefLookup& found = XubReader::FindPropDef(tables, hClass, XubReader::NameKey(name, nameLength));
+        property.def = found.def;
+        property.order = found.order;
+        if (!property.def)
+            TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
+        if (!in.Value(&property.value, &property.text))
+            return false;
+        if (property.value.type == XUI_EPT_STRING)
+            textBytes += property.text.length + 1;
+    }
+
+    node->pProperties = XUIAllocatedArray_Allocate(static_cast<int32_t>(count), sizeof(XUIPropertyData), nullptr,
+                                                   sizeof(XUIElementPropVal) * count + textBytes);
+    if (!node->pProperties)
+        return false;
+    release.placed = true;
+    node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
+    XUIPropertyData* records = static_cast<XUIPropertyData*>(node->pProperties->Data());
+    XUIElementPropVal* values = static_cast<XUIElementPropVal*>(node->pProperties->Room());
+    char* texts = reinterpret_cast<char*>(values + count);
+    // Records start zeroed, as their constructor leaves them.
+    memset(static_cast<void*>(records), 0, sizeof(XUIPropertyData) * count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const PendingProperty& property = pending[i];
+        XUIPropertyData* record = &records[i];
+        record->wFlags = XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY;
+        record->wReserved = property.reserved;
+        record->pDef = property.def;
+        record->pValue = &values[i];
+        values[i] = property.value;
+        if (property.value.type == XUI_EPT_STRING) {
+            const size_t length = property.text.length;
+            memcpy(texts, property.text.text, length);
+            texts[length] = '\0';
+            values[i].strVal = texts;
+            texts += length + 1;
+            record->wFlags |= XUI_PROPDATA_TEXT_IN_ARRAY;
+        }
+    }
+    if (count > static_cast<uint32_t>(XUIAllocatedArray::kInsertionRange)) {
+        XUIAllocatedArray::Sort(node->pProperties, &XUIAllocatedArray_SortByPropName);
+        return true;
+    }
+    // The same order the array's sort gives a short array (straight
+    // insertion, equal names in file order), by the orders the look-ups keep.
+    int32_t* index = XUIAllocatedArray::Index(node->pProperties);
+    for (uint32_t i = 1; i < count; ++i) {
+        const int32_t entry = index[i];
+        uint32_t j = i;
+        for (; j > 0 && pending[entry].order.Before(pending[index[j - 1]].order); --j)
+            index[j] = index[j - 1];
+        index[j] = entry;
+    }
+    return true;
+}
+
 bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
 {
     const unsigned char* head = in.Take(kHeadSize);
@@ -616,53 +710,8 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
         || (frameArray && frameArray != frameCount))
         return false;
 
-    if (propCount) {
-        if (!in.Fits(propCount, kMinPropertyBytes))
-            return false;
-        // The node's values and their texts share its property array's
-        // block: one allocation a node instead of one or two a property.
-        // Records and values start zeroed, as their constructors leave them,
-        // in one clearing each.
-        uint64_t textBytes;
-        if (!in.PropertyTextBytes(propCount, &textBytes))
-            return false;
-        node->pProperties =
-            XUIAllocatedArray_Allocate(static_cast<int32_t>(propCount), sizeof(XUIPropertyData), nullptr,
-                                       sizeof(XUIElementPropVal) * propCount + static_cast<size_t>(textBytes));
-        if (!node->pProperties)
-            return false;
-        node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
-        XUIPropertyData* records = static_cast<XUIPropertyData*>(node->pProperties->Data());
-        XUIElementPropVal* values = static_cast<XUIElementPropVal*>(node->pProperties->Room());
-        memset(static_cast<void*>(records), 0, sizeof(XUIPropertyData) * propCount);
-        memset(static_cast<void*>(values), 0, sizeof(XUIElementPropVal) * propCount);
-        char* texts = reinterpret_cast<char*>(values + propCount);
-        XubReader::TextRoom room = {texts, texts + textBytes};
-        for (uint32_t i = 0; i < propCount; ++i) {
-            XUIPropertyData* record = &records[i];
-            // A record's fixed part: flags (rebuilt below), second word and
-            // the name's stored length.
-            const unsigned char* fixed = in.Take(8);
-            const char* name;
-            size_t nameLength;
-            if (!fixed)
-                return false;
-            memcpy(&record->wReserved, fixed + 2, 2);
-            if (!in.TextOf(HeadWord(fixed, 4), &name, &nameLength))
-                return false;
-            XUIElementPropVal* value = &values[i];
-            record->wFlags = XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY;
-            record->pValue = value;
-            record->pDef = XubReader::FindPropDef(tables, hClass, XubReader::NameKey(name, nameLength));
-            if (!record->pDef)
-                TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
-            if (!in.Value(value, &room))
-                return false;
-            if (value->type == XUI_EPT_STRING)
-                record->wFlags |= XUI_PROPDATA_TEXT_IN_ARRAY;
-        }
-        XUIAllocatedArray::Sort(node->pProperties, &XUIAllocatedArray_SortByPropName);
-    }
+    if (propCount && !ReadProperties(in, node, hClass, propCount))
+        return false;
 
     if (childCount) {
         if (!in.Fits(childCount, kMinNodeBytes))

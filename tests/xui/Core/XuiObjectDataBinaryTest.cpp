@@ -526,6 +526,65 @@ TEST_F(XuiBinaryCache, ClassAndPropertyNamesThatDifferOnlyInTheirMiddle)
         EXPECT_EQ(XUI_S_OK, XuiUnregisterClass(name));
 }
 
+// Properties are indexed by their definitions' names as the text conversion
+// indexes them: names that share their first eight bytes or end inside them,
+// bytes above 0x7F, repeated names (kept in file order), names of no
+// definition (which the conversion leaves out), and more than ten records.
+TEST_F(XuiBinaryCache, PropertiesAreIndexedByNameAsTheConversionIndexesThem)
+{
+    static const char* const kNames[] = {"Tone",      "ToneOfTheDayB", "ToneOfTheDayA", "ToneOfTh", "ToneOfThe",
+                                         "ToneOfTha", "Zz",            "\xC3\xA9" "clat",  "Ton",      "T"};
+    std::vector<XUIElementPropDef> defs;
+    for (const char* name : kNames)
+        defs.push_back(IntegerDef(name));
+    Xui::XuiSortPropDefs(defs.data(), static_cast<uint32_t>(defs.size()));
+    ASSERT_EQ(XUI_S_OK, RegisterElementClass("ProbeOrder", defs.data(), static_cast<uint32_t>(defs.size())));
+    const std::vector<std::vector<const char*>> cases = {
+        {"ToneOfTheDayB", "ToneOfTheDayA", "ToneOfThe", "ToneOfTh"},
+        {"Zz", "Tone", "Ton", "T", "Tone", "\xC3\xA9" "clat"},
+        {"Mystery", "Tone", "Unknown", "Zz", "Mystery"},
+        {"ToneOfTha", "ToneOfThe", "ToneOfTh", "Tone", "Ton", "T", "Zz", "\xC3\xA9" "clat", "ToneOfTheDayA", "Unknown"},
+        {"Zz", "ToneOfTheDayB", "Tone", "ToneOfTheDayA", "Ton", "ToneOfThe", "T", "ToneOfTh", "\xC3\xA9" "clat",
+         "ToneOfTha", "Tone", "Mystery"},
+    };
+    // The records in index order: name (or "-") and value.
+    auto indexed = [](XUIObjectData* data) {
+        XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        XUIAllocatedArray* props = node->pProperties;
+        std::string out;
+        if (!props || !props->pIndex)
+            return std::string("no index");
+        for (int32_t k = 0; k < props->nCount; ++k) {
+            const XUIPropertyData* record = static_cast<const XUIPropertyData*>(props->At(props->pIndex[k]));
+            char* text = nullptr;
+            XUIElementPropVal_ToString(static_cast<const XUIElementPropVal*>(record->pValue), &text);
+            out += std::string(record->pDef ? record->pDef->szPropName : "-") + "=" + (text ? text : "?") + " ";
+            XuiFree(text);
+        }
+        return out;
+    };
+    for (const std::vector<const char*>& names : cases) {
+        std::string props;
+        for (size_t i = 0; i < names.size(); ++i)
+            props += std::string("<") + names[i] + ">" + std::to_string(i) + "</" + names[i] + ">";
+        xuitest::WriteText(mXui, Canvas("<ProbeOrder><Properties>" + props + "</Properties></ProbeOrder>"));
+        remove(mXub.c_str());
+        XUIObjectData* converted = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &converted)) << props;
+        const std::string expected = indexed(converted);
+        xuitest::FreeData(converted);
+        EXPECT_EQ(std::string::npos, expected.find("Mystery")) << expected;
+        for (int round = 0; round < 2; ++round) {
+            XUIObjectData* data = nullptr;
+            ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << props;
+            ASSERT_TRUE(xuitest::Exists(mXub));
+            EXPECT_EQ(expected, indexed(data)) << round;
+            xuitest::FreeData(data);
+        }
+    }
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeOrder"));
+}
+
 // Children are indexed by their ids' texts, as the text conversion indexes
 // them: more than ten (the quick sort partitions), with a repeated id, an
 // empty one and a child without any.
