@@ -28,6 +28,7 @@ constexpr uint32_t kXubVersion = 0x0001000E;
 constexpr uint32_t kXubPathSize = 256;
 // A node record's head: class name, then seven counts and sizes.
 constexpr size_t kClassNameSize = 64;
+static_assert(kClassNameSize % 8 == 0, "the class name field is read in words");
 constexpr size_t kHeadSize = 92;
 // The record sizes the head names are those of the original 32-bit records:
 // format constants, not the sizes of the records in memory.
@@ -692,8 +693,16 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
     node->dwFlags = flags & ~(XUI_OBJDATA_NOT_OWNED | XUI_OBJDATA_OWNS_CHILDREN | XUI_OBJDATA_OWNS_PROPERTIES);
     node->nRef = 0;
     // The class name ends at its field's first NUL or blank (as the C
-    // locale's isspace tells them).
+    // locale's isspace tells them). Every end is a byte below 0x21: whole
+    // words without one are passed over, the table decides from the first
+    // word with one.
     size_t classLength = 0;
+    for (; classLength < kClassNameSize; classLength += 8) {
+        uint64_t word;
+        memcpy(&word, head + classLength, sizeof(word));
+        if ((word - 0x2121212121212121ull) & ~word & 0x8080808080808080ull)
+            break;
+    }
     while (classLength < kClassNameSize && !kEndsClassName[head[classLength]])
         ++classLength;
     XubReader::Lookups& tables = in.LoadTables();

@@ -57,8 +57,20 @@ void XUIPropertyData_FreeArray(XUIAllocatedArray* array)
 {
     if (!array)
         return;
-    for (int32_t i = 0; i < array->nCount; ++i)
-        ReleasePayload(static_cast<XUIPropertyData*>(array->At(i)), false);
+    constexpr uint16_t kInArray = XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY;
+    for (int32_t i = 0; i < array->nCount; ++i) {
+        XUIPropertyData* record = static_cast<XUIPropertyData*>(array->At(i));
+        if ((record->wFlags & kInArray) == kInArray && record->pValue) {
+            // Most values in the block own nothing: only a text or custom
+            // value with blocks of its own is released.
+            XUIElementPropVal* value = static_cast<XUIElementPropVal*>(record->pValue);
+            if (value->type == XUI_EPT_STRING ? !(record->wFlags & XUI_PROPDATA_TEXT_IN_ARRAY)
+                                              : value->type == XUI_EPT_CUSTOM)
+                XUIElementPropVal_Reset(value);
+            continue;
+        }
+        ReleasePayload(record, false);
+    }
     XuiFree(array);
 }
 

@@ -359,6 +359,47 @@ TEST_F(XuiBinaryCache, ValuesAndPoolEdgeCases)
     xuitest::FreeData(data);
 }
 
+// A node's class name ends at the first NUL or blank of its 64-byte field (or
+// fills it); other bytes below 0x21 and bytes above 0x7F are part of it.
+TEST_F(XuiBinaryCache, AClassNameEndsAtItsFieldsFirstNulOrBlank)
+{
+    xuitest::WriteText(mXui, kScene);
+    ASSERT_NE("", Load(mXui));
+    const std::string good = xuitest::ReadBytes(mXub);
+    // The scene's head, after the header and the canvas's record.
+    const size_t field = good.find(std::string("XuiScene\0", 9), 276);
+    ASSERT_NE(std::string::npos, field);
+    const std::string full(64, 'Q');
+    const struct {
+        std::string bytes;  // the field's start; NULs fill the rest
+        std::string name;
+    } cases[] = {
+        {"XuiScene", "XuiScene"},
+        {"XuiScene junk", "XuiScene"},
+        {"XuiScene\tjunk", "XuiScene"},
+        {"Xui\nScene", "Xui"},
+        {"XuiScen\r", "XuiScen"},
+        {"XuiSceneXuiScen\v", "XuiSceneXuiScen"},
+        {"XuiSceneXuiScene\f", "XuiSceneXuiScene"},
+        {"Xui\x01Scene!\x7F\xC3\xA9\x1F", "Xui\x01Scene!\x7F\xC3\xA9\x1F"},
+        {" XuiScene", ""},
+        {full.substr(0, 63) + " ", full.substr(0, 63)},
+        {full, full},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        std::string padded = c.bytes;
+        padded.resize(64, '\0');
+        bytes.replace(field, 64, padded);
+        xuitest::WriteText(mXub, bytes);
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << c.name;
+        const XUIObjectData* scene = static_cast<const XUIObjectData*>(data->pChildren->At(0));
+        EXPECT_EQ(c.name, scene->szClassName) << c.bytes;
+        xuitest::FreeData(data);
+    }
+}
+
 // A loaded node's texts share its properties' block: each way of changing or
 // releasing such a value frees nothing that is not a block of its own (the
 // address sanitizer checks) and leaks nothing (the leak sanitizer checks).
