@@ -221,14 +221,39 @@ public:
         if (stored > mLeft)
             return false;
         *chars = reinterpret_cast<const char*>(mCursor);
-        const void* zero = memchr(mCursor, 0, stored);
-        *length = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - mCursor) : stored;
+        *length = TextLength(stored);
         mCursor += stored;
         mLeft -= stored;
         return true;
     }
 
     uint64_t Left() const { return mLeft; }
+
+private:
+    // The length up to the first NUL of the stored bytes at the cursor (all
+    // of them without one). Most names and texts are short: with at least 16
+    // bytes left, up to 16 are searched in two words (the lowest byte the
+    // zero-byte test marks is the first NUL; marks above it may be false).
+    size_t TextLength(uint32_t stored) const
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (stored <= 16 && mLeft >= 16) {
+            for (size_t at = 0; at < 16; at += 8) {
+                uint64_t word;
+                memcpy(&word, mCursor + at, sizeof(word));
+                if (uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) {
+                    size_t found = at + static_cast<size_t>(__builtin_ctzll(zero)) / 8;
+                    return found < stored ? found : stored;
+                }
+            }
+            return stored;
+        }
+#endif
+        const void* zero = memchr(mCursor, 0, stored);
+        return zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - mCursor) : stored;
+    }
+
+public:
 
     // A name as the look-up tables key it: its length and its first and
     // last eight bytes (overlapping or zero-filled for short names), which

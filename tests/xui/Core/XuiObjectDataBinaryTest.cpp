@@ -400,6 +400,57 @@ TEST_F(XuiBinaryCache, AClassNameEndsAtItsFieldsFirstNulOrBlank)
     }
 }
 
+// A stored name ends at its first NUL: names of up to 20 bytes with a NUL at
+// the start, in the middle, at the end or nowhere, near the end of the file
+// and far from it, each found as the name before its NUL.
+TEST_F(XuiBinaryCache, AStoredNameEndsAtItsFirstNul)
+{
+    // Found in the file by its last occurrence; every prefix is a property.
+    const std::string letters = "QJZVKQJZVKQJZVKQJZVK";
+    std::vector<std::string> names;
+    for (size_t length = 1; length <= letters.size(); ++length)
+        names.push_back(letters.substr(0, length));
+    std::vector<XUIElementPropDef> defs;
+    for (const std::string& name : names)
+        defs.push_back(IntegerDef(name.c_str()));
+    Xui::XuiSortPropDefs(defs.data(), static_cast<uint32_t>(defs.size()));
+    ASSERT_EQ(XUI_S_OK, RegisterElementClass("ProbeNul", defs.data(), static_cast<uint32_t>(defs.size())));
+    for (bool last : {true, false}) {
+        for (size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 20u}) {
+            const std::string name = letters.substr(0, length);
+            const std::string id = "<Id>an_identifier_longer_than_sixteen</Id>";
+            xuitest::WriteText(mXui, Canvas("<ProbeNul><Properties>" + std::string(last ? "" : id) + "<" + name +
+                                            ">7</" + name + ">" + std::string(last ? id : "") +
+                                            "</Properties></ProbeNul>"));
+            remove(mXub.c_str());
+            ASSERT_NE("", Load(mXui));
+            const std::string good = xuitest::ReadBytes(mXub);
+            const size_t at = good.rfind(name);
+            ASSERT_NE(std::string::npos, at);
+            for (size_t nul : {size_t(0), length / 2, length - 1, length}) {
+                std::string bytes = good;
+                if (nul < length)
+                    bytes[at + nul] = '\0';
+                xuitest::WriteText(mXub, bytes);
+                XUIObjectData* data = nullptr;
+                ASSERT_EQ(XUI_S_OK, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << length << " " << nul;
+                XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(0));
+                const XUIPropertyData* record = nullptr;
+                for (int32_t i = 0; i < node->pProperties->nCount; ++i) {
+                    const XUIPropertyData* r = static_cast<const XUIPropertyData*>(node->pProperties->At(i));
+                    if (static_cast<const XUIElementPropVal*>(r->pValue)->type == XUI_EPT_INTEGER)
+                        record = r;
+                }
+                ASSERT_NE(nullptr, record) << last << " " << length << " " << nul;
+                EXPECT_EQ(name.substr(0, nul), record->pDef ? record->pDef->szPropName : "")
+                    << last << " " << length << " " << nul;
+                xuitest::FreeData(data);
+            }
+        }
+    }
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeNul"));
+}
+
 // A loaded node's texts share its properties' block: each way of changing or
 // releasing such a value frees nothing that is not a block of its own (the
 // address sanitizer checks) and leaks nothing (the leak sanitizer checks).
