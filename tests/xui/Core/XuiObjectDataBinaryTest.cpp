@@ -54,6 +54,10 @@ protected:
         return dump;
     }
 
+    // Writes a scene whose children have these ids (null: no id) and checks
+    // that the cache indexes them as the conversion does.
+    void ExpectChildrenIndexedAsConverted(const std::vector<const char*>& ids);
+
     xuitest::ScratchDir mDir;
     std::string mXui;
     std::string mXub;
@@ -678,12 +682,22 @@ TEST_F(XuiBinaryCache, PropertiesAreIndexedByNameAsTheConversionIndexesThem)
 }
 
 // Children are indexed by their ids' texts, as the text conversion indexes
-// them: more than ten (the quick sort partitions), with a repeated id, an
-// empty one and a child without any.
+// them: more than ten (the quick sort partitions) and ten or fewer (straight
+// insertion), with a repeated id, an empty one and a child without any.
 TEST_F(XuiBinaryCache, ChildrenAreIndexedByIdAsTheConversionIndexesThem)
 {
-    const char* const ids[] = {"menu", "back", "dup", "title", "", "play", "zeta", "dup", "alpha", "\xC3\xA9t\xC3\xA9",
-                               "omega", "beta", "gamma", nullptr, "delta"};
+    const std::vector<std::vector<const char*>> cases = {
+        {"menu", "back", "dup", "title", "", "play", "zeta", "dup", "alpha", "\xC3\xA9t\xC3\xA9", "omega", "beta",
+         "gamma", nullptr, "delta"},
+        {"dup", "", "zeta", nullptr, "dup", "alpha", "\xC3\xA9t\xC3\xA9", "b", "dup", "a"},
+        {"zeta", nullptr, "dup", "", "dup"},
+    };
+    for (const std::vector<const char*>& ids : cases)
+        ExpectChildrenIndexedAsConverted(ids);
+}
+
+void XuiBinaryCache::ExpectChildrenIndexedAsConverted(const std::vector<const char*>& ids)
+{
     std::string children;
     for (const char* id : ids) {
         children += "<XuiImage><Properties>";
@@ -692,6 +706,7 @@ TEST_F(XuiBinaryCache, ChildrenAreIndexedByIdAsTheConversionIndexesThem)
         children += "<Width>4</Width></Properties></XuiImage>";
     }
     xuitest::WriteText(mXui, Canvas("<XuiScene><Properties><Id>s</Id></Properties>" + children + "</XuiScene>"));
+    remove(mXub.c_str());
     auto order = [](XUIObjectData* data) {
         XUIObjectData* scene = static_cast<XUIObjectData*>(data->pChildren->At(0));
         EXPECT_NE(nullptr, scene->pChildren->pIndex);
@@ -701,7 +716,7 @@ TEST_F(XuiBinaryCache, ChildrenAreIndexedByIdAsTheConversionIndexesThem)
     ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &converted));
     const std::vector<int32_t> expected = order(converted);
     xuitest::FreeData(converted);
-    ASSERT_EQ(sizeof(ids) / sizeof(ids[0]), expected.size());
+    ASSERT_EQ(ids.size(), expected.size());
     for (size_t i = 1; i < expected.size(); ++i) {
         const char* before = ids[expected[i - 1]] ? ids[expected[i - 1]] : "";
         const char* after = ids[expected[i]] ? ids[expected[i]] : "";
