@@ -38,8 +38,8 @@ bool IsIdProperty(const XUIPropertyData* record)
                || (record->pDef->szPropName && strcmp(record->pDef->szPropName, idName) == 0));
 }
 
-// The "Id" property's value in array order, or null.
-XUIElementPropVal* IdValue(XUIObjectData* node)
+// The first "Id" property record in array order that owns its value, or null.
+XUIPropertyData* IdRecord(XUIObjectData* node)
 {
     XUIAllocatedArray* props = node->pProperties;
     if (!props)
@@ -47,9 +47,16 @@ XUIElementPropVal* IdValue(XUIObjectData* node)
     for (int32_t i = 0; i < props->nCount; ++i) {
         XUIPropertyData* record = static_cast<XUIPropertyData*>(props->At(i));
         if (IsIdProperty(record) && (record->wFlags & XUI_PROPDATA_OWNS_VALUE))
-            return static_cast<XUIElementPropVal*>(record->pValue);
+            return record;
     }
     return nullptr;
+}
+
+// That record's value, or null.
+XUIElementPropVal* IdValue(XUIObjectData* node)
+{
+    XUIPropertyData* record = IdRecord(node);
+    return record ? static_cast<XUIElementPropVal*>(record->pValue) : nullptr;
 }
 
 // The node's id, cached when it is a string (and the empty id too when
@@ -162,7 +169,7 @@ void XUIObjectData_Destruct(XUIObjectData* node)
     if (!node || (node->dwFlags & XUI_OBJDATA_NOT_OWNED))
         return;
     if (node->dwFlags & XUI_OBJDATA_OWNS_PROPERTIES)
-        XUIAllocatedArray_Free(node->pProperties, &XUIPropertyData_Destruct);
+        XUIPropertyData_FreeArray(node->pProperties);
     if (node->dwFlags & XUI_OBJDATA_OWNS_CHILDREN)
         XUIAllocatedArray_Free(node->pChildren, &DestructChild);
     XuiDataArray_Free(node->pNamedFrameSources);
@@ -242,9 +249,13 @@ bool XUIObjectData_SetId(XUIObjectData* node, const char* id)
         return false;
     if (XUIObjectData_FindChildById(node, id))
         return false;
-    XUIElementPropVal* value = IdValue(node);
+    XUIPropertyData* record = IdRecord(node);
+    XUIElementPropVal* value = record ? static_cast<XUIElementPropVal*>(record->pValue) : nullptr;
     if (!value || value->type != XUI_EPT_STRING)
         return true;
+    // A text read into the properties' block is not freed on its own.
+    if (!XUIPropertyData_OwnText(record))
+        return false;
     return XUI_SUCCEEDED(XUIElementPropVal_SetString(value, id));
 }
 

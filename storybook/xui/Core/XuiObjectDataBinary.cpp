@@ -28,6 +28,7 @@ constexpr uint32_t kXubVersion = 0x0001000E;
 constexpr uint32_t kXubPathSize = 256;
 // A node record's head: class name, then seven counts and sizes.
 constexpr size_t kClassNameSize = 64;
+static_assert(kClassNameSize % 8 == 0, "the class name field is read in words");
 constexpr size_t kHeadSize = 92;
 // The record sizes the head names are those of the original 32-bit records:
 // format constants, not the sizes of the records in memory.
@@ -151,8 +152,18 @@ public:
         return true;
     }
 
+    // A text left in the file's bytes: where it starts and its length up to
+    // its first NUL.
+    struct TextView {
+        const char* text;
+        size_t length;
+    };
+
     // Into an empty value (a constructed or zeroed one): nothing to release.
-    bool Value(XUIElementPropVal* value)
+    // A string gets a block of its own; with view, it is left in the file's
+    // bytes instead (the value a string with a null text until the caller
+    // places it).
+    bool Value(XUIElementPropVal* value, TextView* view = nullptr)
     {
         uint32_t type;
         if (!U32(&type))
@@ -169,7 +180,13 @@ public:
         case XUI_EPT_STRING: {
             const char* text;
             size_t length;
-            return View(&text, &length) && XUI_SUCCEEDED(XUIElementPropVal_SetStringN(value, text, length));
+            if (!View(&text, &length))
+                return false;
+            if (!view)
+                return XUI_SUCCEEDED(XUIElementPropVal_SetStringN(value, text, length));
+            value->type = XUI_EPT_STRING;
+            *view = {text, length};
+            return true;
         }
         case XUI_EPT_CUSTOM: {
             uint32_t n;
@@ -204,14 +221,39 @@ public:
         if (stored > mLeft)
             return false;
         *chars = reinterpret_cast<const char*>(mCursor);
-        const void* zero = memchr(mCursor, 0, stored);
-        *length = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - mCursor) : stored;
+        *length = TextLength(stored);
         mCursor += stored;
         mLeft -= stored;
         return true;
     }
 
     uint64_t Left() const { return mLeft; }
+
+private:
+    // The length up to the first NUL of the stored bytes at the cursor (all
+    // of them without one). Most names and texts are short: with at least 16
+    // bytes left, up to 16 are searched in two words (the lowest byte the
+    // zero-byte test marks is the first NUL; marks above it may be false).
+    size_t TextLength(uint32_t stored) const
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (stored <= 16 && mLeft >= 16) {
+            for (size_t at = 0; at < 16; at += 8) {
+                uint64_t word;
+                memcpy(&word, mCursor + at, sizeof(word));
+                if (uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) {
+                    size_t found = at + static_cast<size_t>(__builtin_ctzll(zero)) / 8;
+                    return found < stored ? found : stored;
+                }
+            }
+            return stored;
+        }
+#endif
+        const void* zero = memchr(mCursor, 0, stored);
+        return zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - mCursor) : stored;
+    }
+
+public:
 
     // A name as the look-up tables key it: its length and its first and
     // last eight bytes (overlapping or zero-filled for short names), which
@@ -290,7 +332,8 @@ public:
         }
         return entry;
     }
-    static const XUIElementPropDef* FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
+    struct DefLookup;
+    static const DefLookup& FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
     {
         DefLookup& entry = Slot(tables.defs, tables.defsUsed, name.Hash(hClass), [&name, hClass](const DefLookup& e) {
             return e.hClass == hClass && e.name.Is(name);
@@ -300,20 +343,49 @@ public:
             entry.hClass = hClass;
             entry.name.Set(name);
             entry.def = XuiFindClassPropDef(hClass, entry.name.text.c_str());
+            entry.order = PropertyOrder(entry.def);
         }
-        return entry.def;
+        return entry;
     }
 
-private:
-    static constexpr size_t kClassSlots = 128;
-    static constexpr size_t kDefSlots = 512;
+    // The order of a record by its definition's name, as the property
+    // arrays sort them (strcmp of the name, "" without a definition): its
+    // first eight bytes as one big-endian number, the rest compared only
+    // where those are equal.
+    struct PropertyOrder {
+        uint64_t head = 0;
+        const char* rest = nullptr;  // past the first eight bytes; null for shorter names
+
+        PropertyOrder() = default;
+        explicit PropertyOrder(const XUIElementPropDef* def)
+        {
+            const char* name = def && def->szPropName ? def->szPropName : "";
+            size_t k = 0;
+            for (; k < 8 && name[k]; ++k)
+                head |= static_cast<uint64_t>(static_cast<unsigned char>(name[k])) << (56 - 8 * k);
+            if (k == 8)
+                rest = name + 8;
+        }
+        bool Before(const PropertyOrder& other) const
+        {
+            if (head != other.head)
+                return head < other.head;
+            // Equal heads: both names end in them, or both go on.
+            return rest && other.rest && strcmp(rest, other.rest) < 0;
+        }
+    };
+
     struct DefLookup {
         bool used = false;
         _XUICLASS* hClass = nullptr;
         StoredName name;
         const XUIElementPropDef* def = nullptr;
+        PropertyOrder order;
     };
 
+private:
+    static constexpr size_t kClassSlots = 128;
+    static constexpr size_t kDefSlots = 512;
     // A key's entry in a table that only fills (open addressing, probing
     // on from the key's slot): the used one it matches, else the first free
     // one, which the caller fills. A table three-quarters full is emptied
@@ -509,6 +581,116 @@ bool ReadSubtimeline(XubReader& in, XUIObjectData* node, XUIObjectData* root, XU
     return true;
 }
 
+// A node's property as read, before the node's block is allocated.
+struct PendingProperty {
+    uint16_t reserved;
+    const XUIElementPropDef* def;
+    XubReader::PropertyOrder order;
+    XUIElementPropVal value;    // a string's text still null
+    XubReader::TextView text;  // a string's text in the file's bytes
+};
+
+// The most pending properties kept between loads; a node with more frees
+// them after it.
+constexpr size_t kKeptPending = 256;
+
+// A node's property records. They are read first, then placed in one block:
+// the records, their values, and the values' texts after them, each text in
+// the room its read length says (one allocation a node, not one a text).
+bool ReadProperties(XubReader& in, XUIObjectData* node, _XUICLASS* hClass, uint32_t count)
+{
+    if (!in.Fits(count, kMinPropertyBytes))
+        return false;
+    // Kept from load to load, as the read buffer is; a node's properties are
+    // placed before its children are read.
+    static std::vector<PendingProperty> pending;
+    struct KeepSmall {
+        ~KeepSmall()
+        {
+            if (pending.capacity() > kKeptPending)
+                std::vector<PendingProperty>().swap(pending);
+        }
+    } keepSmall;
+    pending.clear();
+    pending.resize(count);
+    // Custom values own their blocks from the read on; texts own nothing yet.
+    struct ReleaseOnFailure {
+        bool placed = false;
+        ~ReleaseOnFailure()
+        {
+            if (!placed) {
+                for (PendingProperty& property : pending)
+                    XUIElementPropVal_Destruct(&property.value);
+            }
+        }
+    } release;
+    XubReader::Lookups& tables = in.LoadTables();
+    size_t textBytes = 0;
+    for (PendingProperty& property : pending) {
+        // A record's fixed part: flags (rebuilt below), second word and
+        // the name's stored length.
+        const unsigned char* fixed = in.Take(8);
+        const char* name;
+        size_t nameLength;
+        if (!fixed || !in.TextOf(HeadWord(fixed, 4), &name, &nameLength))
+            return false;
+        memcpy(&property.reserved, fixed + 2, 2);
+        const XubReader::DefLookup& found = XubReader::FindPropDef(tables, hClass, XubReader::NameKey(name, nameLength));
+        property.def = found.def;
+        property.order = found.order;
+        if (!property.def)
+            TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
+        if (!in.Value(&property.value, &property.text))
+            return false;
+        if (property.value.type == XUI_EPT_STRING)
+            textBytes += property.text.length + 1;
+    }
+
+    node->pProperties = XUIAllocatedArray_Allocate(static_cast<int32_t>(count), sizeof(XUIPropertyData), nullptr,
+                                                   sizeof(XUIElementPropVal) * count + textBytes);
+    if (!node->pProperties)
+        return false;
+    release.placed = true;
+    node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
+    XUIPropertyData* records = static_cast<XUIPropertyData*>(node->pProperties->Data());
+    XUIElementPropVal* values = static_cast<XUIElementPropVal*>(node->pProperties->Room());
+    char* texts = reinterpret_cast<char*>(values + count);
+    // Records start zeroed, as their constructor leaves them.
+    memset(static_cast<void*>(records), 0, sizeof(XUIPropertyData) * count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const PendingProperty& property = pending[i];
+        XUIPropertyData* record = &records[i];
+        record->wFlags = XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY;
+        record->wReserved = property.reserved;
+        record->pDef = property.def;
+        record->pValue = &values[i];
+        values[i] = property.value;
+        if (property.value.type == XUI_EPT_STRING) {
+            const size_t length = property.text.length;
+            memcpy(texts, property.text.text, length);
+            texts[length] = '\0';
+            values[i].strVal = texts;
+            texts += length + 1;
+            record->wFlags |= XUI_PROPDATA_TEXT_IN_ARRAY;
+        }
+    }
+    if (count > static_cast<uint32_t>(XUIAllocatedArray::kInsertionRange)) {
+        XUIAllocatedArray::Sort(node->pProperties, &XUIAllocatedArray_SortByPropName);
+        return true;
+    }
+    // The same order the array's sort gives a short array (straight
+    // insertion, equal names in file order), by the orders the look-ups keep.
+    int32_t* index = XUIAllocatedArray::Index(node->pProperties);
+    for (uint32_t i = 1; i < count; ++i) {
+        const int32_t entry = index[i];
+        uint32_t j = i;
+        for (; j > 0 && pending[entry].order.Before(pending[index[j - 1]].order); --j)
+            index[j] = index[j - 1];
+        index[j] = entry;
+    }
+    return true;
+}
+
 bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
 {
     const unsigned char* head = in.Take(kHeadSize);
@@ -536,8 +718,16 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
     node->dwFlags = flags & ~(XUI_OBJDATA_NOT_OWNED | XUI_OBJDATA_OWNS_CHILDREN | XUI_OBJDATA_OWNS_PROPERTIES);
     node->nRef = 0;
     // The class name ends at its field's first NUL or blank (as the C
-    // locale's isspace tells them).
+    // locale's isspace tells them). Every end is a byte below 0x21: whole
+    // words without one are passed over, the table decides from the first
+    // word with one.
     size_t classLength = 0;
+    for (; classLength < kClassNameSize; classLength += 8) {
+        uint64_t word;
+        memcpy(&word, head + classLength, sizeof(word));
+        if ((word - 0x2121212121212121ull) & ~word & 0x8080808080808080ull)
+            break;
+    }
     while (classLength < kClassNameSize && !kEndsClassName[head[classLength]])
         ++classLength;
     XubReader::Lookups& tables = in.LoadTables();
@@ -554,45 +744,8 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
         || (frameArray && frameArray != frameCount))
         return false;
 
-    if (propCount) {
-        if (!in.Fits(propCount, kMinPropertyBytes))
-            return false;
-        // The node's values share its property array's block: one
-        // allocation a node instead of one a property.
-        // Records and values start zeroed, as their constructors leave them,
-        // in one clearing each.
-        node->pProperties = XUIAllocatedArray_Allocate(static_cast<int32_t>(propCount), sizeof(XUIPropertyData),
-                                                       nullptr, sizeof(XUIElementPropVal) * propCount);
-        if (!node->pProperties)
-            return false;
-        node->dwFlags |= XUI_OBJDATA_OWNS_PROPERTIES;
-        XUIPropertyData* records = static_cast<XUIPropertyData*>(node->pProperties->Data());
-        XUIElementPropVal* values = static_cast<XUIElementPropVal*>(node->pProperties->Room());
-        memset(static_cast<void*>(records), 0, sizeof(XUIPropertyData) * propCount);
-        memset(static_cast<void*>(values), 0, sizeof(XUIElementPropVal) * propCount);
-        for (uint32_t i = 0; i < propCount; ++i) {
-            XUIPropertyData* record = &records[i];
-            // A record's fixed part: flags (rebuilt below), second word and
-            // the name's stored length.
-            const unsigned char* fixed = in.Take(8);
-            const char* name;
-            size_t nameLength;
-            if (!fixed)
-                return false;
-            memcpy(&record->wReserved, fixed + 2, 2);
-            if (!in.TextOf(HeadWord(fixed, 4), &name, &nameLength))
-                return false;
-            XUIElementPropVal* value = &values[i];
-            record->wFlags = XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY;
-            record->pValue = value;
-            record->pDef = XubReader::FindPropDef(tables, hClass, XubReader::NameKey(name, nameLength));
-            if (!record->pDef)
-                TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
-            if (!in.Value(value))
-                return false;
-        }
-        XUIAllocatedArray::Sort(node->pProperties, &XUIAllocatedArray_SortByPropName);
-    }
+    if (propCount && !ReadProperties(in, node, hClass, propCount))
+        return false;
 
     if (childCount) {
         if (!in.Fits(childCount, kMinNodeBytes))
@@ -672,7 +825,7 @@ bool WriteNode(XubWriter& out, XUIObjectData* node, XUIObjectData* root)
     }
     for (int32_t i = 0; i < propCount; ++i) {
         const XUIPropertyData* record = static_cast<const XUIPropertyData*>(node->pProperties->At(i));
-        out.U16(static_cast<uint16_t>(record->wFlags & ~XUI_PROPDATA_VALUE_IN_ARRAY));
+        out.U16(static_cast<uint16_t>(record->wFlags & ~(XUI_PROPDATA_VALUE_IN_ARRAY | XUI_PROPDATA_TEXT_IN_ARRAY)));
         out.U16(record->wReserved);
         out.String(record->pDef ? record->pDef->szPropName : "");
         out.Value((record->wFlags & XUI_PROPDATA_OWNS_VALUE) ? static_cast<const XUIElementPropVal*>(record->pValue)

@@ -14,7 +14,7 @@
 namespace {
 
 // Ranges of at most this many entries are finished by straight insertion.
-constexpr int32_t kInsertionRange = 10;
+constexpr int32_t kInsertionRange = XUIAllocatedArray::kInsertionRange;
 
 const char* PropNameKey(XUIAllocatedArray* array, int32_t element)
 {
@@ -192,11 +192,22 @@ void XUIAllocatedArray::Sort(XUIAllocatedArray* array, PFN_XUIARRAY_SORTER sorte
 {
     if (!array || !sorter || array->pIndex)
         return;
-    int32_t count = array->nCount > 0 ? array->nCount : 0;
-    array->pIndex = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(array) + IndexOffset(count, array->nElementSize));
-    for (int32_t i = 0; i < count; ++i)
-        array->pIndex[i] = i;
+    Index(array);
     sorter(array);
+}
+
+int32_t* XUIAllocatedArray::Index(XUIAllocatedArray* array)
+{
+    if (!array)
+        return nullptr;
+    if (!array->pIndex) {
+        int32_t count = array->nCount > 0 ? array->nCount : 0;
+        array->pIndex =
+            reinterpret_cast<int32_t*>(reinterpret_cast<char*>(array) + IndexOffset(count, array->nElementSize));
+        for (int32_t i = 0; i < count; ++i)
+            array->pIndex[i] = i;
+    }
+    return array->pIndex;
 }
 
 XUIAllocatedArray* XUIAllocatedArray_Allocate(int32_t count, int32_t elementSize, PFN_XUIARRAY_CTOR ctor,

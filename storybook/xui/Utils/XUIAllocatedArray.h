@@ -24,6 +24,10 @@ typedef int (*PFN_XUIARRAY_SRTCMP)(XUIAllocatedArray* array, int32_t a, int32_t 
 typedef int (*PFN_XUIARRAY_SCHCMP)(XUIAllocatedArray* array, int32_t element, const char* key);
 
 struct XUIAllocatedArray {
+    // Arrays of at most this many elements are sorted by straight insertion
+    // alone, which keeps elements of equal keys in their array order.
+    static constexpr int32_t kInsertionRange = 10;
+
     int32_t nCount;
     int32_t nElementSize;
     int32_t* pIndex;  // null until sorted; then the index's room in the array's block
@@ -36,6 +40,9 @@ struct XUIAllocatedArray {
     // Builds the index (every entry its own position) and calls the sorter;
     // nothing when the sorter is null or the array already has an index.
     static void Sort(XUIAllocatedArray* array, PFN_XUIARRAY_SORTER sorter);
+    // The index, built (every entry its own position) when the array has
+    // none yet, for a caller that orders it itself as a sorter would.
+    static int32_t* Index(XUIAllocatedArray* array);
 };
 
 // Null when memory cannot be had or the sizes are negative. roomBytes more

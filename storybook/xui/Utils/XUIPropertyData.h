@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct XUIAllocatedArray;
 struct XUIElementPropDef;
 
 enum : uint16_t {
@@ -14,6 +15,11 @@ enum : uint16_t {
     // records stay in their array (never copied into another one). Only in
     // memory: a cache stores the flags without it.
     XUI_PROPDATA_VALUE_IN_ARRAY = 16,
+    // With VALUE_IN_ARRAY: the value's text lives in the same block, after
+    // the values, and goes with it (it has no block of its own to free). Only
+    // in memory, like VALUE_IN_ARRAY. Code that changes such a value in place
+    // calls XUIPropertyData_OwnText first.
+    XUI_PROPDATA_TEXT_IN_ARRAY = 32,
 };
 
 struct XUIPropertyData {
@@ -29,3 +35,10 @@ void XUIPropertyData_Construct(void* record, int32_t size);
 // Releases the payload as the flags say, then zeroes the record.
 void XUIPropertyData_Reset(void* record);
 void XUIPropertyData_Destruct(void* record);
+// Frees an array of records and what they own, as XUIAllocatedArray_Free
+// with XUIPropertyData_Destruct does, without tidying records that go anyway.
+void XUIPropertyData_FreeArray(XUIAllocatedArray* array);
+// Gives a value whose text lives in the array's block a copy of its own, so
+// that the value can be changed or released like any other; false when no
+// memory (the value keeps its text in the block).
+bool XUIPropertyData_OwnText(XUIPropertyData* record);

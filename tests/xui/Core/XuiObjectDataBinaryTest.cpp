@@ -54,6 +54,10 @@ protected:
         return dump;
     }
 
+    // Writes a scene whose children have these ids (null: no id) and checks
+    // that the cache indexes them as the conversion does.
+    void ExpectChildrenIndexedAsConverted(const std::vector<const char*>& ids);
+
     xuitest::ScratchDir mDir;
     std::string mXui;
     std::string mXub;
@@ -359,6 +363,178 @@ TEST_F(XuiBinaryCache, ValuesAndPoolEdgeCases)
     xuitest::FreeData(data);
 }
 
+// A node's class name ends at the first NUL or blank of its 64-byte field (or
+// fills it); other bytes below 0x21 and bytes above 0x7F are part of it.
+TEST_F(XuiBinaryCache, AClassNameEndsAtItsFieldsFirstNulOrBlank)
+{
+    xuitest::WriteText(mXui, kScene);
+    ASSERT_NE("", Load(mXui));
+    const std::string good = xuitest::ReadBytes(mXub);
+    // The scene's head, after the header and the canvas's record.
+    const size_t field = good.find(std::string("XuiScene\0", 9), 276);
+    ASSERT_NE(std::string::npos, field);
+    const std::string full(64, 'Q');
+    const struct {
+        std::string bytes;  // the field's start; NULs fill the rest
+        std::string name;
+    } cases[] = {
+        {"XuiScene", "XuiScene"},
+        {"XuiScene junk", "XuiScene"},
+        {"XuiScene\tjunk", "XuiScene"},
+        {"Xui\nScene", "Xui"},
+        {"XuiScen\r", "XuiScen"},
+        {"XuiSceneXuiScen\v", "XuiSceneXuiScen"},
+        {"XuiSceneXuiScene\f", "XuiSceneXuiScene"},
+        {"Xui\x01Scene!\x7F\xC3\xA9\x1F", "Xui\x01Scene!\x7F\xC3\xA9\x1F"},
+        {" XuiScene", ""},
+        {full.substr(0, 63) + " ", full.substr(0, 63)},
+        {full, full},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        std::string padded = c.bytes;
+        padded.resize(64, '\0');
+        bytes.replace(field, 64, padded);
+        xuitest::WriteText(mXub, bytes);
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << c.name;
+        const XUIObjectData* scene = static_cast<const XUIObjectData*>(data->pChildren->At(0));
+        EXPECT_EQ(c.name, scene->szClassName) << c.bytes;
+        xuitest::FreeData(data);
+    }
+}
+
+// A stored name ends at its first NUL: names of up to 20 bytes with a NUL at
+// the start, in the middle, at the end or nowhere, near the end of the file
+// and far from it, each found as the name before its NUL.
+TEST_F(XuiBinaryCache, AStoredNameEndsAtItsFirstNul)
+{
+    // Found in the file by its last occurrence; every prefix is a property.
+    const std::string letters = "QJZVKQJZVKQJZVKQJZVK";
+    std::vector<std::string> names;
+    for (size_t length = 1; length <= letters.size(); ++length)
+        names.push_back(letters.substr(0, length));
+    std::vector<XUIElementPropDef> defs;
+    for (const std::string& name : names)
+        defs.push_back(IntegerDef(name.c_str()));
+    Xui::XuiSortPropDefs(defs.data(), static_cast<uint32_t>(defs.size()));
+    ASSERT_EQ(XUI_S_OK, RegisterElementClass("ProbeNul", defs.data(), static_cast<uint32_t>(defs.size())));
+    for (bool last : {true, false}) {
+        for (size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 20u}) {
+            const std::string name = letters.substr(0, length);
+            const std::string id = "<Id>an_identifier_longer_than_sixteen</Id>";
+            xuitest::WriteText(mXui, Canvas("<ProbeNul><Properties>" + std::string(last ? "" : id) + "<" + name +
+                                            ">7</" + name + ">" + std::string(last ? id : "") +
+                                            "</Properties></ProbeNul>"));
+            remove(mXub.c_str());
+            ASSERT_NE("", Load(mXui));
+            const std::string good = xuitest::ReadBytes(mXub);
+            const size_t at = good.rfind(name);
+            ASSERT_NE(std::string::npos, at);
+            for (size_t nul : {size_t(0), length / 2, length - 1, length}) {
+                std::string bytes = good;
+                if (nul < length)
+                    bytes[at + nul] = '\0';
+                xuitest::WriteText(mXub, bytes);
+                XUIObjectData* data = nullptr;
+                ASSERT_EQ(XUI_S_OK, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << length << " " << nul;
+                XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(0));
+                const XUIPropertyData* record = nullptr;
+                for (int32_t i = 0; i < node->pProperties->nCount; ++i) {
+                    const XUIPropertyData* r = static_cast<const XUIPropertyData*>(node->pProperties->At(i));
+                    if (static_cast<const XUIElementPropVal*>(r->pValue)->type == XUI_EPT_INTEGER)
+                        record = r;
+                }
+                ASSERT_NE(nullptr, record) << last << " " << length << " " << nul;
+                EXPECT_EQ(name.substr(0, nul), record->pDef ? record->pDef->szPropName : "")
+                    << last << " " << length << " " << nul;
+                xuitest::FreeData(data);
+            }
+        }
+    }
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeNul"));
+}
+
+// A loaded node's texts share its properties' block: each way of changing or
+// releasing such a value frees nothing that is not a block of its own (the
+// address sanitizer checks) and leaks nothing (the leak sanitizer checks).
+TEST_F(XuiBinaryCache, TextsInTheNodesBlockAreChangedAndReleasedSafely)
+{
+    xuitest::WriteText(mXui, kScene);
+    ASSERT_NE("", Load(mXui));
+    struct Case {
+        const char* name;
+        void (*change)(XUIObjectData* scene, XUIObjectData* pic, XUIPropertyData* path);
+        const char* imagePath;  // the "pic" node's image path afterwards, null when it is no text
+        const char* picId;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](XUIObjectData*, XUIObjectData*, XUIPropertyData*) {}, "a.png", "pic"},
+        {"an id set again",
+         [](XUIObjectData* scene, XUIObjectData* pic, XUIPropertyData*) {
+             ASSERT_TRUE(XUIObjectData_SetId(pic, "picture"));
+             EXPECT_EQ(nullptr, XUIObjectData_FindChildById(scene, "pic"));
+         },
+         "a.png", "picture"},
+        {"an id set to its own text",
+         [](XUIObjectData*, XUIObjectData* pic, XUIPropertyData*) {
+             ASSERT_TRUE(XUIObjectData_SetId(pic, XUIObjectData_IdText(pic)));
+         },
+         "a.png", "pic"},
+        {"a record reset", [](XUIObjectData*, XUIObjectData*, XUIPropertyData* path) { XUIPropertyData_Reset(path); },
+         nullptr, "pic"},
+        {"a text given its own block, then another type",
+         [](XUIObjectData*, XUIObjectData*, XUIPropertyData* path) {
+             ASSERT_TRUE(XUIPropertyData_OwnText(path));
+             EXPECT_EQ(0, path->wFlags & XUI_PROPDATA_TEXT_IN_ARRAY);
+             XUIElementPropVal_SetInt(static_cast<XUIElementPropVal*>(path->pValue), 7);
+         },
+         nullptr, "pic"},
+        {"a text given its own block, then another text",
+         [](XUIObjectData*, XUIObjectData*, XUIPropertyData* path) {
+             ASSERT_TRUE(XUIPropertyData_OwnText(path));
+             ASSERT_TRUE(XUIPropertyData_OwnText(path));
+             XUIElementPropVal_SetString(static_cast<XUIElementPropVal*>(path->pValue), "b.png");
+         },
+         "b.png", "pic"},
+    };
+    for (const Case& c : cases) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << c.name;
+        XUIObjectData* scene = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        XUIObjectData* pic = XUIObjectData_FindChildById(scene, "pic");
+        ASSERT_NE(nullptr, pic) << c.name;
+        XUIPropertyData* path = XUIAllocatedArray_SearchByPropName("ImagePath", pic->pProperties);
+        ASSERT_NE(nullptr, path) << c.name;
+        EXPECT_EQ(XUI_PROPDATA_OWNS_VALUE | XUI_PROPDATA_VALUE_IN_ARRAY | XUI_PROPDATA_TEXT_IN_ARRAY, path->wFlags);
+        pic->szId = nullptr;  // the id as the property holds it, not as a search kept it
+        c.change(scene, pic, path);
+        const XUIElementPropVal* value = static_cast<const XUIElementPropVal*>(path->pValue);
+        if (c.imagePath) {
+            ASSERT_NE(nullptr, value) << c.name;
+            ASSERT_EQ(XUI_EPT_STRING, value->type) << c.name;
+            EXPECT_STREQ(c.imagePath, value->strVal) << c.name;
+        } else {
+            EXPECT_TRUE(!value || value->type != XUI_EPT_STRING) << c.name;
+        }
+        EXPECT_STREQ(c.picId, XUIObjectData_IdText(pic)) << c.name;
+        // A copy written now holds the values as they are, with the flags a
+        // cache stores.
+        ASSERT_EQ(XUI_S_OK, XuiWriteObjectDataToBinary(mXub.c_str(), data)) << c.name;
+        xuitest::FreeData(data);
+        data = nullptr;
+        ASSERT_EQ(XUI_S_OK, _XuiLoadObjectDataFromBinary(mXub.c_str(), &data)) << c.name;
+        scene = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        EXPECT_NE(nullptr, XUIObjectData_FindChildById(scene, c.picId)) << c.name;
+        xuitest::FreeData(data);
+        xuitest::WriteText(mXui, kScene);
+        ASSERT_NE("", Load(mXui));
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &data));
+        ASSERT_EQ(XUI_S_OK, XuiWriteObjectDataToBinary(mXub.c_str(), data));
+        xuitest::FreeData(data);
+    }
+}
+
 // A cache cut short, or one whose counts and lengths run past its end, fails
 // whole with one trace line that says why (nothing leaked: the sanitizers
 // check), whether it fails in the header or in the body.
@@ -446,13 +622,82 @@ TEST_F(XuiBinaryCache, ClassAndPropertyNamesThatDifferOnlyInTheirMiddle)
         EXPECT_EQ(XUI_S_OK, XuiUnregisterClass(name));
 }
 
+// Properties are indexed by their definitions' names as the text conversion
+// indexes them: names that share their first eight bytes or end inside them,
+// bytes above 0x7F, repeated names (kept in file order), names of no
+// definition (which the conversion leaves out), and more than ten records.
+TEST_F(XuiBinaryCache, PropertiesAreIndexedByNameAsTheConversionIndexesThem)
+{
+    static const char* const kNames[] = {"Tone",      "ToneOfTheDayB", "ToneOfTheDayA", "ToneOfTh", "ToneOfThe",
+                                         "ToneOfTha", "Zz",            "\xC3\xA9" "clat",  "Ton",      "T"};
+    std::vector<XUIElementPropDef> defs;
+    for (const char* name : kNames)
+        defs.push_back(IntegerDef(name));
+    Xui::XuiSortPropDefs(defs.data(), static_cast<uint32_t>(defs.size()));
+    ASSERT_EQ(XUI_S_OK, RegisterElementClass("ProbeOrder", defs.data(), static_cast<uint32_t>(defs.size())));
+    const std::vector<std::vector<const char*>> cases = {
+        {"ToneOfTheDayB", "ToneOfTheDayA", "ToneOfThe", "ToneOfTh"},
+        {"Zz", "Tone", "Ton", "T", "Tone", "\xC3\xA9" "clat"},
+        {"Mystery", "Tone", "Unknown", "Zz", "Mystery"},
+        {"ToneOfTha", "ToneOfThe", "ToneOfTh", "Tone", "Ton", "T", "Zz", "\xC3\xA9" "clat", "ToneOfTheDayA", "Unknown"},
+        {"Zz", "ToneOfTheDayB", "Tone", "ToneOfTheDayA", "Ton", "ToneOfThe", "T", "ToneOfTh", "\xC3\xA9" "clat",
+         "ToneOfTha", "Tone", "Mystery"},
+    };
+    // The records in index order: name (or "-") and value.
+    auto indexed = [](XUIObjectData* data) {
+        XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        XUIAllocatedArray* props = node->pProperties;
+        std::string out;
+        if (!props || !props->pIndex)
+            return std::string("no index");
+        for (int32_t k = 0; k < props->nCount; ++k) {
+            const XUIPropertyData* record = static_cast<const XUIPropertyData*>(props->At(props->pIndex[k]));
+            char* text = nullptr;
+            XUIElementPropVal_ToString(static_cast<const XUIElementPropVal*>(record->pValue), &text);
+            out += std::string(record->pDef ? record->pDef->szPropName : "-") + "=" + (text ? text : "?") + " ";
+            XuiFree(text);
+        }
+        return out;
+    };
+    for (const std::vector<const char*>& names : cases) {
+        std::string props;
+        for (size_t i = 0; i < names.size(); ++i)
+            props += std::string("<") + names[i] + ">" + std::to_string(i) + "</" + names[i] + ">";
+        xuitest::WriteText(mXui, Canvas("<ProbeOrder><Properties>" + props + "</Properties></ProbeOrder>"));
+        remove(mXub.c_str());
+        XUIObjectData* converted = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &converted)) << props;
+        const std::string expected = indexed(converted);
+        xuitest::FreeData(converted);
+        EXPECT_EQ(std::string::npos, expected.find("Mystery")) << expected;
+        for (int round = 0; round < 2; ++round) {
+            XUIObjectData* data = nullptr;
+            ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << props;
+            ASSERT_TRUE(xuitest::Exists(mXub));
+            EXPECT_EQ(expected, indexed(data)) << round;
+            xuitest::FreeData(data);
+        }
+    }
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeOrder"));
+}
+
 // Children are indexed by their ids' texts, as the text conversion indexes
-// them: more than ten (the quick sort partitions), with a repeated id, an
-// empty one and a child without any.
+// them: more than ten (the quick sort partitions) and ten or fewer (straight
+// insertion), with a repeated id, an empty one and a child without any.
 TEST_F(XuiBinaryCache, ChildrenAreIndexedByIdAsTheConversionIndexesThem)
 {
-    const char* const ids[] = {"menu", "back", "dup", "title", "", "play", "zeta", "dup", "alpha", "\xC3\xA9t\xC3\xA9",
-                               "omega", "beta", "gamma", nullptr, "delta"};
+    const std::vector<std::vector<const char*>> cases = {
+        {"menu", "back", "dup", "title", "", "play", "zeta", "dup", "alpha", "\xC3\xA9t\xC3\xA9", "omega", "beta",
+         "gamma", nullptr, "delta"},
+        {"dup", "", "zeta", nullptr, "dup", "alpha", "\xC3\xA9t\xC3\xA9", "b", "dup", "a"},
+        {"zeta", nullptr, "dup", "", "dup"},
+    };
+    for (const std::vector<const char*>& ids : cases)
+        ExpectChildrenIndexedAsConverted(ids);
+}
+
+void XuiBinaryCache::ExpectChildrenIndexedAsConverted(const std::vector<const char*>& ids)
+{
     std::string children;
     for (const char* id : ids) {
         children += "<XuiImage><Properties>";
@@ -461,6 +706,7 @@ TEST_F(XuiBinaryCache, ChildrenAreIndexedByIdAsTheConversionIndexesThem)
         children += "<Width>4</Width></Properties></XuiImage>";
     }
     xuitest::WriteText(mXui, Canvas("<XuiScene><Properties><Id>s</Id></Properties>" + children + "</XuiScene>"));
+    remove(mXub.c_str());
     auto order = [](XUIObjectData* data) {
         XUIObjectData* scene = static_cast<XUIObjectData*>(data->pChildren->At(0));
         EXPECT_NE(nullptr, scene->pChildren->pIndex);
@@ -470,7 +716,7 @@ TEST_F(XuiBinaryCache, ChildrenAreIndexedByIdAsTheConversionIndexesThem)
     ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &converted));
     const std::vector<int32_t> expected = order(converted);
     xuitest::FreeData(converted);
-    ASSERT_EQ(sizeof(ids) / sizeof(ids[0]), expected.size());
+    ASSERT_EQ(ids.size(), expected.size());
     for (size_t i = 1; i < expected.size(); ++i) {
         const char* before = ids[expected[i - 1]] ? ids[expected[i - 1]] : "";
         const char* after = ids[expected[i]] ? ids[expected[i]] : "";
