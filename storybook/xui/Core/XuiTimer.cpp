@@ -77,7 +77,8 @@ XUIRESULT XuiTimersRun(int32_t elapsedMs)
     // objects' addresses, which change from run to run (address
     // randomisation, a scene read from its cache rather than its text) and
     // with them what a frame shows.
-    std::sort(due.begin(), due.end());
+    if (due.size() > 1)
+        std::sort(due.begin(), due.end());
     // A handler may set or kill timers: each due one is looked up again, by
     // its serial too. A timer killed and set again under the same key (an
     // object destroyed and a new one made at its address, which depends on
