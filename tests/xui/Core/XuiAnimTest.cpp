@@ -153,6 +153,41 @@ TEST_F(XuiAnimTest, APassDropsRemovedAndStoppedEntriesAndKeepsTheOthersInOrder)
     }
 }
 
+TEST_F(XuiAnimTest, AHiddenVisualsTimelineKeepsItsTimeAndLeavesItsTargetsStill)
+{
+    _XUIOBJ* visual = Create("XuiVisual", "v");
+    _XUIOBJ* target = Create("XuiElement", "t");
+    Link(visual, target);
+    XUITimeline* tl = NewTimeline(visual, 1);
+    XUISubtimeline* sub = &tl->pSubtimelines[0];
+    SetUpSubtimeline(sub, target, {"Opacity"}, {0, 120});
+    XUIElementPropVal_SetFloat(Value(sub, 0, 0), 0.0f);
+    XUIElementPropVal_SetFloat(Value(sub, 1, 0), 1.0f);
+    XUITimeline_UpdateAnimLength(tl);
+    auto opacity = [&]() {
+        float value = -1;
+        XuiElementGetOpacity(target, &value);
+        return value;
+    };
+    ASSERT_EQ(XUI_S_OK, XuiElementPlayTimeline(visual, 0, 0, -1, 0, 0));
+    for (int i = 0; i < 31; ++i)
+        XuiAnimRun(16);
+    EXPECT_EQ(500, tl->nTime);
+    EXPECT_FLOAT_EQ(0.25f, opacity());
+
+    XuiElementSetShow(visual, 0);
+    for (int i = 0; i < 30; ++i)
+        XuiAnimRun(16);
+    EXPECT_EQ(1000, tl->nTime);
+    EXPECT_FLOAT_EQ(0.25f, opacity()) << "hidden: time goes on, the target stays";
+
+    XuiElementSetShow(visual, 1);
+    for (int i = 0; i < 30; ++i)
+        XuiAnimRun(16);
+    EXPECT_EQ(1500, tl->nTime);
+    EXPECT_FLOAT_EQ(0.75f, opacity()) << "shown again: the target follows the time";
+}
+
 _XUIOBJ* g_victim = nullptr;
 
 TEST_F(XuiAnimTest, StartHandlerDestroyingALaterTimelineSuppressesItsStart)
