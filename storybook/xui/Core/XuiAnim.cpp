@@ -94,12 +94,16 @@ void Announce(std::vector<Xui::TimelineNode>& cache, uint32_t id)
 void SweepNodes()
 {
     auto& nodes = Xui::g_vTimelineNodes;
-    const auto gone = [](const Xui::TimelineNode& node) {
-        return node.bRemoved || XUITimeline_IsStopped(node.pTimeline);
-    };
-    const auto first = std::find_if(nodes.begin(), nodes.end(), gone);
-    if (first != nodes.end())
-        nodes.erase(std::remove_if(first, nodes.end(), gone), nodes.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Xui::TimelineNode node = nodes[i];
+        if (node.bRemoved || XUITimeline_IsStopped(node.pTimeline))
+            continue;
+        if (kept != i)
+            nodes[kept] = node;
+        ++kept;
+    }
+    nodes.resize(kept);
 }
 
 // One pass over the running timelines.

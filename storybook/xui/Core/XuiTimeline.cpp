@@ -804,14 +804,6 @@ void XUITimeline_Run(XUITimeline* tl, int32_t ms)
     }
 }
 
-int XUITimeline_IsStopped(const XUITimeline* tl)
-{
-    // No timeline (a script's nil or destroyed one) runs nothing.
-    if (!tl)
-        return 1;
-    return tl->ctl.nRunState == XUI_TIMELINE_STOPPED && tl->nSettleState == XUI_TIMELINE_SETTLED;
-}
-
 int XUITimeline_IsPaused(const XUITimeline* tl)
 {
     return (tl->ctl.nRunState & XUI_TIMELINE_PAUSED) || (tl->nSettleState & XUI_TIMELINE_PAUSED);
