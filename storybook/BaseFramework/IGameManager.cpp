@@ -102,10 +102,8 @@ void IGameManager::ReadTouchInput()
 void IGameManager::ReadInput()
 {
     InputManager& input = InputManager::instance();
-    std::vector<TPData> samples = input.peekTouchSamples();
-    if (!samples.empty())
-        input.getTouchScreen().setTpData(samples.front());
-    input.update();
+    std::vector<TPData> samples;
+    input.beginFrame(samples);
 
     GamePad& pad = input.getGamePad();
     if (mAnyInputCounter > 0) {
