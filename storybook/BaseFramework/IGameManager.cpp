@@ -102,10 +102,8 @@ void IGameManager::ReadTouchInput()
 void IGameManager::ReadInput()
 {
     InputManager& input = InputManager::instance();
-    std::vector<TPData> samples = input.peekTouchSamples();
-    if (!samples.empty())
-        input.getTouchScreen().setTpData(samples.front());
-    input.update();
+    std::vector<TPData> samples;
+    input.beginFrame(samples);
 
     GamePad& pad = input.getGamePad();
     if (mAnyInputCounter > 0) {
@@ -122,16 +120,21 @@ void IGameManager::ReadInput()
         return;
     }
 
-    uint32_t excluded = mExcludedKeys & kExcludableKeys;
-    for (uint32_t bit = 0x1; bit <= 0x8000; bit <<= 1) {
-        if (bit & excluded)
-            continue;
-        if (pad.getKeysPressed() & bit)
-            InputMsgHandler(makeMessage(IMT_KeyPressed, bit));
-        if (pad.getKeysDown() & bit)
-            InputMsgHandler(makeMessage(IMT_KeyHeld, bit));
-        if (pad.getKeysReleased() & bit)
-            InputMsgHandler(makeMessage(IMT_KeyReleased, bit));
+    const uint32_t excluded = mExcludedKeys & kExcludableKeys;
+    // The walk reads the pad afresh for each key, as handlers may change it;
+    // a frame without a key would send nothing and skips it.
+    const uint32_t keys = pad.getKeysPressed() | pad.getKeysDown() | pad.getKeysReleased();
+    if (keys & 0xFFFFu & ~excluded) {
+        for (uint32_t bit = 0x1; bit <= 0x8000; bit <<= 1) {
+            if (bit & excluded)
+                continue;
+            if (pad.getKeysPressed() & bit)
+                InputMsgHandler(makeMessage(IMT_KeyPressed, bit));
+            if (pad.getKeysDown() & bit)
+                InputMsgHandler(makeMessage(IMT_KeyHeld, bit));
+            if (pad.getKeysReleased() & bit)
+                InputMsgHandler(makeMessage(IMT_KeyReleased, bit));
+        }
     }
 
     ReadTouchInput();
@@ -140,7 +143,8 @@ void IGameManager::ReadInput()
         input.updateTouchInput();
         ReadTouchInput();
     }
-    input.dropTouchSamples(samples.size());
+    if (!samples.empty())
+        input.dropTouchSamples(samples.size());
 
     GameAccelerometer& accel = input.getAccelerometer();
     if (input.takeOrientationChanged()) {

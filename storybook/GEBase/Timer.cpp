@@ -1,7 +1,5 @@
 #include "GEBase/Timer.h"
 
-#include "Selk/KernelMPI.h"
-
 namespace {
 // One kernel object for all timers; a function-local static so that timers
 // built during load-time initialisation find it.
@@ -19,19 +17,12 @@ Timer::Timer()
 {
 }
 
-uint64_t Timer::now() const { return mClock->GetElapsedTimeAsMicroseconds(); }
-
 float Timer::update()
 {
     uint64_t t = now();
     mElapsed = static_cast<float>(static_cast<double>(t - mLastUpdate) / kMicrosecondsPerSecond);
     mLastUpdate = t;
     return mElapsed;
-}
-
-double Timer::getTime() const
-{
-    return (static_cast<double>(now()) - static_cast<double>(mBase)) / kMicrosecondsPerSecond;
 }
 
 double Timer::getAbsoluteTime() const { return static_cast<double>(now()); }

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace Quorvel { namespace Selk { class CKernelMPI; } }
+#include "Selk/KernelMPI.h"
 
 class Timer {
 public:
@@ -14,8 +14,12 @@ public:
     float update();
     // The interval measured by the last update.
     float getElapsedTime() const { return mElapsed; }
-    // Seconds since the base.
-    double getTime() const;
+    // Seconds since the base (inline: the frame reads it for every texture
+    // it draws).
+    double getTime() const
+    {
+        return (static_cast<double>(now()) - static_cast<double>(mBase)) / 1000000.0;
+    }
     // The platform clock reading in microseconds.
     double getAbsoluteTime() const;
     bool isStopped() const { return mStopped; }
@@ -26,7 +30,7 @@ public:
     void reset();
 
 private:
-    uint64_t now() const;
+    uint64_t now() const { return mClock->GetElapsedTimeAsMicroseconds(); }
 
     bool mStopped;
     float mElapsed;

@@ -9,6 +9,7 @@
 #include "GEBase/trace.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,19 @@ namespace GESound {
 // ---- Instances ----
 
 namespace {
+// The bit of a table position; none for a position outside the table.
+uint32_t positionBit(ptrdiff_t position, int count)
+{
+    return position >= 0 && position < count ? uint32_t(1) << position : 0;
+}
+
+// The first position at or after from whose bit is set; 32 when none.
+int nextPosition(uint32_t set, int from)
+{
+    const uint32_t ahead = from < 32 ? set & (~uint32_t(0) << from) : 0;
+    return ahead ? __builtin_ctz(ahead) : 32;
+}
+
 // A free instance slot as the system and a cleared state block hold it.
 void clearSlot(GESoundFXInstance& instance)
 {
@@ -269,6 +283,7 @@ void GESoundSystem::startInstance(GESoundFXInstance* instance, SFXInstID request
                                   GESoundFXListener* listener, void* userData, eSoundType type, int channelCount)
 {
     instance->handle = requestedHandle != INVALID_SFXINST_ID ? requestedHandle : genSFXInstID();
+    mLiveSlots |= positionBit(instance - mInstances, kSoundInstanceCount);
     instance->userData = userData;
     instance->listener = listener;
     instance->soundType = static_cast<unsigned char>(type & 3);
@@ -423,6 +438,14 @@ void GESoundSystem::finishInstance(GESoundFXInstance* instance, bool notifyListe
     instance->buffer = nullptr;
     instance->heapFreeSfxFileName();
     instance->clear();
+    mLiveSlots &= ~positionBit(instance - mInstances, kSoundInstanceCount);
+}
+
+void GESoundSystem::markChannelBusy(const GESoundChannel* channel)
+{
+    for (int i = 0; i < kSoundChannelCount; ++i)
+        if (channel && mChannels[i] == channel)
+            mBusyChannels |= positionBit(i, kSoundChannelCount);
 }
 
 HSndErr GESoundSystem::stopSFXInstance(GESoundFXInstance* instance, bool notifyListener)
@@ -619,15 +642,22 @@ int GESoundSystem::update(const float& dt)
             stopSFXInstance(static_cast<eSoundType>(type), fader.notify, nullptr);
     }
 
-    for (GESoundChannel* channel : mChannels) {
-        if (!channel || !channel->isInUse())
+    // Both walks go in table order and look for the next position afresh after
+    // each visit: a sound started from a callback during the walk is visited
+    // when its position is still ahead, as in a walk over every position.
+    for (int i = nextPosition(mBusyChannels, 0); i < kSoundChannelCount; i = nextPosition(mBusyChannels, i + 1)) {
+        GESoundChannel* channel = mChannels[i];
+        if (!channel || !channel->isInUse()) {
+            mBusyChannels &= ~positionBit(i, kSoundChannelCount);
             continue;
+        }
         if (anyFading)
             channel->addDirty(GESoundChannel::kDirtyVolume);
         channel->update();
     }
 
-    for (GESoundFXInstance& instance : mInstances) {
+    for (int i = nextPosition(mLiveSlots, 0); i < kSoundInstanceCount; i = nextPosition(mLiveSlots, i + 1)) {
+        GESoundFXInstance& instance = mInstances[i];
         if (instance.handle == INVALID_SFXINST_ID || instance.beingStopped)
             continue;
         int kept = 0;

@@ -8,6 +8,7 @@
 
 #include "GESound/GESoundChannel.h"
 
+#include <cstdint>
 #include <string>
 
 class FXMemoryPool_Simple;
@@ -213,6 +214,8 @@ protected:
     HSndErr switchPause(GESoundFXInstance* instance, bool pause, bool notify);
     void startInstance(GESoundFXInstance* instance, SFXInstID requestedHandle, GESoundFXListener* listener,
                        void* userData, eSoundType type, int channelCount);
+    // Enters a channel that starts playing into the set the frame step visits.
+    void markChannelBusy(const GESoundChannel* channel);
 
     bool mInitialized;
     GESoundChannel* mChannels[kSoundChannelCount];
@@ -222,6 +225,14 @@ protected:
     SFXVolumeFader mFaders[eSoundType_Count];
     FXMemoryPool_Simple* mStateBlockPool;
     SystemStateBlock* mHeldBlocks[kStateBlockCount];   // handed out, null when free
+    // What the frame step visits, a bit for each table position: instance
+    // slots that may be live (set when an instance starts, cleared when it
+    // ends) and channels that may be in use (set when one starts, cleared
+    // when the step finds it idle). A position outside its set is free or
+    // idle, so the step skips only what it would pass over.
+    uint32_t mLiveSlots = 0;
+    uint32_t mBusyChannels = 0;
+    static_assert(kSoundInstanceCount <= 32 && kSoundChannelCount <= 32, "a bit for each position");
 
 private:
     // The held block's slot, or null when block is not one of them.

@@ -143,6 +143,7 @@ HSndErr GESoundSystem_ZUVO::play(GESoundBuffer* buffer, const PlayParams* params
         return SND_FAIL;
     }
     auto* zuvo = static_cast<GESoundChannel_ZUVO*>(channel);
+    markChannelBusy(channel);
     zuvo->start(id, nextChannelUseId(), buffer, *params, callback);
     if (out)
         *out = channel;

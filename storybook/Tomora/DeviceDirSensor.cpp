@@ -131,6 +131,12 @@ void DeviceDirSensor_imp::internalTick(int ms)
         }
     }
 
+    // The bands are fixed at construction: a reading equal to the last one
+    // has the grade already reported.
+    if (mHaveTiltReading && data.accelX == mLastTiltReading)
+        return;
+    mHaveTiltReading = true;
+    mLastTiltReading = data.accelX;
     const int grade = tiltGrade(data.accelX);
     if (grade != mLastTiltGrade) {
         mLastTiltGrade = grade;

@@ -46,6 +46,9 @@ private:
     int* mTiltBoundaries = nullptr;
     int mTiltLevels = 2;
     int mLastTiltGrade = -1;
+    // The x reading that mLastTiltGrade was last worked out from.
+    int mLastTiltReading = 0;
+    bool mHaveTiltReading = false;
 };
 
 } // namespace Tomora

@@ -2,6 +2,7 @@
 // instance slots, global volume and fades, stops and their notifications.
 #include "SoundTestSupport.h"
 
+#include "GESound/GESoundAPI.h"
 #include "GESound/GESoundBuffer.h"
 #include "GESound/GESoundChannel.h"
 #include "GESound/GESoundChannel_ZUVO.h"
@@ -284,6 +285,80 @@ TEST_F(GESoundSystemTest, DirectChannelPauseCountsAttempts)
     EXPECT_TRUE(system->isPause(handle, eSoundType_Any));
     EXPECT_EQ(SND_OK, system->pauseChannel(nullptr, false, 0));
     EXPECT_TRUE(system->isPlaying(handle, eSoundType_Any));
+}
+
+// However a sound starts, the frame step after its end finds it: its channel
+// notices the end and its slot is freed.
+class SoundStepTest : public soundtest::SndFacadeTest {
+protected:
+    static SFXInstID playOnce()
+    {
+        PlayParams params;
+        params.soundType = eSoundType_Normal;
+        return sndPlayByFileName(soundtest::fixture("tone16m.wav").c_str(), &params, nullptr, 0, 0, 0, 0, -1,
+                                 nullptr);
+    }
+};
+
+// Starts a sound of its own when the one it listens to ends.
+struct ChainListener : GESoundFXListener {
+    void Notify(const GESoundFXInstance*, eSFXCallbackMsgType message, GESoundFXNotifyInfo*) override
+    {
+        if (message == eSFXCallback_Stopped && next == -1) {
+            PlayParams params;
+            next = sndPlayByFileName(soundtest::fixture("tone16m.wav").c_str(), &params, nullptr, 0, 0, 0, 0, -1,
+                                     nullptr);
+        }
+    }
+    SFXInstID next = -1;
+};
+
+TEST_F(SoundStepTest, TheStepAfterASoundsEndFreesItHoweverItStarted)
+{
+    struct Case {
+        const char* how;
+        SFXInstID (*start)();
+    };
+    static ChainListener chain;
+    const Case cases[] = {
+        {"a file", [] { return playOnce(); }},
+        {"an effect", [] { return sndPlaySFX("ding"); }},
+        {"a state block's restart",
+         [] {
+             const SFXInstID handle = playOnce();
+             void* block = sndAllocStateBlock();
+             EXPECT_TRUE(sndCaptureState(block, 1u << eSoundType_Normal));
+             sndStopSound(handle, false);
+             EXPECT_EQ(nullptr, sndFindInstInfo(handle));
+             EXPECT_TRUE(sndApplyState(block));
+             sndFreeStateBlock(block);
+             return handle;
+         }},
+        {"the listener of a sound that ended, during the step",
+         [] {
+             chain.next = -1;
+             PlayParams params;
+             const SFXInstID first = sndPlayByFileName(soundtest::fixture("tone16m.wav").c_str(), &params, &chain,
+                                                       0, 0, 0, 0, -1, nullptr);
+             EXPECT_NE(-1, first);
+             Quorvel::Selk::Host::AdvanceClock(600000);
+             sndUpdate(16.0f);
+             EXPECT_EQ(nullptr, sndFindInstInfo(first));
+             return chain.next;
+         }},
+    };
+    for (const Case& c : cases) {
+        frame();
+        const SFXInstID handle = c.start();
+        ASSERT_NE(-1, handle) << c.how;
+        ASSERT_NE(nullptr, sndFindInstInfo(handle)) << c.how;
+        frame();
+        EXPECT_NE(nullptr, sndFindInstInfo(handle)) << c.how << ": still playing";
+        Quorvel::Selk::Host::AdvanceClock(600000);
+        frame();
+        EXPECT_EQ(nullptr, sndFindInstInfo(handle)) << c.how;
+        EXPECT_FALSE(sndSystem->isValid(handle, eSoundType_Any)) << c.how;
+    }
 }
 
 } // namespace

@@ -137,13 +137,18 @@ InputManager::InputManager()
         mMicParams[i] = kDefaultMicParams[i];
 }
 
-void InputManager::update()
+void InputManager::latch()
 {
-    std::lock_guard<std::mutex> guard(mLock);
     mGamePad.update();
     mTouchScreen.update();
     mMicEvent = mMicEventPending;
     mMicEventPending = false;
+}
+
+void InputManager::update()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    latch();
 }
 
 void InputManager::updateTouchInput()
@@ -195,10 +200,13 @@ void InputManager::setOrientation(int orientation)
     mAccelerometer.setOrientation(orientation);
 }
 
-std::vector<TPData> InputManager::peekTouchSamples()
+void InputManager::beginFrame(std::vector<TPData>& samples)
 {
     std::lock_guard<std::mutex> guard(mLock);
-    return std::vector<TPData>(mSamples.begin(), mSamples.end());
+    samples.assign(mSamples.begin(), mSamples.end());
+    if (!samples.empty())
+        mTouchScreen.setTpData(samples.front());
+    latch();
 }
 
 void InputManager::dropTouchSamples(size_t count)

@@ -159,12 +159,16 @@ public:
 
     // The frame conversion reads the queued samples in arrival order and
     // drops them once delivered; samples that arrive meanwhile stay queued.
-    std::vector<TPData> peekTouchSamples();
+    // beginFrame copies them into samples, puts the first on the touch screen
+    // and then latches as update does, all under one lock.
+    void beginFrame(std::vector<TPData>& samples);
     void dropTouchSamples(size_t count);
     bool takeOrientationChanged();
 
 private:
     void readMicrophoneParams();
+    // update's work; the caller holds the lock.
+    void latch();
 
     bool mMicEvent = false;
     bool mMicEventPending = false;

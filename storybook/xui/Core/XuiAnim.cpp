@@ -18,7 +18,7 @@ namespace Xui {
 // Timelines played since the last pass, the newest first.
 std::deque<XUITimeline*> g_vTimelines;
 // The running list, in the order in which timelines joined it.
-std::deque<TimelineNode> g_vTimelineNodes;
+std::vector<TimelineNode> g_vTimelineNodes;
 // Announcements collected during a pass and sent at its end.
 std::vector<TimelineNode> g_vTimelineStartNotifyCache;
 std::vector<TimelineNode> g_vTimelineEndNotifyCache;
@@ -89,28 +89,43 @@ void Announce(std::vector<Xui::TimelineNode>& cache, uint32_t id)
     }
 }
 
+// Drops the entries marked removed and those of stopped, settled timelines,
+// keeping the others in their order; writes nothing while every entry stays.
+void SweepNodes()
+{
+    auto& nodes = Xui::g_vTimelineNodes;
+    size_t kept = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Xui::TimelineNode node = nodes[i];
+        if (node.bRemoved || XUITimeline_IsStopped(node.pTimeline))
+            continue;
+        if (kept != i)
+            nodes[kept] = node;
+        ++kept;
+    }
+    nodes.resize(kept);
+}
+
 // One pass over the running timelines.
 void _XuiAnimRun(int32_t ms)
 {
-    for (XUITimeline* tl : Xui::g_vTimelines)
-        Xui::g_vTimelineNodes.push_back(Xui::TimelineNode{tl, 0});
-    Xui::g_vTimelines.clear();
+    if (!Xui::g_vTimelines.empty()) {
+        for (XUITimeline* tl : Xui::g_vTimelines)
+            Xui::g_vTimelineNodes.push_back(Xui::TimelineNode{tl, 0});
+        Xui::g_vTimelines.clear();
+    }
     Xui::g_vTimelineStartNotifyCache.clear();
     Xui::g_vTimelineEndNotifyCache.clear();
 
+    // Indexed and sized afresh each time: a step's handlers may mark entries.
     for (size_t i = 0; i < Xui::g_vTimelineNodes.size(); ++i) {
-        if (!Xui::g_vTimelineNodes[i].bRemoved)
-            StepEntry(Xui::g_vTimelineNodes[i], ms);
+        const Xui::TimelineNode node = Xui::g_vTimelineNodes[i];
+        if (!node.bRemoved)
+            StepEntry(node, ms);
     }
     Announce(Xui::g_vTimelineStartNotifyCache, XM_TIMELINE_START);
     Announce(Xui::g_vTimelineEndNotifyCache, XM_TIMELINE_END);
-
-    auto& nodes = Xui::g_vTimelineNodes;
-    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
-                               [](const Xui::TimelineNode& node) {
-                                   return node.bRemoved || XUITimeline_IsStopped(node.pTimeline);
-                               }),
-                nodes.end());
+    SweepNodes();
 }
 
 }  // namespace

@@ -762,7 +762,6 @@ bool ActOnNamedFrame(XUITimeline* tl, const XUINamedFrame& reached)
 
 void XUITimeline_Run(XUITimeline* tl, int32_t ms)
 {
-    const bool shown = TimelineShown(tl);
     const int32_t run = tl->ctl.nRunState;
     if ((run & XUI_TIMELINE_PAUSED) || (tl->nSettleState & XUI_TIMELINE_PAUSED) || run == XUI_TIMELINE_STOPPED ||
         run == XUI_TIMELINE_START_PENDING)
@@ -794,20 +793,15 @@ void XUITimeline_Run(XUITimeline* tl, int32_t ms)
     }
 
     tl->nTime += ms;
+    // Asked only here, where it is used: the steps that end above (a loop's
+    // end, a named frame) need no answer, and nothing before changes it.
+    const bool shown = tl->nSubtimelines != 0 && TimelineShown(tl);
     for (uint32_t i = 0; i < tl->nSubtimelines; ++i) {
         if (shown)
             XUISubtimeline_Run(&tl->pSubtimelines[i], ms);
         else
             Xui::XUISubtimeline_PreRun(&tl->pSubtimelines[i], ms, nullptr, nullptr);
     }
-}
-
-int XUITimeline_IsStopped(const XUITimeline* tl)
-{
-    // No timeline (a script's nil or destroyed one) runs nothing.
-    if (!tl)
-        return 1;
-    return tl->ctl.nRunState == XUI_TIMELINE_STOPPED && tl->nSettleState == XUI_TIMELINE_SETTLED;
 }
 
 int XUITimeline_IsPaused(const XUITimeline* tl)

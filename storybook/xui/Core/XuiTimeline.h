@@ -163,7 +163,13 @@ XUIRESULT XUITimeline_Play(XUITimeline* timeline, int32_t start, int32_t initial
 XUIRESULT XUITimeline_Stop(XUITimeline* timeline);
 void XUITimeline_GotoFrame(XUITimeline* timeline, int32_t frame);
 void XUITimeline_Run(XUITimeline* timeline, int32_t ms);
-int XUITimeline_IsStopped(const XUITimeline* timeline);
+// Stopped and settled; no timeline (a script's nil or destroyed one) runs
+// nothing. Inline: the clock's passes ask it of every running timeline.
+inline int XUITimeline_IsStopped(const XUITimeline* timeline)
+{
+    return !timeline ||
+           (timeline->ctl.nRunState == XUI_TIMELINE_STOPPED && timeline->nSettleState == XUI_TIMELINE_SETTLED);
+}
 int XUITimeline_IsPaused(const XUITimeline* timeline);
 int XUITimeline_IsPlaying(const XUITimeline* timeline);
 int32_t XUITimeline_GetAnimLength(const XUITimeline* timeline);

@@ -108,6 +108,30 @@ TEST_F(ReadInputTest, ExcludedKeysAreNotProducedExceptTheThreeThatCannotBe)
     EXPECT_EQ(manager.frame(), "1:256 3:256 1:4096 3:4096 1:8192 3:8192");
 }
 
+TEST_F(ReadInputTest, KeysAtTheEdgesOfTheWalk)
+{
+    struct Case {
+        uint32_t excluded;
+        uint32_t keys;
+        const char* first;
+    };
+    const Case cases[] = {
+        {0, 0x8000, "1:32768 3:32768"},
+        {0, 0x10000, ""},                      // past the sixteen keys
+        {0x1, 0x1, ""},                        // only an excluded key
+        {0x1, 0x1 | 0x8000, "1:32768 3:32768"},
+        {0xFFFF, 0x100, "1:256 3:256"},        // one that cannot be excluded
+    };
+    for (const Case& c : cases) {
+        manager.SetExcludedKeys(c.excluded);
+        InputManager::instance().setPendingKeys(c.keys);
+        EXPECT_EQ(manager.frame(), c.first) << std::hex << c.keys;
+        InputManager::instance().setPendingKeys(0);
+        manager.frame();
+        EXPECT_EQ(manager.frame(), "") << std::hex << c.keys;
+    }
+}
+
 TEST_F(ReadInputTest, OrientationChangesComeLast)
 {
     InputManager::instance().setOrientation(2);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "XuiTimelineTestSupport.h"
 
 using namespace xuitest;
@@ -103,6 +106,86 @@ TEST_F(XuiAnimTest, RegistrationAndTheRunningList)
     EXPECT_EQ(0u, Xui::XuiGetTimelineCount());
     XUITimeline_Destruct(tl);
     XuiFree(tl);
+}
+
+TEST_F(XuiAnimTest, APassDropsRemovedAndStoppedEntriesAndKeepsTheOthersInOrder)
+{
+    // Played in the order a, b, c, d: the newest joins first, d c b a.
+    const char* names[] = {"a", "b", "c", "d"};
+    std::vector<XUITimeline*> tls;
+    for (const char* name : names) {
+        _XUIOBJ* owner = Create("Node", name);
+        tls.push_back(Long(owner, owner, 6000));
+        ASSERT_EQ(XUI_S_OK, XUITimeline_Play(tls.back(), 0, 0, -1, 0, 0));
+    }
+    auto running = [&]() {
+        std::string order;
+        for (uint32_t i = 0; i < Xui::XuiGetTimelineCount(); ++i)
+            for (size_t k = 0; k < tls.size(); ++k)
+                if (Xui::XuiGetTimeline(i) == tls[k])
+                    order += names[k];
+        return order;
+    };
+    XuiAnimRun(16);
+    EXPECT_EQ("dcba", running());
+    XuiAnimRun(16);
+    EXPECT_EQ("dcba", running()) << "no entry to drop";
+
+    struct Step {
+        const char* what;
+        void (*change)(std::vector<XUITimeline*>&);
+        const char* left;
+    };
+    const Step steps[] = {
+        {"c removed", [](std::vector<XUITimeline*>& t) { XuiAnimRemoveTimeline(t[2]); }, "dba"},
+        {"d stopped", [](std::vector<XUITimeline*>& t) { XUITimeline_Stop(t[3]); }, "ba"},
+        {"c played again, a removed",
+         [](std::vector<XUITimeline*>& t) {
+             XUITimeline_Play(t[2], 0, 0, -1, 0, 0);
+             XuiAnimRemoveTimeline(t[0]);
+         },
+         "bc"},
+    };
+    for (const Step& step : steps) {
+        step.change(tls);
+        XuiAnimRun(16);
+        EXPECT_EQ(step.left, running()) << step.what;
+    }
+}
+
+TEST_F(XuiAnimTest, AHiddenVisualsTimelineKeepsItsTimeAndLeavesItsTargetsStill)
+{
+    _XUIOBJ* visual = Create("XuiVisual", "v");
+    _XUIOBJ* target = Create("XuiElement", "t");
+    Link(visual, target);
+    XUITimeline* tl = NewTimeline(visual, 1);
+    XUISubtimeline* sub = &tl->pSubtimelines[0];
+    SetUpSubtimeline(sub, target, {"Opacity"}, {0, 120});
+    XUIElementPropVal_SetFloat(Value(sub, 0, 0), 0.0f);
+    XUIElementPropVal_SetFloat(Value(sub, 1, 0), 1.0f);
+    XUITimeline_UpdateAnimLength(tl);
+    auto opacity = [&]() {
+        float value = -1;
+        XuiElementGetOpacity(target, &value);
+        return value;
+    };
+    ASSERT_EQ(XUI_S_OK, XuiElementPlayTimeline(visual, 0, 0, -1, 0, 0));
+    for (int i = 0; i < 31; ++i)
+        XuiAnimRun(16);
+    EXPECT_EQ(500, tl->nTime);
+    EXPECT_FLOAT_EQ(0.25f, opacity());
+
+    XuiElementSetShow(visual, 0);
+    for (int i = 0; i < 30; ++i)
+        XuiAnimRun(16);
+    EXPECT_EQ(1000, tl->nTime);
+    EXPECT_FLOAT_EQ(0.25f, opacity()) << "hidden: time goes on, the target stays";
+
+    XuiElementSetShow(visual, 1);
+    for (int i = 0; i < 30; ++i)
+        XuiAnimRun(16);
+    EXPECT_EQ(1500, tl->nTime);
+    EXPECT_FLOAT_EQ(0.75f, opacity()) << "shown again: the target follows the time";
 }
 
 _XUIOBJ* g_victim = nullptr;

@@ -136,6 +136,43 @@ TEST_F(XuiTimerTest, TimerKilledAndSetAgainInARunWaitsForTheNext)
     EXPECT_EQ((Fired{"a:1", "b:3"}), Run(10));
 }
 
+// Every change an earlier handler makes to a later due timer keeps it from
+// firing in that run, whichever call makes it.
+TEST_F(XuiTimerTest, AHandlersChangeToALaterDueTimerHoldsItBack)
+{
+    struct Case {
+        const char* change;
+        void (*onFire)(_XUIOBJ*, uint32_t);
+    };
+    static _XUIOBJ* s_later = nullptr;
+    const Case cases[] = {
+        {"killed", [](_XUIOBJ*, uint32_t id) { if (id == 1) XuiKillTimer(s_later, 3); }},
+        {"all its element's killed", [](_XUIOBJ*, uint32_t id) { if (id == 1) Xui::XuiKillAllTimer(s_later); }},
+        {"killed and set again",
+         [](_XUIOBJ*, uint32_t id) {
+             if (id == 1) {
+                 XuiKillTimer(s_later, 3);
+                 XuiSetTimer(s_later, 3, 0);
+             }
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string a = "a" + std::to_string(n), b = "b" + std::to_string(n++);
+        _XUIOBJ* first = Create("Tick", a.c_str());
+        s_later = Create("Tick", b.c_str());
+        XuiSetTimer(first, 1, 0);
+        XuiSetTimer(s_later, 3, 0);
+        s_onFire = nullptr;
+        EXPECT_EQ((Fired{a + ":1", b + ":3"}), Run(10)) << c.change;
+        s_onFire = c.onFire;
+        EXPECT_EQ(Fired{a + ":1"}, Run(10)) << c.change;
+        s_onFire = nullptr;
+        Xui::XuiKillAllTimer(first);
+        Xui::XuiKillAllTimer(s_later);
+    }
+}
+
 TEST_F(XuiTimerTest, DestroyedElementLeavesNoTimer)
 {
     _XUIOBJ* a = Create("Tick", "a");
