@@ -5,8 +5,11 @@
 // every five seconds after the book is up), for 3,000 and 100,000 frames;
 // and a bare GL program on the same driver (the smoke module in the host) for
 // 3,000 frames. Each run is a process of its own; its peak resident size
-// comes from getrusage of the child. The figures are the book's peaks above
-// the bare program's and how much the long run's exceeds the short run's.
+// comes from getrusage of the child. The bare program and the book run three
+// times for each length, one run after another, and each figure is their
+// median.
+// The figures are the book's peaks above the bare program's and how much the
+// long run's exceeds the short run's.
 // Usage: host_memory_bench [FRAMES...]   (default 3000 100000; other
 // arguments are ignored)
 #include "HostBenchSupport.h"
@@ -27,6 +30,8 @@
 namespace {
 
 const int kBareFrames = 3000;
+// Runs of each kind; each figure is their median.
+const int kRepeats = 3;
 // The compact HUD's arrows; the book is up by frame 900 however long the
 // boot took.
 const int kFirstTurn = 990;
@@ -61,6 +66,26 @@ long PeakOfRun(const std::vector<std::string>& args, double& seconds)
     return usage.ru_maxrss;
 }
 
+// Peak resident sizes in KiB of host runs, one for each argument list,
+// sorted; empty when a run failed. The runs go one after the other: runs at
+// the same time change the driver's peak (its rendering threads fall behind
+// and hold more frames' work).
+std::vector<long> PeaksOfRuns(const std::vector<std::vector<std::string>>& runs, double& seconds)
+{
+    std::vector<long> peaks;
+    double total = 0;
+    for (const std::vector<std::string>& args : runs) {
+        const long peak = PeakOfRun(args, seconds);
+        if (peak < 0)
+            return {};
+        peaks.push_back(peak);
+        total += seconds;
+    }
+    seconds = total;
+    std::sort(peaks.begin(), peaks.end());
+    return peaks;
+}
+
 // Page1 -> Page2 with the right arrow, back with the left one, until frames.
 std::string writeTurns(const std::string& folder, int frames)
 {
@@ -91,20 +116,17 @@ int main(int argc, char** argv)
 
     const std::string scratch = hostrun::makeTempDir();
     double seconds = 0;
-    // The driver's own peak moves by a few MiB from run to run: the median
-    // of three runs.
-    std::vector<long> bares;
-    for (int i = 0; i < 3; ++i) {
-        const long peak = PeakOfRun({SMOKE_MODULE, "--frames", std::to_string(kBareFrames), "--out",
-                                     scratch + "/bare", "--quiet"},
-                                    seconds);
-        if (peak < 0) {
-            fprintf(stderr, "host_memory_bench: the bare GL run failed\n");
-            return 1;
-        }
-        bares.push_back(peak);
+    // The driver's own peak moves by a few MiB from run to run, and the
+    // book's by a few hundred KiB: each figure is the median of three runs.
+    std::vector<std::vector<std::string>> bareRuns;
+    for (int r = 0; r < kRepeats; ++r)
+        bareRuns.push_back({SMOKE_MODULE, "--frames", std::to_string(kBareFrames), "--out",
+                            scratch + "/bare" + std::to_string(r), "--quiet"});
+    const std::vector<long> bares = PeaksOfRuns(bareRuns, seconds);
+    if (bares.empty()) {
+        fprintf(stderr, "host_memory_bench: the bare GL run failed\n");
+        return 1;
     }
-    std::sort(bares.begin(), bares.end());
     const long bare = bares[1];
     printf("bare GL program (smoke module) %6d frames: peak RSS %7.1f MiB (median of %.1f, %.1f, %.1f)\n",
            kBareFrames, bare / 1024.0, bares[0] / 1024.0, bares[1] / 1024.0, bares[2] / 1024.0);
@@ -130,18 +152,26 @@ int main(int argc, char** argv)
     std::vector<double> above;
     for (size_t i = 0; i < runs.size(); ++i) {
         const int frames = runs[i];
-        const std::string out = scratch + "/book" + std::to_string(i);
-        const std::string title = hostrun::linkedSampleTitle();
-        const long peak = PeakOfRun({STORYBOOK_MODULE, "--title", title, "--frames", std::to_string(frames), "--out",
-                                     out, "--input", writeTurns(scratch, frames), "--quiet"},
-                                    seconds);
-        if (peak < 0) {
-            fprintf(stderr, "host_memory_bench: the book's run of %d frames failed\n", frames);
+        // Each run has a title folder of its own and writes its scene
+        // caches there, as the title's first start does.
+        const std::string turns = writeTurns(scratch, frames);
+        std::vector<std::vector<std::string>> bookRuns;
+        for (int r = 0; r < kRepeats; ++r)
+            bookRuns.push_back({STORYBOOK_MODULE, "--title", hostrun::linkedSampleTitle(), "--frames",
+                                std::to_string(frames), "--out",
+                                scratch + "/book" + std::to_string(i) + "-" + std::to_string(r), "--input", turns,
+                                "--quiet"});
+        const std::vector<long> peaks = PeaksOfRuns(bookRuns, seconds);
+        if (peaks.empty()) {
+            fprintf(stderr, "host_memory_bench: the book's runs of %d frames failed\n", frames);
             return 1;
         }
+        const long peak = peaks[1];
         above.push_back((peak - bare) / 1024.0);
-        printf("book, page turns %6d frames: peak RSS %7.1f MiB, %6.2f MiB above bare GL (%.1f s)\n", frames,
-               peak / 1024.0, above.back(), seconds);
+        printf("book, page turns %6d frames: peak RSS %7.1f MiB (median of %.1f, %.1f, %.1f), %6.2f MiB above bare "
+               "GL (%.1f s for the three)\n",
+               frames, peak / 1024.0, peaks[0] / 1024.0, peaks[1] / 1024.0, peaks[2] / 1024.0, above.back(),
+               seconds);
         fflush(stdout);
     }
 
