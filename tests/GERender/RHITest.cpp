@@ -207,3 +207,62 @@ TEST(RHI, TheSameWorldMatrixAgainReachesGLAfterAnythingElseChangedItsMatrices)
     EXPECT_FLOAT_EQ(1.0f, gl[0]);
     RHI::Init();
 }
+
+TEST(RHI, AnElementDrawnAgainGetsTheProductOfItsWorldAndTheViewAsTheyStandNow)
+{
+    // An element's transform, set again and again from one place while the
+    // view and the transform itself change between the sets; another element
+    // is drawn in between each time. Each set must leave the exact product of
+    // the two as they are then, tracked and in GL (the values are exact in
+    // GL's 16.16).
+    fixtures::glContext();
+    static float element[16];
+    static const float first[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 3, 4, 0, 1};
+    static const float moved[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 5, 4, 0, 1};
+    static const float viewA[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+    static const float viewB[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 20, 0, 1};
+    static const float neighbour[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1};
+    struct Step {
+        const char* name;
+        void (*change)();
+    } const steps[] = {
+        {"first draw", [] { std::memcpy(element, first, sizeof element); }},
+        {"drawn again", [] {}},
+        {"view changed", [] { RHI::SetMatrix(RHI::MM_View, viewB); }},
+        {"element moved in place", [] { std::memcpy(element, moved, sizeof element); }},
+        {"view back to the first", [] { RHI::SetMatrix(RHI::MM_View, viewA); }},
+        {"view reset", [] { RHI::SetMatrixIdentity(RHI::MM_View); }},
+        {"view in Fixed", [] {
+             Fixed fixed[16];
+             for (int i = 0; i < 16; ++i)
+                 fixed[i] = Fixed(viewB[i]);
+             RHI::SetMatrix(RHI::MM_View, fixed);
+         }},
+        {"restart", [] { RHI::Init(); }},
+        {"element back, view back", [] {
+             std::memcpy(element, first, sizeof element);
+             RHI::SetMatrix(RHI::MM_View, viewA);
+         }},
+    };
+    RHI::Init();
+    RHI::SetMatrix(RHI::MM_View, viewA);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        RHI::SetMatrix(RHI::MM_World, neighbour);
+        RHI::SetMatrix(RHI::MM_World, element);
+        tMath::tMatrix<float, 4, 4> world, view, expected, tracked;
+        RHI::GetMatrix(RHI::MM_World, world.data());
+        RHI::GetMatrix(RHI::MM_View, view.data());
+        EXPECT_EQ(0, std::memcmp(world.data(), element, sizeof element));
+        tMath::tMatrixMultiply(expected, world, view);
+        RHI::GetWorldViewMatrix(tracked.data());
+        EXPECT_EQ(0, std::memcmp(expected.data(), tracked.data(), sizeof expected));
+        EXPECT_EQ(GL_MODELVIEW, matrixMode());
+        float gl[16];
+        modelView(gl);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(expected.data()[i], gl[i]) << i;
+    }
+    RHI::Init();
+}
