@@ -20,6 +20,11 @@ typedef tMath::tMatrix<float, 4, 4> Matrix;
 // GWorldViewMatrix holds the product of the world and view matrices as they
 // stand (not a copy of one of them after the other was reset).
 bool worldViewIsProduct = false;
+// The world matrix is the identity set by SetMatrixIdentity and the world-view
+// matrix the view's copy, as loaded then: the identity again loads nothing
+// while GL still holds it. (A view reset after it leaves that true: the
+// world-view matrix is then the world's copy, the identity, as is the view.)
+bool identityWorldLoaded = false;
 
 void setIdentity(Matrix& m)
 {
@@ -47,10 +52,17 @@ void modelViewLoaded()
     GLPort::GGLState.m_bModelViewMode = 1;
 }
 
+void modelViewMode()
+{
+    if (!GLPort::GGLState.m_bModelViewMode) {
+        glMatrixMode(GL_MODELVIEW);
+        GLPort::GGLState.m_bModelViewMode = 1;
+    }
+}
+
 void loadModelView()
 {
-    if (!GLPort::GGLState.m_bModelViewMode)
-        glMatrixMode(GL_MODELVIEW);
+    modelViewMode();
     GLPort::tglLoadMatrix(GWorldViewMatrix.data());
     modelViewLoaded();
 }
@@ -129,8 +141,7 @@ void loadWorld(const float* m)
         entry.view = viewId;
     }
     GWorldViewMatrix = entry.product;
-    if (!GLPort::GGLState.m_bModelViewMode)
-        glMatrixMode(GL_MODELVIEW);
+    modelViewMode();
     GLPort::tglLoadMatrixGL(entry.gl);
     modelViewLoaded();
 }
@@ -153,6 +164,7 @@ int Init()
     setIdentity(GViewMatrix);
     setIdentity(GProjectionMatrix);
     setIdentity(GWorldViewMatrix);
+    identityWorldLoaded = false;
     forgetProducts();
     return 1;
 }
@@ -167,6 +179,7 @@ void SetMatrix(MatrixMode mode, float const* m)
         if (!worldViewIsProduct || memcmp(target.data(), m, sizeof(Matrix)) != 0) {
             memcpy(target.data(), m, sizeof(Matrix));
             worldViewIsProduct = true;
+            identityWorldLoaded = false;
             if (mode == MM_World) {
                 loadWorld(m);
                 return;
@@ -174,10 +187,7 @@ void SetMatrix(MatrixMode mode, float const* m)
             viewChanged();
             tMath::tMatrixMultiply(GWorldViewMatrix, GWorldMatrix, GViewMatrix);
         } else if (GLPort::GGLState.m_bModelViewLoaded) {
-            if (!GLPort::GGLState.m_bModelViewMode) {
-                glMatrixMode(GL_MODELVIEW);
-                GLPort::GGLState.m_bModelViewMode = 1;
-            }
+            modelViewMode();
             return;
         }
         loadModelView();
@@ -202,10 +212,15 @@ void SetMatrixIdentity(MatrixMode mode)
 {
     switch (mode) {
     case MM_World:
+        if (identityWorldLoaded && GLPort::GGLState.m_bModelViewLoaded) {
+            modelViewMode();
+            break;
+        }
         setIdentity(GWorldMatrix);
         GWorldViewMatrix = GViewMatrix;
         worldViewIsProduct = false;
         loadModelView();
+        identityWorldLoaded = true;
         break;
     case MM_View:
         setIdentity(GViewMatrix);

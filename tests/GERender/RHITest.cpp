@@ -26,6 +26,14 @@ GLint matrixMode()
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kTranslate10[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
 
+void setViewInFixed(const float* m)
+{
+    Fixed fixed[16];
+    for (int i = 0; i < 16; ++i)
+        fixed[i] = Fixed(m[i]);
+    RHI::SetMatrix(RHI::MM_View, fixed);
+}
+
 } // namespace
 
 TEST(RHI, WorldViewCannotBeSetAndTracksWorldTimesView)
@@ -219,7 +227,6 @@ TEST(RHI, AnElementDrawnAgainGetsTheProductOfItsWorldAndTheViewAsTheyStandNow)
     static float element[16];
     static const float first[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 3, 4, 0, 1};
     static const float moved[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 5, 4, 0, 1};
-    static const float viewA[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
     static const float viewB[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 20, 0, 1};
     static const float neighbour[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1};
     struct Step {
@@ -230,22 +237,17 @@ TEST(RHI, AnElementDrawnAgainGetsTheProductOfItsWorldAndTheViewAsTheyStandNow)
         {"drawn again", [] {}},
         {"view changed", [] { RHI::SetMatrix(RHI::MM_View, viewB); }},
         {"element moved in place", [] { std::memcpy(element, moved, sizeof element); }},
-        {"view back to the first", [] { RHI::SetMatrix(RHI::MM_View, viewA); }},
+        {"view back to the first", [] { RHI::SetMatrix(RHI::MM_View, kTranslate10); }},
         {"view reset", [] { RHI::SetMatrixIdentity(RHI::MM_View); }},
-        {"view in Fixed", [] {
-             Fixed fixed[16];
-             for (int i = 0; i < 16; ++i)
-                 fixed[i] = Fixed(viewB[i]);
-             RHI::SetMatrix(RHI::MM_View, fixed);
-         }},
+        {"view in Fixed", [] { setViewInFixed(viewB); }},
         {"restart", [] { RHI::Init(); }},
         {"element back, view back", [] {
              std::memcpy(element, first, sizeof element);
-             RHI::SetMatrix(RHI::MM_View, viewA);
+             RHI::SetMatrix(RHI::MM_View, kTranslate10);
          }},
     };
     RHI::Init();
-    RHI::SetMatrix(RHI::MM_View, viewA);
+    RHI::SetMatrix(RHI::MM_View, kTranslate10);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
@@ -263,6 +265,51 @@ TEST(RHI, AnElementDrawnAgainGetsTheProductOfItsWorldAndTheViewAsTheyStandNow)
         modelView(gl);
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(expected.data()[i], gl[i]) << i;
+    }
+    RHI::Init();
+}
+
+TEST(RHI, TheIdentityWorldAgainReachesGLAfterAnythingElseChangedItsMatrices)
+{
+    // The identity world set again loads nothing while GL still holds the
+    // view it loaded. Each case changes the tracked matrices or GL's in
+    // between; the identity set again must leave GL holding the view as it
+    // stands, in GL_MODELVIEW mode.
+    fixtures::glContext();
+    static const float shear[16] = {1, 0.5f, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 7, 5, 0, 1};
+    struct Case {
+        const char* name;
+        void (*between)();
+    } const cases[] = {
+        {"nothing", [] {}},
+        {"view", [] { RHI::SetMatrix(RHI::MM_View, shear); }},
+        {"view in Fixed", [] { setViewInFixed(shear); }},
+        {"view reset", [] { RHI::SetMatrixIdentity(RHI::MM_View); }},
+        {"world", [] { RHI::SetMatrix(RHI::MM_World, kTranslate10); }},
+        {"translate", [] { GLPort::tglTranslate(4, 0, 0); }},
+        {"projection", [] { RHI::SetMatrix(RHI::MM_Projection, shear); }},
+        {"direct GL, then forgotten",
+         [] {
+             glLoadIdentity();
+             GLPort::tglForgetMatrix();
+         }},
+        {"restart", [] { RHI::Init(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RHI::Init();
+        RHI::SetMatrix(RHI::MM_View, kTranslate10);
+        RHI::SetMatrixIdentity(RHI::MM_World);
+        c.between();
+        RHI::SetMatrixIdentity(RHI::MM_World);
+        EXPECT_EQ(GL_MODELVIEW, matrixMode());
+        float gl[16], tracked[16], view[16];
+        modelView(gl);
+        RHI::GetWorldViewMatrix(tracked);
+        RHI::GetMatrix(RHI::MM_View, view);
+        EXPECT_EQ(0, std::memcmp(view, tracked, sizeof view));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(tracked[i], gl[i]) << i;
     }
     RHI::Init();
 }
