@@ -70,9 +70,9 @@ void loadModelView()
 // The world-view products of recent world matrices with their GL form, so
 // that an element drawn again at the place and under the view of the frame
 // before is loaded without a multiply or a conversion. An entry is found by
-// the address the world matrix comes from (an element's own transform) and
-// holds only while the world matrix's content and the view's are the ones it
-// was made from. Views are known by an id given to their content, so that
+// the address the world matrix comes from (an element's own transform), or
+// by the view's id when a view is set, and holds only while the world
+// matrix's content and the view's are the ones it was made from. Views are known by an id given to their content, so that
 // scenes drawn one after another under their own views keep their entries.
 struct ProductEntry {
     Matrix world;
@@ -127,14 +127,16 @@ void forgetProducts()
     viewChanged();
 }
 
-// GWorldMatrix was set from m: the product made and loaded, from an entry
-// when one holds.
-void loadWorld(const float* m)
+// GWorldMatrix or GViewMatrix was set: the product made and loaded, from an
+// entry when one holds. key picks the entry: the world matrix's address, or
+// the view's id for a view set (the world then is whatever was drawn last,
+// the same from frame to frame).
+void loadProduct(uintptr_t key)
 {
-    // The address's bits mixed: elements may lie a power of two apart.
-    const uint64_t slot = (uint64_t(reinterpret_cast<uintptr_t>(m)) * 0x9E3779B97F4A7C15ull) >> 58;
+    // The key's bits mixed: elements may lie a power of two apart.
+    const uint64_t slot = (uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 58;
     ProductEntry& entry = products[slot];
-    if (!viewId || entry.view != viewId || memcmp(entry.world.data(), m, sizeof(Matrix)) != 0) {
+    if (!viewId || entry.view != viewId || memcmp(entry.world.data(), GWorldMatrix.data(), sizeof(Matrix)) != 0) {
         tMath::tMatrixMultiply(entry.product, GWorldMatrix, GViewMatrix);
         GLPort::tglMatrixToGL(entry.product.data(), entry.gl);
         entry.world = GWorldMatrix;
@@ -180,12 +182,10 @@ void SetMatrix(MatrixMode mode, float const* m)
             memcpy(target.data(), m, sizeof(Matrix));
             worldViewIsProduct = true;
             identityWorldLoaded = false;
-            if (mode == MM_World) {
-                loadWorld(m);
-                return;
-            }
-            viewChanged();
-            tMath::tMatrixMultiply(GWorldViewMatrix, GWorldMatrix, GViewMatrix);
+            if (mode == MM_View)
+                viewChanged();
+            loadProduct(mode == MM_World ? reinterpret_cast<uintptr_t>(m) : ~uintptr_t(viewId));
+            return;
         } else if (GLPort::GGLState.m_bModelViewLoaded) {
             modelViewMode();
             return;

@@ -26,6 +26,19 @@ GLint matrixMode()
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kTranslate10[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
 
+// The tracked world-view matrix is exactly the product of world and view;
+// returns it.
+tMath::tMatrix<float, 4, 4> expectTrackedProduct()
+{
+    tMath::tMatrix<float, 4, 4> world, view, expected, tracked;
+    RHI::GetMatrix(RHI::MM_World, world.data());
+    RHI::GetMatrix(RHI::MM_View, view.data());
+    tMath::tMatrixMultiply(expected, world, view);
+    RHI::GetWorldViewMatrix(tracked.data());
+    EXPECT_EQ(0, std::memcmp(expected.data(), tracked.data(), sizeof expected));
+    return expected;
+}
+
 void setViewInFixed(const float* m)
 {
     Fixed fixed[16];
@@ -119,12 +132,7 @@ TEST(RHI, TheSameMatrixAgainKeepsAProductOnlyWhileItIsOne)
         RHI::SetMatrix(c.reset, far);
         RHI::SetMatrixIdentity(c.reset);
         RHI::SetMatrix(c.reset, identity);
-        tMath::tMatrix<float, 4, 4> world, view, expected, tracked;
-        RHI::GetMatrix(RHI::MM_World, world.data());
-        RHI::GetMatrix(RHI::MM_View, view.data());
-        tMath::tMatrixMultiply(expected, world, view);
-        RHI::GetWorldViewMatrix(tracked.data());
-        EXPECT_EQ(0, std::memcmp(expected.data(), tracked.data(), sizeof expected));
+        expectTrackedProduct();
     }
     // And it goes on multiplying when a matrix differs.
     const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
@@ -232,39 +240,47 @@ TEST(RHI, AnElementDrawnAgainGetsTheProductOfItsWorldAndTheViewAsTheyStandNow)
     struct Step {
         const char* name;
         void (*change)();
+        // Whether the change loads GL (a restart does not).
+        bool loads;
     } const steps[] = {
-        {"first draw", [] { std::memcpy(element, first, sizeof element); }},
-        {"drawn again", [] {}},
-        {"view changed", [] { RHI::SetMatrix(RHI::MM_View, viewB); }},
-        {"element moved in place", [] { std::memcpy(element, moved, sizeof element); }},
-        {"view back to the first", [] { RHI::SetMatrix(RHI::MM_View, kTranslate10); }},
-        {"view reset", [] { RHI::SetMatrixIdentity(RHI::MM_View); }},
-        {"view in Fixed", [] { setViewInFixed(viewB); }},
-        {"restart", [] { RHI::Init(); }},
+        {"first draw", [] { std::memcpy(element, first, sizeof element); }, true},
+        {"drawn again", [] {}, true},
+        {"view changed", [] { RHI::SetMatrix(RHI::MM_View, viewB); }, true},
+        {"element moved in place", [] { std::memcpy(element, moved, sizeof element); }, true},
+        {"view back to the first", [] { RHI::SetMatrix(RHI::MM_View, kTranslate10); }, true},
+        {"view reset", [] { RHI::SetMatrixIdentity(RHI::MM_View); }, true},
+        {"view in Fixed", [] { setViewInFixed(viewB); }, true},
+        {"restart", [] { RHI::Init(); }, false},
         {"element back, view back", [] {
              std::memcpy(element, first, sizeof element);
              RHI::SetMatrix(RHI::MM_View, kTranslate10);
-         }},
+         },
+         true},
+    };
+    // Right after a change (a view set multiplies whatever world was drawn
+    // last) and after the element's set.
+    auto expectProduct = [](const char* when) {
+        SCOPED_TRACE(when);
+        const tMath::tMatrix<float, 4, 4> expected = expectTrackedProduct();
+        EXPECT_EQ(GL_MODELVIEW, matrixMode());
+        float gl[16];
+        modelView(gl);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(expected.data()[i], gl[i]) << i;
     };
     RHI::Init();
     RHI::SetMatrix(RHI::MM_View, kTranslate10);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
+        if (step.loads)
+            expectProduct("changed");
         RHI::SetMatrix(RHI::MM_World, neighbour);
         RHI::SetMatrix(RHI::MM_World, element);
-        tMath::tMatrix<float, 4, 4> world, view, expected, tracked;
-        RHI::GetMatrix(RHI::MM_World, world.data());
-        RHI::GetMatrix(RHI::MM_View, view.data());
-        EXPECT_EQ(0, std::memcmp(world.data(), element, sizeof element));
-        tMath::tMatrixMultiply(expected, world, view);
-        RHI::GetWorldViewMatrix(tracked.data());
-        EXPECT_EQ(0, std::memcmp(expected.data(), tracked.data(), sizeof expected));
-        EXPECT_EQ(GL_MODELVIEW, matrixMode());
-        float gl[16];
-        modelView(gl);
-        for (int i = 0; i < 16; ++i)
-            EXPECT_EQ(expected.data()[i], gl[i]) << i;
+        float world[16];
+        RHI::GetMatrix(RHI::MM_World, world);
+        EXPECT_EQ(0, std::memcmp(world, element, sizeof element));
+        expectProduct("element set");
     }
     RHI::Init();
 }
