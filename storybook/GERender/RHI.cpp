@@ -72,8 +72,9 @@ void loadModelView()
 // before is loaded without a multiply or a conversion. An entry is found by
 // the address the world matrix comes from (an element's own transform), or
 // by the view's id when a view is set, and holds only while the world
-// matrix's content and the view's are the ones it was made from. Views are known by an id given to their content, so that
-// scenes drawn one after another under their own views keep their entries.
+// matrix's content and the view's are the ones it was made from. Views are
+// known by an id given to their content, so that scenes drawn one after
+// another under their own views keep their entries.
 struct ProductEntry {
     Matrix world;
     Matrix product;
@@ -108,7 +109,7 @@ void viewChanged()
     ViewEntry& entry = views[nextViewSlot];
     nextViewSlot = (nextViewSlot + 1) % kViewSlots;
     // Ids are never given twice: an entry made under a view that was
-    // dropped can never match again. (At 0 the products are dropped too.)
+    // dropped can never match again. Should the count wrap, every entry goes.
     if (++lastViewId == 0) {
         memset(products, 0, sizeof products);
         memset(views, 0, sizeof views);
