@@ -157,10 +157,9 @@ void floatsToGL4(const float* in, GLfixed* out)
 // longer known to be there.
 void sendMatrix(const float* m, void (*call)(const GLfixed*))
 {
-    GLPort::tglForgetMatrix();
     GLfixed x[16];
-    for (int i = 0; i < 16; i += 4)
-        floatsToGL4(m + i, x + i);
+    GLPort::tglMatrixToGL(m, x);
+    GLPort::tglForgetMatrix();
     call(x);
 }
 
@@ -241,6 +240,17 @@ int GLPort::tglBindIndexBuffer(unsigned buffer)
 }
 
 void GLPort::tglLoadMatrix(float const* m) { sendMatrix(m, glLoadMatrixx); }
+void GLPort::tglMatrixToGL(float const* m, int32_t* out)
+{
+    static_assert(sizeof(GLfixed) == sizeof(int32_t), "GL's fixed-point numbers are 32 bits");
+    for (int i = 0; i < 16; i += 4)
+        floatsToGL4(m + i, out + i);
+}
+void GLPort::tglLoadMatrixGL(int32_t const* m)
+{
+    tglForgetMatrix();
+    glLoadMatrixx(m);
+}
 void GLPort::tglMultMatrix(float const* m) { sendMatrix(m, glMultMatrixx); }
 void GLPort::tglLoadMatrixx(long const* m) { sendMatrix(m, glLoadMatrixx); }
 void GLPort::tglMultMatrixx(long const* m) { sendMatrix(m, glMultMatrixx); }

@@ -91,6 +91,10 @@ int tglBindIndexBuffer(unsigned buffer);
 void tglLoadMatrix(float const* m);
 void tglMultMatrix(float const* m);
 void tglLoadMatrixx(long const* m);
+// A float matrix in GL's 16.16 as tglLoadMatrix hands it over, and the load
+// of such a converted matrix (for a caller that keeps the conversion).
+void tglMatrixToGL(float const* m, int32_t* out);
+void tglLoadMatrixGL(int32_t const* m);
 void tglMultMatrixx(long const* m);
 void tglTranslate(float x, float y, float z);
 void tglTranslatex(long x, long y, long z);

@@ -14,6 +14,8 @@ struct Viewport {
     int x, y, width, height;
 };
 
+// Read only, outside RHI: the products kept here follow the view through the
+// setters below.
 extern tMath::tMatrix<float, 4, 4> GWorldMatrix;
 extern tMath::tMatrix<float, 4, 4> GViewMatrix;
 extern tMath::tMatrix<float, 4, 4> GProjectionMatrix;

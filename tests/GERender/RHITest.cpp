@@ -26,6 +26,27 @@ GLint matrixMode()
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kTranslate10[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
 
+// The tracked world-view matrix is exactly the product of world and view;
+// returns it.
+tMath::tMatrix<float, 4, 4> expectTrackedProduct()
+{
+    tMath::tMatrix<float, 4, 4> world, view, expected, tracked;
+    RHI::GetMatrix(RHI::MM_World, world.data());
+    RHI::GetMatrix(RHI::MM_View, view.data());
+    tMath::tMatrixMultiply(expected, world, view);
+    RHI::GetWorldViewMatrix(tracked.data());
+    EXPECT_EQ(0, std::memcmp(expected.data(), tracked.data(), sizeof expected));
+    return expected;
+}
+
+void setViewInFixed(const float* m)
+{
+    Fixed fixed[16];
+    for (int i = 0; i < 16; ++i)
+        fixed[i] = Fixed(m[i]);
+    RHI::SetMatrix(RHI::MM_View, fixed);
+}
+
 } // namespace
 
 TEST(RHI, WorldViewCannotBeSetAndTracksWorldTimesView)
@@ -111,12 +132,7 @@ TEST(RHI, TheSameMatrixAgainKeepsAProductOnlyWhileItIsOne)
         RHI::SetMatrix(c.reset, far);
         RHI::SetMatrixIdentity(c.reset);
         RHI::SetMatrix(c.reset, identity);
-        tMath::tMatrix<float, 4, 4> world, view, expected, tracked;
-        RHI::GetMatrix(RHI::MM_World, world.data());
-        RHI::GetMatrix(RHI::MM_View, view.data());
-        tMath::tMatrixMultiply(expected, world, view);
-        RHI::GetWorldViewMatrix(tracked.data());
-        EXPECT_EQ(0, std::memcmp(expected.data(), tracked.data(), sizeof expected));
+        expectTrackedProduct();
     }
     // And it goes on multiplying when a matrix differs.
     const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
@@ -205,5 +221,111 @@ TEST(RHI, TheSameWorldMatrixAgainReachesGLAfterAnythingElseChangedItsMatrices)
     float gl[16];
     modelView(gl);
     EXPECT_FLOAT_EQ(1.0f, gl[0]);
+    RHI::Init();
+}
+
+TEST(RHI, AnElementDrawnAgainGetsTheProductOfItsWorldAndTheViewAsTheyStandNow)
+{
+    // An element's transform, set again and again from one place while the
+    // view and the transform itself change between the sets; another element
+    // is drawn in between each time. Each set must leave the exact product of
+    // the two as they are then, tracked and in GL (the values are exact in
+    // GL's 16.16).
+    fixtures::glContext();
+    static float element[16];
+    static const float first[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 3, 4, 0, 1};
+    static const float moved[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 5, 4, 0, 1};
+    static const float viewB[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 20, 0, 1};
+    static const float neighbour[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1};
+    struct Step {
+        const char* name;
+        void (*change)();
+        // Whether the change loads GL (a restart does not).
+        bool loads;
+    } const steps[] = {
+        {"first draw", [] { std::memcpy(element, first, sizeof element); }, true},
+        {"drawn again", [] {}, true},
+        {"view changed", [] { RHI::SetMatrix(RHI::MM_View, viewB); }, true},
+        {"element moved in place", [] { std::memcpy(element, moved, sizeof element); }, true},
+        {"view back to the first", [] { RHI::SetMatrix(RHI::MM_View, kTranslate10); }, true},
+        {"view reset", [] { RHI::SetMatrixIdentity(RHI::MM_View); }, true},
+        {"view in Fixed", [] { setViewInFixed(viewB); }, true},
+        {"restart", [] { RHI::Init(); }, false},
+        {"element back, view back", [] {
+             std::memcpy(element, first, sizeof element);
+             RHI::SetMatrix(RHI::MM_View, kTranslate10);
+         },
+         true},
+    };
+    // Right after a change (a view set multiplies whatever world was drawn
+    // last) and after the element's set.
+    auto expectProduct = [](const char* when) {
+        SCOPED_TRACE(when);
+        const tMath::tMatrix<float, 4, 4> expected = expectTrackedProduct();
+        EXPECT_EQ(GL_MODELVIEW, matrixMode());
+        float gl[16];
+        modelView(gl);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(expected.data()[i], gl[i]) << i;
+    };
+    RHI::Init();
+    RHI::SetMatrix(RHI::MM_View, kTranslate10);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        if (step.loads)
+            expectProduct("changed");
+        RHI::SetMatrix(RHI::MM_World, neighbour);
+        RHI::SetMatrix(RHI::MM_World, element);
+        float world[16];
+        RHI::GetMatrix(RHI::MM_World, world);
+        EXPECT_EQ(0, std::memcmp(world, element, sizeof element));
+        expectProduct("element set");
+    }
+    RHI::Init();
+}
+
+TEST(RHI, TheIdentityWorldAgainReachesGLAfterAnythingElseChangedItsMatrices)
+{
+    // The identity world set again loads nothing while GL still holds the
+    // view it loaded. Each case changes the tracked matrices or GL's in
+    // between; the identity set again must leave GL holding the view as it
+    // stands, in GL_MODELVIEW mode.
+    fixtures::glContext();
+    static const float shear[16] = {1, 0.5f, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 7, 5, 0, 1};
+    struct Case {
+        const char* name;
+        void (*between)();
+    } const cases[] = {
+        {"nothing", [] {}},
+        {"view", [] { RHI::SetMatrix(RHI::MM_View, shear); }},
+        {"view in Fixed", [] { setViewInFixed(shear); }},
+        {"view reset", [] { RHI::SetMatrixIdentity(RHI::MM_View); }},
+        {"world", [] { RHI::SetMatrix(RHI::MM_World, kTranslate10); }},
+        {"translate", [] { GLPort::tglTranslate(4, 0, 0); }},
+        {"projection", [] { RHI::SetMatrix(RHI::MM_Projection, shear); }},
+        {"direct GL, then forgotten",
+         [] {
+             glLoadIdentity();
+             GLPort::tglForgetMatrix();
+         }},
+        {"restart", [] { RHI::Init(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RHI::Init();
+        RHI::SetMatrix(RHI::MM_View, kTranslate10);
+        RHI::SetMatrixIdentity(RHI::MM_World);
+        c.between();
+        RHI::SetMatrixIdentity(RHI::MM_World);
+        EXPECT_EQ(GL_MODELVIEW, matrixMode());
+        float gl[16], tracked[16], view[16];
+        modelView(gl);
+        RHI::GetWorldViewMatrix(tracked);
+        RHI::GetMatrix(RHI::MM_View, view);
+        EXPECT_EQ(0, std::memcmp(view, tracked, sizeof view));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(tracked[i], gl[i]) << i;
+    }
     RHI::Init();
 }
