@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
@@ -128,6 +129,31 @@ public:
         mLeft -= size;
         return at;
     }
+    // A plain payload: each of its few sizes copied as a constant, which
+    // the compiler does inline where a library call for a variable size
+    // would cost more than the copy.
+    bool Payload(void* out, size_t size)
+    {
+        if (size > mLeft)
+            return false;
+        switch (size) {
+        case 4:
+            memcpy(out, mCursor, 4);
+            break;
+        case 12:
+            memcpy(out, mCursor, 12);
+            break;
+        case 16:
+            memcpy(out, mCursor, 16);
+            break;
+        default:
+            memcpy(out, mCursor, size);
+            break;
+        }
+        mCursor += size;
+        mLeft -= size;
+        return true;
+    }
     bool U32(uint32_t* out) { return Bytes(out, sizeof(*out)); }
     bool U16(uint16_t* out) { return Bytes(out, sizeof(*out)); }
     bool F32(float* out) { return Bytes(out, sizeof(*out)); }
@@ -170,7 +196,7 @@ public:
             return false;
         if (size_t bytes = PlainPayloadBytes(type)) {
             value->type = type;
-            return Bytes(value->words, bytes);
+            return Payload(value->words, bytes);
         }
         switch (type) {
         case XUI_EPT_EMPTY:
@@ -878,27 +904,23 @@ bool WriteNode(XubWriter& out, XUIObjectData* node, XUIObjectData* root)
     return out.Ok();
 }
 
-// The size word and the header at the start of a cache's bytes.
-bool ParseHeader(const std::string& bytes, XubHeader* header)
+// The size word and the header at the start of a cache's bytes, checked
+// where they lie.
+constexpr size_t kXubPrefixSize = sizeof(uint32_t) + sizeof(XubHeader);
+bool HeaderIsValid(const unsigned char* bytes, size_t size)
 {
-    uint32_t size = 0;
-    if (bytes.size() < sizeof(size) + sizeof(*header))
-        return false;
-    memcpy(&size, bytes.data(), sizeof(size));
-    memcpy(header, bytes.data() + sizeof(size), sizeof(*header));
-    return size == kXubHeaderSize && header->magic == kXubMagic && header->version == kXubVersion
-           && header->pathSize == kXubPathSize && header->path[0] != '\0';
+    constexpr size_t at = sizeof(uint32_t);
+    return size >= kXubPrefixSize && HeadWord(bytes, 0) == kXubHeaderSize
+           && HeadWord(bytes, at + offsetof(XubHeader, magic)) == kXubMagic
+           && HeadWord(bytes, at + offsetof(XubHeader, version)) == kXubVersion
+           && HeadWord(bytes, at + offsetof(XubHeader, pathSize)) == kXubPathSize
+           && bytes[at + offsetof(XubHeader, path)] != '\0';
 }
 
-bool ReadHeader(File* file, XubHeader* header)
+bool ReadHeader(File* file)
 {
-    uint32_t size = 0;
-    if (file->read(&size, sizeof(size), 1) != 1 || size != kXubHeaderSize)
-        return false;
-    if (file->read(header, sizeof(*header), 1) != 1)
-        return false;
-    return header->magic == kXubMagic && header->version == kXubVersion && header->pathSize == kXubPathSize
-           && header->path[0] != '\0';
+    unsigned char bytes[kXubPrefixSize];
+    return file->read(bytes, sizeof(bytes), 1) == 1 && HeaderIsValid(bytes, sizeof(bytes));
 }
 
 // The path cut at its extension's dot (none cut for npos), with the new
@@ -971,8 +993,8 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
     } keepSmall;
     if (!cachePath || !File::readWholeFile(cachePath, &bytes))
         return XUI_E_FAIL;
-    XubHeader header;
-    if (!ParseHeader(bytes, &header)) {
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!HeaderIsValid(data, bytes.size())) {
         TRACE_ALWAYS("%s", kBadFormat);
         return XUI_E_FAIL;
     }
@@ -980,8 +1002,7 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
     if (!root)
         return XUI_E_OUTOFMEMORY;
     XUIObjectData_Construct(root);
-    const size_t body = sizeof(uint32_t) + sizeof(header);
-    XubReader in(reinterpret_cast<const unsigned char*>(bytes.data()) + body, bytes.size() - body);
+    XubReader in(data + kXubPrefixSize, bytes.size() - kXubPrefixSize);
     if (!ReadNode(in, root, nullptr)) {
         TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s is damaged or truncated", cachePath);
         XUIObjectData_Destruct(root);
@@ -1051,8 +1072,7 @@ bool XuiCheckXuiBinaryFileDate(const char* path)
     File file;
     if (!file.open(cache.c_str(), "rb"))
         return false;
-    XubHeader header;
-    return ReadHeader(&file, &header);
+    return ReadHeader(&file);
 }
 
 namespace {

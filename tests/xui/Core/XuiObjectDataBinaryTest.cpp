@@ -247,15 +247,19 @@ TEST_F(XuiBinaryCache, DamagedCachesAreRebuilt)
         {"child count past the end", 276 + 76, 0x7FFFFFFF},
         {"pool count past the end", 276 + 92 + 4, 0x10000000},
     };
+    const size_t headerEnd = 276;
     for (const Patch& p : patches) {
         std::string bytes = good;
         memcpy(&bytes[p.offset], &p.word, 4);
         xuitest::WriteText(mXub, bytes);
+        // The header check alone takes what the load takes.
+        EXPECT_EQ(p.offset >= headerEnd, XuiCheckXuiBinaryFileDate(mXui.c_str())) << p.name;
         EXPECT_EQ(expected, Load(mXui)) << p.name;
         EXPECT_EQ(good, xuitest::ReadBytes(mXub)) << p.name;
     }
     for (size_t length : {size_t(0), size_t(100), size_t(276), size_t(300), good.size() - 7, good.size() - 1}) {
         xuitest::WriteText(mXub, good.substr(0, length));
+        EXPECT_EQ(length >= headerEnd, XuiCheckXuiBinaryFileDate(mXui.c_str())) << "cut to " << length;
         EXPECT_EQ(expected, Load(mXui)) << "cut to " << length;
         EXPECT_EQ(good, xuitest::ReadBytes(mXub)) << "cut to " << length;
     }
