@@ -21,6 +21,14 @@
 
 namespace {
 
+// Short names and texts are searched for their NUL a word at a time, which
+// takes a little-endian byte order.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define kXubWordSearch 1
+#else
+#define kXubWordSearch 0
+#endif
+
 // Header: its size, then magic "0BUX", version, path field size, source
 // time and the source path.
 constexpr uint32_t kXubHeaderSize = 272;
@@ -262,22 +270,34 @@ private:
     // zero-byte test marks is the first NUL; marks above it may be false).
     size_t TextLength(uint32_t stored) const
     {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if kXubWordSearch
         if (stored <= 16 && mLeft >= 16) {
-            for (size_t at = 0; at < 16; at += 8) {
-                uint64_t word;
-                memcpy(&word, mCursor + at, sizeof(word));
-                if (uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) {
-                    size_t found = at + static_cast<size_t>(__builtin_ctzll(zero)) / 8;
-                    return found < stored ? found : stored;
-                }
-            }
-            return stored;
+            uint64_t low, high;
+            LoadShort(&low, &high);
+            return ShortLength(low, high, stored);
         }
 #endif
         const void* zero = memchr(mCursor, 0, stored);
         return zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - mCursor) : stored;
     }
+
+#if kXubWordSearch
+    // The sixteen bytes at the cursor as two words (at least 16 are left).
+    void LoadShort(uint64_t* low, uint64_t* high) const
+    {
+        memcpy(low, mCursor, 8);
+        memcpy(high, mCursor + 8, 8);
+    }
+    static size_t ShortLength(uint64_t low, uint64_t high, uint32_t stored)
+    {
+        size_t found = stored;
+        if (uint64_t zero = (low - 0x0101010101010101ull) & ~low & 0x8080808080808080ull)
+            found = static_cast<size_t>(__builtin_ctzll(zero)) / 8;
+        else if ((zero = (high - 0x0101010101010101ull) & ~high & 0x8080808080808080ull))
+            found = 8 + static_cast<size_t>(__builtin_ctzll(zero)) / 8;
+        return found < stored ? found : stored;
+    }
+#endif
 
 public:
 
@@ -285,10 +305,12 @@ public:
     // last eight bytes (overlapping or zero-filled for short names), which
     // decide equality for names of up to 16 bytes and serve as the hash.
     struct NameKey {
-        const char* text;
-        size_t length;
+        const char* text = nullptr;
+        size_t length = 0;
         uint64_t first = 0;
         uint64_t last = 0;
+
+        NameKey() = default;
 
         NameKey(const char* chars, size_t size) : text(chars), length(size)
         {
@@ -307,6 +329,25 @@ public:
                         | static_cast<uint64_t>(bytes[size - 1]) << (8 * (size - 1));
             }
         }
+#if kXubWordSearch
+        // The key the constructor makes for a name of at most 16 bytes, from
+        // its first sixteen bytes loaded as two words (those past its length
+        // ignored).
+        static NameKey FromWords(const char* chars, size_t size, uint64_t low, uint64_t high)
+        {
+            NameKey key;
+            key.text = chars;
+            key.length = size;
+            if (size >= 8) {
+                key.first = low;
+                const unsigned __int128 both = low | static_cast<unsigned __int128>(high) << 64;
+                key.last = static_cast<uint64_t>(both >> (8 * (size - 8)));
+            } else {
+                key.first = low & ((uint64_t(1) << (8 * size)) - 1);
+            }
+            return key;
+        }
+#endif
         size_t Hash(const void* salt) const
         {
             uint64_t h = first * 0x9E3779B97F4A7C15ull ^ last * 0xC2B2AE3D27D4EB4Full
@@ -314,6 +355,29 @@ public:
             return static_cast<size_t>(h ^ (h >> 29));
         }
     };
+    // A name whose stored length was read already, in place and keyed for
+    // the look-ups: its bytes up to its first NUL. A short one is measured
+    // and keyed from the same two words.
+    bool Name(uint32_t stored, NameKey* key)
+    {
+        if (stored > mLeft)
+            return false;
+        const char* chars = reinterpret_cast<const char*>(mCursor);
+#if kXubWordSearch
+        if (stored <= 16 && mLeft >= 16) {
+            uint64_t low, high;
+            LoadShort(&low, &high);
+            *key = NameKey::FromWords(chars, ShortLength(low, high, stored), low, high);
+        } else
+#endif
+        {
+            *key = NameKey(chars, TextLength(stored));
+        }
+        mCursor += stored;
+        mLeft -= stored;
+        return true;
+    }
+
     // A remembered name: its key's words and the name itself.
     struct StoredName {
         size_t length = 0;
@@ -656,12 +720,11 @@ bool ReadProperties(XubReader& in, XUIObjectData* node, _XUICLASS* hClass, uint3
         // A record's fixed part: flags (rebuilt below), second word and
         // the name's stored length.
         const unsigned char* fixed = in.Take(8);
-        const char* name;
-        size_t nameLength;
-        if (!fixed || !in.TextOf(HeadWord(fixed, 4), &name, &nameLength))
+        XubReader::NameKey name;
+        if (!fixed || !in.Name(HeadWord(fixed, 4), &name))
             return false;
         memcpy(&property.reserved, fixed + 2, 2);
-        const XubReader::DefLookup& found = XubReader::FindPropDef(tables, hClass, XubReader::NameKey(name, nameLength));
+        const XubReader::DefLookup& found = XubReader::FindPropDef(tables, hClass, name);
         property.def = found.def;
         property.order = found.order;
         if (!property.def)

@@ -626,6 +626,52 @@ TEST_F(XuiBinaryCache, ClassAndPropertyNamesThatDifferOnlyInTheirMiddle)
         EXPECT_EQ(XUI_S_OK, XuiUnregisterClass(name));
 }
 
+// Short property names are measured and keyed from the words they are read
+// in: names of every length up to and past sixteen bytes that differ in one
+// byte only (the first, the middle or the last) each find their own
+// definition, the last record (read with fewer than sixteen bytes after it)
+// included, on the first load and on the next one.
+TEST_F(XuiBinaryCache, ShortPropertyNamesThatDifferInOneByte)
+{
+    static std::vector<std::string> names;
+    names.clear();
+    for (size_t length = 1; length <= 17; ++length) {
+        const std::string base(length, 'k');
+        names.push_back(base);
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            std::string name = base;
+            name[at] = 'q';
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+    }
+    std::vector<XUIElementPropDef> defs;
+    for (const std::string& name : names)
+        defs.push_back(IntegerDef(name.c_str()));
+    Xui::XuiSortPropDefs(defs.data(), static_cast<uint32_t>(defs.size()));
+    ASSERT_EQ(XUI_S_OK, RegisterElementClass("ProbeShortNames", defs.data(), static_cast<uint32_t>(defs.size())));
+    std::string props;
+    for (size_t i = 0; i < names.size(); ++i)
+        props += "<" + names[i] + ">" + std::to_string(i) + "</" + names[i] + ">";
+    xuitest::WriteText(mXui, Canvas("<ProbeShortNames><Properties>" + props + "</Properties></ProbeShortNames>"));
+    for (int round = 0; round < 2; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << round;
+        ASSERT_TRUE(xuitest::Exists(mXub));
+        XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        ASSERT_EQ(static_cast<int32_t>(names.size()), node->pProperties->nCount);
+        for (int32_t i = 0; i < node->pProperties->nCount; ++i) {
+            const XUIPropertyData* record = static_cast<const XUIPropertyData*>(node->pProperties->At(i));
+            const int32_t value = static_cast<const XUIElementPropVal*>(record->pValue)->intVal;
+            ASSERT_TRUE(value >= 0 && value < static_cast<int32_t>(names.size())) << value;
+            ASSERT_NE(nullptr, record->pDef) << names[value];
+            EXPECT_EQ(names[value], record->pDef->szPropName) << round;
+        }
+        xuitest::FreeData(data);
+    }
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeShortNames"));
+}
+
 // Properties are indexed by their definitions' names as the text conversion
 // indexes them: names that share their first eight bytes or end inside them,
 // bytes above 0x7F, repeated names (kept in file order), names of no
