@@ -403,41 +403,6 @@ public:
     // definition by class and name: the look-ups a load repeats for every
     // node and property, remembered across loads (scenes name the same
     // classes and properties again and again) until the classes change.
-    struct ClassLookup {
-        bool used = false;
-        StoredName name;
-        const char* interned = nullptr;
-        _XUICLASS* hClass = nullptr;
-    };
-    struct Lookups;
-    static ClassLookup& FindClass(Lookups& tables, const NameKey& name)
-    {
-        ClassLookup& entry = Slot(tables.classes, tables.classesUsed, name.Hash(nullptr),
-                                  [&name](const ClassLookup& e) { return e.name.Is(name); });
-        if (!entry.used) {
-            entry.used = true;
-            entry.name.Set(name);
-            entry.interned = XuiInternDataString(entry.name.text.c_str());
-            entry.hClass = XuiFindClass(entry.name.text.c_str());
-        }
-        return entry;
-    }
-    struct DefLookup;
-    static const DefLookup& FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
-    {
-        DefLookup& entry = Slot(tables.defs, tables.defsUsed, name.Hash(hClass), [&name, hClass](const DefLookup& e) {
-            return e.hClass == hClass && e.name.Is(name);
-        });
-        if (!entry.used) {
-            entry.used = true;
-            entry.hClass = hClass;
-            entry.name.Set(name);
-            entry.def = XuiFindClassPropDef(hClass, entry.name.text.c_str());
-            entry.order = PropertyOrder(entry.def);
-        }
-        return entry;
-    }
-
     // The order of a record by its definition's name, as the property
     // arrays sort them (strcmp of the name, "" without a definition): its
     // first eight bytes as one big-endian number, the rest compared only
@@ -472,6 +437,73 @@ public:
         const XUIElementPropDef* def = nullptr;
         PropertyOrder order;
     };
+    struct RecordHint {
+        size_t length = 0;  // 0 for none
+        uint64_t first = 0;
+        uint64_t last = 0;
+        const XUIElementPropDef* def = nullptr;
+        PropertyOrder order;
+    };
+
+    static constexpr size_t kHintedRecords = 8;
+    struct ClassLookup {
+        bool used = false;
+        StoredName name;
+        const char* interned = nullptr;
+        _XUICLASS* hClass = nullptr;
+        // The first records of the class's last node, in file order.
+        std::array<RecordHint, kHintedRecords> hints;
+    };
+    struct Lookups;
+    static ClassLookup& FindClass(Lookups& tables, const NameKey& name)
+    {
+        ClassLookup& entry = Slot(tables.classes, tables.classesUsed, name.Hash(nullptr),
+                                  [&name](const ClassLookup& e) { return e.name.Is(name); });
+        if (!entry.used) {
+            entry.used = true;
+            entry.name.Set(name);
+            entry.interned = XuiInternDataString(entry.name.text.c_str());
+            entry.hClass = XuiFindClass(entry.name.text.c_str());
+        }
+        return entry;
+    }
+    static DefLookup& FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
+    {
+        DefLookup& entry = Slot(tables.defs, tables.defsUsed, name.Hash(hClass), [&name, hClass](const DefLookup& e) {
+            return e.hClass == hClass && e.name.Is(name);
+        });
+        if (!entry.used) {
+            entry.used = true;
+            entry.hClass = hClass;
+            entry.name.Set(name);
+            entry.def = XuiFindClassPropDef(hClass, entry.name.text.c_str());
+            entry.order = PropertyOrder(entry.def);
+        }
+        return entry;
+    }
+    // The definition and order of a node's record at place `at`. Nodes of a
+    // class mostly name the same properties in the same order, so the record
+    // at the same place in the class's last node is tried first: a short
+    // name (at most 16 bytes) is decided by its key's words alone. Otherwise
+    // the table is searched and the record remembered for the next node. The
+    // hints live in the class's own entry, which goes with the class table.
+    static void RecordDef(Lookups& tables, ClassLookup& owner, size_t at, const NameKey& name,
+                          const XUIElementPropDef** def, PropertyOrder* order)
+    {
+        RecordHint* hint = at < kHintedRecords ? &owner.hints[at] : nullptr;
+        if (hint && hint->length && hint->length == name.length && hint->first == name.first
+            && hint->last == name.last) {
+            *def = hint->def;
+            *order = hint->order;
+            return;
+        }
+        const DefLookup& entry = FindPropDef(tables, owner.hClass, name);
+        *def = entry.def;
+        *order = entry.order;
+        if (hint)
+            *hint = name.length <= 16 ? RecordHint{name.length, name.first, name.last, entry.def, entry.order}
+                                      : RecordHint();
+    }
 
 private:
     static constexpr size_t kClassSlots = 128;
@@ -687,7 +719,7 @@ constexpr size_t kKeptPending = 256;
 // A node's property records. They are read first, then placed in one block:
 // the records, their values, and the values' texts after them, each text in
 // the room its read length says (one allocation a node, not one a text).
-bool ReadProperties(XubReader& in, XUIObjectData* node, _XUICLASS* hClass, uint32_t count)
+bool ReadProperties(XubReader& in, XUIObjectData* node, XubReader::ClassLookup& owner, uint32_t count)
 {
     if (!in.Fits(count, kMinPropertyBytes))
         return false;
@@ -724,9 +756,8 @@ bool ReadProperties(XubReader& in, XUIObjectData* node, _XUICLASS* hClass, uint3
         if (!fixed || !in.Name(HeadWord(fixed, 4), &name))
             return false;
         memcpy(&property.reserved, fixed + 2, 2);
-        const XubReader::DefLookup& found = XubReader::FindPropDef(tables, hClass, name);
-        property.def = found.def;
-        property.order = found.order;
+        XubReader::RecordDef(tables, owner, static_cast<size_t>(&property - pending.data()), name, &property.def,
+                             &property.order);
         if (!property.def)
             TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
         if (!in.Value(&property.value, &property.text))
@@ -820,10 +851,9 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
     while (classLength < kClassNameSize && !kEndsClassName[head[classLength]])
         ++classLength;
     XubReader::Lookups& tables = in.LoadTables();
-    const XubReader::ClassLookup& found =
+    XubReader::ClassLookup& found =
         XubReader::FindClass(tables, XubReader::NameKey(reinterpret_cast<const char*>(head), classLength));
     node->szClassName = found.interned;
-    _XUICLASS* hClass = found.hClass;
 
     uint32_t propSize = HeadWord(head, 64), propCount = HeadWord(head, 68);
     uint32_t childSize = HeadWord(head, 72), childCount = HeadWord(head, 76);
@@ -833,7 +863,7 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
         || (frameArray && frameArray != frameCount))
         return false;
 
-    if (propCount && !ReadProperties(in, node, hClass, propCount))
+    if (propCount && !ReadProperties(in, node, found, propCount))
         return false;
 
     if (childCount) {
