@@ -453,6 +453,10 @@ public:
         _XUICLASS* hClass = nullptr;
         // The first records of the class's last node, in file order.
         std::array<RecordHint, kHintedRecords> hints;
+        // That node's record count when it had at most kHintedRecords (else
+        // 0), and its records' index order.
+        size_t hintedCount = 0;
+        std::array<int32_t, kHintedRecords> hintedIndex;
     };
     struct Lookups;
     static ClassLookup& FindClass(Lookups& tables, const NameKey& name)
@@ -487,7 +491,8 @@ public:
     // name (at most 16 bytes) is decided by its key's words alone. Otherwise
     // the table is searched and the record remembered for the next node. The
     // hints live in the class's own entry, which goes with the class table.
-    static void RecordDef(Lookups& tables, ClassLookup& owner, size_t at, const NameKey& name,
+    // True when the hint decided it.
+    static bool RecordDef(Lookups& tables, ClassLookup& owner, size_t at, const NameKey& name,
                           const XUIElementPropDef** def, PropertyOrder* order)
     {
         RecordHint* hint = at < kHintedRecords ? &owner.hints[at] : nullptr;
@@ -495,7 +500,7 @@ public:
             && hint->last == name.last) {
             *def = hint->def;
             *order = hint->order;
-            return;
+            return true;
         }
         const DefLookup& entry = FindPropDef(tables, owner.hClass, name);
         *def = entry.def;
@@ -503,6 +508,7 @@ public:
         if (hint)
             *hint = name.length <= 16 ? RecordHint{name.length, name.first, name.last, entry.def, entry.order}
                                       : RecordHint();
+        return false;
     }
 
 private:
@@ -747,6 +753,11 @@ bool ReadProperties(XubReader& in, XUIObjectData* node, XubReader::ClassLookup& 
         }
     } release;
     XubReader::Lookups& tables = in.LoadTables();
+    // Every record the same as at its place in the class's last node, which
+    // had as many: the index order is that node's too.
+    bool hinted = count == owner.hintedCount;
+    // Until this node's order is known: its records replace the hints.
+    owner.hintedCount = 0;
     size_t textBytes = 0;
     for (PendingProperty& property : pending) {
         // A record's fixed part: flags (rebuilt below), second word and
@@ -756,8 +767,8 @@ bool ReadProperties(XubReader& in, XUIObjectData* node, XubReader::ClassLookup& 
         if (!fixed || !in.Name(HeadWord(fixed, 4), &name))
             return false;
         memcpy(&property.reserved, fixed + 2, 2);
-        XubReader::RecordDef(tables, owner, static_cast<size_t>(&property - pending.data()), name, &property.def,
-                             &property.order);
+        hinted &= XubReader::RecordDef(tables, owner, static_cast<size_t>(&property - pending.data()), name,
+                                       &property.def, &property.order);
         if (!property.def)
             TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
         if (!in.Value(&property.value, &property.text))
@@ -801,12 +812,21 @@ bool ReadProperties(XubReader& in, XUIObjectData* node, XubReader::ClassLookup& 
     // The same order the array's sort gives a short array (straight
     // insertion, equal names in file order), by the orders the look-ups keep.
     int32_t* index = XUIAllocatedArray::Index(node->pProperties);
+    if (hinted) {
+        memcpy(index, owner.hintedIndex.data(), sizeof(int32_t) * count);
+        owner.hintedCount = count;
+        return true;
+    }
     for (uint32_t i = 1; i < count; ++i) {
         const int32_t entry = index[i];
         uint32_t j = i;
         for (; j > 0 && pending[entry].order.Before(pending[index[j - 1]].order); --j)
             index[j] = index[j - 1];
         index[j] = entry;
+    }
+    if (count <= XubReader::kHintedRecords) {
+        memcpy(owner.hintedIndex.data(), index, sizeof(int32_t) * count);
+        owner.hintedCount = count;
     }
     return true;
 }

@@ -894,6 +894,62 @@ TEST_F(XuiBinaryCache, ARecordIsNotTakenForTheOneAtItsPlaceInTheLastNode)
     EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeHints"));
 }
 
+// A node whose records are all those of its class's last node, at the same
+// places and as many, takes that node's index order; any other is sorted.
+// Nodes one after the other, each indexed as the conversion indexes it:
+// the same records again, fewer, another order, more than ten (which leave
+// the hints of their first records behind), the first three again after
+// those, and repeated names.
+TEST_F(XuiBinaryCache, ANodeTakesTheIndexOrderOfItsClasssLastNodeOnlyWhenItsRecordsAreTheSame)
+{
+    static std::vector<std::string> names;
+    names = {"Aa", "Bb", "Cc", "Dd", "Ee", "Ff", "Gg", "Hh", "Ii", "Jj", "Kk"};
+    std::vector<XUIElementPropDef> defs;
+    ASSERT_EQ(XUI_S_OK, RegisterIntegerClass("ProbeSequence", names, &defs));
+    const std::vector<std::vector<const char*>> nodes = {
+        {"Bb", "Cc", "Dd", "Aa"},
+        {"Bb", "Cc", "Dd", "Aa"},
+        {"Bb", "Cc", "Dd"},
+        {"Bb", "Cc", "Dd"},
+        {"Dd", "Cc", "Bb"},
+        {"Bb", "Cc", "Dd", "Aa", "Ee", "Ff", "Gg", "Hh", "Ii", "Jj", "Kk"},
+        {"Bb", "Cc", "Dd"},
+        {"Bb", "Bb", "Aa"},
+        {"Bb", "Bb", "Aa"},
+    };
+    std::string scene;
+    for (const std::vector<const char*>& records : nodes) {
+        scene += "<ProbeSequence><Properties>";
+        for (size_t i = 0; i < records.size(); ++i)
+            scene += std::string("<") + records[i] + ">" + std::to_string(i) + "</" + records[i] + ">";
+        scene += "</Properties></ProbeSequence>";
+    }
+    xuitest::WriteText(mXui, Canvas(scene));
+    auto indexes = [](XUIObjectData* data) {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t n = 0; n < data->pChildren->nCount; ++n) {
+            XUIAllocatedArray* props = static_cast<XUIObjectData*>(data->pChildren->At(n))->pProperties;
+            out.emplace_back(props->pIndex, props->pIndex + props->nCount);
+        }
+        return out;
+    };
+    XUIObjectData* converted = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &converted));
+    const std::vector<std::vector<int32_t>> expected = indexes(converted);
+    xuitest::FreeData(converted);
+    ASSERT_EQ(nodes.size(), expected.size());
+    for (int round = 0; round < 2; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << round;
+        ASSERT_TRUE(xuitest::Exists(mXub));
+        const std::vector<std::vector<int32_t>> got = indexes(data);
+        for (size_t n = 0; n < nodes.size(); ++n)
+            EXPECT_EQ(expected[n], got[n]) << round << " node " << n;
+        xuitest::FreeData(data);
+    }
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeSequence"));
+}
+
 // A record is first compared with the record at its place in the last node
 // of its class, which the class's own look-up entry keeps. Classes that name the same
 // properties (each its own definitions), in orders that change from node to
