@@ -24,9 +24,9 @@ namespace {
 // Short names and texts are searched for their NUL a word at a time, which
 // takes a little-endian byte order.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define kXubWordSearch 1
+#define SB_XUB_WORD_SEARCH 1
 #else
-#define kXubWordSearch 0
+#define SB_XUB_WORD_SEARCH 0
 #endif
 
 // Header: its size, then magic "0BUX", version, path field size, source
@@ -270,7 +270,7 @@ private:
     // zero-byte test marks is the first NUL; marks above it may be false).
     size_t TextLength(uint32_t stored) const
     {
-#if kXubWordSearch
+#if SB_XUB_WORD_SEARCH
         if (stored <= 16 && mLeft >= 16) {
             uint64_t low, high;
             LoadShort(&low, &high);
@@ -281,7 +281,7 @@ private:
         return zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - mCursor) : stored;
     }
 
-#if kXubWordSearch
+#if SB_XUB_WORD_SEARCH
     // The sixteen bytes at the cursor as two words (at least 16 are left).
     void LoadShort(uint64_t* low, uint64_t* high) const
     {
@@ -329,7 +329,7 @@ public:
                         | static_cast<uint64_t>(bytes[size - 1]) << (8 * (size - 1));
             }
         }
-#if kXubWordSearch
+#if SB_XUB_WORD_SEARCH
         // The key the constructor makes for a name of at most 16 bytes, from
         // its first sixteen bytes loaded as two words (those past its length
         // ignored).
@@ -363,7 +363,7 @@ public:
         if (stored > mLeft)
             return false;
         const char* chars = reinterpret_cast<const char*>(mCursor);
-#if kXubWordSearch
+#if SB_XUB_WORD_SEARCH
         if (stored <= 16 && mLeft >= 16) {
             uint64_t low, high;
             LoadShort(&low, &high);
@@ -555,7 +555,12 @@ public:
         static Lookups tables;
         const uint32_t generation = XuiClassesGeneration();
         if (tables.generation != generation) {
-            tables = Lookups();
+            // Emptied in place: a whole fresh set would be a temporary of
+            // about 100 KB on the stack.
+            tables.classes.fill(ClassLookup());
+            tables.defs.fill(DefLookup());
+            tables.classesUsed = 0;
+            tables.defsUsed = 0;
             tables.generation = generation;
         }
         return tables;
