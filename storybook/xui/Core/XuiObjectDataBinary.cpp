@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
@@ -19,6 +20,14 @@
 #include "xui/Utils/XUIPropertyData.h"
 
 namespace {
+
+// Short names and texts are searched for their NUL a word at a time, which
+// takes a little-endian byte order.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define SB_XUB_WORD_SEARCH 1
+#else
+#define SB_XUB_WORD_SEARCH 0
+#endif
 
 // Header: its size, then magic "0BUX", version, path field size, source
 // time and the source path.
@@ -128,6 +137,31 @@ public:
         mLeft -= size;
         return at;
     }
+    // A plain payload: each of its few sizes copied as a constant, which
+    // the compiler does inline where a library call for a variable size
+    // would cost more than the copy.
+    bool Payload(void* out, size_t size)
+    {
+        if (size > mLeft)
+            return false;
+        switch (size) {
+        case 4:
+            memcpy(out, mCursor, 4);
+            break;
+        case 12:
+            memcpy(out, mCursor, 12);
+            break;
+        case 16:
+            memcpy(out, mCursor, 16);
+            break;
+        default:
+            memcpy(out, mCursor, size);
+            break;
+        }
+        mCursor += size;
+        mLeft -= size;
+        return true;
+    }
     bool U32(uint32_t* out) { return Bytes(out, sizeof(*out)); }
     bool U16(uint16_t* out) { return Bytes(out, sizeof(*out)); }
     bool F32(float* out) { return Bytes(out, sizeof(*out)); }
@@ -170,7 +204,7 @@ public:
             return false;
         if (size_t bytes = PlainPayloadBytes(type)) {
             value->type = type;
-            return Bytes(value->words, bytes);
+            return Payload(value->words, bytes);
         }
         switch (type) {
         case XUI_EPT_EMPTY:
@@ -236,22 +270,34 @@ private:
     // zero-byte test marks is the first NUL; marks above it may be false).
     size_t TextLength(uint32_t stored) const
     {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if SB_XUB_WORD_SEARCH
         if (stored <= 16 && mLeft >= 16) {
-            for (size_t at = 0; at < 16; at += 8) {
-                uint64_t word;
-                memcpy(&word, mCursor + at, sizeof(word));
-                if (uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) {
-                    size_t found = at + static_cast<size_t>(__builtin_ctzll(zero)) / 8;
-                    return found < stored ? found : stored;
-                }
-            }
-            return stored;
+            uint64_t low, high;
+            LoadShort(&low, &high);
+            return ShortLength(low, high, stored);
         }
 #endif
         const void* zero = memchr(mCursor, 0, stored);
         return zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - mCursor) : stored;
     }
+
+#if SB_XUB_WORD_SEARCH
+    // The sixteen bytes at the cursor as two words (at least 16 are left).
+    void LoadShort(uint64_t* low, uint64_t* high) const
+    {
+        memcpy(low, mCursor, 8);
+        memcpy(high, mCursor + 8, 8);
+    }
+    static size_t ShortLength(uint64_t low, uint64_t high, uint32_t stored)
+    {
+        size_t found = stored;
+        if (uint64_t zero = (low - 0x0101010101010101ull) & ~low & 0x8080808080808080ull)
+            found = static_cast<size_t>(__builtin_ctzll(zero)) / 8;
+        else if ((zero = (high - 0x0101010101010101ull) & ~high & 0x8080808080808080ull))
+            found = 8 + static_cast<size_t>(__builtin_ctzll(zero)) / 8;
+        return found < stored ? found : stored;
+    }
+#endif
 
 public:
 
@@ -259,10 +305,12 @@ public:
     // last eight bytes (overlapping or zero-filled for short names), which
     // decide equality for names of up to 16 bytes and serve as the hash.
     struct NameKey {
-        const char* text;
-        size_t length;
+        const char* text = nullptr;
+        size_t length = 0;
         uint64_t first = 0;
         uint64_t last = 0;
+
+        NameKey() = default;
 
         NameKey(const char* chars, size_t size) : text(chars), length(size)
         {
@@ -281,6 +329,25 @@ public:
                         | static_cast<uint64_t>(bytes[size - 1]) << (8 * (size - 1));
             }
         }
+#if SB_XUB_WORD_SEARCH
+        // The key the constructor makes for a name of at most 16 bytes, from
+        // its first sixteen bytes loaded as two words (those past its length
+        // ignored).
+        static NameKey FromWords(const char* chars, size_t size, uint64_t low, uint64_t high)
+        {
+            NameKey key;
+            key.text = chars;
+            key.length = size;
+            if (size >= 8) {
+                key.first = low;
+                const unsigned __int128 both = low | static_cast<unsigned __int128>(high) << 64;
+                key.last = static_cast<uint64_t>(both >> (8 * (size - 8)));
+            } else {
+                key.first = low & ((uint64_t(1) << (8 * size)) - 1);
+            }
+            return key;
+        }
+#endif
         size_t Hash(const void* salt) const
         {
             uint64_t h = first * 0x9E3779B97F4A7C15ull ^ last * 0xC2B2AE3D27D4EB4Full
@@ -288,6 +355,29 @@ public:
             return static_cast<size_t>(h ^ (h >> 29));
         }
     };
+    // A name whose stored length was read already, in place and keyed for
+    // the look-ups: its bytes up to its first NUL. A short one is measured
+    // and keyed from the same two words.
+    bool Name(uint32_t stored, NameKey* key)
+    {
+        if (stored > mLeft)
+            return false;
+        const char* chars = reinterpret_cast<const char*>(mCursor);
+#if SB_XUB_WORD_SEARCH
+        if (stored <= 16 && mLeft >= 16) {
+            uint64_t low, high;
+            LoadShort(&low, &high);
+            *key = NameKey::FromWords(chars, ShortLength(low, high, stored), low, high);
+        } else
+#endif
+        {
+            *key = NameKey(chars, TextLength(stored));
+        }
+        mCursor += stored;
+        mLeft -= stored;
+        return true;
+    }
+
     // A remembered name: its key's words and the name itself.
     struct StoredName {
         size_t length = 0;
@@ -313,41 +403,6 @@ public:
     // definition by class and name: the look-ups a load repeats for every
     // node and property, remembered across loads (scenes name the same
     // classes and properties again and again) until the classes change.
-    struct ClassLookup {
-        bool used = false;
-        StoredName name;
-        const char* interned = nullptr;
-        _XUICLASS* hClass = nullptr;
-    };
-    struct Lookups;
-    static ClassLookup& FindClass(Lookups& tables, const NameKey& name)
-    {
-        ClassLookup& entry = Slot(tables.classes, tables.classesUsed, name.Hash(nullptr),
-                                  [&name](const ClassLookup& e) { return e.name.Is(name); });
-        if (!entry.used) {
-            entry.used = true;
-            entry.name.Set(name);
-            entry.interned = XuiInternDataString(entry.name.text.c_str());
-            entry.hClass = XuiFindClass(entry.name.text.c_str());
-        }
-        return entry;
-    }
-    struct DefLookup;
-    static const DefLookup& FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
-    {
-        DefLookup& entry = Slot(tables.defs, tables.defsUsed, name.Hash(hClass), [&name, hClass](const DefLookup& e) {
-            return e.hClass == hClass && e.name.Is(name);
-        });
-        if (!entry.used) {
-            entry.used = true;
-            entry.hClass = hClass;
-            entry.name.Set(name);
-            entry.def = XuiFindClassPropDef(hClass, entry.name.text.c_str());
-            entry.order = PropertyOrder(entry.def);
-        }
-        return entry;
-    }
-
     // The order of a record by its definition's name, as the property
     // arrays sort them (strcmp of the name, "" without a definition): its
     // first eight bytes as one big-endian number, the rest compared only
@@ -382,6 +437,79 @@ public:
         const XUIElementPropDef* def = nullptr;
         PropertyOrder order;
     };
+    struct RecordHint {
+        size_t length = 0;  // 0 for none
+        uint64_t first = 0;
+        uint64_t last = 0;
+        const XUIElementPropDef* def = nullptr;
+        PropertyOrder order;
+    };
+
+    static constexpr size_t kHintedRecords = 8;
+    struct ClassLookup {
+        bool used = false;
+        StoredName name;
+        const char* interned = nullptr;
+        _XUICLASS* hClass = nullptr;
+        // The first records of the class's last node, in file order.
+        std::array<RecordHint, kHintedRecords> hints;
+        // That node's record count when it had at most kHintedRecords (else
+        // 0), and its records' index order.
+        size_t hintedCount = 0;
+        std::array<int32_t, kHintedRecords> hintedIndex;
+    };
+    struct Lookups;
+    static ClassLookup& FindClass(Lookups& tables, const NameKey& name)
+    {
+        ClassLookup& entry = Slot(tables.classes, tables.classesUsed, name.Hash(nullptr),
+                                  [&name](const ClassLookup& e) { return e.name.Is(name); });
+        if (!entry.used) {
+            entry.used = true;
+            entry.name.Set(name);
+            entry.interned = XuiInternDataString(entry.name.text.c_str());
+            entry.hClass = XuiFindClass(entry.name.text.c_str());
+        }
+        return entry;
+    }
+    static DefLookup& FindPropDef(Lookups& tables, _XUICLASS* hClass, const NameKey& name)
+    {
+        DefLookup& entry = Slot(tables.defs, tables.defsUsed, name.Hash(hClass), [&name, hClass](const DefLookup& e) {
+            return e.hClass == hClass && e.name.Is(name);
+        });
+        if (!entry.used) {
+            entry.used = true;
+            entry.hClass = hClass;
+            entry.name.Set(name);
+            entry.def = XuiFindClassPropDef(hClass, entry.name.text.c_str());
+            entry.order = PropertyOrder(entry.def);
+        }
+        return entry;
+    }
+    // The definition and order of a node's record at place `at`. Nodes of a
+    // class mostly name the same properties in the same order, so the record
+    // at the same place in the class's last node is tried first: a short
+    // name (at most 16 bytes) is decided by its key's words alone. Otherwise
+    // the table is searched and the record remembered for the next node. The
+    // hints live in the class's own entry, which goes with the class table.
+    // True when the hint decided it.
+    static bool RecordDef(Lookups& tables, ClassLookup& owner, size_t at, const NameKey& name,
+                          const XUIElementPropDef** def, PropertyOrder* order)
+    {
+        RecordHint* hint = at < kHintedRecords ? &owner.hints[at] : nullptr;
+        if (hint && hint->length && hint->length == name.length && hint->first == name.first
+            && hint->last == name.last) {
+            *def = hint->def;
+            *order = hint->order;
+            return true;
+        }
+        const DefLookup& entry = FindPropDef(tables, owner.hClass, name);
+        *def = entry.def;
+        *order = entry.order;
+        if (hint)
+            *hint = name.length <= 16 ? RecordHint{name.length, name.first, name.last, entry.def, entry.order}
+                                      : RecordHint();
+        return false;
+    }
 
 private:
     static constexpr size_t kClassSlots = 128;
@@ -427,7 +555,12 @@ public:
         static Lookups tables;
         const uint32_t generation = XuiClassesGeneration();
         if (tables.generation != generation) {
-            tables = Lookups();
+            // Emptied in place: a whole fresh set would be a temporary of
+            // about 100 KB on the stack.
+            tables.classes.fill(ClassLookup());
+            tables.defs.fill(DefLookup());
+            tables.classesUsed = 0;
+            tables.defsUsed = 0;
             tables.generation = generation;
         }
         return tables;
@@ -597,7 +730,7 @@ constexpr size_t kKeptPending = 256;
 // A node's property records. They are read first, then placed in one block:
 // the records, their values, and the values' texts after them, each text in
 // the room its read length says (one allocation a node, not one a text).
-bool ReadProperties(XubReader& in, XUIObjectData* node, _XUICLASS* hClass, uint32_t count)
+bool ReadProperties(XubReader& in, XUIObjectData* node, XubReader::ClassLookup& owner, uint32_t count)
 {
     if (!in.Fits(count, kMinPropertyBytes))
         return false;
@@ -625,19 +758,22 @@ bool ReadProperties(XubReader& in, XUIObjectData* node, _XUICLASS* hClass, uint3
         }
     } release;
     XubReader::Lookups& tables = in.LoadTables();
+    // Every record the same as at its place in the class's last node, which
+    // had as many: the index order is that node's too.
+    bool hinted = count == owner.hintedCount;
+    // Until this node's order is known: its records replace the hints.
+    owner.hintedCount = 0;
     size_t textBytes = 0;
     for (PendingProperty& property : pending) {
         // A record's fixed part: flags (rebuilt below), second word and
         // the name's stored length.
         const unsigned char* fixed = in.Take(8);
-        const char* name;
-        size_t nameLength;
-        if (!fixed || !in.TextOf(HeadWord(fixed, 4), &name, &nameLength))
+        XubReader::NameKey name;
+        if (!fixed || !in.Name(HeadWord(fixed, 4), &name))
             return false;
         memcpy(&property.reserved, fixed + 2, 2);
-        const XubReader::DefLookup& found = XubReader::FindPropDef(tables, hClass, XubReader::NameKey(name, nameLength));
-        property.def = found.def;
-        property.order = found.order;
+        hinted &= XubReader::RecordDef(tables, owner, static_cast<size_t>(&property - pending.data()), name,
+                                       &property.def, &property.order);
         if (!property.def)
             TRACE_ALWAYS("XuiClassGetPropertyDef failed!");
         if (!in.Value(&property.value, &property.text))
@@ -681,12 +817,21 @@ bool ReadProperties(XubReader& in, XUIObjectData* node, _XUICLASS* hClass, uint3
     // The same order the array's sort gives a short array (straight
     // insertion, equal names in file order), by the orders the look-ups keep.
     int32_t* index = XUIAllocatedArray::Index(node->pProperties);
+    if (hinted) {
+        memcpy(index, owner.hintedIndex.data(), sizeof(int32_t) * count);
+        owner.hintedCount = count;
+        return true;
+    }
     for (uint32_t i = 1; i < count; ++i) {
         const int32_t entry = index[i];
         uint32_t j = i;
         for (; j > 0 && pending[entry].order.Before(pending[index[j - 1]].order); --j)
             index[j] = index[j - 1];
         index[j] = entry;
+    }
+    if (count <= XubReader::kHintedRecords) {
+        memcpy(owner.hintedIndex.data(), index, sizeof(int32_t) * count);
+        owner.hintedCount = count;
     }
     return true;
 }
@@ -731,10 +876,9 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
     while (classLength < kClassNameSize && !kEndsClassName[head[classLength]])
         ++classLength;
     XubReader::Lookups& tables = in.LoadTables();
-    const XubReader::ClassLookup& found =
+    XubReader::ClassLookup& found =
         XubReader::FindClass(tables, XubReader::NameKey(reinterpret_cast<const char*>(head), classLength));
     node->szClassName = found.interned;
-    _XUICLASS* hClass = found.hClass;
 
     uint32_t propSize = HeadWord(head, 64), propCount = HeadWord(head, 68);
     uint32_t childSize = HeadWord(head, 72), childCount = HeadWord(head, 76);
@@ -744,7 +888,7 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
         || (frameArray && frameArray != frameCount))
         return false;
 
-    if (propCount && !ReadProperties(in, node, hClass, propCount))
+    if (propCount && !ReadProperties(in, node, found, propCount))
         return false;
 
     if (childCount) {
@@ -878,27 +1022,23 @@ bool WriteNode(XubWriter& out, XUIObjectData* node, XUIObjectData* root)
     return out.Ok();
 }
 
-// The size word and the header at the start of a cache's bytes.
-bool ParseHeader(const std::string& bytes, XubHeader* header)
+// The size word and the header at the start of a cache's bytes, checked
+// where they lie.
+constexpr size_t kXubPrefixSize = sizeof(uint32_t) + sizeof(XubHeader);
+bool HeaderIsValid(const unsigned char* bytes, size_t size)
 {
-    uint32_t size = 0;
-    if (bytes.size() < sizeof(size) + sizeof(*header))
-        return false;
-    memcpy(&size, bytes.data(), sizeof(size));
-    memcpy(header, bytes.data() + sizeof(size), sizeof(*header));
-    return size == kXubHeaderSize && header->magic == kXubMagic && header->version == kXubVersion
-           && header->pathSize == kXubPathSize && header->path[0] != '\0';
+    constexpr size_t at = sizeof(uint32_t);
+    return size >= kXubPrefixSize && HeadWord(bytes, 0) == kXubHeaderSize
+           && HeadWord(bytes, at + offsetof(XubHeader, magic)) == kXubMagic
+           && HeadWord(bytes, at + offsetof(XubHeader, version)) == kXubVersion
+           && HeadWord(bytes, at + offsetof(XubHeader, pathSize)) == kXubPathSize
+           && bytes[at + offsetof(XubHeader, path)] != '\0';
 }
 
-bool ReadHeader(File* file, XubHeader* header)
+bool ReadHeader(File* file)
 {
-    uint32_t size = 0;
-    if (file->read(&size, sizeof(size), 1) != 1 || size != kXubHeaderSize)
-        return false;
-    if (file->read(header, sizeof(*header), 1) != 1)
-        return false;
-    return header->magic == kXubMagic && header->version == kXubVersion && header->pathSize == kXubPathSize
-           && header->path[0] != '\0';
+    unsigned char bytes[kXubPrefixSize];
+    return file->read(bytes, sizeof(bytes), 1) == 1 && HeaderIsValid(bytes, sizeof(bytes));
 }
 
 // The path cut at its extension's dot (none cut for npos), with the new
@@ -971,8 +1111,8 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
     } keepSmall;
     if (!cachePath || !File::readWholeFile(cachePath, &bytes))
         return XUI_E_FAIL;
-    XubHeader header;
-    if (!ParseHeader(bytes, &header)) {
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!HeaderIsValid(data, bytes.size())) {
         TRACE_ALWAYS("%s", kBadFormat);
         return XUI_E_FAIL;
     }
@@ -980,8 +1120,7 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
     if (!root)
         return XUI_E_OUTOFMEMORY;
     XUIObjectData_Construct(root);
-    const size_t body = sizeof(uint32_t) + sizeof(header);
-    XubReader in(reinterpret_cast<const unsigned char*>(bytes.data()) + body, bytes.size() - body);
+    XubReader in(data + kXubPrefixSize, bytes.size() - kXubPrefixSize);
     if (!ReadNode(in, root, nullptr)) {
         TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s is damaged or truncated", cachePath);
         XUIObjectData_Destruct(root);
@@ -1051,8 +1190,7 @@ bool XuiCheckXuiBinaryFileDate(const char* path)
     File file;
     if (!file.open(cache.c_str(), "rb"))
         return false;
-    XubHeader header;
-    return ReadHeader(&file, &header);
+    return ReadHeader(&file);
 }
 
 namespace {

@@ -247,15 +247,19 @@ TEST_F(XuiBinaryCache, DamagedCachesAreRebuilt)
         {"child count past the end", 276 + 76, 0x7FFFFFFF},
         {"pool count past the end", 276 + 92 + 4, 0x10000000},
     };
+    const size_t headerEnd = 276;
     for (const Patch& p : patches) {
         std::string bytes = good;
         memcpy(&bytes[p.offset], &p.word, 4);
         xuitest::WriteText(mXub, bytes);
+        // The header check alone takes what the load takes.
+        EXPECT_EQ(p.offset >= headerEnd, XuiCheckXuiBinaryFileDate(mXui.c_str())) << p.name;
         EXPECT_EQ(expected, Load(mXui)) << p.name;
         EXPECT_EQ(good, xuitest::ReadBytes(mXub)) << p.name;
     }
     for (size_t length : {size_t(0), size_t(100), size_t(276), size_t(300), good.size() - 7, good.size() - 1}) {
         xuitest::WriteText(mXub, good.substr(0, length));
+        EXPECT_EQ(length >= headerEnd, XuiCheckXuiBinaryFileDate(mXui.c_str())) << "cut to " << length;
         EXPECT_EQ(expected, Load(mXui)) << "cut to " << length;
         EXPECT_EQ(good, xuitest::ReadBytes(mXub)) << "cut to " << length;
     }
@@ -622,6 +626,68 @@ TEST_F(XuiBinaryCache, ClassAndPropertyNamesThatDifferOnlyInTheirMiddle)
         EXPECT_EQ(XUI_S_OK, XuiUnregisterClass(name));
 }
 
+// A probe class with an integer property of each name; defs keeps the
+// definitions while the class is registered.
+XUIRESULT RegisterIntegerClass(const char* name, const std::vector<std::string>& names,
+                               std::vector<XUIElementPropDef>* defs)
+{
+    defs->clear();
+    for (const std::string& prop : names)
+        defs->push_back(IntegerDef(prop.c_str()));
+    Xui::XuiSortPropDefs(defs->data(), static_cast<uint32_t>(defs->size()));
+    return RegisterElementClass(name, defs->data(), static_cast<uint32_t>(defs->size()));
+}
+
+// Each record of the node holds the number of its name in names as its
+// value, and has the definition of that name.
+void ExpectRecordsNamedByTheirValues(XUIObjectData* node, const std::vector<std::string>& names, int round)
+{
+    for (int32_t i = 0; node->pProperties && i < node->pProperties->nCount; ++i) {
+        const XUIPropertyData* record = static_cast<const XUIPropertyData*>(node->pProperties->At(i));
+        const int32_t k = static_cast<const XUIElementPropVal*>(record->pValue)->intVal;
+        ASSERT_TRUE(k >= 0 && k < static_cast<int32_t>(names.size())) << k;
+        ASSERT_NE(nullptr, record->pDef) << names[k];
+        EXPECT_EQ(names[k], record->pDef->szPropName) << round;
+    }
+}
+
+// Short property names are measured and keyed from the words they are read
+// in: names of every length up to and past sixteen bytes that differ in one
+// byte only (the first, the middle or the last) each find their own
+// definition, the last record (read with fewer than sixteen bytes after it)
+// included, on the first load and on the next one.
+TEST_F(XuiBinaryCache, ShortPropertyNamesThatDifferInOneByte)
+{
+    static std::vector<std::string> names;
+    names.clear();
+    for (size_t length = 1; length <= 17; ++length) {
+        const std::string base(length, 'k');
+        names.push_back(base);
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            std::string name = base;
+            name[at] = 'q';
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+    }
+    std::vector<XUIElementPropDef> defs;
+    ASSERT_EQ(XUI_S_OK, RegisterIntegerClass("ProbeShortNames", names, &defs));
+    std::string props;
+    for (size_t i = 0; i < names.size(); ++i)
+        props += "<" + names[i] + ">" + std::to_string(i) + "</" + names[i] + ">";
+    xuitest::WriteText(mXui, Canvas("<ProbeShortNames><Properties>" + props + "</Properties></ProbeShortNames>"));
+    for (int round = 0; round < 2; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << round;
+        ASSERT_TRUE(xuitest::Exists(mXub));
+        XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(0));
+        ASSERT_EQ(static_cast<int32_t>(names.size()), node->pProperties->nCount);
+        ExpectRecordsNamedByTheirValues(node, names, round);
+        xuitest::FreeData(data);
+    }
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeShortNames"));
+}
+
 // Properties are indexed by their definitions' names as the text conversion
 // indexes them: names that share their first eight bytes or end inside them,
 // bytes above 0x7F, repeated names (kept in file order), names of no
@@ -783,6 +849,166 @@ TEST_F(XuiBinaryCache, MorePropertyNamesThanTheLookUpTableHolds)
     }
     for (const char* cls : classes)
         EXPECT_EQ(XUI_S_OK, XuiUnregisterClass(cls));
+}
+
+// A record is first compared with the record at its place in the last node
+// of its class: names that a short comparison could take for the one before
+// (one byte apart, the same first and last eight bytes at another length, a
+// long name that differs only in its middle) each still get their own
+// definition, in nodes one after the other.
+TEST_F(XuiBinaryCache, ARecordIsNotTakenForTheOneAtItsPlaceInTheLastNode)
+{
+    static const char* const kPairs[][2] = {
+        {"kkk", "qkk"},
+        {"kkkkkkkkk", "kkkkkkkkkk"},
+        {"kkkkkkkkkkkkkkkk", "kkkkkkkkkkkkkkk"},
+        {"LevelOfThe1stKindDetail", "LevelOfThe2ndKindDetail"},
+        {"Zz", "Zz"},
+    };
+    std::vector<std::string> names;
+    for (const auto& pair : kPairs) {
+        for (const char* name : pair) {
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+    }
+    std::vector<XUIElementPropDef> defs;
+    ASSERT_EQ(XUI_S_OK, RegisterIntegerClass("ProbeHints", names, &defs));
+    std::string scene;
+    for (const auto& pair : kPairs) {
+        for (const char* name : pair) {
+            const size_t k = std::find(names.begin(), names.end(), name) - names.begin();
+            scene += std::string("<ProbeHints><Properties><") + name + ">" + std::to_string(k) + "</" + name +
+                     "></Properties></ProbeHints>";
+        }
+    }
+    xuitest::WriteText(mXui, Canvas(scene));
+    for (int round = 0; round < 2; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << round;
+        ASSERT_TRUE(xuitest::Exists(mXub));
+        for (int32_t n = 0; n < data->pChildren->nCount; ++n)
+            ExpectRecordsNamedByTheirValues(static_cast<XUIObjectData*>(data->pChildren->At(n)), names, round);
+        xuitest::FreeData(data);
+    }
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeHints"));
+}
+
+// A node whose records are all those of its class's last node, at the same
+// places and as many, takes that node's index order; any other is sorted.
+// Nodes one after the other, each indexed as the conversion indexes it:
+// the same records again, fewer, another order, more than ten (which leave
+// the hints of their first records behind), the first three again after
+// those, and repeated names.
+TEST_F(XuiBinaryCache, ANodeTakesTheIndexOrderOfItsClasssLastNodeOnlyWhenItsRecordsAreTheSame)
+{
+    static std::vector<std::string> names;
+    names = {"Aa", "Bb", "Cc", "Dd", "Ee", "Ff", "Gg", "Hh", "Ii", "Jj", "Kk"};
+    std::vector<XUIElementPropDef> defs;
+    ASSERT_EQ(XUI_S_OK, RegisterIntegerClass("ProbeSequence", names, &defs));
+    const std::vector<std::vector<const char*>> nodes = {
+        {"Bb", "Cc", "Dd", "Aa"},
+        {"Bb", "Cc", "Dd", "Aa"},
+        {"Bb", "Cc", "Dd"},
+        {"Bb", "Cc", "Dd"},
+        {"Dd", "Cc", "Bb"},
+        {"Bb", "Cc", "Dd", "Aa", "Ee", "Ff", "Gg", "Hh", "Ii", "Jj", "Kk"},
+        {"Bb", "Cc", "Dd"},
+        {"Bb", "Bb", "Aa"},
+        {"Bb", "Bb", "Aa"},
+    };
+    std::string scene;
+    for (const std::vector<const char*>& records : nodes) {
+        scene += "<ProbeSequence><Properties>";
+        for (size_t i = 0; i < records.size(); ++i)
+            scene += std::string("<") + records[i] + ">" + std::to_string(i) + "</" + records[i] + ">";
+        scene += "</Properties></ProbeSequence>";
+    }
+    xuitest::WriteText(mXui, Canvas(scene));
+    auto indexes = [](XUIObjectData* data) {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t n = 0; n < data->pChildren->nCount; ++n) {
+            XUIAllocatedArray* props = static_cast<XUIObjectData*>(data->pChildren->At(n))->pProperties;
+            out.emplace_back(props->pIndex, props->pIndex + props->nCount);
+        }
+        return out;
+    };
+    XUIObjectData* converted = nullptr;
+    ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromText(mXui.c_str(), &converted));
+    const std::vector<std::vector<int32_t>> expected = indexes(converted);
+    xuitest::FreeData(converted);
+    ASSERT_EQ(nodes.size(), expected.size());
+    for (int round = 0; round < 2; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << round;
+        ASSERT_TRUE(xuitest::Exists(mXub));
+        const std::vector<std::vector<int32_t>> got = indexes(data);
+        for (size_t n = 0; n < nodes.size(); ++n)
+            EXPECT_EQ(expected[n], got[n]) << round << " node " << n;
+        xuitest::FreeData(data);
+    }
+    EXPECT_EQ(XUI_S_OK, XuiUnregisterClass("ProbeSequence"));
+}
+
+// A record is first compared with the record at its place in the last node
+// of its class, which the class's own look-up entry keeps. Classes that name the same
+// properties (each its own definitions), in orders that change from node to
+// node and across clearings of the look-up table (more pairs of class and
+// name than it holds), still give every record its own class's definition.
+TEST_F(XuiBinaryCache, ClassesThatNameTheSamePropertiesInChangingOrders)
+{
+    constexpr int kClasses = 13;
+    constexpr int kNames = 32;
+    std::vector<std::string> names;
+    for (int i = 0; i < kNames; ++i)
+        names.push_back("Shared" + std::to_string(i));
+    static std::vector<std::vector<XUIElementPropDef>> defs;
+    defs.assign(kClasses, {});
+    std::vector<std::string> classes;
+    classes.reserve(kClasses);  // the registered names stay where they are
+    for (int c = 0; c < kClasses; ++c) {
+        classes.push_back(std::string("SharedNames") + static_cast<char>('A' + c));
+        ASSERT_EQ(XUI_S_OK, RegisterIntegerClass(classes[c].c_str(), names, &defs[c])) << c;
+    }
+    // Each node names every property once, the order turned by a step that
+    // changes from node to node; the value says which name.
+    std::string scene;
+    std::vector<int> nodeClass;
+    for (int n = 0; n < 2 * kClasses; ++n) {
+        const int c = (n * 5) % kClasses;
+        nodeClass.push_back(c);
+        scene += "<" + classes[c] + "><Properties>";
+        for (int i = 0; i < kNames; ++i) {
+            const int k = (i * (n % 3 == 0 ? 1 : 7) + n) % kNames;
+            scene += "<" + names[k] + ">" + std::to_string(k) + "</" + names[k] + ">";
+        }
+        scene += "</Properties></" + classes[c] + ">";
+    }
+    xuitest::WriteText(mXui, Canvas(scene));
+    for (int round = 0; round < 3; ++round) {
+        XUIObjectData* data = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiLoadObjectDataFromBinary(mXui.c_str(), &data)) << round;
+        ASSERT_TRUE(xuitest::Exists(mXub));
+        ASSERT_EQ(static_cast<int32_t>(nodeClass.size()), data->pChildren->nCount);
+        int wrong = 0;
+        for (int32_t n = 0; n < data->pChildren->nCount; ++n) {
+            XUIObjectData* node = static_cast<XUIObjectData*>(data->pChildren->At(n));
+            _XUICLASS* hClass = XuiFindClass(node->szClassName);
+            ASSERT_NE(nullptr, hClass) << node->szClassName;
+            ASSERT_EQ(kNames, node->pProperties->nCount);
+            for (int32_t i = 0; i < kNames; ++i) {
+                const XUIPropertyData* record = static_cast<const XUIPropertyData*>(node->pProperties->At(i));
+                const int k = static_cast<const XUIElementPropVal*>(record->pValue)->intVal;
+                ASSERT_TRUE(k >= 0 && k < kNames) << k;
+                if (record->pDef != XuiFindClassPropDef(hClass, names[k].c_str()))
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(0, wrong) << round;
+        xuitest::FreeData(data);
+    }
+    for (const std::string& name : classes)
+        EXPECT_EQ(XUI_S_OK, XuiUnregisterClass(name.c_str()));
 }
 
 }  // namespace
