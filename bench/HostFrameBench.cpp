@@ -315,7 +315,10 @@ int main(int argc, char** argv)
                                                 : childFirstPage(argv[3]);
     if (hostbench::filteredOut(argc, argv, "HostFrame"))
         return 0;
-    int rounds = 4;
+    // A frame's figure is its least over the runs after the first: seven
+    // runs, so that a spell of a slower machine (whole runs a third slower
+    // on this virtual machine now and then) rarely reaches every run.
+    int rounds = 7;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--rounds")
             rounds = std::max(2, atoi(argv[i + 1]));
