@@ -1,14 +1,20 @@
 // The book as the title runs it: the sample's tour in the host, on a title
 // folder without logos (its boot runs on the main thread), each run in a
 // process of its own.
-// - Engine CPU per book-page frame: the main thread's CPU time of each frame
-//   with GL and EGL replaced by a stand-in that draws nothing (glstub/), so
-//   that only the engine's own work counts (the cost of reading the clock
-//   itself is measured and taken out); each frame's least time over the
-//   runs, as the machine is shared. All runs share one title folder: the
-//   first writes the scene caches the title writes beside its scenes (its
-//   mean is printed apart), the others run with them in place, as a title
-//   does from its second start on.
+// - Engine CPU per book-page frame: the time of each frame on the main
+//   thread with GL and EGL replaced by a stand-in that draws nothing
+//   (glstub/), so that only the engine's own work counts; each frame's least
+//   time over the runs, which leaves out the spells another thread or an
+//   interrupt had the core. A frame is timed on the monotonic clock, read
+//   without a system call (the cost of reading it is measured and taken
+//   out): with no GL there is no system call between the frames, and one
+//   made only to read a clock slows the frame after it (about 2 us here,
+//   where the kernel switches its isolated page tables at each call). The
+//   thread's CPU time over all the book pages, read once at each end, is
+//   printed beside it. All runs share one title folder: the first writes
+//   the scene caches the title writes beside its scenes (its mean is
+//   printed apart), the others run with them in place, as a title does from
+//   its second start on.
 // - Each loading page of the tour (a spread load): its frames, the engine
 //   CPU they took and the fonts it rasterised (a FreeType face set to a
 //   size), counting apart those made before in the run: a font is to be
@@ -155,22 +161,28 @@ struct TitleState {
     }
 };
 
-int64_t threadCpuNs()
+int64_t clockNs(clockid_t clock)
 {
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// What reading the thread's CPU clock itself adds to an interval between two
-// readings (the end of one system call and the start of the next: about a
-// microsecond in a virtual machine): the least of many empty intervals.
+// A frame's clock: the monotonic one, which the C library reads in user
+// space.
+int64_t frameClockNs()
+{
+    return clockNs(CLOCK_MONOTONIC);
+}
+
+// What reading the frame clock itself adds to an interval between two
+// readings: the least of many empty intervals.
 int64_t clockReadingNs()
 {
     int64_t least = INT64_MAX;
     for (int i = 0; i < 2000; ++i) {
-        const int64_t a = threadCpuNs();
-        least = std::min(least, threadCpuNs() - a);
+        const int64_t a = frameClockNs();
+        least = std::min(least, frameClockNs() - a);
     }
     return least;
 }
@@ -187,7 +199,7 @@ host::HostOptions tourOptions(const std::string& out, int frames, const std::str
     return options;
 }
 
-// One run of the tour (GL stubbed): each frame's CPU time in ns, whether the
+// One run of the tour (GL stubbed): each frame's time in ns, whether the
 // loading page was up and the fonts rasterised so far (all, and made again),
 // one frame a line.
 int childFrames(const std::string& file, const std::string& title)
@@ -198,25 +210,32 @@ int childFrames(const std::string& file, const std::string& title)
     std::vector<int64_t> cpu(kTourFrames + 1, 0);
     std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
     const int64_t reading = clockReadingNs();
-    int64_t last = threadCpuNs();
+    // The thread's CPU time over the book pages, read before the first of
+    // them and after the last.
+    int64_t pagesCpu = 0;
+    int64_t last = frameClockNs();
     options.afterFrame = [&](int frame) {
-        const int64_t now = threadCpuNs();
+        const int64_t now = frameClockNs();
         cpu[frame] = std::max<int64_t>(0, now - last - reading);
         loading[frame] = state.find() ? state.isLoading() : -1;
         fonts[frame] = gFonts.total;
         again[frame] = gFonts.again;
         // Under callgrind, the book pages' frames make a profile of their
         // own (no-ops otherwise).
-        if (frame == kPagesFrom - 1)
+        if (frame == kPagesFrom - 1) {
             CALLGRIND_ZERO_STATS;
-        else if (frame == kPagesTo)
+            pagesCpu = -clockNs(CLOCK_THREAD_CPUTIME_ID);
+        } else if (frame == kPagesTo) {
+            pagesCpu += clockNs(CLOCK_THREAD_CPUTIME_ID);
             CALLGRIND_DUMP_STATS_AT("book pages");
-        last = threadCpuNs();
+        }
+        last = frameClockNs();
     };
     const int status = host::RunHost(options);
     std::ofstream lines(file);
-    // Line 0 carries the clock's own reading cost, taken out of every frame.
-    lines << 0 << ' ' << reading << " 0 0 0\n";
+    // Line 0 carries the clock's own reading cost, taken out of every frame,
+    // and the thread's CPU time over the book pages.
+    lines << 0 << ' ' << reading << " 0 0 " << pagesCpu << "\n";
     for (int f = 1; f <= kTourFrames; ++f)
         lines << f << ' ' << cpu[f] << ' ' << loading[f] << ' ' << fonts[f] << ' ' << again[f] << '\n';
     return status;
@@ -333,7 +352,7 @@ int main(int argc, char** argv)
     const std::string title = hostrun::linkedSampleTitle();
     std::vector<int64_t> least(kTourFrames + 1, INT64_MAX), firstRun(kTourFrames + 1, 0);
     std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
-    int64_t reading = INT64_MAX;
+    int64_t reading = INT64_MAX, pagesCpu = INT64_MAX;
     double firstPage = -1, firstBoot = -1, driver = -1;
     int firstFrame = -1, firstLoading = -1;
     for (int round = 0; round < rounds; ++round) {
@@ -343,11 +362,14 @@ int main(int argc, char** argv)
             return 1;
         }
         std::istringstream in(frames);
-        int f, load, made, madeAgain;
-        long long cpu;
+        int f, load, made;
+        long long cpu, madeAgain;
         while (in >> f >> cpu >> load >> made >> madeAgain) {
-            if (f == 0)
+            if (f == 0) {
                 reading = std::min<int64_t>(reading, cpu);
+                if (round > 0)
+                    pagesCpu = std::min<int64_t>(pagesCpu, madeAgain);
+            }
             if (f < 1 || f > kTourFrames)
                 continue;
             if (round == 0) {
@@ -357,7 +379,7 @@ int main(int argc, char** argv)
             least[size_t(f)] = std::min<int64_t>(least[size_t(f)], cpu);
             loading[size_t(f)] = load;
             fonts[size_t(f)] = made;
-            again[size_t(f)] = madeAgain;
+            again[size_t(f)] = int(madeAgain);
         }
         const std::string first = runChild(self, "first-page", false);
         double ms = -1, boot = -1, setUp = -1;
@@ -395,9 +417,11 @@ int main(int argc, char** argv)
     const double p95 = sorted[sorted.size() * 95 / 100];
     printf("engine CPU per book-page frame (GL stubbed, frames %d-%d, least of %d runs with the scene caches in "
            "place): mean %.1f us, median %.1f us, p95 %.1f us, max %.1f us; the first run, writing them: mean %.1f us; "
-           "the clock's own reading (%.2f us, the least empty interval) is taken out of each frame\n",
+           "the clock's own reading (%.3f us, the least empty interval) is taken out of each frame; the thread's CPU "
+           "time over the same frames in one reading, least of the runs: %.1f us a frame\n",
            kPagesFrom, kPagesTo, rounds - 1, mean, sorted[sorted.size() / 2], p95, sorted.back(),
-           firstSum / double(page.size()), double(reading) / 1000.0);
+           firstSum / double(page.size()), double(reading) / 1000.0,
+           double(pagesCpu) / 1000.0 / double(kPagesTo - kPagesFrom + 1));
     // The costliest page frames with their numbers, to find what they do.
     std::vector<std::pair<int64_t, int>> worst;
     for (int f = kPagesFrom; f <= kPagesTo; ++f)
