@@ -100,8 +100,12 @@ int runSuite(const std::string& suite)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // A death test's statement runs in this program started again with the
+    // same arguments and GoogleTest's own flag for it: that process runs the
+    // one statement, never a suite of its own.
+    const bool deathTestChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
     const char prefix[] = "--sb_suite=";
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && !deathTestChild; ++i) {
         if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0) {
             const int result = runSuite(argv[i] + sizeof prefix - 1);
             // This process only loaded the program and waited: whatever it

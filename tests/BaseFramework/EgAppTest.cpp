@@ -146,7 +146,12 @@ TEST_F(EgAppTest, TheExitStateDecidesTheTitleExitReason)
     }
 }
 
-TEST_F(EgAppTest, SuspendStopsACaptureAndResumeStartsItAgain)
+// Suspending marks the book engine, which a process makes once: an earlier
+// case's exit has released it for good, so this case is a suite of its own
+// and runs in a process of its own.
+class EgAppSuspendTest : public EgAppTest {};
+
+TEST_F(EgAppSuspendTest, SuspendStopsACaptureAndResumeStartsItAgain)
 {
     Quorvel::Selk::CSystemData::Instance().SetTitlePath(makeTitle(""));
     EgApp app;
