@@ -453,16 +453,23 @@ int main(int argc, char** argv)
     }
     printf("fonts rasterised over the tour: %d, %d of them a face and size made before\n", fonts[kTourFrames],
            again[kTourFrames]);
+    // The loading page takes one frame a step and a 100 ms timer before it
+    // navigates, as its behaviour sets them.
+    const double loadingPageMs = (firstFrame - firstLoading) * 1000.0 / 60.0;
     printf("first book page at device pace (no logos, real driver, least of %d runs): %.0f ms, frame %d; "
            "the module's load and Enter with the first frame took %.0f ms; the loading page was up from frame %d "
            "(its steps and timer: %d frames, %.0f ms at 60 a second); before the clock, the desktop driver's "
            "one-time set-up took %.0f ms\n",
-           rounds, firstPage, firstFrame, firstBoot, firstLoading, firstFrame - firstLoading,
-           (firstFrame - firstLoading) * 1000.0 / 60.0, driver);
+           rounds, firstPage, firstFrame, firstBoot, firstLoading, firstFrame - firstLoading, loadingPageMs, driver);
     printf("RESULT %-52s %7.1f us  (target <= %.0f) %s\n", "engine CPU per book-page frame, mean", mean,
            kFrameTargetUs, hostbench::verdict(mean <= kFrameTargetUs));
-    printf("RESULT %-52s %7.0f ms  (target <= %.0f) %s\n", "first book page at device pace", firstPage,
+    printf("RESULT %-52s %7.0f ms  (target <= %.0f) %s", "first book page at device pace", firstPage,
            kFirstPageTargetMs, hostbench::verdict(firstPage <= kFirstPageTargetMs));
+    // When those frames alone fill the target, the line says so.
+    if (firstPage > kFirstPageTargetMs && (firstFrame - firstLoading) * 1000 >= int(kFirstPageTargetMs) * 60)
+        printf(" (the loading page's own steps and timer alone: %d frames, %.0f ms)", firstFrame - firstLoading,
+               loadingPageMs);
+    printf("\n");
     printf("RESULT %-52s %7d     (target <= 0) %s\n", "fonts rasterised again by the tour's spread loads", fontsAgain,
            hostbench::verdict(fontsAgain <= 0));
     return 0;

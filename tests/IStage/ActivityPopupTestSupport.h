@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DataBase/Curriculum/CurriculaFactory.h"
 #include "GEBase/Rflx.h"
@@ -24,6 +25,33 @@
 #include "xui/Class/XuiElementClass.h"
 
 namespace stagetest {
+
+// The level 1 header of a curriculum written for a case; empty parts are
+// left out.
+struct LevelHeader {
+    std::vector<const char*> learning = {"Learn1", "Learn2"};
+    std::vector<const char*> intro = {"Intro1"};
+    const char* outro = "Outro";
+    const char* music = "Music";
+};
+
+// A one-level, one-round curriculum: the header, then the questions' text.
+inline std::string LevelCurriculumText(const LevelHeader& header, const std::string& questions)
+{
+    std::string text = "<Activity><Level Level=\"1\"><Intro>";
+    for (const char* name : header.learning)
+        text += std::string("<Learning>") + name + "</Learning>";
+    for (const char* name : header.intro)
+        text += std::string("<Sequence>") + name + "</Sequence>";
+    text += "</Intro><Outro>";
+    if (*header.outro)
+        text += std::string("<Sequence>") + header.outro + "</Sequence>";
+    text += "</Outro>";
+    if (*header.music)
+        text += std::string("<Music>") + header.music + "</Music>";
+    return text + "<RoundList><Round Round=\"0\"><QuestionList>" + questions +
+           "</QuestionList></Round></RoundList></Level></Activity>";
+}
 
 class ActivityPopupStage : public ISCoreStage {
 protected:

@@ -44,28 +44,11 @@ struct DragQ {
     const char* prompt = "Prompt";
 };
 
-// The level 1 header's parts; empty ones are left out.
-struct Header {
-    std::vector<const char*> learning = {"Learn1", "Learn2"};
-    std::vector<const char*> intro = {"Intro1"};
-    const char* outro = "Outro";
-    const char* music = "Music";
-};
+using stagetest::LevelHeader;
 
-std::string DragCurriculumText(const std::vector<DragQ>& questions, const Header& header)
+std::string DragCurriculumText(const std::vector<DragQ>& questions, const LevelHeader& header)
 {
-    std::string text = "<Activity><Level Level=\"1\"><Intro>";
-    for (const char* name : header.learning)
-        text += std::string("<Learning>") + name + "</Learning>";
-    for (const char* name : header.intro)
-        text += std::string("<Sequence>") + name + "</Sequence>";
-    text += "</Intro><Outro>";
-    if (*header.outro)
-        text += std::string("<Sequence>") + header.outro + "</Sequence>";
-    text += "</Outro>";
-    if (*header.music)
-        text += std::string("<Music>") + header.music + "</Music>";
-    text += "<RoundList><Round Round=\"0\"><QuestionList>";
+    std::string text;
     int id = 0;
     for (const DragQ& q : questions) {
         text += "<Question ID=\"" + std::to_string(id++) + "\" CartText=\"" + q.cart + "\">";
@@ -78,7 +61,7 @@ std::string DragCurriculumText(const std::vector<DragQ>& questions, const Header
             text += std::string("<Answer Type=\"eAT_WA\" Text=\"") + w + "\"><Sequence>Wrong</Sequence></Answer>";
         text += "</AnswerList></Question>";
     }
-    return text + "</QuestionList></Round></RoundList></Level></Activity>";
+    return stagetest::LevelCurriculumText(header, text);
 }
 
 class ISDragAndDropTest : public stagetest::ActivityPopupStage {
@@ -87,7 +70,7 @@ protected:
     void PrepareFolder() override { stagetest::CopyFixture("DragAndDrop"); }
 
     // The popup over a curriculum of the questions, its skin beside it.
-    ISDragAndDrop* Open(const std::vector<DragQ>& questions, const Header& header = Header(),
+    ISDragAndDrop* Open(const std::vector<DragQ>& questions, const LevelHeader& header = LevelHeader(),
                         std::pair<std::string, std::string> skinEdit = {})
     {
         return OpenActivity<ISDragAndDrop>("eAT_DragAndDrop", DragCurriculumText(questions, header),
@@ -212,7 +195,8 @@ TEST_F(ISDragAndDropTest, ARoundFromTheLevelIntroToTheFinish)
 
 TEST_F(ISDragAndDropTest, WrongCatchesRetryTwiceThenTheNextQuestion)
 {
-    ISDragAndDrop* box = Open({{"c#t", {}, {"o", "u", "e"}}, {"b#g", {"a", "i", "u"}, {}}}, Header{{}, {}, "", ""});
+    ISDragAndDrop* box = Open({{"c#t", {}, {"o", "u", "e"}}, {"b#g", {"a", "i", "u"}, {}}},
+                              LevelHeader{{}, {}, "", ""});
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Falling));
     const int question = mCurriculum->mCurQuestion;
@@ -270,7 +254,7 @@ TEST_F(ISDragAndDropTest, WrongCatchesRetryTwiceThenTheNextQuestion)
 
 TEST_F(ISDragAndDropTest, TheCartSnapsToTheNearerHomeAndATieGoesRight)
 {
-    ISDragAndDrop* box = Open({{"c#t", {"a", "e", "i"}, {}}}, Header{{}, {}, "", ""});
+    ISDragAndDrop* box = Open({{"c#t", {"a", "e", "i"}, {}}}, LevelHeader{{}, {}, "", ""});
     ASSERT_NE(box, nullptr);
     struct Case {
         float x, snapped;
@@ -289,7 +273,7 @@ TEST_F(ISDragAndDropTest, AWordThatMissesTheCartIsJudgedWrong)
 {
     // The first word stands half a pixel off its stop: a cart snapped there
     // catches nothing.
-    ISDragAndDrop* box = Open({{"c#t", {"a", "e", "i"}, {}}, {"b#g", {"a"}, {"o"}}}, Header{{}, {}, "", ""},
+    ISDragAndDrop* box = Open({{"c#t", {"a", "e", "i"}, {}}, {"b#g", {"a"}, {"o"}}}, LevelHeader{{}, {}, "", ""},
                               {"<Position>80,20,0</Position>", "<Position>80.5,20,0</Position>"});
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(Until(box, ISDragAndDrop::DDS_Falling));
@@ -320,7 +304,7 @@ TEST_F(ISDragAndDropTest, MissingPartsDoNotStallThePopup)
     // Fewer than three words: named in a trace, the last word repeats;
     // music that is no cue is named and the activity goes on; a skin
     // without the question's frames asks at once.
-    Header header;
+    LevelHeader header;
     header.learning = {};
     header.intro = {};
     header.music = "NoSuchMusic";

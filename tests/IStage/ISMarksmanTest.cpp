@@ -45,28 +45,11 @@ struct MarksmanQ {
     const char* prompt = "Prompt";
 };
 
-// The level 1 header's parts; empty ones are left out.
-struct MarksmanHeader {
-    std::vector<const char*> learning = {"Learn1", "Learn2"};
-    std::vector<const char*> intro = {"Intro1"};
-    const char* outro = "Outro";
-    const char* music = "Music";
-};
+using stagetest::LevelHeader;
 
-std::string MarksmanCurriculumText(const std::vector<MarksmanQ>& questions, const MarksmanHeader& header)
+std::string MarksmanCurriculumText(const std::vector<MarksmanQ>& questions, const LevelHeader& header)
 {
-    std::string text = "<Activity><Level Level=\"1\"><Intro>";
-    for (const char* name : header.learning)
-        text += std::string("<Learning>") + name + "</Learning>";
-    for (const char* name : header.intro)
-        text += std::string("<Sequence>") + name + "</Sequence>";
-    text += "</Intro><Outro>";
-    if (*header.outro)
-        text += std::string("<Sequence>") + header.outro + "</Sequence>";
-    text += "</Outro>";
-    if (*header.music)
-        text += std::string("<Music>") + header.music + "</Music>";
-    text += "<RoundList><Round Round=\"0\"><QuestionList>";
+    std::string text;
     int id = 0;
     for (const MarksmanQ& q : questions) {
         text += "<Question ID=\"" + std::to_string(id++) + "\">";
@@ -78,7 +61,7 @@ std::string MarksmanCurriculumText(const std::vector<MarksmanQ>& questions, cons
                     w + "\"><Sequence>" + (std::string(w) == q.right ? "Right" : "Wrong") + "</Sequence></Answer>";
         text += "</AnswerList></Question>";
     }
-    return text + "</QuestionList></Round></RoundList></Level></Activity>";
+    return stagetest::LevelCurriculumText(header, text);
 }
 
 class ISMarksmanTest : public stagetest::ActivityPopupStage {
@@ -102,7 +85,7 @@ protected:
 
     // The popup over a curriculum of the questions; its skin is the
     // curriculum's path with "ui" for its last two characters.
-    ISMarksman* Open(const std::vector<MarksmanQ>& questions, const MarksmanHeader& header = MarksmanHeader(),
+    ISMarksman* Open(const std::vector<MarksmanQ>& questions, const LevelHeader& header = LevelHeader(),
                      std::pair<std::string, std::string> skinEdit = {})
     {
         return OpenActivity<ISMarksman>("eAT_Marksman", MarksmanCurriculumText(questions, header), "Curriculum.xui",
@@ -301,7 +284,8 @@ TEST_F(ISMarksmanTest, ARoundFromTheLevelIntroToTheFinish)
 
 TEST_F(ISMarksmanTest, ReleasesBeforeAndDuringTheDrawAndAtARemovedTarget)
 {
-    ISMarksman* box = Open({{{"cat", "cot", "cut"}, "cat"}, {{"dog", "dig", "dug"}, "dig"}}, MarksmanHeader{{}, {}, "", ""});
+    ISMarksman* box = Open({{{"cat", "cot", "cut"}, "cat"}, {{"dog", "dig", "dug"}, "dig"}},
+                           LevelHeader{{}, {}, "", ""});
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(Until(box, ISMarksman::MMS_Aim));
     const int right = TargetOf(box, "cat");
@@ -376,7 +360,8 @@ TEST_F(ISMarksmanTest, ReleasesBeforeAndDuringTheDrawAndAtARemovedTarget)
 TEST_F(ISMarksmanTest, TheThirdWrongShotMovesOnAndAQuestionWithoutARightAnswerIsAlwaysWrong)
 {
     // The first question has no right answer.
-    ISMarksman* box = Open({{{"cat", "cot", "cut"}, "none"}, {{"dog", "dig", "dug"}, "dig"}}, MarksmanHeader{{}, {}, "", ""});
+    ISMarksman* box = Open({{{"cat", "cot", "cut"}, "none"}, {{"dog", "dig", "dug"}, "dig"}},
+                           LevelHeader{{}, {}, "", ""});
     ASSERT_NE(box, nullptr);
     const int question = mCurriculum->mCurQuestion;
     for (int shot = 1; shot <= 3; ++shot) {
@@ -445,7 +430,7 @@ TEST_F(ISMarksmanTest, MissingPartsDoNotStallThePopup)
 
     // Music that is no cue, an empty prompt and a bow without its visual:
     // traced, and the popup goes on to aiming.
-    MarksmanHeader header;
+    LevelHeader header;
     header.learning = {};
     header.intro = {};
     header.music = "NoSuchMusic";
