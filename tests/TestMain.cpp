@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +48,31 @@ std::string failure(int status)
     return "status " + std::to_string(status);
 }
 
+// On an abort in a forked run (a case that cannot share its process with
+// the cases before it aborts there, by design): GoogleTest's capture of
+// stdout or stderr, when one is open, writes to a file in /tmp that only its
+// reading removes, so the file is removed here before the process dies. A
+// death test's process forked from it leaves the files alone: they may be
+// its parent's, still open.
+pid_t gForkedRun = 0;
+
+void dropCapturedStreams(int signal)
+{
+    static const char* const kFds[] = {"/proc/self/fd/1", "/proc/self/fd/2"};
+    static const char kPrefix[] = "/tmp/gtest_captured_stream.";
+    for (const char* fd : kFds) {
+        char path[256];
+        const ssize_t length = getpid() == gForkedRun ? readlink(fd, path, sizeof path - 1) : -1;
+        if (length < ssize_t(sizeof kPrefix - 1))
+            continue;
+        path[length] = '\0';
+        if (std::memcmp(path, kPrefix, sizeof kPrefix - 1) == 0)
+            unlink(path);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // Runs the tests the filter selects in a process forked from this one; why
 // it failed, or an empty text when it passed.
 std::string runForked(const std::string& filter)
@@ -58,6 +84,8 @@ std::string runForked(const std::string& filter)
         return std::string("fork: ") + strerror(errno);
     if (child == 0) {
         GTEST_FLAG_SET(filter, filter);
+        gForkedRun = getpid();
+        std::signal(SIGABRT, dropCapturedStreams);
         // exit, not _exit: the leak checker runs at exit.
         exit(RUN_ALL_TESTS());
     }
