@@ -783,8 +783,8 @@ void ISMediaText::JumpBegin()
 void ISMediaText::CheckAnswer()
 {
     Tomora::ShakeAndDragState::playSequence(Tomora::sSequenceConfirm, true);
-    // The words stay in the batched drawing: drawn one by one they do not
-    // show on this renderer.
+    // The marked words are drawn one by one until they go back home.
+    m_nRenderMode = FTF_RENDER_MODE_SELF;
     m_bAllRight = 1;
     int right = 0;
     bool looked = false;
@@ -819,8 +819,10 @@ void ISMediaText::CheckAnswer()
 void ISMediaText::DealWithActiveTextTimelineEnd(ISActiveText*)
 {
     if (m_DragStateName == "Wrong" || m_DragStateName == "Right") {
-        if (!m_bAllRight)
+        if (!m_bAllRight) {
             JumpBegin();
+            m_nRenderMode = FTF_RENDER_MODE_BATCHED;
+        }
     } else if (m_DragStateName == "Shake") {
         JumpBegin();
     }
@@ -1462,8 +1464,10 @@ XUIRESULT ISMediaText::OnRender(XUIMessageRender* render, int32_t& handled)
         }
     } else {
         _XUIOBJ* child = nullptr;
+        // The tree links the children's element parts: rendered there, a
+        // word would skip its own control and look and draw nothing.
         for (XuiElementGetFirstChild(XuiGetOuter(m_hObj), &child); child; XuiElementGetNext(child, &child)) {
-            if (!renderWord(child))
+            if (!renderWord(XuiGetOuter(child)))
                 break;
         }
     }

@@ -211,6 +211,8 @@ TEST_F(ISMediaTextDragTest, DropsFillSwapOrGoHomeAndTheFramesFillUp)
     EXPECT_NE(std::string::npos, out.find("\"Confirm\"")) << out;
     EXPECT_NE(std::string::npos, out.find("\"CA\"")) << out;
     EXPECT_FALSE(cat->m_Word.flags & Word::kDragged);
+    // The marked words are drawn one by one; all right, they stay so.
+    EXPECT_EQ(FTF_RENDER_MODE_SELF, text->m_nRenderMode);
     Drop(dog, MiddleX(*catFrame), MiddleY(*catFrame));
     EXPECT_EQ(cat, catFrame->occupant);
     EXPECT_FLOAT_EQ(dogFrame->home[1], Position(dog).y);
@@ -230,6 +232,8 @@ TEST_F(ISMediaTextDragTest, ACheckWithNothingRightEmptiesTheFramesAndAnEmptyFram
     std::string out = tracesOf([&] { text->CheckAnswer(); });
     EXPECT_EQ(0, text->m_bAllRight);
     EXPECT_NE(std::string::npos, out.find("\"WA\"")) << out;
+    // Without marking looks the wrong words head home at once, batched again.
+    EXPECT_EQ(FTF_RENDER_MODE_BATCHED, text->m_nRenderMode);
     EXPECT_EQ(nullptr, first.occupant);
     EXPECT_EQ(nullptr, second.occupant);
     EXPECT_TRUE(first.word->m_Word.flags & Word::kDragged);

@@ -1001,3 +1001,39 @@ TEST_F(ISMediaTextTest, KeptWordQuadsFollowAPageTurn)
     EXPECT_FALSE(second.fresh == first.fresh);
     EXPECT_TRUE(second.kept == second.fresh);
 }
+
+// Drawn one by one (render mode 0, as during a check of dragged words), the
+// words show as they show in the batched drawing.
+TEST_F(ISMediaTextTest, WordsDrawnOneByOneShowAsInTheBatch)
+{
+    ISMediaText* text = MakeText("WordLook", 300, 100, 0, 40, 60);
+    text->ReflushContent(std::string("The cat sat"));
+    struct Ink {
+        int count = 0, left = 480, right = -1, top = 272, bottom = -1;
+    };
+    auto ink = [&] {
+        const std::vector<gltest::Rgba> pixels = stagetest::DrawAndReadScreen(XuiGetOuter(text->m_hObj));
+        Ink found;
+        for (int y = 0; y < 272; ++y)
+            for (int x = 0; x < 480; ++x) {
+                const gltest::Rgba& c = pixels[size_t(y) * 480 + size_t(x)];
+                if (c.r > 128 && c.g > 128 && c.b > 128) {
+                    ++found.count;
+                    found.left = std::min(found.left, x);
+                    found.right = std::max(found.right, x);
+                    found.top = std::min(found.top, y);
+                    found.bottom = std::max(found.bottom, y);
+                }
+            }
+        return found;
+    };
+    const Ink batched = ink();
+    ASSERT_GT(batched.count, 50);
+    text->SetRenderMode(FTF_RENDER_MODE_SELF);
+    const Ink single = ink();
+    EXPECT_NEAR(single.count, batched.count, batched.count / 10);
+    EXPECT_NEAR(single.left, batched.left, 1);
+    EXPECT_NEAR(single.right, batched.right, 1);
+    EXPECT_NEAR(single.top, batched.top, 1);
+    EXPECT_NEAR(single.bottom, batched.bottom, 1);
+}
