@@ -14,6 +14,23 @@ namespace IStage {
 
 bool IsTileShown(const Xui::XuiElement* element) { return element && element->m_Show && element->m_bShowState; }
 
+XUIRESULT RenderTile(_XUIOBJ* hObj, int32_t docked, XUIMessageRender* render, int32_t& handled)
+{
+    if (docked) {
+        handled = 1;
+        return XUI_S_OK;
+    }
+    Xui::XuiDragableItem* dragable = ISCastTo<Xui::XuiDragableItem>(hObj);
+    Xui::XuiElement* element = Xui::XuiElementFromHandle(hObj);
+    if (!dragable || !dragable->m_Dragging || !IsTileShown(element))
+        return XUI_S_OK;
+    // Handled: the draggable base would draw the tile at its place as well.
+    handled = 1;
+    dragable->UpdateDuplicateXForm(element);
+    dragable->RenderDuplicate(render);
+    return XUI_S_OK;
+}
+
 namespace {
 
 // The letter text with the suffix of the role that will show it.
@@ -54,12 +71,9 @@ void ISWordBuildItem::UnDock()
         dragable->UnDock();
 }
 
-XUIRESULT ISWordBuildItem::OnRender(XUIMessageRender*, int32_t& handled)
+XUIRESULT ISWordBuildItem::OnRender(XUIMessageRender* render, int32_t& handled)
 {
-    // The draggable part draws the tile or, while dragged, its duplicate.
-    if (m_Docked)
-        handled = 1;
-    return XUI_S_OK;
+    return RenderTile(m_hObj, m_Docked, render, handled);
 }
 
 XUIRESULT ISWordBuildItem::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)

@@ -17,6 +17,9 @@ namespace IStage {
 
 // Whether a tile's element is shown, by itself and by its state.
 bool IsTileShown(const Xui::XuiElement* element);
+// The drawing of a tile: a docked tile is not drawn; a dragged one is drawn
+// only as its duplicate, which follows the finger, and not at its place.
+XUIRESULT RenderTile(_XUIOBJ* hObj, int32_t docked, XUIMessageRender* render, int32_t& handled);
 
 class ISWordBuildItem : public XuiObjectImplBase<ISWordBuildItem> {
 public:

@@ -71,12 +71,9 @@ void ISWordBuildItemOri::UnDock()
         dragable->UnDock();
 }
 
-XUIRESULT ISWordBuildItemOri::OnRender(XUIMessageRender*, int32_t& handled)
+XUIRESULT ISWordBuildItemOri::OnRender(XUIMessageRender* render, int32_t& handled)
 {
-    // The draggable part draws the tile or, while dragged, its duplicate.
-    if (m_Docked)
-        handled = 1;
-    return XUI_S_OK;
+    return RenderTile(m_hObj, m_Docked, render, handled);
 }
 
 XUIRESULT ISWordBuildItemOri::OnDestroy()

@@ -1,7 +1,8 @@
 // The word-build tile on a running stage: drops onto gaps, letters, fixed
 // letters and its own place exchange visuals and roles (or not), the "Empty"
 // visual docks, a locked tile only receives, an empty gap docks when pressed,
-// and a press at the centre hangs the swinging duplicate upright.
+// a press at the centre hangs the swinging duplicate upright, and a dragged
+// tile is drawn only where the finger holds it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "IStage/ISWordBuildItem.h"
 #include "RunTimeContainerTestSupport.h"
 #include "RunningStageTestSupport.h"
+#include "StageScreenSupport.h"
 #include "xui/Class/XuiDragableItemClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiFocus.h"
@@ -38,20 +40,26 @@ protected:
         std::string skin = "<?xml version=\"1.0\"?>\n<XuiCanvas>\n";
         for (const char* id : {"XuiButton", "a1", "o1", "a2", "c", "Empty"})
             skin += stagetest::ContainerSkinVisual(id, 40, 40, false);
+        // A tile that shows a picture, for the drawing.
+        skin += stagetest::ContainerSkinVisual("b1", 40, 40, true);
         std::ofstream("Data/UI/Skin.xui") << skin << "</XuiCanvas>\n";
+        ASSERT_EQ(0, std::system((std::string("mkdir -p Data/UI/Images && cp '") + SB_SOURCE_DIR +
+                                 "/sample/Data/UI/Images/button.png' Data/UI/Images/").c_str()));
         std::ofstream("Data/UI/Word.xui")
             << "<?xml version=\"1.0\"?>\n<XuiCanvas><XuiScene><Properties><Id>Page</Id><Width>480</Width>"
                "<Height>272</Height></Properties>\n"
             << Tile("A", 10, "a1", true) << Tile("O", 60, "o1") << Tile("C", 110, "c") << Tile("Gap", 160, "&lt;no visual&gt;")
-            << Tile("EmptyGap", 210, "Empty") << Tile("Locked", 260, "a2") << "</XuiScene></XuiCanvas>\n";
+            << Tile("EmptyGap", 210, "Empty") << Tile("Locked", 260, "a2") << Tile("B", 360, "b1")
+            << "</XuiScene></XuiCanvas>\n";
     }
 
     void SetUp() override
     {
+        gltest::makeCurrent();
         ISCoreStage::SetUp();
         mScene = Show(IStage::NavID_Book, "Word.xui");
         ASSERT_NE(mScene, nullptr);
-        for (const char* id : {"A", "O", "C", "Gap", "EmptyGap", "Locked"})
+        for (const char* id : {"A", "O", "C", "Gap", "EmptyGap", "Locked", "B"})
             ASSERT_NE(Item(id), nullptr) << id;
         // As the board sets them.
         Item("C")->m_Role = ISWordBuildItem::Role_Fixed;
@@ -187,6 +195,36 @@ TEST_F(ISWordBuildItemTest, APressAtTheCentreHangsUprightAndTheSwingDecays)
     }
     Mouse(Outer("A"), XM_MOUSE_UP, 35, 150);
     EXPECT_EQ(a->m_hDuplicate, nullptr);
+}
+
+// The picture's orange pixels inside the box from (left, top), 40 x 40.
+int Orange(const std::vector<gltest::Rgba>& pixels, int left, int top)
+{
+    int count = 0;
+    for (int y = top; y < top + 40; ++y)
+        for (int x = left; x < left + 40; ++x) {
+            const gltest::Rgba& c = pixels[size_t(y) * 480 + size_t(x)];
+            count += c.r > 200 && c.g > 120 && c.g < 200 && c.b < 100;
+        }
+    return count;
+}
+
+TEST_F(ISWordBuildItemTest, ADraggedTileIsDrawnOnlyWhereTheFingerHoldsIt)
+{
+    std::vector<gltest::Rgba> pixels = stagetest::DrawAndReadScreen(mScene);
+    EXPECT_GT(Orange(pixels, 360, 100), 1000) << "the tile at its place before the drag";
+
+    Mouse(Outer("B"), XM_MOUSE_DOWN, 380, 120);
+    Mouse(Outer("B"), XM_MOUSE_MOVE, 380, 220);
+    ASSERT_EQ(Item("B")->Dragable()->m_Dragging, 1);
+    pixels = stagetest::DrawAndReadScreen(mScene);
+    EXPECT_EQ(Orange(pixels, 360, 100), 0) << "the tile's own place while dragged";
+    EXPECT_GT(Orange(pixels, 360, 200), 1000) << "the duplicate under the finger";
+
+    Mouse(Outer("B"), XM_MOUSE_UP, 380, 220);
+    pixels = stagetest::DrawAndReadScreen(mScene);
+    EXPECT_GT(Orange(pixels, 360, 100), 1000) << "back at its place after the drop";
+    EXPECT_EQ(Orange(pixels, 360, 200), 0);
 }
 
 } // namespace
