@@ -260,8 +260,17 @@ int GLTexture::loadFile(const char* path, bool limitSize)
     if (result >= 0)
         return result;
     ImageData image;
-    if (!image.Load(path))
-        return result;
+    {
+        // A texture whose file cannot be decoded is tried again at each use
+        // (GetID), so that a file mended or put back shows; its fault is
+        // reported the first time only, not at every draw.
+        TraceCategoryGuard quiet((m_ucFlags & kFlagDecodeFailed) ? 0u : getTraceCategory());
+        if (!image.Load(path)) {
+            m_ucFlags |= kFlagDecodeFailed;
+            return result;
+        }
+    }
+    m_ucFlags &= uint8_t(~kFlagDecodeFailed);
     if (limitSize && (image.m_uiWidth > kMaxQueuedSize || image.m_uiHeight > kMaxQueuedSize)) {
         TraceCategoryGuard category(2);
         trace("TextureManager", 298, false, false, false,

@@ -45,6 +45,12 @@ protected:
         return write(name, fixtures::tgaFile(width, height, 32, 0x28, pixels, false));
     }
 
+    // A width x height RGBA PNG, all one colour.
+    static Bytes pngImage(unsigned width, unsigned height)
+    {
+        return fixtures::pngFile(width, height, PNG_COLOR_TYPE_RGBA, 8, Bytes(size_t(width) * height * 4, 200));
+    }
+
     GLTextureManager* mManager = nullptr;
     int mSavedBudget = 0;
 };
@@ -206,6 +212,36 @@ TEST_F(GLTextureManagerTest, QueueLoadsOnePerFrameInGroupOrder)
     mManager->GetLoadingStatus(&done, &total);
     EXPECT_EQ(0, total);
     EXPECT_NE(0u, tooLarge->GetID());  // loading at once has no size limit
+}
+
+// A queued file that cannot be decoded stays registered and is tried again at
+// each use, so that a mended file shows; its fault is reported once, not at
+// every draw.
+TEST_F(GLTextureManagerTest, ABrokenQueuedFileIsTriedAtEachUseAndReportedOnce)
+{
+    Bytes broken = pngImage(4, 4);
+    broken.resize(broken.size() - 20);  // the image data cut short
+    const std::string path = write("broken.png", broken);
+    mManager->m_iLoadingMode = 1;
+    GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
+    mManager->m_iLoadingMode = 0;
+    ASSERT_NE(nullptr, texture);
+    int count = 0;
+    mManager->PreAsynLoading(&count);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(texture, mManager->LoadOneAsynTexture());
+    EXPECT_NE("", testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(texture->IsResident());
+
+    testing::internal::CaptureStdout();
+    for (int use = 0; use < 3; ++use)
+        EXPECT_EQ(0u, texture->GetID()) << use;
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+
+    write("broken.png", pngImage(4, 4));
+    EXPECT_NE(0u, texture->GetID());
+    EXPECT_TRUE(texture->IsResident());
+    mManager->ClearAsynLoadingCache();
 }
 
 TEST_F(GLTextureManagerTest, AlphaMaskAnswersAtTheCornersAfterAReload)
