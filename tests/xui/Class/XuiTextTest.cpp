@@ -438,3 +438,34 @@ TEST_F(XuiTextTest, ADrawAfterAChangeOfColourOpacityOrSizeShowsTheNewState)
         Release(fresh);
     }
 }
+
+namespace {
+
+// Text in a look that a control takes at run time is drawn as in the look it
+// started with: the new look's elements get their fonts when it is loaded.
+TEST_F(XuiTextTest, TextInALookTakenAtRunTimeIsDrawn)
+{
+    auto look = [](const char* id, const char* text) {
+        return std::string("<XuiVisual><Properties><Id>") + id +
+               "</Id><Width>100</Width><Height>40</Height></Properties><XuiText><Properties><Id>Glyph</Id>"
+               "<Width>100</Width><Height>40</Height><PointSize>16</PointSize><TextColor>ff00ff00</TextColor>"
+               "<Text>" + text + "</Text></Properties></XuiText></XuiVisual>";
+    };
+    xuitest::WriteText(mDir.Path("letters.xui"), xuitest::Canvas(look("letter_a", "aaa") + look("letter_c", "ccccc")));
+    ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(mDir.Path("letters.xui").c_str(), nullptr));
+    _XUIOBJ* control = MakeControl("XuiControl", "letter_a");
+    ASSERT_NE(nullptr, control);
+    XuiElementSetBounds(control, 100.0f, 40.0f);
+    Render(control);
+    const Ink first = Scan(0, 0, 480, 272);
+    EXPECT_GT(first.greenPixels, 10);
+
+    ASSERT_EQ(XUI_S_OK, Xui::XuiControlSetVisual(control, "letter_c"));
+    ASSERT_EQ("letter_c", VisualId(control));
+    Render(control);
+    const Ink taken = Scan(0, 0, 480, 272);
+    EXPECT_GT(taken.greenPixels, 10);
+    EXPECT_GT(taken.right, first.right) << "five letters reach further than three";
+}
+
+}  // namespace
