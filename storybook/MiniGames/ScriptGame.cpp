@@ -15,6 +15,7 @@
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/IStageModule.h"
 #include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiDragableItemClass.h"
 
@@ -56,6 +57,13 @@ const std::string& ScriptGame::param(const char* key) { return mParams[key]; }
 
 int ScriptGame::enter()
 {
+    // A script that does not compile would start as an empty coroutine and
+    // end the game at its first update: the game does not start at all, as
+    // a game that cannot load, and leaves no HUD behind.
+    if (!param("Script").empty() && !scriptCompiles()) {
+        mOver = true;
+        return -1;
+    }
     {
         // The HUD's textures load with the settings of the HUD layer; the
         // game's own stay as they were.
@@ -71,19 +79,39 @@ int ScriptGame::enter()
     return 0;
 }
 
+const char* ScriptGame::scriptFile()
+{
+    const std::string& source = param("Script");
+    mCompiledFile = source + "c";
+    if (IsScriptFile(mCompiledFile))
+        return mCompiledFile.c_str();
+    return IsScriptFile(source) ? source.c_str() : nullptr;
+}
+
+bool ScriptGame::scriptCompiles()
+{
+    const char* file = scriptFile();
+    lua_State* L = crim::_internal::_current_lua_context();
+    // A missing file is the start's to report.
+    if (!file || !L)
+        return true;
+    const int loaded = luaL_loadfile(L, file);
+    if (loaded != 0) {
+        const char* error = lua_tostring(L, -1);
+        TRACE_ALWAYS("MiniGames/ScriptGame: script %s does not compile: %s", file, error ? error : "no message");
+    }
+    lua_pop(L, 1);
+    return loaded == 0;
+}
+
 void ScriptGame::startScript()
 {
     mScript = crim::cmCreateThread();
-    const std::string& source = param("Script");
-    const std::string compiled = source + "c";
-    const char* file = nullptr;
-    if (IsScriptFile(compiled)) {
-        file = compiled.c_str();
-    } else if (IsScriptFile(source)) {
-        file = source.c_str();
-    } else {
+    const char* file = scriptFile();
+    if (!file) {
         TraceCategoryGuard category(kTraceCategoryAll);
-        trace("MiniGames/ScriptGame", __LINE__, false, false, false, "Script File %s not found!\n", source.c_str());
+        trace("MiniGames/ScriptGame", __LINE__, false, false, false, "Script File %s not found!\n",
+              param("Script").c_str());
     }
     if (file && crim::cmRunFile(file, nullptr, mScript, nullptr, crim::cmOnError, crim::cmOnError, nullptr) != 0) {
         crim::cmClose(mScript);

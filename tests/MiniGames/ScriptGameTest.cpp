@@ -96,7 +96,7 @@ protected:
         if (!mGame)
             return nullptr;
         testing::internal::CaptureStdout();
-        mGame->enter();
+        mEntered = mGame->enter();
         const std::string out = testing::internal::GetCapturedStdout();
         if (traces)
             *traces = out;
@@ -123,6 +123,7 @@ protected:
         }
     };
     std::unique_ptr<sbs::ScriptGame, GameDeleter> mGame;
+    int mEntered = 0;
     _XUIOBJ* mBoard = nullptr;
     stagetest::CueRecorder mCues;
 };
@@ -185,6 +186,27 @@ TEST_F(ScriptGameStage, WithoutARunningScriptOnlyAnExitReleaseEndsTheGame)
         mGame->onNotifyPressRelease(Control("quit"), handled);
         EXPECT_EQ(1, handled);
         EXPECT_TRUE(mGame->isMiniGameOver()) << c.what;
+    }
+}
+
+// A script that does not compile: the game does not start, says why, opens
+// no HUD and is over before its first update, as a game that cannot load.
+TEST_F(ScriptGameStage, AScriptThatDoesNotCompileDoesNotStart)
+{
+    Write("broken.lua", "TracePrint('started')\nWaitFrame(1");
+    _XUIOBJ* hudBefore = ISCore_CurrentScene(IStage::NavID_MiniGame_HUD);
+    for (Game which : {kStepByStep, kWhackAMole}) {
+        std::string traces;
+        ASSERT_NE(nullptr, Make(which, "broken.lua", &traces)) << kGameNames[which];
+        EXPECT_NE(0, mEntered) << kGameNames[which];
+        EXPECT_NE(std::string::npos, traces.find("broken.lua does not compile: broken.lua:2:")) << traces;
+        EXPECT_EQ(std::string::npos, traces.find("[Script Trace]")) << traces;
+        EXPECT_EQ(nullptr, mGame->script());
+        EXPECT_EQ(nullptr, mGame->hudScene());
+        EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+        EXPECT_TRUE(mGame->isMiniGameOver()) << kGameNames[which];
+        Update();
+        EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
     }
 }
 
