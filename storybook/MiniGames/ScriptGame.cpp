@@ -51,7 +51,12 @@ bool IsExitControl(_XUIOBJ* control)
 ScriptGame::ScriptGame(const ParamMap& params, void*) : IMiniGameBase(params) {}
 
 // A game torn down without its exit still lets its coroutine go.
-ScriptGame::~ScriptGame() { exit(); }
+ScriptGame::~ScriptGame()
+{
+    if (mDestroyedWhileRunning)
+        *mDestroyedWhileRunning = true;
+    exit();
+}
 
 const std::string& ScriptGame::param(const char* key) { return mParams[key]; }
 
@@ -131,7 +136,21 @@ int ScriptGame::render() { return 0; }
 int ScriptGame::update(float seconds)
 {
     if (mScript && (!mOver || resumesWhenOver())) {
-        crim::cmRunScript(mScript, static_cast<int>(seconds * 1000));
+        // A script that leaves its game (the stage clears the game's layer)
+        // destroys this game inside the run: the coroutine is kept out of the
+        // game meanwhile, so that the game's end does not close it while it
+        // runs, and nothing of the game is touched after such a run.
+        crim::_CMScript* script = mScript;
+        mScript = nullptr;
+        bool destroyed = false;
+        mDestroyedWhileRunning = &destroyed;
+        crim::cmRunScript(script, static_cast<int>(seconds * 1000));
+        if (destroyed) {
+            crim::cmClose(script);
+            return 0;
+        }
+        mDestroyedWhileRunning = nullptr;
+        mScript = script;
         if (crim::cmIsDead(mScript))
             mOver = true;
     }

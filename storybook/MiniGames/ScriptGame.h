@@ -61,6 +61,8 @@ private:
     bool mOver = false;
     // Keeps the compiled file's name that scriptFile may give.
     std::string mCompiledFile;
+    // While the script runs: set when the game is destroyed by its script.
+    bool* mDestroyedWhileRunning = nullptr;
 };
 
 // A script to run: a file that exists and is no folder (an absent "Script"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "IStage/ISSndSequencer.h"
 #include "MiniGames/MiniGameFactory.h"
 #include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 #include "xui/Class/XuiDragableItemClass.h"
 #include "xui/Class/XuiElementClass.h"
 
@@ -208,6 +210,37 @@ TEST_F(ScriptGameStage, AScriptThatDoesNotCompileDoesNotStart)
         Update();
         EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
     }
+}
+
+// A script that leaves its game (ISCore_ExitMiniGame without the curtain
+// clears the game's layer at once) ends its own game inside its own run: the
+// update that ran it touches nothing of the game afterwards.
+std::function<void()> sDestroyGame;
+
+int DestroyGameFromScript(lua_State*)
+{
+    sDestroyGame();
+    return 0;
+}
+
+TEST_F(ScriptGameStage, AScriptThatEndsItsOwnGameEndsItCleanly)
+{
+    sDestroyGame = [this] { mGame.reset(); };
+    lua_State* L = crim::_internal::_current_lua_context();
+    lua_register(L, "DestroyGame", DestroyGameFromScript);
+    Write("leave.lua", "WaitFrame(0) DestroyGame() WaitFrame(0) TracePrint('never')");
+    for (Game which : {kStepByStep, kWhackAMole}) {
+        ASSERT_NE(nullptr, Make(which, "leave.lua")) << kGameNames[which];
+        testing::internal::CaptureStdout();
+        for (int frame = 0; frame < 3 && mGame; ++frame)
+            mGame->update(0.016f);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nullptr, mGame) << kGameNames[which];
+        EXPECT_EQ(std::string::npos, out.find("never")) << out;
+    }
+    lua_pushnil(L);
+    lua_setglobal(L, "DestroyGame");
+    sDestroyGame = nullptr;
 }
 
 TEST_F(ScriptGameStage, ARunTimeErrorEndsTheGameAtThatUpdate)
