@@ -13,13 +13,22 @@ namespace {
 typedef XEntity::Box Box;
 typedef XEntity::Vec2 Vec2;
 
-TEST(PickAbleItem, FliesIntoTheBackpackInOneSecondAndLeaves)
-{
-    initReflection();
-    worldtest::LevelFolders folders(std::string(SB_TEST_DIR) + "/Data", worldtest::kClimb);
+// The world of the fixture level.
+class PickAbleItemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        initReflection();
+        ASSERT_TRUE(world.loadTerrainFromXML("terrain.xml"));
+        ASSERT_TRUE(world.loadEntityFromXML("terrain.xml"));
+    }
+
+    worldtest::LevelFolders folders{std::string(SB_TEST_DIR) + "/Data", worldtest::kClimb};
     XBaseGameWorld world;
-    ASSERT_TRUE(world.loadTerrainFromXML("terrain.xml"));
-    ASSERT_TRUE(world.loadEntityFromXML("terrain.xml"));
+};
+
+TEST_F(PickAbleItemTest, FliesIntoTheBackpackInOneSecondAndLeaves)
+{
     XObject* made = world.createDynamicObject(Box(Vec2(100, 100), Vec2(132, 132)), "PickAbleItem", "Ball", eDIR_Right);
     ASSERT_NE(nullptr, made);
     PickAbleItem* item = made->getObjID().getTypedObj2<PickAbleItem>();
@@ -45,13 +54,8 @@ TEST(PickAbleItem, FliesIntoTheBackpackInOneSecondAndLeaves)
     EXPECT_FALSE(gDefaultPickAbleItemFilterFunction(item->getObjID()));
 }
 
-TEST(PickAbleItem, FlightStartsWhereTheFrameIsDrawn)
+TEST_F(PickAbleItemTest, FlightStartsWhereTheFrameIsDrawn)
 {
-    initReflection();
-    worldtest::LevelFolders folders(std::string(SB_TEST_DIR) + "/Data", worldtest::kClimb);
-    XBaseGameWorld world;
-    ASSERT_TRUE(world.loadTerrainFromXML("terrain.xml"));
-    ASSERT_TRUE(world.loadEntityFromXML("terrain.xml"));
     struct Case {
         bool mirrored;
         float expectedDx;
