@@ -16,9 +16,11 @@ typedef XEntity::Vec2 Vec2;
 // The world of the fixture level.
 class PickAbleItemTest : public ::testing::Test {
 protected:
+    // Before the members: the world and the folders need the reflection.
+    static void SetUpTestSuite() { initReflection(); }
+
     void SetUp() override
     {
-        initReflection();
         ASSERT_TRUE(world.loadTerrainFromXML("terrain.xml"));
         ASSERT_TRUE(world.loadEntityFromXML("terrain.xml"));
     }
