@@ -124,12 +124,24 @@ XUIRESULT ISButton::OnMouseDown(XUIMessageMouse*, int32_t& handled)
     handled = 1;
     if (!XuiControlIsEnabled(m_hObj))
         return XUI_S_OK;
-    // Slots run before the press visual starts.
-    if (!m_SigPress.empty())
-        m_SigPress.emit();
-    if (!m_SigPressWithButton.empty())
-        m_SigPressWithButton.emit(this);
-    return XuiSendPress(m_hObj, XM_PRESS);
+    // Slots run before the press visual starts. A slot may destroy the
+    // button, signals and all: each emission runs on a copy that shares the
+    // connections and drops them once it is over, and only a handle still
+    // alive goes on.
+    _XUIOBJ* self = m_hObj;
+    if (!m_SigPress.empty()) {
+        sigc::signal<void> press = m_SigPress;
+        press.emit();
+        if (!XuiHandleIsValid(self))
+            return XUI_S_OK;
+    }
+    if (!m_SigPressWithButton.empty()) {
+        sigc::signal<void, ISButton*> pressWithButton = m_SigPressWithButton;
+        pressWithButton.emit(this);
+        if (!XuiHandleIsValid(self))
+            return XUI_S_OK;
+    }
+    return XuiSendPress(self, XM_PRESS);
 }
 
 XUIRESULT ISButton::OnSetEnableState(int32_t enabled, int32_t& handled)

@@ -176,6 +176,28 @@ TEST_F(ButtonTest, ButtonSignalsFireInOrderBeforeThePress)
     EXPECT_EQ(0, ISCastTo<Xui::XuiButton>(control)->m_bPressed);
 }
 
+TEST_F(ButtonTest, ASlotThatDestroysTheButtonEndsThePressThere)
+{
+    // Either signal's slot may close the page the button is on.
+    for (bool first : {true, false}) {
+        _XUIOBJ* control = MakeControl("ISButton");
+        IStage::ISButton* button = ISCastTo<IStage::ISButton>(control);
+        ASSERT_NE(nullptr, button);
+        int later = 0;
+        if (first) {
+            button->m_SigPress.connect([control] { XuiDestroyObject(control); });
+            button->m_SigPressWithButton.connect([&later](IStage::ISButton*) { ++later; });
+        } else {
+            button->m_SigPressWithButton.connect([control](IStage::ISButton*) { XuiDestroyObject(control); });
+        }
+        Heard().clear();
+        Mouse(control, XM_MOUSE_DOWN);
+        EXPECT_FALSE(XuiHandleIsValid(control)) << first;
+        EXPECT_EQ(0, later) << first;
+        EXPECT_TRUE(Heard().empty()) << first;
+    }
+}
+
 TEST_F(ButtonTest, DisablingKeepsTheVisualAndRefusesTheNextPress)
 {
     // The plain button replays its visual on the change; the stage button
