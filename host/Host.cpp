@@ -49,8 +49,8 @@ const char* const kHostUsage =
     "                    GL still draws 480 x 272)\n"
     "  --program-files DIR  the device's program files folder (default OUT/programfiles)\n"
     "exit codes: 0 done, 1 a frame or the audio was not written, 2 the run did not begin,\n"
-    "            3 the module could not start, 4 the book could not load or open its first page,\n"
-    "            5 --strict and the book's files had errors\n";
+    "            3 the module could not start, 4 the book could not load or a page of it could not be\n"
+    "            made, 5 --strict and the book's files had errors (see OUT/trace.log)\n";
 
 const char* const kTraceLogName = "trace.log";
 
@@ -340,6 +340,7 @@ namespace {
 
 // How a run of the module went, for the summary at its end.
 struct RunEnd {
+    bool ran = false; // the module was loaded and entered
     int status = kExitOk;
     int frames = 0;
     int saved = 0;
@@ -405,6 +406,7 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
         return end;
     }
 
+    end.ran = true;
     CAppManager& manager = CAppManager::Instance();
     manager.replacement.clear();
     manager.popped = false;
@@ -513,14 +515,15 @@ int reportRun(const HostOptions& options, const RunEnd& end, const std::string& 
                 end.startFailure.c_str());
         return end.status;
     }
-    if (end.status == kExitBadStart)
+    if (!end.ran)
         return end.status;
     ContentReport report;
     if (!ReadContentReport(logPath, report))
         fprintf(stderr, "storybook-host: %s: cannot read the trace log back\n", logPath.c_str());
     int status = end.status;
     if (!report.bookNotLoaded.empty()) {
-        // The line before names the file that could not be read, when there is one.
+        // The run's first error names the file that could not be used (and
+        // its line, where the reader gives one).
         fprintf(stderr, "storybook-host: the book could not load: %s\n",
                 (report.first.empty() ? report.bookNotLoaded : report.first.front()).c_str());
         status = kExitBookNotLoaded;
@@ -533,7 +536,7 @@ int reportRun(const HostOptions& options, const RunEnd& end, const std::string& 
             fprintf(stderr, "storybook-host: application manager: %s\n", request.c_str());
         fprintf(stderr, "storybook-host: %d frames in %.2f s, %d saved to %s\n", end.frames, end.seconds, end.saved,
                 outDir.c_str());
-        fprintf(stderr, "storybook-host: %d activities and games opened; the trace is in %s\n", report.activities,
+        fprintf(stderr, "storybook-host: %d activities started; the trace is in %s\n", report.activities,
                 logPath.c_str());
     }
     if (report.errors > 0 && (!options.quiet || status != kExitOk)) {

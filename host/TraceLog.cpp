@@ -99,11 +99,8 @@ std::string messageOf(const std::string& line)
     return line.substr(close + 3);
 }
 
-// The usage records the title echoes for a page's activity or game.
-bool opensActivity(const std::string& line)
-{
-    return line.rfind("\t\t\tActivityStart ", 0) == 0 || line.rfind("\tGameStart ", 0) == 0;
-}
+// The usage record the title echoes when a page's activity starts.
+bool opensActivity(const std::string& line) { return line.rfind("\t\t\tActivityStart ", 0) == 0; }
 
 } // namespace
 

@@ -108,8 +108,10 @@ TEST(ContentErrorRun, OtherErrorsAreCountedAndNamedAndFailAStrictRun)
 
     hostrun::HostResult run = runTitle(title, hostrun::makeTempDir(), "");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(linesStarting(run.output, "storybook-host: 1 content error in the trace").size(), 1u) << run.output;
-    EXPECT_EQ(linesStarting(run.output, "storybook-host:   ").size(), 1u) << run.output;
+    // The refusal and the flow chart's reader, each naming the file.
+    EXPECT_EQ(linesStarting(run.output, "storybook-host: 2 content errors in the trace").size(), 1u) << run.output;
+    EXPECT_EQ(linesStarting(run.output, "storybook-host:   ").size(), 2u) << run.output;
+    EXPECT_NE(run.output.find("cannot read the flowchart Data/Sample/FlowChart.xml"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(error), std::string::npos) << run.output;
 
     for (const char* quiet : {"", "--quiet"}) {
