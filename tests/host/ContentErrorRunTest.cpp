@@ -2,6 +2,7 @@
 // a book that cannot be shown fails the run with one line naming its file,
 // and other errors in the book's files are counted (and fail a --strict run).
 #include "HostRunSupport.h"
+#include "TraceLog.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,40 @@
 
 namespace content_error_run_test {
 namespace {
+
+// Lines every run of the sample prints beside lines that report a file.
+TEST(ContentErrorRun, TraceLinesAreToldApartByWhatTheySay)
+{
+    using host::TraceKind;
+    const struct {
+        const char* line;
+        TraceKind kind;
+    } cases[] = {
+        {"IStage/ISScene.cpp(349): Current hit: /HUD/right_arrowhead", TraceKind::kOrdinary},
+        {"TextureManager(1570): [GLTextureManager] Load Texture Data/UI/Images/box_panel.png, 0.26 MB, total is "
+         "2.15 MB",
+         TraceKind::kOrdinary},
+        {"storybook/Tomora/QzEngineNavigation.cpp(305): Mismatch! Can't find specified spread(Drag) and page(1) "
+         "in pathing!",
+         TraceKind::kOrdinary},
+        {"storybook/xui/Core/XuiElement.cpp(70): Data/UI/HUD.xui is newer than its cache; the cache is built again",
+         TraceKind::kOrdinary},
+        {"XuiProcessInputMessage: input type 3 is not handled", TraceKind::kOrdinary},
+        {"[Script Trace]: Sample: Page1 intro", TraceKind::kOrdinary},
+        {"storybook/GEBase/XmlFile.cpp(139): Data/Sample/Spread1/S1.xui: XML nested deeper than 256 elements; the "
+         "file is refused",
+         TraceKind::kContentError},
+        {"Tomora/SlidingSisiState(200): The sliding information of the Word:ice cream has error.",
+         TraceKind::kContentError},
+        {"GLTextureManager::LoadTexture failed! : Data/UI/Images/missing.png", TraceKind::kContentError},
+        {"storybook/ZuziDor/ZuziDorGameState.cpp(136): ZuziDorGameScene: the book has no page to start on",
+         TraceKind::kBookNotLoaded},
+        {"IStage/ISAutoNavigateScene.cpp(238): CreateScene failed! BasePath = , File = Data/Sample/Spread1/S1.xui",
+         TraceKind::kBookNotLoaded},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(host::ClassifyTraceLine(c.line)), int(c.kind)) << c.line;
+}
 
 #if defined(STORYBOOK_MODULE) && defined(SB_SAMPLE_DIR)
 
