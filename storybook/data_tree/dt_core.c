@@ -120,8 +120,11 @@ struct _dt_block_t {
 
 /* A tree's blocks double from the first size up to the largest; a piece too
  * large for the next block gets one of its own, of the smallest such size
- * that holds it (or exactly its size above the largest). */
-enum { kFirstBlock = 4096, kLargestBlock = 1 << 20, kBlockSizes = 9 };
+ * that holds it (or exactly its size above the largest). The largest stays
+ * below the size from which the C library maps memory of its own for each
+ * allocation: such a block is unmapped when freed, and the next large load
+ * took every page of it again. */
+enum { kFirstBlock = 4096, kLargestBlock = 64 << 10, kBlockSizes = 5 };
 typedef char _dt_block_sizes_reach_the_largest[(size_t)kFirstBlock << (kBlockSizes - 1) == kLargestBlock ? 1 : -1];
 
 /* Blocks a tree has freed, kept for the next tree of the process while

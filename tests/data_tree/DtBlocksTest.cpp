@@ -172,7 +172,7 @@ TEST(DtBlocks, ShortStringsFillReusedBlocksWithNothingOldShowingThrough)
 
 TEST(DtBlocks, PiecesLargerThanABlockLoadFreeAndLoadAgain)
 {
-    // A string, an array and an object each above the largest block (1 MiB).
+    // A string, an array and an object each above the largest block (64 KiB).
     const std::string big(3 << 20, 'q');
     std::string text = "{s:\"" + big + "\", list:[";
     for (int i = 0; i < 100000; ++i)
