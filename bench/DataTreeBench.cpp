@@ -4,12 +4,20 @@
 // member by key. Every benchmark's name starts with "DataTree/", so that one
 // filter runs them all; a filter that names one side alone runs it in a
 // process of its own (scripts/bench compares the two sides so).
+// With "--cold DOCUMENT tree|json" the program makes the document, then
+// loads and frees it once, as a title does with a file, and prints
+// "COLD side document seconds faults": the CPU time and the page faults of
+// that one load in a fresh process (scripts/bench runs it many times).
 #include "BenchMain.h"
 #include "data_tree/GeneratedDocuments.h"
 #include "data_tree/dt_core.h"
 
 #include <rapidjson/document.h>
 
+#include <sys/resource.h>
+
+#include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -142,6 +150,55 @@ void BM_FindMemberByKey(benchmark::State& state)
 }
 BENCHMARK(BM_FindMemberByKey)->Range(16, 16384);
 
+struct Usage {
+    double seconds;
+    long faults;
+};
+
+Usage UsageNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return {double(t.tv_sec) + double(t.tv_nsec) * 1e-9, r.ru_minflt + r.ru_majflt};
+}
+
+// One load and free of the document in this process, measured alone.
+int Cold(const Document* docs, size_t count, const char* name, const char* side)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (strcmp(docs[i].name, name) != 0)
+            continue;
+        const char* text = docs[i].text.c_str();
+        const bool tree = strcmp(side, "tree") == 0;
+        const Usage before = UsageNow();
+        bool loaded;
+        if (tree) {
+            dt_datatree_d* t = nullptr;
+            dt_create_datatree(&t, nullptr);
+            loaded = dt_load_datatree_string(t, text) == 0;
+            dt_unload_datatree(t);
+            dt_destroy_datatree(t);
+        } else {
+            rapidjson::Document* d = new rapidjson::Document;
+            d->Parse(text);
+            loaded = !d->HasParseError();
+            delete d;
+        }
+        const Usage after = UsageNow();
+        if (!loaded) {
+            fprintf(stderr, "%s: the %s side did not load it\n", name, side);
+            return 1;
+        }
+        printf("COLD %s %s %.9f %ld\n", tree ? "tree" : "json", name, after.seconds - before.seconds,
+               after.faults - before.faults);
+        return 0;
+    }
+    fprintf(stderr, "no document %s\n", name);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +208,8 @@ int main(int argc, char** argv)
         {"nested-200KB", gendoc::SmallNestedDocument(), {}},
         {"nested-5MB", gendoc::LargeNestedDocument(), {}},
     };
+    if (argc == 4 && strcmp(argv[1], "--cold") == 0)
+        return Cold(docs, sizeof docs / sizeof docs[0], argv[2], argv[3]);
     std::vector<bench::Ratio> ratios;
     for (Document& doc : docs) {
         doc.binary = BinaryOf(doc.text);

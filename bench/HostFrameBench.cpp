@@ -3,9 +3,11 @@
 // process of its own.
 // - Engine CPU per book-page frame: the time of each frame on the main
 //   thread with GL and EGL replaced by a stand-in that draws nothing
-//   (glstub/), so that only the engine's own work counts; each frame's least
-//   time over the runs, which leaves out the spells another thread or an
-//   interrupt had the core. A frame is timed on the monotonic clock, read
+//   (glstub/), so that only the engine's own work counts: the mean over
+//   every book-page frame of one run (the median of the runs' means) is the
+//   figure; each frame's least time over the runs, which leaves out the
+//   spells another thread or an interrupt had the core, is printed beside
+//   it. A frame is timed on the monotonic clock, read
 //   without a system call (the cost of reading it is measured and taken
 //   out): with no GL there is no system call between the frames, and one
 //   made only to read a clock slows the frame after it (about 2 us here,
@@ -351,6 +353,7 @@ int main(int argc, char** argv)
     // figures are the later runs'; the first run's mean is printed apart.
     const std::string title = hostrun::linkedSampleTitle();
     std::vector<int64_t> least(kTourFrames + 1, INT64_MAX), firstRun(kTourFrames + 1, 0);
+    std::vector<std::vector<int64_t>> laterRuns; // each later run's frames as they were
     std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
     int64_t reading = INT64_MAX, pagesCpu = INT64_MAX;
     double firstPage = -1, firstBoot = -1, driver = -1;
@@ -376,6 +379,9 @@ int main(int argc, char** argv)
                 firstRun[size_t(f)] = cpu;
                 continue;
             }
+            if (laterRuns.size() < size_t(round))
+                laterRuns.emplace_back(kTourFrames + 1, 0);
+            laterRuns.back()[size_t(f)] = cpu;
             least[size_t(f)] = std::min<int64_t>(least[size_t(f)], cpu);
             loading[size_t(f)] = load;
             fonts[size_t(f)] = made;
@@ -411,15 +417,30 @@ int main(int argc, char** argv)
     double sum = 0;
     for (double us : page)
         sum += us;
-    const double mean = sum / double(page.size());
+    const double leastMean = sum / double(page.size());
+    // The target's figure: the mean over every book-page frame of one run,
+    // the median of the later runs' means (a least per frame over several
+    // runs would leave out the slow frames a child does see).
+    std::vector<double> runMeans;
+    for (const std::vector<int64_t>& run : laterRuns) {
+        double runSum = 0;
+        for (int f = kPagesFrom; f <= kPagesTo; ++f)
+            if (loading[size_t(f)] == 0)
+                runSum += double(run[size_t(f)]) / 1000.0;
+        runMeans.push_back(runSum / double(page.size()));
+    }
+    std::sort(runMeans.begin(), runMeans.end());
+    const double mean = runMeans[runMeans.size() / 2];
     std::vector<double> sorted = page;
     std::sort(sorted.begin(), sorted.end());
     const double p95 = sorted[sorted.size() * 95 / 100];
-    printf("engine CPU per book-page frame (GL stubbed, frames %d-%d, least of %d runs with the scene caches in "
-           "place): mean %.1f us, median %.1f us, p95 %.1f us, max %.1f us; the first run, writing them: mean %.1f us; "
+    printf("engine CPU per book-page frame (GL stubbed, frames %d-%d, %d runs with the scene caches in "
+           "place): mean of one run %.1f us (the median of %zu runs' means, from %.1f to %.1f us); each frame's "
+           "least: mean %.1f us, median %.1f us, p95 %.1f us, max %.1f us; the first run, writing them: mean %.1f us; "
            "the clock's own reading (%.3f us, the least empty interval) is taken out of each frame; the thread's CPU "
            "time over the same frames in one reading, least of the runs: %.1f us a frame\n",
-           kPagesFrom, kPagesTo, rounds - 1, mean, sorted[sorted.size() / 2], p95, sorted.back(),
+           kPagesFrom, kPagesTo, rounds - 1, mean, runMeans.size(), runMeans.front(), runMeans.back(), leastMean,
+           sorted[sorted.size() / 2], p95, sorted.back(),
            firstSum / double(page.size()), double(reading) / 1000.0,
            double(pagesCpu) / 1000.0 / double(kPagesTo - kPagesFrom + 1));
     // The costliest page frames with their numbers, to find what they do.
@@ -461,7 +482,7 @@ int main(int argc, char** argv)
            "(its steps and timer: %d frames, %.0f ms at 60 a second); before the clock, the desktop driver's "
            "one-time set-up took %.0f ms\n",
            rounds, firstPage, firstFrame, firstBoot, firstLoading, firstFrame - firstLoading, loadingPageMs, driver);
-    printf("RESULT %-52s %7.1f us  (target <= %.0f) %s\n", "engine CPU per book-page frame, mean", mean,
+    printf("RESULT %-52s %7.1f us  (target <= %.0f) %s\n", "engine CPU per book-page frame, mean of one run", mean,
            kFrameTargetUs, hostbench::verdict(mean <= kFrameTargetUs));
     printf("RESULT %-52s %7.0f ms  (target <= %.0f) %s", "first book page at device pace", firstPage,
            kFirstPageTargetMs, hostbench::verdict(firstPage <= kFirstPageTargetMs));

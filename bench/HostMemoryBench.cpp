@@ -2,15 +2,16 @@
 // 3,000 and 30,000 frames: its peak may grow by 5% at most. The book's: the title in the host on the real
 // driver, on a title folder without logos, turning between the first two
 // pages of the sample's first spread with the compact HUD's arrows (one turn
-// every five seconds after the book is up), for 3,000 and 100,000 frames;
+// every five seconds after the book is up), for 3,000, 30,000 and 100,000
+// frames (or the lengths given);
 // and a bare GL program on the same driver (the smoke module in the host) for
 // 3,000 frames. Each run is a process of its own; its peak resident size
 // comes from getrusage of the child. The bare program and the book run three
 // times for each length, one run after another, and each figure is their
 // median.
 // The figures are the book's peaks above the bare program's and how much the
-// long run's exceeds the short run's.
-// Usage: host_memory_bench [FRAMES...]   (default 3000 100000; other
+// longest run's peak exceeds the one of the run before it.
+// Usage: host_memory_bench [FRAMES...]   (default 3000 30000 100000; other
 // arguments are ignored)
 #include "HostBenchSupport.h"
 #include "host/HostRunSupport.h"
@@ -37,7 +38,9 @@ const int kRepeats = 3;
 const int kFirstTurn = 990;
 const int kTurnEvery = 300;
 const double kAboveBareTargetMiB = 16.0;
-const double kGrowthTarget = 1.02;
+// The peak of the longest run against the run before it (100,000 frames
+// against 30,000 in the full bench).
+const double kGrowthTarget = 1.01;
 const std::vector<int> kAcceptanceRuns = {300, 3000, 30000};
 const double kAcceptanceGrowthTarget = 1.05;
 
@@ -112,7 +115,7 @@ int main(int argc, char** argv)
         if (argv[i][0] != '-') // benchmark-library flags passed to every program are ignored
             runs.push_back(atoi(argv[i]));
     if (runs.empty())
-        runs = {3000, 100000};
+        runs = {3000, 30000, 100000};
 
     const std::string scratch = hostrun::makeTempDir();
     double seconds = 0;
@@ -150,6 +153,7 @@ int main(int argc, char** argv)
         worst = std::max(worst, double(peak) / double(acceptance.front()));
 
     std::vector<double> above;
+    std::vector<long> bookPeaks;
     for (size_t i = 0; i < runs.size(); ++i) {
         const int frames = runs[i];
         // Each run has a title folder of its own and writes its scene
@@ -167,6 +171,7 @@ int main(int argc, char** argv)
             return 1;
         }
         const long peak = peaks[1];
+        bookPeaks.push_back(peak);
         above.push_back((peak - bare) / 1024.0);
         printf("book, page turns %6d frames: peak RSS %7.1f MiB (median of %.1f, %.1f, %.1f), %6.2f MiB above bare "
                "GL (%.1f s for the three)\n",
@@ -177,15 +182,14 @@ int main(int argc, char** argv)
 
     printf("RESULT %-52s %7.3fx  (target <= %.2f) %s\n", "UI acceptance peak RSS, long runs vs 300 frames", worst,
            kAcceptanceGrowthTarget, hostbench::verdict(worst <= kAcceptanceGrowthTarget));
-    double most = 0;
-    for (double mib : above)
-        most = mib > most ? mib : most;
     printf("RESULT %-52s %7.2f MiB  (target <= %.0f) %s\n", "book peak RSS above bare GL, longest run", above.back(),
            kAboveBareTargetMiB, hostbench::verdict(above.back() <= kAboveBareTargetMiB));
-    if (above.size() > 1 && above.front() > 0) {
-        const double growth = most / above.front();
-        printf("RESULT %-52s %7.3fx  (target <= %.2f) %s\n", "book peak RSS above bare GL, longest vs first run",
-               growth, kGrowthTarget, hostbench::verdict(growth <= kGrowthTarget));
+    if (bookPeaks.size() > 1 && bookPeaks[bookPeaks.size() - 2] > 0) {
+        const double growth = double(bookPeaks.back()) / double(bookPeaks[bookPeaks.size() - 2]);
+        const std::string label = "book peak RSS, " + std::to_string(runs.back()) + " vs " +
+                                  std::to_string(runs[runs.size() - 2]) + " frames";
+        printf("RESULT %-52s %7.3fx  (target <= %.2f) %s\n", label.c_str(), growth, kGrowthTarget,
+               hostbench::verdict(growth <= kGrowthTarget));
     }
     return 0;
 }

@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Lua/RawFunction", RunLoop, "raw_function");
     return bench::Main(argc, argv,
                        {{"bound Lua method call vs raw C function", "o:add(1) bound vs raw", "Lua/BoundMethod",
-                         "Lua/RawMethod", 1.5, false},
+                         "Lua/RawMethod", 1.25, false},
                         {"bound Lua free function vs raw C function", "f(1) bound vs raw", "Lua/BoundFunction",
                          "Lua/RawFunction", 1.5, false}});
 }

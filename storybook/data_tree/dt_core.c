@@ -120,22 +120,35 @@ struct _dt_block_t {
 
 /* A tree's blocks double from the first size up to the largest; a piece too
  * large for the next block gets one of its own, of the smallest such size
- * that holds it (or exactly its size above the largest). */
-enum { kFirstBlock = 4096, kLargestBlock = 1 << 20, kBlockSizes = 9 };
+ * that holds it (or exactly its size above the largest). The largest stays
+ * below the size from which the C library maps memory of its own for each
+ * allocation: such a block is unmapped when freed, and the next large load
+ * took every page of it again. */
+enum { kFirstBlock = 4096, kLargestBlock = 64 << 10, kBlockSizes = 5 };
 typedef char _dt_block_sizes_reach_the_largest[(size_t)kFirstBlock << (kBlockSizes - 1) == kLargestBlock ? 1 : -1];
 
-/* Blocks a tree has freed, kept for the next tree of the process: new memory
- * costs a page fault per page on first touch, which is most of the time a
- * large load takes, and an unloaded tree's blocks are the right sizes for the
- * next one. The pool is bounded; it keeps no block above the largest size.
- * Under AddressSanitizer a kept block is poisoned, so that a pointer into a
- * freed tree is still caught. */
-enum { kPoolBytes = 32 << 20 };
+/* Blocks a tree has freed, kept for the next tree of the process while
+ * another tree holds blocks: new memory costs a page fault per page on first
+ * touch, and an unloaded tree's blocks are the right sizes for the next one.
+ * The pool holds no more than the tree of a typical book file needs, and it
+ * is emptied when the last tree gives its blocks back, so that a title keeps
+ * no memory for loads it may never make. Under AddressSanitizer a kept block is
+ * poisoned, so that a pointer into a freed tree is still caught. */
+enum { kPoolBytes = 256 << 10 };
 static struct {
     pthread_mutex_t lock;
     _dt_block_t* free[kBlockSizes]; /* by size, smallest first */
     size_t bytes;
-} g_pool = {PTHREAD_MUTEX_INITIALIZER, {NULL}, 0};
+    size_t holders; /* trees holding blocks */
+} g_pool = {PTHREAD_MUTEX_INITIALIZER, {NULL}, 0, 0};
+
+size_t _dt_pool_bytes(void)
+{
+    pthread_mutex_lock(&g_pool.lock);
+    const size_t bytes = g_pool.bytes;
+    pthread_mutex_unlock(&g_pool.lock);
+    return bytes;
+}
 
 static size_t _dt_align(size_t size) { return (size + 7) & ~(size_t)7; }
 
@@ -150,7 +163,17 @@ static int _dt_block_size_index(size_t size)
     return k < kBlockSizes ? k : -1;
 }
 
-/* Frees a list of blocks, keeping what the pool has room for. */
+static void _dt_block_chain_free(_dt_block_t* block)
+{
+    while (block) {
+        _dt_block_t* next = block->next;
+        free(block);
+        block = next;
+    }
+}
+
+/* Frees a list of blocks, keeping what the pool has room for while a tree
+ * holds blocks. */
 static void _dt_block_list_free(_dt_block_t* block)
 {
     if (!block)
@@ -160,7 +183,8 @@ static void _dt_block_list_free(_dt_block_t* block)
     while (block) {
         _dt_block_t* next = block->next;
         const int k = _dt_block_size_index(block->size);
-        if (k >= 0 && block->size == (size_t)kFirstBlock << k && g_pool.bytes + block->size <= kPoolBytes) {
+        if (g_pool.holders && k >= 0 && block->size == (size_t)kFirstBlock << k &&
+            g_pool.bytes + block->size <= kPoolBytes) {
             _DT_POISON((char*)block + kBlockHeader, block->size);
             block->next = g_pool.free[k];
             g_pool.free[k] = block;
@@ -172,11 +196,7 @@ static void _dt_block_list_free(_dt_block_t* block)
         block = next;
     }
     pthread_mutex_unlock(&g_pool.lock);
-    while (drop) {
-        _dt_block_t* next = drop->next;
-        free(drop);
-        drop = next;
-    }
+    _dt_block_chain_free(drop);
 }
 
 /* A block of at least size usable bytes: one the tree kept from its last
@@ -221,6 +241,12 @@ void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
         void* p = b->cursor;
         b->cursor += size;
         return p;
+    }
+    if (!b->holder) {
+        pthread_mutex_lock(&g_pool.lock);
+        ++g_pool.holders;
+        pthread_mutex_unlock(&g_pool.lock);
+        b->holder = 1;
     }
     size_t want = b->next_size ? b->next_size : kFirstBlock;
     if (want < kLargestBlock)
@@ -271,6 +297,23 @@ static void _dt_object_edited(const dt_object_d* o)
 
 void _dt_blocks_free(_dt_blocks_t* b)
 {
+    _dt_block_t* drop = NULL;
+    if (b->holder) {
+        pthread_mutex_lock(&g_pool.lock);
+        if (--g_pool.holders == 0) {
+            for (int k = 0; k < kBlockSizes; ++k) {
+                while (g_pool.free[k]) {
+                    _dt_block_t* block = g_pool.free[k];
+                    g_pool.free[k] = block->next;
+                    block->next = drop;
+                    drop = block;
+                }
+            }
+            g_pool.bytes = 0;
+        }
+        pthread_mutex_unlock(&g_pool.lock);
+    }
+    _dt_block_chain_free(drop);
     _dt_block_list_free(b->first);
     _dt_block_list_free(b->spare);
     memset(b, 0, sizeof *b);

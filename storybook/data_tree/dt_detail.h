@@ -30,10 +30,11 @@ enum { DT_MAX_DEPTH = 512 };
 
 /* The blocks of one loaded tree: the readers take every string, container
  * and member record of the tree from them, and unloading frees the blocks
- * whole (into a pool of the process that the next tree's blocks come from). A piece in the blocks is never freed or grown on its own: a
- * container that grows moves its array to the heap, and a value taken out of
- * a tree is copied to the heap first (_dt_value_detach), so that it outlives
- * the blocks. */
+ * whole (into a small pool of the process that the next tree's blocks come
+ * from while another tree holds blocks). A piece in the blocks is never freed or
+ * grown on its own: a container that grows moves its array to the heap, and
+ * a value taken out of a tree is copied to the heap first (_dt_value_detach),
+ * so that it outlives the blocks. */
 typedef struct _dt_block_t _dt_block_t;
 typedef struct _dt_blocks_t {
     _dt_block_t* first; /* in use, the current one first */
@@ -47,6 +48,7 @@ typedef struct _dt_blocks_t {
      * load) the blocks are all there is. */
     int edited;
     unsigned raw_writes; /* _dt_raw_writes() at the load */
+    int holder;          /* counted among the pool's holders */
 } _dt_blocks_t;
 
 /* Counts the raw value writes (clone into, move, swap) of the process: they
@@ -66,6 +68,8 @@ static inline void* _dt_blocks_take(_dt_blocks_t* blocks, size_t size)
     return _dt_blocks_alloc(blocks, size);
 }
 void _dt_blocks_free(_dt_blocks_t* blocks);
+/* The bytes of freed blocks the process's pool keeps. */
+size_t _dt_pool_bytes(void);
 /* Makes every block spare: a load into a loaded tree reuses its memory
  * without a round through the pool. */
 void _dt_blocks_recycle(_dt_blocks_t* blocks);

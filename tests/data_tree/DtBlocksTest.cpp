@@ -1,6 +1,7 @@
 // The memory of loaded trees: blocks a freed tree leaves in the process's pool
-// serve the next tree, pieces larger than a block, loads that fail part way,
-// and trees loaded on several threads at once.
+// serve the next tree while another tree holds blocks, the pool stays small
+// and is emptied when the last tree gives its blocks back, pieces larger than a block, loads that fail part
+// way, and trees loaded on several threads at once.
 #include "DtTestSupport.h"
 #include "GeneratedDocuments.h"
 #include "data_tree/dt_detail.h"
@@ -39,6 +40,9 @@ const char* const kNewCompact = "{[]:[1,\"\"],b:{},c:s,a:\"\"}";
 
 TEST(DtBlocks, AFreedTreesBlocksServeTheNextTreeWithNothingOldShowingThrough)
 {
+    // The pool keeps blocks only while some tree holds blocks.
+    Tree holder;
+    ASSERT_EQ(0, dt_load_datatree_string(holder, "[held]"));
     for (bool binary : {false, true}) {
         std::vector<unsigned char> newBinary;
         {
@@ -69,6 +73,24 @@ TEST(DtBlocks, AFreedTreesBlocksServeTheNextTreeWithNothingOldShowingThrough)
         EXPECT_EQ(DT_READONLY, dt_add_array_elem(next, arr(key), one.get(), nullptr)) << binary;
         freeTree(next);
     }
+}
+
+TEST(DtBlocks, ThePoolKeepsLittleAndIsEmptiedWhenTheLastTreeGivesItsBlocksBack)
+{
+    ASSERT_EQ(0u, _dt_pool_bytes()) << "a tree of an earlier test still holds blocks";
+    const std::string big = gendoc::LargeNestedDocument();
+    dt_datatree_d* holder = newTree();
+    ASSERT_EQ(0, dt_load_datatree_string(holder, kNewText));
+    for (const std::string& text : {big, gendoc::SmallNestedDocument()}) {
+        dt_datatree_d* t = newTree();
+        ASSERT_EQ(0, dt_load_datatree_string(t, text.c_str()));
+        freeTree(t);
+        EXPECT_GT(_dt_pool_bytes(), 0u);
+        EXPECT_LE(_dt_pool_bytes(), size_t(256) << 10) << "at most what a book file's tree needs";
+    }
+    dt_unload_datatree(holder);
+    EXPECT_EQ(0u, _dt_pool_bytes()) << "no tree holds blocks: nothing is kept";
+    dt_destroy_datatree(holder);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -150,7 +172,7 @@ TEST(DtBlocks, ShortStringsFillReusedBlocksWithNothingOldShowingThrough)
 
 TEST(DtBlocks, PiecesLargerThanABlockLoadFreeAndLoadAgain)
 {
-    // A string, an array and an object each above the largest block (1 MiB).
+    // A string, an array and an object each above the largest block (64 KiB).
     const std::string big(3 << 20, 'q');
     std::string text = "{s:\"" + big + "\", list:[";
     for (int i = 0; i < 100000; ++i)

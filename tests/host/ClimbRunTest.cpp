@@ -2,13 +2,16 @@
 // "Game": sample/input/climb.txt touches once. The climber hangs on the
 // shaft's left wall before the touch and on its right wall after it, the
 // HUD shows the star count, the script reports its stars and its end, and
-// the book then shows Page3.
+// the book then shows Page3. Two runs with the same input show the same
+// frames.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
 
 #ifdef STORYBOOK_MODULE
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace climb_run_test {
@@ -57,6 +60,45 @@ TEST(ClimbRun, OneTouchJumpsAcrossTakesTheStarsAndTheBookGoesOnToPage3)
     const Image page3 = hostrun::frame(out, 2400);
     EXPECT_EQ(countNear(page3, 0, 0, 480, 272, kClimber, 12), 0);
     EXPECT_TRUE(hostrun::near(page3, 240, 150, kEveningSky, 8));
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The game world must not depend on where the program was loaded or on the
+// wall clock: under the host's virtual clock two runs, each on a title copy
+// of its own, save the same frames byte for byte, through the jump, the
+// stars and the end of the game.
+TEST(ClimbRun, TwoRunsWithTheSameInputShowTheSameFrames)
+{
+    const int kFrames = 900;
+    std::string outs[2];
+    for (std::string& out : outs) {
+        hostrun::TitleCopy copy;
+        copy.startSpread = "Spread2";
+        copy.startPage = 1;
+        const std::string title = hostrun::linkedSampleTitle(copy);
+        out = title + "/out";
+        const hostrun::HostResult run = hostrun::runHost(
+            HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " + title +
+                          "/players --quiet --frames " + std::to_string(kFrames) + " --shot-every 1 --input " +
+                          std::string(SB_SAMPLE_DIR) + "/input/climb.txt");
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    std::string differing;
+    int count = 0;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame-%05d.png", frame);
+        const std::string first = fileBytes(outs[0] + name);
+        ASSERT_FALSE(first.empty()) << name;
+        if (first != fileBytes(outs[1] + name) && count++ < 10)
+            differing += " " + std::to_string(frame);
+    }
+    EXPECT_EQ(0, count) << "frames that differ, the first ones:" << differing;
 }
 
 }  // namespace

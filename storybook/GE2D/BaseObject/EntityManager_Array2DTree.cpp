@@ -101,7 +101,7 @@ bool Array2DTreeNode::insert(XObjectID id)
     XObject* object = id.getObj(true);
     if (!object)
         return false;
-    return mTypes[object->getClass()].addObj(id);
+    return entry(object->getClass()).addObj(id);
 }
 
 bool Array2DTreeNode::remove(XObjectID id)
@@ -109,8 +109,10 @@ bool Array2DTreeNode::remove(XObjectID id)
     XObject* object = id.getObj(false);
     if (!object)
         return false;
-    auto it = mTypes.find(object->getClass());
-    return it != mTypes.end() && it->second.removeObj(id);
+    for (auto& type : mTypes)
+        if (type.first == object->getClass())
+            return type.second.removeObj(id);
+    return false;
 }
 
 void Array2DTreeNode::doForEach(rflx::_Class* klass, XObjectFilterFunction& filter, bool validOnly)
@@ -125,10 +127,21 @@ void Array2DTreeNode::doForEach(rflx::_Class* klass, XObjectFilterFunction& filt
     walkClass(*this, klass, visit);
 }
 
+ObjectTypeNode& Array2DTreeNode::entry(rflx::_Class* klass)
+{
+    for (auto& type : mTypes)
+        if (type.first == klass)
+            return type.second;
+    mTypes.emplace_back(klass, ObjectTypeNode());
+    return mTypes.back().second;
+}
+
 const ObjectTypeNode* Array2DTreeNode::find(rflx::_Class* klass) const
 {
-    auto it = mTypes.find(klass);
-    return it == mTypes.end() ? nullptr : &it->second;
+    for (const auto& type : mTypes)
+        if (type.first == klass)
+            return &type.second;
+    return nullptr;
 }
 
 EntityManager_Array2DTree::EntityManager_Array2DTree() = default;
@@ -278,8 +291,8 @@ template <class List>
 void visitFrame(const Array2DTreeNode* node, const std::vector<XObjectID>& globals, const VisitKey& key, List& list)
 {
     if (node) {
-        for (const auto& type : node->types()) {
-            for (const XObjectID& id : type.second.objects()) {
+        for (size_t t = 0; t < node->types().size(); ++t) {
+            for (const XObjectID& id : node->types()[t].second.objects()) {
                 XObject* object = id.getObj(key.validOnly);
                 if (object && object->isValid() && !object->isDynamic())
                     gather(*object, list);

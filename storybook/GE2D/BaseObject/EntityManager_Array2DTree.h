@@ -4,8 +4,8 @@
 #pragma once
 #include "GE2D/BaseObject/IEntityManager.h"
 
-#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ObjectTypeNode {
@@ -28,12 +28,16 @@ public:
     // Calls the filter on every resolvable handle of the class and of its
     // derived classes.
     void doForEach(rflx::_Class* klass, XObjectFilterFunction& filter, bool validOnly);
-    ObjectTypeNode& entry(rflx::_Class* klass) { return mTypes[klass]; }
-    const std::map<rflx::_Class*, ObjectTypeNode>& types() const { return mTypes; }
+    // The class's entry, added last when the class has none yet.
+    ObjectTypeNode& entry(rflx::_Class* klass);
+    const std::vector<std::pair<rflx::_Class*, ObjectTypeNode>>& types() const { return mTypes; }
     const ObjectTypeNode* find(rflx::_Class* klass) const;
 
 private:
-    std::map<rflx::_Class*, ObjectTypeNode> mTypes;
+    // In the order each class was first filed: the objects of a cell are
+    // visited, updated and drawn in the same order in every run, where an
+    // order by the class records' addresses changed with each start.
+    std::vector<std::pair<rflx::_Class*, ObjectTypeNode>> mTypes;
 };
 
 class EntityManager_Array2DTree : public IEntityManager {
