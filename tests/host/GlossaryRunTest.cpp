@@ -3,8 +3,9 @@
 // the second page with the last word alone after the compact HUD's right
 // arrow, the word's visual-dictionary box, then, after the right arrow on
 // the last page of words, the letters page whose script container printed
-// "intro running" once, and whose "c" and "a" tiles of "cat" change pictures
-// in a scripted drag while the "<any>" tile stays.
+// "intro running" once, and whose "c" and "a" tiles of "cat", each with
+// its letter, change pictures in a scripted drag while the "<any>" tile
+// stays.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -26,6 +27,20 @@ const Rgb kBoxPanel{40, 48, 120};
 const Rgb kRed{220, 48, 40};
 const Rgb kGreen{48, 176, 64};
 const Rgb kBlue{48, 80, 220};
+const Rgb kLetterInk{250, 250, 250};
+
+// The letter tiles stand 100 apart from 116,112, 48 pixels square. A tile's
+// colour is sampled near its upper left corner, clear of its letter.
+bool tileIs(const Image& image, int tile, Rgb colour)
+{
+    return near(image, 122 + tile * 100, 118, colour, 12);
+}
+
+int letterInk(const Image& image, int tile)
+{
+    const int x = 116 + tile * 100;
+    return countNear(image, x, 112, x + 48, 160, kLetterInk, 24);
+}
 
 // The dark ink of the words in the grid cell (column, line) of a 480 x 272
 // page with four lines: cells of 125 x 30 from (50, 73).
@@ -71,16 +86,21 @@ TEST(GlossaryRun, TheWordsTurnPagesOpenTheirBoxAndLeadToTheLettersPage)
     EXPECT_GT(countNear(hostrun::frame(out, 1020), 60, 40, 420, 140, kBoxPanel, 12), 20000);
     EXPECT_EQ(countNear(hostrun::frame(out, 1260), 60, 40, 420, 140, kBoxPanel, 12), 0);
 
-    // The letters page: red c, green a of "cat", the blue "<any>" t; the
-    // drag of c onto a changes their pictures, t stays.
+    // The letters page: red c, green a of "cat", the blue "<any>" t, each
+    // tile with its white letter; the drag of c onto a changes their
+    // pictures, t stays.
     const Image letters = hostrun::frame(out, 1650);
-    EXPECT_TRUE(near(letters, 140, 136, kRed, 12));
-    EXPECT_TRUE(near(letters, 240, 136, kGreen, 12));
-    EXPECT_TRUE(near(letters, 340, 136, kBlue, 12));
+    EXPECT_TRUE(tileIs(letters, 0, kRed));
+    EXPECT_TRUE(tileIs(letters, 1, kGreen));
+    EXPECT_TRUE(tileIs(letters, 2, kBlue));
+    for (int tile = 0; tile < 3; ++tile)
+        EXPECT_GT(letterInk(letters, tile), 200) << "tile " << tile;
     const Image swapped = hostrun::frame(out, 1800);
-    EXPECT_TRUE(near(swapped, 140, 136, kGreen, 12));
-    EXPECT_TRUE(near(swapped, 240, 136, kRed, 12));
-    EXPECT_TRUE(near(swapped, 340, 136, kBlue, 12));
+    EXPECT_TRUE(tileIs(swapped, 0, kGreen));
+    EXPECT_TRUE(tileIs(swapped, 1, kRed));
+    EXPECT_TRUE(tileIs(swapped, 2, kBlue));
+    for (int tile = 0; tile < 3; ++tile)
+        EXPECT_GT(letterInk(swapped, tile), 200) << "tile " << tile;
 
     // The script container ran its script once, when the letters page
     // opened.

@@ -2,8 +2,8 @@
 // sample/input/trace-B.txt traces the two strokes of the letter B where the
 // popup places them. The frames show the letter's intro, the trail with the
 // green dot under the finger, the first stroke's "Finish1", the dots on the
-// second stroke, its trail, "Finish_Letter", and the popup gone once the
-// activity has ended.
+// second stroke with the first still green, its trail, "Finish_Letter", and
+// the popup gone once the activity has ended.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -63,6 +63,17 @@ protected:
         return hostrun::countNear(image, 170, 36, 310, 236, colour, tolerance);
     }
 
+    // Pixels of the colour over the first stroke (the stem, short of the
+    // bumps' ends) and over the second one's bumps, right of the stem.
+    static int OnStem(const Image& image, Rgb colour)
+    {
+        return hostrun::countNear(image, 176, 80, 204, 190, colour, 12);
+    }
+    static int OnBumps(const Image& image, Rgb colour)
+    {
+        return hostrun::countNear(image, 220, 50, 290, 230, colour, 12);
+    }
+
     static std::string sTitle;
     static hostrun::HostResult sRun;
 };
@@ -100,9 +111,10 @@ TEST_F(LetterTracingRun, TheFingerTracesBothStrokesAndTheLetterFinishes)
     EXPECT_GT(hostrun::countNear(finish1, 176, 40, 204, 230, kStrokeDone, 12), 2000);
     EXPECT_EQ(OnLetter(finish1, kTrail, 40), 0);
     // Then the dots wait on the second stroke, which starts and ends where
-    // the first did.
+    // the first did; the first stays green, the second is still grey.
     const Image second = Frame(720);
-    EXPECT_EQ(OnLetter(second, kStrokeDone), 0);
+    EXPECT_GT(OnStem(second, kStrokeDone), 2000);
+    EXPECT_EQ(OnBumps(second, kStrokeDone), 0);
     EXPECT_GT(Around(second, 190, 56, 14, kGreenDot), 300);
     EXPECT_GT(Around(second, 190, 216, 14, kRedDot), 300);
 
@@ -110,6 +122,7 @@ TEST_F(LetterTracingRun, TheFingerTracesBothStrokesAndTheLetterFinishes)
     const Image bumps = Frame(840);
     EXPECT_GT(hostrun::countNear(bumps, 220, 50, 270, 130, kTrail, 40), 600);
     EXPECT_GT(OnLetter(bumps, kGreenDot), 300);
+    EXPECT_GT(OnStem(bumps, kStrokeDone), 1500);
 
     // The letter done: "Finish_Letter" turns it gold, without dots.
     const Image done = Frame(960);

@@ -5,7 +5,8 @@
 // lanes during play with a score above 0, a grade page with its stars and buttons
 // and then the "Shore" page; the mix holds the game's music and the usage
 // log the score's achievement 2. Runs started at the same time give the
-// same frames and mix, although the items fall at random.
+// same frames and mix, although the items fall at random. Without a touch
+// the intro and then the tutorial show their words and pictures.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -27,6 +28,9 @@ using hostrun::Rgb;
 const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/seacatch.txt";
 
 const Rgb kIntroPanel{40, 120, 200};
+const Rgb kTutorialPanel{40, 160, 160};
+const Rgb kWords{255, 255, 255};
+const Rgb kFish{250, 140, 40};
 const Rgb kGradePanel{60, 90, 150};
 const Rgb kExitButton{200, 60, 60};
 const Rgb kNet{240, 240, 220};
@@ -168,6 +172,35 @@ TEST(SeaCatchRepeat, RunsAtOnceGiveTheSameFramesAndMix)
     const std::vector<int16_t> mixTwo = hostrun::wavSamples(two + "/run.wav");
     ASSERT_EQ(mixOne.size(), size_t(frames) * 735 * 2);
     EXPECT_TRUE(mixOne == mixTwo);
+}
+
+// A child who does not touch the screen sees the intro, then the tutorial:
+// each panel says what to do in white words across its top and shows it in
+// a picture below them (a fish going into the net; a finger on the net with
+// the way up and down, and a fish to catch).
+TEST(SeaCatchWait, TheIntroAndTheTutorialShowTheirWordsAndPictures)
+{
+    const std::string title = seaCatchTitle();
+    const std::string out = title + "/out";
+    const hostrun::HostResult run = hostrun::runHost(
+        HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " + out +
+                      "/players --frames 600 --quiet --shots 300,480");
+    ASSERT_EQ(run.status, 0) << run.output;
+    struct Page {
+        const char* name;
+        int frame;
+        Rgb panel;
+    };
+    const Page pages[] = {{"intro", 300, kIntroPanel}, {"tutorial", 480, kTutorialPanel}};
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        const Image image = hostrun::frame(out, page.frame);
+        EXPECT_GT(countNear(image, 130, 86, 350, 186, page.panel, 8), 15000);
+        // The panel lies at 120,76; its words fill its upper third.
+        EXPECT_GT(countNear(image, 122, 80, 358, 124, kWords, 40), 300);
+        EXPECT_GT(countNear(image, 122, 124, 358, 194, kFish, 24), 200);
+        EXPECT_GT(countNear(image, 122, 124, 358, 194, kNet, 16), 300);
+    }
 }
 
 }  // namespace
