@@ -97,19 +97,19 @@ TEST_F(ISAchievement, ReportsEarnAnnounceAndLog)
     struct Case {
         const char* name;
         std::function<void()> report;
-        std::vector<std::string> pages;     // the texts of the queued pages
+        std::vector<std::string> pages;     // the two texts of each queued page
         std::vector<std::string> records;   // usage-log records added
         std::vector<unsigned> badges;       // badges in the player's profile
     };
     const Case cases[] = {
-        {"an interactable played earns a titled achievement",
-         [] { ISCore_CheckAchievement(EAT_Interactable, "Bell:Ring"); }, {"New Badge"}, {}, {1}},
+        {"an interactable played earns a titled achievement, named on its page",
+         [] { ISCore_CheckAchievement(EAT_Interactable, "Bell:Ring"); }, {"Bell ringer|Rang the bell"}, {}, {1}},
         {"a reached achievement is passed over",
          [] {
              ISCore_CheckAchievement(EAT_Interactable, "Bell:Ring");
              ISCore_CheckAchievement(EAT_Interactable, "Bell:Again");
          },
-         {"New Badge"}, {}, {1}},
+         {"Bell ringer|Rang the bell"}, {}, {1}},
         {"mini-game scores earn again at better ranks",
          [] {
              ISCore_NotifyMiniGameScore(0, 150.0f);
@@ -117,13 +117,13 @@ TEST_F(ISAchievement, ReportsEarnAnnounceAndLog)
              ISCore_NotifyMiniGameScore(0, 160.0f);
              ISCore_NotifyMiniGameScore(1, 350.0f);
          },
-         {"New Badge", "New Badge"}, {}, {2}},
+         {"Game star|Scored", "Game star|Scored"}, {}, {2}},
         {"a level-up that reaches nothing still shows one page",
-         [] { ISCore_CheckAchievement(EAT_LevelUp, "4"); }, {"Level Up!"}, {}, {}},
+         [] { ISCore_CheckAchievement(EAT_LevelUp, "4"); }, {"Level Up!|Level Up!"}, {}, {}},
         {"a level-up that reaches a titled achievement shows exactly one page",
-         [] { ISCore_CheckAchievement(EAT_LevelUp, "3"); }, {"Level Up!"}, {}, {3}},
+         [] { ISCore_CheckAchievement(EAT_LevelUp, "3"); }, {"Level Up!|Level Up!"}, {}, {3}},
         {"a level-up that reaches an untitled achievement logs it and shows the level page",
-         [] { ISCore_CheckAchievement(EAT_LevelUp, "2"); }, {"Level Up!"}, {"AchievementEarned\t5"}, {}},
+         [] { ISCore_CheckAchievement(EAT_LevelUp, "2"); }, {"Level Up!|Level Up!"}, {"AchievementEarned\t5"}, {}},
         {"an achievement without a description logs false and shows nothing",
          [] { ISCore_CheckAchievement(EAT_Interactable, "Drum:Hit"); }, {}, {"AchievementEarned\t4"}, {}},
         {"a type without configured achievements changes nothing",
@@ -141,11 +141,10 @@ TEST_F(ISAchievement, ReportsEarnAnnounceAndLog)
         std::vector<std::string> pages;
         for (const IStage::_rdparams_& request : IStage::GRewardPageStack) {
             EXPECT_EQ("RewardPage", request.mVisual);
-            EXPECT_EQ(request.mText1, request.mText2);
             EXPECT_EQ(0, request.mQuiet);
             EXPECT_EQ(0, request.mValue);
             EXPECT_EQ(ISCore_CurrentScene(IStage::NavID_PopUpEx), request.mParent);
-            pages.push_back(request.mText1);
+            pages.push_back(request.mText1 + "|" + request.mText2);
         }
         EXPECT_EQ(c.pages, pages);
         const std::vector<std::string> log = UsageLog();

@@ -606,10 +606,9 @@ TEST(HostRun, TheTitleStartsWithItsSplashAndOpensTheFirstPage)
         check(page, p);
 
     const std::string player = dir + "/players/1";
-    // The defaults' 3644 bytes, the record of the achievement the sample
-    // script earns when it rings the bell and Page1's visit count in the
-    // script dictionary ("visits" = "1").
-    EXPECT_EQ(3680u, fs::file_size(player + "/storybook/Book.dat"));
+    // The defaults' 3644 bytes and Page1's visit count in the script
+    // dictionary ("visits" = "1"): starting the title earns no achievement.
+    EXPECT_EQ(3664u, fs::file_size(player + "/storybook/Book.dat"));
     std::ifstream in(player + "/UsageLog.txt");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("TitleStart\t48151\tSB-SAMPLE-01\t1.0.0\t1"), std::string::npos) << log;

@@ -86,8 +86,7 @@ TEST_F(LetterTracingRun, TheFingerTracesBothStrokesAndTheLetterFinishes)
     EXPECT_NE(sRun.output.find("testpt: ("), std::string::npos);
     EXPECT_EQ(sRun.output.find("Load task file failed"), std::string::npos);
 
-    // The intro: the grey letter without its guide dots, half covered by a
-    // fresh player's start-up "New Badge" pop-up.
+    // The intro: the grey letter without its guide dots.
     const Image intro = Frame(120);
     EXPECT_GT(OnLetter(intro, kGreyLetter), 3000);
     EXPECT_EQ(OnLetter(intro, kGreenDot), 0);

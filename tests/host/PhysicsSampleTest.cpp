@@ -87,8 +87,7 @@ TEST(PhysicsSample, BodiesFallSwingSlideWithTheTiltAndFollowAFinger)
     EXPECT_NEAR(159, wheelDown.centreY(), 6);
 
     // The box knocks the crate, which swings on the rope and stays hung
-    // from it, clear of the floor. (The start-up bell's "New Badge" covers
-    // the middle of the screen from frame 66 to about 150.)
+    // from it, clear of the floor.
     int crateLeft = 9999, crateRight = -1;
     for (int f : {60, 180, 210, 240, 270, 300}) {
         const Place crate = Find(Frame(out, f), kCrateWood, 10);

@@ -1,10 +1,11 @@
-// The sample's badge page in the host, started on directly with a fresh
-// player: the start-up bell earns badge 1, whose "New Badge" pop-up comes up
-// over the page; sample/input/badges.txt then pans the page right and back
-// and taps badge 1 and the locked badge 2. The frames show the pop-up, the
-// badges' states, the panned page and the tapped badge's bounce; the mix
-// holds the alert, the one-time tutorial and the badges' narration, told
-// apart by their tones.
+// The sample's badges in the host. A fresh player earns nothing by starting
+// the title: sample/input/bell.txt touches Page3's bell, which rings and
+// earns badge 1, whose pop-up names it. The badge page, started on directly
+// with that player, shows badge 1 unlocked; sample/input/badges.txt then
+// pans the page right and back and taps badge 1 and the locked badge 2. The
+// frames show the pop-up, the badges' states, the panned page and the tapped
+// badge's bounce; the mixes hold the ring, the alert, the one-time tutorial
+// and the badges' narration, told apart by their tones.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -25,13 +26,19 @@ using hostrun::Image;
 using hostrun::Rgb;
 
 const std::string kBadges = std::string(SB_SAMPLE_DIR) + "/input/badges.txt";
+const std::string kBellInput = std::string(SB_SAMPLE_DIR) + "/input/bell.txt";
 
 // The sample's own colours (scripts/make-sample-images).
 const Rgb kRibbon{255, 216, 96};
+// The pop-up's inks (Skin.xui's "RewardPage"): its title and its text.
+const Rgb kTitleInk{96, 48, 0};
+const Rgb kTextInk{128, 80, 16};
 const Rgb kBell{96, 176, 240};
 const Rgb kLocked{168, 168, 176};
 const Rgb kFirstSky{200, 232, 255};
 const Rgb kSecondSky{255, 224, 200};
+// Page3's light story ink on the evening sky.
+const Rgb kPage3Ink{240, 240, 224};
 
 // The amplitude of the tone of that frequency in the left channel over the
 // 0.1 s from `from` seconds (Goertzel).
@@ -64,31 +71,69 @@ class SampleBadges : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // One players' folder for both runs: the badge earned on Page3 is
+        // the player's on the badge page.
+        const std::string players = hostrun::makeTempDir();
+        hostrun::TitleCopy page3;
+        page3.startSpread = "Spread2";
+        page3.startPage = 2;
+        sBellTitle = hostrun::linkedSampleTitle(page3);
+        sBellRun = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + sBellTitle + " --out " +
+                                                  sBellTitle + "/out --player " + players +
+                                                  " --frames 900 --shots 300,390,480 --quiet --input " + kBellInput +
+                                                  " --audio " + sBellTitle + "/out/run.wav");
         hostrun::TitleCopy copy;
         copy.startSpread = "Badges";
         sTitle = hostrun::linkedSampleTitle(copy);
         sRun = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + sTitle + " --out " + sTitle +
-                                              "/out --frames 1800 --shot-every 30 --quiet --input " + kBadges +
+                                              "/out --player " + players +
+                                              " --frames 1800 --shot-every 30 --quiet --input " + kBadges +
                                               " --audio " + sTitle + "/out/run.wav");
     }
 
     static Image Frame(int number) { return hostrun::frame(sTitle + "/out", number); }
 
-    static std::string sTitle;
-    static hostrun::HostResult sRun;
+    static std::string sBellTitle, sTitle;
+    static hostrun::HostResult sBellRun, sRun;
 };
+std::string SampleBadges::sBellTitle;
 std::string SampleBadges::sTitle;
+hostrun::HostResult SampleBadges::sBellRun;
 hostrun::HostResult SampleBadges::sRun;
+
+TEST_F(SampleBadges, TheBellEarnsBadgeOneAndItsPopUpNamesIt)
+{
+    ASSERT_EQ(sBellRun.status, 0) << sBellRun.output;
+    // Nothing is earned before the touch at frame 400: no pop-up.
+    const std::string out = sBellTitle + "/out";
+    EXPECT_EQ(countNear(hostrun::frame(out, 390), 100, 76, 380, 196, kRibbon, 12), 0);
+    // Earned once, by the touch.
+    const size_t earned = sBellRun.output.find("Achievement 1, Bell ringer");
+    ASSERT_NE(earned, std::string::npos) << sBellRun.output;
+    EXPECT_EQ(sBellRun.output.find("Achievement ", earned + 1), std::string::npos) << sBellRun.output;
+    // The pop-up: the ribbon over the page, the badge's title in large ink
+    // on its upper half and its description, smaller, below.
+    const Image popUp = hostrun::frame(out, 480);
+    EXPECT_GT(countNear(popUp, 100, 76, 380, 196, kRibbon, 12), 10000);
+    EXPECT_GT(countNear(popUp, 110, 96, 370, 136, kTitleInk, 40), 400);
+    EXPECT_GT(countNear(popUp, 110, 144, 370, 172, kTextInk, 40), 100);
+    // Page3's text lies clear of the HUD's top row: no button covers it.
+    const Image page = hostrun::frame(out, 300);
+    EXPECT_GT(countNear(page, 64, 112, 440, 136, kPage3Ink, 40), 300);
+    // The ring (1480 Hz) with the touch (6.7 s), well above what the page
+    // played of that pitch before it; then the alert's top note.
+    const std::vector<int16_t> mix = hostrun::wavSamples(sBellTitle + "/out/run.wav");
+    EXPECT_GT(loudest(mix, 1480, 6.6, 7.4), 2 * loudest(mix, 1480, 0.0, 6.6));
+    EXPECT_GT(loudest(mix, 1319, 6.7, 9.0), 3000);
+}
 
 TEST_F(SampleBadges, ThePopUpTheBadgesThePanAndTheTap)
 {
     ASSERT_EQ(sRun.status, 0) << sRun.output;
-    EXPECT_NE(sRun.output.find("Achievement 1, Bell ringer"), std::string::npos) << sRun.output;
-
-    // "New Badge" on its ribbon over the middle of the page, gone by 300.
-    for (int shot : {90, 120})
-        EXPECT_GT(countNear(Frame(shot), 100, 76, 380, 196, kRibbon, 12), 10000) << shot;
-    EXPECT_EQ(countNear(Frame(300), 100, 76, 380, 196, kRibbon, 12), 0);
+    // The badge was earned before: the page announces nothing.
+    EXPECT_EQ(sRun.output.find("Achievement"), std::string::npos) << sRun.output;
+    for (int shot : {90, 120, 300})
+        EXPECT_EQ(countNear(Frame(shot), 100, 76, 380, 196, kRibbon, 12), 0) << shot;
 
     // Badge 1 (120..200) unlocked, badge 2 (280..360) locked.
     const Image still = Frame(300);
@@ -111,12 +156,12 @@ TEST_F(SampleBadges, ThePopUpTheBadgesThePanAndTheTap)
     EXPECT_GT(countNear(Frame(630), 200, 96, 230, 176, kBell, 12), 50);
     EXPECT_EQ(countNear(Frame(720), 200, 96, 230, 176, kBell, 12), 0);
 
-    // The mix: the alert's top note with the pop-up (frame 66, 1.1 s), the
-    // tutorial's top note in the first seconds and never again, badge 1's
-    // narration after the tap (10.1 s) and badge 2's after its tap (15.1 s).
+    // The mix: no alert, the tutorial's top note in the first seconds and
+    // never again, badge 1's narration after the tap (10.1 s) and badge 2's
+    // after its tap (15.1 s).
     const std::vector<int16_t> mix = hostrun::wavSamples(sTitle + "/out/run.wav");
     ASSERT_GT(mix.size(), size_t(44100) * 2 * 29);
-    EXPECT_GT(loudest(mix, 1319, 1.0, 2.0), 3000);
+    EXPECT_LT(loudest(mix, 1319, 0.0, 29.0), 500);
     EXPECT_GT(loudest(mix, 659, 0.0, 4.0), 3000);
     EXPECT_LT(loudest(mix, 659, 4.0, 29.0), 500);
     EXPECT_GT(loudest(mix, 1175, 10.0, 11.0), 3000);

@@ -151,7 +151,7 @@ void expectTheTourFrames(const std::string& out, int late)
     // The climb's script has ended: Page3's level-3 text in two light lines.
     Image page3 = frame(out, 2600);
     EXPECT_EQ(countNear(page3, 0, 0, 480, 272, kClimber, 12), 0);
-    lines = inkLines(page3, 120, 24, kEveningInk);
+    lines = inkLines(page3, 64, 112, kEveningInk);
     EXPECT_GT(lines.first, 300);
     EXPECT_GT(lines.second, 300);
 }
@@ -195,10 +195,12 @@ TEST_F(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
             EXPECT_EQ(line.find(fault), std::string::npos) << line;
     }
 
-    // The start-up bell's "New Badge" on its ribbon over Page1.
-    Image badge = frame(out, 100);
-    EXPECT_GT(countNear(badge, 100, 76, 380, 196, kRibbon, 12), 10000);
-    EXPECT_TRUE(near(badge, 10, 10, kMorningSky, 8));
+    // Starting the title earns no badge: no pop-up over Page1, and the
+    // only error-like words of the run are none (above).
+    Image start = frame(out, 100);
+    EXPECT_EQ(countNear(start, 100, 76, 380, 196, kRibbon, 12), 0);
+    EXPECT_TRUE(near(start, 10, 10, kMorningSky, 8));
+    EXPECT_EQ(run.output.find("Achievement"), std::string::npos) << run.output;
 
     sampletour::expectTheTourFrames(out, 0);
 
@@ -275,7 +277,7 @@ TEST_F(SampleTour, ASecondRunAsksToResume)
         } else {
             EXPECT_EQ(intro, std::string::npos) << run.output;
             EXPECT_TRUE(near(after, 10, 10, kEveningSky, 8));
-            EXPECT_GT(inkLines(after, 120, 24, kEveningInk).first, 100);
+            EXPECT_GT(inkLines(after, 64, 112, kEveningInk).first, 100);
         }
     }
 }

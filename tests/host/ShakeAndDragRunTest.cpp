@@ -48,7 +48,7 @@ TEST(ShakeAndDragRun, TheWordFallsOnAShakeIsDraggedBackAndCheckedRight)
                                                     " --frames 3600 --shot-every 150 --input " + kInput + " --quiet");
     ASSERT_EQ(run.status, 0) << run.output;
 
-    // The learning part: the star has risen above the start-up badge.
+    // The learning part: the star has risen.
     EXPECT_GT(countNear(frame(out, 150), 210, 90, 262, 108, kStar, 40), 60);
 
     // The pop-up with its sentence and the hint; nothing has fallen yet.

@@ -5,8 +5,8 @@
 // the progress file is written on exit; the stage's message box comes up on
 // the popup layer over the HUD and goes with a tap on its "No"; the usage log
 // holds the title's records; and the sample's scripts, through the stage's
-// script functions, name the book, play the "UI_Click" cue within the first
-// second and ring the bell, which earns its badge.
+// script functions, name the book and play the "UI_Click" cue within the
+// first second, earning no badge (badges are the child's to earn).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -167,10 +167,8 @@ TEST_F(StageAcceptanceRun, LoadsTheSampleBooksImageListAndCachesTheFirstSpread)
 
 TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
 {
-    // The box opens at frame 200, once the start-up bell's "New Badge" has
-    // come (frame 59) and gone: while that pop-up is up, the popup layer
-    // takes the touches. "No" lies at (244, 164) to (404, 212) once the box
-    // is in place.
+    // The box opens at frame 200. "No" lies at (244, 164) to (404, 212) once
+    // the box is in place.
     std::ofstream(mDir + "/in.txt") << "250 touch down 320 188\n252 touch up 320 188\n";
     hostrun::HostResult run = hostrun::runHost(
         "SB_STAGE_MESSAGE_BOX_FRAME=200 " + hostrun::quoted(HOST_EXE),
@@ -205,7 +203,7 @@ TEST_F(StageAcceptanceRun, TheMessageBoxComesUpOverTheHudAndGoesWithItsNo)
     EXPECT_TRUE(Near(f300, 466, 258, kButtonFace));
 }
 
-TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)
+TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookAndClickWithoutEarningABadge)
 {
     // With the sample's meta information the title's periods are logged.
     std::filesystem::copy_file(std::string(SB_SAMPLE_DIR) + "/meta.inf", mDir + "/meta.inf");
@@ -219,7 +217,7 @@ TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)
     // The start-up script names the book inside the stage's first step.
     EXPECT_LT(book, out.find("stage: ISCore_Init_Context 0x00000000")) << out;
     EXPECT_NE(std::string::npos, out.find("Sample: click playing")) << out;
-    EXPECT_NE(std::string::npos, out.find("Achievement 1, Bell ringer")) << out;
+    EXPECT_EQ(std::string::npos, out.find("Achievement")) << out;
 
     std::vector<std::string> records;
     std::ifstream log(mDir + "/out/players/1/UsageLog.txt");
@@ -227,11 +225,11 @@ TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookClickAndEarnTheBellBadge)
         records.push_back(line);
     EXPECT_EQ(std::vector<std::string>({"TitleStart\t48151\tSB-SAMPLE-01\t1.0.0\t1", "TitleExit\t0"}), records);
 
-    // The badge went to the player's profile stand-in, not to the usage log.
+    // No badge in the player's profile stand-in.
     std::ifstream profile(mDir + "/out/players/1/profile");
     std::stringstream text;
     text << profile.rdbuf();
-    EXPECT_EQ("badges 1\nbitz 0\ngrade 0\nids 1\n", text.str());
+    EXPECT_EQ(std::string::npos, text.str().find("badges 1")) << text.str();
 
     // The mix: one second of 16-bit stereo at 44100 Hz that holds the click
     // (22050 Hz mono, every sample twice) within it, scaled by its volume.
