@@ -149,7 +149,7 @@ TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
     hostrun::TitleCopy copy;
     copy.book = "Games";
     std::string out;
-    const HostResult run = runWalk(copy, "games-walk.txt", 4300, "3930,3990,4050,4300", out);
+    const HostResult run = runWalk(copy, "games-walk.txt", 4900, "4580,4640,4700,4900", out);
     ASSERT_EQ(run.status, 0) << run.output;
     listErrorLikeLines(run.output);
     expectInOrder(run.output, {"jungle: item", "race: item", "whack: hits 5", "Current hit: /HUD/Up_Arrowhead",
@@ -161,12 +161,12 @@ TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
     // The garden with the compact HUD, whose two arrows leave the middle of
     // the bottom edge empty; the book HUD's bar puts "Level" there, and its
     // level buttons pop up above it; once a level is chosen the HUD closes.
-    const Image garden = frame(out, 3930);
+    const Image garden = frame(out, 4580);
     EXPECT_GT(countNear(garden, 0, 40, 480, 180, kGarden, 8), 50000);
     EXPECT_EQ(countNear(garden, 180, 230, 300, 262, kButtonFace, 8), 0);
-    EXPECT_GT(countNear(frame(out, 3990), 180, 230, 300, 262, kButtonFace, 8), 2000);
-    EXPECT_GT(countNear(frame(out, 4050), 104, 154, 176, 194, kButtonFace, 8), 1500);
-    EXPECT_EQ(countNear(frame(out, 4300), 180, 230, 300, 262, kButtonFace, 8), 0);
+    EXPECT_GT(countNear(frame(out, 4640), 180, 230, 300, 262, kButtonFace, 8), 2000);
+    EXPECT_GT(countNear(frame(out, 4700), 104, 154, 176, 194, kButtonFace, 8), 1500);
+    EXPECT_EQ(countNear(frame(out, 4900), 180, 230, 300, 262, kButtonFace, 8), 0);
 }
 
 } // namespace
