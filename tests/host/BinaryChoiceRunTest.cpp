@@ -102,8 +102,13 @@ TEST(BinaryChoiceRun, EveryQuestionIsAskedAndAnsweredRight)
     EXPECT_EQ(std::set<std::string>(right.begin(), right.end()), (std::set<std::string>{"0", "1", "2"}));
     EXPECT_EQ(right.size(), 3u);
     EXPECT_TRUE(Has(records, "ActivityExit\t0\t1"));
-    for (const std::string& record : records)
+    // The records up to the activity's end; the activity after it on the
+    // reading path writes its own.
+    for (const std::string& record : records) {
+        if (record == "ActivityExit\t0\t1")
+            break;
         EXPECT_EQ(record.find("WrongAnswer"), std::string::npos) << record;
+    }
 
     // The page shows under the activity: the picture question (the moon on
     // the left) and the button pairs of the others.
@@ -115,9 +120,10 @@ TEST(BinaryChoiceRun, EveryQuestionIsAskedAndAnsweredRight)
     }
     EXPECT_GE(pictures, 1);
     EXPECT_GE(buttons, 2);
-    // The page's node leads nowhere on the reading path: once the activity
-    // has ended, the book goes on to its first page.
-    EXPECT_GT(Pixels(out, 3000, 0, 0, 40, 40, kMorningSky), 1000);
+    // Once the activity has ended, the book goes on along the reading path
+    // to drag and drop (its sky), not back to its first page.
+    EXPECT_GT(Pixels(out, 3000, 0, 50, 40, 90, Rgb{96, 160, 224}), 1000);
+    EXPECT_EQ(Pixels(out, 3000, 0, 0, 480, 272, kMorningSky), 0);
 }
 
 TEST(BinaryChoiceRun, AStoppedActivityGoesOnWithTheQuestionsLeft)

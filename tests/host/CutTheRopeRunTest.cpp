@@ -129,8 +129,8 @@ TEST_F(CutTheRopeRun, EachSwipeCutsOneRopeAndItsTagLandsInItsBox)
         EXPECT_EQ(Hanging(image, 0), 0) << shot;
     }
 
-    // The activity is over: its popup is gone and the book has gone on to
-    // its first page (the page's node leads nowhere).
+    // The activity is over: its popup is gone and the book has gone on
+    // along the reading path to the physics page, under a sky like Page1's.
     const Image after = hostrun::frame(out, 3000);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(Hanging(after, k) + InBox(after, k), 0) << k;

@@ -1,6 +1,6 @@
 // The end-of-book quiz in the host: sample/input/eob.txt on the title opened
 // at the spread "Quiz", whose page hands over to the quiz; one answer right,
-// one wrong, then the time runs out and the page comes back.
+// one wrong, then the time runs out and the book goes on to the badge page.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"

@@ -227,8 +227,8 @@ const Rgb kGarden{240, 225, 190};
 // game ends by its script.
 TEST(LauncherRun, TheGamesBookFromItsFirstPageThroughItsThreeGamesToTheGarden)
 {
-    const int kJunglePlays = 25, kClearing = 1490, kRacePlays = 1523, kFinish = 2990, kWhackPlays = 3021,
-              kGardenShown = 3800;
+    const int kJunglePlays = 49, kClearing = 1514, kRacePlays = 1571, kFinish = 3038, kWhackPlays = 3093,
+              kGardenShown = 3872;
     hostrun::TitleCopy copy;
     copy.book = "Games";
     const LauncherTitle at = launcherTitle(copy);

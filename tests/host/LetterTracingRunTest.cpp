@@ -129,12 +129,11 @@ TEST_F(LetterTracingRun, TheFingerTracesBothStrokesAndTheLetterFinishes)
     EXPECT_EQ(OnLetter(done, kGreenDot), 0);
     EXPECT_EQ(OnLetter(done, kGreyLetter), 0);
 
-    // The activity has ended and its popup is gone.
-    for (int shot : {1200, 1800}) {
-        const Image after = Frame(shot);
-        EXPECT_EQ(OnLetter(after, kGreyLetter), 0) << shot;
-        EXPECT_EQ(OnLetter(after, kGoldLetter), 0) << shot;
-    }
+    // The activity has ended, its popup is gone and the book has gone on
+    // along the reading path to shake and drag (its sky).
+    const Image after = Frame(1800);
+    EXPECT_EQ(OnLetter(after, kGoldLetter), 0);
+    EXPECT_GT(hostrun::countNear(after, 0, 50, 40, 90, hostrun::Rgb{170, 210, 240}, 8), 1000);
 }
 
 }  // namespace

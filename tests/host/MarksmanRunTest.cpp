@@ -106,14 +106,14 @@ TEST_F(MarksmanRun, AimDrawShootAndTheMissedTargetGoesAway)
         EXPECT_GT(Board(drawn, r), 400) << r;
 
     // The outro takes the words away; then the popup closes and the book
-    // goes on to its first page (the page's node leads nowhere).
+    // goes on along the reading path to letter tracing (its cream page).
     const Image outro = frame(out, 1800);
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(Word(outro, r), 0) << r;
     const Image after = frame(out, 3600);
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(Board(after, r), 0) << r;
-    EXPECT_GT(countNear(after, 0, 0, 40, 40, Rgb{150, 200, 240}, 8), 1000);
+    EXPECT_GT(countNear(after, 0, 50, 40, 90, Rgb{248, 236, 200}, 8), 1000);
 }
 
 TEST_F(MarksmanRun, TheUsageLogHoldsTheActivityAndOneRecordPerShot)

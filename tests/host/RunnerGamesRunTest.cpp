@@ -51,19 +51,19 @@ void ExpectLoaded(const std::string& output)
 TEST(RunnerGamesRun, OneTouchJumpsTheRunnerOverTheBlockAndTheBookGoesOnToTheClearing)
 {
     std::string title;
-    const hostrun::HostResult run = RunGame("Jungle", "jungle.txt", "348,398,2400", title);
+    const hostrun::HostResult run = RunGame("Jungle", "jungle.txt", "372,422,2400", title);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[Script Trace]: jungle: item 1"), std::string::npos) << run.output;
     ExpectLoaded(run.output);
     const std::string out = title + "/out";
 
     // Before the touch: the runner on the ground, the block ahead of it.
-    const Image before = hostrun::frame(out, 348);
+    const Image before = hostrun::frame(out, 372);
     EXPECT_GT(countNear(before, 90, 190, 160, 224, kRunner, 12), 600);
     EXPECT_GT(countNear(before, 160, 190, 480, 224, kBlock, 12), 800);
 
     // After it: the runner high in the air right over the block.
-    const Image over = hostrun::frame(out, 398);
+    const Image over = hostrun::frame(out, 422);
     EXPECT_GT(countNear(over, 90, 80, 150, 150, kRunner, 12), 600);
     EXPECT_EQ(countNear(over, 0, 150, 480, 272, kRunner, 12), 0);
     EXPECT_GT(countNear(over, 90, 190, 150, 224, kBlock, 12), 800);

@@ -76,7 +76,7 @@ TEST(ShakeAndDragRun, TheWordFallsOnAShakeIsDraggedBackAndCheckedRight)
     EXPECT_EQ(onCheck(right), 0);
 
     // The right-answer sequence has ended: the pop-up has closed and the
-    // book has gone on to its first page.
+    // book has gone on along the reading path to the word builder.
     EXPECT_EQ(inGap(frame(out, 900), kRight), 0);
 
     std::ifstream in(out + "/players/1/UsageLog.txt");

@@ -1,0 +1,175 @@
+// The sample title walked as a child walks it, by touches alone, on title
+// copies without logos: sample/input/book-walk.txt from Page1 through every
+// game, activity and play page of the sample book to its badge page, and
+// sample/input/games-walk.txt through the book of mini-games to its last
+// page, whose "^" opens the book HUD. Each stop shows by a line the page
+// prints or by a small region of a saved frame; after each activity the
+// book goes on along the reading path, never back to Page1.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sample_walk_test {
+namespace {
+
+using hostrun::countNear;
+using hostrun::expectInOrder;
+using hostrun::frame;
+using hostrun::HostResult;
+using hostrun::Image;
+using hostrun::Rgb;
+
+const Rgb kClimber{64, 208, 48};
+const Rgb kEveningSky{40, 48, 112};
+const Rgb kSea{20, 107, 165};
+const Rgb kStepsLilac{220, 210, 240};
+const Rgb kTopEvening{250, 200, 120};
+const Rgb kBadgeBlue{96, 176, 240};
+const Rgb kBadgeBrown{192, 120, 64};
+const Rgb kButtonFace{240, 160, 48};
+const Rgb kGarden{240, 225, 190};
+
+HostResult runWalk(const hostrun::TitleCopy& copy, const std::string& input, int frames, const std::string& shots,
+                   std::string& out)
+{
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    out = title + "/out";
+    return hostrun::runHost(hostrun::quoted(HOST_EXE),
+                            hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " +
+                                title + "/players --frames " + std::to_string(frames) + " --shots " + shots +
+                                " --quiet --input " + hostrun::quoted(std::string(SB_SAMPLE_DIR) + "/input/" + input));
+}
+
+size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// The lines of a run that read as an error of the content or of the
+// engine. They are listed, not failed on, while the sample's content is
+// being mended.
+std::vector<std::string> errorLikeLines(const std::string& output)
+{
+    static const char* const kWords[] = {"Error", "failed", "Can not find", "Mismatch", "should release"};
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        for (const char* word : kWords) {
+            if (line.find(word) != std::string::npos) {
+                lines.push_back(line);
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+void listErrorLikeLines(const std::string& output)
+{
+    const std::vector<std::string> lines = errorLikeLines(output);
+    std::cout << lines.size() << " error-like lines\n";
+    for (const std::string& line : lines)
+        std::cout << "  " << line << "\n";
+}
+
+TEST(SampleWalk, EveryPageOfTheBookIsReachedByTouchesAndActivitiesGoOnAlongThePath)
+{
+    std::string out;
+    const HostResult run =
+        runWalk({}, "book-walk.txt", 27300, "900,1500,2100,4620,4980,26400,27300", out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    listErrorLikeLines(run.output);
+
+    // The stops in reading order, each by a line its page prints or by the
+    // child's touch on one of its controls; an activity that sent the book
+    // back to the start would break the order and print Page1's intro again.
+    expectInOrder(run.output, {
+                                  "Sample: Page1 intro",
+                                  "climb: done",
+                                  "steps: done",
+                                  "Sample: BinaryChoice intro",
+                                  "CorrectAnswer",
+                                  "Sample: DragAndDrop intro",
+                                  "Current hit: /ActivityHUD/ButtonExit",
+                                  "Sample: Marksman intro",
+                                  "Current hit: //Marksman/bow",
+                                  "Current hit: //LetterTracing/dot_green",
+                                  "Sample: ShakeAndDrag intro",
+                                  "Current hit: //ShakeAndDrag/Check",
+                                  "ActivityStart activity: WB",
+                                  "Current hit: /WordBuilder/WordBuildConfirm",
+                                  "ActivityStart activity: CTR",
+                                  "CorrectAnswer",
+                                  "Collision Box Wheel",
+                                  "Current hit: /Drag/GoButton",
+                                  "Slider pressed",
+                                  "Current hit: /Glossary/GlossaryButton_12",
+                                  "Sample: glossary goes on to the letters page",
+                                  "Current hit: /Letters/TileC",
+                                  "Current hit: /ICanRead/RightArrow",
+                                  "ActivityStart activity: EOB",
+                                  "Current hit: /Badges/T_Badges_1",
+                                  "Current hit: /Badges/T_Badges_2",
+                              });
+    EXPECT_EQ(occurrences(run.output, "Sample: Page1 intro"), 1u) << run.output;
+    // Every activity left for the next page: finished (1) or stopped (3).
+    EXPECT_EQ(occurrences(run.output, "ActivityExit score: 0 reason: 1") +
+                  occurrences(run.output, "ActivityExit score: 0 reason: 3"),
+              7u)
+        << run.output;
+
+    // The climb, then Page3 after it, the sea-catch game, the step-by-step
+    // game and "Top" after it.
+    EXPECT_GT(countNear(frame(out, 900), 0, 0, 480, 272, kClimber, 12), 400);
+    EXPECT_TRUE(hostrun::near(frame(out, 1500), 240, 150, kEveningSky, 8));
+    EXPECT_GT(countNear(frame(out, 2100), 0, 40, 480, 200, kSea, 40), 40000);
+    EXPECT_GT(countNear(frame(out, 4620), 0, 28, 480, 272, kStepsLilac, 8), 20000);
+    EXPECT_GT(countNear(frame(out, 4980), 0, 40, 480, 200, kTopEvening, 8), 50000);
+
+    // The quiz goes on to the badge page, where the walk ends: both badges.
+    for (int shot : {26400, 27300}) {
+        const Image badges = frame(out, shot);
+        EXPECT_GT(countNear(badges, 120, 96, 200, 176, kBadgeBlue, 8), 1500) << shot;
+        EXPECT_GT(countNear(badges, 280, 96, 360, 176, kBadgeBrown, 8), 1500) << shot;
+    }
+}
+
+TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
+{
+    hostrun::TitleCopy copy;
+    copy.book = "Games";
+    std::string out;
+    const HostResult run = runWalk(copy, "games-walk.txt", 4900, "4580,4640,4700,4900", out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    listErrorLikeLines(run.output);
+    expectInOrder(run.output, {"jungle: item", "race: item", "whack: hits 5", "Current hit: /HUD/Up_Arrowhead",
+                               "Current hit: /BookHUD/Bar/ReadingLevel",
+                               "Current hit: /BookHUD/Reading level/ReadingLevel_3"});
+    EXPECT_EQ(run.output.find("cannot create the scene"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("XuiLoadVisualFromText failed"), std::string::npos) << run.output;
+
+    // The garden with the compact HUD, whose two arrows leave the middle of
+    // the bottom edge empty; the book HUD's bar puts "Level" there, and its
+    // level buttons pop up above it; once a level is chosen the HUD closes.
+    const Image garden = frame(out, 4580);
+    EXPECT_GT(countNear(garden, 0, 40, 480, 180, kGarden, 8), 50000);
+    EXPECT_EQ(countNear(garden, 180, 230, 300, 262, kButtonFace, 8), 0);
+    EXPECT_GT(countNear(frame(out, 4640), 180, 230, 300, 262, kButtonFace, 8), 2000);
+    EXPECT_GT(countNear(frame(out, 4700), 104, 154, 176, 194, kButtonFace, 8), 1500);
+    EXPECT_EQ(countNear(frame(out, 4900), 180, 230, 300, 262, kButtonFace, 8), 0);
+}
+
+} // namespace
+} // namespace sample_walk_test
+
+#endif // STORYBOOK_MODULE
