@@ -19,7 +19,7 @@ enum ESpreadState {
     ESS_MiniGame = 8,
 };
 
-enum EReadMode {
+enum EReadMode : int {
     ERM_ReadToMe = 0,
     ERM_ReadWithMe = 1,
     ERM_ReadOnMyOwn = 2,
