@@ -35,7 +35,7 @@ enum ELevelId {
     ELI_Level3 = 3,
 };
 
-enum EHUDCommand {
+enum EHUDCommand : int {
     EHCMD_PrevPage = 1,
     EHCMD_NextPage = 2,
     EHCMD_PlayStory = 3,
