@@ -158,6 +158,10 @@ Vec3 CutableRope::CheckCut(const Vec3& a, const Vec3& b) const
     if (ropeMaxY < swipeMinY || ropeMinY > swipeMaxY || ropeMaxX < swipeMinX || ropeMinX > swipeMaxX)
         return Zero();
     const Vec3 d = a - b;
+    // A swipe with a point that is not a finite number crosses nothing (its
+    // length has no square root).
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z))
+        return Zero();
     const float length = Length(d);
     // A swipe that did not move crosses nothing.
     if (length <= 0.0f)

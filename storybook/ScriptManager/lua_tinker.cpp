@@ -1,6 +1,7 @@
 #include "ScriptManager/lua_tinker.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -239,6 +240,50 @@ bool fail_check(lua_State* L, int index, const char* className)
 }
 
 } // namespace
+
+namespace {
+
+// Pushes "bad argument #n to 'name' (what)" at the script's line, numbered
+// as the script wrote the call (the object of a ':' call is not counted).
+bool fail_number(lua_State* L, int index, const char* what)
+{
+    lua_Debug call;
+    const char* name = "?";
+    if (lua_getstack(L, 0, &call) && lua_getinfo(L, "n", &call)) {
+        if (call.namewhat && strcmp(call.namewhat, "method") == 0)
+            --index;
+        if (call.name)
+            name = call.name;
+    }
+    luaL_where(L, 1);
+    lua_pushfstring(L, "bad argument #%d to '%s' (%s)", index, name, what);
+    lua_concat(L, 2);
+    return false;
+}
+
+} // namespace
+
+bool check_finite(lua_State* L, int index, lua_Number largest)
+{
+    const lua_Number n = lua_tonumber(L, index);
+    if (!std::isfinite(n))
+        return fail_number(L, index, "number is not finite");
+    if (n > largest || n < -largest)
+        return fail_number(L, index, "number is too large");
+    return true;
+}
+
+bool check_int_range(lua_State* L, int index, lua_Number lowest, lua_Number highest)
+{
+    const lua_Number n = lua_tonumber(L, index);
+    if (!std::isfinite(n))
+        return fail_number(L, index, "number is not finite");
+    // The reading truncates toward zero: what truncates into the range is
+    // taken. At 64 bits a bound plus or minus one rounds to the bound.
+    if (!((n > lowest - 1 || n == lowest) && n < highest + 1))
+        return fail_number(L, index, "number out of range for the argument");
+    return true;
+}
 
 bool check_object_meta(lua_State* L, int index, int meta, const char* className)
 {

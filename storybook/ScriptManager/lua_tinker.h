@@ -11,7 +11,8 @@
 // only.
 //
 // Misuse by a script (a dot call, an object of the wrong class, an unknown
-// member) raises a Lua error in that script. Such errors are raised only from
+// member, a number the native argument cannot hold) raises a Lua error in
+// that script. Such errors are raised only from
 // frames that hold nothing with a destructor, because Lua unwinds by longjmp.
 #pragma once
 
@@ -22,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -209,6 +211,47 @@ struct var_base;
 var_base* to_var(lua_State* L, int index);
 void mark_var(lua_State* L);
 
+// Numbers a script hands to native code: checked once where an argument is
+// converted, since NaN, an infinity or a value too large for the native type
+// would reach the engine's arithmetic (a float cast to an int, a product
+// that overflows). Booleans and non-numbers read as before (1 or 0, 0).
+// True when the number at index is finite and no larger in size than
+// largest; otherwise pushes the error text, which names the called function
+// and the argument, and returns false.
+bool check_finite(lua_State* L, int index, lua_Number largest);
+// True when the number at index, truncated as it is read, lies in
+// [lowest, highest]; otherwise pushes the error text and returns false.
+bool check_int_range(lua_State* L, int index, lua_Number lowest, lua_Number highest);
+
+template <typename B>
+bool check_number(lua_State* L, int index)
+{
+    if constexpr (std::is_floating_point_v<B>) {
+        return check_finite(L, index, static_cast<lua_Number>(std::numeric_limits<B>::max()));
+    } else if constexpr (std::is_enum_v<B>) {
+        // Scripts hold enumerations as ints, whatever type the compiler picks.
+        typedef std::underlying_type_t<B> U;
+        return check_number<std::conditional_t<sizeof(U) <= sizeof(int), int, U>>(L, index);
+    } else if constexpr (std::is_integral_v<B> && !std::is_same_v<B, bool>) {
+        if (lua_type(L, index) == LUA_TBOOLEAN)
+            return true;
+        // A 64-bit value a script holds as such is read as it is.
+        if constexpr (sizeof(B) == 8) {
+            if (lua_type(L, index) == LUA_TUSERDATA)
+                return true;
+        }
+        // An unsigned argument takes a negative number of its width as C
+        // converts it (-1 for all bits set).
+        typedef std::make_signed_t<B> S;
+        return check_int_range(L, index, static_cast<lua_Number>(std::numeric_limits<S>::min()),
+                               static_cast<lua_Number>(std::numeric_limits<B>::max()));
+    } else {
+        (void)L;
+        (void)index;
+        return true;
+    }
+}
+
 } // namespace detail
 
 // Checks that the value at index can be read as T; on failure pushes the
@@ -218,9 +261,7 @@ bool check(lua_State* L, int index)
 {
     typedef detail::read_class_t<T> C;
     if constexpr (std::is_void_v<C>) {
-        (void)L;
-        (void)index;
-        return true;
+        return detail::check_number<detail::bare_t<T>>(L, index);
     } else {
         if (!detail::check_object(L, index, class_key<C>(), class_name<C>::name()))
             return false;

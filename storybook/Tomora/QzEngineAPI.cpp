@@ -155,7 +155,7 @@ int ExcludeButtonInput(lua_State* L)
     lua_pushnil(L);
     while (lua_next(L, table) != 0) {
         if (lua_type(L, -1) == LUA_TNUMBER)
-            mask |= static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(L, -1)));
+            mask |= static_cast<uint32_t>(lua_tinker::detail::to_int64(lua_tonumber(L, -1)));
         lua_pop(L, 1);
     }
     Singleton<AppGameManager, Tag_Singleton_Manual>::instance().SetExcludedKeys(mask);

@@ -19,7 +19,7 @@ enum ESpreadState {
     ESS_MiniGame = 8,
 };
 
-enum EReadMode {
+enum EReadMode : int {
     ERM_ReadToMe = 0,
     ERM_ReadWithMe = 1,
     ERM_ReadOnMyOwn = 2,
@@ -35,7 +35,7 @@ enum ELevelId {
     ELI_Level3 = 3,
 };
 
-enum EHUDCommand {
+enum EHUDCommand : int {
     EHCMD_PrevPage = 1,
     EHCMD_NextPage = 2,
     EHCMD_PlayStory = 3,

@@ -44,9 +44,11 @@ std::string param(const AchievementConfig& config, const char* name)
     return it == config.params.end() ? std::string() : it->second;
 }
 
-bool contains(const std::vector<int>& numbers, int n)
+// n is in the number list read for the setting name.
+bool listed(const AchievementConfig& config, const char* name, int n)
 {
-    return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+    auto it = config.lists.find(name);
+    return it != config.lists.end() && std::find(it->second.begin(), it->second.end(), n) != it->second.end();
 }
 
 int leadingNumber(const std::string& text)
@@ -70,16 +72,15 @@ bool itemCounts(const AchievementConfig& config, std::string& item, int& rank)
 {
     switch (config.type) {
     case EAT_ReadOnMyOwn: {
-        std::vector<int> spreads = ParseNumbersFromString(param(config, "spread"));
         int spread = -1;
         int page = -1;
         sscanf(item.c_str(), "%d-%d", &spread, &page);
-        return !spreads.empty() && contains(spreads, spread);
+        return listed(config, "spread", spread);
     }
     case EAT_AccessStory: {
         int spread = leadingNumber(item);
-        bool inFirst = contains(ParseNumbersFromString(param(config, "story1Spread")), spread);
-        bool inSecond = contains(ParseNumbersFromString(param(config, "story2Spread")), spread);
+        bool inFirst = listed(config, "story1Spread", spread);
+        bool inSecond = listed(config, "story2Spread", spread);
         // Counts the distinct stories opened, not the spreads.
         if (inSecond)
             item = "story2Spread";
@@ -146,14 +147,21 @@ void lowerAsciiLetters(std::string& text)
 } // namespace
 
 const int kMaxRangeNumbers = 1000;
+const int kMaxListNumbers = 4096;
 const int kMaxAchievements = 1000;
 
-std::vector<int> ParseNumbersFromString(std::string text)
+bool ReadNumberList(const std::string& text, std::vector<int>& numbers)
 {
+    numbers.clear();
     std::vector<std::string> pieces;
     tSplitA(text.c_str(), ", ", pieces);
-    std::vector<int> numbers;
     for (const std::string& piece : pieces) {
+        // Counted before anything is added, so that a list of many short
+        // ranges never grows past the bound.
+        if (numbers.size() >= static_cast<size_t>(kMaxListNumbers)) {
+            numbers.clear();
+            return false;
+        }
         if (piece.find('-') != std::string::npos) {
             int first = -1;
             int last = -1;
@@ -165,12 +173,23 @@ std::vector<int> ParseNumbersFromString(std::string text)
                              kMaxRangeNumbers);
                 continue;
             }
+            if (static_cast<long long>(last) - first >= kMaxListNumbers - static_cast<long long>(numbers.size())) {
+                numbers.clear();
+                return false;
+            }
             for (long n = first; n <= last; ++n)
                 numbers.push_back(static_cast<int>(n));
         } else {
             numbers.push_back(leadingNumber(piece));
         }
     }
+    return true;
+}
+
+std::vector<int> ParseNumbersFromString(std::string text)
+{
+    std::vector<int> numbers;
+    ReadNumberList(text, numbers);
     return numbers;
 }
 
@@ -185,6 +204,13 @@ void AchievementConfig::GetAchievementConfig(std::string book, int n)
     configInt(achievementKey(book, n, "slot").c_str(), slot);
 
     auto always = [&](const char* name) { params[name] = configString(achievementKey(book, n, name).c_str()); };
+    // Spread lists are read here once, not at every check of the achievement.
+    auto numberList = [&](const char* name) {
+        always(name);
+        if (!ReadNumberList(params[name], lists[name]))
+            TRACE_ALWAYS("%s holds more than %d numbers; the list is refused", achievementKey(book, n, name).c_str(),
+                         kMaxListNumbers);
+    };
     auto whenSet = [&](const char* name) {
         std::string value = configString(achievementKey(book, n, name).c_str());
         if (!value.empty())
@@ -192,11 +218,11 @@ void AchievementConfig::GetAchievementConfig(std::string book, int n)
     };
     switch (type) {
     case EAT_ReadOnMyOwn:
-        always("spread");
+        numberList("spread");
         break;
     case EAT_AccessStory:
-        always("story1Spread");
-        always("story2Spread");
+        numberList("story1Spread");
+        numberList("story2Spread");
         break;
     case EAT_LevelUp:
     case EAT_LevelDown:

@@ -36,6 +36,8 @@ struct AchievementConfig {
     int slot = -1;
     // The type's own settings, kept as text.
     std::map<std::string, std::string> params;
+    // The spread lists among them, read once as numbers.
+    std::map<std::string, std::vector<int>> lists;
 
     // Resets the record to the defaults of number n and reads its settings.
     void GetAchievementConfig(std::string book, int n);
@@ -84,8 +86,12 @@ public:
 
 // "1-3, 7" gives 1, 2, 3, 7: pieces cut at commas and blanks, a piece with '-'
 // a range (nothing when it runs backwards, nothing and a trace when it holds
-// more than kMaxRangeNumbers numbers), anything unreadable -1.
+// more than kMaxRangeNumbers numbers), anything unreadable -1. A list that
+// would hold more than kMaxListNumbers numbers in all is refused whole:
+// nothing, and false from ReadNumberList.
 extern const int kMaxRangeNumbers;
+extern const int kMaxListNumbers;
+bool ReadNumberList(const std::string& text, std::vector<int>& numbers);
 // The most achievements a book's "AchievementCount" may name; more are clipped.
 extern const int kMaxAchievements;
 std::vector<int> ParseNumbersFromString(std::string text);

@@ -9,7 +9,7 @@
 class ArchiveReadingPath : public ISerializable, public ProfileData<4> {
 public:
     // The mini-game choices 0 to 7.
-    enum MINIGAME_CHOICE_TYPE { MINIGAME_CHOICE_MAX = 8 };
+    enum MINIGAME_CHOICE_TYPE : int { MINIGAME_CHOICE_MAX = 8 };
     // Spreads 0 to 15 have page records; the sets hold spreads and pages 0 to 31.
     enum { kPageRecords = 16, kSetBits = 32, kBranchEntries = 32, kBranchCandidates = 4, kClues = 8 };
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-enum ETutorialType {
+enum ETutorialType : int {
     ETT_ReadingLevel = 0,
     ETT_ReadingMode = 1,
     ETT_ReadToMe = 2,

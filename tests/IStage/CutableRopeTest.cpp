@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -96,6 +97,24 @@ TEST(CutableRope, ASwipeAcrossTheRopeCutsItWhereItCrosses)
     for (const auto& swipe : {std::make_pair(Vec3(5.0f, 35.0f, 0.0f), Vec3(20.0f, 35.0f, 0.0f)),
                               std::make_pair(Vec3(-10.0f, -5.0f, 0.0f), Vec3(10.0f, -5.0f, 0.0f)),
                               std::make_pair(Vec3(0.0f, 35.0f, 0.0f), Vec3(0.0f, 35.0f, 0.0f))}) {
+        const Vec3 missed = rope->CheckCut(swipe.first, swipe.second);
+        EXPECT_TRUE(missed.x == 0.0f && missed.y == 0.0f && missed.z == 0.0f) << swipe.first.x << "," << swipe.first.y;
+    }
+}
+
+// A swipe point that is no finite number still lies "on" the rope for the
+// bounds test (a NaN drops out of the minimum and maximum): it cuts nothing,
+// in every build.
+TEST(CutableRope, ASwipeThatIsNoFiniteNumberCutsNothing)
+{
+    auto rope = Vertical();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& swipe : {std::make_pair(Vec3(nan, 35.0f, 0.0f), Vec3(0.0f, 35.0f, 0.0f)),
+                              std::make_pair(Vec3(0.0f, nan, 0.0f), Vec3(0.0f, 35.0f, 0.0f)),
+                              std::make_pair(Vec3(-10.0f, 35.0f, nan), Vec3(10.0f, 35.0f, 0.0f)),
+                              std::make_pair(Vec3(-inf, 35.0f, 0.0f), Vec3(10.0f, 35.0f, 0.0f)),
+                              std::make_pair(Vec3(-10.0f, 35.0f, 0.0f), Vec3(10.0f, inf, 0.0f))}) {
         const Vec3 missed = rope->CheckCut(swipe.first, swipe.second);
         EXPECT_TRUE(missed.x == 0.0f && missed.y == 0.0f && missed.z == 0.0f) << swipe.first.x << "," << swipe.first.y;
     }

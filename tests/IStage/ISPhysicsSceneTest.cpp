@@ -495,10 +495,16 @@ TEST_F(PhysicsPage, ScriptsReachThePhysicsOfTheCurrentPageOnly)
                             "Phys_SetGravity(9.8) Phys_LimitGravityAngular(-1, 1) Phys_SetGravityDirection(1, 0)");
     EXPECT_NEAR(9.8f * std::sin(1.0f), scene->GetWorld()->GetGravity().x, 1e-5f);
 
-    // A density that is no number or below 0 is refused; the mass stays.
+    // A density below 0 is refused; one that is no number stops the script
+    // at the call. The mass stays.
     const float mass = Control(scene, "Box")->m_pBody->GetMass();
     lua_tinker::dostring(L, "box = Phys_GetPhysicsControl('Box') box:SetDensity(-1) box:SetDensity(0/0)");
     EXPECT_EQ(mass, Control(scene, "Box")->m_pBody->GetMass());
+    lua_getglobal(L, "errors");
+    const std::string errors = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    EXPECT_NE(std::string::npos, errors.find("bad argument #1 to 'SetDensity' (number is not finite)")) << errors;
+    lua_tinker::dostring(L, "errors = ''");
     lua_tinker::dostring(L, "box:SetDensity(0.02)");
     EXPECT_FLOAT_EQ(2.0f * mass, Control(scene, "Box")->m_pBody->GetMass());
     EXPECT_TRUE(True("math.abs(box:GetBox2dBodyCenter().x - 120) < 0.01 and box:IsDraging() == false"));

@@ -290,6 +290,30 @@ TEST_F(ISStageScriptGlue, VectorsTakeZeroForMissingNumbers)
     EXPECT_TRUE(True("Lua_GetPosition('Nobody').x == 0"));
 }
 
+// A number the native argument cannot hold stops the script at the call,
+// with an error naming the function and the argument.
+TEST_F(ISStageScriptGlue, NumbersTheEngineCannotTakeAreScriptErrors)
+{
+    struct Case {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Phys_SetGravity(0/0)", "bad argument #1 to 'Phys_SetGravity' (number is not finite)"},
+        {"Phys_SetGravity(-1/0)", "bad argument #1 to 'Phys_SetGravity' (number is not finite)"},
+        {"Phys_SetGravity(1e308)", "bad argument #1 to 'Phys_SetGravity' (number is too large)"},
+        {"Phys_SetGravityDirection(0, 1/0)", "bad argument #2 to 'Phys_SetGravityDirection' (number is not finite)"},
+        {"XuiElementSetOpacity(hud, 0/0)", "bad argument #2 to 'XuiElementSetOpacity' (number is not finite)"},
+    };
+    SetGlobal("hud", ISCore_CurrentScene(1));
+    for (const Case& c : cases) {
+        lua_tinker::dostring(L, (std::string("reached = false ") + c.call + " reached = true").c_str());
+        const std::string errors = Errors();
+        EXPECT_NE(std::string::npos, errors.find(c.error)) << c.call << "\n" << errors;
+        EXPECT_FALSE(Eval<bool>("reached")) << c.call;
+    }
+}
+
 TEST_F(ISStageScriptGlue, EventsOfTheWrongTypeGetTheirFixedAnswers)
 {
     SetGlobal("hud", ISCore_CurrentScene(1));

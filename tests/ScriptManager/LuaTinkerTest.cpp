@@ -313,6 +313,91 @@ TEST_F(LuaTinker, ValueConversions)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// Native functions that take each kind of number, counting their calls.
+enum Colour { kRed, kGreen, kBlue };
+int sNumberCalls = 0;
+void takeFloat(float) { ++sNumberCalls; }
+void takeDouble(double) { ++sNumberCalls; }
+void takeInt(int) { ++sNumberCalls; }
+void takeByte(unsigned char) { ++sNumberCalls; }
+void takeUnsigned(unsigned) { ++sNumberCalls; }
+void takeColour(Colour) { ++sNumberCalls; }
+void takeS64(long long) { ++sNumberCalls; }
+void takeSecond(float, int) { ++sNumberCalls; }
+
+TEST_F(LuaTinker, NumbersANativeArgumentCannotHoldRaiseAScriptErrorNamingIt)
+{
+    lua_tinker::def(L, "takeFloat", takeFloat);
+    lua_tinker::def(L, "takeDouble", takeDouble);
+    lua_tinker::def(L, "takeInt", takeInt);
+    lua_tinker::def(L, "takeByte", takeByte);
+    lua_tinker::def(L, "takeUnsigned", takeUnsigned);
+    lua_tinker::def(L, "takeColour", takeColour);
+    lua_tinker::def(L, "takeS64", takeS64);
+    lua_tinker::def(L, "takeSecond", takeSecond);
+    const char* const kNotFinite = "number is not finite";
+    const char* const kRange = "number out of range for the argument";
+    struct Case {
+        const char* code;
+        const char* error;  // null where the call goes through
+    };
+    const Case cases[] = {
+        {"takeFloat(0/0)", "bad argument #1 to 'takeFloat' (number is not finite)"},
+        {"takeFloat(1/0)", kNotFinite},
+        {"takeFloat(-1/0)", kNotFinite},
+        {"takeFloat('nan')", kNotFinite},
+        {"takeFloat(1e308)", "bad argument #1 to 'takeFloat' (number is too large)"},
+        {"takeFloat(-1e308)", "number is too large"},
+        {"takeFloat(2^31)", nullptr},
+        {"takeFloat(-2^31)", nullptr},
+        {"takeFloat(nil)", nullptr},
+        {"takeDouble(0/0)", kNotFinite},
+        {"takeDouble(-1/0)", kNotFinite},
+        {"takeDouble(1e308)", nullptr},
+        {"takeInt(0/0)", "bad argument #1 to 'takeInt' (number is not finite)"},
+        {"takeInt(1/0)", kNotFinite},
+        {"takeInt(1e308)", "bad argument #1 to 'takeInt' (number out of range for the argument)"},
+        {"takeInt(2^31)", kRange},
+        {"takeInt(-2^31 - 1)", kRange},
+        {"takeInt(-2^31)", nullptr},
+        {"takeInt(2^31 - 0.5)", nullptr},
+        {"takeInt(true)", nullptr},
+        {"takeByte(255)", nullptr},
+        {"takeByte(256)", kRange},
+        {"takeByte(-128)", nullptr},
+        {"takeByte(-129)", kRange},
+        {"takeUnsigned(2^32 - 1)", nullptr},
+        {"takeUnsigned(-1)", nullptr},
+        {"takeUnsigned(2^32)", kRange},
+        {"takeUnsigned(-2^31 - 1)", kRange},
+        {"takeColour(0/0)", kNotFinite},
+        {"takeColour(2^31)", kRange},
+        {"takeColour(2)", nullptr},
+        {"takeS64(0/0)", kNotFinite},
+        {"takeS64(1e308)", kRange},
+        {"takeS64(2^62)", nullptr},
+        {"takeSecond(1, 2^31)", "bad argument #2 to 'takeSecond' (number out of range for the argument)"},
+        // A method does not count its object.
+        {"Vec3():scale(0/0)", "bad argument #1 to 'scale' (number is not finite)"},
+        {"Vec3(1, 1/0, 1)", kNotFinite},
+        {"local v = Vec3() v.x = 1e308", "number is too large"},
+    };
+    for (const Case& c : cases) {
+        sLines.clear();
+        sNumberCalls = 0;
+        const std::string code = std::string("r = 1 ") + c.code + " r = 2";
+        const std::string ran = run(code.c_str());
+        if (c.error) {
+            EXPECT_EQ(ran, "1") << c.code;
+            EXPECT_NE(report().find(c.error), std::string::npos) << c.code << "\n" << report();
+            EXPECT_EQ(sNumberCalls, 0) << c.code;
+        } else {
+            EXPECT_EQ(ran, "2") << c.code << "\n" << report();
+        }
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+}
+
 TEST_F(LuaTinker, SixtyFourBitIntegers)
 {
     lua_tinker::push(L, -5000000000LL);

@@ -33,10 +33,59 @@ TEST(ParseNumbersFromString, RangesListsAndNothing)
         {"-2147483648-2147483647", {}},
         {"1-1001", {}},
         {"2-3, 5-2000000000", {2, 3}},
+        // More than the bound in all is refused whole, however it is made up.
+        {"0-999, 1000-1999, 2000-2999, 3000-3999, 4000-4096", {}},
+        {"0-999, 1000-1999, 2000-2999, 3000-3999, 4000-4095, 7", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseNumbersFromString(c.text), c.numbers) << c.text;
     EXPECT_EQ(1000u, ParseNumbersFromString("1-1000").size());
+    EXPECT_EQ(4096u, ParseNumbersFromString("0-999, 1000-1999, 2000-2999, 3000-3999, 4000-4095").size());
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += "0-999,";
+    std::vector<int> numbers{1};
+    EXPECT_FALSE(ReadNumberList(many, numbers));
+    EXPECT_TRUE(numbers.empty());
+}
+
+// A spread list of a configured achievement that expands past the bound is
+// refused when the configuration is read, with a trace naming its key.
+TEST(ArchiveAchievementLists, AListPastTheBoundIsRefusedByItsKey)
+{
+    std::string many;
+    for (int i = 0; i < 6; ++i)
+        many += "0-999, ";
+    const std::string folder = freshTestFolder("UserProfile");
+    const std::string path = folder + "/lists";
+    std::ofstream(path + ".xml") << R"(<?xml version="1.0"?>
+<config>
+  <node name="Root" nodeType="childNode"><properties nodeType="nodeProperty">
+    <property name="StartBook" type="string" value="Owl"/></properties></node>
+  <node name="Book" nodeType="childNode"><node name="Owl" nodeType="childNode">
+    <node name="Achievements" nodeType="childNode">
+      <properties nodeType="nodeProperty"><property name="AchievementCount" type="int" value="2"/></properties>
+      <node name="1" nodeType="childNode"><properties nodeType="nodeProperty">
+        <property name="type" type="int" value="1"/><property name="goal" type="int" value="1"/>
+        <property name="spread" type="string" value=")" + many + R"("/></properties></node>
+      <node name="2" nodeType="childNode"><properties nodeType="nodeProperty">
+        <property name="type" type="int" value="3"/><property name="goal" type="int" value="1"/>
+        <property name="story1Spread" type="string" value="1-5"/>
+        <property name="story2Spread" type="string" value=")" + many + R"("/></properties></node>
+    </node></node></node>
+</config>
+)";
+    gConfigFile.unload();
+    ASSERT_TRUE(gConfigFile.load(path.c_str()));
+    testing::internal::CaptureStdout();
+    ArchiveAchievement archive;
+    const std::string traced = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, traced.find("Book.Owl.Achievements.1.spread holds more than 4096 numbers")) << traced;
+    EXPECT_NE(std::string::npos, traced.find("Book.Owl.Achievements.2.story2Spread holds more than 4096 numbers"))
+        << traced;
+    EXPECT_FALSE(archive.checkAchievement(1, "3-0"));
+    EXPECT_TRUE(archive.checkAchievement(2, "3"));
+    gConfigFile.unload();
 }
 
 TEST_F(ArchiveAchievementTest, ConfigurationIsReadForEveryNumber)

@@ -94,8 +94,9 @@ void XCamera::getViewFrustum(Box& box) const
 
 void XCamera::setToScreen(int column, int row)
 {
-    const Vec centre(static_cast<float>(column * GScreenWidth + GScreenWidth / 2),
-                     static_cast<float>(row * GScreenHeight + GScreenHeight / 2));
+    // In floats: a screen far out must not overflow the product.
+    const Vec centre(static_cast<float>(column) * GScreenWidth + GScreenWidth / 2,
+                     static_cast<float>(row) * GScreenHeight + GScreenHeight / 2);
     mPosition = mPrevPosition = mDestination = mFollowPoint = centre;
     updateCollisionShape();
     updateDestCollisionShape();

@@ -55,6 +55,8 @@ int scriptSetLayerSpeed(lua_State* L)
     if (!lua_tinker::check<XBaseGameWorld*>(L, 1) || !lua_isnumber(L, 2) || !lua_isnumber(L, 3) ||
         !lua_isnumber(L, 4))
         return luaL_error(L, "%s: (layer, x, y) expected", Automatic ? "setMapLayerAutoSpeed" : "setMapLayerSpeed");
+    if (!lua_tinker::check<float>(L, 3) || !lua_tinker::check<float>(L, 4))
+        return lua_error(L);
     XBaseGameWorld* world = lua_tinker::read<XBaseGameWorld*>(L, 1);
     const lua_Number layer = lua_tonumber(L, 2);
     if (world && layer >= 0 && layer < MapLayer_Count)

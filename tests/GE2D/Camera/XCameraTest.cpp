@@ -1,4 +1,6 @@
 #include "GE2D/Camera/XCamera.h"
+
+#include "BaseFramework/AppGameManager.h"
 #include "GE2D/Map/TerrainTestSupport.h"
 #include "GEBase/Rflx.h"
 #include "ScriptManager/ScriptApi.h"
@@ -216,6 +218,24 @@ TEST(XCamera, ScriptsDriveTheCamera)
         EXPECT_TRUE(lua_toboolean(L, -1));
         lua_pop(L, 3);
         EXPECT_EQ(camera.mNavKeys.mKeys.size(), 2u);
+    }
+    {
+        // A screen beyond an int is refused at the call; one far out but
+        // within is placed without overflow.
+        XCamera camera;
+        lua_tinker::push<XCamera*>(L, &camera);
+        lua_setglobal(L, "camera");
+        crim::cmRunString("camera:setToScreen(2^31, 2^31)\nreached = true\n", nullptr, nullptr, nullptr,
+                          crim::cmOnError, crim::cmOnError, nullptr);
+        lua_getglobal(L, "reached");
+        EXPECT_TRUE(lua_isnil(L, -1));
+        lua_pop(L, 1);
+        EXPECT_EQ(camera.mPosition.x, 0.0f);
+        EXPECT_EQ(crim::cmRunString("camera:setToScreen(2^24, -2^24)\n", nullptr, nullptr, nullptr, crim::cmOnError,
+                                    crim::cmOnError, nullptr),
+                  0);
+        EXPECT_EQ(camera.mPosition.x, 16777216.0f * GScreenWidth + GScreenWidth / 2);
+        EXPECT_EQ(camera.mPosition.y, -16777216.0f * GScreenHeight + GScreenHeight / 2);
     }
     // A script that kept the camera past its end does nothing.
     EXPECT_EQ(crim::cmRunString("after = camera:getPosX()\n", nullptr, nullptr, nullptr, crim::cmOnError,
