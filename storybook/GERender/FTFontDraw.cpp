@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GEBase/Math/tMatrix.h"
 #include "GEBase/trace.h"
 #include "GERender/GLDynamicRender.h"
 #include "GERender/GLPort.h"
@@ -234,8 +235,7 @@ void drawUnderline(FTFInfo* info, Fixed fromX, Fixed toX, Fixed penY, const FTVe
     // Lines outside the batch: a recording of the batch misses them.
     Render2D::instance().spoilRecording();
     if (_RenderMode == FTF_RENDER_MODE_BATCHED) {
-        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        RHI::SetMatrix(RHI::MM_World, kIdentity);
+        RHI::SetMatrix(RHI::MM_World, tMath::tMatrix4Const<float>::Identity.data());
     }
     tMath::tVector<float, 4> colour(1, 1, 1, 1);
     if (_FontColorBuffer) {

@@ -1,7 +1,9 @@
 #include "IStage/ISCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "GEBase/Math/tMatrix.h"
 #include "GEBase/Math/tQuaternionConst.h"
 #include "GEBase/trace.h"
 #include "IStage/ISMessageIds.h"
@@ -107,8 +109,7 @@ XUIRESULT ISCamera::OnGetCameraMatrices(ISMGetCameraMatrices* record, int32_t& h
         const float eps = tMath::tQuaternionConst<float>::unitEpsilon;
         float* v = m_matView;
         if (std::fabs(r.x) < eps && std::fabs(r.y) < eps && std::fabs(r.z) < eps && std::fabs(std::fabs(r.w) - 1.0f) < eps) {
-            for (int i = 0; i < 16; ++i)
-                v[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+            std::copy_n(tMath::tMatrix4Const<float>::Identity.data(), 16, v);
             v[12] = -cx;
             v[13] = -cy;
             v[14] = -cz;

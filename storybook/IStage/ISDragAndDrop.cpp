@@ -42,8 +42,10 @@ const float kLandedFallSpeed = 500.0f;
 const float kFlightRise = 50.0f;
 // The right-answer effect counts this many pixels per sentence character.
 const float kCharWidth = 40.0f;
-const uint32_t kKeyRight = 1;
-const uint32_t kKeyLeft = 2;
+// Key codes that step the cart: the right and left buttons (4 and 3), and the
+// up and down buttons (1 and 2), which have always stepped it right and left.
+bool IsStepRight(uint32_t code) { return code == 4 || code == 1; }
+bool IsStepLeft(uint32_t code) { return code == 3 || code == 2; }
 
 XUIVector PositionOf(_XUIOBJ* element)
 {
@@ -217,12 +219,12 @@ XUIRESULT ISDragAndDrop::OnKeyDown(XUIMessageInput* input, int32_t& handled)
     const XUIVector position = PositionOf(mCart);
     const float x = position.x;
     float target = x;
-    if (input->dwKeyCode == kKeyRight) {
+    if (IsStepRight(input->dwKeyCode)) {
         if (x < HomeX(1))
             target = HomeX(1);
         else if (x < HomeX(2))
             target = HomeX(2);
-    } else if (input->dwKeyCode == kKeyLeft) {
+    } else if (IsStepLeft(input->dwKeyCode)) {
         if (x > HomeX(1))
             target = HomeX(1);
         else if (x > HomeX(0))

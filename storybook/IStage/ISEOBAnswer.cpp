@@ -43,9 +43,17 @@ XUIRESULT ISEOBAnswer::OnMouseDown(XUIMessageMouse*, int32_t& handled)
     handled = 1;
     if (!XuiControlIsEnabled(m_hObj))
         return XUI_S_OK;
-    // The listener runs before the press and the letters' look.
-    if (!m_SigPressed.empty())
-        m_SigPressed.emit(m_hObj);
+    // The listener runs before the press and the letters' look. It may
+    // destroy the answer, signal and all: the emission runs on a copy that
+    // shares the connections and drops them once it is over, and only a
+    // handle still alive goes on to the press.
+    _XUIOBJ* self = m_hObj;
+    if (!m_SigPressed.empty()) {
+        sigc::signal<void, _XUIOBJ*> pressed = m_SigPressed;
+        pressed.emit(self);
+        if (!XuiHandleIsValid(self))
+            return XUI_S_OK;
+    }
     XuiSendPress(m_hObj, XM_PRESS);
     for (_XUIOBJ* letter : m_LetterControls)
         XuiControlPlayVisualRange(letter, "Press", "Press", "EndPress");

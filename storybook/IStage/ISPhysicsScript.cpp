@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "GEBase/Math/tVector.h"
 #include "GEBase/trace.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
 #include "IStage/ISCastTo.h"
@@ -135,7 +136,7 @@ Vector3 Phys_GetAccelData()
     InputManager::instance().getAccelerometer().getAccelData(data);
     const Vector3 direction(-static_cast<float>(data.accelY), -static_cast<float>(data.accelZ), 0.0f);
     if (std::fabs(direction.x) < kLeastReading && std::fabs(direction.y) < kLeastReading)
-        return Vector3(0.0f, 1.0f, 0.0f);
+        return tMath::tVector3Const<float>::YAxis;
     return direction;
 }
 

@@ -1,9 +1,11 @@
 #include "IStage/IStageModule.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "BaseFramework/AppGameManager.h"
+#include "GEBase/Math/tMatrix.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/trace.h"
 #include "GERender/RHI.h"
@@ -49,8 +51,7 @@ void SetOrthoProjection(float* m, float left, float right, float top, float bott
 
 void SetIdentity(float* m)
 {
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    std::copy_n(tMath::tMatrix4Const<float>::Identity.data(), 16, m);
 }
 
 // The canvas's size; the screen's when it does not answer.

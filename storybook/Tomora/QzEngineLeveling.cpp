@@ -295,6 +295,7 @@ void QzEngine::initLeveling()
 bool QzEngine::assessAnswers(const std::vector<AnswerPool>& answers)
 {
     ArchiveLevel* archive = levelArchive();
+    bool assessed = false;
     for (const AnswerPool& answer : answers) {
         // Ids outside the answered-question set would index past it.
         if (answer.mId < 0 || answer.mId >= kQuestionIds) {
@@ -306,17 +307,21 @@ bool QzEngine::assessAnswers(const std::vector<AnswerPool>& answers)
         if (word & bit)
             continue;
         word |= bit;
-        bool assessed = false;
         if (answer.mState == EAS_Correct)
             assessed = levelingCorrectA();
         else if (answer.mState == EAS_Wrong)
             assessed = levelingWrongA();
-        if (assessed) {
-            internal_ChangeReadLevel(static_cast<ELevelId>(mTitleLevel));
+        if (assessed)
             break;
-        }
     }
-    return assessLevelingResult();
+    // The answer that completes an assessment empties the counters, so a
+    // closing assessment would find too few answers and report none: the
+    // call reports the one that happened.
+    if (!assessed)
+        assessed = assessLevelingResult();
+    if (assessed)
+        internal_ChangeReadLevel(static_cast<ELevelId>(mTitleLevel));
+    return assessed;
 }
 
 bool QzEngine::levelingCorrectA()

@@ -164,8 +164,10 @@ TEST_F(ISDragAndDropTest, ARoundFromTheLevelIntroToTheFinish)
         uint32_t key;
         float x;
     };
-    for (const Step& step : {Step{2, 80.0f}, Step{2, 80.0f}, Step{1, 210.0f}, Step{1, 340.0f}, Step{1, 340.0f},
-                             Step{2, 210.0f}}) {
+    // The right and left buttons give 4 and 3; up and down, 1 and 2, step
+    // right and left too.
+    for (const Step& step : {Step{2, 80.0f}, Step{3, 80.0f}, Step{4, 210.0f}, Step{1, 340.0f}, Step{4, 340.0f},
+                             Step{3, 210.0f}, Step{2, 80.0f}, Step{1, 210.0f}}) {
         Key(box, step.key);
         EXPECT_EQ(At(box->mCart).x, step.x) << step.key;
     }

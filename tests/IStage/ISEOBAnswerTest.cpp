@@ -3,6 +3,7 @@
 // disabled answer takes the press and does nothing; it is hit inside its
 // rectangle (edges included) only where its visual is hit, anywhere there
 // without a visual; it keeps its own letters and text.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,24 @@ TEST_F(ISEOBAnswerTest, AnEnabledAnswerReportsItsHandleAndADisabledOneNothing)
     EXPECT_TRUE(Children(object).empty());
     EXPECT_TRUE(answer->m_LetterControls.empty());
     EXPECT_EQ("ba", answer->m_Text);
+}
+
+TEST_F(ISEOBAnswerTest, AListenerThatDestroysTheAnswerEndsThePressThere)
+{
+    _XUIOBJ* object = Make(ISEOBAnswer::kClassName, 100, 100, 100, 40, "Answer");
+    ISEOBAnswer* answer = ISCastTo<ISEOBAnswer>(object);
+    ASSERT_NE(nullptr, answer);
+    answer->SetText("ab", "L_");
+    XuiControlSetEnable(object, 1);
+    answer->m_SigPressed.connect([&](_XUIOBJ* handle) {
+        XuiDestroyObject(XuiGetOuter(handle));
+        mRoots.erase(std::remove(mRoots.begin(), mRoots.end(), object), mRoots.end());
+    });
+    XuiSetMessageFilter(&RecordPress);
+
+    EXPECT_TRUE(PressOn(object));
+    EXPECT_FALSE(XuiHandleIsValid(object));
+    EXPECT_TRUE(g_Pressed.empty());
 }
 
 TEST_F(ISEOBAnswerTest, TheVisualDecidesInsideTheRectangleEdgesIncluded)

@@ -238,12 +238,13 @@ TEST_F(LevelingTest, AssessmentTable)
         std::vector<Tomora::EAnswerState> answers;
         int level;
         int answered;
+        bool assessed;
     } cases[] = {
-        {"up at 3 of 4 right", 0, false, {R, R, R, W}, 3, 0},
-        {"up blocked by an unchecked activity", 0, true, {R, R, R, W}, 2, 4},
-        {"down at 2 of 4 wrong", 0, false, {W, R, W, R}, 1, 0},
-        {"at the top bound the level stays", 1, false, {R, R, R, R}, 3, 0},
-        {"an answer of no result is not counted", 0, false, {R, R, Tomora::EAS_None, W}, 2, 3},
+        {"up at 3 of 4 right", 0, false, {R, R, R, W}, 3, 0, true},
+        {"up blocked by an unchecked activity", 0, true, {R, R, R, W}, 2, 4, false},
+        {"down at 2 of 4 wrong", 0, false, {W, R, W, R}, 1, 0, true},
+        {"at the top bound the level stays", 1, false, {R, R, R, R}, 3, 0, true},
+        {"an answer of no result is not counted", 0, false, {R, R, Tomora::EAS_None, W}, 2, 3, false},
     };
     for (const auto& c : cases) {
         start(c.startGrade);
@@ -252,9 +253,9 @@ TEST_F(LevelingTest, AssessmentTable)
             archive()->AttachActivityCurriculum(new CurriculaBase());
         }
         int next = 0;
-        // The answer that completes an assessment resets the counters, so the
-        // closing assessment of the call finds too few answers.
-        EXPECT_FALSE(answer(c.answers, next)) << c.label;
+        // The answer that completes an assessment empties the counters; the
+        // call still reports that the level was assessed.
+        EXPECT_EQ(answer(c.answers, next), c.assessed) << c.label;
         EXPECT_EQ(engine().getPlayerLevel(), c.level) << c.label;
         EXPECT_EQ(engine().getReadLevel(), c.level) << c.label;
         engine().updateLevelingToArchive();

@@ -1,6 +1,6 @@
 // The drag-and-drop page of the sample in the host, started on its spread:
 // sample/input/drag-and-drop.txt makes three catches (the cart left in the
-// middle, dragged to the right edge, moved with the left key); the frames,
+// middle, dragged to the right edge, moved with the left button); the frames,
 // the usage log and the mixed audio show the activity's run.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,37 @@ TEST(DragAndDropRun, ThreeCatchesThenThePageAgain)
     for (double t = 4.0; t < 27.0; t += 0.25)
         silent += hostrun::rms(mix, t) < 20.0;
     EXPECT_LE(silent, 4);
+}
+
+// The host's right and left buttons step the falling words' cart from the
+// middle home to the right one, then back past the middle to the left one.
+TEST(DragAndDropRun, RightAndLeftButtonsStepTheCart)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "DragAndDrop";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const std::string input = title + "/keys.txt";
+    std::ofstream(input) << "330 press right\n333 release right\n"
+                            "360 press left\n363 release left\n"
+                            "375 press left\n378 release left\n";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --frames 400 --shots 320,350,400 --input " + input +
+                                                    " --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // The cart's brown wagon along the road, under the left and the right
+    // home.
+    const Rgb kWagon{160, 96, 32};
+    struct Case {
+        int frame;
+        bool left, right;
+    };
+    for (const Case& c : {Case{320, false, false}, Case{350, false, true}, Case{400, true, false}}) {
+        const Image image = frame(out, c.frame);
+        EXPECT_EQ(countNear(image, 20, 238, 120, 246, kWagon, 8) > 300, c.left) << c.frame;
+        EXPECT_EQ(countNear(image, 360, 238, 460, 246, kWagon, 8) > 300, c.right) << c.frame;
+    }
 }
 
 } // namespace

@@ -25,6 +25,17 @@ struct tMatrix
     const T* data() const { return &m[0][0]; }
 };
 
+template <typename T>
+struct tMatrix4Const
+{
+    static constexpr tMatrix<T, 4, 4> Identity = {{
+        {ttyper<T>::One, ttyper<T>::Zero, ttyper<T>::Zero, ttyper<T>::Zero},
+        {ttyper<T>::Zero, ttyper<T>::One, ttyper<T>::Zero, ttyper<T>::Zero},
+        {ttyper<T>::Zero, ttyper<T>::Zero, ttyper<T>::One, ttyper<T>::Zero},
+        {ttyper<T>::Zero, ttyper<T>::Zero, ttyper<T>::Zero, ttyper<T>::One},
+    }};
+};
+
 // The first three rows of the 4x4 identity, row-major; the 4x4 inverses test
 // for a pure translation against it.
 template <typename T>

@@ -70,6 +70,13 @@ private:
     static constexpr T tVector::*kMembers[4] = {&tVector::x, &tVector::y, &tVector::z, &tVector::w};
 };
 
+template <typename T>
+struct tVector3Const
+{
+    static constexpr tVector<T, 3> Zero{ttyper<T>::Zero, ttyper<T>::Zero, ttyper<T>::Zero};
+    static constexpr tVector<T, 3> YAxis{ttyper<T>::Zero, ttyper<T>::One, ttyper<T>::Zero};
+};
+
 // Component-wise operations. The scalar of the scaling forms is not deduced,
 // so v * 2.0f and v / 3.0f pick the vector's own type.
 template <typename T, int N>

@@ -40,15 +40,6 @@ _XUIOBJ* OuterOf(XuiElement* element)
     return element ? XuiGetOuter(element->m_hObj) : nullptr;
 }
 
-XUIMatrix Identity()
-{
-    XUIMatrix m;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            m[r][c] = r == c ? 1.0f : 0.0f;
-    return m;
-}
-
 tMath::tVector<float, 4> AsQuaternion(const XUIQuaternion& q)
 {
     return tMath::tVector<float, 4>(q.x, q.y, q.z, q.w);
@@ -174,7 +165,7 @@ bool TypeIs(const XUIElementPropVal* value, uint32_t type, const char* name)
 
 int Xui::XuiElementLocalModifier::GetXForm(XUIMatrix& out) const
 {
-    out = Identity();
+    out = tMath::tMatrix4Const<float>::Identity;
     if (flags & kScale) {
         out[0][0] = sx;
         out[1][1] = sy;
@@ -345,9 +336,9 @@ void XuiElement::StoreRotation(const XUIQuaternion& value)
 XUIRESULT XuiElement::OnCreate()
 {
     m_hObj->renderDelegate.Bind<XuiElement, &XuiElement::OnRender>(this);
-    m_LocalXForm = Identity();
-    m_CachedXForm = Identity();
-    m_FullXForm = Identity();
+    m_LocalXForm = tMath::tMatrix4Const<float>::Identity;
+    m_CachedXForm = tMath::tMatrix4Const<float>::Identity;
+    m_FullXForm = tMath::tMatrix4Const<float>::Identity;
     // The empty-string default is released when the runtime stops and comes
     // back on its next use.
     XuiDefault_EmptyString();
@@ -760,7 +751,7 @@ void XuiElement::RecomputeXForm(const XUIMatrix* parentMatrix, int32_t* changed)
 
     const uint8_t modShape = XuiElementLocalModifier::kScale | XuiElementLocalModifier::kRotation;
     if ((bits & (XUI_XFORM_PIVOT | XUI_XFORM_SCALE | XUI_XFORM_ROTATION | XUI_XFORM_ANCESTOR)) || (modFlags & modShape)) {
-        XUIMatrix m = Identity();
+        XUIMatrix m = tMath::tMatrix4Const<float>::Identity;
         m[3][0] = -m_Pivot.x;
         m[3][1] = -m_Pivot.y;
         m[3][2] = -m_Pivot.z;

@@ -14,15 +14,6 @@ namespace {
 using namespace tMath;
 using FloatM4 = tMatrix<float, 4, 4>;
 
-FloatM4 floatIdentity4()
-{
-    FloatM4 m;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            m.m[r][c] = r == c ? 1.0f : 0.0f;
-    return m;
-}
-
 FloatM4 randomFloatMatrix(std::mt19937& rng, float spread)
 {
     std::uniform_real_distribution<float> d(-spread, spread);
@@ -116,8 +107,17 @@ TEST(MathFloatMatrix, ProductWithTheIdentityReturnsTheMatrix)
     std::mt19937 rng(5);
     const FloatM4 m = randomFloatMatrix(rng, 100.0f);
     FloatM4 out;
-    expectSame(tMatrixMultiply(out, m, floatIdentity4()), m);
-    expectSame(tMatrixMultiply(out, floatIdentity4(), m), m);
+    expectSame(tMatrixMultiply(out, m, tMatrix4Const<float>::Identity), m);
+    expectSame(tMatrixMultiply(out, tMatrix4Const<float>::Identity, m), m);
+}
+
+TEST(MathFloatConstants, IdentityZeroAndUpAxisHoldTheirValues)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(tMatrix4Const<float>::Identity.m[r][c], r == c ? 1.0f : 0.0f) << r << c;
+    EXPECT_TRUE((tVector3Const<float>::Zero == tVector<float, 3>(0.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE((tVector3Const<float>::YAxis == tVector<float, 3>(0.0f, 1.0f, 0.0f)));
 }
 
 TEST(MathFloatMatrix, AliasingSafeProductGivesTheSameResultAsASeparateOutput)
@@ -145,7 +145,7 @@ TEST(MathFloatMatrix, AliasingSafeProductGivesTheSameResultAsASeparateOutput)
 
 TEST(MathFloatMatrix, InvertOfATranslationNegatesItWithoutDivision)
 {
-    FloatM4 m = floatIdentity4();
+    FloatM4 m = tMatrix4Const<float>::Identity;
     m.m[3][0] = 5.0f;
     m.m[3][1] = -6.5f;
     m.m[3][2] = 1e30f;
@@ -160,7 +160,7 @@ TEST(MathFloatMatrix, InvertOfATranslationNegatesItWithoutDivision)
 
 TEST(MathFloatMatrix, InvertJustOutsideEpsilonTakesTheGeneralPath)
 {
-    FloatM4 m = floatIdentity4();
+    FloatM4 m = tMatrix4Const<float>::Identity;
     m.m[0][0] = 1.0f + 2e-6f;
     m.m[3][0] = 5.0f;
     const FloatM4 inv = tMatrixInvert(m);
