@@ -416,7 +416,7 @@ bool XBaseGameWorld::setPlayerID(const XObjectID& id, bool notify)
         msg.mSender = INVALID_OBJID;
         msg.mParams << id.toUInt();
         for (unsigned slot = 0; slot < mPool.size(); ++slot) {
-            XObject* object = mPool.get(XObjectID(mPool.getPoolIndex(), uint16_t(slot)));
+            XObject* object = mPool.get(mPool.idOf(slot));
             if (!object)
                 continue;
             msg.mReceiver = object->getObjID();

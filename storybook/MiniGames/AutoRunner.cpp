@@ -1,5 +1,6 @@
 #include "MiniGames/AutoRunner.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -102,6 +103,12 @@ void landingSpeed(XCharacter& c, float maxSpeed)
         c.mVelocity.x = kLandingSpeed;
     else if (c.mVelocity.x > maxSpeed)
         c.mVelocity.x = maxSpeed;
+    c.mVelocity.y = 0;
+}
+
+void landingSpeedUnderTop(XCharacter& c, float maxSpeed)
+{
+    c.mVelocity.x = std::min(std::max(c.mVelocity.x, kLandingSpeed), maxSpeed);
     c.mVelocity.y = 0;
 }
 

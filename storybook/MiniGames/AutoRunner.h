@@ -63,7 +63,10 @@ int airTransition(XCharacter& c);
 // The ground state's choice: 1 while on ground with vy >= 0, else 0.
 int groundTransition(XCharacter& c);
 // On landing: at least 50 px/s forward, at most maxSpeed, no vertical speed.
+// The jungle runner's floor wins over a top speed under 50 px/s...
 void landingSpeed(XCharacter& c, float maxSpeed);
+// ...the racer's top speed wins over the floor.
+void landingSpeedUnderTop(XCharacter& c, float maxSpeed);
 // The running speed of one ground step: move codes accelerate in the run
 // state, a stumble (23) holds collideSpeed.
 void groundSpeed(XCharacter& c, float acceleration, float maxSpeed, float collideSpeed, float dt);

@@ -15,6 +15,7 @@
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/IStageModule.h"
 #include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiDragableItemClass.h"
 
@@ -50,12 +51,24 @@ bool IsExitControl(_XUIOBJ* control)
 ScriptGame::ScriptGame(const ParamMap& params, void*) : IMiniGameBase(params) {}
 
 // A game torn down without its exit still lets its coroutine go.
-ScriptGame::~ScriptGame() { exit(); }
+ScriptGame::~ScriptGame()
+{
+    if (mDestroyedWhileRunning)
+        *mDestroyedWhileRunning = true;
+    exit();
+}
 
 const std::string& ScriptGame::param(const char* key) { return mParams[key]; }
 
 int ScriptGame::enter()
 {
+    // A script that does not compile would start as an empty coroutine and
+    // end the game at its first update: the game does not start at all, as
+    // a game that cannot load, and leaves no HUD behind.
+    if (!param("Script").empty() && !scriptCompiles()) {
+        mOver = true;
+        return -1;
+    }
     {
         // The HUD's textures load with the settings of the HUD layer; the
         // game's own stay as they were.
@@ -71,19 +84,39 @@ int ScriptGame::enter()
     return 0;
 }
 
+const char* ScriptGame::scriptFile()
+{
+    const std::string& source = param("Script");
+    mCompiledFile = source + "c";
+    if (IsScriptFile(mCompiledFile))
+        return mCompiledFile.c_str();
+    return IsScriptFile(source) ? source.c_str() : nullptr;
+}
+
+bool ScriptGame::scriptCompiles()
+{
+    const char* file = scriptFile();
+    lua_State* L = crim::_internal::_current_lua_context();
+    // A missing file is the start's to report.
+    if (!file || !L)
+        return true;
+    const int loaded = luaL_loadfile(L, file);
+    if (loaded != 0) {
+        const char* error = lua_tostring(L, -1);
+        TRACE_ALWAYS("MiniGames/ScriptGame: script %s does not compile: %s", file, error ? error : "no message");
+    }
+    lua_pop(L, 1);
+    return loaded == 0;
+}
+
 void ScriptGame::startScript()
 {
     mScript = crim::cmCreateThread();
-    const std::string& source = param("Script");
-    const std::string compiled = source + "c";
-    const char* file = nullptr;
-    if (IsScriptFile(compiled)) {
-        file = compiled.c_str();
-    } else if (IsScriptFile(source)) {
-        file = source.c_str();
-    } else {
+    const char* file = scriptFile();
+    if (!file) {
         TraceCategoryGuard category(kTraceCategoryAll);
-        trace("MiniGames/ScriptGame", __LINE__, false, false, false, "Script File %s not found!\n", source.c_str());
+        trace("MiniGames/ScriptGame", __LINE__, false, false, false, "Script File %s not found!\n",
+              param("Script").c_str());
     }
     if (file && crim::cmRunFile(file, nullptr, mScript, nullptr, crim::cmOnError, crim::cmOnError, nullptr) != 0) {
         crim::cmClose(mScript);
@@ -103,7 +136,21 @@ int ScriptGame::render() { return 0; }
 int ScriptGame::update(float seconds)
 {
     if (mScript && (!mOver || resumesWhenOver())) {
-        crim::cmRunScript(mScript, static_cast<int>(seconds * 1000));
+        // A script that leaves its game (the stage clears the game's layer)
+        // destroys this game inside the run: the coroutine is kept out of the
+        // game meanwhile, so that the game's end does not close it while it
+        // runs, and nothing of the game is touched after such a run.
+        crim::_CMScript* script = mScript;
+        mScript = nullptr;
+        bool destroyed = false;
+        mDestroyedWhileRunning = &destroyed;
+        crim::cmRunScript(script, static_cast<int>(seconds * 1000));
+        if (destroyed) {
+            crim::cmClose(script);
+            return 0;
+        }
+        mDestroyedWhileRunning = nullptr;
+        mScript = script;
         if (crim::cmIsDead(mScript))
             mOver = true;
     }

@@ -43,6 +43,12 @@ protected:
 private:
     // The map's value, the key added with an empty value when it is absent.
     const std::string& param(const char* key);
+    // The file to run: the compiled "Script" file when there is one, else
+    // the file itself; null when neither exists.
+    const char* scriptFile();
+    // False, with the compiler's message traced, when the file to run does
+    // not compile.
+    bool scriptCompiles();
     // Starts the "Script" file as the game's coroutine, the compiled file
     // first; without a file the coroutine stays empty and ends at its first
     // run.
@@ -53,6 +59,10 @@ private:
     // The game's coroutine, owned.
     crim::_CMScript* mScript = nullptr;
     bool mOver = false;
+    // Keeps the compiled file's name that scriptFile may give.
+    std::string mCompiledFile;
+    // While the script runs: set when the game is destroyed by its script.
+    bool* mDestroyedWhileRunning = nullptr;
 };
 
 // A script to run: a file that exists and is no folder (an absent "Script"

@@ -30,6 +30,25 @@ IStage::ISVisualTransActionScene* transitionScene()
     return IStage::ISObjectCast<IStage::ISVisualTransActionScene>(ISCore_CurrentScene(IStage::NavID_TransAction));
 }
 
+enum class WayOut { kOpen, kUnderWay, kRefused };
+
+// Whether a game may be left through the transition scene now. The way in
+// may still play its last part while the game runs: the way out is queued
+// behind it, so that a game left early is not left running. Any other
+// action holds the scene.
+WayOut wayOutOf(const IStage::ISVisualTransActionScene& scene)
+{
+    WayOut way = WayOut::kOpen;
+    for (const IStage::ISVisualTransActionScene::ActionParams& queued : scene.Actions()) {
+        if (dynamic_cast<IStage::ISLoadBookFromGameAction*>(queued.action))
+            return WayOut::kUnderWay;
+        if (!dynamic_cast<IStage::ISLoadMiniGameAction*>(queued.action) &&
+            !dynamic_cast<IStage::ISMiniGameIntroAction*>(queued.action))
+            way = WayOut::kRefused;
+    }
+    return way;
+}
+
 } // namespace
 
 void QzEngine::markMiniGameToPathPair(EMiniGameID game, int nodeId)
@@ -143,8 +162,12 @@ bool QzEngine::exitMiniGame(bool useTransition)
         return ISCore_ExitMiniGame() == 0;
 
     IStage::ISVisualTransActionScene* scene = transitionScene();
-    if (getCurrentStateId() == ESS_MiniGame && scene && scene->IsIdle() &&
-        scene->PostAction("ISLoadBookFromGameAction", "GameEndTime", "Intro", nullptr)) {
+    const WayOut way = scene && getCurrentStateId() == ESS_MiniGame ? wayOutOf(*scene) : WayOut::kRefused;
+    // A game that leaves by itself (a script's ISCore_ExitMiniGame) and then
+    // reports over is asked to leave a second time: it is leaving already.
+    if (way == WayOut::kUnderWay)
+        return true;
+    if (way == WayOut::kOpen && scene->PostAction("ISLoadBookFromGameAction", "GameEndTime", "Intro", nullptr)) {
         // The cover stays over the book unless its way out is played once the
         // book is back, as the way into a game does.
         scene->PostAction("ISMiniGameOutroAction", "GameEndTime", "Outro", nullptr);

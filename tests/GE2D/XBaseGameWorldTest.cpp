@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "GE2D/BaseObject/IEntityManager.h"
 #include "GE2D/GameObjects/XEntity.h"
 #include "GE2D/HudBase/HUDBase.h"
@@ -239,6 +241,39 @@ TEST_F(WorldLoading, DynamicObjectsAndReleasingTheLevel)
     // A new level loads after the release (a replay).
     ASSERT_TRUE(load(world, level(ball(1))));
     EXPECT_NE(nullptr, entity(world, 1));
+}
+
+// A handle kept past its world, or past its level, names nothing: not the
+// object that a later world or level put into the same pool entry and slot.
+TEST_F(WorldLoading, AHandleKeptPastItsWorldOrLevelNamesNothing)
+{
+    auto first = std::make_unique<XBaseGameWorld>();
+    ASSERT_TRUE(load(*first, level(ball(1))));
+    const XObjectID kept = first->getObjectIDFromEntityID(1);
+    ASSERT_NE(nullptr, kept.getTypedObj2<XEntity>());
+    EXPECT_TRUE(isObjectIDValid(kept));
+    first.reset();
+    EXPECT_FALSE(isObjectIDValid(kept));
+
+    XBaseGameWorld second;
+    ASSERT_TRUE(load(second, level(ball(1))));
+    const XObjectID now = second.getObjectIDFromEntityID(1);
+    ASSERT_EQ(kept.mPoolIndex, now.mPoolIndex);
+    ASSERT_EQ(kept.mSlot, now.mSlot);
+    EXPECT_NE(nullptr, now.getTypedObj2<XEntity>());
+    EXPECT_FALSE(isObjectIDValid(kept));
+    EXPECT_EQ(nullptr, kept.getObj(false));
+    EXPECT_EQ(nullptr, kept.getTypedObj2<XEntity>());
+    kept.removeObj();
+    EXPECT_TRUE(now.getObj(true) != nullptr);
+
+    // The same after a replay of the level in the same world.
+    second.releaseLevel();
+    ASSERT_TRUE(load(second, level(ball(1))));
+    EXPECT_EQ(now.mSlot, second.getObjectIDFromEntityID(1).mSlot);
+    EXPECT_FALSE(isObjectIDValid(now));
+    EXPECT_EQ(nullptr, now.getObj(false));
+    EXPECT_NE(nullptr, entity(second, 1));
 }
 
 TEST_F(WorldLoading, MapScrollCommandsNeedAMap)

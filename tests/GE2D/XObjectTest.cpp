@@ -10,7 +10,12 @@
 
 namespace {
 
-TEST(XObjectID, EqualityComparesSlotsAndValidityNeedsBothHalves)
+class XObjectPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override { initReflection(); }
+};
+
+TEST_F(XObjectPoolTest, EqualityComparesSlotsAndValidityNeedsALivePool)
 {
     struct Case {
         XObjectID a, b;
@@ -25,24 +30,29 @@ TEST(XObjectID, EqualityComparesSlotsAndValidityNeedsBothHalves)
         EXPECT_EQ(isObjectIDEqual(c.a, c.b), c.equal) << c.a.toUInt() << " " << c.b.toUInt();
         EXPECT_EQ(isObjectIDNotEqual(c.a, c.b), !c.equal);
     }
+    // A valid handle also names a live pool under the generation it has.
+    XObjectPool pool;
+    const int16_t index = pool.getPoolIndex();
     struct Validity {
         XObjectID id;
         bool valid;
     };
     const Validity ids[] = {
-        {{3, 0xFFFF}, false}, {{-1, 0}, false}, {{0, 0}, true}, {INVALID_OBJID, false}, {{0, 0x7FFF}, true},
+        {{index, 0xFFFF, pool.getGeneration()}, false},
+        {{-1, 0, pool.getGeneration()}, false},
+        {pool.idOf(0), true},
+        {INVALID_OBJID, false},
+        {pool.idOf(0x7FFF), true},
+        {{index, 0}, false},
+        {{index, 0, pool.getGeneration() + 1}, false},
+        {{int16_t(index + 1), 0, pool.getGeneration()}, false},
     };
     for (const Validity& c : ids)
-        EXPECT_EQ(isObjectIDValid(c.id), c.valid) << c.id.toUInt();
+        EXPECT_EQ(isObjectIDValid(c.id), c.valid) << c.id.toUInt() << " generation " << c.id.mGeneration;
     EXPECT_EQ(INVALID_OBJID.toUInt(), 0xFFFFFFFFu);
     EXPECT_EQ(XObjectID(1, 5).toUInt(), 5u * 65536 + 1);
     EXPECT_TRUE(isObjectIDEqual(XObjectID::fromUInt(XObjectID(-2, 9).toUInt()), XObjectID(7, 9)));
 }
-
-class XObjectPoolTest : public ::testing::Test {
-protected:
-    void SetUp() override { initReflection(); }
-};
 
 TEST_F(XObjectPoolTest, HandlesResolveOnlyInTheirPoolAndRemovalKeepsTheObject)
 {
@@ -61,8 +71,8 @@ TEST_F(XObjectPoolTest, HandlesResolveOnlyInTheirPoolAndRemovalKeepsTheObject)
     EXPECT_EQ(id.getObj(true), cell);
     EXPECT_EQ(id.getObj2(), cell);
     // The same slot in another pool, a slot past the table, a pool that is not.
-    EXPECT_EQ(XObjectID(other.getPoolIndex(), 1).getObj(false), nullptr);
-    EXPECT_EQ(XObjectID(pool.getPoolIndex(), 2).getObj(false), nullptr);
+    EXPECT_EQ(other.idOf(1).getObj(false), nullptr);
+    EXPECT_EQ(pool.idOf(2).getObj(false), nullptr);
     EXPECT_EQ(XObjectID(-1, 1).getObj(false), nullptr);
     EXPECT_EQ(XObjectID(int16_t(XObjectPool::sPoolTable.size()), 1).getObj(false), nullptr);
 
@@ -81,7 +91,7 @@ TEST_F(XObjectPoolTest, HandlesResolveOnlyInTheirPoolAndRemovalKeepsTheObject)
 TEST_F(XObjectPoolTest, TheOwnerSlotNamesThePoolsOwner)
 {
     XObjectPool pool;
-    const XObjectID owner(pool.getPoolIndex(), kXObjectOwnerSlot);
+    const XObjectID owner = pool.idOf(kXObjectOwnerSlot);
     EXPECT_EQ(owner.getTypedObj2<XObject>(), nullptr);  // no owner yet
 
     CellObject world;
@@ -174,7 +184,7 @@ TEST_F(XObjectPoolTest, PoolIndicesAreReusedAndClearRestartsSlots)
     EXPECT_EQ(third->size(), 0u);
     XObject* added = new CellObject;
     EXPECT_EQ(third->add(added).mSlot, 0);
-    EXPECT_EQ(XObjectID(third->getPoolIndex(), 0).getObj(true), added);
+    EXPECT_EQ(third->idOf(0).getObj(true), added);
 }
 
 TEST_F(XObjectPoolTest, SlotsSkipTheOwnerSlotAndStopBeforeTheInvalidOne)
@@ -185,7 +195,7 @@ TEST_F(XObjectPoolTest, SlotsSkipTheOwnerSlotAndStopBeforeTheInvalidOne)
     XObject* past = pool.CreateGameObject("XObject");
     ASSERT_NE(past, nullptr);
     EXPECT_EQ(past->getObjID().mSlot, kXObjectOwnerSlot + 1);
-    EXPECT_EQ(pool.get(XObjectID(pool.getPoolIndex(), kXObjectOwnerSlot)), nullptr);
+    EXPECT_EQ(pool.get(pool.idOf(kXObjectOwnerSlot)), nullptr);
 
     struct CountAll : XObjectTaskFunction {
         unsigned count = 0;

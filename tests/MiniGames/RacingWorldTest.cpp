@@ -77,10 +77,18 @@ TEST_F(Racing, LandingAndAnimationSpeed)
     runnertest::RunnerWorld<RacingWorld> w(runnertest::entity("RacingPlayer", 1, 100, 380));
     RacingPlayer* racer = Racer(w);
     ASSERT_NE(nullptr, racer);
-    for (const auto& c : {std::pair<float, float>{20, 50}, {500, 200}}) {
-        racer->mVelocity = RacingPlayer::Vec2(c.first, 10);
+    struct Landing {
+        float top, vx, landed;
+    };
+    // At least 50 px/s, then at most the top speed: a top speed under
+    // 50 px/s is the speed of every landing.
+    const Landing landings[] = {{200, 20, 50}, {200, 500, 200}, {200, -30, 50}, {40, 20, 40}, {40, 500, 40}};
+    for (const Landing& c : landings) {
+        racer->SpeedRange = RacingPlayer::Vec2(0, c.top);
+        racer->mVelocity = RacingPlayer::Vec2(c.vx, 10);
         PhxStatusForRacing::OnGround(racer).enter();
-        EXPECT_EQ(c.second, racer->mVelocity.x) << c.first;
+        EXPECT_EQ(c.landed, racer->mVelocity.x) << c.top << " " << c.vx;
+        EXPECT_EQ(0, racer->mVelocity.y);
     }
     racer->getEntityState()->setStateForce(2, 0, 0, 0, 0, 0);
     racer->SpeedRange = RacingPlayer::Vec2(100, 200);

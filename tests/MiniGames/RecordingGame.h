@@ -5,6 +5,7 @@
 #pragma once
 #include <GLES/gl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct GameRecord {
     bool withMachine = false;
     // The rectangle render() fills, in screen pixels, when set.
     bool draws = false;
+    // Called from the next update, as a game's script calls the stage; then
+    // cleared.
+    std::function<void()> duringUpdate;
 
     int count(const std::string& call) const
     {
@@ -75,6 +79,11 @@ public:
     int update(float seconds) override
     {
         record().updates.push_back(seconds);
+        if (record().duringUpdate) {
+            std::function<void()> call;
+            call.swap(record().duringUpdate);
+            call();
+        }
         return 0;
     }
     bool isMiniGameOver() override { return record().over || mSerial < record().overBefore; }

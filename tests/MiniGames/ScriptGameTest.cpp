@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "IStage/ISSndSequencer.h"
 #include "MiniGames/MiniGameFactory.h"
 #include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 #include "xui/Class/XuiDragableItemClass.h"
 #include "xui/Class/XuiElementClass.h"
 
@@ -96,7 +98,7 @@ protected:
         if (!mGame)
             return nullptr;
         testing::internal::CaptureStdout();
-        mGame->enter();
+        mEntered = mGame->enter();
         const std::string out = testing::internal::GetCapturedStdout();
         if (traces)
             *traces = out;
@@ -123,6 +125,7 @@ protected:
         }
     };
     std::unique_ptr<sbs::ScriptGame, GameDeleter> mGame;
+    int mEntered = 0;
     _XUIOBJ* mBoard = nullptr;
     stagetest::CueRecorder mCues;
 };
@@ -186,6 +189,58 @@ TEST_F(ScriptGameStage, WithoutARunningScriptOnlyAnExitReleaseEndsTheGame)
         EXPECT_EQ(1, handled);
         EXPECT_TRUE(mGame->isMiniGameOver()) << c.what;
     }
+}
+
+// A script that does not compile: the game does not start, says why, opens
+// no HUD and is over before its first update, as a game that cannot load.
+TEST_F(ScriptGameStage, AScriptThatDoesNotCompileDoesNotStart)
+{
+    Write("broken.lua", "TracePrint('started')\nWaitFrame(1");
+    _XUIOBJ* hudBefore = ISCore_CurrentScene(IStage::NavID_MiniGame_HUD);
+    for (Game which : {kStepByStep, kWhackAMole}) {
+        std::string traces;
+        ASSERT_NE(nullptr, Make(which, "broken.lua", &traces)) << kGameNames[which];
+        EXPECT_NE(0, mEntered) << kGameNames[which];
+        EXPECT_NE(std::string::npos, traces.find("broken.lua does not compile: broken.lua:2:")) << traces;
+        EXPECT_EQ(std::string::npos, traces.find("[Script Trace]")) << traces;
+        EXPECT_EQ(nullptr, mGame->script());
+        EXPECT_EQ(nullptr, mGame->hudScene());
+        EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+        EXPECT_TRUE(mGame->isMiniGameOver()) << kGameNames[which];
+        Update();
+        EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+    }
+}
+
+// A script that leaves its game (ISCore_ExitMiniGame without the curtain
+// clears the game's layer at once) ends its own game inside its own run: the
+// update that ran it touches nothing of the game afterwards.
+std::function<void()> sDestroyGame;
+
+int DestroyGameFromScript(lua_State*)
+{
+    sDestroyGame();
+    return 0;
+}
+
+TEST_F(ScriptGameStage, AScriptThatEndsItsOwnGameEndsItCleanly)
+{
+    sDestroyGame = [this] { mGame.reset(); };
+    lua_State* L = crim::_internal::_current_lua_context();
+    lua_register(L, "DestroyGame", DestroyGameFromScript);
+    Write("leave.lua", "WaitFrame(0) DestroyGame() WaitFrame(0) TracePrint('never')");
+    for (Game which : {kStepByStep, kWhackAMole}) {
+        ASSERT_NE(nullptr, Make(which, "leave.lua")) << kGameNames[which];
+        testing::internal::CaptureStdout();
+        for (int frame = 0; frame < 3 && mGame; ++frame)
+            mGame->update(0.016f);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nullptr, mGame) << kGameNames[which];
+        EXPECT_EQ(std::string::npos, out.find("never")) << out;
+    }
+    lua_pushnil(L);
+    lua_setglobal(L, "DestroyGame");
+    sDestroyGame = nullptr;
 }
 
 TEST_F(ScriptGameStage, ARunTimeErrorEndsTheGameAtThatUpdate)

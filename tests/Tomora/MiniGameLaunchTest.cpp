@@ -197,9 +197,16 @@ TEST_F(MiniGameLaunchTest, ThroughTheTransitionTheActionsStartTheGame)
     engine().step(0);
     EXPECT_EQ(engine().getCurrentStateId(), Tomora::ESS_MiniGame);
 
-    // Leaving goes through the transition too, once it is idle.
-    std::string traces = tracesOf([] { EXPECT_FALSE(engine().exitMiniGame(true)); });
-    EXPECT_NE(traces.find("MiniGame exit Failed! Invalid game state."), std::string::npos) << traces;
+    // Leaving goes through the transition too: while the way in still
+    // plays, the way out is queued behind it, once; asked again while it is
+    // under way, the answer is yes without a second way out.
+    for (int ask = 0; ask < 2; ++ask) {
+        std::string traces = tracesOf([] { EXPECT_TRUE(engine().exitMiniGame(true)); });
+        EXPECT_EQ(traces.find("exit Failed"), std::string::npos) << traces;
+        ASSERT_EQ(scene->Actions().size(), 4u);
+    }
+    EXPECT_NE(dynamic_cast<IStage::ISLoadBookFromGameAction*>(scene->Actions()[2].action), nullptr);
+    EXPECT_NE(dynamic_cast<IStage::ISMiniGameOutroAction*>(scene->Actions()[3].action), nullptr);
 }
 
 TEST_F(MiniGameLaunchTest, ExitThroughTheTransitionOnlyFromAGame)

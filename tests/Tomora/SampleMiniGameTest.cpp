@@ -326,6 +326,30 @@ TEST_F(SampleHostedGameTest, ATouchSkipsTheTutorialOnlyOnceTheGameWasPlayed)
     EXPECT_EQ(ISCore_GetCurrentMiniGameId(), 0);
 }
 
+// Without the curtain a game that leaves by itself, as a script's
+// ISCore_ExitMiniGame does, leaves at once (inside its own update) and once.
+TEST_F(SampleHostedGameTest, AGameThatLeavesByItselfLeavesOnce)
+{
+    TakeTheGameBranch();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(RunUntil([] { return HostScene() && HostScene()->m_pGame && !ISCore_InTransition(IStage::NavID_MiniGame); }))
+        << Where();
+    gametest::record().duringUpdate = [] {
+        EXPECT_TRUE(engine().exitMiniGame(true));
+        gametest::record().over = true;
+    };
+    std::string traces;
+    for (int frame = 0; frame < 600 && !OnPage(1, 1); ++frame)
+        traces += tracesOf([] {
+            ISCore_RunFrame(50);
+            ISCore_Render();
+        });
+    EXPECT_TRUE(OnPage(1, 1)) << Where();
+    EXPECT_EQ(traces.find("exit Failed"), std::string::npos) << traces;
+    EXPECT_EQ(gametest::record().count("destroyed"), 1);
+}
+
 // Without a page to go back to the book does not stay closed: the game's
 // own page opens again, as a page.
 TEST_F(SampleGameToNowhereTest, AGameWhoseNextPageIsMissingGoesBackToItsOwnSpread)
@@ -425,6 +449,57 @@ TEST_F(SampleHostedGameTransitionTest, TheCurtainLeavesOnceTheBookIsBack)
     EXPECT_TRUE(stagetest::WriteScreenPng(mDir + "/Page3.png", page3));
     EXPECT_LT(stagetest::RedPixels(page3).Width(), 1);
     EXPECT_EQ(gametest::record().count("destroyed"), 1);
+}
+
+// A game that leaves by itself, as a script's ISCore_ExitMiniGame does, and
+// then reports over leaves once, without a refusal: asked a second time, the
+// engine knows the way out is under way. A game that leaves or is over while
+// the curtain still plays the way in leaves behind it.
+TEST_F(SampleHostedGameTransitionTest, AGameThatLeavesByItselfOrEarlyLeavesOnce)
+{
+    auto* curtain =
+        IStage::ISObjectCast<IStage::ISVisualTransActionScene>(ISCore_CurrentScene(IStage::NavID_TransAction));
+    ASSERT_NE(curtain, nullptr);
+    struct Case {
+        const char* what;
+        bool waitForTheCurtain;
+        bool leavesItself;
+    };
+    const Case cases[] = {
+        {"the game's own exit", true, true},
+        {"over behind the curtain", false, false},
+        {"the game's own exit behind the curtain", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gametest::record() = gametest::GameRecord();
+        TakeTheGameBranch();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(RunUntil([&] {
+            return HostScene() && HostScene()->m_pGame && (!c.waitForTheCurtain || curtain->IsIdle());
+        })) << Where();
+        if (!c.waitForTheCurtain) {
+            ASSERT_FALSE(curtain->IsIdle());
+        }
+        if (c.leavesItself) {
+            gametest::record().duringUpdate = [] {
+                engine().exitMiniGame(true);
+                gametest::record().over = true;
+            };
+        } else {
+            gametest::record().over = true;
+        }
+        std::string traces;
+        for (int frame = 0; frame < 600 && !(curtain->IsIdle() && OnPage(1, 1)); ++frame)
+            traces += tracesOf([] {
+                ISCore_RunFrame(50);
+                ISCore_Render();
+            });
+        EXPECT_TRUE(curtain->IsIdle() && OnPage(1, 1)) << Where();
+        EXPECT_EQ(traces.find("exit Failed"), std::string::npos) << traces;
+        EXPECT_EQ(gametest::record().count("destroyed"), 1);
+    }
 }
 
 } // namespace

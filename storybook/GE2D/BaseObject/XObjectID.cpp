@@ -10,7 +10,13 @@ bool isObjectIDEqual(const XObjectID& a, const XObjectID& b) { return a.mSlot ==
 
 bool isObjectIDNotEqual(const XObjectID& a, const XObjectID& b) { return a.mSlot != b.mSlot; }
 
-bool isObjectIDValid(const XObjectID& id) { return id.mSlot != kXObjectInvalidSlot && id.mPoolIndex != -1; }
+bool isObjectIDValid(const XObjectID& id)
+{
+    if (id.mSlot == kXObjectInvalidSlot || id.mPoolIndex == -1)
+        return false;
+    const XObjectPool* pool = XObjectPool::getPool(id.mPoolIndex);
+    return pool && pool->getGeneration() == id.mGeneration;
+}
 
 XObject* XObjectID::getObj(bool validOnly) const
 {
@@ -38,7 +44,7 @@ rflx::RflxDynamicObject* XObjectID::typedCandidate(bool validOnly) const
     // Handles come from scripts and messages too: an owner handle of a pool
     // that is gone is refused, not trusted.
     XObjectPool* pool = XObjectPool::getPool(mPoolIndex);
-    if (!pool) {
+    if (!pool || pool->getGeneration() != mGeneration) {
         TRACE_ALWAYS("XObjectID: owner handle 0x%08x names no pool", toUInt());
         return nullptr;
     }

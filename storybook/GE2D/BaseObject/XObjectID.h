@@ -1,6 +1,7 @@
 // The handle by which game objects name each other, in messages, screen cells
-// and scripts: a pool index in the low half and a slot of that pool in the
-// high half. Every use looks the object up again, so a stale handle gives null.
+// and scripts: a pool index and a slot of that pool, with the generation the
+// pool had when it gave the handle. Every use looks the object up again, so a
+// stale handle (its world gone, or its level released) gives null.
 #pragma once
 #include "GEBase/Rflx.h"
 
@@ -11,11 +12,17 @@ class XObject;
 struct XObjectID {
     int16_t mPoolIndex;
     uint16_t mSlot;
+    // 0 names no pool's objects: pools count their generations from 1.
+    uint32_t mGeneration;
 
-    XObjectID() : mPoolIndex(-1), mSlot(0xFFFF) {}
-    XObjectID(int16_t poolIndex, uint16_t slot) : mPoolIndex(poolIndex), mSlot(slot) {}
+    XObjectID() : mPoolIndex(-1), mSlot(0xFFFF), mGeneration(0) {}
+    XObjectID(int16_t poolIndex, uint16_t slot, uint32_t generation = 0)
+        : mPoolIndex(poolIndex), mSlot(slot), mGeneration(generation)
+    {
+    }
 
-    // slot × 65536 + the pool index's 16 bits, as scripts and messages carry it.
+    // slot × 65536 + the pool index's 16 bits, as messages carry it; the
+    // generation is not part of it.
     uint32_t toUInt() const { return uint32_t(mSlot) << 16 | uint16_t(mPoolIndex); }
     static XObjectID fromUInt(uint32_t value)
     {
@@ -49,7 +56,6 @@ struct XObjectID {
 private:
     rflx::RflxDynamicObject* typedCandidate(bool validOnly) const;
 };
-static_assert(sizeof(XObjectID) == 4, "a handle travels as one 32-bit word");
 
 extern const XObjectID INVALID_OBJID;
 // Slot 0x7FFF names the owner of the pool (its world), never an object.
@@ -59,4 +65,5 @@ const uint16_t kXObjectInvalidSlot = 0xFFFF;
 // Handles are equal when their slots are: a world's objects share one pool.
 bool isObjectIDEqual(const XObjectID& a, const XObjectID& b);
 bool isObjectIDNotEqual(const XObjectID& a, const XObjectID& b);
+// A handle of a live pool's generation, with a slot and a pool index.
 bool isObjectIDValid(const XObjectID& id);

@@ -7,7 +7,23 @@
 
 std::vector<XObjectPool*> XObjectPool::sPoolTable;
 
-XObjectPool::XObjectPool()
+namespace {
+
+// Shared by all pools, so that a pool that takes a freed table entry never
+// repeats a generation the entry had.
+uint32_t sLastGeneration = 0;
+
+uint32_t nextGeneration()
+{
+    // 0 is the generation of no pool; after 2^32 - 1 the count starts over.
+    if (++sLastGeneration == 0)
+        ++sLastGeneration;
+    return sLastGeneration;
+}
+
+} // namespace
+
+XObjectPool::XObjectPool() : mGeneration(nextGeneration())
 {
     auto freeEntry = std::find(sPoolTable.begin(), sPoolTable.end(), nullptr);
     if (freeEntry != sPoolTable.end()) {
@@ -44,7 +60,7 @@ bool XObjectPool::append(XObject* object)
         TRACE_ALWAYS("XObjectPool: pool %d is full (%u slots)", mPoolIndex, size());
         return false;
     }
-    object->setObjID(XObjectID(mPoolIndex, static_cast<uint16_t>(mObjects.size())));
+    object->setObjID(idOf(static_cast<unsigned>(mObjects.size())));
     mObjects.push_back(object);
     return true;
 }
@@ -62,7 +78,7 @@ XObjectID XObjectPool::add(XObject* object)
 
 XObject* XObjectPool::get(const XObjectID& id) const
 {
-    if (id.mPoolIndex != mPoolIndex || id.mSlot >= mObjects.size())
+    if (id.mPoolIndex != mPoolIndex || id.mGeneration != mGeneration || id.mSlot >= mObjects.size())
         return nullptr;
     return mObjects[id.mSlot];
 }
@@ -134,6 +150,7 @@ void XObjectPool::clear()
     // Emptied first, so that a destructor that looks up handles finds nothing.
     std::vector<XObject*> objects;
     objects.swap(mObjects);
+    mGeneration = nextGeneration();
     for (XObject* object : objects)
         delete object;
 }

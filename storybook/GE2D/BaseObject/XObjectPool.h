@@ -1,6 +1,9 @@
 // The store of a world's game objects: a slot table that only grows while the
 // level lives, so a handle's slot never names a second object. Every pool
-// sits in a static table, whose index is the low half of its handles.
+// sits in a static table, whose index is the low half of its handles. A pool
+// takes a new generation when it is made and when it is cleared: handles of
+// an earlier world or level in the same table entry and slot resolve to
+// nothing.
 #pragma once
 #include "GE2D/BaseObject/XObjectID.h"
 #include "GEBase/tUtils.h"
@@ -39,11 +42,14 @@ public:
     void forEach(XObjectTaskFunction& task, unsigned first, unsigned last);
     // Empties out, then adds the handles the function accepts; at most 200.
     void find(XObjectFindFunction& match, tSimpleArray<XObjectID, 200>& out, unsigned first, unsigned last);
-    // Deletes every object; slots start again at 0.
+    // Deletes every object; slots start again at 0, under a new generation.
     void clear();
 
     unsigned size() const { return static_cast<unsigned>(mObjects.size()); }
     short getPoolIndex() const { return mPoolIndex; }
+    uint32_t getGeneration() const { return mGeneration; }
+    // The handle of a slot as this pool gives it now.
+    XObjectID idOf(unsigned slot) const { return XObjectID(mPoolIndex, uint16_t(slot), mGeneration); }
     rflx::RflxDynamicObject* getOwner() const { return mOwner; }
     void setOwner(rflx::RflxDynamicObject* owner) { mOwner = owner; }
 
@@ -54,5 +60,6 @@ private:
 
     std::vector<XObject*> mObjects;
     short mPoolIndex = -1;
+    uint32_t mGeneration = 0;
     rflx::RflxDynamicObject* mOwner = nullptr;
 };

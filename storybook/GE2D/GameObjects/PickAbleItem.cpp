@@ -85,7 +85,11 @@ void PickAbleItem::startFlyIntoBackpack()
 
 void PickAbleItem::addSample()
 {
-    Vec2 start = Vec2(mModel.m_fX, mModel.m_fY) + depthOffset(mModel);
+    // The flight starts where the frame is drawn: the draw offset follows
+    // the model's mirroring, as in its drawing.
+    const float offsetX = mModel.m_Output.offsetX, offsetY = mModel.m_Output.offsetY;
+    Vec2 start(mModel.m_bMirrored ? mModel.m_fX - offsetX : mModel.m_fX + offsetX, mModel.m_fY + offsetY);
+    start += depthOffset(mModel);
     if (mWorld) {
         XCamera::Box view;
         mWorld->getCameraPtr()->getViewFrustum(view);

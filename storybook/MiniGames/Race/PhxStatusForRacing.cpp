@@ -33,7 +33,7 @@ OnGround::OnGround(RacingGame::RacingPlayer* player) : FSMState(1), mPlayer(play
 void OnGround::enter()
 {
     RacingGame::RacingPlayer& p = *mPlayer;
-    AutoRunner::landingSpeed(p, p.SpeedRange.y);
+    AutoRunner::landingSpeedUnderTop(p, p.SpeedRange.y);
     if (StateMachine* states = p.getEntityState())
         states->setState(eChState_Run, 0, 0, 0, 0, 0);
     mFloor = TerrainInfo();
