@@ -1,5 +1,6 @@
 #include "Host.h"
 #include "InputScript.h"
+#include "TraceLog.h"
 
 #include "Selk/AppInterface.h"
 #include "Selk/AppManager.h"
@@ -39,14 +40,19 @@ const char* const kHostUsage =
     "  --shot-every K    save every K-th frame\n"
     "  --out DIR         where frames are written (default out)\n"
     "  --audio FILE      write the audio mix of the run as a 16-bit stereo WAV\n"
-    "  --quiet           no progress and no summary line\n"
+    "  --quiet           no progress and no summary\n"
+    "  --verbose         the title's trace on standard output too (it always goes to OUT/trace.log)\n"
+    "  --strict          an error in the book's files fails the run (exit code 5)\n"
     "  --modules DIR     where a module that replaces the running one is looked for\n"
     "                    (default the module's folder)\n"
     "  --screen WxH      the screen size the display service reports (default 480x272;\n"
     "                    GL still draws 480 x 272)\n"
     "  --program-files DIR  the device's program files folder (default OUT/programfiles)\n"
     "exit codes: 0 done, 1 a frame or the audio was not written, 2 the run did not begin,\n"
-    "            3 the module could not start\n";
+    "            3 the module could not start, 4 the book could not load or a page of it could not be\n"
+    "            made, 5 --strict and the book's files had errors (see OUT/trace.log)\n";
+
+const char* const kTraceLogName = "trace.log";
 
 namespace {
 
@@ -240,6 +246,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             }
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else if (arg == "--strict") {
+            options.strict = true;
         } else if (arg == "--modules") {
             if (!name(options.modules))
                 return false;
@@ -326,6 +336,220 @@ bool startFailed() { return !CAppManager::Instance().startFailure.empty(); }
 
 } // namespace
 
+namespace {
+
+// How a run of the module went, for the summary at its end.
+struct RunEnd {
+    bool ran = false; // the module was loaded and entered
+    int status = kExitOk;
+    int frames = 0;
+    int saved = 0;
+    double seconds = 0;
+    std::string startFailure; // the module's own reason when it could not start
+};
+
+// Loads the module and runs it for the frames asked; what goes wrong before
+// the first frame is reported here and ends the run with kExitBadStart.
+RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& events, const std::string& outDir)
+{
+    RunEnd end;
+    std::string error;
+    std::string player = options.player.empty() ? options.out + "/players" : options.player;
+    if (!makeFolder(player, error)) {
+        fprintf(stderr, "storybook-host: %s: cannot create the players' folder: %s\n", player.c_str(),
+                error.c_str());
+        end.status = kExitBadStart;
+        return end;
+    }
+    struct stat st;
+    if (stat(options.title.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "storybook-host: %s: no such title folder\n", options.title.c_str());
+        end.status = kExitBadStart;
+        return end;
+    }
+
+    // The module sees absolute paths: it changes its working directory.
+    CSystemData& system = CSystemData::Instance();
+    system.SetTitlePath(absolute(options.title));
+    system.SetPlayerRoot(absolute(player));
+    // On the device the current player's data folder for the title always
+    // exists: the application manager makes it before it starts the title,
+    // which keeps its progress file and its logs there.
+    std::string titleData = system.GetLocalDataPath(system.GetCurrentPlayerID(), system.GetCurrentPackageID());
+    if (!makeFolder(titleData, error)) {
+        fprintf(stderr, "storybook-host: %s: cannot create the title's player folder: %s\n", titleData.c_str(),
+                error.c_str());
+        end.status = kExitBadStart;
+        return end;
+    }
+    Host::UseVirtualClock(!options.realtime);
+    // As on the device, time passes while a frame runs.
+    Host::SetClockReadCost(1);
+
+    const std::string modules = absolute(options.modules.empty() ? folderOf(options.module) : options.modules);
+    system.SetModulesPath(modules);
+    const std::string programFiles = options.programFiles.empty() ? options.out + "/programfiles" : options.programFiles;
+    if (!makeFolder(programFiles, error)) {
+        fprintf(stderr, "storybook-host: %s: cannot create the program files folder: %s\n", programFiles.c_str(),
+                error.c_str());
+        end.status = kExitBadStart;
+        return end;
+    }
+    system.SetProgramFilesPath(absolute(programFiles));
+    Host::SetScreenSize(options.screenWidth, options.screenHeight);
+    Host::ForgetPresentedPicture();
+
+    Module module;
+    if (!loadModule(options.module, module, error)) {
+        fprintf(stderr, "storybook-host: %s\n", error.c_str());
+        end.status = kExitBadStart;
+        return end;
+    }
+
+    end.ran = true;
+    CAppManager& manager = CAppManager::Instance();
+    manager.replacement.clear();
+    manager.popped = false;
+    Progress progress(!options.quiet && isatty(STDERR_FILENO));
+    module.app->Enter();
+    // A frame is what GL drew when the application keeps a context,
+    // else the picture it presented through a display handle, else black.
+    auto saveFrame = [&](int number) {
+        char name[64];
+        snprintf(name, sizeof name, "/frame-%05d.png", number);
+        bool written;
+        std::vector<uint8_t> picture;
+        if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+            written = SaveFramePng(outDir + name, kScreenWidth, kScreenHeight, error);
+        } else {
+            if (!Host::PresentedPicture(kScreenWidth, kScreenHeight, picture)) {
+                picture.assign(size_t(kScreenWidth) * kScreenHeight * 4, 0);
+                for (size_t i = 3; i < picture.size(); i += 4)
+                    picture[i] = 255;
+            }
+            written = SavePixelsPng(outDir + name, kScreenWidth, kScreenHeight, picture.data(), error);
+        }
+        if (!written) {
+            fprintf(stderr, "storybook-host: %s\n", error.c_str());
+            end.status = kExitOutputFailed;
+        } else {
+            ++end.saved;
+        }
+    };
+    // Frame 0 is what Enter left on the screen: the title's splash.
+    if (options.shots.count(0))
+        saveFrame(0);
+    // Each frame mixes the 1/60 s that led up to it, before the frame's
+    // own starts and stops.
+    std::vector<int16_t> mix;
+    if (!options.audio.empty())
+        Host::ResetAudioMix();
+    auto wallStart = std::chrono::steady_clock::now();
+    size_t nextEvent = 0;
+    int frame = 1;
+    bool running = true; // false once the last application left the stack
+    for (; frame <= options.frames && !startFailed(); ++frame) {
+        nextEvent = DeliverInput(events, nextEvent, frame);
+        if (options.realtime)
+            std::this_thread::sleep_until(wallStart + std::chrono::microseconds(int64_t(frame - 1) * 1000000 / 60));
+        else
+            Host::AdvanceClock(kFrameUs[frame % 3]);
+        if (!options.audio.empty())
+            Host::MixAudio(mix);
+        module.app->Update();
+        // What the application asked of the application manager in this
+        // frame is done at its end, before the frame is saved.
+        if (!manager.replacement.empty()) {
+            std::string next = manager.replacement;
+            manager.replacement.clear();
+            manager.popped = false;
+            module.app->Exit();
+            unloadModule(module);
+            Host::ForgetPresentedPicture();
+            // A bare file name, or a path that names no file, is looked
+            // for in the modules folder.
+            if (next.find('/') == std::string::npos || !isFile(next))
+                next = modules + "/" + fileNameOf(next);
+            if (!loadModule(next, module, error)) {
+                fprintf(stderr, "storybook-host: the replacing module cannot start: %s\n", error.c_str());
+                end.status = kExitBadStart;
+                running = false;
+                break;
+            }
+            module.app->Enter();
+        } else if (manager.popped) {
+            manager.popped = false;
+            module.app->Exit();
+            running = false;
+            break;
+        }
+        bool shoot = options.shots.count(frame) || (options.shotEvery && frame % options.shotEvery == 0);
+        if (shoot)
+            saveFrame(frame);
+        if (options.afterFrame)
+            options.afterFrame(frame);
+        progress.frame(frame, options.frames);
+    }
+    progress.end();
+    if (running)
+        module.app->Exit();
+    end.frames = std::min(frame, options.frames);
+    end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (startFailed()) {
+        end.startFailure = manager.startFailure;
+        end.status = kExitModuleFailed;
+    } else if (!options.audio.empty() && !Host::WriteAudioWav(options.audio, mix)) {
+        fprintf(stderr, "storybook-host: %s: cannot write the audio mix\n", options.audio.c_str());
+        end.status = kExitOutputFailed;
+    }
+    unloadModule(module);
+    return end;
+}
+
+// The end of the run on standard error: why it failed, or what it did, and the
+// content errors of the trace with the first few named.
+int reportRun(const HostOptions& options, const RunEnd& end, const std::string& outDir, const std::string& logPath)
+{
+    if (end.status == kExitModuleFailed) {
+        fprintf(stderr, "storybook-host: %s: the module could not start: %s\n", options.module.c_str(),
+                end.startFailure.c_str());
+        return end.status;
+    }
+    if (!end.ran)
+        return end.status;
+    ContentReport report;
+    if (!ReadContentReport(logPath, report))
+        fprintf(stderr, "storybook-host: %s: cannot read the trace log back\n", logPath.c_str());
+    int status = end.status;
+    if (!report.bookNotLoaded.empty()) {
+        // The run's first error names the file that could not be used (and
+        // its line, where the reader gives one).
+        fprintf(stderr, "storybook-host: the book could not load: %s\n",
+                (report.first.empty() ? report.bookNotLoaded : report.first.front()).c_str());
+        status = kExitBookNotLoaded;
+    } else if (options.strict && report.errors > 0 && status == kExitOk) {
+        status = kExitContentErrors;
+    }
+    if (!options.quiet) {
+        const CAppManager& manager = CAppManager::Instance();
+        for (const std::string& request : manager.requests)
+            fprintf(stderr, "storybook-host: application manager: %s\n", request.c_str());
+        fprintf(stderr, "storybook-host: %d frames in %.2f s, %d saved to %s\n", end.frames, end.seconds, end.saved,
+                outDir.c_str());
+        fprintf(stderr, "storybook-host: %d activities started; the trace is in %s\n", report.activities,
+                logPath.c_str());
+    }
+    if (report.errors > 0 && (!options.quiet || status != kExitOk)) {
+        fprintf(stderr, "storybook-host: %d content error%s in the trace%s\n", report.errors,
+                report.errors == 1 ? "" : "s", report.errors > int(report.first.size()) ? ", the first ones:" : ":");
+        for (const std::string& line : report.first)
+            fprintf(stderr, "storybook-host:   %s\n", line.c_str());
+    }
+    return status;
+}
+
+} // namespace
+
 int RunHost(const HostOptions& options)
 {
     std::vector<InputEvent> events;
@@ -340,163 +564,17 @@ int RunHost(const HostOptions& options)
                 error.c_str());
         return kExitBadStart;
     }
-    std::string player = options.player.empty() ? options.out + "/players" : options.player;
-    if (!makeFolder(player, error)) {
-        fprintf(stderr, "storybook-host: %s: cannot create the players' folder: %s\n", player.c_str(),
-                error.c_str());
-        return kExitBadStart;
-    }
-    struct stat st;
-    if (stat(options.title.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "storybook-host: %s: no such title folder\n", options.title.c_str());
-        return kExitBadStart;
-    }
-
-    // The module sees absolute paths: it changes its working directory.
-    std::string outDir = absolute(options.out);
-    CSystemData& system = CSystemData::Instance();
-    system.SetTitlePath(absolute(options.title));
-    system.SetPlayerRoot(absolute(player));
-    // On the device the current player's data folder for the title always
-    // exists: the application manager makes it before it starts the title,
-    // which keeps its progress file and its logs there.
-    std::string titleData = system.GetLocalDataPath(system.GetCurrentPlayerID(), system.GetCurrentPackageID());
-    if (!makeFolder(titleData, error)) {
-        fprintf(stderr, "storybook-host: %s: cannot create the title's player folder: %s\n", titleData.c_str(),
-                error.c_str());
-        return kExitBadStart;
-    }
-    Host::UseVirtualClock(!options.realtime);
-    // As on the device, time passes while a frame runs.
-    Host::SetClockReadCost(1);
-
-    const std::string modules = absolute(options.modules.empty() ? folderOf(options.module) : options.modules);
-    system.SetModulesPath(modules);
-    const std::string programFiles = options.programFiles.empty() ? options.out + "/programfiles" : options.programFiles;
-    if (!makeFolder(programFiles, error)) {
-        fprintf(stderr, "storybook-host: %s: cannot create the program files folder: %s\n", programFiles.c_str(),
-                error.c_str());
-        return kExitBadStart;
-    }
-    system.SetProgramFilesPath(absolute(programFiles));
-    Host::SetScreenSize(options.screenWidth, options.screenHeight);
-    Host::ForgetPresentedPicture();
-
-    Module module;
-    if (!loadModule(options.module, module, error)) {
+    const std::string outDir = absolute(options.out);
+    const std::string logPath = outDir + "/" + kTraceLogName;
+    TraceLog log;
+    if (!log.start(logPath, options.verbose, error)) {
         fprintf(stderr, "storybook-host: %s\n", error.c_str());
         return kExitBadStart;
     }
-
-    int saved = 0;
-    int status = kExitOk;
-    CAppManager& manager = CAppManager::Instance();
-    manager.replacement.clear();
-    manager.popped = false;
-    {
-        Progress progress(!options.quiet && isatty(STDERR_FILENO));
-        module.app->Enter();
-        // A frame is what GL drew when the application keeps a context,
-        // else the picture it presented through a display handle, else black.
-        auto saveFrame = [&](int number) {
-            char name[64];
-            snprintf(name, sizeof name, "/frame-%05d.png", number);
-            bool written;
-            std::vector<uint8_t> picture;
-            if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
-                written = SaveFramePng(outDir + name, kScreenWidth, kScreenHeight, error);
-            } else {
-                if (!Host::PresentedPicture(kScreenWidth, kScreenHeight, picture)) {
-                    picture.assign(size_t(kScreenWidth) * kScreenHeight * 4, 0);
-                    for (size_t i = 3; i < picture.size(); i += 4)
-                        picture[i] = 255;
-                }
-                written = SavePixelsPng(outDir + name, kScreenWidth, kScreenHeight, picture.data(), error);
-            }
-            if (!written) {
-                fprintf(stderr, "storybook-host: %s\n", error.c_str());
-                status = kExitOutputFailed;
-            } else {
-                ++saved;
-            }
-        };
-        // Frame 0 is what Enter left on the screen: the title's splash.
-        if (options.shots.count(0))
-            saveFrame(0);
-        // Each frame mixes the 1/60 s that led up to it, before the frame's
-        // own starts and stops.
-        std::vector<int16_t> mix;
-        if (!options.audio.empty())
-            Host::ResetAudioMix();
-        auto wallStart = std::chrono::steady_clock::now();
-        size_t nextEvent = 0;
-        int frame = 1;
-        bool running = true; // false once the last application left the stack
-        for (; frame <= options.frames && !startFailed(); ++frame) {
-            nextEvent = DeliverInput(events, nextEvent, frame);
-            if (options.realtime)
-                std::this_thread::sleep_until(wallStart + std::chrono::microseconds(int64_t(frame - 1) * 1000000 / 60));
-            else
-                Host::AdvanceClock(kFrameUs[frame % 3]);
-            if (!options.audio.empty())
-                Host::MixAudio(mix);
-            module.app->Update();
-            // What the application asked of the application manager in this
-            // frame is done at its end, before the frame is saved.
-            if (!manager.replacement.empty()) {
-                std::string next = manager.replacement;
-                manager.replacement.clear();
-                manager.popped = false;
-                module.app->Exit();
-                unloadModule(module);
-                Host::ForgetPresentedPicture();
-                // A bare file name, or a path that names no file, is looked
-                // for in the modules folder.
-                if (next.find('/') == std::string::npos || !isFile(next))
-                    next = modules + "/" + fileNameOf(next);
-                if (!loadModule(next, module, error)) {
-                    fprintf(stderr, "storybook-host: the replacing module cannot start: %s\n", error.c_str());
-                    status = kExitBadStart;
-                    running = false;
-                    break;
-                }
-                module.app->Enter();
-            } else if (manager.popped) {
-                manager.popped = false;
-                module.app->Exit();
-                running = false;
-                break;
-            }
-            bool shoot = options.shots.count(frame) || (options.shotEvery && frame % options.shotEvery == 0);
-            if (shoot)
-                saveFrame(frame);
-            if (options.afterFrame)
-                options.afterFrame(frame);
-            progress.frame(frame, options.frames);
-        }
-        progress.end();
-        if (running)
-            module.app->Exit();
-        if (startFailed()) {
-            fprintf(stderr, "storybook-host: %s: the module could not start: %s\n", options.module.c_str(),
-                    manager.startFailure.c_str());
-            unloadModule(module);
-            return kExitModuleFailed;
-        }
-        if (!options.audio.empty() && !Host::WriteAudioWav(options.audio, mix)) {
-            fprintf(stderr, "storybook-host: %s: cannot write the audio mix\n", options.audio.c_str());
-            status = kExitOutputFailed;
-        }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        if (!options.quiet) {
-            for (const std::string& request : manager.requests)
-                fprintf(stderr, "storybook-host: application manager: %s\n", request.c_str());
-            fprintf(stderr, "storybook-host: %d frames in %.2f s, %d saved to %s\n", std::min(frame, options.frames),
-                    seconds, saved, outDir.c_str());
-        }
-    }
-    unloadModule(module);
-    return status;
+    const RunEnd end = runModule(options, events, outDir);
+    // Every line of the trace is in the log before it is read back.
+    log.stop();
+    return reportRun(options, end, outDir, logPath);
 }
 
 } // namespace host

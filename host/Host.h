@@ -19,6 +19,8 @@ struct HostOptions {
     std::string out = "out";   // where frames go
     std::string audio;         // WAV file for the audio mix, optional
     bool quiet = false;        // no progress and no summary
+    bool verbose = false;      // the title's trace on standard output as well as in the log
+    bool strict = false;       // a content error fails the run
     std::string modules;       // where a replacing module is looked for; default the module's folder
     int screenWidth = 480;     // what the display service reports for screen 0
     int screenHeight = 272;
@@ -34,7 +36,12 @@ enum HostExit {
     kExitOutputFailed = 1,  // the run finished, but a frame or the audio was not written
     kExitBadStart = 2,      // the run did not begin: arguments, input script, module, folders
     kExitModuleFailed = 3,  // the module reported that it could not start
+    kExitBookNotLoaded = 4, // the book could not load, or its first page could not be made
+    kExitContentErrors = 5, // with --strict: the title reported errors in the book's files
 };
+
+// The title's trace goes to this file in the output folder.
+extern const char* const kTraceLogName;
 
 // Parses the command line; on failure returns false with a message in error.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);

@@ -1,6 +1,7 @@
 // Content nested far past what the XML reader takes: the title refuses the
 // file with a trace that names it and goes on as without the file, at boot
-// (on the boot thread, logos kept) and when a spread's page scene is read.
+// (on the boot thread, logos kept) and when a spread's page scene is read;
+// a first page without its scene cannot be shown, which fails the run.
 #include "HostRunSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,10 @@ TEST(DeepXml, ANestedFileIsRefusedByNameAndTheTitleRunsOn)
         int startPage;
         bool bootThread;
         int frames;
+        int status;
     } cases[] = {
-        {"Sample/FlowChart.xml", "", 1, true, 200},
-        {"Sample/Spread2/S2.xui", "Spread2", 2, false, 120},
+        {"Sample/FlowChart.xml", "", 1, true, 200, 0},
+        {"Sample/Spread2/S2.xui", "Spread2", 2, false, 120, 4},
     };
     for (const auto& c : cases) {
         hostrun::TitleCopy copy;
@@ -49,7 +51,7 @@ TEST(DeepXml, ANestedFileIsRefusedByNameAndTheTitleRunsOn)
                                            " --frames " + std::to_string(c.frames) + " --shots " +
                                            std::to_string(c.frames));
         const size_t tail = run.output.size() > 4000 ? run.output.size() - 4000 : 0;
-        EXPECT_EQ(0, run.status) << c.file << "\n" << run.output.substr(tail);
+        EXPECT_EQ(c.status, run.status) << c.file << "\n" << run.output.substr(tail);
         EXPECT_NE(std::string::npos,
                   run.output.find(std::string(c.file) + ": XML nested deeper than 256 elements; the file is refused"))
             << c.file;

@@ -61,9 +61,11 @@ inline const std::string& checkoutInCommands()
     return path;
 }
 
-inline HostResult runHost(const std::string& hostExe, const std::string& args)
+// Runs the command with the arguments; verbose adds the host's --verbose, so
+// that the title's trace is in the output as well as in the trace log.
+inline HostResult runHost(const std::string& hostExe, const std::string& args, bool verbose = true)
 {
-    std::string command = hostExe + " " + args + " 2>&1";
+    std::string command = hostExe + " " + args + (verbose ? " --verbose" : "") + " 2>&1";
     const std::string root = SB_SOURCE_DIR;
     const std::string& link = checkoutInCommands();
     if (link != root) {

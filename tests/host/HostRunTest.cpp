@@ -334,7 +334,7 @@ std::string repositoryWithRunScript()
 
 HostResult runScript(const std::string& repo, const std::string& args)
 {
-    return hostrun::runHost("cd " + repo + " && PATH=" + repo + "/tools:$PATH scripts/run", args);
+    return hostrun::runHost("cd " + repo + " && PATH=" + repo + "/tools:$PATH scripts/run", args, false);
 }
 
 TEST(HostRun, RunScriptCleansOnlyItsFramesInTheFolderItUses)
@@ -389,9 +389,10 @@ std::string repositoryWithEchoingHost()
     return repo;
 }
 
-// Without arguments the script plays the sample book's tour from a fresh
-// player folder; with arguments it keeps its own defaults before them. A
-// stand-in host prints what it is given.
+// Without arguments the script plays the sample book's tour; with arguments
+// its defaults give way to those that name the same thing. Every run starts
+// from a new players' folder unless one is given. A stand-in host prints
+// what it is given.
 TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
 {
     std::string repo = repositoryWithEchoingHost();
@@ -407,13 +408,32 @@ TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
         << run.output;
     EXPECT_FALSE(fs::exists(repo + "/out/players"));
 
+    struct Case {
+        const char* args;
+        const char* hostGets; // after the module, --title sample --out out
+    };
+    const Case cases[] = {
+        {"--frames 30", "--shot-every 30 --frames 30"},
+        {"--shots 300 --frames 400", "--shots 300 --frames 400"},
+        {"--shot-every 5", "--frames 120 --shot-every 5"},
+        {"--input sample/input/drag.txt", "--frames 120 --shot-every 30 --input sample/input/drag.txt"},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(fs::path(repo) / "out/players/1");
+        run = runScript(repo, c.args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("host: build/release/storybook/libstorybook.so --title sample --out out ") +
+                                  c.hostGets + "\n"),
+                  std::string::npos)
+            << c.args << "\n" << run.output;
+        EXPECT_FALSE(fs::exists(repo + "/out/players")) << c.args;
+    }
+    // A players' folder of the user's own stays as it is.
+    fs::create_directories(fs::path(repo) / "mine/1");
     fs::create_directories(fs::path(repo) / "out/players/1");
-    run = runScript(repo, "--frames 30");
+    run = runScript(repo, "--player mine");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("host: build/release/storybook/libstorybook.so --title sample --out out --frames 120 "
-                              "--shot-every 30 --frames 30\n"),
-              std::string::npos)
-        << run.output;
+    EXPECT_TRUE(fs::exists(repo + "/mine/1"));
     EXPECT_TRUE(fs::exists(repo + "/out/players/1"));
     // The UI framework's acceptance module is never given the tour.
     run = runScript(repo, "--acceptance");
@@ -448,7 +468,7 @@ TEST(HostRun, RunScriptWithTheLauncherInstallsTheWidgetItself)
     run = runScript(repo, "--launcher --frames 30 --program-files 'program files' --out o");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("host: build/release/launcher/liblauncher.so --title sample --out out --modules "
-                              "build/release/storybook --frames 120 --shot-every 30 --frames 30 --program-files "
+                              "build/release/storybook --shot-every 30 --frames 30 --program-files "
                               "program files --out o\n"),
               std::string::npos)
         << run.output;

@@ -169,8 +169,9 @@ protected:
     {
         sTitle = linkedSampleTitle();
         sOut = sTitle + "/one";
+        // Strict: the sample's files hold no error the title reports.
         sRun = runTitle(sTitle, sOut, kTourFrames, kTour,
-                        "--shots 100," + kTourShots + " --audio " + sOut + "/run.wav");
+                        "--strict --shots 100," + kTourShots + " --audio " + sOut + "/run.wav");
     }
     static std::string sTitle, sOut;
     static HostResult sRun;

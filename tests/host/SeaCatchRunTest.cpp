@@ -159,7 +159,7 @@ TEST(SeaCatchRepeat, RunsAtOnceGiveTheSameFramesAndMix)
     const hostrun::HostResult runs = hostrun::runHost(
         "{ " + std::string(HOST_EXE) + " " + seaCatchArgs(title, one, frames) + " & " + HOST_EXE + " " +
             seaCatchArgs(title, two, frames) + " & wait; }",
-        "");
+        "", false);
     for (int shot = 150; shot <= frames; shot += 150) {
         const Image a = hostrun::frame(one, shot), b = hostrun::frame(two, shot);
         EXPECT_TRUE(a.rgba == b.rgba) << "frame " << shot << "\n" << runs.output;

@@ -1,0 +1,152 @@
+// What the terminal shows of a run of the title: the trace goes to the log,
+// a book that cannot be shown fails the run with one line naming its file,
+// and other errors in the book's files are counted (and fail a --strict run).
+#include "HostRunSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace content_error_run_test {
+namespace {
+
+#if defined(STORYBOOK_MODULE) && defined(SB_SAMPLE_DIR)
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of the output that begin with the prefix.
+std::vector<std::string> linesStarting(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+hostrun::HostResult runTitle(const std::string& title, const std::string& out, const std::string& more,
+                             bool verbose = false)
+{
+    return hostrun::runHost(hostrun::quoted(HOST_EXE),
+                            hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                " --frames 200 " + more,
+                            verbose);
+}
+
+// A copy of the sample whose file is replaced by the text that make gives
+// from the sample's own.
+std::string titleWith(const std::string& file, const std::function<std::string(const std::string&)>& make)
+{
+    const std::string title = hostrun::linkedSampleTitle([&](const fs::path& relative) { return relative == file; });
+    std::ofstream(title + "/Data/" + file) << make(readFile(std::string(SB_SAMPLE_DIR) + "/Data/" + file));
+    return title;
+}
+
+std::string nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
+TEST(ContentErrorRun, ABookThatCannotBeShownEndsWithCode4AndOneLineNamingTheFile)
+{
+    const struct {
+        const char* name;
+        const char* file; // under Data/
+        std::function<std::string(const std::string&)> make;
+        const char* named; // what the standard-error line says of the file
+    } cases[] = {
+        {"the book cut in half", "Sample/Book.xml",
+         [](const std::string& text) { return text.substr(0, text.size() / 2); },
+         "the book file Data/Sample/Book.xml line "},
+        {"the first page's scene deleted", "Sample/Spread1/S1.xui", nullptr,
+         "cannot load the scene file Data/Sample/Spread1/S1.xui"},
+        {"the first page's scene nested 10,000 deep", "Sample/Spread1/S1.xui",
+         [](const std::string&) { return nested(10000); },
+         "Data/Sample/Spread1/S1.xui: XML nested deeper than"},
+    };
+    for (const auto& c : cases) {
+        const std::string title =
+            c.make ? titleWith(c.file, c.make)
+                   : hostrun::linkedSampleTitle([&](const fs::path& relative) { return relative == c.file; });
+        const std::string out = hostrun::makeTempDir();
+        const hostrun::HostResult run = runTitle(title, out, "");
+        EXPECT_EQ(run.status, 4) << c.name << "\n" << run.output;
+        const std::vector<std::string> failed = linesStarting(run.output, "storybook-host: the book could not load: ");
+        ASSERT_EQ(failed.size(), 1u) << c.name << "\n" << run.output;
+        EXPECT_NE(failed[0].find(c.named), std::string::npos) << c.name << "\n" << run.output;
+        // The trace itself is in the log, not on the terminal.
+        EXPECT_NE(readFile(out + "/trace.log").find(c.named), std::string::npos) << c.name;
+    }
+}
+
+// A flow chart the title refuses: the book runs on without it, so the run
+// passes, naming the error, unless it is strict.
+TEST(ContentErrorRun, OtherErrorsAreCountedAndNamedAndFailAStrictRun)
+{
+    const std::string title = titleWith("Sample/FlowChart.xml", [](const std::string&) { return nested(1000); });
+    const std::string error = "Sample/FlowChart.xml: XML nested deeper than 256 elements; the file is refused";
+
+    hostrun::HostResult run = runTitle(title, hostrun::makeTempDir(), "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    // The refusal and the flow chart's reader, each naming the file.
+    EXPECT_EQ(linesStarting(run.output, "storybook-host: 2 content errors in the trace").size(), 1u) << run.output;
+    EXPECT_EQ(linesStarting(run.output, "storybook-host:   ").size(), 2u) << run.output;
+    EXPECT_NE(run.output.find("cannot read the flowchart Data/Sample/FlowChart.xml"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(error), std::string::npos) << run.output;
+
+    for (const char* quiet : {"", "--quiet"}) {
+        run = runTitle(title, hostrun::makeTempDir(), std::string("--strict ") + quiet);
+        EXPECT_EQ(run.status, 5) << quiet << "\n" << run.output;
+        EXPECT_NE(run.output.find(error), std::string::npos) << quiet << "\n" << run.output;
+    }
+}
+
+// The terminal shows the host's progress and summary; each texture's load
+// is in the log, and on the terminal only with --verbose.
+TEST(ContentErrorRun, TheTraceGoesToTheLogAndToTheTerminalOnlyWhenVerbose)
+{
+    const std::string title = hostrun::linkedSampleTitle();
+    const std::string texture = "[GLTextureManager] Load Texture ";
+
+    const std::string out = hostrun::makeTempDir();
+    hostrun::HostResult run = runTitle(title, out, "--strict --shots 200");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find(texture), std::string::npos) << run.output;
+    EXPECT_LT(std::count(run.output.begin(), run.output.end(), '\n'), 10) << run.output;
+    EXPECT_NE(run.output.find("storybook-host: 200 frames in "), std::string::npos) << run.output;
+    const std::string log = readFile(out + "/trace.log");
+    EXPECT_NE(log.find(texture), std::string::npos);
+    EXPECT_NE(log.find("TitleStart\n"), std::string::npos);
+
+    const std::string verboseOut = hostrun::makeTempDir();
+    run = runTitle(title, verboseOut, "--strict --shots 200", true);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(texture), std::string::npos) << run.output;
+    // Word for word the same lines in the log as on the terminal.
+    EXPECT_NE(run.output.find(readFile(verboseOut + "/trace.log")), std::string::npos);
+}
+
+#endif
+
+} // namespace
+} // namespace content_error_run_test
