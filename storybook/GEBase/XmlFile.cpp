@@ -1,8 +1,10 @@
 #include "GEBase/XmlFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <tinyxml.h>
@@ -18,69 +20,142 @@ const size_t kEndPadding = 8;
 
 // The XML library parses an element's children by recursion, one level of
 // the stack per level of nesting: a document nested deeper than this is
-// refused before the library sees it (no content of ours comes near it).
+// refused before the library parses it (no content of ours comes near it).
 const int kMaxXmlDepth = 256;
 
-// Steps past the text up to and including the terminator; the end when none.
-size_t SkipPast(const char* text, size_t size, size_t at, const char* terminator)
+// The XML library's own scanning helpers, so that the depth below is counted
+// by the very rules the parser steps by (a UTF-8 reading steps over as many
+// bytes as a lead byte announces, quotes included).
+struct XmlSteps : TiXmlBase {
+    using TiXmlBase::IsAlpha;
+    using TiXmlBase::ReadName;
+    using TiXmlBase::SkipWhiteSpace;
+    using TiXmlBase::StringEqual;
+};
+
+enum class XmlNode { kNone, kDeclaration, kComment, kCData, kUnknown, kElement };
+
+// What the parser makes of the markup at p, by its own order of tests.
+XmlNode IdentifyNode(const char* p, TiXmlEncoding encoding)
 {
-    const size_t length = strlen(terminator);
-    for (; at + length <= size; ++at) {
-        if (memcmp(text + at, terminator, length) == 0)
-            return at + length;
-    }
-    return size;
+    if (!p || *p != '<')
+        return XmlNode::kNone;
+    if (XmlSteps::StringEqual(p, "<?xml", true, encoding))
+        return XmlNode::kDeclaration;
+    if (XmlSteps::StringEqual(p, "<!--", false, encoding))
+        return XmlNode::kComment;
+    if (XmlSteps::StringEqual(p, "<![CDATA[", false, encoding))
+        return XmlNode::kCData;
+    if (XmlSteps::StringEqual(p, "<!", false, encoding))
+        return XmlNode::kUnknown;
+    if (XmlSteps::IsAlpha(static_cast<unsigned char>(p[1]), encoding) || p[1] == '_')
+        return XmlNode::kElement;
+    return XmlNode::kUnknown;
 }
 
-// The deepest element nesting of the text, counted as the XML library reads
-// it: comments, CDATA sections, declarations and quoted attribute values
-// hold no tags; an element that ends in "/>" opens no level. Counting stops
-// once past the limit. Text after a zero byte is not read, as by the parser.
-int NestingDepth(const char* text, size_t size)
+// Reads an element's start tag as the parser does: where the parser goes on,
+// null where it fails; *opens is true after ">" (content follows, then the
+// end tag held in *endTag), false after "/>". A repeated attribute, which the
+// parser refuses, is read on: past a failure the count no longer matters.
+const char* ReadStartTag(const char* p, TiXmlEncoding encoding, std::string* endTag, bool* opens)
 {
-    if (size == 0)
+    p = XmlSteps::SkipWhiteSpace(p + 1, encoding);
+    std::string name;
+    p = XmlSteps::ReadName(p, &name, encoding);
+    *endTag = "</" + name;
+    TiXmlAttribute attribute;
+    while (p && *p) {
+        p = XmlSteps::SkipWhiteSpace(p, encoding);
+        if (!p || !*p)
+            return nullptr;
+        if (*p == '/') {
+            *opens = false;
+            return p[1] == '>' ? p + 2 : nullptr;
+        }
+        if (*p == '>') {
+            *opens = true;
+            return p + 1;
+        }
+        p = attribute.Parse(p, nullptr, encoding);
+    }
+    return nullptr;
+}
+
+// The deepest element nesting the XML library reaches while parsing the
+// zero-terminated text (padded past its end) as TiXmlDocument::Parse does,
+// without recursion: the steps between elements are the library's own node
+// readers, none of which nests. Counting stops once past the limit.
+int ParsedDepth(const char* p, TiXmlEncoding encoding)
+{
+    if (!p || !*p)
         return 0;
-    const void* zero = memchr(text, '\0', size);
-    if (zero)
-        size = static_cast<size_t>(static_cast<const char*>(zero) - text);
-    int depth = 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
+    if (encoding == TIXML_ENCODING_UNKNOWN && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        encoding = TIXML_ENCODING_UTF8;
+    TiXmlText text("");
+    TiXmlText cdata("");
+    cdata.SetCDATA(true);
+    TiXmlComment comment;
+    TiXmlUnknown unknown;
+    TiXmlDeclaration declaration;
+    std::vector<std::string> endTags;
     int deepest = 0;
-    size_t at = 0;
-    while (at < size && deepest <= kMaxXmlDepth) {
-        if (text[at] != '<') {
-            ++at;
-            continue;
-        }
-        if (size - at >= 4 && memcmp(text + at, "<!--", 4) == 0) {
-            at = SkipPast(text, size, at + 4, "-->");
-        } else if (size - at >= 9 && memcmp(text + at, "<![CDATA[", 9) == 0) {
-            at = SkipPast(text, size, at + 9, "]]>");
-        } else if (at + 1 < size && (text[at + 1] == '!' || text[at + 1] == '?')) {
-            at = SkipPast(text, size, at + 2, ">");
-        } else if (at + 1 < size && text[at + 1] == '/') {
-            if (depth > 0)
-                --depth;
-            at = SkipPast(text, size, at + 2, ">");
+    p = XmlSteps::SkipWhiteSpace(p, encoding);
+    while (p && *p) {
+        const bool inElement = !endTags.empty();
+        if (inElement && *p != '<') {
+            p = text.Parse(p, nullptr, encoding);
+        } else if (inElement && XmlSteps::StringEqual(p, "</", false, encoding)) {
+            const std::string& endTag = endTags.back();
+            if (!XmlSteps::StringEqual(p, endTag.c_str(), false, encoding))
+                break;
+            p = XmlSteps::SkipWhiteSpace(p + endTag.size(), encoding);
+            if (!p || *p != '>')
+                break;
+            ++p;
+            endTags.pop_back();
         } else {
-            // A start tag: to its ">" outside quoted values.
-            char quote = 0;
-            bool empty = false;
-            for (++at; at < size; ++at) {
-                const char c = text[at];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    empty = text[at - 1] == '/';
-                    ++at;
-                    break;
+            switch (IdentifyNode(p, encoding)) {
+            case XmlNode::kNone:
+                return deepest;
+            case XmlNode::kDeclaration:
+                p = declaration.Parse(p, nullptr, encoding);
+                // The first declaration of the document sets how the rest is read.
+                if (!inElement && encoding == TIXML_ENCODING_UNKNOWN) {
+                    const char* named = declaration.Encoding();
+                    encoding = !*named || XmlSteps::StringEqual(named, "UTF-8", true, TIXML_ENCODING_UNKNOWN) ||
+                                       XmlSteps::StringEqual(named, "UTF8", true, TIXML_ENCODING_UNKNOWN)
+                                   ? TIXML_ENCODING_UTF8
+                                   : TIXML_ENCODING_LEGACY;
                 }
+                break;
+            case XmlNode::kComment:
+                p = comment.Parse(p, nullptr, encoding);
+                break;
+            case XmlNode::kCData:
+                p = cdata.Parse(p, nullptr, encoding);
+                break;
+            case XmlNode::kUnknown:
+                p = unknown.Parse(p, nullptr, encoding);
+                break;
+            case XmlNode::kElement: {
+                std::string endTag;
+                bool opens = false;
+                p = ReadStartTag(p, encoding, &endTag, &opens);
+                if (p && opens) {
+                    endTags.push_back(endTag);
+                    deepest = std::max(deepest, static_cast<int>(endTags.size()));
+                    if (deepest > kMaxXmlDepth)
+                        return deepest;
+                }
+                break;
             }
-            if (!empty && ++depth > deepest)
-                deepest = depth;
+            }
         }
+        // Blanks between nodes are skipped, within an element only when the
+        // library condenses them (else they are text).
+        if (p && (endTags.empty() || TiXmlBase::IsWhiteSpaceCondensed()))
+            p = XmlSteps::SkipWhiteSpace(p, encoding);
     }
     return deepest;
 }
@@ -134,13 +209,6 @@ bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size, XmlByt
 {
     document.Clear();
     document.ClearError();
-    if (NestingDepth(data, size) > kMaxXmlDepth) {
-        const char* name = document.Value();
-        TRACE_ALWAYS("%s: XML nested deeper than %d elements; the file is refused",
-                     name && *name ? name : "(XML text)", kMaxXmlDepth);
-        document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return false;
-    }
     std::string normalised;
     normalised.reserve(size + kEndPadding);
     for (size_t i = 0; i < size; ++i) {
@@ -161,6 +229,13 @@ bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size, XmlByt
         TRACE_ALWAYS("%s: byte %zu is not UTF-8; the text is read one byte at a time",
                      name && *name ? name : "(XML text)", bad);
         encoding = TIXML_ENCODING_LEGACY;
+    }
+    if (ParsedDepth(normalised.c_str(), encoding) > kMaxXmlDepth) {
+        const char* name = document.Value();
+        TRACE_ALWAYS("%s: XML nested deeper than %d elements; the file is refused",
+                     name && *name ? name : "(XML text)", kMaxXmlDepth);
+        document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
     }
     document.Parse(normalised.c_str(), nullptr, encoding);
     return !document.Error();

@@ -14,7 +14,8 @@ class TiXmlDocument;
 // error) or is not well-formed XML (the document holds the parser's error).
 //
 // A document nested deeper than 256 elements is refused (traced, with the
-// path) before the library sees it: the library parses by recursion.
+// path) before the library parses it: the library parses by recursion, and
+// the depth is counted by the very steps it parses by, whatever the bytes.
 //
 // How the bytes are read: as the declaration says (UTF-8 unless it names
 // another encoding), or, for a file that must read back as it was written,

@@ -6,9 +6,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <tinyxml.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,31 +122,110 @@ TEST(XmlFile, RefusesDocumentsNestedPastTheLimitBeforeParsing)
     }
 }
 
+// Depth of the tree the library built: elements only, counted without
+// recursion.
+int TreeDepth(const TiXmlNode* root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, int>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
+            pending.push_back({child, depth + (child->ToElement() ? 1 : 0)});
+    }
+    return deepest;
+}
+
+// Nestings a byte-by-byte count would miss: in a UTF-8 reading a lead byte
+// takes the quote or the "<" after it into its character; a declaration's
+// quoted value may hold ">"; a lead byte just before a zero takes the zero,
+// and the library reads on. Each level is built from open, all closed at the
+// end by "</a>".
+struct Hidden {
+    const char* name;
+    const char* head;
+    const char* open;
+};
+const Hidden kHidden[] = {
+    {"lead byte takes a closing quote", "<?xml version=\"1.0\"?>", "<a b=\"\xC3\"></a>\">"},
+    {"lead byte takes a \"<\"", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<a>\xC3</a>"},
+    {"byte order mark, lead byte in text", "\xEF\xBB\xBF", "<a>\xE2</a>"},
+    {"declaration value holds \">\"", "", "<a><?xml version=\"></a>\"?>"},
+};
+
+std::string HiddenNesting(const Hidden& c, int n, bool zero = false)
+{
+    std::string text = c.head;
+    if (zero)
+        text += std::string("<r>\xC3") + '\0';
+    for (int i = 0; i < n; ++i)
+        text += c.open;
+    for (int i = 0; i < n; ++i)
+        text += "</a>";
+    if (zero)
+        text += "</r>";
+    return text;
+}
+
+TEST(XmlFile, CountsTheDepthByTheStepsTheLibraryParsesBy)
+{
+    for (const Hidden& c : kHidden) {
+        for (bool zero : {false, true}) {
+            if (zero && !*c.head)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (zero ? ", after a zero" : ""));
+            const int extra = zero ? 1 : 0;
+            TiXmlDocument document;
+            // Within the limit the tree is as deep as the count said.
+            std::string text = HiddenNesting(c, 200, zero);
+            ASSERT_TRUE(ParseXmlText(document, text.data(), text.size())) << XmlFileError(document);
+            EXPECT_EQ(200 + extra, TreeDepth(&document));
+            text = HiddenNesting(c, 300, zero);
+            testing::internal::CaptureStdout();
+            EXPECT_FALSE(ParseXmlText(document, text.data(), text.size()));
+            EXPECT_NE(std::string::npos,
+                      testing::internal::GetCapturedStdout().find("XML nested deeper than 256"));
+        }
+    }
+}
+
 // The content is loaded on a thread whose stack is far smaller than the
-// process's main stack: a deep file is refused there as well.
+// process's main stack: a deep file is refused there as well, however its
+// nesting is hidden.
 TEST(XmlFile, DeepDocumentsAreRefusedOnASmallThreadStack)
 {
-    const std::string text = Nested(50000);
+    std::vector<std::string> texts{Nested(50000)};
+    for (const Hidden& c : kHidden) {
+        texts.push_back(HiddenNesting(c, 50000));
+        if (*c.head)
+            texts.push_back(HiddenNesting(c, 300000, true));
+    }
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, 256 * 1024);
-    struct Run {
-        const std::string* text;
-        bool loaded = true;
-    } run{&text};
-    pthread_t thread;
-    ASSERT_EQ(0, pthread_create(
-                     &thread, &attributes,
-                     [](void* data) -> void* {
-                         Run* r = static_cast<Run*>(data);
-                         TiXmlDocument document;
-                         r->loaded = ParseXmlText(document, r->text->data(), r->text->size());
-                         return nullptr;
-                     },
-                     &run));
-    pthread_join(thread, nullptr);
+    for (const std::string& text : texts) {
+        struct Run {
+            const std::string* text;
+            bool loaded = true;
+        } run{&text};
+        pthread_t thread;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(0, pthread_create(
+                         &thread, &attributes,
+                         [](void* data) -> void* {
+                             Run* r = static_cast<Run*>(data);
+                             TiXmlDocument document;
+                             r->loaded = ParseXmlText(document, r->text->data(), r->text->size());
+                             return nullptr;
+                         },
+                         &run));
+        pthread_join(thread, nullptr);
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(run.loaded) << text.substr(0, 80);
+    }
     pthread_attr_destroy(&attributes);
-    EXPECT_FALSE(run.loaded);
 }
 
 } // namespace
