@@ -176,6 +176,13 @@ TEST_F(WordBuildStateTest, APairQuestionUsesThePairTilesAndGaps)
     b->isFillAllBlank();
     EXPECT_TRUE(Shown(b->confirmButton()));
     EXPECT_EQ(b->getDoubleWordAnswer(), "chat");
+    // Read back: the filled pair gap shows its read form; the unused pair
+    // gaps keep no visual rather than asking for one named "2".
+    const std::string read = tracesOf([&] { b->playWords(); });
+    EXPECT_EQ(Visual(b->doubleBlank(0)), "ha2");
+    for (int p = 1; p < WordBuildState::kDoubleBlanks; ++p)
+        EXPECT_EQ(Visual(b->doubleBlank(p)), "") << p;
+    EXPECT_EQ(read.find("failed"), std::string::npos) << read;
     std::string text = "a1b2c12";
     WordBuildState::removePostFix(text);
     EXPECT_EQ(text, "abc");

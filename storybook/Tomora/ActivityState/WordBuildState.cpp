@@ -830,7 +830,9 @@ void WordBuildState::playWords()
             return;
         std::string name = VisualNameOf(element);
         removePostFix(name);
-        Xui::XuiControlSetVisual(element, (name + "2").c_str());
+        // A gap that holds no tile (an unused pair gap) has no read form.
+        if (!name.empty())
+            Xui::XuiControlSetVisual(element, (name + "2").c_str());
         SetRole(element, IStage::ISWordBuildItem::Role_Locked);
     };
     const int end = std::min(mBlankBegin + int(mCurPattern.size()), int(kBlanks));

@@ -279,6 +279,12 @@ void XuiControl::CacheAllImage()
 
 XUIRESULT XuiControl::ReloadVisual(int32_t classFallback)
 {
+    // A reload replaces the visual: the old one is released here, so that
+    // the loader's warning about an occupied slot is left to callers that
+    // forgot to (a new visual name, or a second InitResources such as the
+    // one a control created during its parent's InitResources receives).
+    if (m_hVisual)
+        DestroyVisualOf(this);
     XUIRESULT hr = XuiLoadControlVisual(XuiGetOuter(m_hObj), &m_hVisual, classFallback);
     if (XUI_FAILED(hr))
         return hr;

@@ -292,7 +292,12 @@ TEST_F(XuiControlTest, ChangingTheVisualReplacesItAndTellsTheControl)
     EXPECT_EQ(first, VisualOf(control));
     EXPECT_TRUE(xuitest::g_log.empty());
 
+    // The old visual is released before the new one loads, without the
+    // loader's warning about an occupied slot.
+    testing::internal::CaptureStdout();
     ASSERT_EQ(XUI_S_OK, SetString(control, "Visual", "Plain"));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string::npos, said.find("should release visual")) << said;
     EXPECT_EQ("Plain", VisualId(control));
     EXPECT_EQ((PlayedRange{5, -1, 1}), Played(VisualOf(control)));
     EXPECT_EQ(1, std::count(xuitest::g_log.begin(), xuitest::g_log.end(), "Watched@c:59"));
@@ -318,6 +323,14 @@ TEST_F(XuiControlTest, SceneDataOnlyNamesTheVisualUntilInitResources)
     XuiSendMessage(control, &message);
     EXPECT_EQ("Plain", VisualId(control));
     EXPECT_EQ("Hi", PresenterText(control, "text"));
+
+    // A second InitResources (a control created during its parent's one is
+    // reached again by the broadcast) replaces the visual without a warning.
+    testing::internal::CaptureStdout();
+    XuiSendMessage(control, &message);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string::npos, said.find("should release visual")) << said;
+    EXPECT_EQ("Plain", VisualId(control));
 }
 
 TEST_F(XuiControlTest, DiscardingAndDestroyingVisualsLeaveNoDanglingSlot)

@@ -2,7 +2,7 @@
 -- one at a time, in turn, and stay up until they are hit; a touch on a mole
 -- that is up (a touch animation's press, through the stage's event queue)
 -- is a hit: the mole is knocked back into its hole and the HUD lights one
--- more pip. After five hits, or 30 s of play, it says how many hits there
+-- more pip. A tone sounds as a mole comes up and as it is hit. After five hits, or 30 s of play, it says how many hits there
 -- were and ends, which ends the game.
 
 local hud = ISCore_CurrentScene(NavID_MiniGame_HUD)
@@ -30,6 +30,7 @@ while hits < 5 and GetRunTime() < 30000 do
         turn = turn % 3 + 1
         up = 'Mole' .. turn
         ISAnim_Play(moles[turn], 'Up')
+        ISSnd_PlaySequence('Whack_Up', ISSND_PACKAGE_TYPE_DEFAULT)
     end
     local e = ISEQueue_GetTop()
     while e do
@@ -37,6 +38,7 @@ while hits < 5 and GetRunTime() < 30000 do
         if e:getType() == Event_AnimTouch and up and XuiElementGetId(e:getSender()) == up then
             hits = hits + 1
             ISAnim_Play(e:getSender(), 'Hit')
+            ISSnd_PlaySequence('Whack_Hit', ISSND_PACKAGE_TYPE_DEFAULT)
             XuiElementSetShow(XuiFindChild(hud, 'Hit' .. hits), true)
             up = nil
             nextUp = GetRunTime() + 500

@@ -1,13 +1,16 @@
 -- The jungle rush's script, the game's coroutine: the runner runs on its
 -- own and jumps at a touch; every star it takes is counted onto the HUD's
--- "Score" label, and the game (and with it the script) ends after 20 s.
+-- "Score" label, and the game (and with it the script) ends after 20 s. A
+-- tone greets the game, each star and its end.
 
 items = 0
+ISSnd_PlaySequence('Game_Start', ISSND_PACKAGE_TYPE_DEFAULT)
 
 -- Called by the jungle world for every star taken: the star's two level
 -- numbers and its place on the screen.
 function JungleWorld_XGM_GotItem_Handler(kind, value, at)
     items = items + 1
+    ISSnd_PlaySequence('Game_Star', ISSND_PACKAGE_TYPE_DEFAULT)
     TracePrint(string.format('jungle: item %d', items))
     local hud = ISCore_CurrentScene(7)
     local score = hud and XuiFindChild(hud, 'Score')
@@ -19,3 +22,4 @@ end
 while GetRunTime() < 20000 do
     WaitFrame(0)
 end
+ISSnd_PlaySequence('Game_End', ISSND_PACKAGE_TYPE_DEFAULT)

@@ -1,14 +1,17 @@
 -- The race's script, the game's coroutine: the racer runs on its own and
 -- changes lanes with the up and down buttons; every star it takes is counted
 -- onto the HUD's "Score" label, and the game ends after 20 s. The script
--- ends by returning, which ends the game.
+-- ends by returning, which ends the game. A tone greets the game, each star
+-- and its end.
 
 items = 0
+ISSnd_PlaySequence('Game_Start', ISSND_PACKAGE_TYPE_DEFAULT)
 
 -- Called by the racing world for every star taken: the star's two level
 -- numbers and its place on the screen.
 function gotItem(kind, value, at)
     items = items + 1
+    ISSnd_PlaySequence('Game_Star', ISSND_PACKAGE_TYPE_DEFAULT)
     TracePrint(string.format('race: item %d', items))
     local hud = ISCore_CurrentScene(7)
     local score = hud and XuiFindChild(hud, 'Score')
@@ -20,3 +23,4 @@ end
 while GetRunTime() < 20000 do
     WaitFrame(0)
 end
+ISSnd_PlaySequence('Game_End', ISSND_PACKAGE_TYPE_DEFAULT)

@@ -1,6 +1,7 @@
 -- The climb's script, the game's coroutine: it lets the climber jump, counts
 -- the stars it takes onto the HUD's "Score" label, and ends the game (and
--- with it the script) after three stars or 40 seconds.
+-- with it the script) after three stars or 40 seconds. A tone greets the
+-- game, each star and its end.
 
 local world = GE2DGetWorld()
 local climber = world and world:getPlayerID():getVorl()
@@ -9,11 +10,13 @@ if climber then
 end
 
 stars = 0
+ISSnd_PlaySequence('Game_Start', ISSND_PACKAGE_TYPE_DEFAULT)
 
 -- Called by the climb's world for every star taken: the star's two level
 -- numbers and its place on the screen.
 function gotItem(kind, value, at)
     stars = stars + 1
+    ISSnd_PlaySequence('Game_Star', ISSND_PACKAGE_TYPE_DEFAULT)
     TracePrint('climb: star ' .. stars)
     local hud = ISCore_CurrentScene(7)
     local score = hud and XuiFindChild(hud, 'Score')
@@ -25,4 +28,5 @@ end
 while stars < 3 and GetRunTime() < 40000 do
     WaitFrame(0)
 end
+ISSnd_PlaySequence('Game_End', ISSND_PACKAGE_TYPE_DEFAULT)
 TracePrint('climb: done')
