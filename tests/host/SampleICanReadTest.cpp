@@ -1,7 +1,8 @@
 // The sample's I-can-read page in the host, played with
 // sample/input/icanread.txt on a title copy that starts on its spread: the
 // strip with "a" chosen by itself, the right arrow's slide and click, the
-// words of "c" (locked: gray) with the letter's locked look, the word "cat"
+// words of "c" (locked: gray) with the letter's locked look, each look with
+// its letter on the disc, the word "cat"
 // said, and the strip gliding after a drag and snapping once it rests. And
 // the testers' settings page (sample/input/cheats.txt): "two" chosen, "one"
 // and "three" not.
@@ -36,6 +37,13 @@ const Rgb kGrayInk{144, 144, 144};
 const Rgb kBlackInk{32, 32, 32};
 const Rgb kSelect{60, 180, 90};
 const Rgb kKillSelect{170, 170, 170};
+const Rgb kLetterInk{255, 255, 255};
+
+// The white letter drawn on the letter animation's disc, around its middle.
+int letterInk(const Image& image)
+{
+    return countNear(image, 340, 120, 400, 180, kLetterInk, 24);
+}
 
 // The strip's window on screen and a row of the tiles above their letters.
 const int kViewLeft = 50;
@@ -111,6 +119,7 @@ TEST(SampleICanRead, TheStripChoosesALetterShowsItsWordsSaysThemAndGlides)
     EXPECT_TRUE(near(start, kViewLeft + 10, kTileRow, kTileFocus, 12));
     EXPECT_TRUE(near(start, kViewLeft + 30, kTileRow, kTile, 12));
     EXPECT_TRUE(near(start, 330, 150, kComplete, 12));
+    EXPECT_GT(letterInk(start), 60);
 
     // The right arrow slid the strip by one tile: "b" at the edge, then
     // "c" chosen.
@@ -128,6 +137,7 @@ TEST(SampleICanRead, TheStripChoosesALetterShowsItsWordsSaysThemAndGlides)
     EXPECT_GT(countNear(words, 142, 110, 242, 136, kGrayInk, 24), 20);
     EXPECT_EQ(0, countNear(words, 40, 110, 242, 136, kBlackInk, 24));
     EXPECT_TRUE(near(words, 330, 150, kLocked, 12));
+    EXPECT_GT(letterInk(words), 60);
 
     // Let go at frame 621, the strip glides on and slows down; nearly at
     // rest it snaps the tile cut by the window's edge in or out, and stays.
