@@ -3,33 +3,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DataBase/Curriculum/CurriculaBase.h"
 #include "GEBase/trace.h"
 #include "IStage/ISAnim.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISScene.h"
-#include "IStage/ISSndSequencer.h"
 #include "IStage/IStageModule.h"
-#include "Tomora/QzEngine.h"
 #include "xui/Class/XuiButtonClass.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
-#include "xui/Class/XuiMessageBoxClass.h"
 #include "xui/Class/XuiTextClass.h"
 #include "xui/Class/XuiVisualClass.h"
 #include "xui/Core/XuiFocus.h"
 #include "xui/Core/XuiModule.h"
 #include "xui/Core/XuiTimeline.h"
-#include "xui/Core/XuiTimer.h"
 
 namespace IStage {
 
 namespace {
 
-const uint32_t kUpdateTimer = 1;
-// The package of the activities' sound cues.
-const int kActivityPackage = 4;
 // The room of a picture visual's name, "Img" included.
 const size_t kVisualNameSize = 128;
 
@@ -37,25 +29,15 @@ const char* const kButtonIds[ISBinaryChoice::kButtonCount] = {"Yes", "No", "imag
 
 }  // namespace
 
-ISBinaryChoice::ISBinaryChoice()
-{
-    mPlayParam = {nullptr, 0, -1, kActivityPackage, 0, nullptr, 1};
-    mDelegates.stateDelegate = ISSeqStateDelegate(this, &ISBinaryChoice::SequenceStateChangedCallback);
-}
+// Binary choice has no level intro and no music of its own.
+ISBinaryChoice::ISBinaryChoice() : tISActivityPopup(kClassName, nullptr, -1, BCS_Finish) {}
 
 // Messages
 
 XUIRESULT ISBinaryChoice::OnInit(XUIMessageInit* init, int32_t&)
 {
-    // The activity state hands the address of its curriculum pointer.
-    const auto* data = init ? static_cast<const ISActivityInitData*>(init->pvInitData) : nullptr;
-    if (data && data->cbSize == sizeof(ISActivityInitData) && data->pvData && data->cbData >= sizeof(CurriculaBase*))
-        mCurricula = *static_cast<CurriculaBase* const*>(data->pvData);
-    else
-        TRACE_ALWAYS("ISBinaryChoice: opened without a curriculum; no question is asked");
-    XuiSetTimer(m_hObj, kUpdateTimer, 0);
-    mSeqInstance = kNoInstance;
-    mState = BCS_None;
+    // Its visuals are the book's: it loads no skin of its own.
+    InitPopup(init, false);
     return XUI_S_OK;
 }
 
@@ -74,18 +56,14 @@ XUIRESULT ISBinaryChoice::OnInitResources(XUIMessage* message, int32_t& handled)
 
 XUIRESULT ISBinaryChoice::OnTimer(XUIMessageTimer* timer, int32_t& handled)
 {
-    if (!timer || timer->nId != kUpdateTimer)
-        return XUI_S_OK;
-    handled = 1;
-    UpdateCurrentState(static_cast<float>(ISCore_GetFrameDeltaTime()) / 1000.0f);
+    if (IsUpdateTick(timer, handled))
+        UpdateCurrentState(FrameSeconds());
     return XUI_S_OK;
 }
 
 XUIRESULT ISBinaryChoice::OnDestroy()
 {
-    XuiKillTimer(m_hObj, kUpdateTimer);
-    // A sequence still playing would report to a popup that is gone.
-    StopPlayingSequence();
+    ReleasePopup();
     return XUI_S_OK;
 }
 
@@ -136,45 +114,12 @@ XUIRESULT ISBinaryChoice::OnNotifyPress(_XUIOBJ* source, int32_t&)
 
 // Actions and states
 
-void ISBinaryChoice::tryAction(unsigned int k)
-{
-    if (!done(k))
-        return;
-    SetCurrentState(static_cast<State>(k));
-    // The popup's own sequences never raise the any-input counter, so it
-    // only re-arms the slot: lowering the counter here took away another
-    // holder's raise.
-    clearSlot(k);
-}
-
 void ISBinaryChoice::UpdateCurrentState(float) {}
-
-bool ISBinaryChoice::RoundFinished() const { return !mCurricula || mCurricula->IsRoundFinished(); }
-
-void ISBinaryChoice::StepToNextQuestion()
-{
-    if (mCurricula)
-        mCurricula->StepToNextQuestion();
-}
-
-int ISBinaryChoice::MoveOn()
-{
-    if (RoundFinished())
-        return BCS_Outro;
-    StepToNextQuestion();
-    return BCS_NextQuestion;
-}
 
 void ISBinaryChoice::PlayNextHeaderSequence(bool intro)
 {
-    CurricularHeader* header = mCurricula ? mCurricula->GetCurricularHeader() : nullptr;
-    const std::vector<std::string>* list = header ? (intro ? &header->mIntro : &header->mOutro) : nullptr;
-    if (list && mHeaderSeqIndex >= 0 && mHeaderSeqIndex < static_cast<int>(list->size())) {
-        const std::string& name = (*list)[static_cast<size_t>(mHeaderSeqIndex++)];
-        PlaySequence(name.c_str(), static_cast<unsigned long>(mState));
-        return;
-    }
-    seqStop(static_cast<unsigned>(mNextAction));
+    CurricularHeader* header = Header();
+    ISActivityPopup::PlayNextHeaderSequence(header ? (intro ? &header->mIntro : &header->mOutro) : nullptr);
 }
 
 void ISBinaryChoice::PlayAnswerSequence()
@@ -194,8 +139,7 @@ void ISBinaryChoice::SetCurrentState(State s)
     switch (s) {
     case BCS_Intro:
         ISUI_EnableActivityReplay(1);
-        Arm(BCS_Ask);
-        mNextAction = BCS_Ask;
+        Await(BCS_Ask);
         transEnd(BCS_Ask);
         // The question is bound and covered before slot 3 can finish, so
         // that the ask state always has one, also without an intro.
@@ -205,15 +149,13 @@ void ISBinaryChoice::SetCurrentState(State s)
         PlayNextHeaderSequence(true);
         break;
     case BCS_NextQuestion:
-        Arm(BCS_Ask);
-        mNextAction = BCS_Ask;
+        Await(BCS_Ask);
         BindCurricular();
         DisableActiveControl(1);
         Finish(BCS_Ask);
         break;
     case BCS_Ask:
-        Arm(BCS_WaitForAnswer);
-        mNextAction = BCS_WaitForAnswer;
+        Await(BCS_WaitForAnswer);
         transEnd(BCS_WaitForAnswer);
         DisableActiveControl(1);
         if (mQuestion.mPrompt.empty())
@@ -229,39 +171,34 @@ void ISBinaryChoice::SetCurrentState(State s)
         mNextAction = 0;
         break;
     case BCS_RightAnswer:
-        Arm(BCS_AfterRightAnswer);
-        mNextAction = BCS_AfterRightAnswer;
+        Await(BCS_AfterRightAnswer);
         PlayAnswerSequence();
         mWrongCount = 0;
-        if (mCurricula)
-            mCurricula->MarkCurrentQuestionComplete(Tomora::EAS_Correct);
+        MarkQuestion(true);
         transEnd(BCS_AfterRightAnswer);
         break;
     case BCS_WrongAnswer:
         // Three tries; after the third the question waits for its turn in
         // the round again. A wrong answer is not marked.
-        if (++mWrongCount <= 2) {
+        if (RetryLeft()) {
             mNextAction = BCS_Retry;
         } else {
             mWrongCount = 0;
-            mNextAction = MoveOn();
+            mNextAction = MoveOn(BCS_Outro, BCS_NextQuestion);
         }
         PlayAnswerSequence();
         transEnd(static_cast<unsigned>(mNextAction));
         break;
     case BCS_Retry:
-        Arm(BCS_Ask);
-        mNextAction = BCS_Ask;
+        Await(BCS_Ask);
         Finish(BCS_Ask);
         break;
     case BCS_AfterRightAnswer:
-        mNextAction = MoveOn();
-        Arm(static_cast<unsigned>(mNextAction));
+        Await(MoveOn(BCS_Outro, BCS_NextQuestion));
         Finish(static_cast<unsigned>(mNextAction));
         break;
     case BCS_Outro:
-        Arm(BCS_Finish);
-        mNextAction = BCS_Finish;
+        Await(BCS_Finish);
         transEnd(BCS_Finish);
         ISUI_EnableActivityReplay(0);
         StopPlayingSequence();
@@ -273,9 +210,7 @@ void ISBinaryChoice::SetCurrentState(State s)
             PlayNextHeaderSequence(false);
         break;
     case BCS_Finish:
-        StopPlayingSequence();
-        StepToNextQuestion();
-        Tomora::QzEngine::instance().switchTo(Tomora::ESS_Interacting);
+        LeaveActivity();
         break;
     default:
         break;
@@ -284,36 +219,8 @@ void ISBinaryChoice::SetCurrentState(State s)
 
 // Sequences
 
-int ISBinaryChoice::PlaySequence(const char* name, unsigned long id)
+void ISBinaryChoice::OnSequenceEnded()
 {
-    mPlayParam.name = name;
-    mPlayParam.userValue = static_cast<unsigned>(id);
-    unsigned instance = 0;
-    const int result = ISSnd_PlaySequenceEx(&mPlayParam, &mDelegates, &instance);
-    mPlayParam.name = nullptr;
-    if (result < 0) {
-        // A missing sequence must not stall the popup.
-        mSeqInstance = kNoInstance;
-        seqStop(static_cast<unsigned>(mNextAction));
-        return result;
-    }
-    mSeqInstance = instance;
-    return result;
-}
-
-void ISBinaryChoice::StopPlayingSequence()
-{
-    if (mSeqInstance == kNoInstance)
-        return;
-    ISSnd_StopSequenceByInstId(mSeqInstance, 0);
-    mSeqInstance = kNoInstance;
-}
-
-void ISBinaryChoice::SequenceStateChangedCallback(const ISSequencerStateChanged& changed)
-{
-    if (changed.userValue != static_cast<unsigned>(mState) || changed.newState != ISSequencer::eSS_Stopped)
-        return;
-    mSeqInstance = kNoInstance;
     switch (mState) {
     case BCS_Intro: PlayNextHeaderSequence(true); break;
     case BCS_Outro: PlayNextHeaderSequence(false); break;
@@ -401,19 +308,6 @@ void ISBinaryChoice::SetVisualText(_XUIOBJ* button, std::string text)
         return;
     if (_XUIOBJ* element = Xui::XuiFindChildAll(visual, "text", nullptr))
         XuiTextElementSetText(element, text.c_str());
-}
-
-void ISBinaryChoice::PushDown()
-{
-    mState = BCS_Finish;
-    StopPlayingSequence();
-    if (_XUIOBJ* page = ISCore_CurrentScene(NavID_Book)) {
-        Xui::XuiElementPlayTimelineB(page, "EndPage1", "EndPage1", 0, 1);
-        XuiElementStopTimeline(page, 1);
-    }
-    Xui::XuiMessageBox_Close(XuiGetOuter(m_hObj));
-    ISUI_ShowActivityMenu(0, AM_Auto);
-    ISUI_ShowMenu(1);
 }
 
 // ISBinaryChoiceButton

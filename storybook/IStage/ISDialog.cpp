@@ -188,12 +188,18 @@ int ISUI_ShowDragAndDrop(const char* visual, _XUIOBJ* parent, void* data, unsign
 
 int ISUI_CloseBinaryChoice()
 {
-    return ClosePopup(IStage::NavID_PopUp_Aux, &IStage::ISBinaryChoice::PushDown);
+    return ClosePopup<IStage::ISBinaryChoice>(IStage::NavID_PopUp_Aux, &IStage::ISBinaryChoice::PushDown);
 }
 
-int ISUI_CloseDragAndDrop() { return ClosePopup(IStage::NavID_PopUp_Aux, &IStage::ISDragAndDrop::PushDown); }
+int ISUI_CloseDragAndDrop()
+{
+    return ClosePopup<IStage::ISDragAndDrop>(IStage::NavID_PopUp_Aux, &IStage::ISDragAndDrop::PushDown);
+}
 
-int ISUI_CloseMarksman() { return ClosePopup(IStage::NavID_PopUp_Aux, &IStage::ISMarksman::PushDown); }
+int ISUI_CloseMarksman()
+{
+    return ClosePopup<IStage::ISMarksman>(IStage::NavID_PopUp_Aux, &IStage::ISMarksman::PushDown);
+}
 
 int ISUI_CloseShakeAndDrag()
 {

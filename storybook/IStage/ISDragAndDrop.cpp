@@ -8,30 +8,22 @@
 #include "DataBase/Curriculum/CurriculaBase.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
-#include "IStage/ISActivityMusic.h"
 #include "IStage/ISButton.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISDragAndDropContainer.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISScene.h"
-#include "IStage/ISSndSequencer.h"
 #include "IStage/IStageModule.h"
-#include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
-#include "xui/Class/XuiMessageBoxClass.h"
 #include "xui/Class/XuiVisualClass.h"
 #include "xui/Core/XuiTimeline.h"
-#include "xui/Core/XuiTimer.h"
 
 namespace IStage {
 
 namespace {
 
-const uint32_t kUpdateTimer = 1;
-// The package of the activities' sound cues.
-const int kActivityPackage = 4;
 // Pixels per second of the caught word's flight.
 const float kFlightSpeed = 300.0f;
 // Seconds the third drop text takes to reach the cart line.
@@ -47,7 +39,7 @@ const float kCharWidth = 40.0f;
 bool IsStepRight(uint32_t code) { return code == 4 || code == 1; }
 bool IsStepLeft(uint32_t code) { return code == 3 || code == 2; }
 
-XUIVector PositionOf(_XUIOBJ* element)
+XUIVector ElementPosition(_XUIOBJ* element)
 {
     XUIVector position = {0.0f, 0.0f, 0.0f};
     if (element)
@@ -59,7 +51,7 @@ void MoveTo(_XUIOBJ* element, float x, float y)
 {
     if (!element)
         return;
-    XUIVector position = PositionOf(element);
+    XUIVector position = ElementPosition(element);
     position.x = x;
     position.y = y;
     XuiElementSetPosition(element, &position);
@@ -67,11 +59,7 @@ void MoveTo(_XUIOBJ* element, float x, float y)
 
 }  // namespace
 
-ISDragAndDrop::ISDragAndDrop()
-{
-    mPlayParam = {nullptr, 0, -1, kActivityPackage, 0, nullptr, 1};
-    mDelegates.stateDelegate = ISSeqStateDelegate(this, &ISDragAndDrop::SequenceStateChangedCallback);
-}
+ISDragAndDrop::ISDragAndDrop() : tISActivityPopup(kClassName, "DragAndDrop", DDS_LevelIntro, DDS_Finish) {}
 
 // Messages
 
@@ -87,21 +75,7 @@ XUIRESULT ISDragAndDrop::OnCreate()
 
 XUIRESULT ISDragAndDrop::OnInit(XUIMessageInit* init, int32_t&)
 {
-    // The activity state hands the address of its curriculum pointer.
-    const auto* data = init ? static_cast<const ISActivityInitData*>(init->pvInitData) : nullptr;
-    const bool valid = data && data->cbSize == sizeof(ISActivityInitData);
-    if (valid && data->pvData && data->cbData >= sizeof(CurriculaBase*))
-        mCurricula = *static_cast<CurriculaBase* const*>(data->pvData);
-    else
-        TRACE_ALWAYS("ISDragAndDrop: opened without a curriculum; no question is asked");
-    if (valid && data->szPrefix && *data->szPrefix) {
-        mSkinPrefix = data->szPrefix;
-        XUIMessageGetSetVisualPrefix prefix = {data->szPrefix};
-        XuiSendMessageData(XuiGetOuter(m_hObj), XM_SET_VISUAL_PREFIX, &prefix, sizeof(prefix));
-    }
-    XuiSetTimer(m_hObj, kUpdateTimer, 0);
-    mSeqInstance = kNoInstance;
-    mState = DDS_None;
+    InitPopup(init, true);
     return XUI_S_OK;
 }
 
@@ -114,9 +88,9 @@ XUIRESULT ISDragAndDrop::OnInitResources(XUIMessage* message, int32_t& handled)
         return hr;
     }
     BindControls();
-    const XUIVector cart = PositionOf(mCart);
+    const XUIVector cart = ElementPosition(mCart);
     for (int i = 0; i < kDropCount; ++i)
-        mDropSlots[i] = DropSlot{PositionOf(mDropTexts[i]).x, cart.y, 0.0f};
+        mDropSlots[i] = DropSlot{ElementPosition(mDropTexts[i]).x, cart.y, 0.0f};
     SetCurrentState(DDS_LevelIntro);
     PlayMusic();
     return hr;
@@ -124,28 +98,19 @@ XUIRESULT ISDragAndDrop::OnInitResources(XUIMessage* message, int32_t& handled)
 
 XUIRESULT ISDragAndDrop::OnTimer(XUIMessageTimer* timer, int32_t& handled)
 {
-    if (!timer || timer->nId != kUpdateTimer)
-        return XUI_S_OK;
-    handled = 1;
-    UpdateCurrentState(static_cast<float>(ISCore_GetFrameDeltaTime()) / 1000.0f);
+    if (IsUpdateTick(timer, handled))
+        UpdateCurrentState(FrameSeconds());
     return XUI_S_OK;
 }
 
 XUIRESULT ISDragAndDrop::OnDestroy()
 {
-    // Sequences still playing would report to a popup that is gone.
-    StopPlayingSequence();
-    if (mMusicInstance != kNoInstance)
-        ISSnd_StopSequenceByInstId(mMusicInstance, 0);
-    mMusicInstance = kNoInstance;
+    ReleasePopup();
+    // The texts' letters use the skin's visuals.
     for (_XUIOBJ* text : {mCart, mDropTexts[0], mDropTexts[1], mDropTexts[2]})
         if (ISDragAndDropContainer* container = Container(text))
             container->ClearText();
-    // Only the skin this popup loaded: asking the tree could answer the
-    // page's prefix when the popup has none.
-    if (!mSkinPrefix.empty())
-        XuiFreeVisuals(mSkinPrefix.c_str());
-    XuiKillTimer(m_hObj, kUpdateTimer);
+    FreeSkin();
     return XUI_S_OK;
 }
 
@@ -191,7 +156,7 @@ XUIRESULT ISDragAndDrop::OnMouseMove(XUIMessageMouse* mouse, int32_t& handled)
     handled = 1;
     if (!mouse || mState != DDS_Falling || !mDragging || !mCart)
         return XUI_S_OK;
-    const XUIVector position = PositionOf(mCart);
+    const XUIVector position = ElementPosition(mCart);
     const float x = position.x + (mouse->x - mLastPointerX);
     float width = 0.0f;
     if (Xui::XuiElement* element = Xui::XuiElementFromHandle(mCart))
@@ -216,7 +181,7 @@ XUIRESULT ISDragAndDrop::OnKeyDown(XUIMessageInput* input, int32_t& handled)
     handled = 1;
     if (!input || !mCart || mState != DDS_Falling || mDragging || mLanded)
         return XUI_S_OK;
-    const XUIVector position = PositionOf(mCart);
+    const XUIVector position = ElementPosition(mCart);
     const float x = position.x;
     float target = x;
     if (IsStepRight(input->dwKeyCode)) {
@@ -256,7 +221,7 @@ void ISDragAndDrop::AdjustCartPosition()
 {
     if (!mCart)
         return;
-    const XUIVector position = PositionOf(mCart);
+    const XUIVector position = ElementPosition(mCart);
     const float x = position.x;
     float left = HomeX(1);
     float right = HomeX(1);
@@ -272,30 +237,9 @@ void ISDragAndDrop::AdjustCartPosition()
 
 // Actions and states
 
-void ISDragAndDrop::tryAction(unsigned int k)
-{
-    if (!done(k))
-        return;
-    SetCurrentState(static_cast<State>(k));
-    // The popup's own sequences never raise the any-input counter, so it
-    // only re-arms the slot: lowering the counter here would take away
-    // another holder's raise.
-    clearSlot(k);
-}
-
 ISDragAndDropContainer* ISDragAndDrop::Container(_XUIOBJ* control) const
 {
     return control ? ISObjectCast<ISDragAndDropContainer>(control) : nullptr;
-}
-
-CurricularHeader* ISDragAndDrop::Header() const { return mCurricula ? mCurricula->GetCurricularHeader() : nullptr; }
-
-bool ISDragAndDrop::RoundFinished() const { return !mCurricula || mCurricula->IsRoundFinished(); }
-
-void ISDragAndDrop::StepToNextQuestion()
-{
-    if (mCurricula)
-        mCurricula->StepToNextQuestion();
 }
 
 const WordWrapper* ISDragAndDrop::CaughtWord() const
@@ -341,19 +285,6 @@ void ISDragAndDrop::PlayEffect(_XUIOBJ* effect)
         transEnd(static_cast<unsigned>(mNextAction));
 }
 
-void ISDragAndDrop::PlayNextHeaderSequence()
-{
-    CurricularHeader* header = Header();
-    const std::vector<std::string>* list =
-        header ? (mState == DDS_LevelIntro ? &header->mLearning : &header->mIntro) : nullptr;
-    if (list && mHeaderSeqIndex >= 0 && mHeaderSeqIndex < static_cast<int>(list->size())) {
-        const std::string& name = (*list)[static_cast<size_t>(mHeaderSeqIndex++)];
-        PlaySequence(name.c_str(), static_cast<unsigned long>(mState));
-        return;
-    }
-    seqStop(static_cast<unsigned>(mNextAction));
-}
-
 void ISDragAndDrop::SetCurrentState(State s)
 {
     if (s == mState)
@@ -362,46 +293,35 @@ void ISDragAndDrop::SetCurrentState(State s)
     mState = s;
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
     switch (s) {
-    case DDS_LevelIntro: {
+    case DDS_LevelIntro:
         ISUI_EnableActivityReplay(0);
         XuiElementSetShow(outer, 0);
         mNextAction = DDS_Intro;
         mHeaderSeqIndex = 0;
-        PlayNextHeaderSequence();
+        PlayNextIntroSequence();
         // The page plays its level part; the timer sees it stop.
-        const std::string frame = "Level" + std::to_string(mCurricula ? static_cast<int>(mCurricula->mCurLevel) : 0);
-        _XUIOBJ* page = ISCore_CurrentScene(NavID_Book);
-        if (!page || XUI_FAILED(Xui::XuiElementPlayTimelineB(page, frame.c_str(), nullptr, 0, 1)))
-            transEnd(DDS_Intro);
+        PlayLevelPart(DDS_Intro);
         break;
-    }
-    case DDS_Intro: {
+    case DDS_Intro:
         ISUI_EnableActivityReplay(0);
         StopPlayingSequence();
-        const std::string frame =
-            "EndLevel" + std::to_string(mCurricula ? static_cast<int>(mCurricula->mCurLevel) : 0);
-        if (_XUIOBJ* page = ISCore_CurrentScene(NavID_Book))
-            Xui::XuiElementPlayTimelineB(page, frame.c_str(), nullptr, 0, 1);
+        EndLevelPart();
         ResetCart();
-        clearSlot(DDS_Ask);
-        mNextAction = DDS_Ask;
+        Await(DDS_Ask);
         mHeaderSeqIndex = 0;
-        PlayNextHeaderSequence();
+        PlayNextIntroSequence();
         BindCurricular();
         XuiElementSetShow(outer, 1);
         break;
-    }
     case DDS_NextQuestion:
-        clearSlot(DDS_Ask);
-        mNextAction = DDS_Ask;
+        Await(DDS_Ask);
         seqStop(DDS_Ask);
         SetDropOpacity(1.0f);
         ResetCart();
         BindCurricular();
         break;
     case DDS_Ask: {
-        clearSlot(DDS_Falling);
-        mNextAction = DDS_Falling;
+        Await(DDS_Falling);
         ISUI_EnableActivityReplay(1);
         if (mQuestion.mPrompt.empty())
             seqStop(DDS_Falling);
@@ -409,12 +329,11 @@ void ISDragAndDrop::SetCurrentState(State s)
             PlaySequence(mQuestion.mPrompt.c_str(), static_cast<unsigned long>(mState));
         transEnd(DDS_Falling);
         SetDropOpacity(1.0f);
-        mFallSpeed = (PositionOf(mCart).y - PositionOf(mDropTexts[2]).y) / kFallSeconds;
+        mFallSpeed = (ElementPosition(mCart).y - ElementPosition(mDropTexts[2]).y) / kFallSeconds;
         break;
     }
     case DDS_Falling:
-        clearSlot(DDS_Judge);
-        mNextAction = DDS_Judge;
+        Await(DDS_Judge);
         seqStop(DDS_Judge);
         mCaughtAnswer = -1;
         mDragging = 0;
@@ -424,8 +343,7 @@ void ISDragAndDrop::SetCurrentState(State s)
         // No caught word (a skin whose words miss the cart's stops) is a
         // wrong catch, and there is no word to fly.
         const WordWrapper* word = CaughtWord();
-        mNextAction = word && mQuestion.IsCaAnswer(word->mWord) ? DDS_RightAnswer : DDS_WrongAnswer;
-        clearSlot(static_cast<unsigned>(mNextAction));
+        Await(word && mQuestion.IsCaAnswer(word->mWord) ? DDS_RightAnswer : DDS_WrongAnswer);
         seqStop(static_cast<unsigned>(mNextAction));
         mFlightTime = 0.0f;
         mFlightDirection[0] = mFlightDirection[1] = mFlightDirection[2] = 0.0f;
@@ -433,7 +351,7 @@ void ISDragAndDrop::SetCurrentState(State s)
             break;
         const ISDragAndDropContainer* cart = Container(mCart);
         const float blank = cart ? cart->m_Anchor.x : 0.0f;
-        const XUIVector from = PositionOf(mDropTexts[mCaughtAnswer]);
+        const XUIVector from = ElementPosition(mDropTexts[mCaughtAnswer]);
         const float d[3] = {static_cast<float>(GScreenWidth / 2) - blank - from.x,
                             static_cast<float>(GScreenHeight / 2) - kFlightRise - from.y, 0.0f - from.z};
         const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -445,12 +363,11 @@ void ISDragAndDrop::SetCurrentState(State s)
         break;
     }
     case DDS_RightAnswer: {
-        clearSlot(DDS_AfterRightAnswer);
-        mNextAction = DDS_AfterRightAnswer;
+        Await(DDS_AfterRightAnswer);
         mWrongCount = 0;
         if (mCA) {
             XuiElementSetShow(mCA, 1);
-            const XUIVector cart = PositionOf(mCart);
+            const XUIVector cart = ElementPosition(mCart);
             const std::string& text = mQuestion.mCartText;
             size_t blank = text.find(kDADBlank);
             if (blank == std::string::npos)
@@ -465,22 +382,19 @@ void ISDragAndDrop::SetCurrentState(State s)
             seqStop(DDS_AfterRightAnswer);
         else
             PlaySequence(word->mSequence.c_str(), static_cast<unsigned long>(mState));
-        if (mCurricula)
-            mCurricula->MarkCurrentQuestionComplete(Tomora::EAS_Correct);
+        MarkQuestion(true);
         PlayEffect(mCA);
         break;
     }
     case DDS_WrongAnswer: {
-        ++mWrongCount;
-        if (mWrongCount <= 2)
+        if (RetryLeft())
             mNextAction = DDS_Retry;
         else
             mNextAction = RoundFinished() ? DDS_Outro : DDS_NextQuestion;
-        if (mCurricula)
-            mCurricula->MarkCurrentQuestionComplete(Tomora::EAS_Wrong);
+        MarkQuestion(false);
         if (mWA) {
             XuiElementSetShow(mWA, 1);
-            const XUIVector cart = PositionOf(mCart);
+            const XUIVector cart = ElementPosition(mCart);
             MoveTo(mWA, cart.x, cart.y);
         }
         const WordWrapper* word = CaughtWord();
@@ -495,8 +409,7 @@ void ISDragAndDrop::SetCurrentState(State s)
         break;
     }
     case DDS_Retry: {
-        clearSlot(DDS_Ask);
-        mNextAction = DDS_Ask;
+        Await(DDS_Ask);
         seqStop(DDS_Ask);
         ResetCart();
         RefreshTextAppearance(0);
@@ -506,35 +419,19 @@ void ISDragAndDrop::SetCurrentState(State s)
         break;
     }
     case DDS_AfterRightAnswer:
-        if (RoundFinished()) {
-            mNextAction = DDS_Outro;
-        } else {
-            StepToNextQuestion();
-            mNextAction = DDS_NextQuestion;
-        }
-        clearSlot(static_cast<unsigned>(mNextAction));
+        Await(MoveOn(DDS_Outro, DDS_NextQuestion));
         Finish(static_cast<unsigned>(mNextAction));
         break;
-    case DDS_Outro: {
-        clearSlot(DDS_Finish);
-        mNextAction = DDS_Finish;
+    case DDS_Outro:
+        Await(DDS_Finish);
         transEnd(DDS_Finish);
         StopPlayingSequence();
         StopMusic();
         ISUI_EnableActivityReplay(0);
-        CurricularHeader* header = Header();
-        // An activity ended early skips the outro.
-        if (RoundFinished() && header && !header->mOutro.empty())
-            PlaySequence(header->mOutro.front().c_str(), static_cast<unsigned long>(mState));
-        else
-            seqStop(DDS_Finish);
+        PlayOutro();
         break;
-    }
     case DDS_Finish:
-        StopPlayingSequence();
-        StopMusic();
-        StepToNextQuestion();
-        Tomora::QzEngine::instance().switchTo(Tomora::ESS_Interacting);
+        LeaveActivity();
         break;
     default:
         break;
@@ -544,22 +441,20 @@ void ISDragAndDrop::SetCurrentState(State s)
 void ISDragAndDrop::UpdateCurrentState(float seconds)
 {
     if (mState == DDS_LevelIntro) {
-        _XUIOBJ* page = ISCore_CurrentScene(NavID_Book);
-        XUITimeline* timeline = nullptr;
-        if (page && XUI_SUCCEEDED(XuiElementGetTimeline(page, &timeline)) && timeline &&
-            !XUITimeline_IsPlaying(timeline))
+        XUITimeline* timeline = PageTimeline();
+        if (timeline && !XUITimeline_IsPlaying(timeline))
             transEnd(static_cast<unsigned>(mNextAction));
         return;
     }
     if (mState == DDS_Falling) {
         const float v = seconds * mFallSpeed;
-        const XUIVector cart = PositionOf(mCart);
+        const XUIVector cart = ElementPosition(mCart);
         bool over = false;
         for (int i = 0; i < kDropCount; ++i) {
             _XUIOBJ* text = mDropTexts[i];
             if (!text)
                 continue;
-            XUIVector position = PositionOf(text);
+            XUIVector position = ElementPosition(text);
             if (!mLanded) {
                 if (position.y + v < cart.y) {
                     MoveTo(text, position.x, position.y + v);
@@ -571,7 +466,7 @@ void ISDragAndDrop::UpdateCurrentState(float seconds)
                 mFallSpeed = kLandedFallSpeed;
             }
             // The cart may have snapped just now.
-            const float cartX = PositionOf(mCart).x;
+            const float cartX = ElementPosition(mCart).x;
             if (cartX == mDropSlots[i].x || mCaughtAnswer == i) {
                 mCaughtAnswer = i;
                 MoveTo(text, position.x, cart.y);
@@ -599,7 +494,7 @@ void ISDragAndDrop::UpdateCurrentState(float seconds)
         for (_XUIOBJ* moving : {mCart, word}) {
             if (!moving)
                 continue;
-            const XUIVector position = PositionOf(moving);
+            const XUIVector position = ElementPosition(moving);
             MoveTo(moving, position.x + dx, position.y + dy);
         }
         if (mFlightTime <= 0.0f)
@@ -607,44 +502,13 @@ void ISDragAndDrop::UpdateCurrentState(float seconds)
     }
 }
 
-// Sequences and music
+// Sequences
 
-int ISDragAndDrop::StartSequence(const char* name, unsigned long id)
+void ISDragAndDrop::OnSequenceEnded()
 {
-    mPlayParam.name = name;
-    mPlayParam.userValue = static_cast<unsigned>(id);
-    unsigned instance = 0;
-    const int result = ISSnd_PlaySequenceEx(&mPlayParam, &mDelegates, &instance);
-    mPlayParam.name = nullptr;
-    mSeqInstance = result < 0 ? kNoInstance : instance;
-    return result;
-}
-
-int ISDragAndDrop::PlaySequence(const char* name, unsigned long id)
-{
-    const int result = StartSequence(name, id);
-    // A missing sequence must not stall the popup.
-    if (result < 0)
-        seqStop(static_cast<unsigned>(mNextAction));
-    return result;
-}
-
-void ISDragAndDrop::StopPlayingSequence()
-{
-    if (mSeqInstance == kNoInstance)
-        return;
-    ISSnd_StopSequenceByInstId(mSeqInstance, 0);
-    mSeqInstance = kNoInstance;
-}
-
-void ISDragAndDrop::SequenceStateChangedCallback(const ISSequencerStateChanged& changed)
-{
-    if (changed.userValue != static_cast<unsigned>(mState) || changed.newState != ISSequencer::eSS_Stopped)
-        return;
-    mSeqInstance = kNoInstance;
     switch (mState) {
     case DDS_LevelIntro:
-    case DDS_Intro: PlayNextHeaderSequence(); break;
+    case DDS_Intro: PlayNextIntroSequence(); break;
     case DDS_WrongAnswer:
         if (mNextAction == DDS_NextQuestion)
             StepToNextQuestion();
@@ -654,35 +518,11 @@ void ISDragAndDrop::SequenceStateChangedCallback(const ISSequencerStateChanged& 
     }
 }
 
-void ISDragAndDrop::PlayMusic()
-{
-    CurricularHeader* header = Header();
-    mMusicInstance = ISActivity_PlayMusic(header ? header->mMusic : std::string(),
-                                          ISSeqStateDelegate(this, &ISDragAndDrop::MusicStateChangedCallback), "DragAndDrop");
-}
-
-void ISDragAndDrop::StopMusic() { ISActivity_StopMusic(mMusicInstance); }
-
-void ISDragAndDrop::MusicStateChangedCallback(const ISSequencerStateChanged& changed)
-{
-    // The music loops until it is stopped.
-    if (changed.newState != ISSequencer::eSS_Stopped || mMusicInstance == kNoInstance)
-        return;
-    mMusicInstance = kNoInstance;
-    PlayMusic();
-}
-
 // Controls
 
 void ISDragAndDrop::BindControls()
 {
-    _XUIOBJ* outer = XuiGetOuter(m_hObj);
-    auto find = [outer](const char* id, _XUICLASS* cls) {
-        _XUIOBJ* found = Xui::XuiFindChildAll(outer, id, cls);
-        if (!found)
-            TRACE_ALWAYS("ISDragAndDrop: the popup has no \"%s\"", id);
-        return found ? XuiGetOuter(found) : nullptr;
-    };
+    auto find = [this](const char* id, _XUICLASS* cls) { return FindControl(id, cls); };
     mCart = find("Cart", ISDragAndDropContainer::s_hClass);
     for (int i = 0; i < kDropCount; ++i) {
         char id[16];
@@ -783,20 +623,6 @@ XUIRESULT ISDragAndDrop::RenderFXOnTop(XUIMessageRender* render)
     const XUIRESULT hr = XuiInvokeRender(mCA, &message);
     GLPort::tglPopAlpha();
     return hr;
-}
-
-void ISDragAndDrop::PushDown()
-{
-    mState = DDS_Finish;
-    StopPlayingSequence();
-    StopMusic();
-    if (_XUIOBJ* page = ISCore_CurrentScene(NavID_Book)) {
-        Xui::XuiElementPlayTimelineB(page, "EndPage1", "EndPage1", 0, 1);
-        XuiElementStopTimeline(page, 1);
-    }
-    Xui::XuiMessageBox_Close(XuiGetOuter(m_hObj));
-    ISUI_ShowActivityMenu(0, AM_Auto);
-    ISUI_ShowMenu(1);
 }
 
 }  // namespace IStage

@@ -10,41 +10,24 @@
 #include <string>
 
 #include "DataBase/Curriculum/Curricular_DragAndDrop.h"
-#include "HUD/HUD.h"
-#include "IStage/ISSequencer.h"
-#include "xui/Core/XuiObjectImplBase.h"
+#include "IStage/ISActivityPopup.h"
 
-class CurriculaBase;
 struct XUIMessageInput;
 
 namespace IStage {
 
 class ISDragAndDropContainer;
 
-class ISDragAndDrop : public ICombinedAction<14u>, public XuiObjectImplBase<ISDragAndDrop> {
+class ISDragAndDrop : public tISActivityPopup<ISDragAndDrop, 14u> {
 public:
     static constexpr const char* kClassName = "ISDragAndDrop";
-    static constexpr const char* kBaseClassName = "XuiMessageBox";
 
-    // Each state k is entered by action slot k.
     enum State : int {
-        DDS_None = 0,
-        DDS_LevelIntro = 1,
-        DDS_Intro = 2,
-        DDS_NextQuestion = 3,
-        DDS_Ask = 4,
-        DDS_Falling = 5,
-        DDS_Judge = 6,
-        DDS_RightAnswer = 7,
-        DDS_WrongAnswer = 8,
-        DDS_Retry = 9,
-        DDS_AfterRightAnswer = 10,
-        DDS_Idle = 11,
-        DDS_Outro = 12,
-        DDS_Finish = 13,
+        DDS_None = 0, DDS_LevelIntro = 1, DDS_Intro = 2, DDS_NextQuestion = 3, DDS_Ask = 4, DDS_Falling = 5,
+        DDS_Judge = 6, DDS_RightAnswer = 7, DDS_WrongAnswer = 8, DDS_Retry = 9, DDS_AfterRightAnswer = 10,
+        DDS_Idle = 11, DDS_Outro = 12, DDS_Finish = 13,
     };
     enum { kDropCount = 3 };
-    static constexpr unsigned kNoInstance = 0xFFFFFFFFu;
 
     // Where a drop text waits: its home x, the cart's y, 0.
     struct DropSlot {
@@ -54,9 +37,6 @@ public:
     };
 
     ISDragAndDrop();
-
-    void tryAction(unsigned int k) override;
-    virtual int PlaySequence(const char* name, unsigned long id);
 
     XUIRESULT OnCreate();
     XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);
@@ -74,13 +54,8 @@ public:
 
     // Runs the entry steps of the state; nothing when it is the current one.
     void SetCurrentState(State s);
-    State GetCurrentState() const { return mState; }
+    State GetCurrentState() const { return static_cast<State>(mState); }
     void UpdateCurrentState(float seconds);
-    void StopPlayingSequence();
-    void SequenceStateChangedCallback(const ISSequencerStateChanged& changed);
-    void PlayMusic();
-    void StopMusic();
-    void MusicStateChangedCallback(const ISSequencerStateChanged& changed);
     void BindControls();
     void BindCurricular();
     // caught 0: every box plain; 1: the cart and the caught word coloured by
@@ -90,53 +65,27 @@ public:
     void AdjustCartPosition();
     void StopDraging();
     XUIRESULT RenderFXOnTop(XUIMessageRender* render);
-    // Closes the popup at once: the page goes to its "EndPage1" frame and
-    // the book menu comes back.
-    void PushDown();
 
     _XUIOBJ* mCart = nullptr;
     _XUIOBJ* mDropTexts[kDropCount] = {};
     _XUIOBJ* mCA = nullptr;
     _XUIOBJ* mWA = nullptr;
     _XUIOBJ* mCongradulate = nullptr;
-    int mWrongCount = 0;
-    CurriculaBase* mCurricula = nullptr;
     QuestionItem_DragAndDrop mQuestion;
-    State mState = DDS_None;
-    int mNextAction = 0;
     int mDragging = 0;
     float mLastPointerX = 0.0f;
     float mLastPointerY = 0.0f;
     DropSlot mDropSlots[kDropCount];
     std::list<WordWrapper> mAnswers;
     int mCaughtAnswer = -1;
-    ISSndSeqPlayParam mPlayParam;
-    ISSndSeqNotifyDelegates mDelegates;
-    unsigned mSeqInstance = kNoInstance;
-    int mHeaderSeqIndex = 0;
-    unsigned mMusicInstance = kNoInstance;
     float mFallSpeed = 0.0f;
     int mLanded = 0;
     float mFlightDirection[3] = {0.0f, 0.0f, 0.0f};
     float mFlightTime = 0.0f;
-    // The prefix the popup's skin was loaded under; freed with the popup.
-    std::string mSkinPrefix;
 
 private:
-    void Finish(unsigned k)
-    {
-        transEnd(k);
-        seqStop(k);
-    }
+    void OnSequenceEnded() override;
     ISDragAndDropContainer* Container(_XUIOBJ* control) const;
-    CurricularHeader* Header() const;
-    // The next learning (state 1) or intro (state 2) entry of the header,
-    // when one is left; else the running action's sequence part ends.
-    void PlayNextHeaderSequence();
-    // Plays without ending the running action on a failure; the result.
-    int StartSequence(const char* name, unsigned long id);
-    bool RoundFinished() const;
-    void StepToNextQuestion();
     // The word shown on the caught drop text; null when none was caught.
     const WordWrapper* CaughtWord() const;
     // The cart back on the middle slot, snapped.

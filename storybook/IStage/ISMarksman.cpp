@@ -2,36 +2,27 @@
 
 #include <cstdio>
 
-#include "DataBase/Curriculum/CurriculaBase.h"
 #include "GEBase/Math/FloatHack.h"
 #include "GEBase/trace.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
-#include "IStage/ISActivityMusic.h"
 #include "IStage/ISAnim.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISScene.h"
-#include "IStage/ISSndSequencer.h"
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISWordContainer.h"
 #include "IStage/IStageModule.h"
-#include "Tomora/QzEngine.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
-#include "xui/Class/XuiMessageBoxClass.h"
 #include "xui/Class/XuiSliderClass.h"
 #include "xui/Class/XuiVisualClass.h"
 #include "xui/Core/XuiTimeline.h"
-#include "xui/Core/XuiTimer.h"
 
 namespace IStage {
 
 namespace {
 
-const uint32_t kUpdateTimer = 1;
-// The package of the activities' sound cues.
-const int kActivityPackage = 4;
 // Slider value of target t: 100 - 50 t; the bow rests on target 1.
 const int32_t kAimStep = 50;
 const int32_t kAimRange = 100;
@@ -63,11 +54,7 @@ bool PlayAnim(_XUIOBJ* control, const char* name)
 
 }  // namespace
 
-ISMarksman::ISMarksman()
-{
-    mPlayParam = {nullptr, 0, -1, kActivityPackage, 0, nullptr, 1};
-    mDelegates.stateDelegate = ISSeqStateDelegate(this, &ISMarksman::SequenceStateChangedCallback);
-}
+ISMarksman::ISMarksman() : tISActivityPopup(kClassName, "Marksman", MMS_LevelIntro, MMS_Finish) {}
 
 // Messages
 
@@ -85,21 +72,7 @@ XUIRESULT ISMarksman::OnCreate()
 
 XUIRESULT ISMarksman::OnInit(XUIMessageInit* init, int32_t&)
 {
-    XuiSetTimer(m_hObj, kUpdateTimer, 0);
-    // The activity state hands the address of its curriculum pointer.
-    const auto* data = init ? static_cast<const ISActivityInitData*>(init->pvInitData) : nullptr;
-    const bool valid = data && data->cbSize == sizeof(ISActivityInitData);
-    if (valid && data->pvData && data->cbData >= sizeof(CurriculaBase*))
-        mCurricula = *static_cast<CurriculaBase* const*>(data->pvData);
-    else
-        TRACE_ALWAYS("ISMarksman: opened without a curriculum; no question is asked");
-    if (valid && data->szPrefix && *data->szPrefix) {
-        mSkinPrefix = data->szPrefix;
-        XUIMessageGetSetVisualPrefix prefix = {data->szPrefix};
-        XuiSendMessageData(XuiGetOuter(m_hObj), XM_SET_VISUAL_PREFIX, &prefix, sizeof(prefix));
-    }
-    mSeqInstance = kNoInstance;
-    mState = MMS_None;
+    InitPopup(init, true);
     return XUI_S_OK;
 }
 
@@ -111,13 +84,7 @@ XUIRESULT ISMarksman::OnInitResources(XUIMessage* message, int32_t& handled)
         return hr;
     }
     handled = 1;
-    _XUIOBJ* outer = XuiGetOuter(m_hObj);
-    auto find = [outer](const char* id, _XUICLASS* cls) {
-        _XUIOBJ* found = Xui::XuiFindChildAll(outer, id, cls);
-        if (!found)
-            TRACE_ALWAYS("ISMarksman: the popup has no \"%s\"", id);
-        return found ? XuiGetOuter(found) : nullptr;
-    };
+    auto find = [this](const char* id, _XUICLASS* cls) { return FindControl(id, cls); };
     mBow = find("bow", Xui::XuiSlider::s_hClass);
     char id[32];
     for (int i = 0; i < kTargetCount; ++i) {
@@ -167,14 +134,11 @@ XUIRESULT ISMarksman::OnTimer(XUIMessageTimer* timer, int32_t&)
     const int32_t frame = BowFrame();
     const auto reached = [frame](int32_t awaited) { return frame != kNoFrame && frame == awaited; };
     switch (mState) {
-    case MMS_LevelIntro: {
-        _XUIOBJ* page = ISCore_CurrentScene(NavID_Book);
-        XUITimeline* timeline = nullptr;
-        if (page && XUI_SUCCEEDED(XuiElementGetTimeline(page, &timeline)) && timeline &&
-            XUITimeline_IsStopped(timeline))
-            transEnd(static_cast<unsigned>(mNextAction));
+    case MMS_LevelIntro:
+        if (XUITimeline* timeline = PageTimeline())
+            if (XUITimeline_IsStopped(timeline))
+                transEnd(static_cast<unsigned>(mNextAction));
         break;
-    }
     case MMS_Shoot:
         if (mShooting && reached(mTargets[mTarget].shotEndFrame))
             transEnd(MMS_Hit);
@@ -242,16 +206,8 @@ bool ISMarksman::CheckDragBufferValid()
 
 XUIRESULT ISMarksman::OnDestroy()
 {
-    XuiKillTimer(m_hObj, kUpdateTimer);
-    // Sequences still playing would report to a popup that is gone.
-    StopPlayingSequence();
-    if (mMusicInstance != kNoInstance)
-        ISSnd_StopSequenceByInstId(mMusicInstance, 0);
-    mMusicInstance = kNoInstance;
-    // Only the skin this popup loaded: asking the tree could answer the
-    // page's prefix when the popup has none.
-    if (!mSkinPrefix.empty())
-        XuiFreeVisuals(mSkinPrefix.c_str());
+    ReleasePopup();
+    FreeSkin();
     return XUI_S_OK;
 }
 
@@ -334,29 +290,6 @@ XUIRESULT ISMarksman::OnWantFocus(int32_t* want, int32_t& handled)
 
 // Actions and states
 
-void ISMarksman::tryAction(unsigned int k)
-{
-    if (!done(k))
-        return;
-    SetCurrentState(static_cast<State>(k), false);
-    // The popup's own sequences never raise the any-input counter, so it
-    // only re-arms the slot: lowering the counter here would take away
-    // another holder's raise.
-    clearSlot(k);
-}
-
-void ISMarksman::Arm(unsigned k) { clearSlot(k); }
-
-CurricularHeader* ISMarksman::Header() const { return mCurricula ? mCurricula->GetCurricularHeader() : nullptr; }
-
-bool ISMarksman::RoundFinished() const { return !mCurricula || mCurricula->IsRoundFinished(); }
-
-void ISMarksman::StepToNextQuestion()
-{
-    if (mCurricula)
-        mCurricula->StepToNextQuestion();
-}
-
 const WordWrapper* ISMarksman::AnswerOn(int t) const
 {
     int i = 0;
@@ -369,19 +302,6 @@ const WordWrapper* ISMarksman::AnswerOn(int t) const
 bool ISMarksman::FigureShown(int t) const
 {
     return t >= 0 && t < kTargetCount && mTargets[t].figure && XuiElementIsShown(mTargets[t].figure);
-}
-
-void ISMarksman::PlayNextHeaderSequence()
-{
-    CurricularHeader* header = Header();
-    const std::vector<std::string>* list =
-        header ? (mState == MMS_LevelIntro ? &header->mLearning : &header->mIntro) : nullptr;
-    if (list && mHeaderSeqIndex >= 0 && mHeaderSeqIndex < static_cast<int>(list->size())) {
-        const std::string& name = (*list)[static_cast<size_t>(mHeaderSeqIndex++)];
-        PlaySequence(name.c_str(), static_cast<unsigned long>(mState));
-        return;
-    }
-    seqStop(static_cast<unsigned>(mNextAction));
 }
 
 void ISMarksman::PopUpTargets()
@@ -406,8 +326,7 @@ void ISMarksman::SetCurrentState(State s, bool force)
     mState = s;
     switch (s) {
     case MMS_LevelIntro: {
-        Arm(MMS_Intro);
-        mNextAction = MMS_Intro;
+        Await(MMS_Intro);
         ISUI_EnableActivityReplay(0);
         ResetBow(0);
         Show(mBow, 0);
@@ -416,23 +335,16 @@ void ISMarksman::SetCurrentState(State s, bool force)
             Show(target.word, 0);
         }
         // The page plays its level part; the timer sees it stop.
-        const std::string frame = "Level" + std::to_string(mCurricula ? static_cast<int>(mCurricula->mCurLevel) : 0);
-        _XUIOBJ* page = ISCore_CurrentScene(NavID_Book);
-        if (!page || XUI_FAILED(Xui::XuiElementPlayTimelineB(page, frame.c_str(), nullptr, 0, 1)))
-            transEnd(MMS_Intro);
+        PlayLevelPart(MMS_Intro);
         mHeaderSeqIndex = 0;
-        PlayNextHeaderSequence();
+        PlayNextIntroSequence();
         break;
     }
     case MMS_Intro: {
-        Arm(MMS_Ask);
-        mNextAction = MMS_Ask;
+        Await(MMS_Ask);
         ISUI_EnableActivityReplay(0);
         StopPlayingSequence();
-        const std::string frame =
-            "EndLevel" + std::to_string(mCurricula ? static_cast<int>(mCurricula->mCurLevel) : 0);
-        if (_XUIOBJ* page = ISCore_CurrentScene(NavID_Book))
-            Xui::XuiElementPlayTimelineB(page, frame.c_str(), nullptr, 0, 1);
+        EndLevelPart();
         ResetBow(0);
         Show(mBow, 1);
         mWrongCount = 0;
@@ -443,15 +355,14 @@ void ISMarksman::SetCurrentState(State s, bool force)
         if (!mIntroPlayed) {
             mIntroPlayed = 1;
             mHeaderSeqIndex = 0;
-            PlayNextHeaderSequence();
+            PlayNextIntroSequence();
         } else {
             seqStop(MMS_Ask);
         }
         break;
     }
     case MMS_NextQuestion:
-        Arm(MMS_Ask);
-        mNextAction = MMS_Ask;
+        Await(MMS_Ask);
         seqStop(MMS_Ask);
         mWrongCount = 0;
         // The question is bound before the figures' pop-up can end the wait.
@@ -460,27 +371,23 @@ void ISMarksman::SetCurrentState(State s, bool force)
             PopUpTargets();
         break;
     case MMS_Ask:
-        Arm(MMS_Aim);
-        mNextAction = MMS_Aim;
+        Await(MMS_Aim);
         transEnd(MMS_Aim);
         ISUI_EnableActivityReplay(1);
         ResetBow(0);
         PlaySequence(mQuestion.mPrompt.c_str(), static_cast<unsigned long>(mState));
         break;
     case MMS_Aim:
-        Arm(MMS_Drawn);
-        mNextAction = MMS_Drawn;
+        Await(MMS_Drawn);
         seqStop(MMS_Drawn);
         ResetDragBow();
         break;
     case MMS_Drawn:
-        Arm(MMS_Shoot);
-        mNextAction = MMS_Shoot;
+        Await(MMS_Shoot);
         seqStop(MMS_Shoot);
         break;
     case MMS_Shoot: {
-        Arm(MMS_Hit);
-        mNextAction = MMS_Hit;
+        Await(MMS_Hit);
         seqStop(MMS_Hit);
         SetEnable(mBow, 0);
         char frame[16];
@@ -491,8 +398,7 @@ void ISMarksman::SetCurrentState(State s, bool force)
     }
     case MMS_Hit: {
         const WordWrapper* answer = AnswerOn(mTarget);
-        mNextAction = answer && answer->mWord == mQuestion.mCorrectText ? MMS_RightAnswer : MMS_WrongAnswer;
-        Arm(static_cast<unsigned>(mNextAction));
+        Await(answer && answer->mWord == mQuestion.mCorrectText ? MMS_RightAnswer : MMS_WrongAnswer);
         seqStop(static_cast<unsigned>(mNextAction));
         mShooting = 0;
         // A ring that cannot play its hit must not stall the popup.
@@ -501,15 +407,8 @@ void ISMarksman::SetCurrentState(State s, bool force)
         break;
     }
     case MMS_RightAnswer: {
-        if (mCurricula)
-            mCurricula->MarkCurrentQuestionComplete(Tomora::EAS_Correct);
-        if (RoundFinished()) {
-            mNextAction = MMS_Outro;
-        } else {
-            StepToNextQuestion();
-            mNextAction = MMS_NextQuestion;
-        }
-        Arm(static_cast<unsigned>(mNextAction));
+        MarkQuestion(true);
+        Await(MoveOn(MMS_Outro, MMS_NextQuestion));
         ResetBow(0);
         const WordWrapper* answer = AnswerOn(mTarget);
         PlaySequence(answer ? answer->mSequence.c_str() : "", static_cast<unsigned long>(mState));
@@ -519,17 +418,11 @@ void ISMarksman::SetCurrentState(State s, bool force)
         break;
     }
     case MMS_WrongAnswer: {
-        if (mCurricula)
-            mCurricula->MarkCurrentQuestionComplete(Tomora::EAS_Wrong);
-        if (++mWrongCount <= 2) {
+        MarkQuestion(false);
+        if (RetryLeft()) {
             mNextAction = MMS_Retry;
         } else {
-            if (RoundFinished()) {
-                mNextAction = MMS_Outro;
-            } else {
-                StepToNextQuestion();
-                mNextAction = MMS_NextQuestion;
-            }
+            mNextAction = MoveOn(MMS_Outro, MMS_NextQuestion);
             mWrongCount = 0;
         }
         Arm(static_cast<unsigned>(mNextAction));
@@ -542,8 +435,7 @@ void ISMarksman::SetCurrentState(State s, bool force)
     }
     case MMS_Retry: {
         const int missed = mTarget;
-        Arm(MMS_Ask);
-        mNextAction = MMS_Ask;
+        Await(MMS_Ask);
         seqStop(MMS_Ask);
         transEnd(MMS_Ask);
         // The missed target stays away until the next question.
@@ -552,16 +444,11 @@ void ISMarksman::SetCurrentState(State s, bool force)
         break;
     }
     case MMS_Outro: {
-        Arm(MMS_Finish);
-        mNextAction = MMS_Finish;
+        Await(MMS_Finish);
         ISUI_EnableActivityReplay(0);
         ResetBow(0);
         StopPlayingSequence();
-        CurricularHeader* header = Header();
-        if (RoundFinished() && header && !header->mOutro.empty())
-            PlaySequence(header->mOutro.front().c_str(), static_cast<unsigned long>(mState));
-        else
-            seqStop(MMS_Finish);
+        PlayOutro();
         if (mState != MMS_Outro)
             break;
         for (const Target& target : mTargets) {
@@ -575,10 +462,7 @@ void ISMarksman::SetCurrentState(State s, bool force)
         break;
     }
     case MMS_Finish:
-        StopPlayingSequence();
-        StopMusic();
-        StepToNextQuestion();
-        Tomora::QzEngine::instance().switchTo(Tomora::ESS_Interacting);
+        LeaveActivity();
         break;
     default:
         break;
@@ -657,73 +541,16 @@ void ISMarksman::BindCurricular()
     }
 }
 
-// Sequences and music
-
-int ISMarksman::PlaySequence(const char* name, unsigned long id)
-{
-    mPlayParam.name = name;
-    mPlayParam.userValue = static_cast<unsigned>(id);
-    unsigned instance = 0;
-    const int result = ISSnd_PlaySequenceEx(&mPlayParam, &mDelegates, &instance);
-    mPlayParam.name = nullptr;
-    mSeqInstance = result < 0 ? kNoInstance : instance;
-    // A missing sequence must not stall the popup.
-    if (result < 0)
-        seqStop(static_cast<unsigned>(mNextAction));
-    return result;
-}
-
-void ISMarksman::StopPlayingSequence()
-{
-    if (mSeqInstance == kNoInstance)
-        return;
-    ISSnd_StopSequenceByInstId(mSeqInstance, 0);
-    mSeqInstance = kNoInstance;
-}
+// Sequences
 
 void ISMarksman::PushDownLite() { StopPlayingSequence(); }
 
-void ISMarksman::PushDown()
+void ISMarksman::OnSequenceEnded()
 {
-    mState = MMS_Finish;
-    if (_XUIOBJ* page = ISCore_CurrentScene(NavID_Book)) {
-        Xui::XuiElementPlayTimelineB(page, "EndPage1", "EndPage1", 0, 1);
-        XuiElementStopTimeline(page, 1);
-    }
-    StopPlayingSequence();
-    StopMusic();
-    Xui::XuiMessageBox_Close(XuiGetOuter(m_hObj));
-    ISUI_ShowActivityMenu(0, AM_Auto);
-    ISUI_ShowMenu(1);
-}
-
-void ISMarksman::SequenceStateChangedCallback(const ISSequencerStateChanged& changed)
-{
-    if (changed.userValue != static_cast<unsigned>(mState) || changed.newState != ISSequencer::eSS_Stopped)
-        return;
-    mSeqInstance = kNoInstance;
     if (mState == MMS_LevelIntro || mState == MMS_Intro)
-        PlayNextHeaderSequence();
+        PlayNextIntroSequence();
     else if (mState >= MMS_NextQuestion && mState <= MMS_Outro)
         seqStop(static_cast<unsigned>(mNextAction));
-}
-
-void ISMarksman::PlayMusic()
-{
-    CurricularHeader* header = Header();
-    mMusicInstance = ISActivity_PlayMusic(header ? header->mMusic : std::string(),
-                                          ISSeqStateDelegate(this, &ISMarksman::MusicStateChangedCallback), "Marksman");
-}
-
-void ISMarksman::StopMusic() { ISActivity_StopMusic(mMusicInstance); }
-
-void ISMarksman::MusicStateChangedCallback(const ISSequencerStateChanged& changed)
-{
-    // The music loops until it is stopped.
-    if (changed.newState != ISSequencer::eSS_Stopped || mMusicInstance == kNoInstance)
-        return;
-    mMusicInstance = kNoInstance;
-    PlayMusic();
 }
 
 }  // namespace IStage

@@ -17,25 +17,11 @@ namespace Tomora {
 
 namespace {
 
-// Calls command (replay or terminate) on the current sub-state by its type;
-// false for General or none.
-template <class Command>
-bool forwardToActivity(ActivitySubStateMachine& machine, Command command)
+// The current sub-state as an activity; null for none or for a state of
+// another kind that a caller added to the machine.
+ActivitySubState* currentActivity(ActivitySubStateMachine& machine)
 {
-    ActivitySubStateMachine::State* current = machine.getCurrentState();
-    if (!current)
-        return false;
-    switch (current->getId()) {
-    case EACTS_SHAKEANDDRAG: return command(static_cast<ShakeAndDragState*>(current));
-    case EACTS_ENDOFBOOK: return command(static_cast<EOBState*>(current));
-    case EACTS_MARKSMAN: return command(static_cast<MarksmanState*>(current));
-    case EACTS_CUTTHEROPE: return command(static_cast<CutTheRopeState*>(current));
-    case EACTS_DRAGANDDROP: return command(static_cast<DragAndDropState*>(current));
-    case EACTS_WORDBUILD: return command(static_cast<WordBuildState*>(current));
-    case EACTS_LETTERTRACING: return command(static_cast<TracingState*>(current));
-    case EACTS_BINARYCHOICE: return command(static_cast<BinaryChoiceState*>(current));
-    default: return false;
-    }
+    return dynamic_cast<ActivitySubState*>(machine.getCurrentState());
 }
 
 } // namespace
@@ -95,20 +81,20 @@ void ActivityState::onExit()
 
 bool ActivityState::onTerminate()
 {
-    return forwardToActivity(mSubStates, [](auto* activity) { return activity->terminate(); });
+    ActivitySubState* activity = currentActivity(mSubStates);
+    return activity && activity->terminate();
 }
 
 bool ActivityState::onReplay()
 {
-    return forwardToActivity(mSubStates, [](auto* activity) { return activity->replay(); });
+    ActivitySubState* activity = currentActivity(mSubStates);
+    return activity && activity->replay();
 }
 
 bool ActivityState::onSkipped()
 {
-    ActivitySubStateMachine::State* current = mSubStates.getCurrentState();
-    if (!current || current->getId() != EACTS_SHAKEANDDRAG)
-        return false;
-    return static_cast<ShakeAndDragState*>(current)->skipped();
+    ActivitySubState* activity = currentActivity(mSubStates);
+    return activity && activity->skipped();
 }
 
 EActivityType ActivityState::getCurrentActivityState() const

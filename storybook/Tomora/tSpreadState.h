@@ -29,10 +29,22 @@ public:
 // gives null.
 CurriculaBase* activityCurriculumOrLeave(EActivityType type);
 
-template <int N>
-class tActivitySubState : public tFSMState<EActivityType, int, void>, public sigc::trackable {
+// What the activity page state asks of its current sub-state: the HUD's
+// replay, terminate and skip; each answers true when it handled the request,
+// and a kind without the request keeps the default false.
+class ActivitySubState : public tFSMState<EActivityType, int, void>, public sigc::trackable {
 public:
-    tActivitySubState() : tFSMState<EActivityType, int, void>(static_cast<EActivityType>(N)) {}
+    explicit ActivitySubState(EActivityType type) : tFSMState<EActivityType, int, void>(type) {}
+
+    virtual bool replay() { return false; }
+    virtual bool terminate() { return false; }
+    virtual bool skipped() { return false; }
+};
+
+template <int N>
+class tActivitySubState : public ActivitySubState {
+public:
+    tActivitySubState() : ActivitySubState(static_cast<EActivityType>(N)) {}
 
 protected:
     // Every sub-state's onEnter starts with it and returns at once on null.

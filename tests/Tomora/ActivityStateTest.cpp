@@ -134,6 +134,34 @@ TEST_F(ActivityStateTest, HudCommandsReachOnlyTheActivitiesThatTakeThem)
     EXPECT_TRUE(e.mSigActivitySkip.empty());
 }
 
+// A kind the activity state knows only as a sub-state: the HUD's commands
+// reach it through the sub-state's own replay, terminate and skip.
+class CountingKind : public Tomora::tActivitySubState<Tomora::EACTS_NORMALACTIVITY> {
+public:
+    bool replay() override { return ++replays > 0; }
+    bool terminate() override { return ++terminates > 0; }
+    bool skipped() override { return ++skips > 0; }
+    int replays = 0;
+    int terminates = 0;
+    int skips = 0;
+};
+
+TEST(ActivityStateCommands, ReachAKindAddedAsASubState)
+{
+    Tomora::ActivityState state;
+    auto* kind = new CountingKind();
+    ASSERT_TRUE(state.subStates().addState(kind));
+    state.subStates().switchTo(Tomora::EACTS_NORMALACTIVITY);
+    state.subStates().step(0);
+    ASSERT_EQ(state.getCurrentActivityState(), Tomora::EACTS_NORMALACTIVITY);
+    EXPECT_TRUE(state.onReplay());
+    EXPECT_TRUE(state.onTerminate());
+    EXPECT_TRUE(state.onSkipped());
+    EXPECT_EQ(kind->replays, 1);
+    EXPECT_EQ(kind->terminates, 1);
+    EXPECT_EQ(kind->skips, 1);
+}
+
 TEST_F(ActivityStateTest, TheEndOfAnActivityGoesToTheNextPage)
 {
     enter(0, 0, 9);

@@ -47,8 +47,8 @@ public:
     void onDestroy() override {}
 
     // HUD commands; true when handled.
-    bool replay();
-    bool terminate();
+    bool replay() override;
+    bool terminate() override;
 
     // The popup's signals.
     void OnDroppedInBox(const char* answer);

@@ -48,8 +48,8 @@ public:
     void onDestroy() override {}
 
     // HUD commands; true when handled.
-    bool replay();
-    bool terminate();
+    bool replay() override;
+    bool terminate() override;
 
     // For the tests and the HUD.
     eEOBState innerState() const { return mInnerState; }

@@ -13,8 +13,8 @@ public:
     void onExit() override;
 
     // HUD commands; true when handled.
-    bool replay();
-    bool terminate();
+    bool replay() override;
+    bool terminate() override;
 
     void stateChangedCallback(const ISSequencerStateChanged& changed);
 };

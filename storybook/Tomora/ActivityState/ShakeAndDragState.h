@@ -61,9 +61,9 @@ public:
     void resetValue();
 
     // HUD commands; true when handled.
-    bool skipped();
-    bool replay();
-    bool terminate();
+    bool skipped() override;
+    bool replay() override;
+    bool terminate() override;
 
     InternalShakeAndDragState innerState() const { return mInnerState; }
     int32_t idleTime() const { return mIdleTime; }

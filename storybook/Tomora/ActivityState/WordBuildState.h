@@ -59,8 +59,8 @@ public:
     void tryAction(unsigned id) override;
 
     // HUD commands.
-    bool replay();
-    bool terminate();
+    bool replay() override;
+    bool terminate() override;
 
     // For the tests.
     eWordBuildState innerState() const { return mInnerState; }

@@ -1,0 +1,167 @@
+// The base of the popups that run a whole activity on the auxiliary popup
+// layer: what the kinds share around their own questions and controls (the
+// round, its sequences and music, the retries, the close).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "HUD/HUD.h"
+#include "IStage/ISSequencer.h"
+#include "xui/Core/XuiObjectImplBase.h"
+
+class CurriculaBase;
+struct CurricularHeader;
+struct XUITimeline;
+
+namespace IStage {
+
+// The curriculum the activity state hands over, the page's level part before
+// the questions, the learning, intro and outro sequences, the steps of the
+// round, the retry counting and the level music that loops until it stops.
+class ISActivityPopup {
+public:
+    static constexpr unsigned kNoInstance = 0xFFFFFFFFu;
+    // The timer that steps the popup every frame.
+    static constexpr uint32_t kUpdateTimer = 1;
+    // The package of the activities' sound cues.
+    static constexpr int kActivityPackage = 4;
+    // Times a question is asked again after a wrong answer.
+    static constexpr int kRetries = 2;
+
+    virtual ~ISActivityPopup() = default;
+
+    // Plays the sequence with the state id as its user value; a sequence that
+    // does not play ends the awaited action's sequence part at once.
+    virtual int PlaySequence(const char* name, unsigned long id);
+    void StopPlayingSequence();
+    // The end of the sequence the current state played: OnSequenceEnded.
+    void SequenceStateChangedCallback(const ISSequencerStateChanged& changed);
+    void PlayMusic();
+    void StopMusic();
+    void MusicStateChangedCallback(const ISSequencerStateChanged& changed);
+    // Closes the popup at once: the page goes to its "EndPage1" frame and
+    // the book menu comes back.
+    void PushDown();
+
+    // The kind's state (its own State values; 0 before the first).
+    int mState = 0;
+    int mNextAction = 0;
+    int mWrongCount = 0;
+    CurriculaBase* mCurricula = nullptr;
+    ISSndSeqPlayParam mPlayParam;
+    ISSndSeqNotifyDelegates mDelegates;
+    unsigned mSeqInstance = kNoInstance;
+    int mHeaderSeqIndex = 0;
+    unsigned mMusicInstance = kNoInstance;
+    // The prefix the popup's skin was loaded under; freed with the popup.
+    std::string mSkinPrefix;
+
+protected:
+    // className names the popup in traces; musicOwner names its music in
+    // traces, null for a kind without level music; levelIntroState is the
+    // state that plays the learning sequences (-1 for none); finishState is
+    // where PushDown leaves the popup.
+    ISActivityPopup(const char* className, const char* musicOwner, int levelIntroState, int finishState);
+
+    // The kind's action slots.
+    virtual void SequencePartDone(unsigned k) = 0;
+    virtual void TransitionPartDone(unsigned k) = 0;
+    virtual _XUIOBJ* PopupObject() const = 0;
+    // The sequence of the current state has ended.
+    virtual void OnSequenceEnded() = 0;
+
+    // Takes the curriculum from the activity state's init data, and the skin
+    // prefix too for a kind that loads its own skin; starts the update timer.
+    void InitPopup(XUIMessageInit* init, bool ownSkin);
+    // Stops the update timer, the sequence and the music of a popup that is
+    // going away: what still plays would report to a popup that is gone.
+    void ReleasePopup();
+    // Only the skin this popup loaded: asking the tree could answer the
+    // page's prefix when the popup has none.
+    void FreeSkin();
+    // True, and the message handled, for a tick of the update timer.
+    static bool IsUpdateTick(const XUIMessageTimer* timer, int32_t& handled);
+    // The time of the frame, in seconds.
+    static float FrameSeconds();
+    // The popup's child of the id and class; null, traced, when missing.
+    _XUIOBJ* FindControl(const char* id, _XUICLASS* cls) const;
+
+    CurricularHeader* Header() const;
+    bool RoundFinished() const;
+    void StepToNextQuestion();
+    // After a question: outroState when the round is finished, else the next
+    // open question and nextQuestionState.
+    int MoveOn(int outroState, int nextQuestionState);
+    void MarkQuestion(bool right);
+    // Counts a wrong answer; true while the question may be tried again.
+    bool RetryLeft() { return ++mWrongCount <= kRetries; }
+
+    // The next entry of the list, when one is left; else the awaited action's
+    // sequence part ends.
+    void PlayNextHeaderSequence(const std::vector<std::string>* list);
+    // The learning entries in the level intro state, else the intro ones.
+    void PlayNextIntroSequence();
+    // The first outro entry when the round is finished (an activity ended
+    // early skips it); else the awaited action's sequence part ends.
+    void PlayOutro();
+    // Plays without ending the awaited action on a failure; the result.
+    int StartSequence(const char* name, unsigned long id);
+
+    // The page plays its "Level<n>" part; a page that cannot play it ends the
+    // transition of introState at once.
+    void PlayLevelPart(unsigned introState);
+    // The page plays its "EndLevel<n>" part.
+    void EndLevelPart();
+    // The page's timeline; null without a page or timeline.
+    XUITimeline* PageTimeline() const;
+
+    void Finish(unsigned k)
+    {
+        TransitionPartDone(k);
+        SequencePartDone(k);
+    }
+    // The last state: the sounds stop, the round steps on and the page goes
+    // back to its interacting state.
+    void LeaveActivity();
+
+private:
+    const char* mClassName;
+    const char* mMusicOwner;
+    int mLevelIntroState;
+    int mFinishState;
+};
+
+// The kind's class of popup: its action slots and its object. Each state k
+// of T::State is entered by action slot k, through T::SetCurrentState.
+template <class T, unsigned C>
+class tISActivityPopup : public ISActivityPopup, public ICombinedAction<C>, public XuiObjectImplBase<T> {
+public:
+    static constexpr const char* kBaseClassName = "XuiMessageBox";
+
+    void tryAction(unsigned int k) override
+    {
+        if (!this->done(k))
+            return;
+        static_cast<T*>(this)->SetCurrentState(static_cast<typename T::State>(k));
+        // The popup's own sequences never raise the any-input counter, so it
+        // only re-arms the slot: lowering the counter here would take away
+        // another holder's raise.
+        this->clearSlot(k);
+    }
+
+protected:
+    using ISActivityPopup::ISActivityPopup;
+
+    // The action that follows the current state: its slot re-armed.
+    void Await(unsigned k)
+    {
+        this->clearSlot(k);
+        mNextAction = static_cast<int>(k);
+    }
+
+    void SequencePartDone(unsigned k) override { this->seqStop(k); }
+    void TransitionPartDone(unsigned k) override { this->transEnd(k); }
+    _XUIOBJ* PopupObject() const override { return this->m_hObj; }
+};
+
+}  // namespace IStage
