@@ -31,6 +31,14 @@ const Rgb kButtonFace{240, 160, 48};
 const Rgb kNight{24, 32, 80};      // the moon picture's sky
 const Rgb kWall{232, 216, 176};    // the binary-choice page's wall
 const Rgb kMorningSky{150, 200, 240};
+const Rgb kSun{255, 200, 32};      // the sun picture's disc
+
+// The middle of the popup above the answer pairs, where the yes/no
+// question's subject shows and no answer lies.
+struct Box {
+    int x0, y0, x1, y1;
+};
+const Box kSubject{192, 64, 288, 160};
 
 std::string TitleOnTheActivity()
 {
@@ -115,8 +123,13 @@ TEST(BinaryChoiceRun, EveryQuestionIsAskedAndAnsweredRight)
     EXPECT_GT(Pixels(out, 150, 0, 80, 480, 110, kWall), 4000);
     int pictures = 0, buttons = 0;
     for (int f = 300; f <= 1050; f += 150) {
-        pictures += Pixels(out, f, 96, 124, 184, 212, kNight) > 2000;
+        const bool picture = Pixels(out, f, 96, 124, 184, 212, kNight) > 2000;
+        pictures += picture;
         buttons += Pixels(out, f, 70, 186, 210, 224, kButtonFace) > 3000;
+        // The yes/no question's subject comes and goes with its pair.
+        if (picture) {
+            EXPECT_EQ(Pixels(out, f, kSubject.x0, kSubject.y0, kSubject.x1, kSubject.y1, kSun), 0) << f;
+        }
     }
     EXPECT_GE(pictures, 1);
     EXPECT_GE(buttons, 2);
@@ -124,6 +137,25 @@ TEST(BinaryChoiceRun, EveryQuestionIsAskedAndAnsweredRight)
     // to drag and drop (its sky), not back to its first page.
     EXPECT_GT(Pixels(out, 3000, 0, 50, 40, 90, Rgb{96, 160, 224}), 1000);
     EXPECT_EQ(Pixels(out, 3000, 0, 0, 480, 272, kMorningSky), 0);
+}
+
+// The first question is the yes/no one: it shows the sun it asks about
+// above its pair, and a touch on the sun answers nothing.
+TEST(BinaryChoiceRun, TheYesNoQuestionShowsWhatItAsksAbout)
+{
+    const std::string title = TitleOnTheActivity();
+    const std::string out = title + "/out";
+    const std::string players = title + "/players";
+    const std::string input = title + "/touch-the-sun.txt";
+    std::ofstream(input) << "300 touch down 240 112\n303 touch up 240 112\n";
+    HostResult run = Play(title, out, players, 450, input);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    for (int f : {300, 450}) {
+        EXPECT_GT(Pixels(out, f, kSubject.x0, kSubject.y0, kSubject.x1, kSubject.y1, kSun), 2000) << f;
+        EXPECT_GT(Pixels(out, f, 70, 186, 210, 224, kButtonFace), 3000) << f;
+    }
+    EXPECT_TRUE(RightAnswers(LastRunRecords(players)).empty());
 }
 
 TEST(BinaryChoiceRun, AStoppedActivityGoesOnWithTheQuestionsLeft)

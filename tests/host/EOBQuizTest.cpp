@@ -1,6 +1,7 @@
 // The end-of-book quiz in the host: sample/input/eob.txt on the title opened
 // at the spread "Quiz", whose page hands over to the quiz; one answer right,
-// one wrong, then the time runs out and the book goes on to the badge page.
+// one wrong, then the time runs out, the short outro plays over the "00"
+// and the book goes on to the badge page.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -73,7 +74,7 @@ TEST(EOBQuiz, OneRightOneWrongThenTheTimeRunsOut)
     const std::string title = hostrun::linkedSampleTitle(copy);
     const std::string out = title + "/out";
     HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
-                                                    " --frames 4000 --shot-every 300 --input " + kInput + " --quiet");
+                                                    " --frames 3400 --shots 300,600,1200,3000,3200,3330 --input " + kInput + " --quiet");
     ASSERT_EQ(run.status, 0) << run.output;
 
     // The quiz asks its first question: three white clouds with a word each,
@@ -96,15 +97,16 @@ TEST(EOBQuiz, OneRightOneWrongThenTheTimeRunsOut)
 
     // During the outro the label shows "00": two digits of the same ink (a
     // pixel apart where they fall between pixels), where "03" before the end
-    // has two clearly different ones.
+    // has two clearly different ones. The time runs out near frame 3200.
     const std::pair<int, int> before = digitInk(frame(out, 3000));
     EXPECT_GT(std::abs(before.first - before.second), 8);
-    const std::pair<int, int> end = digitInk(frame(out, 3300));
+    const std::pair<int, int> end = digitInk(frame(out, 3200));
     EXPECT_GT(end.first, 20);
     EXPECT_NEAR(end.first, end.second, 4);
 
-    // After the outro the book goes on: no quiz sky, no clouds.
-    const Image after = frame(out, 3900);
+    // The outro is short: two seconds after the time ran out the book has
+    // gone on (no quiz sky, no clouds), not held the "00" screen any longer.
+    const Image after = frame(out, 3330);
     EXPECT_EQ(countNear(after, 0, 0, 480, 272, kQuizSky, 6), 0);
     for (int k = 0; k < 3; ++k)
         EXPECT_LT(onCloud(after, k, kCloudWhite), 1000) << k;

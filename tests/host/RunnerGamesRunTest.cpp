@@ -5,7 +5,9 @@
 // reports the first star taken, and once the script has ended the book
 // shows the clearing. sample/input/racing.txt holds the up button: the
 // racer runs on the middle lane before and on the back lane after it, and
-// once the script has ended the book shows the finish line.
+// once the script has ended the book shows the finish line. Without a touch
+// the runner runs into the first block: it stumbles (its amber frame) and
+// the block breaks up before it leaves.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -22,13 +24,15 @@ using hostrun::Image;
 using hostrun::Rgb;
 
 const Rgb kRunner{64, 208, 48};
+const Rgb kStumble{240, 160, 32};
 const Rgb kBlock{220, 40, 40};
 const Rgb kClearingSky{232, 176, 64};
 const Rgb kFinishSky{96, 160, 224};
 const Rgb kFinishLine{200, 200, 208};
 
-// Runs the game of the book "Games"' spread for 2400 frames with the input,
-// shots at the frames given; the copy's output folder is title + "/out".
+// Runs the game of the book "Games"' spread for 2400 frames with the input
+// (none when empty), shots at the frames given; the copy's output folder is
+// title + "/out".
 hostrun::HostResult RunGame(const char* spread, const char* input, const char* shots, std::string& title)
 {
     hostrun::TitleCopy copy;
@@ -37,7 +41,8 @@ hostrun::HostResult RunGame(const char* spread, const char* input, const char* s
     title = hostrun::linkedSampleTitle(copy);
     return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + title +
                                           "/out --player " + title + "/players --frames 2400 --shots " + shots +
-                                          " --input " + std::string(SB_SAMPLE_DIR) + "/input/" + input);
+                                          (*input ? " --input " + std::string(SB_SAMPLE_DIR) + "/input/" + input
+                                                  : std::string()));
 }
 
 // Nothing of the game failed to load.
@@ -72,6 +77,39 @@ TEST(RunnerGamesRun, OneTouchJumpsTheRunnerOverTheBlockAndTheBookGoesOnToTheClea
     const Image clearing = hostrun::frame(out, 2400);
     EXPECT_GT(countNear(clearing, 0, 0, 480, 170, kClearingSky, 8), 75000);
     EXPECT_EQ(countNear(clearing, 0, 0, 480, 272, kRunner, 12), 0);
+}
+
+TEST(RunnerGamesRun, RunningIntoABlockTheRunnerStumblesAndTheBlockBreaksUp)
+{
+    std::string title;
+    const hostrun::HostResult run = RunGame("Jungle", "", "380,400,440,480", title);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectLoaded(run.output);
+    const std::string out = title + "/out";
+
+    // Running up to the block: green, the block whole.
+    const Image before = hostrun::frame(out, 380);
+    EXPECT_GT(countNear(before, 90, 190, 160, 224, kRunner, 12), 600);
+    EXPECT_EQ(countNear(before, 0, 0, 480, 272, kStumble, 12), 0);
+
+    // Just after the hit the runner shows its stumble, and the block beside
+    // it lies in pieces with the jungle showing between them (a whole block
+    // would fill the strip past the runner with 20 x 32 of red).
+    const Image hit = hostrun::frame(out, 400);
+    EXPECT_GT(countNear(hit, 90, 190, 160, 224, kStumble, 12), 600);
+    EXPECT_EQ(countNear(hit, 0, 0, 480, 272, kRunner, 12), 0);
+    const int pieces = countNear(hit, 136, 190, 156, 224, kBlock, 12);
+    EXPECT_GT(pieces, 150);
+    EXPECT_LT(pieces, 450);
+
+    // The block has gone; the stumble lasts its second, then the runner
+    // runs on.
+    const Image stumbling = hostrun::frame(out, 440);
+    EXPECT_GT(countNear(stumbling, 90, 190, 160, 224, kStumble, 12), 600);
+    EXPECT_EQ(countNear(stumbling, 0, 0, 480, 272, kBlock, 12), 0);
+    const Image after = hostrun::frame(out, 480);
+    EXPECT_GT(countNear(after, 90, 190, 160, 224, kRunner, 12), 600);
+    EXPECT_EQ(countNear(after, 0, 0, 480, 272, kStumble, 12), 0);
 }
 
 TEST(RunnerGamesRun, HoldingUpMovesTheRacerALaneBackAndTheBookGoesOnToTheFinishLine)
