@@ -31,6 +31,7 @@ const Rgb kHitRing{255, 255, 255};
 const Rgb kString{240, 240, 230};
 const Rgb kStar{255, 200, 32};
 const Rgb kLetter{40, 48, 72};
+const Rgb kArrowHead{230, 60, 60};
 // The rows of the targets (top: target 2) and their words.
 const int kRowTop[3] = {70, 136, 202};
 
@@ -88,6 +89,8 @@ TEST_F(MarksmanRun, AimDrawShootAndTheMissedTargetGoesAway)
     const Image hit = frame(out, 480);
     EXPECT_GT(Board(hit, 0, kHitRing, 2), 100);
     EXPECT_EQ(Board(hit, 2, kHitRing, 2), 0);
+    // The arrow rests past the word: none of it lies over the word's letters.
+    EXPECT_EQ(countNear(hit, 330, kRowTop[0] + 18, 382, kRowTop[0] + 38, kArrowHead, 20), 0);
 
     // It was wrong: at the retry the top target and its word are gone.
     const Image retry = frame(out, 720);

@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 const std::string kTour = std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt";
 // The tour's length and its shots after the splash, as scripts/run plays it.
 const int kTourFrames = 2700;
-const std::vector<int> kTourShotFrames = {960, 1020, 1150, 1186, 1680, 1860, 2280, 2600};
+const std::vector<int> kTourShotFrames = {960, 1020, 1150, 1186, 1440, 1680, 1860, 2280, 2600};
 const std::string kTourShots = [] {
     std::string list;
     for (int shot : kTourShotFrames)
@@ -128,6 +128,12 @@ void expectTheTourFrames(const std::string& out, int late)
     // The touch during the intro: the page is white at the fade's full cover.
     Image white = frame(out, 1186);
     EXPECT_EQ(countNear(white, 0, 0, 480, 272, kWhite, 2), 480 * 272);
+
+    // The book HUD open over Page2: its down arrow sits in the corner and the
+    // middle of the story line stays readable.
+    Image hudOpen = frame(out, 1440);
+    EXPECT_GT(countNear(hudOpen, 170, 16, 310, 40, kStoryInk, 40), 200);
+    EXPECT_GT(countNear(hudOpen, 410, 0, 470, 40, kButtonFace, 8), 1000);
 
     // Level 3 chosen in the book HUD: Page2's longer sentence takes two lines.
     Image level3 = frame(out, 1680);
@@ -291,6 +297,23 @@ std::string expectTheTourReachesPage2(const std::string& title, const std::strin
     expectInOrder(run.output, {"Sample: Page1 intro", "Sample: Page2 interrupted"});
     EXPECT_GT(inkLines(frame(title + "/out", 1150), 40, 16, kStoryInk).first, 400);
     return run.output;
+}
+
+// Page1's crossing ball passes between the story text and the Ask button:
+// it crosses the page, and none of it lies on or around the button.
+TEST(SampleTourPage1, TheCrossingBallKeepsOffTheTextAndTheAskButton)
+{
+    const std::string title = linkedSampleTitle();
+    const HostResult run = runTitle(title, title + "/out", 640, std::string(SB_SAMPLE_DIR) + "/input/touch-page1.txt",
+                                    "--shots 620,630");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Rgb ballRed{216, 40, 48};
+    for (int shot : {620, 630}) {
+        const Image crossing = frame(title + "/out", shot);
+        EXPECT_GT(countNear(crossing, 280, 96, 480, 138, ballRed, 24), 300) << shot;
+        EXPECT_EQ(countNear(crossing, 330, 138, 470, 198, ballRed, 24), 0) << shot;
+        EXPECT_EQ(countNear(crossing, 40, 16, 380, 96, ballRed, 24), 0) << shot;
+    }
 }
 
 TEST_F(SampleTour, AProgressFileCutToFiveBytesStartsFromDefaults)

@@ -4,7 +4,8 @@
 // the first step swells after its press, and once the script has ended the
 // book shows "Top". sample/input/whack.txt hits the moles of the book
 // "Games" as they come up: the HUD lights one pip a hit, and after the
-// fifth the book shows the garden.
+// fifth the book shows the garden; sample/input/whack-leave.txt touches
+// the exit cross while the first mole is up.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -108,6 +109,26 @@ TEST(ScriptGamesRun, FiveHitMolesLightFivePipsAndTheBookGoesOnToTheGarden)
 
     // The game is over and the book shows the page after it.
     const Image garden = hostrun::frame(out, 2400);
+    EXPECT_GT(countNear(garden, 0, 40, 480, 180, kGarden, 8), 50000);
+    EXPECT_EQ(countNear(garden, 0, 0, 480, 272, kMole, 8), 0);
+}
+
+// The exit cross leaves the game while a mole is up, about 100 frames after
+// the game opened: no hit is counted and the book shows the garden.
+TEST(ScriptGamesRun, TheExitCrossLeavesWhackAMoleWhileAMoleIsUp)
+{
+    hostrun::TitleCopy copy;
+    copy.book = "Games";
+    copy.startSpread = "Whack";
+    std::string title;
+    const hostrun::HostResult run = RunGame(copy, "whack-leave.txt", 500, "176,500", title);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string out = title + "/out";
+
+    const Image up = hostrun::frame(out, 176);
+    EXPECT_GT(countNear(up, 68, 140, 132, 186, kMole, 8), 1000);
+
+    const Image garden = hostrun::frame(out, 500);
     EXPECT_GT(countNear(garden, 0, 40, 480, 180, kGarden, 8), 50000);
     EXPECT_EQ(countNear(garden, 0, 0, 480, 272, kMole, 8), 0);
 }
