@@ -26,6 +26,7 @@ const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/cut-the-rope.txt
 const Rgb kTag{252, 236, 170};
 const Rgb kWall{200, 224, 236};
 const Rgb kMorningSky{150, 200, 240};
+const Rgb kRope{190, 134, 68};
 // The left edges of the three ropes' columns and of their boxes.
 const int kColumns[3] = {40, 200, 360};
 
@@ -88,6 +89,10 @@ TEST_F(CutTheRopeRun, EachSwipeCutsOneRopeAndItsTagLandsInItsBox)
         EXPECT_EQ(InBox(settled, k), 0) << k;
         EXPECT_NEAR(Hanging(early, k), Hanging(settled, k), 40) << k;
     }
+    // The outer ropes hang beside the activity HUD's "Again" and "Stop", not
+    // behind them: their tops show over the page down to the buttons' foot.
+    EXPECT_GT(countNear(settled, 70, 8, 92, 56, kRope, 30), 150);
+    EXPECT_GT(countNear(settled, 390, 8, 412, 56, kRope, 30), 150);
 
     // Mid-swipe the knife's trail crosses the screen at the finger's height
     // and the middle tag has left its rope; then it lies in the middle box.
