@@ -33,8 +33,8 @@ protected:
 
 TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
 {
-    // The spreads in book order: those of the reading path, then the pages
-    // that stand apart (opened by name; no node leads to them).
+    // The spreads in book order; every one is on the reading path but the
+    // testers' settings page (opened by name; no node leads to it).
     struct SpreadPages {
         std::string name;
         std::vector<std::string> pages;
@@ -43,16 +43,16 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
     const std::vector<SpreadPages> spreadTable = {
         {"Spread1", {"Page1", "Page2"}, true}, {"Spread2", {"Game", "Page3", "Secret"}, true},
         {"Spread3", {"Meadow"}, true},         {"Spread4", {"River"}, true},
-        {"BinaryChoice", {"Quiz"}, false},     {"Drag", {"Duck"}, false},
-        {"Physics", {"Play"}, false},          {"Controls", {"Controls"}, false},
-        {"Quiz", {"Quiz"}, false},             {"Badges", {"Badges"}, false},
-        {"DragAndDrop", {"DragAndDrop"}, false}, {"CutTheRope", {"CutTheRope"}, false},
-        {"WordBuilder", {"WordBuilder"}, false}, {"LetterTracing", {"Trace"}, false},
-        {"ICanRead", {"ICanRead"}, false},     {"Cheats", {"Cheats"}, false},
+        {"BinaryChoice", {"Quiz"}, true},     {"Drag", {"Duck"}, true},
+        {"Physics", {"Play"}, true},          {"Controls", {"Controls"}, true},
+        {"Quiz", {"Quiz"}, true},             {"Badges", {"Badges"}, true},
+        {"DragAndDrop", {"DragAndDrop"}, true}, {"CutTheRope", {"CutTheRope"}, true},
+        {"WordBuilder", {"WordBuilder"}, true}, {"LetterTracing", {"Trace"}, true},
+        {"ICanRead", {"ICanRead"}, true},     {"Cheats", {"Cheats"}, false},
         {"Steps", {"Steps", "Top"}, true},
-        {"ShakeAndDrag", {"ShakeAndDrag"}, false},
-        {"Marksman", {"Marksman"}, false},
-        {"Glossary", {"Glossary"}, false},     {"Letters", {"Letters"}, false},
+        {"ShakeAndDrag", {"ShakeAndDrag"}, true},
+        {"Marksman", {"Marksman"}, true},
+        {"Glossary", {"Glossary"}, true},     {"Letters", {"Letters"}, true},
         {"SeaCatch", {"SeaCatch", "Shore"}, true},
     };
     std::vector<Tomora::SpreadResource*> spreads;
@@ -123,6 +123,28 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         ASSERT_TRUE(path.getNextNodeInfo(step.first->bridgeIdOfPathing, next)) << step.first->pageName;
         ASSERT_EQ(1u, next.size()) << step.first->pageName;
         EXPECT_EQ(step.second, next[0].pageName);
+    }
+    // After "Top" come the activities and the play pages, one after another,
+    // and the badge page last, so that an activity that ends goes on to the
+    // next page rather than back to the first.
+    const std::vector<std::pair<std::string, std::string>> after = {
+        {"BinaryChoice", "Quiz"}, {"DragAndDrop", "DragAndDrop"}, {"Marksman", "Marksman"},
+        {"LetterTracing", "Trace"}, {"ShakeAndDrag", "ShakeAndDrag"}, {"WordBuilder", "WordBuilder"},
+        {"CutTheRope", "CutTheRope"}, {"Physics", "Play"}, {"Drag", "Duck"}, {"Controls", "Controls"},
+        {"Glossary", "Glossary"}, {"Letters", "Letters"}, {"ICanRead", "ICanRead"}, {"Quiz", "Quiz"},
+        {"Badges", "Badges"}};
+    int from = steps->pageList[1]->bridgeIdOfPathing;
+    for (const auto& stop : after) {
+        next.clear();
+        ASSERT_TRUE(path.getNextNodeInfo(from, next)) << stop.first;
+        ASSERT_EQ(1u, next.size()) << stop.first;
+        EXPECT_EQ(stop.first, next[0].spreadName);
+        EXPECT_EQ(stop.second, next[0].pageName);
+        from = -1;
+        for (Tomora::SpreadResource* spread : spreads)
+            if (spread->spreadName == stop.first)
+                from = spread->pageList[0]->bridgeIdOfPathing;
+        ASSERT_NE(-1, from) << stop.first;
     }
     for (size_t s = 0; s < spreads.size(); ++s) {
         Tomora::SpreadResource* spread = spreads[s];

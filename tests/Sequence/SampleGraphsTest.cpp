@@ -150,7 +150,8 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
          {"SeqEvent_PageIntroStart SeqAct_Wait SeqAct_Script SeqEvent_PageIntroInterrupt SeqAct_Script", "-",
           "SeqEvent_PageInteractingStart SeqAct_Script", "-"}},
         {1, 0, {"-", "-", "-", "-"}},
-        {1, 1, {"-", "-", "-", "-"}},
+        // Page3: a touch on its bell rings it.
+        {1, 1, {"-", "-", "SeqEvent_TnR SeqAct_PlayAnimation SeqAct_PlayAudioSequence SeqAct_PlayInteractable", "-"}},
         {1, 2, {"-", "-", "-", "-"}},
     };
     lua_State* compiler = luaL_newstate();

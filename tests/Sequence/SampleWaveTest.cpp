@@ -53,7 +53,7 @@ TEST_F(SampleWave, TwoPassesAcrossThePage)
         XuiElementGetPosition(picture, &position);
         return position.x;
     };
-    EXPECT_FLOAT_EQ(-64.0f, x());   // waits off the page
+    EXPECT_FLOAT_EQ(-40.0f, x());   // waits off the page
 
     TiXmlDocument document;
     document.Parse(("<Event>" + seqtest::node("SequenceEvent", "0", "E", seqtest::out({"1:0"})) +
@@ -82,10 +82,10 @@ TEST_F(SampleWave, TwoPassesAcrossThePage)
     };
     e->OnReceive();
     frame();
-    // The picture on the screen: its top middle, above the resting ball, is
-    // red where the element is and sky a third of the page to its right.
+    // The picture on the screen: its middle (40 pixels square, from row 98)
+    // is red where the element is and sky a third of the page to its right.
     auto seenAt = [](const std::vector<gltest::Rgba>& screen, float left) {
-        const int column = int(left) + 32;
+        const int column = int(left) + 20;
         if (column < 0 || column >= 480)
             return false;
         const gltest::Rgba c = screen[size_t(130) * 480 + size_t(column)];

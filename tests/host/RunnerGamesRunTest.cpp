@@ -82,20 +82,20 @@ TEST(RunnerGamesRun, OneTouchJumpsTheRunnerOverTheBlockAndTheBookGoesOnToTheClea
 TEST(RunnerGamesRun, RunningIntoABlockTheRunnerStumblesAndTheBlockBreaksUp)
 {
     std::string title;
-    const hostrun::HostResult run = RunGame("Jungle", "", "380,400,440,480", title);
+    const hostrun::HostResult run = RunGame("Jungle", "", "404,424,464,504", title);
     ASSERT_EQ(run.status, 0) << run.output;
     ExpectLoaded(run.output);
     const std::string out = title + "/out";
 
     // Running up to the block: green, the block whole.
-    const Image before = hostrun::frame(out, 380);
+    const Image before = hostrun::frame(out, 404);
     EXPECT_GT(countNear(before, 90, 190, 160, 224, kRunner, 12), 600);
     EXPECT_EQ(countNear(before, 0, 0, 480, 272, kStumble, 12), 0);
 
     // Just after the hit the runner shows its stumble, and the block beside
     // it lies in pieces with the jungle showing between them (a whole block
     // would fill the strip past the runner with 20 x 32 of red).
-    const Image hit = hostrun::frame(out, 400);
+    const Image hit = hostrun::frame(out, 424);
     EXPECT_GT(countNear(hit, 90, 190, 160, 224, kStumble, 12), 600);
     EXPECT_EQ(countNear(hit, 0, 0, 480, 272, kRunner, 12), 0);
     const int pieces = countNear(hit, 136, 190, 156, 224, kBlock, 12);
@@ -104,10 +104,10 @@ TEST(RunnerGamesRun, RunningIntoABlockTheRunnerStumblesAndTheBlockBreaksUp)
 
     // The block has gone; the stumble lasts its second, then the runner
     // runs on.
-    const Image stumbling = hostrun::frame(out, 440);
+    const Image stumbling = hostrun::frame(out, 464);
     EXPECT_GT(countNear(stumbling, 90, 190, 160, 224, kStumble, 12), 600);
     EXPECT_EQ(countNear(stumbling, 0, 0, 480, 272, kBlock, 12), 0);
-    const Image after = hostrun::frame(out, 480);
+    const Image after = hostrun::frame(out, 504);
     EXPECT_GT(countNear(after, 90, 190, 160, 224, kRunner, 12), 600);
     EXPECT_EQ(countNear(after, 0, 0, 480, 272, kStumble, 12), 0);
 }

@@ -31,7 +31,7 @@ const Rgb kEveningSky{40, 48, 112};
 const Rgb kSea{20, 107, 165};
 const Rgb kStepsLilac{220, 210, 240};
 const Rgb kTopEvening{250, 200, 120};
-const Rgb kBadgeBlue{96, 176, 240};
+const Rgb kBadgeLocked{168, 168, 176};
 const Rgb kBadgeBrown{192, 120, 64};
 const Rgb kButtonFace{240, 160, 48};
 const Rgb kGarden{240, 225, 190};
@@ -86,7 +86,7 @@ TEST(SampleWalk, EveryPageOfTheBookIsReachedByTouchesAndActivitiesGoOnAlongThePa
 {
     std::string out;
     const HostResult run =
-        runWalk({}, "book-walk.txt", 27300, "900,1500,2100,4620,4980,26400,27300", out);
+        runWalk({}, "book-walk.txt", 28300, "900,1500,2100,5620,5980,27400,28300", out);
     ASSERT_EQ(run.status, 0) << run.output;
     listErrorLikeLines(run.output);
 
@@ -118,7 +118,7 @@ TEST(SampleWalk, EveryPageOfTheBookIsReachedByTouchesAndActivitiesGoOnAlongThePa
                                   "Current hit: /Letters/TileC",
                                   "Current hit: /ICanRead/RightArrow",
                                   "ActivityStart activity: EOB",
-                                  "Current hit: /Badges/T_Badges_1",
+                                  "Current hit: /Badges/F_Badges_1",
                                   "Current hit: /Badges/T_Badges_2",
                               });
     EXPECT_EQ(occurrences(run.output, "Sample: Page1 intro"), 1u) << run.output;
@@ -133,13 +133,14 @@ TEST(SampleWalk, EveryPageOfTheBookIsReachedByTouchesAndActivitiesGoOnAlongThePa
     EXPECT_GT(countNear(frame(out, 900), 0, 0, 480, 272, kClimber, 12), 400);
     EXPECT_TRUE(hostrun::near(frame(out, 1500), 240, 150, kEveningSky, 8));
     EXPECT_GT(countNear(frame(out, 2100), 0, 40, 480, 200, kSea, 40), 40000);
-    EXPECT_GT(countNear(frame(out, 4620), 0, 28, 480, 272, kStepsLilac, 8), 20000);
-    EXPECT_GT(countNear(frame(out, 4980), 0, 40, 480, 200, kTopEvening, 8), 50000);
+    EXPECT_GT(countNear(frame(out, 5620), 0, 28, 480, 272, kStepsLilac, 8), 20000);
+    EXPECT_GT(countNear(frame(out, 5980), 0, 40, 480, 200, kTopEvening, 8), 50000);
 
-    // The quiz goes on to the badge page, where the walk ends: both badges.
-    for (int shot : {26400, 27300}) {
+    // The quiz goes on to the badge page, where the walk ends: the bell's
+    // badge still locked (the walk rings no bell) and the second badge.
+    for (int shot : {27400, 28300}) {
         const Image badges = frame(out, shot);
-        EXPECT_GT(countNear(badges, 120, 96, 200, 176, kBadgeBlue, 8), 1500) << shot;
+        EXPECT_GT(countNear(badges, 120, 96, 200, 176, kBadgeLocked, 8), 1500) << shot;
         EXPECT_GT(countNear(badges, 280, 96, 360, 176, kBadgeBrown, 8), 1500) << shot;
     }
 }
