@@ -16,7 +16,7 @@ public:
     static constexpr const char* kClassName = "MiniGameHUD";
     static constexpr const char* kBaseClassName = "XuiScene";
 
-    enum eHudDataType {
+    enum eHudDataType : int {
         eHDT_TimeLeft = 1,
         eHDT_TimeSlider = 2,
         eHDT_Times = 3,

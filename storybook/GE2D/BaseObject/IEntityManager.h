@@ -10,7 +10,7 @@ class XObjectPool;
 class XUpdateAbleController;
 class XRenderAbleController;
 
-enum eEntityManageType { eEMT_Array2DTree = 0 };
+enum eEntityManageType : int { eEMT_Array2DTree = 0 };
 
 const int kScreenCellColumns = 80;
 const int kScreenCellCount = 4000;
