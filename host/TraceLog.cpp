@@ -77,6 +77,9 @@ const char* const kOrdinaryLines[] = {
     "is newer than its cache",
     "is not handled",
     "should release visual before load a new one",
+    // A texture loaded or released: its file's name may hold any word.
+    "[GLTextureManager] Load Texture ",
+    "[GLTextureManager] Release Texture ",
 };
 
 // The lines after which the title has no book to show, or a page of it

@@ -30,6 +30,9 @@ TEST(ContentErrorRun, TraceLinesAreToldApartByWhatTheySay)
         {"TextureManager(1570): [GLTextureManager] Load Texture Data/UI/Images/box_panel.png, 0.26 MB, total is "
          "2.15 MB",
          TraceKind::kOrdinary},
+        {"TextureManager(1575): [GLTextureManager] Release Texture Data/Sample/BinaryChoice/Invalid.png, 0.04 MB, "
+         "total is 2.42 MB",
+         TraceKind::kOrdinary},
         {"storybook/Tomora/QzEngineNavigation.cpp(305): Mismatch! Can't find specified spread(Drag) and page(1) "
          "in pathing!",
          TraceKind::kOrdinary},
