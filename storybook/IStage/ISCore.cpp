@@ -57,6 +57,24 @@ bool HasPageRecord(int spread) { return spread >= 0 && spread < ArchiveReadingPa
 bool InSet(int index) { return index >= 0 && index < ArchiveReadingPath::kSetBits; }
 
 // The current mini-game's played mark, null outside 0 to 2.
+// Read modes and levels come from scripts: a value outside its enumeration is
+// refused with a trace, never handed on to the engine.
+bool ReadModeValid(int mode, const char* function)
+{
+    if (mode >= Tomora::ERM_ReadToMe && mode <= Tomora::ERM_ReadOnMyOwn)
+        return true;
+    TRACE_ALWAYS("%s: read mode %d is not 0, 1 or 2\n", function, mode);
+    return false;
+}
+
+bool ReadLevelValid(int level, const char* function)
+{
+    if (level >= Tomora::ELI_AllLevel && level <= Tomora::ELI_Level3)
+        return true;
+    TRACE_ALWAYS("%s: reading level %d is not 0 to 3\n", function, level);
+    return false;
+}
+
 bool* CurrentMiniGameMark()
 {
     ArchiveMess* mess = GetTitleArchiver()->data_of<ArchiveMess>();
@@ -247,12 +265,19 @@ void XuiMessageInit(XUIMessage* message, void** slot, ISSceneInitData* init)
 
 int ISCore_SetReadMode(int mode, int keep)
 {
+    if (!ReadModeValid(mode, "ISCore_SetReadMode"))
+        return 0;
     return Engine().setReadMode(static_cast<Tomora::EReadMode>(mode), keep != 0) ? 1 : 0;
 }
 
 int ISCore_GetReadMode() { return Engine().getReadMode(); }
 
-int ISCore_SetReadLevel(int level) { return Engine().setReadLevel(static_cast<Tomora::ELevelId>(level)) ? 1 : 0; }
+int ISCore_SetReadLevel(int level)
+{
+    if (!ReadLevelValid(level, "ISCore_SetReadLevel"))
+        return 0;
+    return Engine().setReadLevel(static_cast<Tomora::ELevelId>(level)) ? 1 : 0;
+}
 
 int ISCore_GetReadLevel() { return Engine().getReadLevel(); }
 
@@ -320,7 +345,7 @@ int ISCore_IsReadingSpread() { return 0; }
 int ISCore_OpenSpread(int spread, int pageId, int readMode, int fromHUD)
 {
     Tomora::QzEngine& engine = Engine();
-    if (!engine.validCheck(spread, pageId - 1))
+    if (!ReadModeValid(readMode, "ISCore_OpenSpread") || !engine.validCheck(spread, pageId - 1))
         return kISCoreFail;
     engine.markDestinationPage(spread, pageId - 1, static_cast<Tomora::EReadMode>(readMode));
     engine.markPageLoadFromHUD(fromHUD != 0);

@@ -245,6 +245,26 @@ TEST(ISCoreState, OpeningAPageOutsideTheBookIsRefused)
     EXPECT_EQ(engine.getCurPageIndex() + 1, ISCore_GetPageId());
 }
 
+// Scripts hand read modes and levels over as plain numbers: one outside its
+// enumeration is refused and changes nothing (a level of 5 once reached the
+// engine as a value its enumeration does not hold).
+TEST(ISCoreState, ReadModesAndLevelsOutsideTheirRangeAreRefused)
+{
+    const int mode = ISCore_GetReadMode();
+    const int level = ISCore_GetReadLevel();
+    for (int bad : {-2, -1, 3, 5, 1 << 30}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(0, ISCore_SetReadMode(bad, 0));
+        EXPECT_EQ(kFail, ISCore_OpenSpread(0, 1, bad, 0));
+    }
+    for (int bad : {-2, -1, 4, 5, 1 << 30}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(0, ISCore_SetReadLevel(bad));
+    }
+    EXPECT_EQ(mode, ISCore_GetReadMode());
+    EXPECT_EQ(level, ISCore_GetReadLevel());
+}
+
 // The pointer presses the canvas was sent.
 int g_presses = 0;
 
