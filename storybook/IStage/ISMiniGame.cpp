@@ -227,7 +227,10 @@ int ISCore_LoadMiniGame(const char* name, const std::map<std::string, std::strin
         }
         XuiDestroyObject(hScene);
         RestoreSpread();
+        return result;
     }
+    // The usage log's game period: the game under its configured name.
+    ISCore_LogGameStart(name);
     return result;
 }
 
@@ -264,5 +267,6 @@ int ISCore_ExitMiniGame()
     ISUI_ShowMenu(0);
     if (auto* state = dynamic_cast<Tomora::MiniGamingState*>(engine.getState(Tomora::ESS_MiniGame)))
         state->mGameExited = true;
+    ISCore_LogGameExit();
     return result;
 }
