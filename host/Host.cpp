@@ -1,11 +1,13 @@
 #include "Host.h"
 #include "InputScript.h"
 #include "TraceLog.h"
+#include "UsageReport.h"
 
 #include "Selk/AppInterface.h"
 #include "Selk/AppManager.h"
 #include "Selk/DisplayMPI.h"
 #include "Selk/HostControl.h"
+#include "Selk/LogFile.h"
 #include "Selk/SystemData.h"
 
 #include <boost/shared_ptr.hpp>
@@ -346,6 +348,8 @@ struct RunEnd {
     int saved = 0;
     double seconds = 0;
     std::string startFailure; // the module's own reason when it could not start
+    std::string usageLog;     // the current player's usage log
+    long long usageFrom = 0;  // where this run's records begin in it
 };
 
 // Loads the module and runs it for the frames asked; what goes wrong before
@@ -382,6 +386,10 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
         end.status = kExitBadStart;
         return end;
     }
+    // The summary names what the title wrote to the usage log in this run:
+    // a kept player's folder holds the records of earlier runs as well.
+    end.usageLog = CLogFile::Instance().GetFilePath();
+    end.usageFrom = UsageLogSize(end.usageLog);
     Host::UseVirtualClock(!options.realtime);
     // As on the device, time passes while a frame runs.
     Host::SetClockReadCost(1);
@@ -536,8 +544,13 @@ int reportRun(const HostOptions& options, const RunEnd& end, const std::string& 
             fprintf(stderr, "storybook-host: application manager: %s\n", request.c_str());
         fprintf(stderr, "storybook-host: %d frames in %.2f s, %d saved to %s\n", end.frames, end.seconds, end.saved,
                 outDir.c_str());
-        fprintf(stderr, "storybook-host: %d activities started; the trace is in %s\n", report.activities,
-                logPath.c_str());
+        // No usage log: the title wrote no record (its meta information may
+        // be missing), so nothing was logged as played.
+        UsageReport usage;
+        ReadUsageReport(end.usageLog, end.usageFrom, usage);
+        fprintf(stderr, "storybook-host: games played: %s\n", NameList(usage.games).c_str());
+        fprintf(stderr, "storybook-host: activities played: %s\n", NameList(usage.activities).c_str());
+        fprintf(stderr, "storybook-host: the trace is in %s\n", logPath.c_str());
     }
     if (report.errors > 0 && (!options.quiet || status != kExitOk)) {
         fprintf(stderr, "storybook-host: %d content error%s in the trace%s\n", report.errors,

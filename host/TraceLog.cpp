@@ -102,9 +102,6 @@ std::string messageOf(const std::string& line)
     return line.substr(close + 3);
 }
 
-// The usage record the title echoes when a page's activity starts.
-bool opensActivity(const std::string& line) { return line.rfind("\t\t\tActivityStart ", 0) == 0; }
-
 } // namespace
 
 TraceLog::~TraceLog() { stop(); }
@@ -200,8 +197,6 @@ bool ReadContentReport(const std::string& path, ContentReport& report)
             report.first.push_back(error);
     };
     while (std::getline(in, line)) {
-        if (opensActivity(line))
-            ++report.activities;
         bool counted = false;
         // A script error is the line before its call stack, whatever it says.
         if (messageOf(line) == "\t<call stack>") {

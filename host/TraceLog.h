@@ -42,7 +42,6 @@ struct ContentReport {
     int errors = 0;
     std::vector<std::string> first; // the first few lines that are errors
     std::string bookNotLoaded;      // the line that says the book cannot load, if any
-    int activities = 0;             // activities started (their usage records)
 };
 
 // Reads the log; false when it cannot be read.

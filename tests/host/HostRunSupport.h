@@ -89,6 +89,13 @@ inline HostResult runHost(const std::string& hostExe, const std::string& args, b
 // title (frames, audio, copies of the sample) do not pile up in /tmp.
 inline std::string makeTempDir() { return scratch::makeFolderUntilExit("sbhost"); }
 
+// A file the run wrote (a log), whole; empty when there is none.
+inline std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 struct Image {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;

@@ -62,19 +62,15 @@ const Rgb kWhite{255, 255, 255};
 const Rgb kRibbon{255, 216, 96};         // the reward pop-up's ribbon
 const Rgb kClimber{64, 208, 48};         // the climb's climber
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using hostrun::readText;
 
 // Runs the title on the folder with the tour's input.
 HostResult runTitle(const std::string& title, const std::string& out, int frames, const std::string& input,
-                    const std::string& extra = "")
+                    const std::string& extra = "", bool quiet = true)
 {
     return hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
                                           " --frames " + std::to_string(frames) + " --input " + hostrun::quoted(input) +
-                                          " --quiet " + extra);
+                                          (quiet ? " --quiet " : " ") + extra);
 }
 
 // The story text's pixels on each of its first two lines (16 px text, lines
@@ -177,7 +173,7 @@ protected:
         sOut = sTitle + "/one";
         // Strict: the sample's files hold no error the title reports.
         sRun = runTitle(sTitle, sOut, kTourFrames, kTour,
-                        "--strict --shots 100," + kTourShots + " --audio " + sOut + "/run.wav");
+                        "--strict --shots 100," + kTourShots + " --audio " + sOut + "/run.wav", false);
     }
     static std::string sTitle, sOut;
     static HostResult sRun;
@@ -215,6 +211,17 @@ TEST_F(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
     const std::string log = readText(player + "/UsageLog.txt");
     EXPECT_NE(log.find("TitleStart\t48151\tSB-SAMPLE-01\t1.0.0\t1"), std::string::npos) << log;
     EXPECT_NE(log.find("TitleExit\t0"), std::string::npos) << log;
+}
+
+// The climb is the tour's one game: a period of the usage log between the
+// title's start and exit, which the summary names.
+TEST_F(SampleTour, TheSummaryNamesTheGamePlayed)
+{
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    EXPECT_NE(sRun.output.find("storybook-host: games played: ClimbGameWorld\n"), std::string::npos) << sRun.output;
+    EXPECT_NE(sRun.output.find("storybook-host: activities played: none\n"), std::string::npos) << sRun.output;
+    expectInOrder(readText(sOut + "/players/1/UsageLog.txt"),
+                  {"TitleStart", "\nGameStart\tClimbGameWorld\n", "GameExit\n", "TitleExit"});
 }
 
 // Nothing after the boot reads the wall clock: a second run of the whole

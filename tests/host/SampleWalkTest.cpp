@@ -37,14 +37,14 @@ const Rgb kButtonFace{240, 160, 48};
 const Rgb kGarden{240, 225, 190};
 
 HostResult runWalk(const hostrun::TitleCopy& copy, const std::string& input, int frames, const std::string& shots,
-                   std::string& out)
+                   std::string& out, const std::string& extra = "--quiet")
 {
     const std::string title = hostrun::linkedSampleTitle(copy);
     out = title + "/out";
     return hostrun::runHost(hostrun::quoted(HOST_EXE),
                             hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " +
                                 title + "/players --frames " + std::to_string(frames) + " --shots " + shots +
-                                " --quiet --input " + hostrun::quoted(std::string(SB_SAMPLE_DIR) + "/input/" + input));
+                                " " + extra + " --input " + hostrun::quoted(std::string(SB_SAMPLE_DIR) + "/input/" + input));
 }
 
 size_t occurrences(const std::string& text, const std::string& what)
@@ -150,8 +150,16 @@ TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
     hostrun::TitleCopy copy;
     copy.book = "Games";
     std::string out;
-    const HostResult run = runWalk(copy, "games-walk.txt", 4900, "4580,4640,4700,4900", out);
+    const HostResult run = runWalk(copy, "games-walk.txt", 4900, "4580,4640,4700,4900", out, "");
     ASSERT_EQ(run.status, 0) << run.output;
+    // Each game is a period of the usage log, and the summary names them.
+    EXPECT_NE(run.output.find("storybook-host: games played: JungleWorld, RacingWorld, WhackAMole\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("storybook-host: activities played: none\n"), std::string::npos) << run.output;
+    expectInOrder(hostrun::readText(out + "/../players/1/UsageLog.txt"),
+                  {"TitleStart", "\nGameStart\tJungleWorld\n", "GameExit\n", "GameStart\tRacingWorld\n", "GameExit\n",
+                   "GameStart\tWhackAMole\n", "GameExit\n", "TitleExit"});
     listErrorLikeLines(run.output);
     expectInOrder(run.output, {"jungle: item", "race: item", "whack: hits 5", "Current hit: /HUD/Up_Arrowhead",
                                "Current hit: /BookHUD/Bar/ReadingLevel",
