@@ -548,6 +548,7 @@ int reportRun(const HostOptions& options, const RunEnd& end, const std::string& 
         // be missing), so nothing was logged as played.
         UsageReport usage;
         ReadUsageReport(end.usageLog, end.usageFrom, usage);
+        fprintf(stderr, "storybook-host: pages shown: %s\n", NameList(report.pages).c_str());
         fprintf(stderr, "storybook-host: games played: %s\n", NameList(usage.games).c_str());
         fprintf(stderr, "storybook-host: activities played: %s\n", NameList(usage.activities).c_str());
         fprintf(stderr, "storybook-host: the trace is in %s\n", logPath.c_str());

@@ -183,6 +183,9 @@ TraceKind ClassifyTraceLine(const std::string& line)
     return TraceKind::kOrdinary;
 }
 
+// The book engine's line for each page it makes current.
+const char kPageLine[] = "QzEngine: page ";
+
 bool ReadContentReport(const std::string& path, ContentReport& report)
 {
     std::ifstream in(path);
@@ -218,6 +221,9 @@ bool ReadContentReport(const std::string& path, ContentReport& report)
                 break;
             }
         }
+        const std::string message = messageOf(line);
+        if (message.compare(0, sizeof kPageLine - 1, kPageLine) == 0)
+            report.pages.push_back(message.substr(sizeof kPageLine - 1));
         previous = line;
         previousCounted = counted;
     }

@@ -42,6 +42,7 @@ struct ContentReport {
     int errors = 0;
     std::vector<std::string> first; // the first few lines that are errors
     std::string bookNotLoaded;      // the line that says the book cannot load, if any
+    std::vector<std::string> pages; // the pages the book made current, "spread/page", in order
 };
 
 // Reads the log; false when it cannot be read.

@@ -333,6 +333,9 @@ bool QzEngine::isNextPageBranching() const
 void QzEngine::markStepNode(int spread, int page)
 {
     const PageResource* record = getPageResource(spread, page);
+    // One line a page made current, "spread/page", which the host counts.
+    if (record && mCurSpread)
+        TRACE_ALWAYS("QzEngine: page %s/%s", mCurSpread->spreadName.c_str(), record->pageName.c_str());
     if (mBranchPath && record && record->bridgeIdOfPathing != _PATHING_INVALID_NODE_ID)
         mBranchPath->markCurrentStepNode(record->bridgeIdOfPathing);
 }

@@ -214,10 +214,13 @@ TEST_F(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
 }
 
 // The climb is the tour's one game: a period of the usage log between the
-// title's start and exit, which the summary names.
-TEST_F(SampleTour, TheSummaryNamesTheGamePlayed)
+// title's start and exit, which the summary names with the pages shown.
+TEST_F(SampleTour, TheSummaryNamesThePagesShownAndTheGamePlayed)
 {
     ASSERT_EQ(sRun.status, 0) << sRun.output;
+    EXPECT_NE(sRun.output.find("storybook-host: pages shown: Spread1/Page1, Spread1/Page2, Spread2/Game, Spread2/Page3\n"),
+              std::string::npos)
+        << sRun.output;
     EXPECT_NE(sRun.output.find("storybook-host: games played: ClimbGameWorld\n"), std::string::npos) << sRun.output;
     EXPECT_NE(sRun.output.find("storybook-host: activities played: none\n"), std::string::npos) << sRun.output;
     expectInOrder(readText(sOut + "/players/1/UsageLog.txt"),
