@@ -513,6 +513,8 @@ void closeContext(LuaContext* context)
     context->mPostRunFiles.clear();
     lua_close(L);
     context->mState = nullptr;
+    context->mGcResting = false;
+    context->mGcEndBytes = 0;
 }
 
 } // namespace
@@ -656,6 +658,35 @@ int cmRunString(const char* source, const char* entry, _CMScript* script, _CMBan
     return startScript(source, false, entry, script, bank, loadErrorHandler, errorHandler, userData);
 }
 
+namespace {
+
+size_t heapBytes(lua_State* L)
+{
+    return size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0));
+}
+
+// A cycle marks whatever was reachable when it began, so that what a script
+// dropped during it waits for the next one: the collector rests only after a
+// whole cycle that ended with the heap as the one before it left it, and
+// wakes when the heap grows. A still page whose scripts take nothing then
+// costs no collector work, and memory stays as flat as with a step a frame.
+void stepCollector(LuaContext* context)
+{
+    lua_State* L = context->mState;
+    if (context->mGcResting) {
+        if (heapBytes(L) <= context->mGcEndBytes)
+            return;
+        context->mGcResting = false;
+    }
+    if (lua_gc(L, LUA_GCSTEP, 1) == 0)
+        return;
+    const size_t bytes = heapBytes(L);
+    context->mGcResting = bytes == context->mGcEndBytes;
+    context->mGcEndBytes = bytes;
+}
+
+} // namespace
+
 int cmRun(int elapsedMs)
 {
     LuaContext* context = _Current_LuaContext;
@@ -685,7 +716,7 @@ int cmRun(int elapsedMs)
     }
     context->mPostRunFiles.clear();
 
-    lua_gc(L, LUA_GCSTEP, 1);
+    stepCollector(context);
     return 0;
 }
 
