@@ -57,8 +57,8 @@ struct LuaContext {
     std::map<lua_State*, _CMScript*> mScripts;
     // Files queued by RunFile, started at the end of the current cmRun.
     std::vector<PostRunFileInfo> mPostRunFiles;
-    // The collector's step a frame rests while it has nothing to do (see
-    // cmRun); mGcEndBytes is the heap when the last cycle ended.
+    // cmRun's collector step rests while the collector has nothing to do
+    // (stepCollector); mGcEndBytes is the heap when the last cycle ended.
     bool mGcResting = false;
     size_t mGcEndBytes = 0;
 };
