@@ -513,6 +513,8 @@ void closeContext(LuaContext* context)
     context->mPostRunFiles.clear();
     lua_close(L);
     context->mState = nullptr;
+    context->mGcResting = false;
+    context->mGcEndBytes = 0;
 }
 
 } // namespace
@@ -656,6 +658,44 @@ int cmRunString(const char* source, const char* entry, _CMScript* script, _CMBan
     return startScript(source, false, entry, script, bank, loadErrorHandler, errorHandler, userData);
 }
 
+namespace {
+
+size_t heapBytes(lua_State* L)
+{
+    return size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0));
+}
+
+// The heap a resting collector lets scripts add before its next cycle, as a
+// part of the heap the last cycle left: a cycle marks the whole heap, so that
+// a page whose scripts take a little every frame pays for one cycle per
+// eighth of growth instead of one that never ends.
+size_t restingGrowth(size_t heap)
+{
+    return heap / 8;
+}
+
+// A cycle marks whatever was reachable when it began, so that what a script
+// dropped during it waits for the next one: the collector rests only after a
+// cycle that left the heap within the resting growth of the cycle before,
+// and wakes when the heap grows past that growth. A still page then costs no
+// collector work, and the heap stays within an eighth of what it holds.
+void stepCollector(LuaContext* context)
+{
+    lua_State* L = context->mState;
+    if (context->mGcResting) {
+        if (heapBytes(L) <= context->mGcEndBytes + restingGrowth(context->mGcEndBytes))
+            return;
+        context->mGcResting = false;
+    }
+    if (lua_gc(L, LUA_GCSTEP, 1) == 0)
+        return;
+    const size_t bytes = heapBytes(L);
+    context->mGcResting = bytes <= context->mGcEndBytes + restingGrowth(context->mGcEndBytes);
+    context->mGcEndBytes = bytes;
+}
+
+} // namespace
+
 int cmRun(int elapsedMs)
 {
     LuaContext* context = _Current_LuaContext;
@@ -685,7 +725,7 @@ int cmRun(int elapsedMs)
     }
     context->mPostRunFiles.clear();
 
-    lua_gc(L, LUA_GCSTEP, 1);
+    stepCollector(context);
     return 0;
 }
 

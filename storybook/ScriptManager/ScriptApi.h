@@ -57,6 +57,10 @@ struct LuaContext {
     std::map<lua_State*, _CMScript*> mScripts;
     // Files queued by RunFile, started at the end of the current cmRun.
     std::vector<PostRunFileInfo> mPostRunFiles;
+    // cmRun's collector step rests while the collector has nothing to do
+    // (stepCollector); mGcEndBytes is the heap when the last cycle ended.
+    bool mGcResting = false;
+    size_t mGcEndBytes = 0;
 };
 typedef LuaContext _CMContext;
 

@@ -41,6 +41,22 @@ void replace_with_parent(lua_State* L)
     lua_remove(L, -2);
 }
 
+// With a class table at the top: pushes the value of the key at index 2 in the
+// nearest parent that holds it and returns true, or returns false.
+bool find_in_parents(lua_State* L)
+{
+    replace_with_parent(L);
+    for (int depth = 0; depth < kMaxParentDepth && lua_istable(L, -1); ++depth) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1))
+            return true;
+        lua_pop(L, 1);
+        replace_with_parent(L);
+    }
+    return false;
+}
+
 void print_line(lua_State* L, const char* line)
 {
     print_error(L, "%s", line);
@@ -355,6 +371,22 @@ void mark_var(lua_State* L)
     lua_setmetatable(L, -2);
 }
 
+void push_class_meta(lua_State* L)
+{
+    if (lua_getmetatable(L, -1))
+        return;
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, -3);
+}
+
+void resolve_variables(lua_State* L)
+{
+    lua_pushstring(L, "__index");
+    lua_pushcfunction(L, meta_get);
+    lua_rawset(L, -3);
+}
+
 } // namespace detail
 
 void* user::object(lua_State* L) const
@@ -384,15 +416,8 @@ int meta_get(lua_State* L)
         return 1;
     lua_pop(L, 1);
     // Members of a parent class come back as stored, descriptors included.
-    replace_with_parent(L);
-    for (int depth = 0; depth < kMaxParentDepth && lua_istable(L, -1); ++depth) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1))
-            return 1;
-        lua_pop(L, 1);
-        replace_with_parent(L);
-    }
+    if (find_in_parents(L))
+        return 1;
     const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
     return luaL_error(L, "can't find '%s' class variable. (forgot registering class variable ?)", key);
 }
@@ -410,8 +435,21 @@ int meta_set(lua_State* L)
         lua_pushvalue(L, 2);
         lua_pushvalue(L, 3);
         lua_rawset(L, -4);
+        if (detail::to_var(L, 3)) {
+            lua_pop(L, 1);
+            detail::resolve_variables(L);
+        }
     }
     return 0;
+}
+
+int class_miss(lua_State* L)
+{
+    lua_settop(L, 2);
+    if (!lua_istable(L, 1))
+        return 0;
+    lua_pushvalue(L, 1);
+    return find_in_parents(L) ? 1 : 0;
 }
 
 void init(lua_State* L)

@@ -46,9 +46,14 @@ void enum_stack(lua_State* L);
 typedef void (*report_sink)(lua_State* L, const char* line);
 void report_error(lua_State* L, report_sink sink);
 
-// "__index" and "__newindex" of every class table.
+// "__index" of a class with member variables of its own, and "__newindex" of
+// every class table. A class without them has its own table as "__index", so
+// that a method call is one table look-up and the method's C call.
 int meta_get(lua_State* L);
 int meta_set(lua_State* L);
+// "__index" of a class table's own metatable: a key the class lacks is looked
+// up along its "__parent" chain, and is nil when no parent holds it.
+int class_miss(lua_State* L);
 // Pushes the global of that name (a class table, or whatever is there).
 void push_meta(lua_State* L, const char* name);
 
@@ -210,6 +215,11 @@ bool check_alive(lua_State* L, int index);
 struct var_base;
 var_base* to_var(lua_State* L, int index);
 void mark_var(lua_State* L);
+// Pushes the metatable of the class table at the top, made when it has none.
+void push_class_meta(lua_State* L);
+// The class table at the top now holds a member variable: its objects'
+// look-ups go through meta_get, which runs the variable's descriptor.
+void resolve_variables(lua_State* L);
 
 // Numbers a script hands to native code: checked once where an argument is
 // converted, since NaN, an infinity or a value too large for the native type
@@ -533,8 +543,13 @@ void class_add(lua_State* L, const char* name)
     lua_pushstring(L, name);
     lua_rawset(L, -3);
     lua_pushstring(L, "__index");
-    lua_pushcfunction(L, meta_get);
+    lua_pushvalue(L, -2);
     lua_rawset(L, -3);
+    detail::push_class_meta(L);
+    lua_pushstring(L, "__index");
+    lua_pushcfunction(L, class_miss);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
     lua_pushstring(L, "__newindex");
     lua_pushcfunction(L, meta_set);
     lua_rawset(L, -3);
@@ -564,11 +579,11 @@ void class_con(lua_State* L, lua_CFunction func)
 {
     detail::push_class(L, class_key<T>());
     if (lua_istable(L, -1)) {
-        lua_newtable(L);
+        detail::push_class_meta(L);
         lua_pushstring(L, "__call");
         lua_pushcfunction(L, func);
         lua_rawset(L, -3);
-        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
     }
     lua_pop(L, 1);
 }
@@ -596,6 +611,7 @@ void class_mem(lua_State* L, const char* name, V B::*member)
         new (lua_newuserdata(L, sizeof(mem_var<T, V>))) mem_var<T, V>(member);
         detail::mark_var(L);
         lua_rawset(L, -3);
+        detail::resolve_variables(L);
     }
     lua_pop(L, 1);
 }

@@ -148,6 +148,36 @@ TEST_F(LuaTinker, NewFieldIsSharedByTheClass)
     EXPECT_TRUE(sLines.empty()) << report();
 }
 
+// A class with methods only resolves its objects' keys through plain tables:
+// what it inherits, what a script adds, and a descriptor put into it all
+// behave as in a class with member variables.
+struct Leaf : Other {
+    int twice() const { return 2 * value; }
+};
+
+TEST_F(LuaTinker, ClassWithoutVariablesResolvesThroughItsTable)
+{
+    lua_tinker::class_add<Leaf>(L, "Leaf");
+    lua_tinker::class_inh<Leaf, Other>(L);
+    lua_tinker::class_con<Leaf>(L, lua_tinker::constructor<Leaf>);
+    lua_tinker::class_def<Leaf>(L, "twice", &Leaf::twice);
+
+    EXPECT_EQ(run("local l = Leaf() r = l:twice() + l:get()"), "3");
+    EXPECT_EQ(run("local a, b = Leaf(), Leaf() a.shared = 4 r = b.shared"), "4");
+    EXPECT_EQ(run("r = Leaf.missing"), "nil");
+    EXPECT_TRUE(sLines.empty()) << report();
+
+    sLines.clear();
+    EXPECT_EQ(run("r = Leaf():missing()"), "nil");
+    EXPECT_NE(report().find("missing"), std::string::npos) << report();
+    // A variable's descriptor stored through an object is run on the next
+    // read, and its check refuses an object of another class.
+    sLines.clear();
+    EXPECT_EQ(run("local l = Leaf() l.copied = Derived.y r = l.copied"), "nil");
+    EXPECT_NE(report().find("argument 1 is not a 'Derived' object"), std::string::npos) << report();
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaTinker, MisuseRaisesALuaErrorInTheScript)
 {
     struct Case {

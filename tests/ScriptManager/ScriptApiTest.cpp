@@ -82,6 +82,23 @@ TEST_F(ScriptApi, WaitFrameSkipsThatManyRuns)
     EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
 }
 
+// The runs step the collector only while it has work; what a script drops is
+// still collected over the frames after it, however still they are.
+TEST_F(ScriptApi, RunsCollectWhatAScriptDropped)
+{
+    for (int i = 0; i < 2000; ++i)
+        crim::cmRun(16);
+    const size_t still = crim::memUsed;
+    ASSERT_EQ(runString("local t = {} for i = 1, 20000 do t[i] = {i} end"), 0);
+    ASSERT_GT(crim::memUsed, still + (512u << 10));
+    int frames = 0;
+    while (crim::memUsed > still + (64u << 10) && frames < 20000) {
+        crim::cmRun(16);
+        ++frames;
+    }
+    EXPECT_LE(crim::memUsed, still + (64u << 10)) << "after " << frames << " runs";
+}
+
 TEST_F(ScriptApi, WaitTimeCountsDownAndCarriesTheOvershoot)
 {
     runString("WaitTime(100) resumed = GetRunTime() WaitTime(100)");
