@@ -22,8 +22,16 @@ struct StageClassRow {
     _XUICLASS** handle;
 };
 
+// The row of a stage class T.
+template <class T>
+StageClassRow StageClassRowOf()
+{
+    return StageClassRow{T::kClassName, T::kBaseClassName, &T::_ObjectProc, &T::CreateInstance,
+                         &T::DestroyInstance, &T::_GetPropDef, &T::s_hClass};
+}
+
 // The 71 rows in registration order; a base comes before the classes that
-// derive from it.
+// derive from it. The activity kinds' popup classes come last.
 StageClassRow* StageClassRows(size_t* count);
 
 }  // namespace IStage
