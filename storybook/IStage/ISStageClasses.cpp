@@ -1,4 +1,4 @@
-#include "IStage/ISStageClasses.h"
+#include "IStage/ISStageClassRow.h"
 
 // The stage registers the classes of the later folders too (HUD, controls,
 // activity scenes, mini-game scenes): their headers are the only way back.
@@ -8,8 +8,8 @@
 #include "HUD/ZuziDorHUD.h"
 #include "HUD/ZuziDorHUD_Mini.h"
 #include "IStage/ISAccelerometer.h"
-#include "IStage/ISActivityScene.h"
 #include "IStage/ISActiveText.h"
+#include "IStage/ISActivityScene.h"
 #include "IStage/ISAnimation.h"
 #include "IStage/ISAnimationModulator.h"
 #include "IStage/ISAutoNavigateScene.h"
@@ -31,8 +31,9 @@
 #include "IStage/ISListGroup.h"
 #include "IStage/ISMediaText.h"
 #include "IStage/ISMessageBox.h"
-#include "IStage/ISNotifiableSlider.h"
 #include "IStage/ISMiniGameScene.h"
+#include "IStage/ISNoFocusControl.h"
+#include "IStage/ISNotifiableSlider.h"
 #include "IStage/ISPhysicsControl.h"
 #include "IStage/ISPhysicsScene.h"
 #include "IStage/ISRewardPage.h"

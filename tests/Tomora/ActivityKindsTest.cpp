@@ -7,7 +7,7 @@
 #include "DataBase/Curriculum/CurriculaBase.h"
 #include "DataBase/Curriculum/CurriculaFactory.h"
 #include "GEBase/Rflx.h"
-#include "IStage/ISStageClasses.h"
+#include "IStage/ISStageClassRow.h"
 #include "IStage/IStageModule.h"
 #include "Tomora/tSpreadState.h"
 #include "xui/Core/XuiObject.h"

@@ -6,7 +6,7 @@
 #include "IStage/ISEOBAnswer.h"
 #include "IStage/ISMarksman.h"
 #include "IStage/ISShakeAndDrag.h"
-#include "IStage/ISStageClasses.h"
+#include "IStage/ISStageClassRow.h"
 #include "IStage/ISTracing.h"
 #include "IStage/ISWordBuildItem.h"
 #include "Tomora/ActivityState/BinaryChoiceState.h"

@@ -3,7 +3,7 @@
 #include "DataBase/Curriculum/CurriculaBase.h"
 #include "GEBase/trace.h"
 #include "IStage/ISCore.h"
-#include "IStage/ISStageClasses.h"
+#include "IStage/ISStageClassRow.h"
 #include "IStage/IStageModule.h"
 #include "Tomora/ActivityState/ActivityKinds.h"
 #include "xui/Class/XuiElementClass.h"

@@ -1,6 +1,8 @@
 // The table of the stage's UI classes that the stage module registers: each
 // row is the registered name and base, the class's message procedure, create
-// and destroy functions, property table and class handle.
+// and destroy functions, property table and class handle. The table itself
+// is filled in ISStageClasses.cpp, which includes every class; this header
+// only declares it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
