@@ -18,14 +18,18 @@
 namespace IStage {
 
 ISActivityPopup::ISActivityPopup(const char* className, const char* musicOwner, int levelIntroState,
-                                 int finishState)
-    : mClassName(className), mMusicOwner(musicOwner), mLevelIntroState(levelIntroState), mFinishState(finishState)
+                                 int finishState, bool ownSkin)
+    : mClassName(className),
+      mMusicOwner(musicOwner),
+      mLevelIntroState(levelIntroState),
+      mFinishState(finishState),
+      mOwnSkin(ownSkin)
 {
     mPlayParam = {nullptr, 0, -1, kActivityPackage, 0, nullptr, 1};
     mDelegates.stateDelegate = ISSeqStateDelegate(this, &ISActivityPopup::SequenceStateChangedCallback);
 }
 
-void ISActivityPopup::InitPopup(XUIMessageInit* init, bool ownSkin)
+void ISActivityPopup::InitPopup(XUIMessageInit* init)
 {
     _XUIOBJ* popup = PopupObject();
     XuiSetTimer(popup, kUpdateTimer, 0);
@@ -36,7 +40,7 @@ void ISActivityPopup::InitPopup(XUIMessageInit* init, bool ownSkin)
         mCurricula = *static_cast<CurriculaBase* const*>(data->pvData);
     else
         TRACE_ALWAYS("%s: opened without a curriculum; no question is asked", mClassName);
-    if (ownSkin && valid && data->szPrefix && *data->szPrefix) {
+    if (mOwnSkin && valid && data->szPrefix && *data->szPrefix) {
         mSkinPrefix = data->szPrefix;
         XUIMessageGetSetVisualPrefix prefix = {data->szPrefix};
         XuiSendMessageData(XuiGetOuter(popup), XM_SET_VISUAL_PREFIX, &prefix, sizeof(prefix));
@@ -52,10 +56,9 @@ void ISActivityPopup::ReleasePopup()
     if (mMusicInstance != kNoInstance)
         ISSnd_StopSequenceByInstId(mMusicInstance, 0);
     mMusicInstance = kNoInstance;
-}
-
-void ISActivityPopup::FreeSkin()
-{
+    ReleaseControls();
+    // Only the skin this popup loaded: asking the tree could answer the
+    // page's prefix when the popup has none.
     if (!mSkinPrefix.empty())
         XuiFreeVisuals(mSkinPrefix.c_str());
 }
@@ -160,6 +163,12 @@ void ISActivityPopup::PlayNextIntroSequence()
     PlayNextHeaderSequence(header ? (mState == mLevelIntroState ? &header->mLearning : &header->mIntro) : nullptr);
 }
 
+void ISActivityPopup::StopForOutro()
+{
+    StopPlayingSequence();
+    ISUI_EnableActivityReplay(0);
+}
+
 void ISActivityPopup::PlayOutro()
 {
     CurricularHeader* header = Header();
@@ -178,6 +187,14 @@ int ISActivityPopup::StartSequence(const char* name, unsigned long id)
     mPlayParam.name = nullptr;
     mSeqInstance = result < 0 ? kNoInstance : instance;
     return result;
+}
+
+void ISActivityPopup::PlayPrompt(const std::string& prompt)
+{
+    if (prompt.empty())
+        SequencePartDone(static_cast<unsigned>(mNextAction));
+    else
+        PlaySequence(prompt.c_str(), static_cast<unsigned long>(mState));
 }
 
 int ISActivityPopup::PlaySequence(const char* name, unsigned long id)

@@ -60,8 +60,10 @@ protected:
     // className names the popup in traces; musicOwner names its music in
     // traces, null for a kind without level music; levelIntroState is the
     // state that plays the learning sequences (-1 for none); finishState is
-    // where PushDown leaves the popup.
-    ISActivityPopup(const char* className, const char* musicOwner, int levelIntroState, int finishState);
+    // where PushDown leaves the popup; ownSkin for a kind that loads its own
+    // skin, whose prefix it then takes from the init data and frees.
+    ISActivityPopup(const char* className, const char* musicOwner, int levelIntroState, int finishState,
+                    bool ownSkin);
 
     // The kind's action slots.
     virtual void SequencePartDone(unsigned k) = 0;
@@ -72,13 +74,13 @@ protected:
 
     // Takes the curriculum from the activity state's init data, and the skin
     // prefix too for a kind that loads its own skin; starts the update timer.
-    void InitPopup(XUIMessageInit* init, bool ownSkin);
+    void InitPopup(XUIMessageInit* init);
     // Stops the update timer, the sequence and the music of a popup that is
-    // going away: what still plays would report to a popup that is gone.
+    // going away (what still plays would report to a popup that is gone),
+    // lets the kind release its controls, then frees the skin.
     void ReleasePopup();
-    // Only the skin this popup loaded: asking the tree could answer the
-    // page's prefix when the popup has none.
-    void FreeSkin();
+    // What the kind's controls hold of the skin, released before the skin.
+    virtual void ReleaseControls() {}
     // True, and the message handled, for a tick of the update timer.
     static bool IsUpdateTick(const XUIMessageTimer* timer, int32_t& handled);
     // The time of the frame, in seconds.
@@ -104,6 +106,9 @@ protected:
     // The first outro entry when the round is finished (an activity ended
     // early skips it); else the awaited action's sequence part ends.
     void PlayOutro();
+    // The question's prompt; a question without one ends the awaited
+    // action's sequence part at once.
+    void PlayPrompt(const std::string& prompt);
     // Plays without ending the awaited action on a failure; the result.
     int StartSequence(const char* name, unsigned long id);
 
@@ -123,12 +128,15 @@ protected:
     // The last state: the sounds stop, the round steps on and the page goes
     // back to its interacting state.
     void LeaveActivity();
+    // The outro's sounds and menu: what the popup says stops, no replay.
+    void StopForOutro();
 
 private:
     const char* mClassName;
     const char* mMusicOwner;
     int mLevelIntroState;
     int mFinishState;
+    bool mOwnSkin;
 };
 
 // The kind's class of popup: its action slots and its object. Each state k
@@ -137,6 +145,24 @@ template <class T, unsigned C>
 class tISActivityPopup : public ISActivityPopup, public ICombinedAction<C>, public XuiObjectImplBase<T> {
 public:
     static constexpr const char* kBaseClassName = "XuiMessageBox";
+
+    // The messages every kind answers alike; a kind may answer one itself.
+    XUIRESULT OnInit(XUIMessageInit* init, int32_t&)
+    {
+        InitPopup(init);
+        return XUI_S_OK;
+    }
+    XUIRESULT OnTimer(XUIMessageTimer* timer, int32_t& handled)
+    {
+        if (IsUpdateTick(timer, handled))
+            static_cast<T*>(this)->UpdateCurrentState(FrameSeconds());
+        return XUI_S_OK;
+    }
+    XUIRESULT OnDestroy()
+    {
+        ReleasePopup();
+        return XUI_S_OK;
+    }
 
     void tryAction(unsigned int k) override
     {
@@ -157,6 +183,24 @@ protected:
     {
         this->clearSlot(k);
         mNextAction = static_cast<int>(k);
+    }
+
+    // After a right answer: on to the outro when the round is finished,
+    // else to the next open question.
+    void AfterRightAnswer(int outroState, int nextQuestionState)
+    {
+        Await(static_cast<unsigned>(MoveOn(outroState, nextQuestionState)));
+        Finish(static_cast<unsigned>(mNextAction));
+    }
+
+    // The outro awaits the finish state; transitionDone for a kind whose
+    // outro has no transition of its own to wait for.
+    void BeginOutro(unsigned finishState, bool transitionDone)
+    {
+        Await(finishState);
+        if (transitionDone)
+            this->transEnd(finishState);
+        StopForOutro();
     }
 
     void SequencePartDone(unsigned k) override { this->seqStop(k); }

@@ -29,17 +29,11 @@ const char* const kButtonIds[ISBinaryChoice::kButtonCount] = {"Yes", "No", "imag
 
 }  // namespace
 
-// Binary choice has no level intro and no music of its own.
-ISBinaryChoice::ISBinaryChoice() : tISActivityPopup(kClassName, nullptr, -1, BCS_Finish) {}
+// Binary choice has no level intro and no music of its own; its visuals are
+// the book's, it loads no skin.
+ISBinaryChoice::ISBinaryChoice() : tISActivityPopup(kClassName, nullptr, -1, BCS_Finish, false) {}
 
 // Messages
-
-XUIRESULT ISBinaryChoice::OnInit(XUIMessageInit* init, int32_t&)
-{
-    // Its visuals are the book's: it loads no skin of its own.
-    InitPopup(init, false);
-    return XUI_S_OK;
-}
 
 XUIRESULT ISBinaryChoice::OnInitResources(XUIMessage* message, int32_t& handled)
 {
@@ -53,23 +47,6 @@ XUIRESULT ISBinaryChoice::OnInitResources(XUIMessage* message, int32_t& handled)
     SetCurrentState(BCS_Intro);
     return hr;
 }
-
-XUIRESULT ISBinaryChoice::OnTimer(XUIMessageTimer* timer, int32_t& handled)
-{
-    if (IsUpdateTick(timer, handled))
-        UpdateCurrentState(FrameSeconds());
-    return XUI_S_OK;
-}
-
-XUIRESULT ISBinaryChoice::OnDestroy()
-{
-    ReleasePopup();
-    return XUI_S_OK;
-}
-
-XUIRESULT ISBinaryChoice::OnTimelineEnd(_XUIOBJ*, int32_t&) { return XUI_S_OK; }
-
-XUIRESULT ISBinaryChoice::OnNotifyPressRelease(_XUIOBJ*, int32_t&) { return XUI_S_OK; }
 
 XUIRESULT ISBinaryChoice::OnNotifyTimelineStateChanged(_XUIOBJ*, ISTimelineStateChanged*, int32_t& handled)
 {
@@ -158,10 +135,7 @@ void ISBinaryChoice::SetCurrentState(State s)
         Await(BCS_WaitForAnswer);
         transEnd(BCS_WaitForAnswer);
         DisableActiveControl(1);
-        if (mQuestion.mPrompt.empty())
-            seqStop(BCS_WaitForAnswer);
-        else
-            PlaySequence(mQuestion.mPrompt.c_str(), static_cast<unsigned long>(mState));
+        PlayPrompt(mQuestion.mPrompt);
         break;
     case BCS_WaitForAnswer:
         Arm(BCS_RightAnswer);
@@ -194,14 +168,10 @@ void ISBinaryChoice::SetCurrentState(State s)
         Finish(BCS_Ask);
         break;
     case BCS_AfterRightAnswer:
-        Await(MoveOn(BCS_Outro, BCS_NextQuestion));
-        Finish(static_cast<unsigned>(mNextAction));
+        AfterRightAnswer(BCS_Outro, BCS_NextQuestion);
         break;
     case BCS_Outro:
-        Await(BCS_Finish);
-        transEnd(BCS_Finish);
-        ISUI_EnableActivityReplay(0);
-        StopPlayingSequence();
+        BeginOutro(BCS_Finish, true);
         mHeaderSeqIndex = 0;
         // An activity ended early skips the outro.
         if (!RoundFinished())

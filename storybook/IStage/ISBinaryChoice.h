@@ -25,13 +25,8 @@ public:
 
     ISBinaryChoice();
 
-    XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);
     XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
-    XUIRESULT OnTimer(XUIMessageTimer* timer, int32_t& handled);
-    XUIRESULT OnDestroy();
-    XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
     XUIRESULT OnNotifyPress(_XUIOBJ* source, int32_t& handled);
-    XUIRESULT OnNotifyPressRelease(_XUIOBJ* source, int32_t& handled);
     XUIRESULT OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* changed, int32_t& handled);
 
     void BindControls();

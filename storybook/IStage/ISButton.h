@@ -5,9 +5,7 @@
 // - "ISAutoButton": plays its whole press range and reports the release at
 //   the range's end, not when the finger lifts;
 // - "ISIndicatorButton": hands the end of its visual's animation to its
-//   parent (the indicator scene);
-// - "ISNoFocusControl": never takes focus and reports the end of its
-//   animation as a timeline notification.
+//   parent (the indicator scene).
 #pragma once
 #include <sigc++/signal.h>
 
@@ -74,15 +72,6 @@ public:
     static constexpr const char* kClassName = "ISIndicatorButton";
     static constexpr const char* kBaseClassName = "XuiButton";
 
-    XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
-};
-
-class ISNoFocusControl : public XuiObjectImplBase<ISNoFocusControl> {
-public:
-    static constexpr const char* kClassName = "ISNoFocusControl";
-    static constexpr const char* kBaseClassName = "XuiControl";
-
-    XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
     XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
 };
 

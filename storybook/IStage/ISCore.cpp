@@ -8,12 +8,12 @@
 #include "IStage/ISAnim.h"
 #include "IStage/ISGlossaryManager.h"
 #include "IStage/ISMediaText.h"
+#include "IStage/ISMiniGameScene.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISSceneInitData.h"
 #include "IStage/ISStageContext.h"
 #include "IStage/ISText.h"
 #include "IStage/IStageModule.h"
-#include "MiniGames/GE2DGameBase/GE2DGameBaseWorld.h"
 #include "PKM/PlayerProfile.h"
 #include "PKM/System.h"
 #include "Platform/Quorvel/EgApp.h"
@@ -437,17 +437,27 @@ int ISCore_IsLoadingScreenShown() { return gLoadingScreenShown; }
 
 int ISCore_CreateBookImageList() { return 0; }
 
+namespace {
+
+// The scene of the mini-game layer when it hosts a game; null otherwise.
+IStage::ISMiniGameScene* CurrentMiniGameScene()
+{
+    return IStage::ISObjectCast<IStage::ISMiniGameScene>(ISCore_CurrentScene(IStage::NavID_MiniGame));
+}
+
+}  // namespace
+
 int ISCore_MiniGamePause(int pause)
 {
-    if (g_MiniGameWorld)
-        g_MiniGameWorld->m_bPaused = pause != 0;
+    if (IStage::ISMiniGameScene* scene = CurrentMiniGameScene())
+        scene->PauseGame(pause != 0);
     return pause;
 }
 
 void ISCore_MiniGameReplay()
 {
-    if (g_MiniGameWorld)
-        g_MiniGameWorld->replay();
+    if (IStage::ISMiniGameScene* scene = CurrentMiniGameScene())
+        scene->ReplayGame();
 }
 
 int ISCore_IsMiniGameRunning() { return Engine().getCurrentStateId() == Tomora::ESS_MiniGame ? 1 : 0; }

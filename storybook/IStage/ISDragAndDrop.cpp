@@ -8,10 +8,10 @@
 #include "DataBase/Curriculum/CurriculaBase.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
-#include "IStage/ISButton.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISDragAndDropContainer.h"
+#include "IStage/ISNoFocusControl.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISScene.h"
 #include "IStage/IStageModule.h"
@@ -59,7 +59,7 @@ void MoveTo(_XUIOBJ* element, float x, float y)
 
 }  // namespace
 
-ISDragAndDrop::ISDragAndDrop() : tISActivityPopup(kClassName, "DragAndDrop", DDS_LevelIntro, DDS_Finish) {}
+ISDragAndDrop::ISDragAndDrop() : tISActivityPopup(kClassName, "DragAndDrop", DDS_LevelIntro, DDS_Finish, true) {}
 
 // Messages
 
@@ -70,12 +70,6 @@ XUIRESULT ISDragAndDrop::OnCreate()
         delegate->Bind<ISDragAndDrop, &ISDragAndDrop::OnRender>(this);
     mLanded = 0;
     mFallSpeed = 0.0f;
-    return XUI_S_OK;
-}
-
-XUIRESULT ISDragAndDrop::OnInit(XUIMessageInit* init, int32_t&)
-{
-    InitPopup(init, true);
     return XUI_S_OK;
 }
 
@@ -96,22 +90,12 @@ XUIRESULT ISDragAndDrop::OnInitResources(XUIMessage* message, int32_t& handled)
     return hr;
 }
 
-XUIRESULT ISDragAndDrop::OnTimer(XUIMessageTimer* timer, int32_t& handled)
+void ISDragAndDrop::ReleaseControls()
 {
-    if (IsUpdateTick(timer, handled))
-        UpdateCurrentState(FrameSeconds());
-    return XUI_S_OK;
-}
-
-XUIRESULT ISDragAndDrop::OnDestroy()
-{
-    ReleasePopup();
     // The texts' letters use the skin's visuals.
     for (_XUIOBJ* text : {mCart, mDropTexts[0], mDropTexts[1], mDropTexts[2]})
         if (ISDragAndDropContainer* container = Container(text))
             container->ClearText();
-    FreeSkin();
-    return XUI_S_OK;
 }
 
 XUIRESULT ISDragAndDrop::OnTimelineEnd(_XUIOBJ*, int32_t&)
@@ -323,10 +307,7 @@ void ISDragAndDrop::SetCurrentState(State s)
     case DDS_Ask: {
         Await(DDS_Falling);
         ISUI_EnableActivityReplay(1);
-        if (mQuestion.mPrompt.empty())
-            seqStop(DDS_Falling);
-        else
-            PlaySequence(mQuestion.mPrompt.c_str(), static_cast<unsigned long>(mState));
+        PlayPrompt(mQuestion.mPrompt);
         transEnd(DDS_Falling);
         SetDropOpacity(1.0f);
         mFallSpeed = (ElementPosition(mCart).y - ElementPosition(mDropTexts[2]).y) / kFallSeconds;
@@ -419,15 +400,11 @@ void ISDragAndDrop::SetCurrentState(State s)
         break;
     }
     case DDS_AfterRightAnswer:
-        Await(MoveOn(DDS_Outro, DDS_NextQuestion));
-        Finish(static_cast<unsigned>(mNextAction));
+        AfterRightAnswer(DDS_Outro, DDS_NextQuestion);
         break;
     case DDS_Outro:
-        Await(DDS_Finish);
-        transEnd(DDS_Finish);
-        StopPlayingSequence();
+        BeginOutro(DDS_Finish, true);
         StopMusic();
-        ISUI_EnableActivityReplay(0);
         PlayOutro();
         break;
     case DDS_Finish:

@@ -29,6 +29,8 @@ public:
     };
     enum { kDropCount = 3 };
 
+    ISDragAndDrop();
+
     // Where a drop text waits: its home x, the cart's y, 0.
     struct DropSlot {
         float x = 0.0f;
@@ -36,13 +38,8 @@ public:
         float z = 0.0f;
     };
 
-    ISDragAndDrop();
-
     XUIRESULT OnCreate();
-    XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);
     XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
-    XUIRESULT OnTimer(XUIMessageTimer* timer, int32_t& handled);
-    XUIRESULT OnDestroy();
     XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
     XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
     XUIRESULT OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* changed, int32_t& handled);
@@ -84,6 +81,7 @@ public:
     float mFlightTime = 0.0f;
 
 private:
+    void ReleaseControls() override;
     void OnSequenceEnded() override;
     ISDragAndDropContainer* Container(_XUIOBJ* control) const;
     // The word shown on the caught drop text; null when none was caught.

@@ -6,7 +6,7 @@
 #include "GEBase/Math/ttyper.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
-#include "IStage/ISButton.h"
+#include "IStage/ISNoFocusControl.h"
 #include "IStage/ISCastTo.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"

@@ -54,7 +54,7 @@ bool PlayAnim(_XUIOBJ* control, const char* name)
 
 }  // namespace
 
-ISMarksman::ISMarksman() : tISActivityPopup(kClassName, "Marksman", MMS_LevelIntro, MMS_Finish) {}
+ISMarksman::ISMarksman() : tISActivityPopup(kClassName, "Marksman", MMS_LevelIntro, MMS_Finish, true) {}
 
 // Messages
 
@@ -67,12 +67,6 @@ XUIRESULT ISMarksman::OnCreate()
     mSampleCount = 0;
     mShootOnDrawEnd = false;
     mTarget = 0;
-    return XUI_S_OK;
-}
-
-XUIRESULT ISMarksman::OnInit(XUIMessageInit* init, int32_t&)
-{
-    InitPopup(init, true);
     return XUI_S_OK;
 }
 
@@ -202,13 +196,6 @@ bool ISMarksman::CheckDragBufferValid()
         if (mPullSamples[i] < mPullSamples[i + 1])
             return false;
     return mPullSamples[0] - mPullSamples[kPullSamples - 1] >= kPullDistance;
-}
-
-XUIRESULT ISMarksman::OnDestroy()
-{
-    ReleasePopup();
-    FreeSkin();
-    return XUI_S_OK;
 }
 
 XUIRESULT ISMarksman::OnTimelineEnd(_XUIOBJ*, int32_t&) { return XUI_S_OK; }
@@ -444,10 +431,8 @@ void ISMarksman::SetCurrentState(State s, bool force)
         break;
     }
     case MMS_Outro: {
-        Await(MMS_Finish);
-        ISUI_EnableActivityReplay(0);
+        BeginOutro(MMS_Finish, false);
         ResetBow(0);
-        StopPlayingSequence();
         PlayOutro();
         if (mState != MMS_Outro)
             break;

@@ -49,10 +49,8 @@ public:
     ISMarksman();
 
     XUIRESULT OnCreate();
-    XUIRESULT OnInit(XUIMessageInit* init, int32_t& handled);
     XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
     XUIRESULT OnTimer(XUIMessageTimer* timer, int32_t& handled);
-    XUIRESULT OnDestroy();
     XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
     XUIRESULT OnNotifyPress(_XUIOBJ* source, int32_t& handled);
     XUIRESULT OnNotifyPressRelease(_XUIOBJ* source, int32_t& handled);

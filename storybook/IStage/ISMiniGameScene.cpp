@@ -6,6 +6,7 @@
 #include "IStage/ISMiniGame.h"
 #include "IStage/ISSndSequencer.h"
 #include "IStage/ISSound.h"
+#include "MiniGames/GE2DGameBase/GE2DGameBaseWorld.h"
 #include "MiniGames/IMiniGameBase.h"
 #include "MiniGames/MiniGameFactory.h"
 #include "Tomora/QzEngine.h"
@@ -294,6 +295,22 @@ XUIRESULT ISMiniGameScene::OnSetMiniGameParams(XUIMessage* message, int32_t&)
     XuiSetTimer(m_hObj, kFrameTimer, 0);
     m_pGame = MiniGameFactory::instance().createMiniGame(data->name.c_str(), data->params, XuiGetOuter(m_hObj));
     return XUI_S_OK;
+}
+
+void ISMiniGameScene::PauseGame(bool pause)
+{
+    if (!m_pGame)
+        return;
+    if (pause)
+        m_pGame->pause();
+    else
+        m_pGame->resume();
+}
+
+void ISMiniGameScene::ReplayGame()
+{
+    if (GE2DGameBaseWorld* world = m_pGame ? m_pGame->getWorld() : nullptr)
+        world->replay();
 }
 
 XUIRESULT ISMiniGameScene::OnMiniGameStateChanged(XUIMessage* message, int32_t& handled)

@@ -48,6 +48,11 @@ public:
     XUIRESULT OnSetMiniGameParams(XUIMessage* message, int32_t& handled);
     XUIRESULT OnMiniGameStateChanged(XUIMessage* message, int32_t& handled);
 
+    // Pauses or resumes the hosted game; nothing without one.
+    void PauseGame(bool pause);
+    // Starts a world game's level again; nothing for another game.
+    void ReplayGame();
+
     // The hosted game, owned; null until the parameters arrive or when the
     // factory made none.
     IMiniGameBase* m_pGame = nullptr;

@@ -8,6 +8,7 @@
 
 
 #include "GEBase/Math/tVector.h"
+#include "IStage/ISTimelineStateChanged.h"
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiTypes.h"
 
@@ -47,12 +48,6 @@ class CollisionData;
 struct ISMGetCollisionData {
     IStage::CollisionData** ppData;
     uint32_t nCount;
-};
-
-// Data of the timeline notification (XM_NOTIFY, XN_TIMELINE_STATE_CHANGED).
-struct ISTimelineStateChanged {
-    _XUIOBJ* hObj;  // the element whose timeline changed
-    int32_t state;  // 1 ended, 2 started
 };
 
 namespace IStage {

@@ -1,4 +1,4 @@
-#include "IStage/ISStageClasses.h"
+#include "IStage/ISStageClassRow.h"
 
 // The stage registers the classes of the later folders too (HUD, controls,
 // activity scenes, mini-game scenes): their headers are the only way back.
@@ -8,8 +8,8 @@
 #include "HUD/ZuziDorHUD.h"
 #include "HUD/ZuziDorHUD_Mini.h"
 #include "IStage/ISAccelerometer.h"
-#include "IStage/ISActivityScene.h"
 #include "IStage/ISActiveText.h"
+#include "IStage/ISActivityScene.h"
 #include "IStage/ISAnimation.h"
 #include "IStage/ISAnimationModulator.h"
 #include "IStage/ISAutoNavigateScene.h"
@@ -21,23 +21,19 @@
 #include "IStage/ISCircleSlider.h"
 #include "IStage/ISCollisionData.h"
 #include "IStage/ISCullControl.h"
-#include "IStage/ISCutTheRope.h"
-#include "IStage/ISDragAndDrop.h"
 #include "IStage/ISDragAndDropContainer.h"
 #include "IStage/ISDragableControl.h"
 #include "IStage/ISDynamicContainer.h"
 #include "IStage/ISDynamicVisualScene.h"
-#include "IStage/ISEOBAnswer.h"
 #include "IStage/ISGlideControl.h"
 #include "IStage/ISGlossaryManager.h"
 #include "IStage/ISICanRead.h"
 #include "IStage/ISListGroup.h"
-#include "IStage/ISMarksman.h"
-#include "IStage/ISTracing.h"
 #include "IStage/ISMediaText.h"
 #include "IStage/ISMessageBox.h"
-#include "IStage/ISNotifiableSlider.h"
 #include "IStage/ISMiniGameScene.h"
+#include "IStage/ISNoFocusControl.h"
+#include "IStage/ISNotifiableSlider.h"
 #include "IStage/ISPhysicsControl.h"
 #include "IStage/ISPhysicsScene.h"
 #include "IStage/ISRewardPage.h"
@@ -46,14 +42,12 @@
 #include "IStage/ISSFXControl.h"
 #include "IStage/ISScene.h"
 #include "IStage/ISScriptContainer.h"
-#include "IStage/ISShakeAndDrag.h"
 #include "IStage/ISShakeHint.h"
 #include "IStage/ISSlidingTouchAnim.h"
 #include "IStage/ISSortedRenderGroup.h"
 #include "IStage/ISSoundSequence.h"
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/ISVisualTransActionScene.h"
-#include "IStage/ISWordBuildItem.h"
 #include "IStage/ISWordBuildItemOri.h"
 #include "IStage/ISWordContainer.h"
 #include "MiniGames/CatchObject/FrameWork/CatchObjectBlocker.h"
@@ -61,96 +55,88 @@
 #include "MiniGames/CatchObject/FrameWork/CatchObjectVehicle.h"
 #include "MiniGames/CatchObject/Item/CatchObjectItemFrame.h"
 #include "MiniGames/CatchObject/SeaCatch/SeaCatchScene.h"
+#include "Tomora/ActivityState/ActivityKinds.h"
+
+#include <vector>
 
 namespace IStage {
 
 namespace {
 
-constexpr size_t kStageClassCount = 71;
-
-template <class T>
-StageClassRow Row()
+// The stage's own classes; the activity kinds' popup classes follow them,
+// from the table of the kinds.
+std::vector<StageClassRow> BuildRows()
 {
-    return StageClassRow{T::kClassName, T::kBaseClassName, &T::_ObjectProc, &T::CreateInstance,
-                         &T::DestroyInstance, &T::_GetPropDef, &T::s_hClass};
-}
-
-StageClassRow* BuildRows()
-{
-    static StageClassRow rows[kStageClassCount] = {
-        Row<ISSceneBase>(),
-        Row<ISScene>(),
-        Row<ISCamera>(),
-        Row<ISMediaText>(),
-        Row<ISActiveText>(),
-        Row<ISTouchAnimation>(),
-        Row<ISAnimation>(),
-        Row<ISDragableImage>(),
-        Row<ISDragableContainer>(),
-        Row<ISCircleSlider>(),
-        Row<ISSFXControl>(),
-        Row<ISAutoButton>(),
-        Row<ISBinaryChoiceButton>(),
-        Row<ISButton>(),
-        Row<ISDynamicVisualScene>(),
-        Row<ISVisualTransActionScene>(),
-        Row<ISMiniGameScene>(),
-        Row<ISAutoNavigateScene>(),
-        Row<ISRootPopupScene>(),
-        Row<ISMessageBox>(),
-        Row<ISActivityMessageBox>(),
-        Row<ISRewardPage>(),
-        Row<ISRewardScene>(),
-        Row<ZuziDorHUD>(),
-        Row<ZuziDorHUD_Mini>(),
-        Row<MiniGameHUD>(),
-        Row<ActivityHUD>(),
-        Row<ISGlossaryManager>(),
-        Row<CatchObjectVehicle>(),
-        Row<CatchObjectItemFrame>(),
-        Row<CatchObjectBlocker>(),
-        Row<SeaCatchScene>(),
-        Row<CatchObjectHUD>(),
-        Row<ISSortedRenderGroup>(),
-        Row<ISAccelerometer>(),
-        Row<ISCollisionData>(),
-        Row<ISCharacter>(),
-        Row<ISDragableControl>(),
-        Row<ISSoundSequence>(),
-        Row<ISShakeAndDrag>(),
-        Row<ISShakeHint>(),
-        Row<ISMarksman>(),
-        Row<ISCutTheRope>(),
+    std::vector<StageClassRow> rows = {
+        StageClassRowOf<ISSceneBase>(),
+        StageClassRowOf<ISScene>(),
+        StageClassRowOf<ISCamera>(),
+        StageClassRowOf<ISMediaText>(),
+        StageClassRowOf<ISActiveText>(),
+        StageClassRowOf<ISTouchAnimation>(),
+        StageClassRowOf<ISAnimation>(),
+        StageClassRowOf<ISDragableImage>(),
+        StageClassRowOf<ISDragableContainer>(),
+        StageClassRowOf<ISCircleSlider>(),
+        StageClassRowOf<ISSFXControl>(),
+        StageClassRowOf<ISAutoButton>(),
+        StageClassRowOf<ISBinaryChoiceButton>(),
+        StageClassRowOf<ISButton>(),
+        StageClassRowOf<ISDynamicVisualScene>(),
+        StageClassRowOf<ISVisualTransActionScene>(),
+        StageClassRowOf<ISMiniGameScene>(),
+        StageClassRowOf<ISAutoNavigateScene>(),
+        StageClassRowOf<ISRootPopupScene>(),
+        StageClassRowOf<ISMessageBox>(),
+        StageClassRowOf<ISActivityMessageBox>(),
+        StageClassRowOf<ISRewardPage>(),
+        StageClassRowOf<ISRewardScene>(),
+        StageClassRowOf<ZuziDorHUD>(),
+        StageClassRowOf<ZuziDorHUD_Mini>(),
+        StageClassRowOf<MiniGameHUD>(),
+        StageClassRowOf<ActivityHUD>(),
+        StageClassRowOf<ISGlossaryManager>(),
+        StageClassRowOf<CatchObjectVehicle>(),
+        StageClassRowOf<CatchObjectItemFrame>(),
+        StageClassRowOf<CatchObjectBlocker>(),
+        StageClassRowOf<SeaCatchScene>(),
+        StageClassRowOf<CatchObjectHUD>(),
+        StageClassRowOf<ISSortedRenderGroup>(),
+        StageClassRowOf<ISAccelerometer>(),
+        StageClassRowOf<ISCollisionData>(),
+        StageClassRowOf<ISCharacter>(),
+        StageClassRowOf<ISDragableControl>(),
+        StageClassRowOf<ISSoundSequence>(),
+        StageClassRowOf<ISShakeHint>(),
         // The UI runtime knows this class only under the misspelt name.
-        Row<ISNotifiableSlider>(),
-        Row<ISWordBuildItem>(),
-        Row<ISWordBuildItemOri>(),
-        Row<ISScriptContainer>(),
-        Row<ISDragAndDrop>(),
-        Row<ISDynamicContainer>(),
-        Row<ISDragAndDropContainer>(),
-        Row<ISWordContainer>(),
-        Row<ISNoFocusControl>(),
-        Row<ISPhysicsScene>(),
-        Row<ISPhysicsControl>(),
-        Row<ISPhysicsPolygon>(),
-        Row<ISPhysicsCircle>(),
-        Row<ISPhysicsRope>(),
-        Row<ISEOBAnswer>(),
-        Row<ISListGroup>(),
-        Row<ISAnimationModulator>(),
-        Row<ISICanRead>(),
-        Row<ISGlideControl>(),
-        Row<ISGlideButton>(),
-        Row<ISCullControl>(),
-        Row<ISTracing>(),
-        Row<ISCheatSetting>(),
-        Row<IndicatorScene>(),
-        Row<ISIndicatorButton>(),
-        Row<ISActivityScene>(),
-        Row<ISBinaryChoice>(),
-        Row<ISSlidingTouchAnim>(),
+        StageClassRowOf<ISNotifiableSlider>(),
+        StageClassRowOf<ISWordBuildItemOri>(),
+        StageClassRowOf<ISScriptContainer>(),
+        StageClassRowOf<ISDynamicContainer>(),
+        StageClassRowOf<ISDragAndDropContainer>(),
+        StageClassRowOf<ISWordContainer>(),
+        StageClassRowOf<ISNoFocusControl>(),
+        StageClassRowOf<ISPhysicsScene>(),
+        StageClassRowOf<ISPhysicsControl>(),
+        StageClassRowOf<ISPhysicsPolygon>(),
+        StageClassRowOf<ISPhysicsCircle>(),
+        StageClassRowOf<ISPhysicsRope>(),
+        StageClassRowOf<ISListGroup>(),
+        StageClassRowOf<ISAnimationModulator>(),
+        StageClassRowOf<ISICanRead>(),
+        StageClassRowOf<ISGlideControl>(),
+        StageClassRowOf<ISGlideButton>(),
+        StageClassRowOf<ISCullControl>(),
+        StageClassRowOf<ISCheatSetting>(),
+        StageClassRowOf<IndicatorScene>(),
+        StageClassRowOf<ISIndicatorButton>(),
+        StageClassRowOf<ISActivityScene>(),
+        StageClassRowOf<ISSlidingTouchAnim>(),
     };
+    size_t count = 0;
+    const Tomora::ActivityKind* kinds = Tomora::ActivityKinds(&count);
+    for (size_t i = 0; i < count; ++i)
+        rows.push_back(kinds[i].popupClassRow());
     return rows;
 }
 
@@ -158,10 +144,10 @@ StageClassRow* BuildRows()
 
 StageClassRow* StageClassRows(size_t* count)
 {
-    static StageClassRow* rows = BuildRows();
+    static std::vector<StageClassRow> rows = BuildRows();
     if (count)
-        *count = kStageClassCount;
-    return rows;
+        *count = rows.size();
+    return rows.data();
 }
 
 }  // namespace IStage

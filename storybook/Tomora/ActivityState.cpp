@@ -1,14 +1,7 @@
 #include "Tomora/ActivityState.h"
 
 #include "Tomora/ActivityState/ActivityGenaralState.h"
-#include "Tomora/ActivityState/BinaryChoiceState.h"
-#include "Tomora/ActivityState/CutTheRopeState.h"
-#include "Tomora/ActivityState/DragAndDropState.h"
-#include "Tomora/ActivityState/EOBState.h"
-#include "Tomora/ActivityState/MarksmanState.h"
-#include "Tomora/ActivityState/ShakeAndDragState.h"
-#include "Tomora/ActivityState/TracingState.h"
-#include "Tomora/ActivityState/WordBuildState.h"
+#include "Tomora/ActivityState/ActivityKinds.h"
 #include "Tomora/QzEngine.h"
 
 #include <sigc++/functors/mem_fun.h>
@@ -28,15 +21,11 @@ ActivitySubState* currentActivity(ActivitySubStateMachine& machine)
 
 ActivityState::ActivityState()
 {
-    mSubStates.addState(new ShakeAndDragState());
     mSubStates.addState(new ActivityGenaralState());
-    mSubStates.addState(new EOBState());
-    mSubStates.addState(new WordBuildState());
-    mSubStates.addState(new MarksmanState());
-    mSubStates.addState(new CutTheRopeState());
-    mSubStates.addState(new DragAndDropState());
-    mSubStates.addState(new TracingState());
-    mSubStates.addState(new BinaryChoiceState());
+    size_t count = 0;
+    const ActivityKind* kinds = ActivityKinds(&count);
+    for (size_t i = 0; i < count; ++i)
+        mSubStates.addState(kinds[i].createState());
     mSubStates.setDefaultState(EACTS_GENARAL);
 }
 

@@ -12,7 +12,8 @@ typedef tFSMachine<EActivityType, int, void> ActivitySubStateMachine;
 
 class ActivityState : public tSpreadState<ESS_Activity> {
 public:
-    // Creates the nine sub-states; General is the inner default.
+    // Creates General, the inner default, and a sub-state of each activity
+    // kind.
     ActivityState();
 
     // Connects the HUD's activity requests and chooses the sub-state by the

@@ -20,6 +20,7 @@
 #include "IStage/ISTouchAnimation.h"
 #include "IStage/IStageModule.h"
 #include "MiniGames/GE2DGameBase/GE2DGameBaseWorld.h"
+#include "MiniGames/IMiniGameBase.h"
 #include "PKM/PlayerProfile.h"
 #include "Selk/SystemData.h"
 #include "RunningStageTestSupport.h"
@@ -186,28 +187,10 @@ TEST(ISCoreState, MiniGameMarksOnlyForTheCurrentGamesZeroToTwo)
     *mess = saved;
 }
 
-class CountingWorld : public GE2DGameBaseWorld {
-public:
-    void replay() override { ++replays; }
-    int replays = 0;
-};
-
-TEST(ISCoreState, MiniGameControlsReachOnlyARunningWorldGame)
+TEST(ISCoreState, MiniGameControlsWithoutAGameDoNothing)
 {
-    ASSERT_EQ(nullptr, g_MiniGameWorld);
     EXPECT_EQ(1, ISCore_MiniGamePause(1));
     ISCore_MiniGameReplay();
-    // A world game is a reflected game world.
-    ASSERT_EQ(rflx::ec_ok, rflx::initialize());
-    CountingWorld world;
-    g_MiniGameWorld = &world;
-    EXPECT_EQ(7, ISCore_MiniGamePause(7));
-    EXPECT_TRUE(world.m_bPaused);
-    EXPECT_EQ(0, ISCore_MiniGamePause(0));
-    EXPECT_FALSE(world.m_bPaused);
-    ISCore_MiniGameReplay();
-    EXPECT_EQ(1, world.replays);
-    g_MiniGameWorld = nullptr;
     EXPECT_EQ(0, ISCore_IsMiniGameFromHUD());
     EXPECT_EQ(3, ISCore_GetCurrentMiniGameCount());
 }
@@ -378,6 +361,47 @@ TEST_F(ISCoreStage, HudCommandsWaitForTheBookLayersTransition)
     EXPECT_EQ(1, ISCore_HUDCommand(Tomora::EHCMD_NextPage));
     EXPECT_EQ(1, nextPages);
     counter.disconnect();
+}
+
+class ISCoreWorldGame : public stagetest::ISCoreStage {
+protected:
+    const char* Group() const override { return "ISCoreWorldGame"; }
+    void PrepareFolder() override
+    {
+        ASSERT_EQ(0, system("mkdir -p Game"));
+        std::ofstream("Game/Level.xml") << "<Level><Entities/></Level>";
+    }
+};
+
+// The stage pauses, resumes and replays the world game that the mini-game
+// layer's scene hosts, through the game.
+TEST_F(ISCoreWorldGame, MiniGameControlsReachTheHostedWorldGame)
+{
+    ASSERT_EQ(rflx::ec_ok, rflx::initialize());
+    IStage::ISMiniGameScene* scene = HostGame("World", {{"GameType", "GE2D"},
+                                                        {"GameName", "GE2DGameBaseWorld"},
+                                                        {"GefPath", "Game"},
+                                                        {"GefFile", "Level"}});
+    ASSERT_NE(nullptr, scene);
+    ASSERT_NE(nullptr, scene->m_pGame);
+    ASSERT_EQ(0, scene->m_pGame->enter());
+    GE2DGameBaseWorld* world = scene->m_pGame->getWorld();
+    ASSERT_NE(nullptr, world);
+
+    EXPECT_EQ(7, ISCore_MiniGamePause(7));
+    EXPECT_TRUE(world->isPaused());
+    EXPECT_TRUE(scene->m_pGame->isPaused());
+    EXPECT_EQ(0, ISCore_MiniGamePause(0));
+    EXPECT_FALSE(world->isPaused());
+    // A replay starts the level again, unpaused.
+    ISCore_MiniGamePause(1);
+    ISCore_MiniGameReplay();
+    EXPECT_FALSE(world->isPaused());
+
+    // Once the layer's scene is gone, its game is out of reach.
+    ISCore_NavigateNewPage(IStage::NavID_MiniGame, nullptr);
+    EXPECT_EQ(1, ISCore_MiniGamePause(1));
+    ISCore_MiniGameReplay();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "IStage/ISButton.h"
+#include "IStage/ISNoFocusControl.h"
 #include "RunTimeContainerTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "IStage/ISButton.h"
+#include "IStage/ISNoFocusControl.h"
 #include "IStage/ISWordContainer.h"
 #include "RunTimeContainerTestSupport.h"
 

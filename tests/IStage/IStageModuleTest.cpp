@@ -15,7 +15,7 @@ namespace {
 
 using IStage::IStageModule;
 
-// The classes the stage registers, with their bases, in registration order.
+// The classes the stage registers, with their bases.
 const std::pair<const char*, const char*> kStageClasses[] = {
     {"ISBaseScene", "XuiScene"}, {"ISScene", "ISBaseScene"}, {"ISCamera", "XuiControl"},
     {"ISMediaText", "XuiLabel"}, {"ISActiveText", "XuiLabel"}, {"ISTouchAnimation", "XuiButton"},

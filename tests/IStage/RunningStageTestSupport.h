@@ -8,12 +8,17 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "ConfigSystem/ConfigFile.h"
 #include "GEBase/TestFiles.h"
 #include "GeneralLibrary/InputSystem/InputMessage.h"
 #include "IStage/ISCore.h"
+#include "IStage/ISMessageIds.h"
+#include "IStage/ISMiniGame.h"
+#include "IStage/ISMiniGameScene.h"
+#include "IStage/ISObjectCast.h"
 #include "IStage/ISSceneInitData.h"
 #include "IStage/IStageModule.h"
 #include "IStage/ISStageContext.h"
@@ -143,6 +148,20 @@ protected:
         ISSceneInitDataInit(&data, "Data/UI/", file, nullptr, nullptr, 0, -1, -1);
         EXPECT_EQ(0, ISCore_NavigateNewPage(layer, &data)) << file;
         return ISCore_CurrentScene(layer);
+    }
+
+    // Shows a bare mini-game scene on the mini-game layer and hands it the
+    // game of that name and parameters, as a launch does; the scene, null
+    // when it did not open.
+    static IStage::ISMiniGameScene* HostGame(const std::string& name, const std::map<std::string, std::string>& params)
+    {
+        std::ofstream("Data/UI/GameScene.xui") << kGameScene;
+        _XUIOBJ* scene = Show(IStage::NavID_MiniGame, "GameScene.xui");
+        if (!scene)
+            return nullptr;
+        ISMiniGameParams data = {name, params};
+        XuiSendMessageData(scene, XM_IS_SET_MINI_GAME_PARAMS, &data, sizeof(data));
+        return IStage::ISObjectCast<IStage::ISMiniGameScene>(scene);
     }
 
     void WriteConfig(const std::string& book)

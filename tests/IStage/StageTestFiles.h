@@ -10,6 +10,16 @@ const char kSkin[] = R"(<?xml version="1.0"?>
 </XuiCanvas>
 )";
 
+// A bare scene of the mini-game layer, which hosts the game it is handed.
+const char kGameScene[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>Game</Id><ClassOverride>ISMiniGameScene</ClassOverride><Width>480</Width><Height>272</Height>
+    </Properties>
+  </XuiScene>
+</XuiCanvas>
+)";
+
 const char kHud[] = R"(<?xml version="1.0"?>
 <XuiCanvas>
   <XuiScene>

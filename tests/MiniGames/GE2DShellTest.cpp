@@ -144,15 +144,37 @@ protected:
 
     // A shell from the factory for the world class and script, entered; what
     // it traced on the way.
-    std::string Enter(const char* gameName = "ShellTestWorld", const char* script = nullptr,
-                      const std::string& gefPath = "Game")
+    static IMiniGameBase::ParamMap Params(const char* gameName, const char* script, const std::string& gefPath)
     {
         IMiniGameBase::ParamMap params = {{"GameType", "GE2D"},    {"GameName", gameName}, {"GefPath", gefPath},
                                           {"GefFile", "Level"},    {"HudPath", ""},        {"Hud", "Data/UI/GameHud.xui"},
                                           {"HudSkin", ""},         {"HudSkin2", ""}};
         if (script)
             params["Script"] = script;
-        mShell.reset(static_cast<GE2DShell*>(MiniGameFactory::instance().createMiniGame(gameName, params, nullptr)));
+        return params;
+    }
+
+    std::string Enter(const char* gameName = "ShellTestWorld", const char* script = nullptr,
+                      const std::string& gefPath = "Game")
+    {
+        mShell.reset(static_cast<GE2DShell*>(
+            MiniGameFactory::instance().createMiniGame(gameName, Params(gameName, script, gefPath), nullptr)));
+        return EnterShell();
+    }
+
+    // As Enter, with the shell the game of a scene on the mini-game layer,
+    // which owns it, as a launched game is.
+    std::string EnterHosted(const char* gameName, const char* script)
+    {
+        IStage::ISMiniGameScene* scene = HostGame(gameName, Params(gameName, script, "Game"));
+        EXPECT_NE(nullptr, scene);
+        mShell = std::unique_ptr<GE2DShell, ShellDeleter>(
+            scene ? static_cast<GE2DShell*>(scene->m_pGame) : nullptr, ShellDeleter{false});
+        return EnterShell();
+    }
+
+    std::string EnterShell()
+    {
         EXPECT_NE(nullptr, mShell);
         if (!mShell)
             return "";
@@ -180,8 +202,14 @@ protected:
     }
 
     struct ShellDeleter {
+        ShellDeleter() : owned(true) {}
+        // False for a shell that its scene owns.
+        explicit ShellDeleter(bool ownsShell) : owned(ownsShell) {}
+        bool owned;
         void operator()(GE2DShell* shell) const
         {
+            if (!owned)
+                return;
             shell->exit();
             MiniGameFactory::instance().destroyMiniGame(shell);
         }
@@ -355,7 +383,8 @@ TEST_F(GE2DShellStage, PauseFromTheScriptStopsTheStepsAndReplayStartsTheLevelAga
 {
     Write("pause.lua", "WaitFrame(0) ISCore_MiniGamePause(1) count = 0\n"
                        "while true do count = count + 1 WaitFrame(0) end");
-    Enter("ShellTestWorld", "pause.lua");
+    EnterHosted("ShellTestWorld", "pause.lua");
+    ASSERT_NE(nullptr, mShell);
     GE2DGameBaseWorld* world = mShell->getWorld();
     Update(0.016f);
     Update(0.016f);

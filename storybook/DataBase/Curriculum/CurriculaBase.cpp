@@ -4,6 +4,7 @@
 #include "GEBase/trace.h"
 #include "IStage/ISAchievement.h"
 #include "IStage/ISCore.h"
+#include "Tomora/ActivityState/ActivityKinds.h"
 #include "Tomora/QzEngine.h"
 #include "Tomora/TomoraEnums.h"
 #include "UserProfile/ArchiveLevel.h"
@@ -86,7 +87,11 @@ void CurriculaBase::DoShuffleAllQuestion()
         std::swap(list[i], list[static_cast<size_t>(rand()) % (i + 1)]);
 }
 
-std::string CurriculaBase::GetActivityLogId() { return std::string(); }
+std::string CurriculaBase::GetActivityLogId()
+{
+    const Tomora::ActivityKind* kind = Tomora::FindActivityKind(mType);
+    return kind ? kind->logId : std::string();
+}
 
 bool CurriculaBase::Load(const std::string& path)
 {

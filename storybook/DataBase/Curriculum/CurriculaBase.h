@@ -87,7 +87,7 @@ public:
     virtual void DoDeserialize(BinaryAccess::DataReader<>& reader);
     virtual void DoConstructQuestion(int index, QuestionItemBase* item);
     virtual void DoShuffleAllQuestion();
-    // The activity's name in the usage log.
+    // The activity's name in the usage log: its kind's log id.
     virtual std::string GetActivityLogId();
 
     void SetCurriculaPath(const std::string& path) { mBaseFilePath = path; }

@@ -110,7 +110,6 @@ void Curricular_BinaryChoice::DoConstructQuestion(int index, QuestionItemBase* i
     static_cast<BinaryChoiceDataBase&>(*static_cast<BinaryChoiceQuestionItem*>(item)) = *question;
 }
 
-std::string Curricular_BinaryChoice::GetActivityLogId() { return "BC"; }
 
 RFLX_AUTO_REGISTER(Curricular_BinaryChoice, Curricular_BinaryChoice, CurriculaBase, "Curricular_BinaryChoice",
                    "CurriculaBase")

@@ -37,7 +37,6 @@ public:
     // item must be a BinaryChoiceQuestionItem: the answers are copied behind
     // its common part.
     void DoConstructQuestion(int index, QuestionItemBase* item) override;
-    std::string GetActivityLogId() override;
 
     // The kind of a question's "Type": exact, case-sensitive names.
     static int GetQuestionTypeString(const char* type);

@@ -167,7 +167,6 @@ void Curricular_CutTheRope::DoConstructQuestion(int index, QuestionItemBase* ite
 
 void Curricular_CutTheRope::DoShuffleAllQuestion() { CurriculaBase::DoShuffleAllQuestion(); }
 
-std::string Curricular_CutTheRope::GetActivityLogId() { return "CTR"; }
 
 std::list<std::string> Curricular_CutTheRope::GetCurrientIntroList() const { return FindOrEmpty(mIntroLists, mCurLevel); }
 

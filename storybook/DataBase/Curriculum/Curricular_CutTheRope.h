@@ -46,7 +46,6 @@ public:
     // item must be a QuestionItem_CutTheRope.
     void DoConstructQuestion(int index, QuestionItemBase* item) override;
     void DoShuffleAllQuestion() override;
-    std::string GetActivityLogId() override;
 
     // Each of the current level (and round); empty when the file has none.
     std::list<std::string> GetCurrientIntroList() const;

@@ -126,7 +126,6 @@ void Curricular_DragAndDrop::DoConstructQuestion(int index, QuestionItemBase* it
     target.mReplaySequence.clear();
 }
 
-std::string Curricular_DragAndDrop::GetActivityLogId() { return "DD"; }
 
 RFLX_AUTO_REGISTER(Curricular_DragAndDrop, Curricular_DragAndDrop, CurriculaBase, "Curricular_DragAndDrop",
                    "CurriculaBase")

@@ -40,7 +40,6 @@ public:
     // item must be a QuestionItem_DragAndDrop: the sentence and the words are
     // copied behind its common part.
     void DoConstructQuestion(int index, QuestionItemBase* item) override;
-    std::string GetActivityLogId() override;
 
     static int GetXmlElementChildCount(const TiXmlElement* element);
     // One header per "Level" element of root, in file order: the intro's

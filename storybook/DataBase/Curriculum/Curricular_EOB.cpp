@@ -135,6 +135,5 @@ void Curricular_EOB::DoConstructQuestion(int index, QuestionItemBase* item)
 
 void Curricular_EOB::DoShuffleAllQuestion() { CurriculaBase::DoShuffleAllQuestion(); }
 
-std::string Curricular_EOB::GetActivityLogId() { return "EOB"; }
 
 RFLX_AUTO_REGISTER(Curricular_EOB, Curricular_EOB, CurriculaBase, "Curricular_EOB", "CurriculaBase")

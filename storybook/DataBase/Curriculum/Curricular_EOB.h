@@ -44,7 +44,6 @@ public:
     // item must be a QuestionItem_EOB.
     void DoConstructQuestion(int index, QuestionItemBase* item) override;
     void DoShuffleAllQuestion() override;
-    std::string GetActivityLogId() override;
 
 private:
     // The question of a "Question" element, or null (traced) when it lacks

@@ -91,6 +91,5 @@ void Curricular_Marksman::GetQuestion(QuestionItemBase* item)
 
 void Curricular_Marksman::DoShuffleAllQuestion() { CurriculaBase::DoShuffleAllQuestion(); }
 
-std::string Curricular_Marksman::GetActivityLogId() { return "MS"; }
 
 RFLX_AUTO_REGISTER(Curricular_Marksman, Curricular_Marksman, CurriculaBase, "Curricular_Marksman", "CurriculaBase")

@@ -41,7 +41,6 @@ public:
     void DoPostParse() override;
     void DoConstructQuestion(int index, QuestionItemBase* item) override;
     void DoShuffleAllQuestion() override;
-    std::string GetActivityLogId() override;
 
     QuestionList* GetCurrentQuestionList() const { return mCurQuestionList; }
     static int GetXmlElementChildCount(TiXmlElement* element);

@@ -134,7 +134,6 @@ void Curricular_ShakeAndDrag::DoConstructQuestion(int index, QuestionItemBase* i
     static_cast<ShakeAndDragDataBase&>(*static_cast<QuestionItem_ShakeAndDrag*>(item)) = *question;
 }
 
-std::string Curricular_ShakeAndDrag::GetActivityLogId() { return "S&D"; }
 
 RFLX_AUTO_REGISTER(Curricular_ShakeAndDrag, Curricular_ShakeAndDrag, CurriculaBase, "Curricular_ShakeAndDrag",
                    "CurriculaBase")

@@ -51,7 +51,6 @@ public:
     void DoPostParse() override;
     // item must be a QuestionItem_ShakeAndDrag.
     void DoConstructQuestion(int index, QuestionItemBase* item) override;
-    std::string GetActivityLogId() override;
 
     // Sequence key -> sound-cue sequence name, for the whole activity.
     std::map<std::string, std::string> mGlobalSequences;

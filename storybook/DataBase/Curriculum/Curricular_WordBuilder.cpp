@@ -183,7 +183,6 @@ void Curricular_WordBuilder::DoConstructQuestion(int index, QuestionItemBase* it
     static_cast<WordBuilderQuestionData&>(*static_cast<QuestionItem_WordBuilder*>(item)) = *question;
 }
 
-std::string Curricular_WordBuilder::GetActivityLogId() { return "WB"; }
 
 RFLX_AUTO_REGISTER(Curricular_WordBuilder, Curricular_WordBuilder, CurriculaBase, "Curricular_WordBuilder",
                    "CurriculaBase")

@@ -48,7 +48,6 @@ public:
     void DoPostParse() override;
     // item must be a QuestionItem_WordBuilder.
     void DoConstructQuestion(int index, QuestionItemBase* item) override;
-    std::string GetActivityLogId() override;
 
     // Whether the board can lay the question out: room for its tiles and
     // positions, and a first correct word as long as the pattern. why says

@@ -80,6 +80,6 @@ private:
     int cameraCellIndex() const;
 };
 
-// The running world game, null when none runs; the stage's pause and replay
-// script functions reach it through this.
+// The running world game, null when none runs; the scripts' view of the
+// world reaches it through this.
 extern GE2DGameBaseWorld* g_MiniGameWorld;

@@ -43,6 +43,22 @@ int GE2DShell::enter()
     return 0;
 }
 
+int GE2DShell::pause()
+{
+    if (mWorld)
+        mWorld->pause();
+    return 0;
+}
+
+int GE2DShell::resume()
+{
+    if (mWorld)
+        mWorld->resume();
+    return 0;
+}
+
+bool GE2DShell::isPaused() { return mWorld && mWorld->isPaused(); }
+
 bool GE2DShell::createWorld()
 {
     destoryWorld();

@@ -23,9 +23,11 @@ public:
     // steps the world in steps of at most kMaxStep seconds.
     int update(float dt) override;
     bool isMiniGameOver() override;
-    int pause() override { return 0; }
-    int resume() override { return 0; }
-    bool isPaused() override { return false; }
+    // The world's paused flag: while it is set the world's step returns at
+    // once, the script still runs and the world is still drawn.
+    int pause() override;
+    int resume() override;
+    bool isPaused() override;
     int halt() override { return 0; }
     int keyDown(KeyEventArgs& args) override;
     int mouseDown(MouseEventArgs& args) override;

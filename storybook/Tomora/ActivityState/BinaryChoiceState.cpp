@@ -6,28 +6,20 @@
 
 namespace Tomora {
 
-namespace {
-
-const char kBinaryChoiceVisual[] = "BinaryChoice";
-
-IStage::ISBinaryChoice* binaryChoicePopup() { return findActivityPopup<IStage::ISBinaryChoice>(kBinaryChoiceVisual); }
-
-} // namespace
-
-void BinaryChoiceState::onEnter() { openPopup(kBinaryChoiceVisual, false, &ISUI_ShowBinaryChoice); }
+void BinaryChoiceState::onEnter() { openPopup(false, &ISUI_ShowBinaryChoice); }
 
 void BinaryChoiceState::onExit() { closePopup(&ISUI_CloseBinaryChoice); }
 
 bool BinaryChoiceState::replay()
 {
-    if (IStage::ISBinaryChoice* box = binaryChoicePopup())
+    if (IStage::ISBinaryChoice* box = shownPopup<IStage::ISBinaryChoice>())
         box->SetCurrentState(IStage::ISBinaryChoice::BCS_Ask);
     return true;
 }
 
 bool BinaryChoiceState::terminate()
 {
-    if (IStage::ISBinaryChoice* box = binaryChoicePopup()) {
+    if (IStage::ISBinaryChoice* box = shownPopup<IStage::ISBinaryChoice>()) {
         // Set first, so that the activity's exit record carries it.
         ISCore_LogSetActivityExitReason(AER_Terminated);
         box->SetCurrentState(IStage::ISBinaryChoice::BCS_Outro);

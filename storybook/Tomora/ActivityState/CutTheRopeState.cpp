@@ -9,6 +9,7 @@
 #include "IStage/ISDialog.h"
 #include "IStage/ISSndSequencer.h"
 #include "IStage/IStageModule.h"
+#include "Tomora/ActivityState/ActivityKinds.h"
 #include "Tomora/MusicAndAmbient.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Class/XuiVisualClass.h"
@@ -24,7 +25,6 @@ namespace {
 
 using namespace ActivityCues;
 const char kSkinFile[] = "Skin_CutTheRope.xui";
-const char kPopupVisual[] = "CutTheRope";
 // Wrong drops after which the next question comes.
 const int kMaxWrongDrops = 2;
 // The outro is two names with the score between them.
@@ -186,14 +186,15 @@ void CutTheRopeState::ChangetoIntroduction()
         mVisualPrefix.clear();
         prefix = nullptr;
     }
-    ISUI_ShowActivity(kPopupVisual, ISCore_CurrentScene(IStage::NavID_PopUp_Aux), nullptr, 0, prefix);
+    const char* visual = ActivityPopupVisual(EACTS_CUTTHEROPE);
+    ISUI_ShowActivity(visual, ISCore_CurrentScene(IStage::NavID_PopUp_Aux), nullptr, 0, prefix);
     mPopup = IStage::ISCastTo<IStage::ISCutTheRope>(
         ISCore_GetCurrentPopupPageEx(IStage::NavID_PopUp_Aux, IStage::ISCutTheRope::s_hClass));
     if (IStage::ISCutTheRope* shown = popup()) {
         shown->mSigDropped.connect(sigc::mem_fun(*this, &CutTheRopeState::OnDroppedInBox));
         shown->mSigSettled.connect(sigc::mem_fun(*this, &CutTheRopeState::AniEndNotify));
     } else {
-        TRACE_ALWAYS("CutTheRopeState: no \"%s\" popup; the activity shows nothing", kPopupVisual);
+        TRACE_ALWAYS("CutTheRopeState: no \"%s\" popup; the activity shows nothing", visual);
     }
     Prompt();
     mSeqEnded = true;

@@ -6,28 +6,20 @@
 
 namespace Tomora {
 
-namespace {
-
-const char kDragAndDropVisual[] = "DragAndDrop";
-
-IStage::ISDragAndDrop* dragAndDropPopup() { return findActivityPopup<IStage::ISDragAndDrop>(kDragAndDropVisual); }
-
-} // namespace
-
-void DragAndDropState::onEnter() { openPopup(kDragAndDropVisual, false, &ISUI_ShowDragAndDrop); }
+void DragAndDropState::onEnter() { openPopup(false, &ISUI_ShowDragAndDrop); }
 
 void DragAndDropState::onExit() { closePopup(&ISUI_CloseDragAndDrop); }
 
 bool DragAndDropState::replay()
 {
-    if (IStage::ISDragAndDrop* box = dragAndDropPopup())
+    if (IStage::ISDragAndDrop* box = shownPopup<IStage::ISDragAndDrop>())
         box->SetCurrentState(static_cast<IStage::ISDragAndDrop::State>(3));
     return true;
 }
 
 bool DragAndDropState::terminate()
 {
-    IStage::ISDragAndDrop* box = dragAndDropPopup();
+    IStage::ISDragAndDrop* box = shownPopup<IStage::ISDragAndDrop>();
     if (!box)
         return true;
     // Before the activity has really begun it only skips to its intro; once

@@ -8,10 +8,6 @@ namespace Tomora {
 
 namespace {
 
-const char kMarksmanVisual[] = "Marksman";
-
-IStage::ISMarksman* marksmanPopup() { return findActivityPopup<IStage::ISMarksman>(kMarksmanVisual); }
-
 bool introducing(const IStage::ISMarksman& box)
 {
     return box.GetCurrentState() == IStage::ISMarksman::MMS_LevelIntro ||
@@ -20,7 +16,7 @@ bool introducing(const IStage::ISMarksman& box)
 
 } // namespace
 
-void MarksmanState::onEnter() { openPopup(kMarksmanVisual, true, &ISUI_ShowMarksman); }
+void MarksmanState::onEnter() { openPopup(true, &ISUI_ShowMarksman); }
 
 void MarksmanState::onExit() { closePopup(&ISUI_CloseMarksman); }
 
@@ -28,7 +24,7 @@ void MarksmanState::stateChangedCallback(const ISSequencerStateChanged&) {}
 
 bool MarksmanState::replay()
 {
-    if (IStage::ISMarksman* box = marksmanPopup()) {
+    if (IStage::ISMarksman* box = shownPopup<IStage::ISMarksman>()) {
         box->PushDownLite();
         if (!introducing(*box))
             box->SetCurrentState(IStage::ISMarksman::MMS_NextQuestion, false);
@@ -38,7 +34,7 @@ bool MarksmanState::replay()
 
 bool MarksmanState::terminate()
 {
-    IStage::ISMarksman* box = marksmanPopup();
+    IStage::ISMarksman* box = shownPopup<IStage::ISMarksman>();
     if (!box)
         return true;
     if (box->GetCurrentState() == IStage::ISMarksman::MMS_LevelIntro) {

@@ -1,15 +1,23 @@
 #include "Tomora/ActivityState/PopupActivityState.h"
 
 #include "DataBase/Curriculum/CurriculaBase.h"
+#include "GEBase/trace.h"
 #include "IStage/ISCore.h"
+#include "IStage/ISStageClassRow.h"
 #include "IStage/IStageModule.h"
+#include "Tomora/ActivityState/ActivityKinds.h"
 #include "xui/Class/XuiElementClass.h"
 
 namespace Tomora {
 
-void startPopupActivity(CurriculaBase** curriculum, const char* visual, bool replayEnabled, char* visualPrefix,
+void startPopupActivity(EActivityType type, CurriculaBase** curriculum, bool replayEnabled, char* visualPrefix,
                         PopupShowCall show)
 {
+    const char* visual = ActivityPopupVisual(type);
+    if (!*visual) {
+        TRACE_ALWAYS("startPopupActivity: activity type %d has no popup", int(type));
+        return;
+    }
     (*curriculum)->BeginCurricula();
     ISUI_ShowMenu(0);
     ISUI_ShowActivityMenu(1, AM_Top);
@@ -26,10 +34,14 @@ void endPopupActivity(CurriculaBase* curriculum, PopupCloseCall close)
     close();
 }
 
-_XUIOBJ* findActivityPopup(const char* visual, _XUICLASS* hClass)
+_XUIOBJ* findActivityPopup(EActivityType type)
 {
+    const ActivityKind* kind = FindActivityKind(type);
+    if (!kind || !kind->popupVisual)
+        return nullptr;
+    _XUICLASS* hClass = *kind->popupClassRow().handle;
     _XUIOBJ* scene = ISCore_CurrentScene(IStage::NavID_PopUp_Aux);
-    return scene && hClass ? Xui::XuiFindChild(scene, visual, hClass) : nullptr;
+    return scene && hClass ? Xui::XuiFindChild(scene, kind->popupVisual, hClass) : nullptr;
 }
 
 } // namespace Tomora

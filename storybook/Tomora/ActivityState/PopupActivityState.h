@@ -14,12 +14,15 @@ typedef int (*PopupShowCall)(const char* visual, _XUIOBJ* parent, void* data, un
 typedef int (*PopupCloseCall)();
 
 // Starts the curriculum's run, sets the menus and opens the popup of the
-// visual on the auxiliary popup layer with the address of *curriculum as its
-// user data.
-void startPopupActivity(CurriculaBase** curriculum, const char* visual, bool replayEnabled, char* visualPrefix,
+// kind's visual on the auxiliary popup layer with the address of *curriculum
+// as its user data.
+void startPopupActivity(EActivityType type, CurriculaBase** curriculum, bool replayEnabled, char* visualPrefix,
                         PopupShowCall show);
 // Ends the run (when there is one) and closes the popup.
 void endPopupActivity(CurriculaBase* curriculum, PopupCloseCall close);
+// The popup of the kind's visual on the auxiliary popup layer, when it is of
+// the kind's popup class; null otherwise.
+_XUIOBJ* findActivityPopup(EActivityType type);
 
 template <int N>
 class tPopupActivityState : public tActivitySubState<N> {
@@ -35,11 +38,18 @@ protected:
     // Starts the run of the page's curriculum and opens the popup with the
     // address of mCurricula as its user data. A popup that does not open
     // leaves the page in the activity until the HUD ends it.
-    void openPopup(const char* visual, bool replayEnabled, PopupShowCall show)
+    void openPopup(bool replayEnabled, PopupShowCall show)
     {
         mCurricula = this->enterCurriculum();
         if (mCurricula)
-            startPopupActivity(&mCurricula, visual, replayEnabled, mVisualPrefix, show);
+            startPopupActivity(static_cast<EActivityType>(N), &mCurricula, replayEnabled, mVisualPrefix, show);
+    }
+
+    // The kind's popup while it is shown; null otherwise.
+    template <class T>
+    T* shownPopup() const
+    {
+        return IStage::ISObjectCast<T>(findActivityPopup(static_cast<EActivityType>(N)));
     }
 
     void closePopup(PopupCloseCall close)
@@ -49,15 +59,5 @@ protected:
         mCurricula = nullptr;
     }
 };
-
-// The popup of the visual's name on the auxiliary popup layer, when it is of
-// the class; null otherwise.
-_XUIOBJ* findActivityPopup(const char* visual, _XUICLASS* hClass);
-
-template <class T>
-T* findActivityPopup(const char* visual)
-{
-    return IStage::ISObjectCast<T>(findActivityPopup(visual, T::s_hClass));
-}
 
 } // namespace Tomora

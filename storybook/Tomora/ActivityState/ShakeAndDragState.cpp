@@ -11,6 +11,7 @@
 #include "IStage/ISSndSequencer.h"
 #include "IStage/ISText.h"
 #include "IStage/IStageModule.h"
+#include "Tomora/ActivityState/ActivityKinds.h"
 #include "Tomora/QzEngine.h"
 #include "xui/Core/XuiMessage.h"
 #include "xui/Core/XuiTimeline.h"
@@ -35,7 +36,6 @@ namespace {
 using namespace ActivityCues;
 // The longest sequence name played.
 const size_t kMaxSequenceName = 255;
-const char kShakeAndDragVisual[] = "ShakeAndDrag";
 // The learning part is always the first level's.
 const int kLearningLevel = 1;
 
@@ -153,7 +153,7 @@ void ShakeAndDragState::beginShakeAndDrag()
     QuestionItem_ShakeAndDrag question;
     getCurrentQuestion(&question);
     ShakeAndDragInfo info{question.mDragWords, question.mText};
-    ISUI_ShowShakeAndDrag(kShakeAndDragVisual, ISCore_CurrentScene(IStage::NavID_PopUp), &info);
+    ISUI_ShowShakeAndDrag(ActivityPopupVisual(EACTS_SHAKEANDDRAG), ISCore_CurrentScene(IStage::NavID_PopUp), &info);
 }
 
 void ShakeAndDragState::resetValue()
