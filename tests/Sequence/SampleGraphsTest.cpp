@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -157,7 +158,10 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
     lua_State* compiler = luaL_newstate();
     for (const Page& p : pages) {
         bool cached = false;
-        EXPECT_EQ(tracesOf([&] { cached = e.internal_LoadSpreadData(p.spread, p.page); }), "") << p.spread;
+        // The engine's one line for the page made current, and no report.
+        const std::string traces = tracesOf([&] { cached = e.internal_LoadSpreadData(p.spread, p.page); });
+        EXPECT_NE(traces.find("QzEngine: page "), std::string::npos) << traces;
+        EXPECT_EQ(std::count(traces.begin(), traces.end(), '\n'), 1) << traces;
         ASSERT_TRUE(cached);
         const Tomora::PageResource* page = e.getCurPage();
         ASSERT_NE(page, nullptr);
