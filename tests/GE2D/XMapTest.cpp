@@ -400,4 +400,72 @@ TEST_F(XMapTest, MirroredFramedAndUndrawableTiles)
         EXPECT_EQ(kBlack, maptest::at(screen, x, 108)) << x;
 }
 
+// A frame that shows what the frame before it showed builds no tile list; a
+// camera that moves inside the same tiles moves the quads without building
+// one either, and draws what a new map there draws, covered tiles left out
+// alike; a camera that brings other tiles in, or an animation's next frame,
+// builds the list again.
+TEST_F(XMapTest, TileListsAreBuiltAgainOnlyWhenWhatTheyDrawChanges)
+{
+    solid("far", kRed);
+    solid("near", kBlue);
+    solid("frameA", Rgba{200, 0, 0, 255});
+    solid("frameB", Rgba{0, 200, 0, 255});
+    list({"far.png", "near.png", "frameA.png", "frameB.png"});
+    std::vector<LayerSpec> layers = threeLayers(40, 20);
+    layers[0].fill(0, 0, 40, 20, MapTile{0, 1, 0, 0});
+    layers[1].fill(4, 2, 30, 12, MapTile{0, 3, 0, 0});
+    layers[2].fill(6, 3, 8, 8, MapTile{0, 2, MapTile::kOpaque, 0});
+    layers[2].fill(20, 10, 3, 3, MapTile{0, 2, 0, 0});
+    const std::string path = mapFile(layers, {{3, 0x08, 2, 0.2f, 0.2f}});
+    XMap map;
+    ASSERT_TRUE(map.loadMapFile(path.c_str()));
+    auto builds = [&] {
+        std::vector<unsigned> counts;
+        for (int n = 0; n < 3; ++n)
+            counts.push_back(map.getLayer(n)->tileListBuilds);
+        return counts;
+    };
+    // What a map loaded anew draws with the camera there.
+    auto drawnAnew = [&](const XMap::Rect& camera, float dt) {
+        XMap fresh;
+        EXPECT_TRUE(fresh.loadMapFile(path.c_str()));
+        fresh.update(dt);
+        maptest::drawFrame(fresh, camera);
+        return maptest::readScreen();
+    };
+
+    maptest::drawFrame(map, rect(0, 0));
+    const std::vector<unsigned> first = builds();
+    EXPECT_EQ(std::vector<unsigned>({1, 1, 1}), first);
+    const fixtures::Bytes still = maptest::readScreen();
+    maptest::drawFrame(map, rect(0, 0));
+    EXPECT_EQ(first, builds());
+    EXPECT_TRUE(still == maptest::readScreen());
+
+    struct Step {
+        const char* what;
+        float left, top, dt;
+        bool rebuilt;
+    };
+    const Step steps[] = {
+        {"inside the same tiles", 5, 3, 0, false},
+        {"back", 0, 0, 0, false},
+        {"a tile on", 21, 3, 0, true},
+        {"the animation's next frame", 21, 3, 0.25f, true},
+    };
+    float clock = 0;
+    for (const Step& step : steps) {
+        const std::vector<unsigned> before = builds();
+        map.update(step.dt);
+        clock += step.dt;
+        maptest::drawFrame(map, rect(step.left, step.top));
+        const std::vector<unsigned> after = builds();
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(before[size_t(n)] + (step.rebuilt ? 1 : 0), after[size_t(n)]) << step.what << ", layer " << n;
+        const fixtures::Bytes screen = maptest::readScreen();
+        EXPECT_TRUE(screen == drawnAnew(rect(step.left, step.top), clock)) << step.what;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "GERender/GLPort.h"
@@ -109,6 +110,20 @@ float* depthCell(int64_t i, int64_t j)
 }
 
 int64_t cellOf(float screen) { return int64_t(std::floor((screen + 8.0f) / kTile)); }
+
+// Whether a tile whose centre lies in cell (i, j) is hidden: that cell and
+// its four neighbours all lie under something nearer than depth. The centre
+// is looked at first, as most tiles are not covered.
+bool hiddenAt(int64_t i, int64_t j, float depth)
+{
+    const int64_t around[5][2] = {{i, j}, {i, j - 1}, {i - 1, j}, {i + 1, j}, {i, j + 1}};
+    for (const auto& at : around) {
+        const float* cell = depthCell(at[0], at[1]);
+        if (!cell || !(*cell < depth))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -225,103 +240,202 @@ void XMapData::update(float dt)
     wrapFrustum();
 }
 
-template <class Visit>
-void XMapData::forVisibleTiles(Visit visit) const
+bool XMapData::TileRange::operator==(const TileRange& o) const
+{
+    return record == o.record && c0 == o.c0 && c1 == o.c1 && r0 == o.r0 && r1 == o.r1 &&
+           repeatColumns == o.repeatColumns && repeatRows == o.repeatRows && textureState == o.textureState;
+}
+
+bool XMapData::refreshVisibleTiles()
 {
     const CompressedMap::XCompressedMapData* bound = record();
     if (!bound)
-        return;
+        return false;
     const float left = frustum.min.x, top = frustum.min.y, right = frustum.max.x, bottom = frustum.max.y;
     for (float v : {left, top, right, bottom})
         if (!(std::fabs(v) < kMaxCoordinate))
-            return;
+            return false;
     // A layer without tiles, or whose tiles lie in one column (row), does
     // not repeat.
-    const bool repeatColumns = wrapX && firstCol != kNoTile && lastCol > firstCol;
-    const bool repeatRows = wrapY && firstRow != kNoTile && lastRow > firstRow;
-    int64_t c0 = int64_t(std::floor(left / kTile)), c1 = int64_t(std::floor(right / kTile));
-    int64_t r0 = int64_t(std::floor(top / kTile)), r1 = int64_t(std::floor(bottom / kTile));
-    if (!repeatColumns) {
-        c0 = std::max<int64_t>(c0, 0);
-        c1 = std::min<int64_t>(c1, int64_t(bound->width) - 1);
+    TileRange range;
+    range.record = bound;
+    range.repeatColumns = wrapX && firstCol != kNoTile && lastCol > firstCol;
+    range.repeatRows = wrapY && firstRow != kNoTile && lastRow > firstRow;
+    range.c0 = int64_t(std::floor(left / kTile));
+    range.c1 = int64_t(std::floor(right / kTile));
+    range.r0 = int64_t(std::floor(top / kTile));
+    range.r1 = int64_t(std::floor(bottom / kTile));
+    if (!range.repeatColumns) {
+        range.c0 = std::max<int64_t>(range.c0, 0);
+        range.c1 = std::min<int64_t>(range.c1, int64_t(bound->width) - 1);
     }
-    if (!repeatRows) {
-        r0 = std::max<int64_t>(r0, 0);
-        r1 = std::min<int64_t>(r1, int64_t(bound->height) - 1);
+    if (!range.repeatRows) {
+        range.r0 = std::max<int64_t>(range.r0, 0);
+        range.r1 = std::min<int64_t>(range.r1, int64_t(bound->height) - 1);
     }
-    c1 = std::min(c1, c0 + kMaxVisibleTiles);
-    r1 = std::min(r1, r0 + kMaxVisibleTiles);
+    range.c1 = std::min(range.c1, range.c0 + kMaxVisibleTiles);
+    range.r1 = std::min(range.r1, range.r0 + kMaxVisibleTiles);
+    range.textureState = owner ? owner->textureState : 0;
+    // Where the columns and rows of the range are on the screen this frame:
+    // a tile's edges and depth-grid cell come from its column and row.
     const float originX = std::floor(left), originY = std::floor(top);
-    for (int64_t r = r0; r <= r1; ++r) {
-        const int64_t row = repeatRows ? wrapIndex(r, firstRow, int64_t(lastRow) - firstRow) : r;
-        for (int64_t c = c0; c <= c1; ++c) {
-            const int64_t column = repeatColumns ? wrapIndex(c, firstCol, int64_t(lastCol) - firstCol) : c;
+    const bool sameRange = range == builtFor;
+    if (!sameRange || !(originX == edgesOrigin[0]) || !(originY == edgesOrigin[1])) {
+        placeEdges(columnEdges, range.c0, range.c1, originX);
+        placeEdges(rowEdges, range.r0, range.r1, originY);
+        edgesOrigin[0] = originX;
+        edgesOrigin[1] = originY;
+    }
+    if (sameRange)
+        return true;
+
+    builtFor = range;
+    ++tileListBuilds;
+    ++listVersion;
+    visibleTiles.clear();
+    for (int64_t r = range.r0; r <= range.r1; ++r) {
+        const int64_t row = range.repeatRows ? wrapIndex(r, firstRow, int64_t(lastRow) - firstRow) : r;
+        for (int64_t c = range.c0; c <= range.c1; ++c) {
+            const int64_t column = range.repeatColumns ? wrapIndex(c, firstCol, int64_t(lastCol) - firstCol) : c;
             const MapTile* tile = tileAt(unsigned(column), unsigned(row));
             if (!tile || tile->slot == 0)
                 continue;
-            visit(*tile, float(kTile * c) - originX, float(kTile * r) - originY);
+            VisibleTile visible;
+            visible.column = uint16_t(c - range.c0);
+            visible.row = uint16_t(r - range.r0);
+            visible.texture = owner ? mapSlotTexture(owner->slots, tile->slot) : nullptr;
+            visible.slot = tile->slot;
+            visible.cell = tile->cell;
+            visible.flags = tile->flags;
+            visible.coordsState = 0;
+            visibleTiles.push_back(visible);
         }
+    }
+    return true;
+}
+
+void XMapData::placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin)
+{
+    edges.clear();
+    for (int64_t n = first; n <= last; ++n) {
+        const float near = float(kTile * n) - origin;
+        edges.push_back(Edge{GLPort::tglFloatToFixed(near), GLPort::tglFloatToFixed(near + kTile), cellOf(near)});
     }
 }
 
 void XMapData::renderZPass()
 {
     const CompressedMap::XCompressedMapData* bound = record();
-    if (!bound || !GDepthBuf.cells)
+    if (!bound || !GDepthBuf.cells || !refreshVisibleTiles())
         return;
     const float depth = bound->depth;
-    forVisibleTiles([&](const MapTile& tile, float x, float y) {
+    for (const VisibleTile& tile : visibleTiles) {
         if (!(tile.flags & MapTile::kOpaque))
-            return;
-        if (float* cell = depthCell(cellOf(x), cellOf(y)))
+            continue;
+        if (float* cell = depthCell(columnEdges[tile.column].cell, rowEdges[tile.row].cell))
             *cell = std::min(*cell, depth);
-    });
+    }
+}
+
+bool XMapData::quadsStillHold(float depth) const
+{
+    if (quadsFor.version != listVersion || !(quadsFor.originX == edgesOrigin[0]) ||
+        !(quadsFor.originY == edgesOrigin[1]) || !(quadsFor.depth == depth))
+        return false;
+    // Tiles are left out by the depth grid: the grid must be the one they
+    // were built under.
+    if (!GDepthBuf.cells)
+        return quadsFor.grid.empty();
+    if (quadsFor.grid.size() != size_t(GDepthBuf.rows) * size_t(GDepthBuf.columns))
+        return false;
+    for (int r = 0; r < GDepthBuf.rows; ++r)
+        if (std::memcmp(&quadsFor.grid[size_t(r) * size_t(GDepthBuf.columns)], GDepthBuf.cells[r],
+                        size_t(GDepthBuf.columns) * sizeof(float)) != 0)
+            return false;
+    // A texture no longer resident is fetched again by a new build.
+    for (const QuadRun& run : quadRuns)
+        if (!run.texture->IsResident())
+            return false;
+    return true;
+}
+
+void XMapData::buildQuads(float depth)
+{
+    ++quadBuilds;
+    quadRuns.clear();
+    quadPositions.clear();
+    quadCoords.clear();
+    quadsFor.version = listVersion;
+    quadsFor.originX = edgesOrigin[0];
+    quadsFor.originY = edgesOrigin[1];
+    quadsFor.depth = depth;
+    quadsFor.grid.clear();
+    if (GDepthBuf.cells)
+        for (int r = 0; r < GDepthBuf.rows; ++r)
+            quadsFor.grid.insert(quadsFor.grid.end(), GDepthBuf.cells[r], GDepthBuf.cells[r] + GDepthBuf.columns);
+
+    for (VisibleTile& tile : visibleTiles) {
+        GLTexture* texture = tile.texture;
+        if (!texture)
+            continue;
+        const Edge& column = columnEdges[tile.column];
+        const Edge& row = rowEdges[tile.row];
+        if (GDepthBuf.cells && hiddenAt(column.cell, row.cell, depth))
+            continue;
+        if (!texture->IsResident())
+            texture->Prefetch();
+        // A texture's size is known once it is resident.
+        if (tile.coordsState == 0) {
+            const std::vector<CellEntry>* table = cellTable(texture->GetWidth(), texture->GetHeight());
+            tile.coordsState = 2;
+            if (table && tile.cell < table->size()) {
+                CellEntry e = (*table)[tile.cell];
+                if (tile.flags & MapTile::kMirrorX)
+                    std::swap(e.uLeft, e.uRight);
+                if (tile.flags & MapTile::kMirrorY)
+                    std::swap(e.vTop, e.vBottom);
+                const float uLeft = e.uLeft / 4096.0f, vTop = e.vTop / 4096.0f;
+                const float uRight = e.uRight / 4096.0f, vBottom = e.vBottom / 4096.0f;
+                const float corners[8] = {uLeft, vTop, uRight, vTop, uRight, vBottom, uLeft, vBottom};
+                for (int k = 0; k < 8; ++k)
+                    tile.coords[k] = GLPort::tglFloatToFixed(corners[k]);
+                tile.coordsState = 1;
+            }
+        }
+        if (tile.coordsState != 1)
+            continue;
+        if (quadRuns.empty() || quadRuns.back().texture != texture)
+            quadRuns.push_back(QuadRun{texture, tile.slot, 0});
+        ++quadRuns.back().quads;
+        const int32_t corners[8] = {column.near, row.near, column.far, row.near,
+                                    column.far,  row.far,  column.near, row.far};
+        quadPositions.insert(quadPositions.end(), corners, corners + 8);
+        quadCoords.insert(quadCoords.end(), tile.coords, tile.coords + 8);
+    }
 }
 
 void XMapData::render()
 {
     const CompressedMap::XCompressedMapData* bound = record();
-    if (!bound || !owner)
+    if (!bound || !owner || !refreshVisibleTiles())
         return;
+    const float depth = bound->depth;
+    if (!quadsStillHold(depth))
+        buildQuads(depth);
     float savedProjection[16];
     RHI::GetMatrix(RHI::MM_Projection, savedProjection);
     RHI::SetMatrix(RHI::MM_Projection, XMap::sProjectMatrix);
     Render2D& batch = Render2D::instance();
     batch.begin(Render2D::kModePosition | Render2D::kModeTexCoord);
-
+    // Each run of one texture goes to the batch as one write: the same
+    // batches as one quad at a time. The slot's scroll is this frame's.
     const std::vector<GLTextureEx>& slots = owner->slots;
-    const float depth = bound->depth;
-    forVisibleTiles([&](const MapTile& tile, float x, float y) {
-        const unsigned s = tile.slot;
-        GLTexture* texture = mapSlotTexture(slots, s);
-        if (!texture)
-            return;
-        // Hidden when the cell under the centre and its four neighbours all
-        // lie under something nearer.
-        const int64_t i = cellOf(x), j = cellOf(y);
-        const int64_t around[5][2] = {{i, j - 1}, {i - 1, j}, {i, j}, {i + 1, j}, {i, j + 1}};
-        int covered = 0;
-        for (const auto& at : around) {
-            const float* cell = depthCell(at[0], at[1]);
-            if (cell && *cell < depth)
-                ++covered;
-        }
-        if (covered == 5)
-            return;
-        if (!texture->IsResident())
-            texture->Prefetch();
-        const std::vector<CellEntry>* table = cellTable(texture->GetWidth(), texture->GetHeight());
-        if (!table || tile.cell >= table->size())
-            return;
-        CellEntry e = (*table)[tile.cell];
-        if (tile.flags & MapTile::kMirrorX)
-            std::swap(e.uLeft, e.uRight);
-        if (tile.flags & MapTile::kMirrorY)
-            std::swap(e.vTop, e.vBottom);
-        appendMapTileQuad(texture, slots[s], x, y, e.uLeft / 4096.0f, e.vTop / 4096.0f, e.uRight / 4096.0f,
-                          e.vBottom / 4096.0f);
-    });
-
+    size_t quad = 0;
+    for (const QuadRun& run : quadRuns) {
+        batch.swapTexture(run.texture, slots[run.slot].animFlags, slots[run.slot].scrollOffset);
+        batch.writeQuads(&quadPositions[quad * 8], &quadCoords[quad * 8], nullptr, run.quads);
+        quad += run.quads;
+    }
     batch.end();
     RHI::SetMatrix(RHI::MM_Projection, savedProjection);
 }
@@ -357,7 +471,10 @@ void XBackgroundMapData::update(float dt)
                 if (total > 0 && std::isfinite(total) && std::isfinite(slot.frameClock)) {
                     if (slot.frameClock >= total)
                         slot.frameClock = std::fmod(slot.frameClock, total);
-                    slot.currentFrame = int(k) + int(slot.frameClock / slot.frameDuration);
+                    const int frame = int(k) + int(slot.frameClock / slot.frameDuration);
+                    if (frame != slot.currentFrame)
+                        ++owner->textureState;
+                    slot.currentFrame = frame;
                 }
             }
             if (slot.animFlags & (GLTextureEx::kScrollU | GLTextureEx::kScrollV)) {
