@@ -109,20 +109,44 @@ float* depthCell(int64_t i, int64_t j)
     return &GDepthBuf.cells[j + 1][i + 1];
 }
 
-int64_t cellOf(float screen) { return int64_t(std::floor((screen + 8.0f) / kTile)); }
-
-// Whether a tile whose centre lies in cell (i, j) is hidden: that cell and
-// its four neighbours all lie under something nearer than depth. The centre
-// is looked at first, as most tiles are not covered.
-bool hiddenAt(int64_t i, int64_t j, float depth)
+// floor((screen + 8) / 16) for the coordinates a drawn layer has (below
+// 1e8 in size), without a call into the maths library.
+int64_t cellOf(float screen)
 {
-    const int64_t around[5][2] = {{i, j}, {i, j - 1}, {i - 1, j}, {i + 1, j}, {i, j + 1}};
-    for (const auto& at : around) {
-        const float* cell = depthCell(at[0], at[1]);
-        if (!cell || !(*cell < depth))
-            return false;
+    const float v = (screen + 8.0f) / kTile;
+    const int64_t t = int64_t(v);
+    return float(t) > v ? t - 1 : t;
+}
+
+// The cells of the depth grid (with its border) that lie under something
+// nearer than depth, one byte a cell: all that decides which tiles of a
+// layer at that depth are hidden.
+void markNearer(float depth, std::vector<uint8_t>& nearer)
+{
+    nearer.clear();
+    if (!GDepthBuf.cells || GDepthBuf.columns <= 0 || GDepthBuf.rows <= 0)
+        return;
+    const size_t columns = size_t(GDepthBuf.columns);
+    nearer.resize(columns * size_t(GDepthBuf.rows));
+    for (size_t r = 0; r < size_t(GDepthBuf.rows); ++r) {
+        const float* row = GDepthBuf.cells[r];
+        uint8_t* out = &nearer[r * columns];
+        for (size_t c = 0; c < columns; ++c)
+            out[c] = row[c] < depth;
     }
-    return true;
+}
+
+// Where each column's (row's) centre cell sits in the marked grid, for a
+// grid of `cells` columns (rows) a line apart by `stride`; -1 when the cell
+// or a neighbour is outside the grid, where a tile is never hidden.
+void centreCells(const std::vector<XMapData::Edge>& edges, int64_t cells, int64_t stride,
+                 std::vector<int64_t>& out)
+{
+    out.resize(edges.size());
+    for (size_t n = 0; n < edges.size(); ++n) {
+        const int64_t i = edges[n].cell;
+        out[n] = i >= 1 && i + 2 < cells ? (i + 1) * stride : -1;
+    }
 }
 
 }  // namespace
@@ -316,10 +340,10 @@ bool XMapData::refreshVisibleTiles()
 
 void XMapData::placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin)
 {
-    edges.clear();
-    for (int64_t n = first; n <= last; ++n) {
-        const float near = float(kTile * n) - origin;
-        edges.push_back(Edge{GLPort::tglFloatToFixed(near), GLPort::tglFloatToFixed(near + kTile), cellOf(near)});
+    edges.resize(size_t(std::max<int64_t>(0, last - first + 1)));
+    for (Edge& edge : edges) {
+        const float near = float(kTile * first++) - origin;
+        edge = Edge{GLPort::tglFloatToFixed(near), GLPort::tglFloatToFixed(near + kTile), cellOf(near)};
     }
 }
 
@@ -337,25 +361,43 @@ void XMapData::renderZPass()
     }
 }
 
-bool XMapData::quadsStillHold(float depth) const
+bool XMapData::movedAlike(const std::vector<Edge>& built, const std::vector<Edge>& now, int32_t& by)
 {
-    if (quadsFor.version != listVersion || !(quadsFor.originX == edgesOrigin[0]) ||
-        !(quadsFor.originY == edgesOrigin[1]) || !(quadsFor.depth == depth))
+    if (built.size() != now.size())
         return false;
-    // Tiles are left out by the depth grid: the grid must be the one they
-    // were built under.
-    if (!GDepthBuf.cells)
-        return quadsFor.grid.empty();
-    if (quadsFor.grid.size() != size_t(GDepthBuf.rows) * size_t(GDepthBuf.columns))
-        return false;
-    for (int r = 0; r < GDepthBuf.rows; ++r)
-        if (std::memcmp(&quadsFor.grid[size_t(r) * size_t(GDepthBuf.columns)], GDepthBuf.cells[r],
-                        size_t(GDepthBuf.columns) * sizeof(float)) != 0)
+    by = built.empty() ? 0 : int32_t(uint32_t(now.front().near) - uint32_t(built.front().near));
+    for (size_t n = 0; n < now.size(); ++n)
+        if (now[n].cell != built[n].cell || uint32_t(now[n].near) - uint32_t(built[n].near) != uint32_t(by) ||
+            uint32_t(now[n].far) - uint32_t(built[n].far) != uint32_t(by))
             return false;
+    return true;
+}
+
+bool XMapData::keepQuads(float depth)
+{
+    if (quadsFor.version != listVersion || !(quadsFor.depth == depth))
+        return false;
+    // Tiles are left out by the depth grid: its cells nearer than the layer
+    // must be the ones they were built under.
+    if (nearerNow != quadsFor.nearer)
+        return false;
     // A texture no longer resident is fetched again by a new build.
     for (const QuadRun& run : quadRuns)
         if (!run.texture->IsResident())
             return false;
+    // A layer that moved with every tile in the same cell leaves out the
+    // same tiles: its quads move along.
+    int32_t dx, dy;
+    if (!movedAlike(quadsFor.columns, columnEdges, dx) || !movedAlike(quadsFor.rows, rowEdges, dy))
+        return false;
+    if (dx || dy) {
+        for (size_t k = 0; k < quadPositions.size(); k += 2) {
+            quadPositions[k] = int32_t(uint32_t(quadPositions[k]) + uint32_t(dx));
+            quadPositions[k + 1] = int32_t(uint32_t(quadPositions[k + 1]) + uint32_t(dy));
+        }
+        quadsFor.columns = columnEdges;
+        quadsFor.rows = rowEdges;
+    }
     return true;
 }
 
@@ -363,25 +405,35 @@ void XMapData::buildQuads(float depth)
 {
     ++quadBuilds;
     quadRuns.clear();
-    quadPositions.clear();
-    quadCoords.clear();
+    // Room for every tile; cut to the quads made at the end.
+    quadPositions.resize(visibleTiles.size() * 8);
+    quadCoords.resize(visibleTiles.size() * 8);
+    size_t made = 0;
     quadsFor.version = listVersion;
-    quadsFor.originX = edgesOrigin[0];
-    quadsFor.originY = edgesOrigin[1];
+    quadsFor.columns = columnEdges;
+    quadsFor.rows = rowEdges;
     quadsFor.depth = depth;
-    quadsFor.grid.clear();
-    if (GDepthBuf.cells)
-        for (int r = 0; r < GDepthBuf.rows; ++r)
-            quadsFor.grid.insert(quadsFor.grid.end(), GDepthBuf.cells[r], GDepthBuf.cells[r] + GDepthBuf.columns);
+    quadsFor.nearer = nearerNow;
 
+    // A tile is hidden when the cell under its centre and its four
+    // neighbours all lie under something nearer.
+    const int64_t gridColumns = GDepthBuf.columns;
+    const bool marked = !nearerNow.empty();
+    if (marked) {
+        centreCells(columnEdges, gridColumns, 1, centreColumns);
+        centreCells(rowEdges, GDepthBuf.rows, gridColumns, centreRows);
+    }
     for (VisibleTile& tile : visibleTiles) {
         GLTexture* texture = tile.texture;
         if (!texture)
             continue;
         const Edge& column = columnEdges[tile.column];
         const Edge& row = rowEdges[tile.row];
-        if (GDepthBuf.cells && hiddenAt(column.cell, row.cell, depth))
-            continue;
+        if (marked && centreColumns[tile.column] >= 0 && centreRows[tile.row] >= 0) {
+            const uint8_t* centre = &nearerNow[size_t(centreRows[tile.row] + centreColumns[tile.column])];
+            if (centre[0] & centre[-1] & centre[1] & centre[-gridColumns] & centre[gridColumns])
+                continue;
+        }
         if (!texture->IsResident())
             texture->Prefetch();
         // A texture's size is known once it is resident.
@@ -407,11 +459,20 @@ void XMapData::buildQuads(float depth)
         if (quadRuns.empty() || quadRuns.back().texture != texture)
             quadRuns.push_back(QuadRun{texture, tile.slot, 0});
         ++quadRuns.back().quads;
-        const int32_t corners[8] = {column.near, row.near, column.far, row.near,
-                                    column.far,  row.far,  column.near, row.far};
-        quadPositions.insert(quadPositions.end(), corners, corners + 8);
-        quadCoords.insert(quadCoords.end(), tile.coords, tile.coords + 8);
+        int32_t* p = &quadPositions[made * 8];
+        p[0] = column.near;
+        p[1] = row.near;
+        p[2] = column.far;
+        p[3] = row.near;
+        p[4] = column.far;
+        p[5] = row.far;
+        p[6] = column.near;
+        p[7] = row.far;
+        std::memcpy(&quadCoords[made * 8], tile.coords, sizeof tile.coords);
+        ++made;
     }
+    quadPositions.resize(made * 8);
+    quadCoords.resize(made * 8);
 }
 
 void XMapData::render()
@@ -420,7 +481,8 @@ void XMapData::render()
     if (!bound || !owner || !refreshVisibleTiles())
         return;
     const float depth = bound->depth;
-    if (!quadsStillHold(depth))
+    markNearer(depth, nearerNow);
+    if (!keepQuads(depth))
         buildQuads(depth);
     float savedProjection[16];
     RHI::GetMatrix(RHI::MM_Projection, savedProjection);

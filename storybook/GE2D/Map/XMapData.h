@@ -51,8 +51,9 @@ public:
     // range in view or the map's textures changed.
     unsigned tileListBuilds = 0;
     // How often the layer's quads were built: only when the tile list, the
-    // layer's place on the screen or the depth grid under it changed; other
-    // frames hand the batch the quads of the frame before.
+    // depth grid under the layer or the grid cells of its columns and rows
+    // changed; other frames hand the batch the quads of the frame before,
+    // moved with the layer.
     unsigned quadBuilds = 0;
 
 protected:
@@ -61,6 +62,15 @@ protected:
     void bindRecord(MapLayer n, const CompressedMap::XCompressedMapData& record);
     // Tile (column, row) of the bound record, null outside it.
     virtual const CompressedMap::MapTile* tileAt(unsigned column, unsigned row) const;
+
+public:
+    // A column's (row's) screen edges in 16.16 and its depth-grid cell.
+    struct Edge {
+        int32_t near, far;
+        int64_t cell;
+    };
+
+private:
     // A tile in view with a texture slot, at its map position; what its
     // quad needs is kept with it while the tile range and the textures stay.
     struct VisibleTile {
@@ -76,12 +86,6 @@ protected:
     // screen now; false when nothing of the layer can be drawn.
     bool refreshVisibleTiles();
 
-private:
-    // A column's (row's) screen edges in 16.16 and its depth-grid cell.
-    struct Edge {
-        int32_t near, far;
-        int64_t cell;
-    };
     static void placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin);
     // A run of quads of one texture, from the tiles of one slot onwards.
     struct QuadRun {
@@ -92,11 +96,16 @@ private:
     // What the quads were built for.
     struct QuadsFor {
         unsigned version = 0;
-        float originX = 0, originY = 0;
+        std::vector<Edge> columns, rows;
         float depth = 0;
-        std::vector<float> grid;
+        std::vector<uint8_t> nearer;
     };
-    bool quadsStillHold(float depth) const;
+    // Whether the quads built before still hold, moved with the layer when
+    // it moved.
+    bool keepQuads(float depth);
+    // The amount every edge moved by from built to now, when each kept its
+    // depth-grid cell and all moved alike; false otherwise.
+    static bool movedAlike(const std::vector<Edge>& built, const std::vector<Edge>& now, int32_t& by);
     void buildQuads(float depth);
 
     struct TileRange {
@@ -114,6 +123,8 @@ private:
     std::vector<QuadRun> quadRuns;
     std::vector<int32_t> quadPositions, quadCoords;
     QuadsFor quadsFor;
+    std::vector<uint8_t> nearerNow;
+    std::vector<int64_t> centreColumns, centreRows;
 };
 
 class XBackgroundMapData : public XMapData {
