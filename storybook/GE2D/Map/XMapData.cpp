@@ -317,6 +317,7 @@ bool XMapData::refreshVisibleTiles()
     ++tileListBuilds;
     ++listVersion;
     visibleTiles.clear();
+    opaqueTiles.clear();
     for (int64_t r = range.r0; r <= range.r1; ++r) {
         const int64_t row = range.repeatRows ? wrapIndex(r, firstRow, int64_t(lastRow) - firstRow) : r;
         for (int64_t c = range.c0; c <= range.c1; ++c) {
@@ -332,6 +333,8 @@ bool XMapData::refreshVisibleTiles()
             visible.cell = tile->cell;
             visible.flags = tile->flags;
             visible.coordsState = 0;
+            if (tile->flags & MapTile::kOpaque)
+                opaqueTiles.push_back(uint32_t(visibleTiles.size()));
             visibleTiles.push_back(visible);
         }
     }
@@ -353,9 +356,8 @@ void XMapData::renderZPass()
     if (!bound || !GDepthBuf.cells || !refreshVisibleTiles())
         return;
     const float depth = bound->depth;
-    for (const VisibleTile& tile : visibleTiles) {
-        if (!(tile.flags & MapTile::kOpaque))
-            continue;
+    for (uint32_t index : opaqueTiles) {
+        const VisibleTile& tile = visibleTiles[index];
         if (float* cell = depthCell(columnEdges[tile.column].cell, rowEdges[tile.row].cell))
             *cell = std::min(*cell, depth);
     }

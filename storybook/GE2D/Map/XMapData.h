@@ -116,6 +116,8 @@ private:
         bool operator==(const TileRange& o) const;
     };
     std::vector<VisibleTile> visibleTiles;
+    // The tiles of the list that mark the depth grid, in list order.
+    std::vector<uint32_t> opaqueTiles;
     TileRange builtFor = {};
     std::vector<Edge> columnEdges, rowEdges;
     float edgesOrigin[2] = {0, 0};
