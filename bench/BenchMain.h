@@ -28,6 +28,7 @@ struct Ratio {
     std::string faster;
     double target;
     bool atLeast; // true: value >= target; false: value <= target
+    bool reportOnly = false; // printed, without a target or a RESULT line
 };
 
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -105,6 +106,10 @@ inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios)
         if (!reporter.find(r.slower, slower) || !reporter.find(r.faster, faster) || faster <= 0)
             continue; // filtered out or failed
         const double value = slower / faster;
+        if (r.reportOnly) {
+            printf("ratio %-58s %7.2fx  (reported)\n", r.label.c_str(), value);
+            continue;
+        }
         const bool met = r.atLeast ? value >= r.target : value <= r.target;
         printf("ratio %-58s %7.2fx  (target %s %.2f) %s\n", r.label.c_str(), value, r.atLeast ? ">=" : "<=",
                r.target, met ? "met" : "NOT MET");

@@ -1,6 +1,15 @@
-// What the two host benchmark programs share: the filter scripts/bench hands
-// every program, the verdict of a RESULT line, and children kept quiet.
+// What the host benchmark programs share: the filter scripts/bench hands
+// every program, the verdict of a RESULT line, children kept quiet, and the
+// marks of a callgrind profile (no-ops without valgrind's header).
 #pragma once
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+#ifndef CALLGRIND_ZERO_STATS
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -45,14 +45,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#endif
-#ifndef CALLGRIND_ZERO_STATS
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(name)
-#endif
-
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <dlfcn.h>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 
 #include "../GERender/GLTestSupport.h"
 #include "../GERender/ImageFixtures.h"
@@ -44,8 +45,9 @@ inline XMap::Rect rect(float left, float top, float width = kWidth, float height
 }
 
 // One frame as the world draws it: a black screen, the depth grid reset,
-// the layers on the render list, the camera rectangle, the list drawn.
-inline void drawFrame(XMap& map, const XMap::Rect& camera)
+// the layers on the render list, the camera rectangle (then `placed`, which
+// may put layers elsewhere), the list drawn.
+inline void drawFrame(XMap& map, const XMap::Rect& camera, const std::function<void()>& placed = {})
 {
     gltest::makeCurrent();
     glClearColor(0, 0, 0, 1);
@@ -57,6 +59,8 @@ inline void drawFrame(XMap& map, const XMap::Rect& camera)
     XRenderAbleController list;
     map.getRenderAble(list);
     map.updateViewFrustum(camera);
+    if (placed)
+        placed();
     list.render();
 }
 

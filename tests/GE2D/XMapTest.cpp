@@ -400,4 +400,82 @@ TEST_F(XMapTest, MirroredFramedAndUndrawableTiles)
         EXPECT_EQ(kBlack, maptest::at(screen, x, 108)) << x;
 }
 
+// A frame that shows what the frame before it showed builds neither a tile
+// list nor quads; a camera that moves with every tile in its depth-grid cell
+// moves the quads built before, one that puts tiles in other cells builds
+// them again (an opaque wall that stays put hides other tiles by cell), and
+// one that brings other tiles in, or an animation's next frame, builds the
+// tile list too. Each frame draws what a map loaded anew draws there.
+TEST_F(XMapTest, TileListsAndQuadsAreBuiltAgainOnlyWhenWhatTheyDrawChanges)
+{
+    solid("far", kRed);
+    solid("near", kBlue);
+    solid("frameA", Rgba{200, 0, 0, 255});
+    solid("frameB", Rgba{0, 200, 0, 255});
+    list({"far.png", "near.png", "frameA.png", "frameB.png"});
+    std::vector<LayerSpec> layers = threeLayers(40, 20);
+    layers[0].fill(0, 0, 40, 20, MapTile{0, 1, 0, 0});
+    layers[1].fill(4, 2, 30, 12, MapTile{0, 3, 0, 0});
+    layers[2].fill(6, 3, 8, 8, MapTile{0, 2, MapTile::kOpaque, 0});
+    layers[2].fill(20, 10, 3, 3, MapTile{0, 2, 0, 0});
+    const std::string path = mapFile(layers, {{3, 0x08, 2, 0.2f, 0.2f}});
+    // The wall (layer 2) does not follow the camera.
+    auto load = [&](XMap& map) {
+        ASSERT_TRUE(map.loadMapFile(path.c_str()));
+        ASSERT_TRUE(map.setLayerSpeed(MapLayer_2, Vec2(0, 0)));
+    };
+    XMap map;
+    load(map);
+    // Tile lists and quads built, layer by layer.
+    auto builds = [&] {
+        std::vector<unsigned> counts;
+        for (int n = 0; n < 3; ++n) {
+            counts.push_back(map.getLayer(n)->tileListBuilds);
+            counts.push_back(map.getLayer(n)->quadBuilds);
+        }
+        return counts;
+    };
+    // What a map loaded anew draws with the camera there and the wall where
+    // it started.
+    auto drawnAnew = [&](const XMap::Rect& camera, float dt) {
+        XMap fresh;
+        load(fresh);
+        fresh.update(dt);
+        maptest::drawFrame(fresh, camera, [&] { fresh.getLayer(2)->frustum = rect(0, 0); });
+        return maptest::readScreen();
+    };
+
+    maptest::drawFrame(map, rect(0, 0));
+    EXPECT_EQ(std::vector<unsigned>({1, 1, 1, 1, 1, 1}), builds());
+    const fixtures::Bytes still = maptest::readScreen();
+    maptest::drawFrame(map, rect(0, 0));
+    EXPECT_EQ(std::vector<unsigned>({1, 1, 1, 1, 1, 1}), builds());
+    EXPECT_TRUE(still == maptest::readScreen());
+
+    struct Step {
+        const char* what;
+        float left, top, dt;
+        std::vector<unsigned> built;  // lists and quads, layer by layer
+    };
+    const Step steps[] = {
+        {"inside the same cells", 5, 3, 0, {0, 0, 0, 0, 0, 0}},
+        {"back", 0, 0, 0, {0, 0, 0, 0, 0, 0}},
+        {"into the next cells", 9, 0, 0, {0, 1, 0, 1, 0, 0}},
+        {"a tile on", 21, 3, 0, {1, 1, 1, 1, 0, 0}},
+        {"the animation's next frame", 21, 3, 0.25f, {1, 1, 1, 1, 1, 1}},
+        {"a tile back", 5, 3, 0, {1, 1, 1, 1, 0, 0}},
+    };
+    float clock = 0;
+    for (const Step& step : steps) {
+        const std::vector<unsigned> before = builds();
+        map.update(step.dt);
+        clock += step.dt;
+        maptest::drawFrame(map, rect(step.left, step.top));
+        const std::vector<unsigned> after = builds();
+        for (size_t n = 0; n < after.size(); ++n)
+            EXPECT_EQ(before[n] + step.built[n], after[n]) << step.what << ", layer " << n / 2 << (n % 2 ? " quads" : " list");
+        EXPECT_TRUE(maptest::readScreen() == drawnAnew(rect(step.left, step.top), clock)) << step.what;
+    }
+}
+
 }  // namespace

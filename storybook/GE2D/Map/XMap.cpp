@@ -129,6 +129,7 @@ void XMap::releaseSourceRes()
         slot.texture = nullptr;
     }
     slots.clear();
+    ++textureState;
 }
 
 void XMap::releaseMap()
@@ -173,6 +174,7 @@ bool XMap::loadTextures(const std::string& folder, bool keepEveryName)
         slots.push_back(slot);
         loaded = loaded || texture;
     }
+    ++textureState;
     return loaded;
 }
 
@@ -221,6 +223,7 @@ bool XMap::loadMapFile(const char* path)
         slot.scrollRate = record.scrollRate;
         slot.frameDuration = record.frameDuration;
     }
+    ++textureState;
     delete[] map.animations;
     map.animations = nullptr;
     map.animationCount = 0;

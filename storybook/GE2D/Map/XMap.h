@@ -74,6 +74,9 @@ public:
     unsigned mapWidth;
     unsigned mapHeight;
     int viewState;
+    // Changes whenever the slots' textures or their current frames change,
+    // so that the layers build their tile lists again.
+    unsigned textureState = 0;
 
     // The folder of the tile textures and their list.
     static char sTexturePath[256];

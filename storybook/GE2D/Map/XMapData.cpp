@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "GERender/GLPort.h"
@@ -108,7 +109,45 @@ float* depthCell(int64_t i, int64_t j)
     return &GDepthBuf.cells[j + 1][i + 1];
 }
 
-int64_t cellOf(float screen) { return int64_t(std::floor((screen + 8.0f) / kTile)); }
+// floor((screen + 8) / 16) for the coordinates a drawn layer has (below
+// 1e8 in size), without a call into the maths library.
+int64_t cellOf(float screen)
+{
+    const float v = (screen + 8.0f) / kTile;
+    const int64_t t = int64_t(v);
+    return float(t) > v ? t - 1 : t;
+}
+
+// The cells of the depth grid (with its border) that lie under something
+// nearer than depth, one byte a cell: all that decides which tiles of a
+// layer at that depth are hidden.
+void markNearer(float depth, std::vector<uint8_t>& nearer)
+{
+    nearer.clear();
+    if (!GDepthBuf.cells || GDepthBuf.columns <= 0 || GDepthBuf.rows <= 0)
+        return;
+    const size_t columns = size_t(GDepthBuf.columns);
+    nearer.resize(columns * size_t(GDepthBuf.rows));
+    for (size_t r = 0; r < size_t(GDepthBuf.rows); ++r) {
+        const float* row = GDepthBuf.cells[r];
+        uint8_t* out = &nearer[r * columns];
+        for (size_t c = 0; c < columns; ++c)
+            out[c] = row[c] < depth;
+    }
+}
+
+// Where each column's (row's) centre cell sits in the marked grid, for a
+// grid of `cells` columns (rows) a line apart by `stride`; -1 when the cell
+// or a neighbour is outside the grid, where a tile is never hidden.
+void centreCells(const std::vector<XMapData::Edge>& edges, int64_t cells, int64_t stride,
+                 std::vector<int64_t>& out)
+{
+    out.resize(edges.size());
+    for (size_t n = 0; n < edges.size(); ++n) {
+        const int64_t i = edges[n].cell;
+        out[n] = i >= 1 && i + 2 < cells ? (i + 1) * stride : -1;
+    }
+}
 
 }  // namespace
 
@@ -225,103 +264,242 @@ void XMapData::update(float dt)
     wrapFrustum();
 }
 
-template <class Visit>
-void XMapData::forVisibleTiles(Visit visit) const
+bool XMapData::TileRange::operator==(const TileRange& o) const
+{
+    return record == o.record && c0 == o.c0 && c1 == o.c1 && r0 == o.r0 && r1 == o.r1 &&
+           repeatColumns == o.repeatColumns && repeatRows == o.repeatRows && textureState == o.textureState;
+}
+
+bool XMapData::refreshVisibleTiles()
 {
     const CompressedMap::XCompressedMapData* bound = record();
     if (!bound)
-        return;
+        return false;
     const float left = frustum.min.x, top = frustum.min.y, right = frustum.max.x, bottom = frustum.max.y;
     for (float v : {left, top, right, bottom})
         if (!(std::fabs(v) < kMaxCoordinate))
-            return;
+            return false;
     // A layer without tiles, or whose tiles lie in one column (row), does
     // not repeat.
-    const bool repeatColumns = wrapX && firstCol != kNoTile && lastCol > firstCol;
-    const bool repeatRows = wrapY && firstRow != kNoTile && lastRow > firstRow;
-    int64_t c0 = int64_t(std::floor(left / kTile)), c1 = int64_t(std::floor(right / kTile));
-    int64_t r0 = int64_t(std::floor(top / kTile)), r1 = int64_t(std::floor(bottom / kTile));
-    if (!repeatColumns) {
-        c0 = std::max<int64_t>(c0, 0);
-        c1 = std::min<int64_t>(c1, int64_t(bound->width) - 1);
+    TileRange range;
+    range.record = bound;
+    range.repeatColumns = wrapX && firstCol != kNoTile && lastCol > firstCol;
+    range.repeatRows = wrapY && firstRow != kNoTile && lastRow > firstRow;
+    range.c0 = int64_t(std::floor(left / kTile));
+    range.c1 = int64_t(std::floor(right / kTile));
+    range.r0 = int64_t(std::floor(top / kTile));
+    range.r1 = int64_t(std::floor(bottom / kTile));
+    if (!range.repeatColumns) {
+        range.c0 = std::max<int64_t>(range.c0, 0);
+        range.c1 = std::min<int64_t>(range.c1, int64_t(bound->width) - 1);
     }
-    if (!repeatRows) {
-        r0 = std::max<int64_t>(r0, 0);
-        r1 = std::min<int64_t>(r1, int64_t(bound->height) - 1);
+    if (!range.repeatRows) {
+        range.r0 = std::max<int64_t>(range.r0, 0);
+        range.r1 = std::min<int64_t>(range.r1, int64_t(bound->height) - 1);
     }
-    c1 = std::min(c1, c0 + kMaxVisibleTiles);
-    r1 = std::min(r1, r0 + kMaxVisibleTiles);
+    range.c1 = std::min(range.c1, range.c0 + kMaxVisibleTiles);
+    range.r1 = std::min(range.r1, range.r0 + kMaxVisibleTiles);
+    range.textureState = owner ? owner->textureState : 0;
+    // Where the columns and rows of the range are on the screen this frame:
+    // a tile's edges and depth-grid cell come from its column and row.
     const float originX = std::floor(left), originY = std::floor(top);
-    for (int64_t r = r0; r <= r1; ++r) {
-        const int64_t row = repeatRows ? wrapIndex(r, firstRow, int64_t(lastRow) - firstRow) : r;
-        for (int64_t c = c0; c <= c1; ++c) {
-            const int64_t column = repeatColumns ? wrapIndex(c, firstCol, int64_t(lastCol) - firstCol) : c;
+    const bool sameRange = range == builtFor;
+    if (!sameRange || !(originX == edgesOrigin[0]) || !(originY == edgesOrigin[1])) {
+        placeEdges(columnEdges, range.c0, range.c1, originX);
+        placeEdges(rowEdges, range.r0, range.r1, originY);
+        edgesOrigin[0] = originX;
+        edgesOrigin[1] = originY;
+    }
+    if (sameRange)
+        return true;
+
+    builtFor = range;
+    ++tileListBuilds;
+    ++listVersion;
+    visibleTiles.clear();
+    opaqueTiles.clear();
+    for (int64_t r = range.r0; r <= range.r1; ++r) {
+        const int64_t row = range.repeatRows ? wrapIndex(r, firstRow, int64_t(lastRow) - firstRow) : r;
+        for (int64_t c = range.c0; c <= range.c1; ++c) {
+            const int64_t column = range.repeatColumns ? wrapIndex(c, firstCol, int64_t(lastCol) - firstCol) : c;
             const MapTile* tile = tileAt(unsigned(column), unsigned(row));
             if (!tile || tile->slot == 0)
                 continue;
-            visit(*tile, float(kTile * c) - originX, float(kTile * r) - originY);
+            VisibleTile visible;
+            visible.column = uint16_t(c - range.c0);
+            visible.row = uint16_t(r - range.r0);
+            visible.texture = owner ? mapSlotTexture(owner->slots, tile->slot) : nullptr;
+            visible.slot = tile->slot;
+            visible.cell = tile->cell;
+            visible.flags = tile->flags;
+            visible.coordsState = 0;
+            if (tile->flags & MapTile::kOpaque)
+                opaqueTiles.push_back(uint32_t(visibleTiles.size()));
+            visibleTiles.push_back(visible);
         }
+    }
+    return true;
+}
+
+void XMapData::placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin)
+{
+    edges.resize(size_t(std::max<int64_t>(0, last - first + 1)));
+    for (Edge& edge : edges) {
+        const float near = float(kTile * first++) - origin;
+        edge = Edge{GLPort::tglFloatToFixed(near), GLPort::tglFloatToFixed(near + kTile), cellOf(near)};
     }
 }
 
 void XMapData::renderZPass()
 {
     const CompressedMap::XCompressedMapData* bound = record();
-    if (!bound || !GDepthBuf.cells)
+    if (!bound || !GDepthBuf.cells || !refreshVisibleTiles())
         return;
     const float depth = bound->depth;
-    forVisibleTiles([&](const MapTile& tile, float x, float y) {
-        if (!(tile.flags & MapTile::kOpaque))
-            return;
-        if (float* cell = depthCell(cellOf(x), cellOf(y)))
+    for (uint32_t index : opaqueTiles) {
+        const VisibleTile& tile = visibleTiles[index];
+        if (float* cell = depthCell(columnEdges[tile.column].cell, rowEdges[tile.row].cell))
             *cell = std::min(*cell, depth);
-    });
+    }
+}
+
+bool XMapData::movedAlike(const std::vector<Edge>& built, const std::vector<Edge>& now, int32_t& by)
+{
+    if (built.size() != now.size())
+        return false;
+    by = built.empty() ? 0 : int32_t(uint32_t(now.front().near) - uint32_t(built.front().near));
+    for (size_t n = 0; n < now.size(); ++n)
+        if (now[n].cell != built[n].cell || uint32_t(now[n].near) - uint32_t(built[n].near) != uint32_t(by) ||
+            uint32_t(now[n].far) - uint32_t(built[n].far) != uint32_t(by))
+            return false;
+    return true;
+}
+
+bool XMapData::keepQuads(float depth)
+{
+    if (quadsFor.version != listVersion || !(quadsFor.depth == depth))
+        return false;
+    // Tiles are left out by the depth grid: its cells nearer than the layer
+    // must be the ones they were built under.
+    if (nearerNow != quadsFor.nearer)
+        return false;
+    // A texture no longer resident is fetched again by a new build.
+    for (const QuadRun& run : quadRuns)
+        if (!run.texture->IsResident())
+            return false;
+    // A layer that moved with every tile in the same cell leaves out the
+    // same tiles: its quads move along.
+    int32_t dx, dy;
+    if (!movedAlike(quadsFor.columns, columnEdges, dx) || !movedAlike(quadsFor.rows, rowEdges, dy))
+        return false;
+    if (dx || dy) {
+        for (size_t k = 0; k < quadPositions.size(); k += 2) {
+            quadPositions[k] = int32_t(uint32_t(quadPositions[k]) + uint32_t(dx));
+            quadPositions[k + 1] = int32_t(uint32_t(quadPositions[k + 1]) + uint32_t(dy));
+        }
+        quadsFor.columns = columnEdges;
+        quadsFor.rows = rowEdges;
+    }
+    return true;
+}
+
+void XMapData::buildQuads(float depth)
+{
+    ++quadBuilds;
+    quadRuns.clear();
+    // Room for every tile; cut to the quads made at the end.
+    quadPositions.resize(visibleTiles.size() * 8);
+    quadCoords.resize(visibleTiles.size() * 8);
+    size_t made = 0;
+    quadsFor.version = listVersion;
+    quadsFor.columns = columnEdges;
+    quadsFor.rows = rowEdges;
+    quadsFor.depth = depth;
+    quadsFor.nearer = nearerNow;
+
+    // A tile is hidden when the cell under its centre and its four
+    // neighbours all lie under something nearer.
+    const int64_t gridColumns = GDepthBuf.columns;
+    const bool marked = !nearerNow.empty();
+    if (marked) {
+        centreCells(columnEdges, gridColumns, 1, centreColumns);
+        centreCells(rowEdges, GDepthBuf.rows, gridColumns, centreRows);
+    }
+    for (VisibleTile& tile : visibleTiles) {
+        GLTexture* texture = tile.texture;
+        if (!texture)
+            continue;
+        const Edge& column = columnEdges[tile.column];
+        const Edge& row = rowEdges[tile.row];
+        if (marked && centreColumns[tile.column] >= 0 && centreRows[tile.row] >= 0) {
+            const uint8_t* centre = &nearerNow[size_t(centreRows[tile.row] + centreColumns[tile.column])];
+            if (centre[0] & centre[-1] & centre[1] & centre[-gridColumns] & centre[gridColumns])
+                continue;
+        }
+        if (!texture->IsResident())
+            texture->Prefetch();
+        // A texture's size is known once it is resident.
+        if (tile.coordsState == 0) {
+            const std::vector<CellEntry>* table = cellTable(texture->GetWidth(), texture->GetHeight());
+            tile.coordsState = 2;
+            if (table && tile.cell < table->size()) {
+                CellEntry e = (*table)[tile.cell];
+                if (tile.flags & MapTile::kMirrorX)
+                    std::swap(e.uLeft, e.uRight);
+                if (tile.flags & MapTile::kMirrorY)
+                    std::swap(e.vTop, e.vBottom);
+                const float uLeft = e.uLeft / 4096.0f, vTop = e.vTop / 4096.0f;
+                const float uRight = e.uRight / 4096.0f, vBottom = e.vBottom / 4096.0f;
+                const float corners[8] = {uLeft, vTop, uRight, vTop, uRight, vBottom, uLeft, vBottom};
+                for (int k = 0; k < 8; ++k)
+                    tile.coords[k] = GLPort::tglFloatToFixed(corners[k]);
+                tile.coordsState = 1;
+            }
+        }
+        if (tile.coordsState != 1)
+            continue;
+        if (quadRuns.empty() || quadRuns.back().texture != texture)
+            quadRuns.push_back(QuadRun{texture, tile.slot, 0});
+        ++quadRuns.back().quads;
+        int32_t* p = &quadPositions[made * 8];
+        p[0] = column.near;
+        p[1] = row.near;
+        p[2] = column.far;
+        p[3] = row.near;
+        p[4] = column.far;
+        p[5] = row.far;
+        p[6] = column.near;
+        p[7] = row.far;
+        std::memcpy(&quadCoords[made * 8], tile.coords, sizeof tile.coords);
+        ++made;
+    }
+    quadPositions.resize(made * 8);
+    quadCoords.resize(made * 8);
 }
 
 void XMapData::render()
 {
     const CompressedMap::XCompressedMapData* bound = record();
-    if (!bound || !owner)
+    if (!bound || !owner || !refreshVisibleTiles())
         return;
+    const float depth = bound->depth;
+    markNearer(depth, nearerNow);
+    if (!keepQuads(depth))
+        buildQuads(depth);
     float savedProjection[16];
     RHI::GetMatrix(RHI::MM_Projection, savedProjection);
     RHI::SetMatrix(RHI::MM_Projection, XMap::sProjectMatrix);
     Render2D& batch = Render2D::instance();
     batch.begin(Render2D::kModePosition | Render2D::kModeTexCoord);
-
+    // Each run of one texture goes to the batch as one write: the same
+    // batches as one quad at a time. The slot's scroll is this frame's.
     const std::vector<GLTextureEx>& slots = owner->slots;
-    const float depth = bound->depth;
-    forVisibleTiles([&](const MapTile& tile, float x, float y) {
-        const unsigned s = tile.slot;
-        GLTexture* texture = mapSlotTexture(slots, s);
-        if (!texture)
-            return;
-        // Hidden when the cell under the centre and its four neighbours all
-        // lie under something nearer.
-        const int64_t i = cellOf(x), j = cellOf(y);
-        const int64_t around[5][2] = {{i, j - 1}, {i - 1, j}, {i, j}, {i + 1, j}, {i, j + 1}};
-        int covered = 0;
-        for (const auto& at : around) {
-            const float* cell = depthCell(at[0], at[1]);
-            if (cell && *cell < depth)
-                ++covered;
-        }
-        if (covered == 5)
-            return;
-        if (!texture->IsResident())
-            texture->Prefetch();
-        const std::vector<CellEntry>* table = cellTable(texture->GetWidth(), texture->GetHeight());
-        if (!table || tile.cell >= table->size())
-            return;
-        CellEntry e = (*table)[tile.cell];
-        if (tile.flags & MapTile::kMirrorX)
-            std::swap(e.uLeft, e.uRight);
-        if (tile.flags & MapTile::kMirrorY)
-            std::swap(e.vTop, e.vBottom);
-        appendMapTileQuad(texture, slots[s], x, y, e.uLeft / 4096.0f, e.vTop / 4096.0f, e.uRight / 4096.0f,
-                          e.vBottom / 4096.0f);
-    });
-
+    size_t quad = 0;
+    for (const QuadRun& run : quadRuns) {
+        batch.swapTexture(run.texture, slots[run.slot].animFlags, slots[run.slot].scrollOffset);
+        batch.writeQuads(&quadPositions[quad * 8], &quadCoords[quad * 8], nullptr, run.quads);
+        quad += run.quads;
+    }
     batch.end();
     RHI::SetMatrix(RHI::MM_Projection, savedProjection);
 }
@@ -357,7 +535,10 @@ void XBackgroundMapData::update(float dt)
                 if (total > 0 && std::isfinite(total) && std::isfinite(slot.frameClock)) {
                     if (slot.frameClock >= total)
                         slot.frameClock = std::fmod(slot.frameClock, total);
-                    slot.currentFrame = int(k) + int(slot.frameClock / slot.frameDuration);
+                    const int frame = int(k) + int(slot.frameClock / slot.frameDuration);
+                    if (frame != slot.currentFrame)
+                        ++owner->textureState;
+                    slot.currentFrame = frame;
                 }
             }
             if (slot.animFlags & (GLTextureEx::kScrollU | GLTextureEx::kScrollV)) {

@@ -47,6 +47,14 @@ public:
     bool wrapX;
     bool wrapY;
     CompressedMap::XStandardArrangeCompressData* data;
+    // How often the list of visible tiles was built: only when the tile
+    // range in view or the map's textures changed.
+    unsigned tileListBuilds = 0;
+    // How often the layer's quads were built: only when the tile list, the
+    // depth grid under the layer or the grid cells of its columns and rows
+    // changed; other frames hand the batch the quads of the frame before,
+    // moved with the layer.
+    unsigned quadBuilds = 0;
 
 protected:
     // The owner's record n when it has that arrangement, else null.
@@ -54,10 +62,71 @@ protected:
     void bindRecord(MapLayer n, const CompressedMap::XCompressedMapData& record);
     // Tile (column, row) of the bound record, null outside it.
     virtual const CompressedMap::MapTile* tileAt(unsigned column, unsigned row) const;
-    // Visits the visible tiles that have a texture slot, with their screen
-    // positions.
-    template <class Visit>
-    void forVisibleTiles(Visit visit) const;
+
+public:
+    // A column's (row's) screen edges in 16.16 and its depth-grid cell.
+    struct Edge {
+        int32_t near, far;
+        int64_t cell;
+    };
+
+private:
+    // A tile in view with a texture slot, at its map position; what its
+    // quad needs is kept with it while the tile range and the textures stay.
+    struct VisibleTile {
+        uint16_t column, row;  // from the first of the range
+        GLTexture* texture;
+        uint8_t slot, cell, flags;
+        // 0: texture coordinates not known yet, 1: known, 2: not drawable
+        uint8_t coordsState;
+        int32_t coords[8];  // 16.16 texture coordinates of the four corners
+    };
+    // The tiles in view, built again only when the tile range or the map's
+    // textures changed, and where the range's columns and rows are on the
+    // screen now; false when nothing of the layer can be drawn.
+    bool refreshVisibleTiles();
+
+    static void placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin);
+    // A run of quads of one texture, from the tiles of one slot onwards.
+    struct QuadRun {
+        GLTexture* texture;
+        uint8_t slot;
+        unsigned quads;
+    };
+    // What the quads were built for.
+    struct QuadsFor {
+        unsigned version = 0;
+        std::vector<Edge> columns, rows;
+        float depth = 0;
+        std::vector<uint8_t> nearer;
+    };
+    // Whether the quads built before still hold, moved with the layer when
+    // it moved.
+    bool keepQuads(float depth);
+    // The amount every edge moved by from built to now, when each kept its
+    // depth-grid cell and all moved alike; false otherwise.
+    static bool movedAlike(const std::vector<Edge>& built, const std::vector<Edge>& now, int32_t& by);
+    void buildQuads(float depth);
+
+    struct TileRange {
+        const CompressedMap::XCompressedMapData* record;
+        int64_t c0, c1, r0, r1;
+        bool repeatColumns, repeatRows;
+        unsigned textureState;
+        bool operator==(const TileRange& o) const;
+    };
+    std::vector<VisibleTile> visibleTiles;
+    // The tiles of the list that mark the depth grid, in list order.
+    std::vector<uint32_t> opaqueTiles;
+    TileRange builtFor = {};
+    std::vector<Edge> columnEdges, rowEdges;
+    float edgesOrigin[2] = {0, 0};
+    unsigned listVersion = 0;
+    std::vector<QuadRun> quadRuns;
+    std::vector<int32_t> quadPositions, quadCoords;
+    QuadsFor quadsFor;
+    std::vector<uint8_t> nearerNow;
+    std::vector<int64_t> centreColumns, centreRows;
 };
 
 class XBackgroundMapData : public XMapData {

@@ -1,0 +1,250 @@
+// The world games as the title runs them, in processes of their own with GL
+// and EGL replaced by a stand-in that draws nothing (glstub/), so that the
+// time is the engine's own.
+// - Engine CPU per game frame: the climb and the jungle rush, each on a
+//   title copy started on the game's page with its input script; the game's
+//   frames run from the frame after its last texture load to the frame before
+//   its outro's curtain loads (both read from the title's trace in a first
+//   run). The thread's CPU time over them, read once at each end, divided by
+//   their number is one run's mean; the figure is the median of the runs'.
+// Usage: host_game_bench [--rounds N]   (other arguments are ignored)
+// Instructions of the climb's frames, independent of the machine's load:
+//   LD_LIBRARY_PATH=<build>/bench/glstub valgrind --tool=callgrind
+//     host_game_bench --child 0 /tmp/game.txt 100 700
+// writes a profile of frames 100 to 700 alone ("game frames").
+#include "Host.h"
+#include "HostBenchSupport.h"
+#include "host/HostRunSupport.h"
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double kGameFrameTargetUs = 20.0;
+
+struct Run {
+    const char* name;
+    const char* book;   // empty: the sample's own book
+    const char* spread; // the spread the copy starts on; empty: the book's first
+    int page;
+    const char* input;  // under sample/input
+    int frames;
+};
+
+const Run kRuns[] = {
+    {"climb", "", "Spread2", 1, "climb.txt", 900},
+    {"jungle rush", "Games", "Jungle", 1, "jungle.txt", 1400},
+};
+const int kGames = int(sizeof kRuns / sizeof kRuns[0]);
+
+int64_t threadCpuNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+host::HostOptions runOptions(const Run& run)
+{
+    hostrun::TitleCopy copy;
+    copy.book = run.book;
+    copy.startSpread = run.spread;
+    copy.startPage = run.page;
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    host::HostOptions options;
+    options.module = STORYBOOK_MODULE;
+    options.title = title;
+    options.out = title + "/out";
+    options.player = title + "/players";
+    options.frames = run.frames;
+    options.input = std::string(SB_SAMPLE_DIR) + "/input/" + run.input;
+    options.quiet = true;
+    return options;
+}
+
+// A run that marks its frames: how far the trace log had come after each
+// frame, one a line, and the log beside it (file + ".log"). Reading the log's
+// length is a system call a frame, so the timed runs do without it.
+int childMarks(const std::string& file, int index)
+{
+    host::HostOptions options = runOptions(kRuns[index]);
+    std::vector<long long> logged(size_t(options.frames) + 1, 0);
+    options.afterFrame = [&](int frame) {
+        fflush(stdout);
+        logged[size_t(frame)] = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    };
+    const int status = host::RunHost(options);
+    std::ofstream lines(file);
+    for (int f = 1; f <= options.frames; ++f)
+        lines << logged[size_t(f)] << '\n';
+    std::ifstream log(options.out + "/" + host::kTraceLogName, std::ios::binary);
+    std::ofstream(file + ".log", std::ios::binary) << log.rdbuf();
+    return status;
+}
+
+// A timed run: the thread's CPU time in ns from the end of frame from - 1
+// to the end of frame to.
+int childTime(const std::string& file, int index, int from, int to)
+{
+    host::HostOptions options = runOptions(kRuns[index]);
+    int64_t start = 0, end = 0;
+    options.afterFrame = [&](int frame) {
+        if (frame == from - 1) {
+            CALLGRIND_ZERO_STATS;
+            start = threadCpuNs();
+        } else if (frame == to) {
+            end = threadCpuNs();
+            CALLGRIND_DUMP_STATS_AT("game frames");
+        }
+    };
+    const int status = host::RunHost(options);
+    std::ofstream(file) << end - start << '\n';
+    return status;
+}
+
+// Runs this program again as a child with those arguments; the text of its
+// output file (and of file + ".log", when it wrote one), empty when it
+// failed.
+std::string runChild(const char* self, std::vector<std::string> args, std::string* log = nullptr)
+{
+    char pattern[] = "/tmp/host_game_bench_XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0)
+        return "";
+    close(fd);
+    args.insert(args.begin() + 1, pattern);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("LD_LIBRARY_PATH", GL_STUB_DIR, 1);
+        hostbench::silenceOutput();
+        std::vector<char*> argv{const_cast<char*>(self)};
+        for (std::string& arg : args)
+            argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        execv(self, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    const bool ok = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string text = read(pattern);
+    if (log)
+        *log = read(std::string(pattern) + ".log");
+    unlink(pattern);
+    unlink((std::string(pattern) + ".log").c_str());
+    return ok ? text : "";
+}
+
+// The trace lines each frame wrote (frame 0 holds none), from a marking run;
+// empty when it failed.
+std::vector<std::vector<std::string>> markedFrames(const char* self, int index)
+{
+    std::string log;
+    const std::string marks = runChild(self, {"--marks", std::to_string(index)}, &log);
+    if (marks.empty())
+        return {};
+    std::vector<std::vector<std::string>> frames(1);
+    std::istringstream in(marks);
+    long long logged, from = 0;
+    while (in >> logged) {
+        const long long begin = std::min<long long>(from, (long long)log.size());
+        const long long end = std::min<long long>(std::max(logged, begin), (long long)log.size());
+        std::istringstream text(log.substr(size_t(begin), size_t(end - begin)));
+        frames.emplace_back();
+        for (std::string line; std::getline(text, line);)
+            frames.back().push_back(line);
+        from = logged;
+    }
+    return frames;
+}
+
+bool wrote(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A game's frames in a marked run: from the frame after the last texture
+// load of the game's own files to the frame before the outro's curtain
+// loads, after `after`; false when they are not there.
+bool gameFrames(const std::vector<std::vector<std::string>>& frames, int after, int& from, int& to)
+{
+    from = to = -1;
+    for (int f = after + 1; f < int(frames.size()) && to < 0; ++f) {
+        const std::vector<std::string>& lines = frames[size_t(f)];
+        if (wrote(lines, "Load Texture Data/") && wrote(lines, "/MiniGames/"))
+            from = f + 1;
+        else if (from > 0 && wrote(lines, "Load Texture Data/UI/Images/curtain.png"))
+            to = f - 1;
+    }
+    return from > 0 && to >= from;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--marks")
+        return childMarks(argv[2], atoi(argv[3]));
+    if (argc == 6 && std::string(argv[1]) == "--child")
+        return childTime(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    if (hostbench::filteredOut(argc, argv, "HostGame"))
+        return 0;
+    int rounds = 3;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--rounds")
+            rounds = std::max(1, atoi(argv[i + 1]));
+    const char* self = "/proc/self/exe";
+    std::vector<std::string> results;
+
+    for (int g = 0; g < kGames; ++g) {
+        const Run& game = kRuns[g];
+        int from, to;
+        if (!gameFrames(markedFrames(self, g), 0, from, to)) {
+            fprintf(stderr, "host_game_bench: the %s's frames were not found in its trace\n", game.name);
+            return 1;
+        }
+        std::vector<double> means;
+        for (int round = 0; round < rounds; ++round) {
+            const std::string ns =
+                runChild(self, {"--child", std::to_string(g), std::to_string(from), std::to_string(to)});
+            if (ns.empty()) {
+                fprintf(stderr, "host_game_bench: the %s's run failed\n", game.name);
+                return 1;
+            }
+            means.push_back(atof(ns.c_str()) / 1000.0 / double(to - from + 1));
+        }
+        std::sort(means.begin(), means.end());
+        const double mean = means[means.size() / 2];
+        printf("%s: engine CPU per game frame (GL stubbed, frames %d-%d of a run started on its page, the thread's "
+               "CPU time over them): mean of one run %.1f us (the median of %zu runs, from %.1f to %.1f us)\n",
+               game.name, from, to, mean, means.size(), means.front(), means.back());
+        fflush(stdout);
+        char line[256];
+        snprintf(line, sizeof line, "RESULT %-52s %7.1f us  (target <= %.0f) %s",
+                 ("engine CPU per game frame, " + std::string(game.name)).c_str(), mean, kGameFrameTargetUs,
+                 hostbench::verdict(mean <= kGameFrameTargetUs));
+        results.push_back(line);
+    }
+
+    for (const std::string& line : results)
+        printf("%s\n", line.c_str());
+    return 0;
+}
