@@ -20,6 +20,14 @@ target_link_libraries(sb_deps INTERFACE
 # Links a module with --no-undefined: an unresolved symbol would only fail
 # when the host loads the module. Under clang's sanitizers the runtime lives in
 # the program that loads the module, so those builds leave the check out.
+# Keeps a module that holds storybook objects loaded once loaded, as it was
+# while it exported its templates' unique symbols: the singletons it never
+# frees (the class registry, the live-object table) stay reachable, and a
+# module loaded again finds its state as it left it.
+function(sb_stays_loaded target)
+  target_link_options(${target} PRIVATE "LINKER:-z,nodelete")
+endfunction()
+
 function(sb_no_undefined target)
   if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (SB_SANITIZE OR SB_FUZZ)))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)

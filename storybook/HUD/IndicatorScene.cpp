@@ -44,7 +44,9 @@ XUIRESULT IndicatorScene::CreateInstance(_XUIOBJ* hObj, void** instance)
 
 XUIRESULT IndicatorScene::OnCreate()
 {
-    m_Param.package = -1;
+    // The hints are the page's own sounds, among the book's cues: no cue
+    // package has the index -1, so a hint looked up there would never play.
+    m_Param.package = kBookCuePackage;
     m_Param.notify = 1;
     m_Delegates.stateDelegate.bind(this, &IndicatorScene::SequenceStateChangedCallback);
     return XUI_S_OK;

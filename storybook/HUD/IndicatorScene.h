@@ -22,6 +22,8 @@ public:
     static constexpr const char* kClassName = "IndicatorScene";
     static constexpr const char* kBaseClassName = "XuiScene";
     static constexpr uint32_t kTimerId = 205;
+    // The cue package of the book's own sequences, where the pages' hints are.
+    static constexpr int kBookCuePackage = 0;
     // Seconds without a press before the button blinks, and without input
     // before a hidden button comes back.
     static constexpr float kQuietSeconds = 5.0f;

@@ -357,6 +357,11 @@ _XUIOBJ* Xui::XuiPickObject_ISSceneWithCamera(const tMath::tVector<float, 2>& po
     const bool miniGame = IStage::ISMiniGameScene::s_hClass && XuiIsInstanceOf(outer, IStage::ISMiniGameScene::s_hClass);
     if (!element->m_pFirstChild && XuiIsInstanceOf(outer, XuiScene::s_hClass) && !miniGame)
         return nullptr;
+    // A popup root holds its popups and nothing of its own: a touch that none
+    // of them takes goes on to the layers beneath, such as the activity HUD
+    // under the shake-and-drag popup, which covers the screen.
+    if (IStage::ISRootPopupScene::s_hClass && XuiIsInstanceOf(outer, IStage::ISRootPopupScene::s_hClass))
+        return nullptr;
     int32_t wants = 0;
     XUIRESULT hr = XuiSendMessageData(outer, XM_WANT_FOCUS, &wants, sizeof(wants));
     return XUI_SUCCEEDED(hr) && wants ? outer : nullptr;

@@ -349,13 +349,15 @@ XUIRESULT ISTouchAnimation::OnMouseUp(XUIMessageMouse* mouse, int32_t& handled)
     event.mType = Event_NotifyPressRelease;
     event.mSender = XuiGetOuter(m_hObj);
     ISEQueue_Push(&event);
-    if (m_bPointerDown && mouse) {
+    // Cleared before the release is told, which may destroy this control.
+    const bool down = m_bPointerDown != 0;
+    m_bPointerDown = 0;
+    if (down && mouse) {
         XUIMessageHittest hit = {mouse->x, mouse->y, 0};
         XuiSendMessageData(XuiGetOuter(m_hObj), XM_HITTEST, &hit, sizeof(hit));
         if (hit.bHit)
             XuiSendPress(m_hObj, XM_PRESS_RELEASE);
     }
-    m_bPointerDown = 0;
     return XUI_S_OK;
 }
 

@@ -193,4 +193,27 @@ TEST_F(IndicatorOnSample, KeysKeepAHiddenButtonHiddenQuietBringsItBack)
     EXPECT_EQ(0, mIndicator.OutState());
 }
 
+// The hint of the sample's Page2 is one of the book's own cues: pressing the
+// real button plays it (a lookup in a package that is never loaded found
+// nothing and the hint stayed silent).
+TEST_F(IndicatorOnSample, APressPlaysThePageHintFromTheBookCues)
+{
+    IndicatorScene indicator;
+    indicator.m_hObj = mPlain;
+    indicator.OnCreate();
+    int32_t handled = 0;
+    indicator.OnInit(nullptr, handled);
+    ASSERT_TRUE(Tomora::QzEngine::instance().internal_LoadSpreadData(0, 1));
+    ASSERT_EQ(1u, Tomora::QzEngine::instance().getCurPage()->indicatorList.size());
+    ASSERT_EQ("Hint_Touch", Tomora::QzEngine::instance().getCurPage()->indicatorList[0].sequences.at(0));
+    indicator.EnterNewPage();
+    ASSERT_EQ(0, indicator.CurrentIndex());
+
+    ISSnd_StopAllSequencer();
+    indicator.OnNotifyPress(indicator.Button(), handled);
+    EXPECT_TRUE(ISSnd_IsSequencePlaying(0));
+    indicator.StopPlayingSequence();
+    indicator.OnDestroy();
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "GEBase/TestFiles.h"
 #include "IStage/ISActiveText.h"
 #include "IStage/ISCore.h"
+#include "IStage/ISScene.h"
 #include "IStage/ISSceneInitData.h"
 #include "IStage/IStageModule.h"
 #include "Selk/AppManager.h"
@@ -21,6 +22,7 @@
 #include "UserProfile/ArchiveMess.h"
 #include "UserProfile/ArchiveReadingPath.h"
 #include "UserProfile/PlayerProfile.h"
+#include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiMessage.h"
 #include "xui/Core/XuiObject.h"
 
@@ -169,6 +171,27 @@ TEST_F(StageContextTest, StartsWithAFirstSceneOnEveryLayerAndTheHudOnTheMenuLaye
     EXPECT_EQ(0, ISCore_Uninit());
     EXPECT_EQ(nullptr, IStage::g_pIStageContext);
     EXPECT_EQ(0, ISCore_Uninit());
+}
+
+// A touch on a popup root where none of its popups takes it goes on to the
+// layers beneath (the activity HUD under the shake-and-drag popup): the
+// root itself never takes it.
+TEST_F(StageContextTest, APopupRootPassesOnTouchesItsPopupsDoNotTake)
+{
+    ASSERT_EQ(0, ISCore_Init_Context(nullptr));
+    ASSERT_EQ(0, ISCore_Init_ZuziDorWithGL());
+    for (unsigned layer : {IStage::NavID_PopUp_Aux, IStage::NavID_PopUp, IStage::NavID_PopUpEx}) {
+        _XUIOBJ* root = ISCore_CurrentScene(layer);
+        ASSERT_TRUE(IsA(root, "ISRootPopupScene")) << layer;
+        // A popup part as large as the screen that takes no touch itself.
+        _XUIOBJ* part = nullptr;
+        ASSERT_EQ(XUI_S_OK, XuiCreateObject("XuiElement", &part));
+        ASSERT_EQ(XUI_S_OK, XuiElementSetBounds(part, 480.0f, 272.0f));
+        ASSERT_EQ(XUI_S_OK, XuiElementAddChild(root, part));
+        _XUICLASS* control = XuiFindClass("XuiControl");
+        EXPECT_EQ(nullptr, Xui::XuiPickObject_ISSceneWithCamera({440.0f, 32.0f}, root, control, nullptr)) << layer;
+        XuiDestroyObject(part);
+    }
 }
 
 TEST_F(StageContextTest, BookModeAndReadingPathKeys)

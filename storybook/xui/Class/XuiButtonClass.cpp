@@ -68,16 +68,16 @@ XUIRESULT XuiButton::OnMouseDown(XUIMessageMouse*, int32_t&)
 XUIRESULT XuiButton::OnMouseUp(XUIMessageMouse* mouse, int32_t& handled)
 {
     handled = 1;
-    XUIRESULT hr = XUI_S_OK;
-    if (m_bPressed && mouse) {
-        XUIMessageHittest hit = {mouse->x, mouse->y, 0};
-        XuiSendMessageData(XuiGetOuter(m_hObj), XM_HITTEST, &hit, sizeof(hit));
-        // Only this part and its bases: derived classes do not see it.
-        if (hit.bHit)
-            hr = XuiSendPress(m_hObj, XM_PRESS_RELEASE);
-    }
+    // The press ends before the release is told: what the release does may
+    // destroy the button (a "Stop" that takes its own scene away).
+    const bool pressed = m_bPressed != 0;
     m_bPressed = 0;
-    return hr;
+    if (!pressed || !mouse)
+        return XUI_S_OK;
+    XUIMessageHittest hit = {mouse->x, mouse->y, 0};
+    XuiSendMessageData(XuiGetOuter(m_hObj), XM_HITTEST, &hit, sizeof(hit));
+    // Only this part and its bases: derived classes do not see it.
+    return hit.bHit ? XuiSendPress(m_hObj, XM_PRESS_RELEASE) : XUI_S_OK;
 }
 
 XUIRESULT XuiButton::OnPress(XUIMessagePress*, int32_t& handled)

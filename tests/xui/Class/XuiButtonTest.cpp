@@ -70,4 +70,26 @@ TEST_F(XuiButtonTest, MissingPressFramesStillNotify)
     EXPECT_EQ((PlayedRange{0, 5, 0}), Played(VisualOf(button)));
 }
 
+// A release whose notice destroys the button (the activity HUD's "Stop"
+// takes its own scene away) ends the press without touching the button.
+TEST_F(XuiButtonTest, AReleaseThatDestroysTheButtonEndsThePressWithoutIt)
+{
+    static _XUIOBJ* s_destroyed;
+    s_destroyed = nullptr;
+    auto destroyOnRelease = [](_XUIOBJ*, XUIMessage* message) {
+        XUINotify* notify = static_cast<XUINotify*>(message->pvData);
+        if (message->dwMessage == XM_NOTIFY && notify && notify->dwNotify == XN_PRESS_RELEASE) {
+            s_destroyed = notify->hObjSource;
+            XuiDestroyObject(XuiGetOuter(notify->hObjSource));
+        }
+    };
+    for (xuitest::ProbeClass* probe : mProbes)
+        if (probe->name == "Watcher")
+            probe->onMessage = destroyOnRelease;
+    _XUIOBJ* button = Widget("XuiButton", "Btn", 0.0f, 0.0f, 40.0f, 20.0f);
+    Pointer(button, XM_MOUSE_DOWN, 5.0f, 5.0f);
+    EXPECT_EQ(XUI_S_OK, Pointer(button, XM_MOUSE_UP, 5.0f, 5.0f));
+    EXPECT_NE(nullptr, s_destroyed);
+}
+
 }  // namespace
