@@ -9,12 +9,12 @@
 //   their number is one run's mean; the figure is the median of the runs'.
 // - Page turns on the real driver: the turn into the climb (the picture of
 //   Page2's box) and one book page turn (Page1's right arrow), each from
-//   the touch to the destination's first whole frame (the first frame after
-//   which the picture changes by itself no more: the curtain gone, the page
-//   slid in), frame by frame by kind, read from the trace lines each frame
-//   wrote and from the saved frames (a frame whose picture is the one
-//   before it animated nothing): texture loads, the other loading steps
-//   (page, scene and script lines), frames that animate and frames in which
+//   the touch to the destination's first whole frame (the last frame of the
+//   first run of changing pictures after its page line: the curtain opened,
+//   the page slid in), frame by frame by kind, read from the trace lines
+//   each frame wrote and from the saved frames (a frame whose picture is the
+//   one before it animated nothing): texture loads, the other steps (page,
+//   scene, script and event lines), frames that animate and frames in which
 //   nothing loads, steps or animates (the goal is none).
 // Usage: host_game_bench [--rounds N]   (other arguments are ignored)
 // Instructions of the climb's frames, independent of the machine's load:
