@@ -13,8 +13,10 @@
 // median.
 // The figures are the book's peaks above the bare program's and how much the
 // longest run's peak exceeds the one of the run before it.
-// Usage: host_memory_bench [FRAMES...]   (default 3000 30000 100000; other
-// arguments are ignored)
+// Usage: host_memory_bench [--long-repeats N] [FRAMES...]   (default 3000
+// 30000 100000; other arguments are ignored). --long-repeats sets how many
+// times the book's runs longer than 3,000 frames go (default three; one in
+// scripts/bench's default round, whose time they take most of).
 #include "HostBenchSupport.h"
 #include "host/HostRunSupport.h"
 
@@ -35,6 +37,8 @@ namespace {
 const int kBareFrames = 3000;
 // Runs of each kind; each figure is their median.
 const int kRepeats = 3;
+// Runs up to this length always go kRepeats times.
+const int kShortRun = 3000;
 // The tour's loop: its first touch comes once the book is up (by frame 400
 // on a title without logos), each loop lasts kLoopFrames and ends on Page1
 // with its arrows back.
@@ -154,9 +158,13 @@ int main(int argc, char** argv)
     if (hostbench::filteredOut(argc, argv, "HostMemory"))
         return 0;
     std::vector<int> runs;
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] != '-') // benchmark-library flags passed to every program are ignored
+    int longRepeats = kRepeats;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--long-repeats" && i + 1 < argc)
+            longRepeats = std::max(1, atoi(argv[++i]));
+        else if (argv[i][0] != '-') // benchmark-library flags passed to every program are ignored
             runs.push_back(atoi(argv[i]));
+    }
     if (runs.empty())
         runs = {3000, 30000, 100000};
 
@@ -203,7 +211,8 @@ int main(int argc, char** argv)
         // caches there, as the title's first start does.
         const std::string tour = writeTour(scratch, frames);
         std::vector<std::vector<std::string>> bookRuns;
-        for (int r = 0; r < kRepeats; ++r) {
+        const int repeats = frames > kShortRun ? longRepeats : kRepeats;
+        for (int r = 0; r < repeats; ++r) {
             const std::string title = tourTitle();
             if (title.empty()) {
                 fprintf(stderr, "host_memory_bench: the sample's config.xml has no SpreadTocButtonCount\n");
@@ -219,13 +228,18 @@ int main(int argc, char** argv)
             fprintf(stderr, "host_memory_bench: the book's runs of %d frames failed\n", frames);
             return 1;
         }
-        const long peak = peaks[1];
+        const long peak = peaks[peaks.size() / 2];
         bookPeaks.push_back(peak);
         above.push_back((peak - bare) / 1024.0);
-        printf("book, looping tour %6d frames: peak RSS %7.1f MiB (median of %.1f, %.1f, %.1f), %6.2f MiB above bare "
-               "GL (%.1f s for the three)\n",
-               frames, peak / 1024.0, peaks[0] / 1024.0, peaks[1] / 1024.0, peaks[2] / 1024.0, above.back(),
-               seconds);
+        std::string each;
+        for (long p : peaks) {
+            char mib[32];
+            snprintf(mib, sizeof mib, "%s%.1f", each.empty() ? "" : ", ", p / 1024.0);
+            each += mib;
+        }
+        printf("book, looping tour %6d frames: peak RSS %7.1f MiB (median of %s), %6.2f MiB above bare GL (%.1f s "
+               "for the %zu)\n",
+               frames, peak / 1024.0, each.c_str(), above.back(), seconds, peaks.size());
         fflush(stdout);
     }
 
