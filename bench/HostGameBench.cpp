@@ -7,6 +7,15 @@
 //   its outro's curtain loads (both read from the title's trace in a first
 //   run). The thread's CPU time over them, read once at each end, divided by
 //   their number is one run's mean; the figure is the median of the runs'.
+// - Page turns on the real driver: the turn into the climb (the picture of
+//   Page2's box) and one book page turn (Page1's right arrow), each from
+//   the touch to the destination's first whole frame (the last frame of the
+//   first run of changing pictures after its page line: the curtain opened,
+//   the page slid in), frame by frame by kind, read from the trace lines
+//   each frame wrote and from the saved frames (a frame whose picture is the
+//   one before it animated nothing): texture loads, the other steps (page,
+//   scene, script and event lines), frames that animate and frames in which
+//   nothing loads, steps or animates (the goal is none).
 // Usage: host_game_bench [--rounds N]   (other arguments are ignored)
 // Instructions of the climb's frames, independent of the machine's load:
 //   LD_LIBRARY_PATH=<build>/bench/glstub valgrind --tool=callgrind
@@ -49,6 +58,27 @@ const Run kRuns[] = {
 };
 const int kGames = int(sizeof kRuns / sizeof kRuns[0]);
 
+// A page turn on a title copy that starts on Page1: the touches that lead to
+// it, the last of which is the turn's touch.
+struct Turn {
+    const char* name;
+    const char* input; // the touches, one input line each
+    int touch;         // the frame of the turn's touch
+    const char* destination; // the page line of where it goes
+    int frames;
+};
+
+const Turn kTurns[] = {
+    {"into the climb",
+     "400 touch down 392 240\n403 touch up 392 240\n660 touch down 392 240\n663 touch up 392 240\n"
+     "720 touch down 150 62\n723 touch up 150 62\n",
+     720, "QzEngine: page Spread2/Game", 900},
+    {"Page1 to Page2", "400 touch down 392 240\n403 touch up 392 240\n", 400, "QzEngine: page Spread1/Page2", 560},
+};
+const int kTurnCount = int(sizeof kTurns / sizeof kTurns[0]);
+// Frames after the picture last changed that show the destination whole.
+const int kStillFrames = 30;
+
 int64_t threadCpuNs()
 {
     timespec t;
@@ -74,12 +104,32 @@ host::HostOptions runOptions(const Run& run)
     return options;
 }
 
+host::HostOptions turnOptions(const Turn& turn)
+{
+    const std::string title = hostrun::linkedSampleTitle();
+    host::HostOptions options;
+    options.module = STORYBOOK_MODULE;
+    options.title = title;
+    options.out = title + "/out";
+    options.player = title + "/players";
+    options.frames = turn.frames;
+    options.input = title + "/turn.txt";
+    std::ofstream(options.input) << turn.input;
+    for (int f = turn.touch - 1; f <= turn.frames; ++f)
+        options.shots.insert(f);
+    options.quiet = true;
+    return options;
+}
+
 // A run that marks its frames: how far the trace log had come after each
 // frame, one a line, and the log beside it (file + ".log"). Reading the log's
-// length is a system call a frame, so the timed runs do without it.
-int childMarks(const std::string& file, int index)
+// length is a system call a frame, so the timed runs do without it. A page
+// turn's run (turn) also writes, after the marks, one line for each saved
+// frame from the one before the touch: 1 when its picture differs from the
+// frame before it, 0 when it is the same.
+int childMarks(const std::string& file, int index, bool turn = false)
 {
-    host::HostOptions options = runOptions(kRuns[index]);
+    host::HostOptions options = turn ? turnOptions(kTurns[index]) : runOptions(kRuns[index]);
     std::vector<long long> logged(size_t(options.frames) + 1, 0);
     options.afterFrame = [&](int frame) {
         fflush(stdout);
@@ -89,6 +139,19 @@ int childMarks(const std::string& file, int index)
     std::ofstream lines(file);
     for (int f = 1; f <= options.frames; ++f)
         lines << logged[size_t(f)] << '\n';
+    if (turn) {
+        std::string before;
+        for (int f : options.shots) {
+            char name[32];
+            snprintf(name, sizeof name, "/frame-%05d.png", f);
+            hostrun::Image image;
+            const bool read = hostrun::readPng(options.out + name, image);
+            const std::string picture(image.rgba.begin(), image.rgba.end());
+            if (f >= kTurns[index].touch)
+                lines << "changed " << f << ' ' << (read && picture != before ? 1 : 0) << '\n';
+            before = picture;
+        }
+    }
     std::ifstream log(options.out + "/" + host::kTraceLogName, std::ios::binary);
     std::ofstream(file + ".log", std::ios::binary) << log.rdbuf();
     return status;
@@ -117,7 +180,8 @@ int childTime(const std::string& file, int index, int from, int to)
 // Runs this program again as a child with those arguments; the text of its
 // output file (and of file + ".log", when it wrote one), empty when it
 // failed.
-std::string runChild(const char* self, std::vector<std::string> args, std::string* log = nullptr)
+std::string runChild(const char* self, std::vector<std::string> args, std::string* log = nullptr,
+                     bool stubbed = true)
 {
     char pattern[] = "/tmp/host_game_bench_XXXXXX";
     const int fd = mkstemp(pattern);
@@ -127,7 +191,8 @@ std::string runChild(const char* self, std::vector<std::string> args, std::strin
     args.insert(args.begin() + 1, pattern);
     const pid_t child = fork();
     if (child == 0) {
-        setenv("LD_LIBRARY_PATH", GL_STUB_DIR, 1);
+        if (stubbed)
+            setenv("LD_LIBRARY_PATH", GL_STUB_DIR, 1);
         hostbench::silenceOutput();
         std::vector<char*> argv{const_cast<char*>(self)};
         for (std::string& arg : args)
@@ -152,14 +217,25 @@ std::string runChild(const char* self, std::vector<std::string> args, std::strin
 
 // The trace lines each frame wrote (frame 0 holds none), from a marking run;
 // empty when it failed.
-std::vector<std::vector<std::string>> markedFrames(const char* self, int index)
+std::vector<std::vector<std::string>> markedFrames(const char* self, int index, std::vector<int>* changed = nullptr)
 {
     std::string log;
-    const std::string marks = runChild(self, {"--marks", std::to_string(index)}, &log);
+    const std::string marks =
+        runChild(self, {changed ? "--turn-marks" : "--marks", std::to_string(index)}, &log, !changed);
     if (marks.empty())
         return {};
     std::vector<std::vector<std::string>> frames(1);
     std::istringstream in(marks);
+    if (changed) {
+        std::istringstream pictures(marks.substr(std::min(marks.size(), marks.find("changed"))));
+        std::string word;
+        int frame, change;
+        while (pictures >> word >> frame >> change) {
+            if (frame >= int(changed->size()))
+                changed->resize(size_t(frame) + 1, 0);
+            (*changed)[size_t(frame)] = change;
+        }
+    }
     long long logged, from = 0;
     while (in >> logged) {
         const long long begin = std::min<long long>(from, (long long)log.size());
@@ -197,12 +273,65 @@ bool gameFrames(const std::vector<std::vector<std::string>>& frames, int after, 
     return from > 0 && to >= from;
 }
 
+// A page turn's frames by kind, from the touch to the destination's first
+// whole frame: the last frame of the first run of frames whose picture
+// changes after the frame that wrote the destination's page line (the
+// curtain opened, the page slid in). False when the run does not show it.
+struct TurnFrames {
+    int first = 0, whole = 0;
+    int textures = 0; // a texture loaded
+    int steps = 0;    // other trace lines: page, scene, script and event steps
+    int animates = 0; // no trace line, the picture changed
+    int idle = 0;     // nothing loads, steps or animates
+    std::string idleFrames;
+};
+
+bool turnFrames(const std::vector<std::vector<std::string>>& frames, const std::vector<int>& changed,
+                const Turn& turn, TurnFrames& out)
+{
+    const int count = int(std::min(frames.size(), changed.size()));
+    int arrived = -1;
+    for (int f = turn.touch; f < count && arrived < 0; ++f)
+        if (wrote(frames[size_t(f)], turn.destination))
+            arrived = f;
+    if (arrived < 0)
+        return false;
+    int f = arrived + 1;
+    while (f < count && !changed[size_t(f)])
+        ++f;
+    while (f + 1 < count && changed[size_t(f + 1)])
+        ++f;
+    if (f >= count || !changed[size_t(f)] || f + kStillFrames >= count)
+        return false;
+    out.first = turn.touch;
+    out.whole = f;
+    for (int g = turn.touch; g <= f; ++g) {
+        std::vector<std::string> lines;
+        for (const std::string& line : frames[size_t(g)])
+            if (line.find("Current hit") == std::string::npos) // the touch's hit test, not a step
+                lines.push_back(line);
+        if (wrote(lines, "Load Texture"))
+            ++out.textures;
+        else if (!lines.empty())
+            ++out.steps;
+        else if (changed[size_t(g)])
+            ++out.animates;
+        else {
+            ++out.idle;
+            out.idleFrames += (out.idleFrames.empty() ? "" : ",") + std::to_string(g);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--marks")
         return childMarks(argv[2], atoi(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "--turn-marks")
+        return childMarks(argv[2], atoi(argv[3]), true);
     if (argc == 6 && std::string(argv[1]) == "--child")
         return childTime(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
     if (hostbench::filteredOut(argc, argv, "HostGame"))
@@ -241,6 +370,30 @@ int main(int argc, char** argv)
         snprintf(line, sizeof line, "RESULT %-52s %7.1f us  (target <= %.0f) %s",
                  ("engine CPU per game frame, " + std::string(game.name)).c_str(), mean, kGameFrameTargetUs,
                  hostbench::verdict(mean <= kGameFrameTargetUs));
+        results.push_back(line);
+    }
+
+    for (int t = 0; t < kTurnCount; ++t) {
+        const Turn& turn = kTurns[t];
+        std::vector<int> changed;
+        TurnFrames kinds;
+        if (!turnFrames(markedFrames(self, t, &changed), changed, turn, kinds)) {
+            fprintf(stderr, "host_game_bench: the %s's destination was not found in its run\n", turn.name);
+            return 1;
+        }
+        printf("page turn %s: frames %d-%d from the touch to the destination's first whole frame (real driver): %d texture "
+               "loads, %d loading and event steps, %d animating, %d in which nothing loads, steps or animates "
+               "(%s)\n",
+               turn.name, kinds.first, kinds.whole, kinds.textures, kinds.steps, kinds.animates, kinds.idle,
+               kinds.idleFrames.empty() ? "none" : kinds.idleFrames.c_str());
+        fflush(stdout);
+        char line[320];
+        snprintf(line, sizeof line,
+                 "RESULT %-52s %7d idle  (target 0; %d frames: %d texture loads, %d steps, %d animating) %s",
+                 ("page turn idle frames, " + std::string(turn.name)).c_str(),
+                 kinds.idle,
+                 kinds.whole - kinds.first + 1, kinds.textures, kinds.steps, kinds.animates,
+                 hostbench::verdict(kinds.idle == 0));
         results.push_back(line);
     }
 

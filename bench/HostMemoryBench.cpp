@@ -1,18 +1,22 @@
 // Memory over long runs. The UI acceptance module in the host for 300,
-// 3,000 and 30,000 frames: its peak may grow by 5% at most. The book's: the title in the host on the real
-// driver, on a title folder without logos, turning between the first two
-// pages of the sample's first spread with the compact HUD's arrows (one turn
-// every five seconds after the book is up), for 3,000, 30,000 and 100,000
-// frames (or the lengths given);
-// and a bare GL program on the same driver (the smoke module in the host) for
-// 3,000 frames. Each run is a process of its own; its peak resident size
-// comes from getrusage of the child. The bare program and the book run three
+// 3,000 and 30,000 frames: its peak may grow by 5% at most. The book's: the
+// title in the host on the real driver, on a title folder without logos,
+// looping a tour through book pages, a world game and an activity by touches
+// alone (Page1, Page2, the climb from Page2's box, Page3, the cut-the-rope
+// activity opened from the book HUD's table of contents and left by its
+// "Stop", back to Page3 and, through the table of contents again, to Page1),
+// for 3,000, 30,000 and 100,000 frames (or the lengths given); and a bare GL
+// program on the same driver (the smoke module in the host) for 3,000
+// frames. Each run is a process of its own; its peak resident size comes
+// from getrusage of the child. The bare program and the book run three
 // times for each length, one run after another, and each figure is their
 // median.
 // The figures are the book's peaks above the bare program's and how much the
 // longest run's peak exceeds the one of the run before it.
-// Usage: host_memory_bench [FRAMES...]   (default 3000 30000 100000; other
-// arguments are ignored)
+// Usage: host_memory_bench [--long-repeats N] [FRAMES...]   (default 3000
+// 30000 100000; other arguments are ignored). --long-repeats sets how many
+// times the book's runs longer than 3,000 frames go (default three; one in
+// scripts/bench's default round, whose time they take most of).
 #include "HostBenchSupport.h"
 #include "host/HostRunSupport.h"
 
@@ -33,10 +37,35 @@ namespace {
 const int kBareFrames = 3000;
 // Runs of each kind; each figure is their median.
 const int kRepeats = 3;
-// The compact HUD's arrows; the book is up by frame 900 however long the
-// boot took.
-const int kFirstTurn = 990;
-const int kTurnEvery = 300;
+// Runs up to this length always go kRepeats times.
+const int kShortRun = 3000;
+// The tour's loop: its first touch comes once the book is up (by frame 400
+// on a title without logos), each loop lasts kLoopFrames and ends on Page1
+// with its arrows back.
+const int kFirstLoop = 400;
+const int kLoopFrames = 2700;
+struct Touch {
+    int frame; // from the loop's start
+    int x, y;
+};
+const Touch kLoop[] = {
+    {0, 392, 240},    // Page1's right arrow: Page2
+    {260, 392, 240},  // Page2's right arrow opens its box
+    {320, 150, 62},   // the box's first picture: the climb
+    {630, 240, 200},  // the climber jumps; the game ends by itself on Page3
+    {1200, 460, 20},  // Page3's compact HUD "^": the book HUD
+    {1260, 90, 246},  // "Pages": the table of contents
+    {1340, 165, 80},  // its second picture: the cut-the-rope activity
+    {1700, 440, 32},  // the activity's "Stop": back to Page3
+    {2100, 460, 20},  // "^" again
+    {2160, 90, 246},  // "Pages"
+    {2240, 90, 80},   // its first picture: Page1
+};
+// The table of contents of the tour's title copy: its pictures (two a row,
+// each drawn twice) open Page1 and the cut-the-rope spread.
+const char* const kTocProperty =
+    "<property name=\"SpreadTocMapTable\" type=\"string\" "
+    "value=\"&lt;1,0-1&gt;&lt;2,11-1&gt;&lt;3,0-1&gt;&lt;4,11-1&gt;\"/>";
 const double kAboveBareTargetMiB = 16.0;
 // The peak of the longest run against the run before it (100,000 frames
 // against 30,000 in the full bench).
@@ -89,20 +118,38 @@ std::vector<long> PeaksOfRuns(const std::vector<std::vector<std::string>>& runs,
     return peaks;
 }
 
-// Page1 -> Page2 with the right arrow, back with the left one, until frames.
-std::string writeTurns(const std::string& folder, int frames)
+// The tour's input: its loop again and again until frames.
+std::string writeTour(const std::string& folder, int frames)
 {
-    const std::string path = folder + "/turns.txt";
+    const std::string path = folder + "/tour.txt";
     std::ofstream out(path);
-    bool right = true;
-    for (int f = kFirstTurn; f + 3 <= frames; f += kTurnEvery, right = !right) {
-        const int x = right ? 392 : 88;
-        out << f << " touch down " << x << " 240\n" << f + 3 << " touch up " << x << " 240\n";
-    }
+    for (int start = kFirstLoop; start + kLoop[0].frame + 3 <= frames; start += kLoopFrames)
+        for (const Touch& touch : kLoop) {
+            const int f = start + touch.frame;
+            if (f + 3 > frames)
+                break;
+            out << f << " touch down " << touch.x << ' ' << touch.y << '\n'
+                << f + 3 << " touch up " << touch.x << ' ' << touch.y << '\n';
+        }
     return path;
 }
 
-
+// A title copy for the tour: the sample's, its table of contents put in
+// after the book's count of table-of-contents pictures; empty when that
+// count is not in its config.xml.
+std::string tourTitle()
+{
+    const std::string title = hostrun::linkedSampleTitle();
+    const std::string config = title + "/Data/config.xml";
+    std::string text = hostrun::readText(config);
+    const std::string anchor = "<property name=\"SpreadTocButtonCount\"";
+    const size_t at = text.find(anchor);
+    if (at == std::string::npos)
+        return "";
+    text.insert(at, std::string(kTocProperty) + "\n");
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+    return title;
+}
 
 } // namespace
 
@@ -111,9 +158,13 @@ int main(int argc, char** argv)
     if (hostbench::filteredOut(argc, argv, "HostMemory"))
         return 0;
     std::vector<int> runs;
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] != '-') // benchmark-library flags passed to every program are ignored
+    int longRepeats = kRepeats;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--long-repeats" && i + 1 < argc)
+            longRepeats = std::max(1, atoi(argv[++i]));
+        else if (argv[i][0] != '-') // benchmark-library flags passed to every program are ignored
             runs.push_back(atoi(argv[i]));
+    }
     if (runs.empty())
         runs = {3000, 30000, 100000};
 
@@ -158,25 +209,37 @@ int main(int argc, char** argv)
         const int frames = runs[i];
         // Each run has a title folder of its own and writes its scene
         // caches there, as the title's first start does.
-        const std::string turns = writeTurns(scratch, frames);
+        const std::string tour = writeTour(scratch, frames);
         std::vector<std::vector<std::string>> bookRuns;
-        for (int r = 0; r < kRepeats; ++r)
-            bookRuns.push_back({STORYBOOK_MODULE, "--title", hostrun::linkedSampleTitle(), "--frames",
+        const int repeats = frames > kShortRun ? longRepeats : kRepeats;
+        for (int r = 0; r < repeats; ++r) {
+            const std::string title = tourTitle();
+            if (title.empty()) {
+                fprintf(stderr, "host_memory_bench: the sample's config.xml has no SpreadTocButtonCount\n");
+                return 1;
+            }
+            bookRuns.push_back({STORYBOOK_MODULE, "--title", title, "--frames",
                                 std::to_string(frames), "--out",
-                                scratch + "/book" + std::to_string(i) + "-" + std::to_string(r), "--input", turns,
+                                scratch + "/book" + std::to_string(i) + "-" + std::to_string(r), "--input", tour,
                                 "--quiet"});
+        }
         const std::vector<long> peaks = PeaksOfRuns(bookRuns, seconds);
         if (peaks.empty()) {
             fprintf(stderr, "host_memory_bench: the book's runs of %d frames failed\n", frames);
             return 1;
         }
-        const long peak = peaks[1];
+        const long peak = peaks[peaks.size() / 2];
         bookPeaks.push_back(peak);
         above.push_back((peak - bare) / 1024.0);
-        printf("book, page turns %6d frames: peak RSS %7.1f MiB (median of %.1f, %.1f, %.1f), %6.2f MiB above bare "
-               "GL (%.1f s for the three)\n",
-               frames, peak / 1024.0, peaks[0] / 1024.0, peaks[1] / 1024.0, peaks[2] / 1024.0, above.back(),
-               seconds);
+        std::string each;
+        for (long p : peaks) {
+            char mib[32];
+            snprintf(mib, sizeof mib, "%s%.1f", each.empty() ? "" : ", ", p / 1024.0);
+            each += mib;
+        }
+        printf("book, looping tour %6d frames: peak RSS %7.1f MiB (median of %s), %6.2f MiB above bare GL (%.1f s "
+               "for the %zu)\n",
+               frames, peak / 1024.0, each.c_str(), above.back(), seconds, peaks.size());
         fflush(stdout);
     }
 
