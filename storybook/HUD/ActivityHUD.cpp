@@ -75,7 +75,12 @@ XUIRESULT ActivityHUD::OnNotifyPressRelease(_XUIOBJ* control, int32_t& handled)
         ArchiveMess* mess = Mess();
         if (!mess->mRepeatInstructionsHeard) {
             // The replay runs as slot 9's action once the instruction has played.
+            // The slot is armed first: any cue with user value 9 that ended
+            // before (an activity pop-up's) has marked its sound as stopped,
+            // and the replay would run at once, before the instruction whose
+            // end then finds no action to lower the input lock it raised.
             ISCore_Interrupt();
+            actionInfo.clearSlot(kReplaySlot);
             actionInfo.transEnd(kReplaySlot);
             actionInfo.playSequence("UI_HUD_Icon_Repeat_Instr_Repeat_Instr", kReplaySlot, 1);
             mess->mRepeatInstructionsHeard = true;
