@@ -386,6 +386,10 @@ void ZuziDorHUD::OpenMenu(int tutorial, const char* sound, const char* tutorialS
     if (HeardBefore(tutorial)) {
         ISSnd_PlaySequenceUI(sound, 0, 0);
     } else {
+        // Armed first, as a cue with user value 10 that ended before may have
+        // marked the slot's sound as stopped: the slot would end at once and
+        // the tutorial's own end find nothing to lower the input lock.
+        actionInfo.clearSlot(10);
         actionInfo.transEnd(10);
         actionInfo.playSequence(tutorialSequence, 10, 1);
     }

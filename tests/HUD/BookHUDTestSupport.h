@@ -155,6 +155,15 @@ protected:
 
     static int Counter() { return appGet()->GetAnyInputCounter(); }
 
+    // Frames until the sequence of the slot (its user value) has ended, for
+    // ten seconds at most; whether it has.
+    static bool PlayOut(unsigned slot)
+    {
+        for (int f = 0; f < 625 && ISSnd_IsSequencePlaying(slot); ++f)
+            Frame();
+        return ISSnd_IsSequencePlaying(slot) == 0;
+    }
+
     // The object's show state.
     static bool Shown(_XUIOBJ* object)
     {

@@ -98,6 +98,21 @@ TEST_F(BookHUDOnSample, TheFirstOpeningPlaysTheTutorialTheSecondTheMenuSound)
     EXPECT_EQ("ReadingLevel", mHud->m_OpenMenu);
 }
 
+// A cue with user value 10 that ended before (a pop-up plays its cues with
+// its state as user value) leaves the slot's sound marked as stopped. The
+// first opening still holds input only until its tutorial has played.
+TEST_F(BookHUDOnSample, AnEarlierCueOfTheTutorialSlotLeavesInputFreeAfterTheTutorial)
+{
+    ASSERT_GE(ISSnd_PlaySequence("All_All_All_Tutorial_StoryMap", 10, -1, 1, 0, nullptr, 0, nullptr, nullptr), 0);
+    ASSERT_TRUE(PlayOut(10));
+
+    Notify("ReadingLevel", XN_PRESS);
+    EXPECT_EQ(1, ISSnd_IsSequencePlaying(10));
+    EXPECT_EQ(1, Counter());
+    ASSERT_TRUE(PlayOut(10));
+    EXPECT_EQ(0, Counter());
+}
+
 // The selection of a pressed spread button: its map entry, else the spread
 // before its number and page 1.
 TEST_F(BookHUDOnSample, ASpreadButtonSelectsItsMapEntryElseTheSpreadBeforeItsNumber)
