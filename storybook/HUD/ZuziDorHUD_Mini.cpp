@@ -531,7 +531,13 @@ void ZuziDorHUD_Mini::OnHudEnterActivity()
         ISCore_HUDCommand(Tomora::EHCMD_Activity);
         return;
     }
+    // The command runs as slot 8's action once the instruction has played.
+    // The slot is armed first: a cue with user value 8 that ended before (an
+    // activity pop-up's) has marked its sound as stopped, and the command
+    // would run at once, before the instruction whose end then finds no
+    // action to lower the input lock it raised.
     ISCore_Interrupt();
+    actionInfo.clearSlot(kActivitySlot);
     actionInfo.transEnd(kActivitySlot);
     actionInfo.playSequence(kInstruction, kActivitySlot, 1);
     mess->mActivityInstructionsHeard = true;

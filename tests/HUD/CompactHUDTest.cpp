@@ -139,6 +139,23 @@ TEST_F(CompactHUDOnSample, TheFirstActivityPlaysTheInstructionThenTheCommandTheS
     EXPECT_EQ(0, ISSnd_IsSequencePlaying(8));
 }
 
+// A cue with user value 8 that ended before (a pop-up plays its cues with
+// its state as user value) leaves the slot's sound marked as stopped: the
+// first activity still waits for its instruction, and input is free after.
+// (A touch's press clears every slot before the release gets here; the entry
+// holds by itself.)
+TEST_F(CompactHUDOnSample, AnEarlierCueOfTheActivitySlotStillWaitsForTheInstruction)
+{
+    ASSERT_GE(ISSnd_PlaySequence("UI_HUD_Icon_Game_Instr_Game_Instr", 8, -1, 1, 0, nullptr, 0, nullptr, nullptr), 0);
+    ASSERT_TRUE(PlayOut(8));
+
+    mMini->OnHudEnterActivity();
+    EXPECT_EQ(1, Counter());
+    EXPECT_EQ(1, ISSnd_IsSequencePlaying(8));
+    ASSERT_TRUE(PlayOut(8));
+    EXPECT_EQ(0, Counter());
+}
+
 TEST_F(CompactHUDOnSample, StopEventsReachOnlyTheHUDSlots)
 {
     // The HUD binds the sequencer's stop event when it is created.
