@@ -174,7 +174,7 @@ struct Fwd<F, Rule> {
 template <auto F, class Rule = Keep>
 void Def(lua_State* L, const char* name)
 {
-    lua_tinker::def(L, name, &Fwd<F, Rule>::call);
+    lua_tinker::def<&Fwd<F, Rule>::call>(L, name);
 }
 
 // A class the binding can push and check without a global of its name:

@@ -123,17 +123,6 @@ void make_int64_table(lua_State* L, const char* name)
 
 namespace detail {
 
-long long to_int64(lua_Number n)
-{
-    if (n != n)
-        return 0;
-    if (n >= 9223372036854775807.0)
-        return LLONG_MAX;
-    if (n <= -9223372036854775808.0)
-        return LLONG_MIN;
-    return static_cast<long long>(n);
-}
-
 unsigned long long to_uint64(lua_Number n)
 {
     if (n >= 18446744073709551615.0)

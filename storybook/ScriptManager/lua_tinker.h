@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -186,7 +187,16 @@ using read_class_t = std::conditional_t<
                        typename object_of<bare_t<T>>::type, void>,
     std::conditional_t<is_object_v<bare_t<T>>, bare_t<T>, void>>;
 
-long long to_int64(lua_Number n);
+// The number as a 64-bit integer: truncated toward zero, clamped at the
+// type's ends, 0 for NaN. In line: every integer argument passes here.
+inline long long to_int64(lua_Number n)
+{
+    if (n > -9223372036854775808.0 && n < 9223372036854775808.0)
+        return static_cast<long long>(n);
+    if (n != n)
+        return 0;
+    return n > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+}
 unsigned long long to_uint64(lua_Number n);
 long long read_s64(lua_State* L, int index);
 unsigned long long read_u64(lua_State* L, int index);
@@ -233,32 +243,65 @@ bool check_finite(lua_State* L, int index, lua_Number largest);
 // [lowest, highest]; otherwise pushes the error text and returns false.
 bool check_int_range(lua_State* L, int index, lua_Number lowest, lua_Number highest);
 
+// A type that a script's number is checked for and converted to.
 template <typename B>
-bool check_number(lua_State* L, int index)
+constexpr bool is_number_v = (std::is_arithmetic_v<B> && !std::is_same_v<B, bool>) || std::is_enum_v<B>;
+
+// Checks n, the number at index as lua_tonumber reads it, for B. Every call
+// of a bound function checks its numbers, so the usual case, a number that
+// fits, is decided here in line; the rest goes to the checks above, which
+// report. Truth values, non-numbers and a script's 64-bit values read as 0,
+// which every range holds: they pass, and are read as they are.
+template <typename B>
+bool check_number_value(lua_State* L, int index, lua_Number n)
 {
     if constexpr (std::is_floating_point_v<B>) {
-        return check_finite(L, index, static_cast<lua_Number>(std::numeric_limits<B>::max()));
+        constexpr lua_Number largest = static_cast<lua_Number>(std::numeric_limits<B>::max());
+        // False for NaN and the infinities.
+        return (n >= -largest && n <= largest) || check_finite(L, index, largest);
     } else if constexpr (std::is_enum_v<B>) {
         // Scripts hold enumerations as ints, whatever type the compiler picks.
         typedef std::underlying_type_t<B> U;
-        return check_number<std::conditional_t<sizeof(U) <= sizeof(int), int, U>>(L, index);
-    } else if constexpr (std::is_integral_v<B> && !std::is_same_v<B, bool>) {
-        if (lua_type(L, index) == LUA_TBOOLEAN)
-            return true;
-        // A 64-bit value a script holds as such is read as it is.
-        if constexpr (sizeof(B) == 8) {
-            if (lua_type(L, index) == LUA_TUSERDATA)
-                return true;
-        }
+        return check_number_value<std::conditional_t<sizeof(U) <= sizeof(int), int, U>>(L, index, n);
+    } else {
         // An unsigned argument takes a negative number of its width as C
         // converts it (-1 for all bits set).
         typedef std::make_signed_t<B> S;
-        return check_int_range(L, index, static_cast<lua_Number>(std::numeric_limits<S>::min()),
-                               static_cast<lua_Number>(std::numeric_limits<B>::max()));
+        constexpr lua_Number lowest = static_cast<lua_Number>(std::numeric_limits<S>::min());
+        constexpr lua_Number highest = static_cast<lua_Number>(std::numeric_limits<B>::max());
+        // Inside what check_int_range takes (which also takes the lowest
+        // bound itself at 64 bits); false for NaN and the infinities.
+        return (n > lowest - 1 && n < highest + 1) || check_int_range(L, index, lowest, highest);
+    }
+}
+
+template <typename B>
+bool check_number(lua_State* L, int index)
+{
+    if constexpr (is_number_v<B>) {
+        return check_number_value<B>(L, index, lua_tonumber(L, index));
     } else {
         (void)L;
         (void)index;
         return true;
+    }
+}
+
+// The value of B that n, the number at index as lua_tonumber reads it, stands for.
+template <typename B>
+B number_as(lua_State* L, int index, lua_Number n)
+{
+    if constexpr (std::is_floating_point_v<B>) {
+        (void)L;
+        (void)index;
+        return static_cast<B>(n);
+    } else {
+        // Native flags are often integers: a truth value (0 as a number)
+        // reads as 1 or 0.
+        if (n == 0 && lua_isboolean(L, index))
+            return static_cast<B>(lua_toboolean(L, index) != 0 ? 1 : 0);
+        // Out-of-range numbers keep the low bits of the type, never UB.
+        return static_cast<B>(to_int64(n));
     }
 }
 
@@ -307,14 +350,8 @@ T read(lua_State* L, int index)
         return detail::read_s64(L, index);
     } else if constexpr (std::is_same_v<B, unsigned long long>) {
         return detail::read_u64(L, index);
-    } else if constexpr (std::is_floating_point_v<B>) {
-        return static_cast<B>(lua_tonumber(L, index));
-    } else if constexpr (std::is_integral_v<B> || std::is_enum_v<B>) {
-        // Native flags are often integers: a truth value reads as 1 or 0.
-        if (lua_isboolean(L, index))
-            return static_cast<B>(lua_toboolean(L, index) != 0 ? 1 : 0);
-        // Out-of-range numbers keep the low bits of the type, never UB.
-        return static_cast<B>(detail::to_int64(lua_tonumber(L, index)));
+    } else if constexpr (detail::is_number_v<B>) {
+        return detail::number_as<B>(L, index, lua_tonumber(L, index));
     } else if constexpr (std::is_same_v<B, table>) {
         return table(L, index);
     } else {
@@ -405,46 +442,97 @@ protected:
     ~var_base() {}
 };
 
-template <typename... Args, size_t... I>
-bool check_args(lua_State* L, int first, std::index_sequence<I...>)
-{
-    (void)L;
-    (void)first;
-    return (check<Args>(L, first + static_cast<int>(I)) && ...);
-}
-
-// Calls f with the arguments read from index first on and pushes its result.
-// The arguments must have been checked: nothing here checks them again or
-// may raise.
-template <typename R, typename... Args, typename F, size_t... I>
-int call_native(lua_State* L, int first, F&& f, std::index_sequence<I...>)
-{
-    (void)first;
-    if constexpr (std::is_void_v<R>) {
-        f(get<Args>(L, first + static_cast<int>(I))...);
-        return 0;
-    } else {
-        push<R>(L, f(get<Args>(L, first + static_cast<int>(I))...));
-        return 1;
+// One argument of a native call. A number is checked and converted in one
+// look at the stack and kept here; any other value is checked first and read
+// only once every argument has passed, since an error raised by longjmp must
+// find nothing with a destructor made.
+template <typename T, bool Number = is_number_v<bare_t<T>> && !is_int64_v<bare_t<T>>>
+struct arg {
+    bool check(lua_State* L, int index) { return lua_tinker::check<T>(L, index); }
+    T get(lua_State* L, int index) const { return detail::get<T>(L, index); }
+};
+template <typename T>
+struct arg<T, true> {
+    typedef bare_t<T> B;
+    bool check(lua_State* L, int index)
+    {
+        const lua_Number n = lua_tonumber(L, index);
+        if (!check_number_value<B>(L, index, n))
+            return false;
+        value = number_as<B>(L, index, n);
+        return true;
     }
-}
+    B get(lua_State*, int) const { return value; }
+    B value;
+};
+
+// The arguments of a native call, from stack index first on.
+template <typename... Args>
+struct args {
+    static_assert(std::is_trivially_destructible_v<std::tuple<arg<Args>...>>,
+                  "a raised error must find nothing to destroy");
+
+    // True when every argument can be read; otherwise pushes the error text
+    // of the first that cannot, so that the caller can raise it.
+    bool check(lua_State* L, int first) { return check(L, first, std::index_sequence_for<Args...>()); }
+
+    // Calls f with the checked arguments and pushes its result; nothing here
+    // may raise.
+    template <typename R, typename F>
+    int call(lua_State* L, int first, F&& f) const
+    {
+        return call<R>(L, first, f, std::index_sequence_for<Args...>());
+    }
+
+private:
+    template <size_t... I>
+    bool check(lua_State* L, int first, std::index_sequence<I...>)
+    {
+        (void)L;
+        (void)first;
+        return (std::get<I>(slots).check(L, first + static_cast<int>(I)) && ...);
+    }
+    template <typename R, typename F, size_t... I>
+    int call(lua_State* L, int first, F& f, std::index_sequence<I...>) const
+    {
+        (void)first;
+        if constexpr (std::is_void_v<R>) {
+            f(std::get<I>(slots).get(L, first + static_cast<int>(I))...);
+            return 0;
+        } else {
+            push<R>(L, f(std::get<I>(slots).get(L, first + static_cast<int>(I))...));
+            return 1;
+        }
+    }
+
+    std::tuple<arg<Args>...> slots;
+};
 
 template <typename F>
 struct method_traits;
 template <typename R, typename C, typename... Args>
 struct method_traits<R (C::*)(Args...)> {
     typedef R result;
+    typedef detail::args<Args...> args_t;
     template <typename T, typename F>
-    static int invoke(lua_State* L, T* object, F method)
+    static int invoke(lua_State* L, const args_t& a, T* object, F method)
     {
-        return call_native<R, Args...>(
-            L, 2, [&](Args... a) -> R { return (object->*method)(std::forward<Args>(a)...); },
-            std::index_sequence_for<Args...>());
+        return a.template call<R>(L, 2,
+                                  [&](Args... v) -> R { return (object->*method)(std::forward<Args>(v)...); });
     }
-    static bool check_all(lua_State* L) { return check_args<Args...>(L, 2, std::index_sequence_for<Args...>()); }
 };
 template <typename R, typename C, typename... Args>
 struct method_traits<R (C::*)(Args...) const> : method_traits<R (C::*)(Args...)> {};
+
+// Checks the arguments from index 1 on, then calls f with them.
+template <typename R, typename... Args>
+int call_function(lua_State* L, R (*f)(Args...))
+{
+    args<Args...> a;
+    if (!a.check(L, 1))
+        return lua_error(L);
+    return a.template call<R>(L, 1, f);
+}
 
 } // namespace detail
 
@@ -453,11 +541,17 @@ template <typename R, typename... Args>
 struct functor {
     static int invoke(lua_State* L)
     {
-        if (!detail::check_args<Args...>(L, 1, std::index_sequence_for<Args...>()))
-            return lua_error(L);
-        R (*f)(Args...) = reinterpret_cast<R (*)(Args...)>(lua_touserdata(L, lua_upvalueindex(1)));
-        return detail::call_native<R, Args...>(L, 1, f, std::index_sequence_for<Args...>());
+        return detail::call_function(L, reinterpret_cast<R (*)(Args...)>(lua_touserdata(L, lua_upvalueindex(1))));
     }
+};
+
+// A free function fixed when the program is compiled: no upvalue to look up,
+// and the call goes straight to it.
+template <auto F>
+struct fixed_functor;
+template <typename R, typename... Args, R (*F)(Args...)>
+struct fixed_functor<F> {
+    static int invoke(lua_State* L) { return detail::call_function(L, F); }
 };
 
 // Method closure: upvalue 1 is a userdata holding the member-function
@@ -467,14 +561,14 @@ template <typename T, typename F>
 struct mem_functor {
     static int invoke(lua_State* L)
     {
-        if (!detail::check_object_meta(L, 1, lua_upvalueindex(2), class_name<T>::name())
-            || !detail::method_traits<F>::check_all(L))
+        typename detail::method_traits<F>::args_t a;
+        if (!detail::check_object_meta(L, 1, lua_upvalueindex(2), class_name<T>::name()) || !a.check(L, 2))
             return lua_error(L);
         T* object = detail::get<T*>(L, 1);
         if (!object)
             return 0;  // a freed object: no effect, nil for a result
         F method = *static_cast<F*>(lua_touserdata(L, lua_upvalueindex(1)));
-        return detail::method_traits<F>::invoke(L, object, method);
+        return detail::method_traits<F>::invoke(L, a, object, method);
     }
 };
 
@@ -522,15 +616,16 @@ int destroyer(lua_State* L)
 template <typename T, typename... Args>
 int constructor(lua_State* L)
 {
-    if (!detail::check_args<Args...>(L, 2, std::index_sequence_for<Args...>()))
+    detail::args<Args...> a;
+    if (!a.check(L, 2))
         return lua_error(L);
-    return detail::call_native<void, Args...>(
-        L, 2,
-        [L](Args... a) {
-            new (lua_newuserdata(L, sizeof(val2user<T>))) val2user<T>(std::forward<Args>(a)...);
-            detail::set_class(L, class_key<T>());
-        },
-        std::index_sequence_for<Args...>()) + 1;
+    return a.template call<void>(L, 2,
+                                 [L](Args... v) {
+                                     new (lua_newuserdata(L, sizeof(val2user<T>)))
+                                         val2user<T>(std::forward<Args>(v)...);
+                                     detail::set_class(L, class_key<T>());
+                                 }) +
+           1;
 }
 
 // Registration.
@@ -622,6 +717,15 @@ void def(lua_State* L, const char* name, R (*func)(Args...))
 {
     lua_pushlightuserdata(L, reinterpret_cast<void*>(func));
     lua_pushcclosure(L, &functor<R, Args...>::invoke, 1);
+    lua_setglobal(L, name);
+}
+
+// Registers the free function F as a global: what def(L, name, F) does, with
+// one look-up fewer a call.
+template <auto F>
+void def(lua_State* L, const char* name)
+{
+    lua_pushcfunction(L, &fixed_functor<F>::invoke);
     lua_setglobal(L, name);
 }
 

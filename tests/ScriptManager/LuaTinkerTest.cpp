@@ -1,7 +1,9 @@
 #include "ScriptManager/lua_tinker.h"
+#include "GEBase/LiveObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,12 @@ TEST_F(LuaTinker, ValueConversions)
     EXPECT_EQ(readAs("-1", 0u), 0xFFFFFFFFu);
     EXPECT_EQ(readAs("3.9", 0), 3);
     EXPECT_EQ(readAs("1e300", 0), -1); // clamped to 64 bits, then the low 32
+    EXPECT_EQ(readAs("-1e300", 0), 0);
+    EXPECT_EQ(readAs("0/0", 0), 0);
+    EXPECT_EQ(readAs("2^63", 0LL), LLONG_MAX);
+    EXPECT_EQ(readAs("-2^63", 0LL), LLONG_MIN);
+    EXPECT_EQ(readAs("-2^63 - 2^11", 0LL), LLONG_MIN);
+    EXPECT_EQ(readAs("2^63 - 2^10", 0LL), 9223372036854774784LL);
     EXPECT_EQ(readAs("'x'", 0.0), 0.0);
     // Integer flags take truth values.
     EXPECT_EQ(readAs("true", 0), 1);
@@ -424,6 +432,145 @@ TEST_F(LuaTinker, NumbersANativeArgumentCannotHoldRaiseAScriptErrorNamingIt)
         } else {
             EXPECT_EQ(ran, "2") << c.code << "\n" << report();
         }
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+}
+
+// Native functions that keep what they were given as text.
+std::string sReceived;
+void receiveInt(int v) { sReceived = std::to_string(v); }
+void receiveUnsigned(unsigned v) { sReceived = std::to_string(v); }
+void receiveByte(unsigned char v) { sReceived = std::to_string(v); }
+void receiveFloat(float v) { sReceived = std::to_string(v); }
+void receiveColour(Colour v) { sReceived = std::to_string(static_cast<int>(v)); }
+void receiveS64(long long v) { sReceived = std::to_string(v); }
+void receiveFlag(bool v) { sReceived = v ? "true" : "false"; }
+void receiveText(const char* v) { sReceived = v ? v : "(null)"; }
+void receiveMixed(short a, Vec3* v, double b)
+{
+    sReceived = std::to_string(a) + "," + (v ? std::to_string(v->sum()) : "(null)") + "," + std::to_string(b);
+}
+struct Receiver {
+    int receive(int a, bool b)
+    {
+        sReceived = std::to_string(a) + (b ? ",true" : ",false");
+        return a + 1;
+    }
+};
+
+// What a script passes reaches the native function as the binding has
+// always read it, through a free function (registered with its pointer kept
+// by the script function, or fixed when compiled), a method and mixed
+// arguments.
+TEST_F(LuaTinker, BoundCallsReceiveWhatTheScriptPassed)
+{
+    lua_tinker::def(L, "receiveInt", receiveInt);
+    lua_tinker::def(L, "receiveUnsigned", receiveUnsigned);
+    lua_tinker::def(L, "receiveByte", receiveByte);
+    lua_tinker::def(L, "receiveFloat", receiveFloat);
+    lua_tinker::def(L, "receiveColour", receiveColour);
+    lua_tinker::def(L, "receiveS64", receiveS64);
+    lua_tinker::def(L, "receiveFlag", receiveFlag);
+    lua_tinker::def(L, "receiveText", receiveText);
+    lua_tinker::def(L, "receiveMixed", receiveMixed);
+    lua_tinker::def<receiveMixed>(L, "fixedMixed");
+    lua_tinker::def<receiveInt>(L, "fixedInt");
+    lua_tinker::class_add<Receiver>(L, "Receiver");
+    lua_tinker::class_con<Receiver>(L, lua_tinker::constructor<Receiver>);
+    lua_tinker::class_def<Receiver>(L, "receive", &Receiver::receive);
+    lua_tinker::push(L, -5000000000LL);
+    lua_setglobal(L, "big");
+
+    struct Case {
+        const char* call;
+        const char* received;
+    };
+    const Case cases[] = {
+        {"receiveInt(7)", "7"},
+        {"receiveInt(-3.9)", "-3"},
+        {"receiveInt(2^31 - 0.5)", "2147483647"},
+        {"receiveInt(true)", "1"},
+        {"receiveInt(false)", "0"},
+        {"receiveInt(nil)", "0"},
+        {"receiveInt()", "0"},
+        {"receiveInt('12')", "12"},
+        {"receiveInt('x')", "0"},
+        {"receiveInt({})", "0"},
+        {"receiveInt(big)", "0"},
+        {"receiveUnsigned(-1)", "4294967295"},
+        {"receiveUnsigned(true)", "1"},
+        {"receiveByte(-1)", "255"},
+        {"receiveFloat(2.5)", "2.500000"},
+        {"receiveFloat('0.25')", "0.250000"},
+        {"receiveFloat(true)", "0.000000"},
+        {"receiveColour(2)", "2"},
+        {"receiveColour(true)", "1"},
+        {"receiveS64(big)", "-5000000000"},
+        {"receiveS64(2^40)", "1099511627776"},
+        {"receiveS64(true)", "0"},
+        {"receiveFlag(0)", "false"},
+        {"receiveFlag('')", "false"},
+        {"receiveFlag('2')", "true"},
+        {"receiveText(5)", "5"},
+        {"receiveText(nil)", "(null)"},
+        {"receiveMixed(-2, Vec3(1, 2, 3), 0.5)", "-2,6.000000,0.500000"},
+        {"receiveMixed(true, Vec3(), '4')", "1,0.000000,4.000000"},
+        {"fixedMixed(-2, Vec3(1, 2, 3), 0.5)", "-2,6.000000,0.500000"},
+        {"fixedInt(false)", "0"},
+        {"fixedInt('12')", "12"},
+        {"Receiver():receive(3, nil)", "3,false"},
+        {"Receiver():receive(false, 1)", "0,true"},
+    };
+    for (const Case& c : cases) {
+        sLines.clear();
+        sReceived = "(not called)";
+        run(c.call);
+        EXPECT_EQ(sReceived, c.received) << c.call;
+        EXPECT_TRUE(sLines.empty()) << c.call << "\n" << report();
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    EXPECT_EQ(run("r = Receiver():receive(41, true)"), "42");
+}
+
+// An object the native side has freed, and arguments that cannot be read,
+// beside numbers that can: the function gets null for the freed object and is
+// not called at all on a failed argument, whichever of them comes first.
+TEST_F(LuaTinker, ArgumentsBesideAFreedObjectOrAWrongOne)
+{
+    lua_tinker::def(L, "receiveMixed", receiveMixed);
+    lua_tinker::def<receiveMixed>(L, "fixedMixed");
+    Vec3* gone = new Vec3(1, 1, 1);
+    LiveObjects::Add(gone);
+    lua_tinker::push(L, gone);
+    lua_setglobal(L, "gone");
+    LiveObjects::Remove(gone);
+    delete gone;
+
+    struct Case {
+        const char* call;
+        const char* received;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"receiveMixed(4, gone, 1)", "4,(null),1.000000", "freed after it was given to the script"},
+        {"receiveMixed(4, gone, 0/0)", "(not called)", "bad argument #3 to 'receiveMixed' (number is not finite)"},
+        {"receiveMixed(2^15, Vec3(), 1)", "(not called)",
+         "bad argument #1 to 'receiveMixed' (number out of range for the argument)"},
+        {"receiveMixed(1, Other(), 1)", "(not called)", "argument 2 is not a 'Vec3' object"},
+        {"receiveMixed(1, nil, 1)", "(not called)", "no class at first argument"},
+        {"receiveMixed(1, 5, 1)", "(not called)", "no class at first argument"},
+        {"receiveMixed(1/0, Other(), 1)", "(not called)", "bad argument #1 to 'receiveMixed' (number is not finite)"},
+        {"fixedMixed(4, gone, 1)", "4,(null),1.000000", "freed after it was given to the script"},
+        {"fixedMixed(1, Other(), 1)", "(not called)", "argument 2 is not a 'Vec3' object"},
+        {"fixedMixed(1, 2^31, 1)", "(not called)", "no class at first argument"},
+        {"fixedMixed(1, Vec3(), 0/0)", "(not called)", "bad argument #3 to 'fixedMixed' (number is not finite)"},
+    };
+    for (const Case& c : cases) {
+        sLines.clear();
+        sReceived = "(not called)";
+        run(c.call);
+        EXPECT_EQ(sReceived, c.received) << c.call;
+        EXPECT_NE(report().find(c.report), std::string::npos) << c.call << "\n" << report();
         EXPECT_EQ(lua_gettop(L), 0);
     }
 }
