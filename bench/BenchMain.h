@@ -62,7 +62,9 @@ public:
     std::map<std::string, double> medians, single;
 };
 
-inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios)
+// times, when given, receives the median CPU time of each benchmark that ran.
+inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios,
+                std::map<std::string, double>* times = nullptr)
 {
     std::vector<char*> args;
     bool repetitions = false, printMedians = false;
@@ -87,6 +89,11 @@ inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (times) {
+        *times = reporter.single;
+        for (const auto& m : reporter.medians)
+            (*times)[m.first] = m.second;
+    }
     if (printMedians) {
         for (const auto& m : reporter.medians)
             printf("MEDIAN %s %.6g\n", m.first.c_str(), m.second);

@@ -1,8 +1,27 @@
 // Lua binding: a bound method call (o:add(1)) and a bound free function call,
 // each beside a raw C API function doing the same (the raw method checks its
 // object with luaL_checkudata and is found through an "__index" table).
+//
+// Each pair is measured twice. The timed runs give a ratio of median CPU
+// times, printed for information: for calls of a few dozen nanoseconds it
+// swings with the machine's load. When valgrind is on the PATH, each side
+// then runs in a child of its own under callgrind ("--count FUNCTION CALLS"),
+// which counts the instructions of one run of calls only, the script's loop
+// included as in the timed runs; the RESULT line compares those counts, which
+// the load does not change, and shows the timed ratio beside them. Without
+// valgrind the RESULT line is the ratio of the timed runs.
 #include "BenchMain.h"
 #include "ScriptManager/lua_tinker.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <string>
 
 namespace {
 
@@ -77,32 +96,166 @@ struct State {
     lua_State* L;
 };
 
+// Runs the script function over calls calls; false (reported) on an error.
+bool RunCalls(lua_State* L, const char* function, int calls)
+{
+    lua_getglobal(L, function);
+    lua_pushinteger(L, calls);
+    if (lua_pcall(L, 1, 0, 0) == 0)
+        return true;
+    fprintf(stderr, "%s: %s\n", function, lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return false;
+}
+
 void RunLoop(benchmark::State& state, const char* function)
 {
     State s;
     for (auto _ : state) {
-        lua_getglobal(s.L, function);
-        lua_pushinteger(s.L, kCallsPerRun);
-        if (lua_pcall(s.L, 1, 0, 0) != 0) {
-            state.SkipWithError(lua_tostring(s.L, -1));
-            lua_pop(s.L, 1);
+        if (!RunCalls(s.L, function, kCallsPerRun)) {
+            state.SkipWithError("the script failed");
             break;
         }
     }
     state.SetItemsProcessed(state.iterations() * kCallsPerRun);
 }
 
+// The calls a counting child makes in its counted run: enough that the run's
+// own entry and exit are lost in them.
+const int kCountedCalls = 5000;
+
+// The one function whose instructions callgrind counts in a child.
+__attribute__((noinline)) bool CountedCalls(lua_State* L, const char* function, int calls)
+{
+    return RunCalls(L, function, calls);
+}
+
+int CountChild(const char* function, int calls)
+{
+    State s;
+    // A first run outside the count, so that the counted one finds the
+    // interpreter's strings and tables as a running title has them.
+    if (!RunCalls(s.L, function, 100) || !CountedCalls(s.L, function, calls))
+        return 1;
+    return 0;
+}
+
+bool HaveValgrind()
+{
+    return system("valgrind --version >/dev/null 2>&1") == 0;
+}
+
+// Instructions a call of the script function under callgrind, or a negative
+// value when the child failed.
+double InstructionsPerCall(const char* function)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+        return -1;
+    self[length] = 0;
+    char out[] = "/tmp/lua_binding_countXXXXXX";
+    const int fd = mkstemp(out);
+    if (fd < 0)
+        return -1;
+    close(fd);
+    const std::string calls = std::to_string(kCountedCalls);
+    const std::string outFile = std::string("--callgrind-out-file=") + out;
+    double total = -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        execlp("valgrind", "valgrind", "--tool=callgrind", "--collect-atstart=no",
+               "--toggle-collect=*CountedCalls*", outFile.c_str(), self, "--count", function, calls.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        std::ifstream in(out);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+                total = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+    }
+    unlink(out);
+    return total < 0 ? -1 : total / kCountedCalls;
+}
+
+// Whether a "--benchmark_filter" among the arguments selects the benchmark.
+bool Selected(int argc, char** argv, const char* name)
+{
+    const char kFilter[] = "--benchmark_filter=";
+    for (int i = 1; i < argc; ++i) {
+        if (strncmp(argv[i], kFilter, sizeof(kFilter) - 1) != 0)
+            continue;
+        std::string filter = argv[i] + sizeof(kFilter) - 1;
+        const bool negative = !filter.empty() && filter[0] == '-';
+        if (negative)
+            filter.erase(0, 1);
+        try {
+            return std::regex_search(name, std::regex(filter, std::regex::extended)) != negative;
+        } catch (const std::regex_error&) {
+            return false; // the benchmark library refuses it too
+        }
+    }
+    return true;
+}
+
+struct Pair {
+    const char* group;
+    const char* label;
+    const char* bound;
+    const char* raw;
+    const char* boundFunction;
+    const char* rawFunction;
+    double target;
+};
+
+const Pair kPairs[] = {
+    {"bound Lua method call vs raw C function", "o:add(1) bound vs raw, median CPU time", "Lua/BoundMethod", "Lua/RawMethod",
+     "bound_method", "raw_method", 1.25},
+    {"bound Lua free function vs raw C function", "f(1) bound vs raw, median CPU time", "Lua/BoundFunction", "Lua/RawFunction",
+     "bound_function", "raw_function", 1.5},
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("Lua/BoundMethod", RunLoop, "bound_method");
-    benchmark::RegisterBenchmark("Lua/RawMethod", RunLoop, "raw_method");
-    benchmark::RegisterBenchmark("Lua/BoundFunction", RunLoop, "bound_function");
-    benchmark::RegisterBenchmark("Lua/RawFunction", RunLoop, "raw_function");
-    return bench::Main(argc, argv,
-                       {{"bound Lua method call vs raw C function", "o:add(1) bound vs raw", "Lua/BoundMethod",
-                         "Lua/RawMethod", 1.25, false},
-                        {"bound Lua free function vs raw C function", "f(1) bound vs raw", "Lua/BoundFunction",
-                         "Lua/RawFunction", 1.5, false}});
+    if (argc == 4 && strcmp(argv[1], "--count") == 0)
+        return CountChild(argv[2], atoi(argv[3]));
+
+    const bool counted = HaveValgrind();
+    std::vector<bench::Ratio> ratios;
+    for (const Pair& pair : kPairs) {
+        benchmark::RegisterBenchmark(pair.bound, RunLoop, pair.boundFunction);
+        benchmark::RegisterBenchmark(pair.raw, RunLoop, pair.rawFunction);
+        ratios.push_back({pair.group, pair.label, pair.bound, pair.raw, pair.target, false, counted});
+    }
+    std::map<std::string, double> timed;
+    const int result = bench::Main(argc, argv, ratios, &timed);
+    if (!counted)
+        return result;
+    for (const Pair& pair : kPairs) {
+        if (!Selected(argc, argv, pair.bound) || !Selected(argc, argv, pair.raw))
+            continue;
+        const double bound = InstructionsPerCall(pair.boundFunction);
+        const double raw = InstructionsPerCall(pair.rawFunction);
+        if (bound <= 0 || raw <= 0) {
+            printf("RESULT %-52s   ---    (target <= %.2f, instructions a call) NOT MET: a counting run failed\n",
+                   pair.group, pair.target);
+            continue;
+        }
+        char wall[64] = "";
+        if (timed.count(pair.bound) && timed.count(pair.raw) && timed[pair.raw] > 0)
+            snprintf(wall, sizeof(wall), "; CPU time %.2fx", timed[pair.bound] / timed[pair.raw]);
+        const double value = bound / raw;
+        printf("RESULT %-52s %7.2fx  (target <= %.2f, instructions a call under callgrind, %.0f vs %.0f%s) %s\n",
+               pair.group, value, pair.target, bound, raw, wall, value <= pair.target ? "met" : "NOT MET");
+    }
+    fflush(stdout);
+    return result;
 }
