@@ -655,44 +655,44 @@ void _RegisterXuiEngineAPI(lua_State* L)
     class_def<XUITimeline>(L, "Stop", &XUITimeline::Stop);
     class_def<XUITimeline>(L, "GetAnimLength", &XUITimeline::GetAnimLength);
     Def<XUITimeline_IsStopped, NonZero>(L, "XUITimeline_IsStopped");
-    def(L, "XUITimeline_PlayNamedFrame", XUITimeline_PlayNamedFrame);
+    def<XUITimeline_PlayNamedFrame>(L, "XUITimeline_PlayNamedFrame");
 
     class_add<ISEvent>(L, "ISEvent");
     class_con<ISEvent>(L, constructor<ISEvent>);
     ISEvent::registerExtra();
 
-    def(L, "XuiElementGetId", _XuiElementGetId);
-    def(L, "XuiElementSetShow", _XuiElementSetShow);
-    def(L, "XuiElementSetOpacity", _XuiElementSetOpacity);
-    def(L, "XuiControlSetEnable", _XuiControlSetEnable);
+    def<_XuiElementGetId>(L, "XuiElementGetId");
+    def<_XuiElementSetShow>(L, "XuiElementSetShow");
+    def<_XuiElementSetOpacity>(L, "XuiElementSetOpacity");
+    def<_XuiControlSetEnable>(L, "XuiControlSetEnable");
     Def<XuiGetOuter>(L, "XuiGetOuter");
-    def(L, "XuiElementGetParent", Related<XuiElementGetParent>);
-    def(L, "XuiElementGetNext", Related<XuiElementGetNext>);
-    def(L, "XuiElementGetPrev", Related<XuiElementGetPrev>);
-    def(L, "XuiElementGetFirstChild", Related<XuiElementGetFirstChild>);
-    def(L, "XuiElementGetLastChild", Related<XuiElementGetLastChild>);
-    def(L, "XuiFindChild", _XuiFindChild);
+    def<Related<XuiElementGetParent>>(L, "XuiElementGetParent");
+    def<Related<XuiElementGetNext>>(L, "XuiElementGetNext");
+    def<Related<XuiElementGetPrev>>(L, "XuiElementGetPrev");
+    def<Related<XuiElementGetFirstChild>>(L, "XuiElementGetFirstChild");
+    def<Related<XuiElementGetLastChild>>(L, "XuiElementGetLastChild");
+    def<_XuiFindChild>(L, "XuiFindChild");
     Def<XuiFindClass>(L, "XuiFindClass");
     Def<XuiHandleIsValid, NonZero>(L, "XuiHandleIsValid");
     Def<XuiIsInstanceOf, NonZero>(L, "XuiIsInstanceOf");
     Def<XuiDynamicCast>(L, "XuiDynamicCast");
-    def(L, "XuiElementGetTimeline", _XuiElementGetTimeline);
-    def(L, "XuiElementGetBasePath", _XuiElementGetBasePath);
+    def<_XuiElementGetTimeline>(L, "XuiElementGetTimeline");
+    def<_XuiElementGetBasePath>(L, "XuiElementGetBasePath");
     Def<XuiElementStopTimeline, Zero>(L, "XuiElementStopTimeline");
     Def<XuiElementPlayTimeline, Zero>(L, "XuiElementPlayTimeline");
     Def<Xui::XuiElementPlayTimelineB, Zero>(L, "XuiElementPlayTimelineB");
     Def<Xui::XuiElementPlayToNamedFrame, Zero>(L, "XuiElementPlayToNamedFrame");
-    def(L, "XuiElementFindNamedFrame", _XuiElementFindNamedFrame);
+    def<_XuiElementFindNamedFrame>(L, "XuiElementFindNamedFrame");
     Def<XuiControlPlayVisualRange, Zero>(L, "XuiControlPlayVisualRange");
     Def<XuiControlPlayVisualRangeEx, Zero>(L, "XuiControlPlayVisualRangeEx");
-    def(L, "XuiShowMessageBox", _XuiShowMessageBox);
-    def(L, "XuiControlGetVisualName", _XuiControlGetVisualName);
-    def(L, "XuiControlGetVisualTimeline", _XuiControlGetVisualTimeline);
-    def(L, "XuiVisualGotoTimeline", _XuiVisualGotoTimeline);
-    def(L, "XuiCheckboxSetCheck", _XuiCheckboxSetCheck);
+    def<_XuiShowMessageBox>(L, "XuiShowMessageBox");
+    def<_XuiControlGetVisualName>(L, "XuiControlGetVisualName");
+    def<_XuiControlGetVisualTimeline>(L, "XuiControlGetVisualTimeline");
+    def<_XuiVisualGotoTimeline>(L, "XuiVisualGotoTimeline");
+    def<_XuiCheckboxSetCheck>(L, "XuiCheckboxSetCheck");
     Def<Xui::XuiControlSetVisual>(L, "XuiControlSetVisual");
     Def<XuiSliderSetValue>(L, "XuiSliderSetValue");
-    def(L, "XuiControlSetText", _XuiControlSetText);
+    def<_XuiControlSetText>(L, "XuiControlSetText");
     // Its class comes with the other physics classes further on.
     lua_register(L, "Phys_DynamicCastPhysics", _Phys_DynamicCastPhysics);
 }
@@ -700,34 +700,34 @@ void _RegisterXuiEngineAPI(lua_State* L)
 void _RegisterAnimationAPI(lua_State* L)
 {
     using lua_tinker::def;
-    def(L, "ISAnim_Play", _ISAnim_Play);
-    def(L, "ISAnim_PlayEx", _ISAnim_PlayEx);
-    def(L, "ISAnim_GetInstId", _ISAnim_GetInstId);
-    def(L, "ISAnim_Stop", OnInstance<Event_AnimEnd, ISAnim_Stop>);
-    def(L, "ISAnim_IsPlaying", OnInstance<Event_AnimEnd, ISAnim_IsPlaying>);
+    def<_ISAnim_Play>(L, "ISAnim_Play");
+    def<_ISAnim_PlayEx>(L, "ISAnim_PlayEx");
+    def<_ISAnim_GetInstId>(L, "ISAnim_GetInstId");
+    def<OnInstance<Event_AnimEnd, ISAnim_Stop>>(L, "ISAnim_Stop");
+    def<OnInstance<Event_AnimEnd, ISAnim_IsPlaying>>(L, "ISAnim_IsPlaying");
     Def<ISAnim_GetCurrentPlayingAnimationName>(L, "ISAnim_GetCurrentPlayingAnimationName");
-    def(L, "ISSpread_TimelinePlay", _ISSpread_TimelinePlay);
-    def(L, "ISSpread_TimelineStop", OnInstance<Event_AnimEnd, ISSpread_TimelineStop>);
-    def(L, "ISSpread_TimelineIsStopped", OnInstance<Event_AnimEnd, ISSpread_TimelineIsStopped, true>);
-    def(L, "ISSpread_TimelineIsPaused", OnInstance<Event_AnimEnd, ISSpread_TimelineIsPaused>);
-    def(L, "ISSpread_TimelineGotoNextStopNamedFrame",
-        OnInstance<Event_AnimEnd, ISSpread_TimelineGotoNextStopNamedFrame>);
-    def(L, "ISSpread_TimelineGetPosition", _ISSpread_TimelineGetPosition);
-    def(L, "ISSpread_TimelineGoTo", _ISSpread_TimelineGoTo);
+    def<_ISSpread_TimelinePlay>(L, "ISSpread_TimelinePlay");
+    def<OnInstance<Event_AnimEnd, ISSpread_TimelineStop>>(L, "ISSpread_TimelineStop");
+    def<OnInstance<Event_AnimEnd, ISSpread_TimelineIsStopped, true>>(L, "ISSpread_TimelineIsStopped");
+    def<OnInstance<Event_AnimEnd, ISSpread_TimelineIsPaused>>(L, "ISSpread_TimelineIsPaused");
+    def<OnInstance<Event_AnimEnd, ISSpread_TimelineGotoNextStopNamedFrame>>(
+        L, "ISSpread_TimelineGotoNextStopNamedFrame");
+    def<_ISSpread_TimelineGetPosition>(L, "ISSpread_TimelineGetPosition");
+    def<_ISSpread_TimelineGoTo>(L, "ISSpread_TimelineGoTo");
 }
 
 void _RegisterAudioEngineAPI(lua_State* L)
 {
     using lua_tinker::def;
-    def(L, "ISSnd_PlaySpeach", PlaySound<ISSnd_PlaySpeech>);
-    def(L, "ISSnd_PlayMusic", PlaySound<ISSnd_PlayMusic>);
-    def(L, "ISSnd_PlayAmbient", PlaySound<ISSnd_PlayAmbient>);
-    def(L, "ISSnd_PlaySFX", PlaySound<ISSnd_PlaySFX>);
-    def(L, "ISSnd_IsPlaying", _ISSnd_IsPlaying);
-    def(L, "ISSnd_GetSourceFileName", _ISSnd_GetSourceFileName);
-    def(L, "ISSnd_GetSpeechHandle", SoundHandle<ISSnd_GetSpeechHandle>);
-    def(L, "ISSnd_GetMusicHandle", SoundHandle<ISSnd_GetMusicHandle>);
-    def(L, "ISSnd_GetAmbientHandle", SoundHandle<ISSnd_GetAmbientHandle>);
+    def<PlaySound<ISSnd_PlaySpeech>>(L, "ISSnd_PlaySpeach");
+    def<PlaySound<ISSnd_PlayMusic>>(L, "ISSnd_PlayMusic");
+    def<PlaySound<ISSnd_PlayAmbient>>(L, "ISSnd_PlayAmbient");
+    def<PlaySound<ISSnd_PlaySFX>>(L, "ISSnd_PlaySFX");
+    def<_ISSnd_IsPlaying>(L, "ISSnd_IsPlaying");
+    def<_ISSnd_GetSourceFileName>(L, "ISSnd_GetSourceFileName");
+    def<SoundHandle<ISSnd_GetSpeechHandle>>(L, "ISSnd_GetSpeechHandle");
+    def<SoundHandle<ISSnd_GetMusicHandle>>(L, "ISSnd_GetMusicHandle");
+    def<SoundHandle<ISSnd_GetAmbientHandle>>(L, "ISSnd_GetAmbientHandle");
     Def<ISSnd_StopSpeech>(L, "ISSnd_StopSpeech");
     Def<ISSnd_StopMusic, NonZero>(L, "ISSnd_StopMusic");
     Def<ISSnd_StopAmbient, NonZero>(L, "ISSnd_StopAmbient");
@@ -826,7 +826,7 @@ void _RegisterIStageCoreAPI(lua_State* L)
     lua_register(L, "ISCore_FindFirstOfObject", _ISCore_FindFirstOfObject);
     Def<ISCore_CurrentScene>(L, "ISCore_CurrentScene");
     Def<ISCore_InTransition, NonZero>(L, "ISCore_InTransition");
-    def(L, "ISCore_OpenSpread", _ISCore_OpenSpread);
+    def<_ISCore_OpenSpread>(L, "ISCore_OpenSpread");
     Def<ISCore_OpenNextSpread>(L, "ISCore_OpenNextSpread");
     Def<ISCore_OpenPrevSpread>(L, "ISCore_OpenPrevSpread");
     Def<ISCore_GetSpread>(L, "ISCore_GetSpread");
@@ -837,32 +837,32 @@ void _RegisterIStageCoreAPI(lua_State* L)
     Def<ISCore_HUDCommand>(L, "ISCore_HUDCommand");
     Def<ISCore_MiniGamePause>(L, "ISCore_MiniGamePause");
     Def<ISCore_MiniGameReplay>(L, "ISCore_MiniGameReplay");
-    def(L, "ISCore_ExitMiniGame", _ISCore_ExitMiniGame);
-    def(L, "ISElement_GetPosition", _ISElement_GetPosition);
+    def<_ISCore_ExitMiniGame>(L, "ISCore_ExitMiniGame");
+    def<_ISElement_GetPosition>(L, "ISElement_GetPosition");
     Def<ISElement_SetPosition>(L, "ISElement_SetPosition");
     Def<ISElement_GetWidth>(L, "ISElement_GetWidth");
     Def<ISElement_GetHeight>(L, "ISElement_GetHeight");
     Def<ISUI_SetCamera, NonZero>(L, "ISUI_SetCamera");
-    def(L, "ISElement_SetRotation", _ISElement_SetRotation);
-    def(L, "ISElement_SetShow", _ISElement_SetShow);
-    def(L, "ISCore_GetDeltaTime", _ISCore_GetDeltaTime);
+    def<_ISElement_SetRotation>(L, "ISElement_SetRotation");
+    def<_ISElement_SetShow>(L, "ISElement_SetShow");
+    def<_ISCore_GetDeltaTime>(L, "ISCore_GetDeltaTime");
     Def<ISElement_ExecuteCommand>(L, "ISElement_ExecuteCommand");
 
     RegisterPhysicsClasses(L);
     isscript::HiddenClass<IStage::ISPhysicsScene>(L, "ISPhysicsScene");
-    def(L, "Phys_ClearWorld", Phys_ClearWorld);
-    def(L, "Phys_SetGravity", Phys_SetGravity);
-    def(L, "Phys_EnableDebug", Phys_EnableDebug);
-    def(L, "Phys_EnableMouseTouched", Phys_EnableMouseTouched);
-    def(L, "Phys_ClearAllGround", Phys_ClearAllGround);
-    def(L, "Phys_GetPhysicsScene", Phys_GetPhysicsScene);
+    def<Phys_ClearWorld>(L, "Phys_ClearWorld");
+    def<Phys_SetGravity>(L, "Phys_SetGravity");
+    def<Phys_EnableDebug>(L, "Phys_EnableDebug");
+    def<Phys_EnableMouseTouched>(L, "Phys_EnableMouseTouched");
+    def<Phys_ClearAllGround>(L, "Phys_ClearAllGround");
+    def<Phys_GetPhysicsScene>(L, "Phys_GetPhysicsScene");
     lua_register(L, "Phys_GetPhysicsControl", _Phys_GetPhysicsControl);
-    def(L, "Phys_SetGravityDirection", Phys_SetGravityDirection);
+    def<Phys_SetGravityDirection>(L, "Phys_SetGravityDirection");
     lua_register(L, "Phys_CreatePendulumObject", _Phys_CreatePendulumObject);
-    def(L, "Phys_LimitGravityAngular", Phys_LimitGravityAngular);
-    def(L, "Phys_GetAccelData", Phys_GetAccelData);
-    def(L, "Phys_IsMousePressInRect", Phys_IsMousePressInRect);
-    def(L, "Phys_IsMouseReleaseInRect", Phys_IsMouseReleaseInRect);
+    def<Phys_LimitGravityAngular>(L, "Phys_LimitGravityAngular");
+    def<Phys_GetAccelData>(L, "Phys_GetAccelData");
+    def<Phys_IsMousePressInRect>(L, "Phys_IsMousePressInRect");
+    def<Phys_IsMouseReleaseInRect>(L, "Phys_IsMouseReleaseInRect");
     crim::cmRegisterRawFunction("Phys_CreateGroundByPoints", Phys_CreateGroundByPoints);
     Def<Comm_PlayAnimationOnControl>(L, "Comm_PlayAnimationOnControl");
 }
@@ -871,36 +871,36 @@ void _RegisterSoundAPI(lua_State* L)
 {
     using lua_tinker::def;
     using namespace GESound;
-    def(L, "sndFadeMusicTo", sndFadeMusicTo);
-    def(L, "sndGetMusicVolume", sndGetMusicVolume);
-    def(L, "sndIsPlayingSpeech", sndIsPlayingSpeech);
-    def(L, "sndFadeAmbientTo", sndFadeAmbientTo);
-    def(L, "sndFadeSFXTo", sndFadeSFXTo);
-    def(L, "sndFadeSpeechTo", sndFadeSpeechTo);
-    def(L, "sndGetAmbientVolume", sndGetAmbientVolume);
-    def(L, "sndGetSFXVolume", sndGetSFXVolume);
-    def(L, "sndGetSpeechVolume", sndGetSpeechVolume);
-    def(L, "sndGetCurrentMusicVolume", sndGetCurrentMusicVolume);
-    def(L, "sndGetCurrentAmbientVolume", sndGetCurrentAmbientVolume);
-    def(L, "sndGetCurrentSFXVolume", sndGetCurrentSFXVolume);
-    def(L, "sndGetCurrentSpeechVolume", sndGetCurrentSpeechVolume);
-    def(L, "sndStopMusic", sndStopMusic);
-    def(L, "sndPlayMusic", sndPlayMusic);
-    def(L, "sndPlaySFX", sndPlaySFX);
-    def(L, "sndPlay3DSFX", sndPlay3DSFX);
-    def(L, "sndIsCurrentSpeechFinished", sndIsCurrentSpeechFinished);
-    def(L, "sndIsCurrentMusicFinished", sndIsCurrentMusicFinished);
-    def(L, "sndIsCurrentAmbientFinished", sndIsCurrentAmbientFinished);
-    def(L, "sndIsCurrentSoundFinished", sndIsCurrentSoundFinished);
-    def(L, "sndStopSound", sndStopSound);
-    def(L, "sndStopSpeech", sndStopSpeech);
-    def(L, "sndEnableAutoFade", sndEnableAutoFade);
-    def(L, "sndIsAutoFadeEnable", sndIsAutoFadeEnable);
+    def<sndFadeMusicTo>(L, "sndFadeMusicTo");
+    def<sndGetMusicVolume>(L, "sndGetMusicVolume");
+    def<sndIsPlayingSpeech>(L, "sndIsPlayingSpeech");
+    def<sndFadeAmbientTo>(L, "sndFadeAmbientTo");
+    def<sndFadeSFXTo>(L, "sndFadeSFXTo");
+    def<sndFadeSpeechTo>(L, "sndFadeSpeechTo");
+    def<sndGetAmbientVolume>(L, "sndGetAmbientVolume");
+    def<sndGetSFXVolume>(L, "sndGetSFXVolume");
+    def<sndGetSpeechVolume>(L, "sndGetSpeechVolume");
+    def<sndGetCurrentMusicVolume>(L, "sndGetCurrentMusicVolume");
+    def<sndGetCurrentAmbientVolume>(L, "sndGetCurrentAmbientVolume");
+    def<sndGetCurrentSFXVolume>(L, "sndGetCurrentSFXVolume");
+    def<sndGetCurrentSpeechVolume>(L, "sndGetCurrentSpeechVolume");
+    def<sndStopMusic>(L, "sndStopMusic");
+    def<sndPlayMusic>(L, "sndPlayMusic");
+    def<sndPlaySFX>(L, "sndPlaySFX");
+    def<sndPlay3DSFX>(L, "sndPlay3DSFX");
+    def<sndIsCurrentSpeechFinished>(L, "sndIsCurrentSpeechFinished");
+    def<sndIsCurrentMusicFinished>(L, "sndIsCurrentMusicFinished");
+    def<sndIsCurrentAmbientFinished>(L, "sndIsCurrentAmbientFinished");
+    def<sndIsCurrentSoundFinished>(L, "sndIsCurrentSoundFinished");
+    def<sndStopSound>(L, "sndStopSound");
+    def<sndStopSpeech>(L, "sndStopSpeech");
+    def<sndEnableAutoFade>(L, "sndEnableAutoFade");
+    def<sndIsAutoFadeEnable>(L, "sndIsAutoFadeEnable");
     const Constant invalid[] = {{"INVALID_SFXINST_ID", INVALID_SFXINST_ID}};
     SetConstants(L, invalid);
     // Registered twice, as the title always has; the second replaces the first.
-    def(L, "sndFadeMusicTo", sndFadeMusicTo);
-    def(L, "sndGetMusicVolume", sndGetMusicVolume);
+    def<sndFadeMusicTo>(L, "sndFadeMusicTo");
+    def<sndGetMusicVolume>(L, "sndGetMusicVolume");
 }
 
 void _RegisterSequencerAPI(lua_State* L)
@@ -914,32 +914,32 @@ void _RegisterSequencerAPI(lua_State* L)
     };
     SetConstants(L, packages);
     Def<ISSnd_StopAllSequencer, Success>(L, "ISSnd_StopAllSequencer");
-    def(L, "ISSnd_PlaySequence", PlaySequence<-1, 4>);
-    def(L, "ISSnd_PlaySequenceMusic", PlaySequence<1, 6>);
-    def(L, "ISSnd_PlaySequenceSpeech", PlaySequence<2, 4>);
-    def(L, "ISSnd_StopSequenceByInstId", _ISSnd_StopSequenceByInstId);
-    def(L, "ISSnd_IsSequencePlayingByInstId", _ISSnd_IsSequencePlayingByInstId);
+    def<PlaySequence<-1, 4>>(L, "ISSnd_PlaySequence");
+    def<PlaySequence<1, 6>>(L, "ISSnd_PlaySequenceMusic");
+    def<PlaySequence<2, 4>>(L, "ISSnd_PlaySequenceSpeech");
+    def<_ISSnd_StopSequenceByInstId>(L, "ISSnd_StopSequenceByInstId");
+    def<_ISSnd_IsSequencePlayingByInstId>(L, "ISSnd_IsSequencePlayingByInstId");
     Def<ISUI_Close, Success>(L, "ISUI_Close");
     Def<ISUI_ShowMenu, Success>(L, "ISUI_ShowMenu");
-    def(L, "ISShowMessageBoxGP", _ISShowMessageBoxGP);
-    def(L, "ISUI_MessageBox_YesNo", _ISUI_MessageBox_YesNo);
+    def<_ISShowMessageBoxGP>(L, "ISShowMessageBoxGP");
+    def<_ISUI_MessageBox_YesNo>(L, "ISUI_MessageBox_YesNo");
 }
 
 void _RegisterTextAPI(lua_State* L)
 {
     using lua_tinker::def;
     isscript::HiddenClass<IStage::ISMediaText>(L, "ISMediaText");
-    def(L, "ISText_GetCurrentStory", _ISText_GetCurrentStory);
+    def<_ISText_GetCurrentStory>(L, "ISText_GetCurrentStory");
     Def<ISText_IsCurrentStoryValid, NonZero>(L, "ISText_IsCurrentStoryValid");
-    def(L, "ISText_PlayStory", OnStory<ISText_PlayStory>);
-    def(L, "ISText_StopStory", OnStory<ISText_StopStory>);
+    def<OnStory<ISText_PlayStory>>(L, "ISText_PlayStory");
+    def<OnStory<ISText_StopStory>>(L, "ISText_StopStory");
     lua_register(L, "ISText_FindStoryText", _ISText_FindStoryText);
     Def<ISText_IsPlaying, NonZero>(L, "ISText_IsPlaying");
     Def<ISText_PlayStoryHighlight, NonZero>(L, "ISText_PlayStoryHighlight");
     Def<ISText_StopStoryHighlight, NonZero>(L, "ISText_StopStoryHighlight");
-    def(L, "ISText_PlayHighlight", _ISText_PlayHighlight);
-    def(L, "ISText_StopHighlight", OnHighlight<ISText_StopHighlight>);
-    def(L, "ISText_IsHighlighting", OnHighlight<ISText_IsHighlighting>);
+    def<_ISText_PlayHighlight>(L, "ISText_PlayHighlight");
+    def<OnHighlight<ISText_StopHighlight>>(L, "ISText_StopHighlight");
+    def<OnHighlight<ISText_IsHighlighting>>(L, "ISText_IsHighlighting");
 }
 
 void _RegisterLuaAPI(lua_State* L)
@@ -951,23 +951,23 @@ void _RegisterLuaAPI(lua_State* L)
         {"DragRelease_ResetPos", IStage::DragRelease_ResetPos},
     };
     SetConstants(L, actions);
-    def(L, "Lua_EnableDrag", ByName<ISDragable_EnableDragable>::call);
-    def(L, "Lua_GetCollideObject_", Lua_GetCollideObject_);
-    def(L, "Lua_MoveTo_", Lua_MoveTo_);
-    def(L, "Lua_MoveToWithSpeed_", Lua_MoveToWithSpeed_);
-    def(L, "Lua_IsDraging", Lua_IsDraging);
-    def(L, "Lua_GetDragSpeed", Lua_GetDragSpeed);
-    def(L, "Lua_SetMoveAnimation", ByName<ISDragable_SetMoveAnimation>::call);
-    def(L, "Lua_SetMoveToNormalAnimation", ByName<ISDragable_SetMoveToNormalAnimation>::call);
-    def(L, "Lua_SetReleaseDragAction", ByName<ISDragable_SetReleaseDragAction>::call);
-    def(L, "Lua_SetCollisionRect", ByName<SetCollisionRect>::call);
-    def(L, "Lua_LimitDragArea", ByName<ISDragable_EnableLimitDragArea>::call);
-    def(L, "Lua_SetDragArea", ByName<ISDragable_SetDragArea>::call);
-    def(L, "Lua_AddCollidableObject_", ByName<ISDragable_AddCollidableObject>::call);
-    def(L, "Lua_RemoveAllCollidableObject", ByName<ISDragable_RemoveAllCollidableObject>::call);
-    def(L, "Lua_IsDragableControlTouched", Lua_IsDragableControlTouched);
-    def(L, "Lua_PlayAnim_", Lua_PlayAnim_);
-    def(L, "Lua_GetPosition", Lua_GetPosition);
+    def<ByName<ISDragable_EnableDragable>::call>(L, "Lua_EnableDrag");
+    def<Lua_GetCollideObject_>(L, "Lua_GetCollideObject_");
+    def<Lua_MoveTo_>(L, "Lua_MoveTo_");
+    def<Lua_MoveToWithSpeed_>(L, "Lua_MoveToWithSpeed_");
+    def<Lua_IsDraging>(L, "Lua_IsDraging");
+    def<Lua_GetDragSpeed>(L, "Lua_GetDragSpeed");
+    def<ByName<ISDragable_SetMoveAnimation>::call>(L, "Lua_SetMoveAnimation");
+    def<ByName<ISDragable_SetMoveToNormalAnimation>::call>(L, "Lua_SetMoveToNormalAnimation");
+    def<ByName<ISDragable_SetReleaseDragAction>::call>(L, "Lua_SetReleaseDragAction");
+    def<ByName<SetCollisionRect>::call>(L, "Lua_SetCollisionRect");
+    def<ByName<ISDragable_EnableLimitDragArea>::call>(L, "Lua_LimitDragArea");
+    def<ByName<ISDragable_SetDragArea>::call>(L, "Lua_SetDragArea");
+    def<ByName<ISDragable_AddCollidableObject>::call>(L, "Lua_AddCollidableObject_");
+    def<ByName<ISDragable_RemoveAllCollidableObject>::call>(L, "Lua_RemoveAllCollidableObject");
+    def<Lua_IsDragableControlTouched>(L, "Lua_IsDragableControlTouched");
+    def<Lua_PlayAnim_>(L, "Lua_PlayAnim_");
+    def<Lua_GetPosition>(L, "Lua_GetPosition");
 }
 
 void _RegisterIndicatorAPI(lua_State* L)
@@ -983,7 +983,7 @@ void _RegisterISWordBuildItem(lua_State* L)
     lua_tinker::class_add<ISWordBuildItemOri>(L, "ISWordBuildItem");
     lua_tinker::class_def<ISWordBuildItemOri>(L, "SetHitSFX", &ISWordBuildItemOri::SetHitSFX);
     lua_tinker::class_def<ISWordBuildItemOri>(L, "SetMoveSFX", &ISWordBuildItemOri::SetMoveSFX);
-    lua_tinker::def(L, "ISWordBuildItemFromHandle", ISWordBuildItemFromHandle);
+    lua_tinker::def<ISWordBuildItemFromHandle>(L, "ISWordBuildItemFromHandle");
 }
 
 void _RegisterEventQueueAPI(lua_State* L)
@@ -991,7 +991,7 @@ void _RegisterEventQueueAPI(lua_State* L)
     Def<IsEventDone>(L, "IsEventDone");
     lua_register(L, "ISEQueue_GetTop", _ISEQueue_GetTop);
     Def<ISEQueue_Pop>(L, "ISEQueue_Pop");
-    lua_tinker::def(L, "ISEQueue_Push", _ISEQueue_Push);
+    lua_tinker::def<_ISEQueue_Push>(L, "ISEQueue_Push");
     Def<ISEQueue_Clear>(L, "ISEQueue_Clear");
     Def<ISEQueue_Empty, NonZero>(L, "ISEQueue_Empty");
 }
@@ -1017,7 +1017,7 @@ void ISStageScriptGlue_Init()
     _RegisterVudizuAPI();
     _RegisterQzEngineAPI();
     _RegisterLuaAPI(L);
-    lua_tinker::def(L, "ISCore_PlayInteractable", _ISCore_PlayInteractable);
+    lua_tinker::def<_ISCore_PlayInteractable>(L, "ISCore_PlayInteractable");
     Def<ISCore_NotifyMiniGameScore>(L, "ISCore_NotifyMiniGameScore");
     _RegisterIndicatorAPI(L);
     _RegisterISWordBuildItem(L);

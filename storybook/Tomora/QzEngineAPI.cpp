@@ -210,7 +210,7 @@ void _RegisterQzEngineAPI()
     lua_register(L, "Tomora_CloseAccelerometer", CloseAccelerometer);
     lua_register(L, "Tomora_IsInOutroState", IsInOutroState);
     lua_register(L, "Tomora_ExcludeButtonInput", ExcludeButtonInput);
-    lua_tinker::def(L, "ScriptDictionary_AddPair", ScriptDictionary_AddPair);
+    lua_tinker::def<ScriptDictionary_AddPair>(L, "ScriptDictionary_AddPair");
     lua_register(L, "ScriptDictionary_FindValue", ScriptDictionary_FindValue);
-    lua_tinker::def(L, "ScriptDictionary_Clear", ScriptDictionary_Clear);
+    lua_tinker::def<ScriptDictionary_Clear>(L, "ScriptDictionary_Clear");
 }

@@ -58,9 +58,9 @@ void XObject::_initializeHook()
     lua_tinker::class_add<XObjectID>(L, "XObjectID");
     lua_tinker::class_def<XObjectID>(L, "getObj", &XObjectID::getObj);
     lua_tinker::class_def<XObjectID>(L, "getObj2", &XObjectID::getObj2);
-    lua_tinker::def(L, "isObjectIDEqual", &isObjectIDEqual);
-    lua_tinker::def(L, "isObjectIDNotEqual", &isObjectIDNotEqual);
-    lua_tinker::def(L, "isObjectIDValid", &isObjectIDValid);
+    lua_tinker::def<&isObjectIDEqual>(L, "isObjectIDEqual");
+    lua_tinker::def<&isObjectIDNotEqual>(L, "isObjectIDNotEqual");
+    lua_tinker::def<&isObjectIDValid>(L, "isObjectIDValid");
 
     // The reflection's dynamic object has no methods of its own for scripts;
     // its class is there for game classes to inherit from.

@@ -313,7 +313,7 @@ void GE2DGameBaseWorld::_initializeHook()
     lua_tinker::class_add<W>(L, "GE2DWorld");
     lua_tinker::class_inh<W, XBaseGameWorld>(L);
     lua_tinker::class_def<W>(L, "replay", &W::replay);
-    lua_tinker::def(L, "GE2DGetWorld", &W::_GE2DGetWorld);
+    lua_tinker::def<&W::_GE2DGetWorld>(L, "GE2DGetWorld");
     defineBaseMethod(L, "setMapLayerSpeed", &scriptSetLayerSpeed<false>);
     defineBaseMethod(L, "setMapLayerAutoSpeed", &scriptSetLayerSpeed<true>);
 }
