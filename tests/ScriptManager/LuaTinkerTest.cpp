@@ -564,6 +564,9 @@ TEST_F(LuaTinker, ArgumentsBesideAFreedObjectOrAWrongOne)
         {"fixedMixed(1, Other(), 1)", "(not called)", "argument 2 is not a 'Vec3' object"},
         {"fixedMixed(1, 2^31, 1)", "(not called)", "no class at first argument"},
         {"fixedMixed(1, Vec3(), 0/0)", "(not called)", "bad argument #3 to 'fixedMixed' (number is not finite)"},
+        // A value argument cannot be read from a freed object at all.
+        {"addVec(gone, 1)", "(not called)", "the object was freed after it was given to the script"},
+        {"gone:scale(2)", "(not called)", "freed after it was given to the script"},
     };
     for (const Case& c : cases) {
         sLines.clear();
