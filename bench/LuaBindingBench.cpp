@@ -1,6 +1,9 @@
 // Lua binding: a bound method call (o:add(1)) and a bound free function call,
 // each beside a raw C API function doing the same (the raw method checks its
-// object with luaL_checkudata and is found through an "__index" table).
+// object with luaL_checkudata and is found through an "__index" table). The
+// free function is registered by pointer, the form whose calls also look the
+// pointer up; the title's glue fixes its functions when compiled, one
+// look-up fewer a call.
 //
 // Each pair is measured twice. The timed runs give a ratio of median CPU
 // times, printed for information: for calls of a few dozen nanoseconds it
