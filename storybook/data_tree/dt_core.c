@@ -236,11 +236,10 @@ static _dt_block_t* _dt_block_get(_dt_blocks_t* b, size_t size)
 
 void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
 {
-    size = _dt_align(size);
-    if ((size_t)(b->end - b->cursor) >= size) {
-        void* p = b->cursor;
-        b->cursor += size;
-        return p;
+    char* at = (char*)_dt_align((uintptr_t)b->cursor);
+    if ((size_t)(b->end - at) >= size) {
+        b->cursor = at + size;
+        return at;
     }
     if (!b->holder) {
         pthread_mutex_lock(&g_pool.lock);
@@ -359,7 +358,7 @@ static uint32_t _dt_key_hash(const dt_value_d* key)
     case DT_STRING: {
         /* Up to the first zero byte, as the comparison reads it. */
         uint32_t x = 2166136261u;
-        for (const unsigned char* c = (const unsigned char*)_dt_string_chars(key->data.str); *c; ++c)
+        for (const unsigned char* c = (const unsigned char*)_dt_str_chars(key); *c; ++c)
             x = (x ^ *c) * 16777619u;
         h = x;
         break;
@@ -448,10 +447,10 @@ static uint32_t _dt_object_find(dt_object_d* o, const dt_value_d* key)
 
 /* ---- values ---- */
 
-static void _dt_string_destroy(_dt_string_t* s)
+static void _dt_string_destroy(dt_value_d* value)
 {
-    if (s->heap) /* else in the tree's blocks */
-        free(s);
+    if (!_dt_str_inline(value) && (value->data.str->length & DT_STRING_HEAP)) /* else in the value or the blocks */
+        free(value->data.str);
 }
 
 static void _dt_object_destroy_members(dt_object_d* o)
@@ -467,7 +466,7 @@ void _dt_value_clear(dt_value_d* value)
 {
     switch (value->type) {
     case DT_STRING:
-        _dt_string_destroy(value->data.str);
+        _dt_string_destroy(value);
         break;
     case DT_OBJECT: {
         dt_object_d* o = value->data.obj;
@@ -501,8 +500,10 @@ void _dt_value_detach(dt_value_d* value)
 {
     switch (value->type) {
     case DT_STRING: {
+        if (_dt_str_inline(value))
+            break; /* it moves with its value */
         _dt_string_t* s = value->data.str;
-        if (!s->heap)
+        if (!(s->length & DT_STRING_HEAP))
             _dt_value_set_string(value, _dt_string_chars(s), s->length);
         break;
     }
@@ -551,15 +552,29 @@ void _dt_value_detach(dt_value_d* value)
 
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length)
 {
+    /* The characters may be a piece in the blocks, which the clearing
+     * leaves, or the value's own, which it does not. */
+    char own[DT_INLINE_MAX];
+    if (chars >= (const char*)value && chars < (const char*)(value + 1)) {
+        length = length < sizeof own ? length : sizeof own;
+        memcpy(own, chars, length);
+        chars = own;
+    }
     _dt_value_clear(value);
+    if (length - 1 < DT_INLINE_MAX && !memchr(chars, 0, length)) {
+        _dt_put_inline_string(value, chars, length);
+        return;
+    }
+    if (length > DT_COUNT_MASK) {
+        _dt_trace("data tree: a string of %zu bytes is longer than a string can be; it is cut", length);
+        length = DT_COUNT_MASK;
+    }
     _dt_string_t* s = (_dt_string_t*)dt_malloc(sizeof *s + length + 1);
-    s->length = (uint32_t)length;
-    s->heap = 1;
+    s->length = (uint32_t)length | DT_STRING_HEAP;
     char* to = _dt_string_chars(s);
     memcpy(to, chars, length);
     to[length] = 0;
-    value->type = DT_STRING;
-    value->data.str = s;
+    _dt_put_string_piece(value, s);
 }
 
 static void _dt_value_set_object(dt_value_d* value)
@@ -839,7 +854,7 @@ void* dt_value_data(dt_value_d* value)
     case DT_NULL:
         return NULL;
     case DT_STRING:
-        return _dt_string_chars(value->data.str);
+        return _dt_str_chars(value);
     case DT_OBJECT:
         return value->data.obj;
     case DT_ARRAY:
@@ -882,7 +897,7 @@ int dt_value_data_length(const dt_value_d* value)
     assert(value);
     switch (value->type) {
     case DT_STRING:
-        return (int)value->data.str->length;
+        return (int)_dt_str_length(value);
     case DT_OBJECT:
         return (int)_dt_count(value->data.obj->count);
     case DT_ARRAY:
@@ -946,7 +961,7 @@ dt_status_t dt_value_data_as(void* out, const dt_value_d* value, dt_type_t type)
         case DT_NULL:
             return DT_OK;
         case DT_STRING:
-            *(char**)out = _dt_string_chars(value->data.str);
+            *(char**)out = _dt_str_chars(value);
             return DT_OK;
         case DT_OBJECT:
             *(dt_object_d**)out = value->data.obj;
@@ -1008,7 +1023,7 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
 {
     switch (src->type) {
     case DT_STRING:
-        _dt_value_set_string(dst, _dt_string_chars(src->data.str), src->data.str->length);
+        _dt_value_set_string(dst, _dt_str_chars(src), _dt_str_length(src));
         break;
     case DT_OBJECT: {
         const dt_object_d* so = src->data.obj;
@@ -1080,9 +1095,11 @@ int dt_value_compare(const dt_value_d* lhs, const dt_value_d* rhs, dt_bool_t str
     case DT_DOUBLE:
         return _dt_compare_double(lhs->data.f64, rhs->data.f64);
     case DT_STRING:
-        if (lhs->data.str == rhs->data.str)
-            return 0;
-        return _dt_sign(strcmp(_dt_string_chars(lhs->data.str), _dt_string_chars(rhs->data.str)));
+    {
+        const char* l = _dt_str_chars(lhs);
+        const char* r = _dt_str_chars(rhs);
+        return l == r ? 0 : _dt_sign(strcmp(l, r));
+    }
     case DT_OBJECT: {
         const dt_object_d* l = lhs->data.obj;
         const dt_object_d* r = rhs->data.obj;

@@ -55,11 +55,21 @@ typedef struct _dt_blocks_t {
  * may put heap pieces into any tree. */
 unsigned _dt_raw_writes(void);
 
-/* A piece of size bytes, 8-aligned: the readers' every allocation. */
+/* A piece of size bytes, 8-aligned: the readers' every allocation. The
+ * cursor may stand 4-aligned after a string's piece. */
 void* _dt_blocks_alloc(_dt_blocks_t* blocks, size_t size);
 static inline void* _dt_blocks_take(_dt_blocks_t* blocks, size_t size)
 {
-    size = (size + 7) & ~(size_t)7;
+    char* at = (char*)(((uintptr_t)blocks->cursor + 7) & ~(uintptr_t)7);
+    if ((size_t)(blocks->end - at) >= size) {
+        blocks->cursor = at + size;
+        return at;
+    }
+    return _dt_blocks_alloc(blocks, size);
+}
+/* A piece of size bytes (a multiple of 4), 4-aligned: a string's. */
+static inline void* _dt_blocks_take_chars(_dt_blocks_t* blocks, size_t size)
+{
     if ((size_t)(blocks->end - blocks->cursor) >= size) {
         void* p = blocks->cursor;
         blocks->cursor += size;
@@ -96,15 +106,91 @@ static inline uint32_t _dt_array_count(const dt_array_d* a)
     return a->elems ? _dt_array_head(a)->count & DT_COUNT_MASK : 0;
 }
 
-/* A string: its characters follow the record, zero-terminated. */
+/* A string of at most DT_INLINE_MAX characters, none of them zero, lives in
+ * its value: the characters from the byte after the type word, zeros after
+ * them, and in the value's last byte DT_INLINE_MAX - length (for the longest,
+ * that zero is its terminator). A value keeps its strings as the JSON DOMs
+ * do, so that the commonest ones (keys, names) cost no piece of memory and no
+ * pointer to follow; a pointer to one moves with its value. Any other string
+ * is a piece the value points to, with the word after the type word zero:
+ * the first byte after the type word tells the two apart. */
+enum { DT_INLINE_MAX = 11 };
+
+/* A string's piece: the length word (bits 0-30 bytes without the
+ * terminator, bit 31 set for one heap piece, clear in the tree's blocks),
+ * then the characters and a zero. Pieces are 4-aligned, as long as they need
+ * to be. */
 typedef struct _dt_string_t {
-    uint32_t length; /* bytes without the terminator */
-    uint32_t heap;   /* 1: one heap piece; 0: in the tree's blocks */
+    uint32_t length;
 } _dt_string_t;
+
+#define DT_STRING_HEAP 0x80000000u
 
 static inline char* _dt_string_chars(const _dt_string_t* s)
 {
     return (char*)(s + 1);
+}
+
+static inline int _dt_str_inline(const dt_value_d* v)
+{
+    return ((const unsigned char*)v)[4] != 0;
+}
+
+/* The characters of a string value, zero-terminated. */
+static inline char* _dt_str_chars(const dt_value_d* v)
+{
+    return _dt_str_inline(v) ? (char*)v + 4 : _dt_string_chars(v->data.str);
+}
+
+static inline uint32_t _dt_str_length(const dt_value_d* v)
+{
+    return _dt_str_inline(v) ? (uint32_t)(DT_INLINE_MAX - ((const unsigned char*)v)[15]) : v->data.str->length & DT_COUNT_MASK;
+}
+
+/* Makes value the string of the n characters (1 to DT_INLINE_MAX, none
+ * zero) at chars, in the value. */
+static inline void _dt_put_inline_string(dt_value_d* value, const char* chars, size_t n)
+{
+    unsigned char bytes[sizeof(dt_value_d)] = {0};
+    const uint32_t type = DT_STRING;
+    memcpy(bytes, &type, sizeof type);
+    memcpy(bytes + 4, chars, n);
+    bytes[15] = (unsigned char)(DT_INLINE_MAX - n);
+    memcpy(value, bytes, sizeof bytes);
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+/* The two words of the value of a string of n characters (1 to
+ * DT_INLINE_MAX, none zero) read as the word first and the word next after
+ * it: the bytes past the characters are masked off without a branch on the
+ * length. */
+static inline void _dt_inline_string_words(uint64_t first, uint64_t next, size_t n, uint64_t words[2])
+{
+    static const uint64_t kKeep[DT_INLINE_MAX + 1][2] = {
+        {0, 0}, {0xff, 0}, {0xffff, 0}, {0xffffff, 0}, {0xffffffff, 0}, {0xffffffffff, 0},
+        {0xffffffffffff, 0}, {0xffffffffffffff, 0}, {~0ull, 0}, {~0ull, 0xff}, {~0ull, 0xffff},
+        {~0ull, 0xffffff},
+    };
+    first &= kKeep[n][0];
+    next &= kKeep[n][1];
+    words[0] = DT_STRING | first << 32;
+    words[1] = first >> 32 | next << 32 | (uint64_t)(DT_INLINE_MAX - n) << 56;
+}
+#endif
+
+/* Makes value the string of the piece s (type word and padding written). */
+static inline void _dt_put_string_piece(dt_value_d* value, _dt_string_t* s)
+{
+    const uint64_t head = DT_STRING;
+    memcpy(value, &head, sizeof head);
+    value->data.str = s;
+}
+
+/* A piece of the blocks for a string of length bytes: the length word, the
+ * characters and a zero. */
+static inline size_t _dt_string_piece_size(size_t length)
+{
+    return (sizeof(_dt_string_t) + length + 1 + 3) & ~(size_t)3;
 }
 
 /* A member: key and value side by side in the object's member array. */
@@ -146,21 +232,24 @@ void _dt_value_clone(const dt_value_d* src, dt_value_d* dst);
 void _dt_value_detach(dt_value_d* value);
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length);
 /* Readers' constructors: with blocks, the pieces come from them; without,
- * from the heap. The string is not cleared first. */
+ * from the heap. The string is not cleared first; its length characters
+ * hold no zero. */
 static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, const char* chars, size_t length)
 {
     if (!blocks) {
         _dt_value_set_string(value, chars, length);
         return;
     }
-    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + length + 1);
+    if (length - 1 < DT_INLINE_MAX) {
+        _dt_put_inline_string(value, chars, length);
+        return;
+    }
+    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take_chars(blocks, _dt_string_piece_size(length));
     s->length = (uint32_t)length;
-    s->heap = 0;
     char* to = _dt_string_chars(s);
     memcpy(to, chars, length);
     to[length] = 0;
-    value->type = DT_STRING;
-    value->data.str = s;
+    _dt_put_string_piece(value, s);
 }
 /* A container of the readers in the blocks: the object's record and its
  * count members, or the array's header and its count elements, in one piece,
