@@ -288,10 +288,23 @@ static int _dt_array_readonly(const dt_array_d* a)
     return a->elems && (_dt_array_head(a)->count & DT_READONLY_MARK);
 }
 
-static void _dt_object_edited(const dt_object_d* o)
+/* Tells the object's blocks of an edit once: the unload then walks the tree
+ * to free what the heap holds, and the record's room holds the key index. */
+static void _dt_object_edited(dt_object_d* o)
 {
-    if (o->flags & DT_OBJECT_IN_BLOCKS)
-        o->blocks->edited = 1;
+    if (!(o->capacity & DT_OBJECT_TOLD)) {
+        o->u.blocks->edited = 1;
+        o->u.index = NULL;
+        o->capacity |= DT_OBJECT_TOLD;
+    }
+}
+
+static uint32_t _dt_object_capacity(const dt_object_d* o) { return o->capacity & DT_CAPACITY_MASK; }
+
+/* The key index, or null. */
+static uint32_t* _dt_object_index(const dt_object_d* o)
+{
+    return (o->capacity & DT_OBJECT_TOLD) ? o->u.index : NULL;
 }
 
 void _dt_blocks_free(_dt_blocks_t* b)
@@ -396,9 +409,10 @@ static void _dt_index_put(uint32_t* slots, uint32_t mask, const dt_value_d* key,
 
 static void _dt_object_drop_index(dt_object_d* o)
 {
-    free(o->index);
-    o->index = NULL;
-    o->index_mask = 0;
+    if (o->capacity & DT_OBJECT_TOLD) {
+        free(o->u.index);
+        o->u.index = NULL;
+    }
 }
 
 /* Builds the key index of the members in their order: of duplicate keys
@@ -406,39 +420,42 @@ static void _dt_object_drop_index(dt_object_d* o)
  * are in use, so that probe runs stay short. */
 static void _dt_object_build_index(dt_object_d* o)
 {
-    if (o->index)
+    if (_dt_object_index(o))
         return;
     _dt_object_edited(o); /* the index is heap memory to free */
     const uint32_t n = _dt_count(o->count);
     uint64_t slots = 8;
     while (slots < 2 * (uint64_t)n + 2)
         slots *= 2;
-    o->index = (uint32_t*)_dt_checked(calloc((size_t)slots, sizeof *o->index), (size_t)slots * sizeof *o->index);
-    o->index_mask = (uint32_t)(slots - 1);
+    uint32_t* index = (uint32_t*)_dt_checked(calloc((size_t)slots + 1, sizeof *index), ((size_t)slots + 1) * sizeof *index);
+    index[0] = (uint32_t)(slots - 1);
     for (uint32_t i = 0; i < n; ++i)
-        _dt_index_put(o->index, o->index_mask, &o->members[i].key, i);
+        _dt_index_put(index + 1, index[0], &o->members[i].key, i);
+    o->u.index = index;
 }
 
 /* Enters the last member into a built index, growing it when full. */
 static void _dt_object_index_last(dt_object_d* o)
 {
-    if (!o->index)
+    uint32_t* index = _dt_object_index(o);
+    if (!index)
         return;
     const uint32_t n = _dt_count(o->count);
-    if (2 * (uint64_t)n + 2 > (uint64_t)o->index_mask + 1) {
+    if (2 * (uint64_t)n + 2 > (uint64_t)index[0] + 1) {
         _dt_object_drop_index(o);
         _dt_object_build_index(o);
         return;
     }
-    _dt_index_put(o->index, o->index_mask, &o->members[n - 1].key, n - 1);
+    _dt_index_put(index + 1, index[0], &o->members[n - 1].key, n - 1);
 }
 
 /* The position of the member with the key, or kNoMember. */
 static uint32_t _dt_object_find(dt_object_d* o, const dt_value_d* key)
 {
     _dt_object_build_index(o);
-    const uint32_t mask = o->index_mask;
-    for (uint32_t at = _dt_key_hash(key) & mask, e; (e = o->index[at]) != 0; at = (at + 1) & mask) {
+    const uint32_t* slots = o->u.index + 1;
+    const uint32_t mask = o->u.index[0];
+    for (uint32_t at = _dt_key_hash(key) & mask, e; (e = slots[at]) != 0; at = (at + 1) & mask) {
         if (dt_value_compare(&o->members[e - 1].key, key, DT_TRUE) == 0)
             return e - 1;
     }
@@ -472,9 +489,9 @@ void _dt_value_clear(dt_value_d* value)
         dt_object_d* o = value->data.obj;
         _dt_object_drop_index(o);
         _dt_object_destroy_members(o);
-        if (!(o->flags & DT_MEMBERS_IN_BLOCKS))
+        if (!(o->capacity & DT_MEMBERS_IN_BLOCKS))
             free(o->members);
-        if (!(o->flags & DT_OBJECT_IN_BLOCKS))
+        if (!(o->capacity & DT_OBJECT_IN_BLOCKS))
             free(o);
         break;
     }
@@ -509,18 +526,24 @@ void _dt_value_detach(dt_value_d* value)
     }
     case DT_OBJECT: {
         dt_object_d* o = value->data.obj;
-        if (o->flags & DT_OBJECT_IN_BLOCKS) {
+        if (o->capacity & DT_OBJECT_IN_BLOCKS) {
             dt_object_d* copy = (dt_object_d*)dt_malloc(sizeof *copy);
             *copy = *o;
-            copy->flags &= ~(uint32_t)DT_OBJECT_IN_BLOCKS;
+            copy->capacity &= ~DT_OBJECT_IN_BLOCKS;
+            if (!(copy->capacity & DT_OBJECT_TOLD)) { /* no blocks to tell on the heap */
+                copy->capacity |= DT_OBJECT_TOLD;
+                copy->u.index = NULL;
+            }
             value->data.obj = o = copy;
         }
         uint32_t n = _dt_count(o->count);
-        if (o->flags & DT_MEMBERS_IN_BLOCKS) {
-            _dt_member_t* members = (_dt_member_t*)dt_malloc((o->capacity ? o->capacity : 1) * sizeof *members);
+        if (o->capacity & DT_MEMBERS_IN_BLOCKS) {
+            /* Room for every member, whatever the capacity bits hold. */
+            const uint32_t capacity = n > _dt_object_capacity(o) ? n : _dt_object_capacity(o);
+            _dt_member_t* members = (_dt_member_t*)dt_malloc((capacity ? capacity : 1) * sizeof *members);
             dt_memcpy(members, o->members, n * sizeof *members);
             o->members = members;
-            o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
+            o->capacity = (o->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_CAPACITY_MASK)) | capacity;
         }
         /* The index holds positions, which stay. */
         for (uint32_t i = 0; i < n; ++i) {
@@ -582,6 +605,7 @@ static void _dt_value_set_object(dt_value_d* value)
     _dt_value_clear(value);
     dt_object_d* o = (dt_object_d*)dt_malloc(sizeof *o);
     memset(o, 0, sizeof *o);
+    o->capacity = DT_OBJECT_TOLD; /* no blocks to tell */
     value->type = DT_OBJECT;
     value->data.obj = o;
 }
@@ -589,18 +613,22 @@ static void _dt_value_set_object(dt_value_d* value)
 /* Room for count members; an array in the tree's blocks moves to the heap. */
 static void _dt_object_reserve(dt_object_d* o, uint32_t count)
 {
-    if (o->capacity >= count)
+    if (_dt_object_capacity(o) >= count)
         return;
-    uint32_t capacity = _dt_grown_count(o->capacity, count);
-    if (o->flags & DT_MEMBERS_IN_BLOCKS) {
+    uint32_t capacity = _dt_grown_count(_dt_object_capacity(o), count);
+    if (capacity > DT_CAPACITY_MASK) {
+        if (count > DT_CAPACITY_MASK) /* more members than a record counts: stops, as out of memory */
+            _dt_checked(NULL, (size_t)count * sizeof(_dt_member_t));
+        capacity = DT_CAPACITY_MASK;
+    }
+    if (o->capacity & DT_MEMBERS_IN_BLOCKS) {
         _dt_member_t* members = (_dt_member_t*)dt_malloc(capacity * sizeof *members);
         dt_memcpy(members, o->members, _dt_count(o->count) * sizeof *members);
         o->members = members;
-        o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
     } else {
         o->members = (_dt_member_t*)dt_realloc((void**)&o->members, capacity * sizeof *o->members);
     }
-    o->capacity = capacity;
+    o->capacity = (o->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_CAPACITY_MASK)) | capacity;
 }
 
 /* Appends a member with a null key and value, not yet in the key index. */

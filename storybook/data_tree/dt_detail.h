@@ -199,20 +199,29 @@ typedef struct _dt_member_t {
     dt_value_d value;
 } _dt_member_t;
 
-/* Which parts of an object are in the tree's blocks. */
-enum { DT_OBJECT_IN_BLOCKS = 1, DT_MEMBERS_IN_BLOCKS = 2 };
+/* The marks beside an object's capacity: which parts of it are in the
+ * tree's blocks, and whether its blocks were told of an edit (after which the
+ * record holds the key index in their place). */
+#define DT_OBJECT_IN_BLOCKS 0x80000000u
+#define DT_MEMBERS_IN_BLOCKS 0x40000000u
+#define DT_OBJECT_TOLD 0x20000000u
+#define DT_CAPACITY_MASK 0x1fffffffu
 
+/* An object's record: 24 bytes, of which a loaded tree has one an object. */
 struct _dt_object_t {
     _dt_member_t* members;
-    uint32_t capacity; /* members the array holds */
     uint32_t count;    /* bits 0-30 members, bit 31 read-only mark */
-    /* Key index: an open-addressed table of member positions + 1 (0: empty
-     * slot), index_mask + 1 slots, on the heap. Built at the first look-up
-     * by key, null before and after edits that move members. */
-    uint32_t* index;
-    uint32_t index_mask;
-    uint32_t flags;       /* DT_OBJECT_IN_BLOCKS, DT_MEMBERS_IN_BLOCKS */
-    _dt_blocks_t* blocks; /* with DT_OBJECT_IN_BLOCKS: the blocks it is in */
+    uint32_t capacity; /* bits 0-28 members the array holds, and the marks */
+    union {
+        /* Without DT_OBJECT_TOLD: the blocks the object is in, which its
+         * first edit or key index marks edited. */
+        _dt_blocks_t* blocks;
+        /* With it: the key index, null before the first look-up by key and
+         * after edits that move members. On the heap: the mask of the slots
+         * first, then mask + 1 slots of an open-addressed table of member
+         * positions + 1 (0: empty slot). */
+        uint32_t* index;
+    } u;
 };
 
 struct _dt_datatree_detail_t {
@@ -260,12 +269,11 @@ static inline dt_object_d* _dt_make_block_object(_dt_blocks_t* blocks, dt_value_
     char* piece = (char*)_dt_blocks_take(blocks, head + (size_t)count * sizeof(_dt_member_t));
     dt_object_d* o = (dt_object_d*)piece;
     o->members = count ? (_dt_member_t*)(piece + head) : NULL;
-    o->capacity = count;
     o->count = count;
-    o->index = NULL;
-    o->index_mask = 0;
-    o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
-    o->blocks = blocks;
+    /* A count past the capacity bits only makes the first growth copy the
+     * members off the blocks, as any growth does. */
+    o->capacity = (count & DT_CAPACITY_MASK) | DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
+    o->u.blocks = blocks;
     value->type = DT_OBJECT;
     value->data.obj = o;
     return o;
