@@ -277,10 +277,15 @@ unsigned _dt_raw_writes(void) { return __atomic_load_n(&g_raw_writes, __ATOMIC_R
 
 static void _dt_raw_write(void) { __atomic_fetch_add(&g_raw_writes, 1u, __ATOMIC_RELAXED); }
 
+static int _dt_array_in_blocks(const dt_array_d* a)
+{
+    return a->elems && (_dt_array_head(a)->capacity & DT_ARRAY_IN_BLOCKS);
+}
+
 static void _dt_array_edited(const dt_array_d* a)
 {
-    if (a->elems && _dt_array_head(a)->blocks)
-        _dt_array_head(a)->blocks->edited = 1;
+    if (_dt_array_in_blocks(a))
+        _dt_raw_write();
 }
 
 static int _dt_array_readonly(const dt_array_d* a)
@@ -503,7 +508,7 @@ void _dt_value_clear(dt_value_d* value)
         uint32_t n = _dt_count(h->count);
         for (uint32_t i = 0; i < n; ++i)
             _dt_value_clear(&a->elems[i]);
-        if (!h->blocks)
+        if (!(h->capacity & DT_ARRAY_IN_BLOCKS))
             free(h);
         break;
     }
@@ -555,10 +560,9 @@ void _dt_value_detach(dt_value_d* value)
     case DT_ARRAY: {
         dt_array_d* a = &value->data.arr;
         uint32_t n = _dt_array_count(a);
-        if (a->elems && _dt_array_head(a)->blocks) {
+        if (_dt_array_in_blocks(a)) {
             const _dt_array_head_t* h = _dt_array_head(a);
             _dt_array_head_t* copy = (_dt_array_head_t*)dt_malloc(sizeof *copy + n * sizeof(dt_value_d));
-            copy->blocks = NULL;
             copy->count = h->count;
             copy->capacity = n;
             dt_memcpy(copy + 1, a->elems, n * sizeof(dt_value_d));
@@ -648,11 +652,17 @@ static dt_value_d* _dt_array_append(dt_array_d* a)
 {
     _dt_array_head_t* h = a->elems ? _dt_array_head(a) : NULL;
     const uint32_t n = h ? _dt_count(h->count) : 0;
-    if (!h || n + 1 > h->capacity) {
-        const uint32_t capacity = _dt_grown_count(h ? h->capacity : 0, n + 1);
+    const uint32_t held = h ? h->capacity & DT_COUNT_MASK : 0;
+    if (!h || n + 1 > held) {
+        uint32_t capacity = _dt_grown_count(held, n + 1);
+        if (capacity > DT_COUNT_MASK) {
+            if (n + 1 > DT_COUNT_MASK) /* more elements than a header counts: stops, as out of memory */
+                _dt_checked(NULL, ((size_t)n + 1) * sizeof(dt_value_d));
+            capacity = DT_COUNT_MASK;
+        }
         const size_t bytes = sizeof *h + (size_t)capacity * sizeof(dt_value_d);
         _dt_array_head_t* grown;
-        if (h && !h->blocks) {
+        if (h && !(h->capacity & DT_ARRAY_IN_BLOCKS)) {
             grown = (_dt_array_head_t*)dt_realloc((void**)&h, bytes);
         } else {
             grown = (_dt_array_head_t*)dt_malloc(bytes);
@@ -660,7 +670,6 @@ static dt_value_d* _dt_array_append(dt_array_d* a)
             if (h)
                 memcpy(grown, h, sizeof *h + n * sizeof(dt_value_d));
         }
-        grown->blocks = NULL;
         grown->capacity = capacity;
         a->elems = (dt_value_d*)(grown + 1);
         h = grown;
@@ -1255,7 +1264,7 @@ static dt_status_t _dt_take_array_elem(dt_datatree_d* tree, dt_array_d* array, s
     --n;
     h->count = (h->count & DT_READONLY_MARK) | n;
     if (!n) { /* an emptied array holds no storage */
-        if (!h->blocks)
+        if (!(h->capacity & DT_ARRAY_IN_BLOCKS))
             free(h);
         array->elems = NULL;
     }

@@ -42,17 +42,19 @@ typedef struct _dt_blocks_t {
     char* cursor;
     char* end;
     size_t next_size;
-    /* A container in the blocks was edited, or had its key index built,
-     * since the load: the unload walks the tree to free what the heap holds.
-     * Otherwise (and when no raw value write happened anywhere since the
-     * load) the blocks are all there is. */
+    /* An object in the blocks was edited, or had its key index built, since
+     * the load: the unload walks the tree to free what the heap holds.
+     * Otherwise (and when no raw value write or edit of an array in blocks
+     * happened anywhere since the load) the blocks are all there is. */
     int edited;
     unsigned raw_writes; /* _dt_raw_writes() at the load */
     int holder;          /* counted among the pool's holders */
 } _dt_blocks_t;
 
-/* Counts the raw value writes (clone into, move, swap) of the process: they
- * may put heap pieces into any tree. */
+/* Counts the raw value writes (clone into, move, swap) and the edits of
+ * arrays in blocks of the process: they may put heap pieces into any tree.
+ * An array's header has no room to name its tree, so that an edit of one
+ * makes every tree loaded before it walk at its unload. */
 unsigned _dt_raw_writes(void);
 
 /* A piece of size bytes, 8-aligned: the readers' every allocation. The
@@ -89,11 +91,13 @@ void _dt_unload_for_load(dt_datatree_d* tree);
 /* The header right before an array's elements. Arrays the readers make
  * always have one, so that an empty array key can carry its read-only mark. */
 typedef struct _dt_array_head_t {
-    _dt_blocks_t* blocks; /* the blocks the header and elements are in; null:
-                             one heap piece */
-    uint32_t count;       /* bits 0-30 elements, bit 31 read-only mark */
-    uint32_t capacity;
+    uint32_t count;    /* bits 0-30 elements, bit 31 read-only mark */
+    uint32_t capacity; /* bits 0-30 elements the storage holds, and
+                          DT_ARRAY_IN_BLOCKS: the header and elements are in
+                          a tree's blocks, else one heap piece */
 } _dt_array_head_t;
+
+#define DT_ARRAY_IN_BLOCKS 0x80000000u
 
 /* The header of an array with storage. */
 static inline _dt_array_head_t* _dt_array_head(const dt_array_d* a)
@@ -282,9 +286,8 @@ static inline dt_object_d* _dt_make_block_object(_dt_blocks_t* blocks, dt_value_
  * null blocks) and its count elements after it. */
 static inline void _dt_array_start(_dt_array_head_t* h, _dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
 {
-    h->blocks = blocks;
     h->count = count;
-    h->capacity = count;
+    h->capacity = (count & DT_COUNT_MASK) | (blocks ? DT_ARRAY_IN_BLOCKS : 0);
     memset(value, 0, sizeof *value);
     value->type = DT_ARRAY;
     value->data.arr.elems = (dt_value_d*)(h + 1);
