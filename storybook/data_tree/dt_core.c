@@ -294,7 +294,8 @@ static int _dt_array_readonly(const dt_array_d* a)
 }
 
 /* Tells the object's blocks of an edit once: the unload then walks the tree
- * to free what the heap holds, and the record's room holds the key index. */
+ * to free what the heap holds, and the record's room holds the key index.
+ * Only an object whose members are in the blocks is untold. */
 static void _dt_object_edited(dt_object_d* o)
 {
     if (!(o->capacity & DT_OBJECT_TOLD)) {
@@ -306,10 +307,22 @@ static void _dt_object_edited(dt_object_d* o)
 
 static uint32_t _dt_object_capacity(const dt_object_d* o) { return o->capacity & DT_CAPACITY_MASK; }
 
-/* The key index, or null. */
-static uint32_t* _dt_object_index(const dt_object_d* o)
+/* Where the key index's address is kept, or null where it cannot be yet
+ * (untold, or no storage on the heap). */
+static uint32_t** _dt_object_index_place(dt_object_d* o)
 {
-    return (o->capacity & DT_OBJECT_TOLD) ? o->u.index : NULL;
+    if (!(o->capacity & DT_OBJECT_TOLD))
+        return NULL;
+    if (o->capacity & DT_MEMBERS_IN_BLOCKS)
+        return &o->u.index;
+    return o->u.store ? &o->u.store->index : NULL;
+}
+
+/* The key index, or null. */
+static uint32_t* _dt_object_index(dt_object_d* o)
+{
+    uint32_t** place = _dt_object_index_place(o);
+    return place ? *place : NULL;
 }
 
 void _dt_blocks_free(_dt_blocks_t* b)
@@ -414,9 +427,10 @@ static void _dt_index_put(uint32_t* slots, uint32_t mask, const dt_value_d* key,
 
 static void _dt_object_drop_index(dt_object_d* o)
 {
-    if (o->capacity & DT_OBJECT_TOLD) {
-        free(o->u.index);
-        o->u.index = NULL;
+    uint32_t** place = _dt_object_index_place(o);
+    if (place) {
+        free(*place);
+        *place = NULL;
     }
 }
 
@@ -428,15 +442,22 @@ static void _dt_object_build_index(dt_object_d* o)
     if (_dt_object_index(o))
         return;
     _dt_object_edited(o); /* the index is heap memory to free */
+    uint32_t** place = _dt_object_index_place(o);
+    if (!place) { /* an object of the heap without storage: storage for no member */
+        o->u.store = (_dt_member_store_t*)dt_malloc(sizeof *o->u.store);
+        o->u.store->index = NULL;
+        place = &o->u.store->index;
+    }
     const uint32_t n = _dt_count(o->count);
+    const _dt_member_t* members = _dt_object_members(o);
     uint64_t slots = 8;
     while (slots < 2 * (uint64_t)n + 2)
         slots *= 2;
     uint32_t* index = (uint32_t*)_dt_checked(calloc((size_t)slots + 1, sizeof *index), ((size_t)slots + 1) * sizeof *index);
     index[0] = (uint32_t)(slots - 1);
     for (uint32_t i = 0; i < n; ++i)
-        _dt_index_put(index + 1, index[0], &o->members[i].key, i);
-    o->u.index = index;
+        _dt_index_put(index + 1, index[0], &members[i].key, i);
+    *place = index;
 }
 
 /* Enters the last member into a built index, growing it when full. */
@@ -451,17 +472,19 @@ static void _dt_object_index_last(dt_object_d* o)
         _dt_object_build_index(o);
         return;
     }
-    _dt_index_put(index + 1, index[0], &o->members[n - 1].key, n - 1);
+    _dt_index_put(index + 1, index[0], &_dt_object_members(o)[n - 1].key, n - 1);
 }
 
 /* The position of the member with the key, or kNoMember. */
 static uint32_t _dt_object_find(dt_object_d* o, const dt_value_d* key)
 {
     _dt_object_build_index(o);
-    const uint32_t* slots = o->u.index + 1;
-    const uint32_t mask = o->u.index[0];
+    const uint32_t* index = _dt_object_index(o);
+    const uint32_t* slots = index + 1;
+    const uint32_t mask = index[0];
+    const _dt_member_t* members = _dt_object_members(o);
     for (uint32_t at = _dt_key_hash(key) & mask, e; (e = slots[at]) != 0; at = (at + 1) & mask) {
-        if (dt_value_compare(&o->members[e - 1].key, key, DT_TRUE) == 0)
+        if (dt_value_compare(&members[e - 1].key, key, DT_TRUE) == 0)
             return e - 1;
     }
     return kNoMember;
@@ -478,9 +501,10 @@ static void _dt_string_destroy(dt_value_d* value)
 static void _dt_object_destroy_members(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
+    _dt_member_t* members = _dt_object_members(o);
     for (uint32_t i = 0; i < n; ++i) {
-        _dt_value_clear(&o->members[i].key);
-        _dt_value_clear(&o->members[i].value);
+        _dt_value_clear(&members[i].key);
+        _dt_value_clear(&members[i].value);
     }
 }
 
@@ -495,7 +519,7 @@ void _dt_value_clear(dt_value_d* value)
         _dt_object_drop_index(o);
         _dt_object_destroy_members(o);
         if (!(o->capacity & DT_MEMBERS_IN_BLOCKS))
-            free(o->members);
+            free(o->u.store);
         if (!(o->capacity & DT_OBJECT_IN_BLOCKS))
             free(o);
         break;
@@ -531,29 +555,33 @@ void _dt_value_detach(dt_value_d* value)
     }
     case DT_OBJECT: {
         dt_object_d* o = value->data.obj;
+        const uint32_t n = _dt_count(o->count);
         if (o->capacity & DT_OBJECT_IN_BLOCKS) {
+            /* The record is copied, never changed in place: a raw move
+             * leaves the value it came from as it was. */
             dt_object_d* copy = (dt_object_d*)dt_malloc(sizeof *copy);
             *copy = *o;
             copy->capacity &= ~DT_OBJECT_IN_BLOCKS;
-            if (!(copy->capacity & DT_OBJECT_TOLD)) { /* no blocks to tell on the heap */
-                copy->capacity |= DT_OBJECT_TOLD;
-                copy->u.index = NULL;
+            if (o->capacity & DT_MEMBERS_IN_BLOCKS) {
+                /* The members (room for every one, whatever the capacity
+                 * bits hold) and the index, if any, go to heap storage;
+                 * there are no blocks to tell on the heap. */
+                const uint32_t capacity = n > _dt_object_capacity(o) ? n : _dt_object_capacity(o);
+                _dt_member_store_t* store =
+                    (_dt_member_store_t*)dt_malloc(sizeof *store + (size_t)capacity * sizeof(_dt_member_t));
+                store->index = (o->capacity & DT_OBJECT_TOLD) ? o->u.index : NULL;
+                dt_memcpy(store + 1, _dt_object_members(o), n * sizeof(_dt_member_t));
+                copy->u.store = store;
+                copy->capacity = (copy->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_CAPACITY_MASK)) | capacity
+                               | DT_OBJECT_TOLD;
             }
             value->data.obj = o = copy;
         }
-        uint32_t n = _dt_count(o->count);
-        if (o->capacity & DT_MEMBERS_IN_BLOCKS) {
-            /* Room for every member, whatever the capacity bits hold. */
-            const uint32_t capacity = n > _dt_object_capacity(o) ? n : _dt_object_capacity(o);
-            _dt_member_t* members = (_dt_member_t*)dt_malloc((capacity ? capacity : 1) * sizeof *members);
-            dt_memcpy(members, o->members, n * sizeof *members);
-            o->members = members;
-            o->capacity = (o->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_CAPACITY_MASK)) | capacity;
-        }
         /* The index holds positions, which stay. */
+        _dt_member_t* members = _dt_object_members(o);
         for (uint32_t i = 0; i < n; ++i) {
-            _dt_value_detach(&o->members[i].key);
-            _dt_value_detach(&o->members[i].value);
+            _dt_value_detach(&members[i].key);
+            _dt_value_detach(&members[i].value);
         }
         break;
     }
@@ -625,13 +653,20 @@ static void _dt_object_reserve(dt_object_d* o, uint32_t count)
             _dt_checked(NULL, (size_t)count * sizeof(_dt_member_t));
         capacity = DT_CAPACITY_MASK;
     }
+    const size_t bytes = sizeof(_dt_member_store_t) + (size_t)capacity * sizeof(_dt_member_t);
+    _dt_member_store_t* store;
     if (o->capacity & DT_MEMBERS_IN_BLOCKS) {
-        _dt_member_t* members = (_dt_member_t*)dt_malloc(capacity * sizeof *members);
-        dt_memcpy(members, o->members, _dt_count(o->count) * sizeof *members);
-        o->members = members;
+        /* Only an edited, so told, object grows. */
+        store = (_dt_member_store_t*)dt_malloc(bytes);
+        store->index = o->u.index;
+        dt_memcpy(store + 1, _dt_object_members(o), _dt_count(o->count) * sizeof(_dt_member_t));
+    } else if (o->u.store) {
+        store = (_dt_member_store_t*)dt_realloc((void**)&o->u.store, bytes);
     } else {
-        o->members = (_dt_member_t*)dt_realloc((void**)&o->members, capacity * sizeof *o->members);
+        store = (_dt_member_store_t*)dt_malloc(bytes);
+        store->index = NULL;
     }
+    o->u.store = store;
     o->capacity = (o->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_CAPACITY_MASK)) | capacity;
 }
 
@@ -640,7 +675,7 @@ static _dt_member_t* _dt_object_append(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
     _dt_object_reserve(o, n + 1);
-    _dt_member_t* m = &o->members[n];
+    _dt_member_t* m = &_dt_object_members(o)[n];
     memset(m, 0, sizeof *m);
     o->count = (o->count & DT_READONLY_MARK) | (n + 1);
     return m;
@@ -696,10 +731,10 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
     }
     if (!items) {
         if (!blocks)
-            dt_memclr(o->members, count * sizeof(_dt_member_t));
+            dt_memclr(_dt_object_members(o), count * sizeof(_dt_member_t));
         return;
     }
-    dt_memcpy(o->members, items, count * sizeof(_dt_member_t));
+    dt_memcpy(_dt_object_members(o), items, count * sizeof(_dt_member_t));
 }
 
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
@@ -1070,8 +1105,8 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
         _dt_object_reserve(o, n);
         for (uint32_t i = 0; i < n; ++i) {
             _dt_member_t* m = _dt_object_append(o);
-            _dt_clone(&so->members[i].key, &m->key);
-            _dt_clone(&so->members[i].value, &m->value);
+            _dt_clone(&_dt_object_members(so)[i].key, &m->key);
+            _dt_clone(&_dt_object_members(so)[i].value, &m->value);
         }
         o->count |= so->count & DT_READONLY_MARK;
         break;
@@ -1142,9 +1177,9 @@ int dt_value_compare(const dt_value_d* lhs, const dt_value_d* rhs, dt_bool_t str
         const dt_object_d* r = rhs->data.obj;
         uint32_t ln = _dt_count(l->count), rn = _dt_count(r->count);
         for (uint32_t i = 0; i < ln && i < rn; ++i) {
-            int c = dt_value_compare(&l->members[i].key, &r->members[i].key, DT_TRUE);
+            int c = dt_value_compare(&_dt_object_members(l)[i].key, &_dt_object_members(r)[i].key, DT_TRUE);
             if (!c)
-                c = dt_value_compare(&l->members[i].value, &r->members[i].value, DT_TRUE);
+                c = dt_value_compare(&_dt_object_members(l)[i].value, &_dt_object_members(r)[i].value, DT_TRUE);
             if (c)
                 return c;
         }
@@ -1319,9 +1354,9 @@ void dt_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index,
     (void)tree;
     int in_range = index < _dt_count(object->count);
     if (key)
-        *key = in_range ? &object->members[index].key : NULL;
+        *key = in_range ? &_dt_object_members(object)[index].key : NULL;
     if (value)
-        *value = in_range ? &object->members[index].value : NULL;
+        *value = in_range ? &_dt_object_members(object)[index].value : NULL;
 }
 
 void dt_find_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, const dt_value_d* key, dt_value_d** value,
@@ -1331,7 +1366,7 @@ void dt_find_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, cons
     (void)tree;
     uint32_t at = _dt_object_find(object, key);
     if (value)
-        *value = at != kNoMember ? &object->members[at].value : NULL;
+        *value = at != kNoMember ? &_dt_object_members(object)[at].value : NULL;
     if (index)
         *index = at != kNoMember ? at : (size_t)-1;
 }
@@ -1341,7 +1376,7 @@ void dt_foreach_object_member(dt_datatree_d* tree, dt_object_d* object, dt_objec
     assert(tree && object && fn);
     uint32_t n = _dt_count(object->count);
     for (uint32_t i = 0; i < n; ++i)
-        fn(tree, object, &object->members[i].key, &object->members[i].value, i);
+        fn(tree, object, &_dt_object_members(object)[i].key, &_dt_object_members(object)[i].value, i);
 }
 
 dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
@@ -1361,11 +1396,11 @@ dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, si
     if (index < n) {
         /* The members after it move: the index is rebuilt at the next
          * look-up. */
-        memmove(&object->members[index + 1], &object->members[index], (n - index) * sizeof *object->members);
-        memset(&object->members[index], 0, sizeof *object->members);
+        memmove(&_dt_object_members(object)[index + 1], &_dt_object_members(object)[index], (n - index) * sizeof(_dt_member_t));
+        memset(&_dt_object_members(object)[index], 0, sizeof(_dt_member_t));
         _dt_object_drop_index(object);
     }
-    _dt_member_t* m = &object->members[index];
+    _dt_member_t* m = &_dt_object_members(object)[index];
     dt_memswap(key, &m->key, sizeof *key);
     dt_memswap(value, &m->value, sizeof *value);
     if (index == n)
@@ -1392,7 +1427,7 @@ dt_status_t dt_update_object_member_at(dt_datatree_d* tree, dt_object_d* object,
         return DT_READONLY;
     if (index >= _dt_count(object->count))
         return DT_INDEX_OUT_OF_RANGE;
-    dt_value_d* slot = &object->members[index].value;
+    dt_value_d* slot = &_dt_object_members(object)[index].value;
     _dt_value_clear(slot);
     memcpy(slot, value, sizeof *value);
     return DT_OK;
@@ -1411,9 +1446,9 @@ dt_status_t dt_update_object_member_by_key(dt_datatree_d* tree, dt_object_d* obj
 /* Whether p is a slot of the object's member array. */
 static int _dt_in_members(const dt_object_d* o, const dt_value_d* p, uint32_t n)
 {
-    const char* first = (const char*)o->members;
+    const char* first = (const char*)_dt_object_members(o);
     const char* at = (const char*)p;
-    return n && at >= first && at < first + (size_t)n * sizeof *o->members;
+    return n && at >= first && at < first + (size_t)n * sizeof(_dt_member_t);
 }
 
 /* Moves the member's key and value out: as they are, pieces in the tree's
@@ -1431,10 +1466,10 @@ static dt_status_t _dt_take_object_member(dt_datatree_d* tree, dt_object_d* obje
     uint32_t n = _dt_count(object->count);
     if (index >= n)
         return DT_INDEX_OUT_OF_RANGE;
-    _dt_member_t taken = object->members[index];
+    _dt_member_t taken = _dt_object_members(object)[index];
     const int key_inside = _dt_in_members(object, key, n);
     const int value_inside = _dt_in_members(object, value, n);
-    memmove(&object->members[index], &object->members[index + 1], (n - 1 - index) * sizeof *object->members);
+    memmove(&_dt_object_members(object)[index], &_dt_object_members(object)[index + 1], (n - 1 - index) * sizeof(_dt_member_t));
     object->count = (object->count & DT_READONLY_MARK) | (n - 1);
     _dt_object_drop_index(object);
     _dt_clear_readonly(&taken.key);

@@ -203,30 +203,44 @@ typedef struct _dt_member_t {
     dt_value_d value;
 } _dt_member_t;
 
-/* The marks beside an object's capacity: which parts of it are in the
- * tree's blocks, and whether its blocks were told of an edit (after which the
- * record holds the key index in their place). */
+/* The marks beside an object's capacity: the record is in the tree's
+ * blocks; its members follow it there; its blocks were told of an edit
+ * (after which the record holds the key index in their place). */
 #define DT_OBJECT_IN_BLOCKS 0x80000000u
 #define DT_MEMBERS_IN_BLOCKS 0x40000000u
 #define DT_OBJECT_TOLD 0x20000000u
 #define DT_CAPACITY_MASK 0x1fffffffu
 
-/* An object's record: 24 bytes, of which a loaded tree has one an object. */
+/* An object's members on the heap: the key index, then the members. */
+typedef struct _dt_member_store_t {
+    uint32_t* index;
+} _dt_member_store_t;
+
+/* An object's record: 16 bytes, of which a loaded tree has one an object.
+ * The key index, where there is one, is on the heap: the mask of the slots
+ * first, then mask + 1 slots of an open-addressed table of member positions
+ * + 1 (0: empty slot). Built at the first look-up by key, null before and
+ * after edits that move members. */
 struct _dt_object_t {
-    _dt_member_t* members;
     uint32_t count;    /* bits 0-30 members, bit 31 read-only mark */
-    uint32_t capacity; /* bits 0-28 members the array holds, and the marks */
+    uint32_t capacity; /* bits 0-28 members the storage holds, and the marks */
     union {
-        /* Without DT_OBJECT_TOLD: the blocks the object is in, which its
-         * first edit or key index marks edited. */
+        /* Members in the blocks, not DT_OBJECT_TOLD: the blocks, which the
+         * object's first edit or key index marks edited. */
         _dt_blocks_t* blocks;
-        /* With it: the key index, null before the first look-up by key and
-         * after edits that move members. On the heap: the mask of the slots
-         * first, then mask + 1 slots of an open-addressed table of member
-         * positions + 1 (0: empty slot). */
+        /* Members in the blocks, DT_OBJECT_TOLD: the key index. */
         uint32_t* index;
+        /* Members on the heap: their storage, or null while there is none. */
+        _dt_member_store_t* store;
     } u;
 };
+
+static inline _dt_member_t* _dt_object_members(const dt_object_d* o)
+{
+    if (o->capacity & DT_MEMBERS_IN_BLOCKS)
+        return (_dt_member_t*)(o + 1);
+    return o->u.store ? (_dt_member_t*)(o->u.store + 1) : NULL;
+}
 
 struct _dt_datatree_detail_t {
     dt_value_d root; /* first: the handle is also the root's address */
@@ -269,10 +283,7 @@ static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, cons
  * the items left unwritten. */
 static inline dt_object_d* _dt_make_block_object(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
 {
-    const size_t head = (sizeof(dt_object_d) + 7) & ~(size_t)7;
-    char* piece = (char*)_dt_blocks_take(blocks, head + (size_t)count * sizeof(_dt_member_t));
-    dt_object_d* o = (dt_object_d*)piece;
-    o->members = count ? (_dt_member_t*)(piece + head) : NULL;
+    dt_object_d* o = (dt_object_d*)_dt_blocks_take(blocks, sizeof *o + (size_t)count * sizeof(_dt_member_t));
     o->count = count;
     /* A count past the capacity bits only makes the first growth copy the
      * members off the blocks, as any growth does. */

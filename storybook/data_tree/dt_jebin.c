@@ -55,8 +55,8 @@ static void _dt_bin_write_value(_dt_bin_writer_t* w, const dt_value_d* v)
         uint32_t n = o->count & DT_COUNT_MASK;
         _dt_bin_put_u32(w, n);
         for (uint32_t i = 0; i < n; ++i) {
-            _dt_bin_write_value(w, &o->members[i].key);
-            _dt_bin_write_value(w, &o->members[i].value);
+            _dt_bin_write_value(w, &_dt_object_members(o)[i].key);
+            _dt_bin_write_value(w, &_dt_object_members(o)[i].value);
         }
         break;
     }
@@ -606,7 +606,7 @@ static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value
         return _dt_bin_fill(c, blocks, out->data.arr.elems, n, depth + 1);
     }
     dt_object_d* o = _dt_make_block_object(blocks, out, n);
-    return !n || _dt_bin_fill_members(c, blocks, o->members, n, depth + 1);
+    return !n || _dt_bin_fill_members(c, blocks, _dt_object_members(o), n, depth + 1);
 }
 
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)

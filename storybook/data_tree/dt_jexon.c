@@ -645,7 +645,7 @@ static void _dt_close_container(_dt_parser_t* p, int object, size_t base)
         /* Keys are scalars nearly always: the members are looked at only
          * after a container key was read. */
         if (p->container_keys) {
-            _dt_member_t* members = made.data.obj->members;
+            _dt_member_t* members = _dt_object_members(made.data.obj);
             for (uint32_t i = 0; i < n / 2; ++i)
                 if (members[i].key.type == DT_OBJECT || members[i].key.type == DT_ARRAY)
                     _dt_mark_key_readonly(&members[i].key);
@@ -973,9 +973,9 @@ static void _dt_write_container(_dt_writer_t* w, const dt_value_d* v)
         if (!w->compact)
             _dt_tabs(w);
         if (object) {
-            _dt_value_format(w, &o->members[i].key);
+            _dt_value_format(w, &_dt_object_members(o)[i].key);
             _dt_puts(w, w->compact ? ":" : " : ");
-            _dt_value_format(w, &o->members[i].value);
+            _dt_value_format(w, &_dt_object_members(o)[i].value);
         } else {
             _dt_value_format(w, &a->elems[i]);
         }

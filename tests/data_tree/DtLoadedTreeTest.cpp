@@ -186,6 +186,36 @@ TEST(DtLoadedTree, ObjectsTakenOutAfterALookUpOrNoneKeepFindingTheirKeys)
     }
 }
 
+// An empty object has no member storage: a look-up by key before its first
+// member, and the members added after it, keep the index and the members
+// together, on the heap and in a loaded tree alike.
+TEST(DtLoadedTree, EmptyObjectsAreLookedUpAndGrow)
+{
+    Tree tree;
+    ASSERT_EQ(0, dt_load_datatree_string(tree, "{e:{}}"));
+    dt_value_d* loaded = nullptr;
+    dt_object_member_at(tree, dt_root_as_object(tree), 0, nullptr, &loaded);
+    Value heap = parse("{}");
+    for (dt_value_d* v : {loaded, heap.get()}) {
+        Value missing = str("k0");
+        dt_value_d* found = nullptr;
+        size_t at = 0;
+        dt_find_object_member_by_key(tree, obj(v), missing.get(), &found, &at);
+        EXPECT_EQ(nullptr, found);
+        EXPECT_EQ(static_cast<size_t>(-1), at);
+        for (int i = 0; i < 20; ++i) {
+            Value key = str(("k" + std::to_string(i)).c_str()), value = typed(DT_INT, i);
+            ASSERT_EQ(DT_OK, dt_add_object_member(tree, obj(v), key.get(), value.get(), nullptr));
+        }
+        for (int i = 0; i < 20; ++i) {
+            Value key = str(("k" + std::to_string(i)).c_str());
+            dt_find_object_member_by_key(tree, obj(v), key.get(), &found, &at);
+            ASSERT_NE(nullptr, found) << i;
+            EXPECT_EQ(static_cast<size_t>(i), at);
+        }
+    }
+}
+
 TEST(DtLoadedTree, HeapValuesWrittenIntoALoadedTreeGoWithIt)
 {
     // Leak checks of the sanitizer build see a piece the unload missed.
