@@ -494,7 +494,7 @@ static uint32_t _dt_object_find(dt_object_d* o, const dt_value_d* key)
 
 static void _dt_string_destroy(dt_value_d* value)
 {
-    if (!_dt_str_inline(value) && (value->data.str->length & DT_STRING_HEAP)) /* else in the value or the blocks */
+    if (_dt_piece_on_heap(value)) /* else in the value or the blocks */
         free(value->data.str);
 }
 
@@ -548,9 +548,8 @@ void _dt_value_detach(dt_value_d* value)
     case DT_STRING: {
         if (_dt_str_inline(value))
             break; /* it moves with its value */
-        _dt_string_t* s = value->data.str;
-        if (!(s->length & DT_STRING_HEAP))
-            _dt_value_set_string(value, _dt_string_chars(s), s->length);
+        if (!_dt_piece_on_heap(value))
+            _dt_value_set_string(value, _dt_str_chars(value), _dt_str_length(value));
         break;
     }
     case DT_OBJECT: {
@@ -624,12 +623,10 @@ void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length)
         _dt_trace("data tree: a string of %zu bytes is longer than a string can be; it is cut", length);
         length = DT_COUNT_MASK;
     }
-    _dt_string_t* s = (_dt_string_t*)dt_malloc(sizeof *s + length + 1);
-    s->length = (uint32_t)length | DT_STRING_HEAP;
-    char* to = _dt_string_chars(s);
+    char* to = (char*)dt_malloc(length + 1);
     memcpy(to, chars, length);
     to[length] = 0;
-    _dt_put_string_piece(value, s);
+    _dt_put_string_piece(value, to, length, 1);
 }
 
 static void _dt_value_set_object(dt_value_d* value)

@@ -69,7 +69,7 @@ static inline void* _dt_blocks_take(_dt_blocks_t* blocks, size_t size)
     }
     return _dt_blocks_alloc(blocks, size);
 }
-/* A piece of size bytes (a multiple of 4), 4-aligned: a string's. */
+/* A piece of size bytes, unaligned: a string's. */
 static inline void* _dt_blocks_take_chars(_dt_blocks_t* blocks, size_t size)
 {
     if ((size_t)(blocks->end - blocks->cursor) >= size) {
@@ -116,39 +116,46 @@ static inline uint32_t _dt_array_count(const dt_array_d* a)
  * that zero is its terminator). A value keeps its strings as the JSON DOMs
  * do, so that the commonest ones (keys, names) cost no piece of memory and no
  * pointer to follow; a pointer to one moves with its value. Any other string
- * is a piece the value points to, with the word after the type word zero:
- * the first byte after the type word tells the two apart. */
+ * is a piece of its characters and a zero, unaligned, that the value points
+ * to; the word after the type word then holds a zero first byte (which tells
+ * the two apart), the mark DT_PIECE_HEAP of one heap piece (else it is in
+ * the tree's blocks), and from bit 9 the length, up to DT_PIECE_LONG, from
+ * which on the rest of it is counted. */
 enum { DT_INLINE_MAX = 11 };
 
-/* A string's piece: the length word (bits 0-30 bytes without the
- * terminator, bit 31 set for one heap piece, clear in the tree's blocks),
- * then the characters and a zero. Pieces are 4-aligned, as long as they need
- * to be. */
-typedef struct _dt_string_t {
-    uint32_t length;
-} _dt_string_t;
-
-#define DT_STRING_HEAP 0x80000000u
-
-static inline char* _dt_string_chars(const _dt_string_t* s)
-{
-    return (char*)(s + 1);
-}
+#define DT_PIECE_HEAP 0x100u
+#define DT_PIECE_LONG 0x7fffffu
 
 static inline int _dt_str_inline(const dt_value_d* v)
 {
     return ((const unsigned char*)v)[4] != 0;
 }
 
+/* The word after a piece's type word. */
+static inline uint32_t _dt_piece_word(const dt_value_d* v)
+{
+    uint32_t word;
+    memcpy(&word, (const unsigned char*)v + 4, sizeof word);
+    return word;
+}
+
+static inline int _dt_piece_on_heap(const dt_value_d* v)
+{
+    return !_dt_str_inline(v) && (_dt_piece_word(v) & DT_PIECE_HEAP);
+}
+
 /* The characters of a string value, zero-terminated. */
 static inline char* _dt_str_chars(const dt_value_d* v)
 {
-    return _dt_str_inline(v) ? (char*)v + 4 : _dt_string_chars(v->data.str);
+    return _dt_str_inline(v) ? (char*)v + 4 : (char*)v->data.str;
 }
 
 static inline uint32_t _dt_str_length(const dt_value_d* v)
 {
-    return _dt_str_inline(v) ? (uint32_t)(DT_INLINE_MAX - ((const unsigned char*)v)[15]) : v->data.str->length & DT_COUNT_MASK;
+    if (_dt_str_inline(v))
+        return (uint32_t)(DT_INLINE_MAX - ((const unsigned char*)v)[15]);
+    const uint32_t n = _dt_piece_word(v) >> 9;
+    return n < DT_PIECE_LONG ? n : n + (uint32_t)strlen((const char*)v->data.str + n);
 }
 
 /* Makes value the string of the n characters (1 to DT_INLINE_MAX, none
@@ -182,19 +189,19 @@ static inline void _dt_inline_string_words(uint64_t first, uint64_t next, size_t
 }
 #endif
 
-/* Makes value the string of the piece s (type word and padding written). */
-static inline void _dt_put_string_piece(dt_value_d* value, _dt_string_t* s)
+/* The first word of the value of a piece of length characters. */
+static inline uint64_t _dt_piece_head(size_t length, int heap)
 {
-    const uint64_t head = DT_STRING;
-    memcpy(value, &head, sizeof head);
-    value->data.str = s;
+    const uint64_t n = length < DT_PIECE_LONG ? length : DT_PIECE_LONG;
+    return DT_STRING | (n << 9 | (heap ? DT_PIECE_HEAP : 0)) << 32;
 }
 
-/* A piece of the blocks for a string of length bytes: the length word, the
- * characters and a zero. */
-static inline size_t _dt_string_piece_size(size_t length)
+/* Makes value the string of the piece at chars of length characters. */
+static inline void _dt_put_string_piece(dt_value_d* value, char* chars, size_t length, int heap)
 {
-    return (sizeof(_dt_string_t) + length + 1 + 3) & ~(size_t)3;
+    const uint64_t head = _dt_piece_head(length, heap);
+    memcpy(value, &head, sizeof head);
+    value->data.str = (struct _dt_string_t*)chars;
 }
 
 /* A member: key and value side by side in the object's member array. */
@@ -271,12 +278,10 @@ static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, cons
         _dt_put_inline_string(value, chars, length);
         return;
     }
-    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take_chars(blocks, _dt_string_piece_size(length));
-    s->length = (uint32_t)length;
-    char* to = _dt_string_chars(s);
+    char* to = (char*)_dt_blocks_take_chars(blocks, length + 1);
     memcpy(to, chars, length);
     to[length] = 0;
-    _dt_put_string_piece(value, s);
+    _dt_put_string_piece(value, to, length, 0);
 }
 /* A container of the readers in the blocks: the object's record and its
  * count members, or the array's header and its count elements, in one piece,

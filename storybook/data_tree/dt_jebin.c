@@ -278,12 +278,6 @@ static inline unsigned _dt_first_zero(uint64_t w)
     return z ? (unsigned)__builtin_ctzll(z) >> 3 : 8;
 }
 
-/* A string's length word in the tree's blocks (no heap mark). */
-static inline void _dt_bin_put_string_head(_dt_string_t* s, uint32_t length)
-{
-    s->length = length;
-}
-
 /* The free room of the current block, held in the fill loops' locals: the
  * slots' stores may alias the blocks' record, which would otherwise be read
  * and written again for every string. Whatever else takes from the blocks
@@ -305,10 +299,11 @@ static inline void _dt_bin_room_take(const _dt_blocks_t* blocks, _dt_bin_room_t*
     room->end = blocks->end;
 }
 
-/* The two words of the value of the string piece s. */
-static inline void _dt_bin_string_value(_dt_string_t* s, uint64_t words[2])
+/* The two words of the value of the piece at s of length characters, in the
+ * blocks. */
+static inline void _dt_bin_string_value(char* s, size_t length, uint64_t words[2])
 {
-    words[0] = DT_STRING;
+    words[0] = _dt_piece_head(length, 0);
     words[1] = (uint64_t)(uintptr_t)s;
 }
 
@@ -317,8 +312,8 @@ static inline void _dt_bin_string_value(_dt_string_t* s, uint64_t words[2])
  * its first zero byte, as the text reader's do. The two words of its value
  * go to words. One that fits in its value is read as two words, its first
  * zero found in them. Any other of at most 15 bytes is
- * copied as 16 bytes when 16 are left in the buffer and 24 in the block (with
- * vectors, one of at most 31 as 32 bytes when 32 and 40 are), its first zero
+ * copied as 16 bytes when 16 are left in the buffer and in the block (with
+ * vectors, one of at most 31 as 32 bytes when 32 are), its first zero
  * found in them without a branch on its length; the piece is as long as its
  * bytes need, and what the copy writes past it lies in the block's free room,
  * which the next pieces overwrite. Others of up to 63 bytes are copied a word
@@ -349,46 +344,43 @@ static inline __attribute__((always_inline)) void _dt_bin_string_words(_dt_block
             return;
         }
     }
-    _dt_string_t* s;
+    char* s;
     const size_t words = ((size_t)n >> 3) + 1; /* the last one holds chars[n] */
-    if (n < 16 && (sixteen_left || left >= 2 * sizeof(uint64_t))
-        && room->end - room->cursor >= (ptrdiff_t)(sizeof *s + 16)) {
-        s = (_dt_string_t*)room->cursor;
-        room->cursor += _dt_string_piece_size(n);
+    if (n < 16 && (sixteen_left || left >= 2 * sizeof(uint64_t)) && room->end - room->cursor >= 16) {
+        s = room->cursor;
+        room->cursor += n + 1;
 #if defined(__SSE2__)
         const __m128i v = _mm_loadu_si128((const __m128i*)chars);
-        _mm_storeu_si128((__m128i*)_dt_string_chars(s), v);
+        _mm_storeu_si128((__m128i*)s, v);
         const unsigned zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
-        _dt_bin_put_string_head(s, (uint32_t)__builtin_ctz(zeros)); /* chars[n] is zero: a bit is set */
+        _dt_bin_string_value(s, (size_t)__builtin_ctz(zeros), value_words); /* chars[n] is zero: a bit is set */
 #else
         uint64_t w[2];
         memcpy(w, chars, sizeof w);
-        memcpy(_dt_string_chars(s), w, sizeof w);
-        _dt_bin_put_string_head(s, _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1])));
+        memcpy(s, w, sizeof w);
+        _dt_bin_string_value(s, _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1])), value_words);
 #endif
-        _dt_bin_string_value(s, value_words);
         return;
     }
 #if defined(__SSE2__)
-    if (n < 32 && left >= 32 && room->end - room->cursor >= (ptrdiff_t)(sizeof *s + 32)) {
-        s = (_dt_string_t*)room->cursor;
-        room->cursor += _dt_string_piece_size(n);
+    if (n < 32 && left >= 32 && room->end - room->cursor >= 32) {
+        s = room->cursor;
+        room->cursor += n + 1;
         const __m128i lo = _mm_loadu_si128((const __m128i*)chars);
         const __m128i hi = _mm_loadu_si128((const __m128i*)(chars + 16));
-        _mm_storeu_si128((__m128i*)_dt_string_chars(s), lo);
-        _mm_storeu_si128((__m128i*)(_dt_string_chars(s) + 16), hi);
+        _mm_storeu_si128((__m128i*)s, lo);
+        _mm_storeu_si128((__m128i*)(s + 16), hi);
         const unsigned zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(lo, _mm_setzero_si128()))
                              | (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(hi, _mm_setzero_si128())) << 16;
-        _dt_bin_put_string_head(s, (uint32_t)__builtin_ctz(zeros));
-        _dt_bin_string_value(s, value_words);
+        _dt_bin_string_value(s, (size_t)__builtin_ctz(zeros), value_words);
         return;
     }
 #endif
     _dt_bin_room_give(blocks, room);
+    size_t length = n;
     if (n < 64 && left >= words * sizeof(uint64_t)) {
-        s = (_dt_string_t*)_dt_blocks_take_chars(blocks, sizeof *s + words * sizeof(uint64_t));
-        unsigned char* to = (unsigned char*)_dt_string_chars(s);
-        size_t length = n;
+        s = (char*)_dt_blocks_take_chars(blocks, words * sizeof(uint64_t));
+        unsigned char* to = (unsigned char*)s;
         for (size_t k = 0; k < words; ++k) {
             uint64_t w;
             memcpy(&w, chars + k * sizeof w, sizeof w);
@@ -397,14 +389,13 @@ static inline __attribute__((always_inline)) void _dt_bin_string_words(_dt_block
             if (zero < 8 && k * sizeof w + zero < length)
                 length = k * sizeof w + zero;
         }
-        _dt_bin_put_string_head(s, (uint32_t)length);
     } else {
-        s = (_dt_string_t*)_dt_blocks_take_chars(blocks, _dt_string_piece_size(n));
-        memcpy(_dt_string_chars(s), chars, (size_t)n + 1);
-        _dt_bin_put_string_head(s, (uint32_t)strlen(_dt_string_chars(s)));
+        s = (char*)_dt_blocks_take_chars(blocks, (size_t)n + 1);
+        memcpy(s, chars, (size_t)n + 1);
+        length = strlen(s);
     }
     _dt_bin_room_take(blocks, room);
-    _dt_bin_string_value(s, value_words);
+    _dt_bin_string_value(s, length, value_words);
 }
 
 static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth);

@@ -503,7 +503,7 @@ static inline dt_value_d* _dt_push(_dt_parser_t* p)
 /* A string value of a token that lies in the text, which ends at end. With
  * 16 bytes left in the text, one that fits in its value (1 to DT_INLINE_MAX
  * characters) is read as two words and masked to its length, and one of at
- * most 15 characters is copied as 16 bytes at once when 20 are left in the
+ * most 15 characters is copied as 16 bytes at once when 16 are left in the
  * current block, instead of a call: its length then costs no branch. The
  * piece is as long as the characters need; what the copy writes past it
  * lies in the block's free room, which the next pieces overwrite. */
@@ -521,17 +521,15 @@ static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, co
     }
 #endif
     if (!blocks || n > 15 || n - 1 < DT_INLINE_MAX || end - chars < 16
-        || blocks->end - blocks->cursor < (ptrdiff_t)(sizeof(_dt_string_t) + 16)) {
+        || blocks->end - blocks->cursor < 16) {
         _dt_make_string(blocks, v, chars, n);
         return;
     }
-    _dt_string_t* s = (_dt_string_t*)blocks->cursor;
-    blocks->cursor += _dt_string_piece_size(n);
-    s->length = (uint32_t)n;
-    char* to = _dt_string_chars(s);
+    char* to = blocks->cursor;
+    blocks->cursor += n + 1;
     memcpy(to, chars, 16);
     to[n] = 0;
-    _dt_put_string_piece(v, s);
+    _dt_put_string_piece(v, to, n, 0);
 }
 
 /* The commonest tokens of a built tree, a plain decimal integer or fraction

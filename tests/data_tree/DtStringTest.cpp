@@ -114,6 +114,35 @@ TEST(DtString, TheBinaryFormOfAStringIsItsLengthCharactersAndZero)
     }
 }
 
+// A piece's value counts its length up to about 8 MB; a longer string's
+// length is counted on from there. Lengths on both sides of that step, from
+// the text reader, the binary reader, a type code and a clone, and the
+// length the binary form writes.
+TEST(DtString, PieceLengthsPastTheCountedStepAreWhole)
+{
+    const size_t kStep = 0x7fffff;
+    for (size_t n : {kStep - 1, kStep, kStep + 5}) {
+        const std::string chars = Letters(n);
+        Tree tree;
+        ASSERT_EQ(0, dt_load_datatree_string(tree, ("\"" + chars + "\"").c_str())) << n;
+        EXPECT_EQ(static_cast<int>(n), dt_value_data_length(tree.root())) << n;
+        const Bytes binary = saveBinary(tree);
+        ASSERT_GE(binary.size(), 18u);
+        uint32_t written = 0;
+        memcpy(&written, binary.data() + 14, sizeof written);
+        EXPECT_EQ(n, written);
+        Tree back;
+        ASSERT_EQ(0, dt_load_datatree_bin(back, binary.data(), binary.size())) << n;
+        EXPECT_EQ(static_cast<int>(n), dt_value_data_length(back.root())) << n;
+        Value typed = str(chars.c_str());
+        EXPECT_EQ(static_cast<int>(n), dt_value_data_length(typed.get())) << n;
+        Value copy = parse("null");
+        dt_clone_value(tree, back.root(), copy.get());
+        EXPECT_EQ(static_cast<int>(n), dt_value_data_length(copy.get())) << n;
+        EXPECT_EQ(0, dt_value_compare(copy.get(), typed.get(), DT_TRUE)) << n;
+    }
+}
+
 // A string in its value moves with the value; one in the tree's blocks is
 // copied off them when its value leaves the tree. Either way the characters
 // read right after the container grew, after elements moved up, and after the
