@@ -58,7 +58,7 @@ typedef struct _dt_blocks_t {
 unsigned _dt_raw_writes(void);
 
 /* A piece of size bytes, 8-aligned: the readers' every allocation. The
- * cursor may stand 4-aligned after a string's piece. */
+ * cursor may stand anywhere after a string's piece. */
 void* _dt_blocks_alloc(_dt_blocks_t* blocks, size_t size);
 static inline void* _dt_blocks_take(_dt_blocks_t* blocks, size_t size)
 {
