@@ -236,11 +236,10 @@ static _dt_block_t* _dt_block_get(_dt_blocks_t* b, size_t size)
 
 void* _dt_blocks_alloc(_dt_blocks_t* b, size_t size)
 {
-    size = _dt_align(size);
-    if ((size_t)(b->end - b->cursor) >= size) {
-        void* p = b->cursor;
-        b->cursor += size;
-        return p;
+    char* at = (char*)_dt_align((uintptr_t)b->cursor);
+    if ((size_t)(b->end - at) >= size) {
+        b->cursor = at + size;
+        return at;
     }
     if (!b->holder) {
         pthread_mutex_lock(&g_pool.lock);
@@ -278,10 +277,15 @@ unsigned _dt_raw_writes(void) { return __atomic_load_n(&g_raw_writes, __ATOMIC_R
 
 static void _dt_raw_write(void) { __atomic_fetch_add(&g_raw_writes, 1u, __ATOMIC_RELAXED); }
 
+static int _dt_array_in_blocks(const dt_array_d* a)
+{
+    return a->elems && (_dt_array_head(a)->capacity & DT_ARRAY_IN_BLOCKS);
+}
+
 static void _dt_array_edited(const dt_array_d* a)
 {
-    if (a->elems && _dt_array_head(a)->blocks)
-        _dt_array_head(a)->blocks->edited = 1;
+    if (_dt_array_in_blocks(a))
+        _dt_raw_write();
 }
 
 static int _dt_array_readonly(const dt_array_d* a)
@@ -289,10 +293,36 @@ static int _dt_array_readonly(const dt_array_d* a)
     return a->elems && (_dt_array_head(a)->count & DT_READONLY_MARK);
 }
 
-static void _dt_object_edited(const dt_object_d* o)
+/* Tells the object's blocks of an edit once: the unload then walks the tree
+ * to free what the heap holds, and the record's room holds the key index.
+ * Only an object whose members are in the blocks is untold. */
+static void _dt_object_edited(dt_object_d* o)
 {
-    if (o->flags & DT_OBJECT_IN_BLOCKS)
-        o->blocks->edited = 1;
+    if (!(o->capacity & DT_OBJECT_TOLD)) {
+        o->u.blocks->edited = 1;
+        o->u.index = NULL;
+        o->capacity |= DT_OBJECT_TOLD;
+    }
+}
+
+static uint32_t _dt_object_capacity(const dt_object_d* o) { return o->capacity & DT_CAPACITY_MASK; }
+
+/* Where the key index's address is kept, or null where it cannot be yet
+ * (untold, or no storage on the heap). */
+static uint32_t** _dt_object_index_place(dt_object_d* o)
+{
+    if (!(o->capacity & DT_OBJECT_TOLD))
+        return NULL;
+    if (o->capacity & DT_MEMBERS_IN_BLOCKS)
+        return &o->u.index;
+    return o->u.store ? &o->u.store->index : NULL;
+}
+
+/* The key index, or null. */
+static uint32_t* _dt_object_index(dt_object_d* o)
+{
+    uint32_t** place = _dt_object_index_place(o);
+    return place ? *place : NULL;
 }
 
 void _dt_blocks_free(_dt_blocks_t* b)
@@ -359,7 +389,7 @@ static uint32_t _dt_key_hash(const dt_value_d* key)
     case DT_STRING: {
         /* Up to the first zero byte, as the comparison reads it. */
         uint32_t x = 2166136261u;
-        for (const unsigned char* c = (const unsigned char*)_dt_string_chars(key->data.str); *c; ++c)
+        for (const unsigned char* c = (const unsigned char*)_dt_str_chars(key); *c; ++c)
             x = (x ^ *c) * 16777619u;
         h = x;
         break;
@@ -397,9 +427,11 @@ static void _dt_index_put(uint32_t* slots, uint32_t mask, const dt_value_d* key,
 
 static void _dt_object_drop_index(dt_object_d* o)
 {
-    free(o->index);
-    o->index = NULL;
-    o->index_mask = 0;
+    uint32_t** place = _dt_object_index_place(o);
+    if (place) {
+        free(*place);
+        *place = NULL;
+    }
 }
 
 /* Builds the key index of the members in their order: of duplicate keys
@@ -407,40 +439,52 @@ static void _dt_object_drop_index(dt_object_d* o)
  * are in use, so that probe runs stay short. */
 static void _dt_object_build_index(dt_object_d* o)
 {
-    if (o->index)
+    if (_dt_object_index(o))
         return;
     _dt_object_edited(o); /* the index is heap memory to free */
+    uint32_t** place = _dt_object_index_place(o);
+    if (!place) { /* an object of the heap without storage: storage for no member */
+        o->u.store = (_dt_member_store_t*)dt_malloc(sizeof *o->u.store);
+        o->u.store->index = NULL;
+        place = &o->u.store->index;
+    }
     const uint32_t n = _dt_count(o->count);
+    const _dt_member_t* members = _dt_object_members(o);
     uint64_t slots = 8;
     while (slots < 2 * (uint64_t)n + 2)
         slots *= 2;
-    o->index = (uint32_t*)_dt_checked(calloc((size_t)slots, sizeof *o->index), (size_t)slots * sizeof *o->index);
-    o->index_mask = (uint32_t)(slots - 1);
+    uint32_t* index = (uint32_t*)_dt_checked(calloc((size_t)slots + 1, sizeof *index), ((size_t)slots + 1) * sizeof *index);
+    index[0] = (uint32_t)(slots - 1);
     for (uint32_t i = 0; i < n; ++i)
-        _dt_index_put(o->index, o->index_mask, &o->members[i].key, i);
+        _dt_index_put(index + 1, index[0], &members[i].key, i);
+    *place = index;
 }
 
 /* Enters the last member into a built index, growing it when full. */
 static void _dt_object_index_last(dt_object_d* o)
 {
-    if (!o->index)
+    uint32_t* index = _dt_object_index(o);
+    if (!index)
         return;
     const uint32_t n = _dt_count(o->count);
-    if (2 * (uint64_t)n + 2 > (uint64_t)o->index_mask + 1) {
+    if (2 * (uint64_t)n + 2 > (uint64_t)index[0] + 1) {
         _dt_object_drop_index(o);
         _dt_object_build_index(o);
         return;
     }
-    _dt_index_put(o->index, o->index_mask, &o->members[n - 1].key, n - 1);
+    _dt_index_put(index + 1, index[0], &_dt_object_members(o)[n - 1].key, n - 1);
 }
 
 /* The position of the member with the key, or kNoMember. */
 static uint32_t _dt_object_find(dt_object_d* o, const dt_value_d* key)
 {
     _dt_object_build_index(o);
-    const uint32_t mask = o->index_mask;
-    for (uint32_t at = _dt_key_hash(key) & mask, e; (e = o->index[at]) != 0; at = (at + 1) & mask) {
-        if (dt_value_compare(&o->members[e - 1].key, key, DT_TRUE) == 0)
+    const uint32_t* index = _dt_object_index(o);
+    const uint32_t* slots = index + 1;
+    const uint32_t mask = index[0];
+    const _dt_member_t* members = _dt_object_members(o);
+    for (uint32_t at = _dt_key_hash(key) & mask, e; (e = slots[at]) != 0; at = (at + 1) & mask) {
+        if (dt_value_compare(&members[e - 1].key, key, DT_TRUE) == 0)
             return e - 1;
     }
     return kNoMember;
@@ -448,18 +492,19 @@ static uint32_t _dt_object_find(dt_object_d* o, const dt_value_d* key)
 
 /* ---- values ---- */
 
-static void _dt_string_destroy(_dt_string_t* s)
+static void _dt_string_destroy(dt_value_d* value)
 {
-    if (s->heap) /* else in the tree's blocks */
-        free(s);
+    if (_dt_piece_on_heap(value)) /* else in the value or the blocks */
+        free(value->data.str);
 }
 
 static void _dt_object_destroy_members(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
+    _dt_member_t* members = _dt_object_members(o);
     for (uint32_t i = 0; i < n; ++i) {
-        _dt_value_clear(&o->members[i].key);
-        _dt_value_clear(&o->members[i].value);
+        _dt_value_clear(&members[i].key);
+        _dt_value_clear(&members[i].value);
     }
 }
 
@@ -467,15 +512,15 @@ void _dt_value_clear(dt_value_d* value)
 {
     switch (value->type) {
     case DT_STRING:
-        _dt_string_destroy(value->data.str);
+        _dt_string_destroy(value);
         break;
     case DT_OBJECT: {
         dt_object_d* o = value->data.obj;
         _dt_object_drop_index(o);
         _dt_object_destroy_members(o);
-        if (!(o->flags & DT_MEMBERS_IN_BLOCKS))
-            free(o->members);
-        if (!(o->flags & DT_OBJECT_IN_BLOCKS))
+        if (!(o->capacity & DT_MEMBERS_IN_BLOCKS))
+            free(o->u.store);
+        if (!(o->capacity & DT_OBJECT_IN_BLOCKS))
             free(o);
         break;
     }
@@ -487,7 +532,7 @@ void _dt_value_clear(dt_value_d* value)
         uint32_t n = _dt_count(h->count);
         for (uint32_t i = 0; i < n; ++i)
             _dt_value_clear(&a->elems[i]);
-        if (!h->blocks)
+        if (!(h->capacity & DT_ARRAY_IN_BLOCKS))
             free(h);
         break;
     }
@@ -501,40 +546,50 @@ void _dt_value_detach(dt_value_d* value)
 {
     switch (value->type) {
     case DT_STRING: {
-        _dt_string_t* s = value->data.str;
-        if (!s->heap)
-            _dt_value_set_string(value, _dt_string_chars(s), s->length);
+        if (_dt_str_inline(value))
+            break; /* it moves with its value */
+        if (!_dt_piece_on_heap(value))
+            _dt_value_set_string(value, _dt_str_chars(value), _dt_str_length(value));
         break;
     }
     case DT_OBJECT: {
         dt_object_d* o = value->data.obj;
-        if (o->flags & DT_OBJECT_IN_BLOCKS) {
+        const uint32_t n = _dt_count(o->count);
+        if (o->capacity & DT_OBJECT_IN_BLOCKS) {
+            /* The record is copied, never changed in place: a raw move
+             * leaves the value it came from as it was. */
             dt_object_d* copy = (dt_object_d*)dt_malloc(sizeof *copy);
             *copy = *o;
-            copy->flags &= ~(uint32_t)DT_OBJECT_IN_BLOCKS;
+            copy->capacity &= ~DT_OBJECT_IN_BLOCKS;
+            if (o->capacity & DT_MEMBERS_IN_BLOCKS) {
+                /* The members (room for every one, whatever the capacity
+                 * bits hold) and the index, if any, go to heap storage;
+                 * there are no blocks to tell on the heap. */
+                const uint32_t capacity = n > _dt_object_capacity(o) ? n : _dt_object_capacity(o);
+                _dt_member_store_t* store =
+                    (_dt_member_store_t*)dt_malloc(sizeof *store + (size_t)capacity * sizeof(_dt_member_t));
+                store->index = (o->capacity & DT_OBJECT_TOLD) ? o->u.index : NULL;
+                dt_memcpy(store + 1, _dt_object_members(o), n * sizeof(_dt_member_t));
+                copy->u.store = store;
+                copy->capacity = (copy->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_CAPACITY_MASK)) | capacity
+                               | DT_OBJECT_TOLD;
+            }
             value->data.obj = o = copy;
         }
-        uint32_t n = _dt_count(o->count);
-        if (o->flags & DT_MEMBERS_IN_BLOCKS) {
-            _dt_member_t* members = (_dt_member_t*)dt_malloc((o->capacity ? o->capacity : 1) * sizeof *members);
-            dt_memcpy(members, o->members, n * sizeof *members);
-            o->members = members;
-            o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
-        }
         /* The index holds positions, which stay. */
+        _dt_member_t* members = _dt_object_members(o);
         for (uint32_t i = 0; i < n; ++i) {
-            _dt_value_detach(&o->members[i].key);
-            _dt_value_detach(&o->members[i].value);
+            _dt_value_detach(&members[i].key);
+            _dt_value_detach(&members[i].value);
         }
         break;
     }
     case DT_ARRAY: {
         dt_array_d* a = &value->data.arr;
         uint32_t n = _dt_array_count(a);
-        if (a->elems && _dt_array_head(a)->blocks) {
+        if (_dt_array_in_blocks(a)) {
             const _dt_array_head_t* h = _dt_array_head(a);
             _dt_array_head_t* copy = (_dt_array_head_t*)dt_malloc(sizeof *copy + n * sizeof(dt_value_d));
-            copy->blocks = NULL;
             copy->count = h->count;
             copy->capacity = n;
             dt_memcpy(copy + 1, a->elems, n * sizeof(dt_value_d));
@@ -551,15 +606,27 @@ void _dt_value_detach(dt_value_d* value)
 
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length)
 {
+    /* The characters may be a piece in the blocks, which the clearing
+     * leaves, or the value's own, which it does not. */
+    char own[DT_INLINE_MAX];
+    if (chars >= (const char*)value && chars < (const char*)(value + 1)) {
+        length = length < sizeof own ? length : sizeof own;
+        memcpy(own, chars, length);
+        chars = own;
+    }
     _dt_value_clear(value);
-    _dt_string_t* s = (_dt_string_t*)dt_malloc(sizeof *s + length + 1);
-    s->length = (uint32_t)length;
-    s->heap = 1;
-    char* to = _dt_string_chars(s);
+    if (length - 1 < DT_INLINE_MAX && !memchr(chars, 0, length)) {
+        _dt_put_inline_string(value, chars, length);
+        return;
+    }
+    if (length > DT_COUNT_MASK) {
+        _dt_trace("data tree: a string of %zu bytes is longer than a string can be; it is cut", length);
+        length = DT_COUNT_MASK;
+    }
+    char* to = (char*)dt_malloc(length + 1);
     memcpy(to, chars, length);
     to[length] = 0;
-    value->type = DT_STRING;
-    value->data.str = s;
+    _dt_put_string_piece(value, to, length, 1);
 }
 
 static void _dt_value_set_object(dt_value_d* value)
@@ -567,6 +634,7 @@ static void _dt_value_set_object(dt_value_d* value)
     _dt_value_clear(value);
     dt_object_d* o = (dt_object_d*)dt_malloc(sizeof *o);
     memset(o, 0, sizeof *o);
+    o->capacity = DT_OBJECT_TOLD; /* no blocks to tell */
     value->type = DT_OBJECT;
     value->data.obj = o;
 }
@@ -574,18 +642,29 @@ static void _dt_value_set_object(dt_value_d* value)
 /* Room for count members; an array in the tree's blocks moves to the heap. */
 static void _dt_object_reserve(dt_object_d* o, uint32_t count)
 {
-    if (o->capacity >= count)
+    if (_dt_object_capacity(o) >= count)
         return;
-    uint32_t capacity = _dt_grown_count(o->capacity, count);
-    if (o->flags & DT_MEMBERS_IN_BLOCKS) {
-        _dt_member_t* members = (_dt_member_t*)dt_malloc(capacity * sizeof *members);
-        dt_memcpy(members, o->members, _dt_count(o->count) * sizeof *members);
-        o->members = members;
-        o->flags &= ~(uint32_t)DT_MEMBERS_IN_BLOCKS;
-    } else {
-        o->members = (_dt_member_t*)dt_realloc((void**)&o->members, capacity * sizeof *o->members);
+    uint32_t capacity = _dt_grown_count(_dt_object_capacity(o), count);
+    if (capacity > DT_CAPACITY_MASK) {
+        if (count > DT_CAPACITY_MASK) /* more members than a record counts: stops, as out of memory */
+            _dt_checked(NULL, (size_t)count * sizeof(_dt_member_t));
+        capacity = DT_CAPACITY_MASK;
     }
-    o->capacity = capacity;
+    const size_t bytes = sizeof(_dt_member_store_t) + (size_t)capacity * sizeof(_dt_member_t);
+    _dt_member_store_t* store;
+    if (o->capacity & DT_MEMBERS_IN_BLOCKS) {
+        /* Only an edited, so told, object grows. */
+        store = (_dt_member_store_t*)dt_malloc(bytes);
+        store->index = o->u.index;
+        dt_memcpy(store + 1, _dt_object_members(o), _dt_count(o->count) * sizeof(_dt_member_t));
+    } else if (o->u.store) {
+        store = (_dt_member_store_t*)dt_realloc((void**)&o->u.store, bytes);
+    } else {
+        store = (_dt_member_store_t*)dt_malloc(bytes);
+        store->index = NULL;
+    }
+    o->u.store = store;
+    o->capacity = (o->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_CAPACITY_MASK)) | capacity;
 }
 
 /* Appends a member with a null key and value, not yet in the key index. */
@@ -593,7 +672,7 @@ static _dt_member_t* _dt_object_append(dt_object_d* o)
 {
     uint32_t n = _dt_count(o->count);
     _dt_object_reserve(o, n + 1);
-    _dt_member_t* m = &o->members[n];
+    _dt_member_t* m = &_dt_object_members(o)[n];
     memset(m, 0, sizeof *m);
     o->count = (o->count & DT_READONLY_MARK) | (n + 1);
     return m;
@@ -605,11 +684,17 @@ static dt_value_d* _dt_array_append(dt_array_d* a)
 {
     _dt_array_head_t* h = a->elems ? _dt_array_head(a) : NULL;
     const uint32_t n = h ? _dt_count(h->count) : 0;
-    if (!h || n + 1 > h->capacity) {
-        const uint32_t capacity = _dt_grown_count(h ? h->capacity : 0, n + 1);
+    const uint32_t held = h ? h->capacity & DT_COUNT_MASK : 0;
+    if (!h || n + 1 > held) {
+        uint32_t capacity = _dt_grown_count(held, n + 1);
+        if (capacity > DT_COUNT_MASK) {
+            if (n + 1 > DT_COUNT_MASK) /* more elements than a header counts: stops, as out of memory */
+                _dt_checked(NULL, ((size_t)n + 1) * sizeof(dt_value_d));
+            capacity = DT_COUNT_MASK;
+        }
         const size_t bytes = sizeof *h + (size_t)capacity * sizeof(dt_value_d);
         _dt_array_head_t* grown;
-        if (h && !h->blocks) {
+        if (h && !(h->capacity & DT_ARRAY_IN_BLOCKS)) {
             grown = (_dt_array_head_t*)dt_realloc((void**)&h, bytes);
         } else {
             grown = (_dt_array_head_t*)dt_malloc(bytes);
@@ -617,7 +702,6 @@ static dt_value_d* _dt_array_append(dt_array_d* a)
             if (h)
                 memcpy(grown, h, sizeof *h + n * sizeof(dt_value_d));
         }
-        grown->blocks = NULL;
         grown->capacity = capacity;
         a->elems = (dt_value_d*)(grown + 1);
         h = grown;
@@ -644,10 +728,10 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
     }
     if (!items) {
         if (!blocks)
-            dt_memclr(o->members, count * sizeof(_dt_member_t));
+            dt_memclr(_dt_object_members(o), count * sizeof(_dt_member_t));
         return;
     }
-    dt_memcpy(o->members, items, count * sizeof(_dt_member_t));
+    dt_memcpy(_dt_object_members(o), items, count * sizeof(_dt_member_t));
 }
 
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
@@ -839,7 +923,7 @@ void* dt_value_data(dt_value_d* value)
     case DT_NULL:
         return NULL;
     case DT_STRING:
-        return _dt_string_chars(value->data.str);
+        return _dt_str_chars(value);
     case DT_OBJECT:
         return value->data.obj;
     case DT_ARRAY:
@@ -882,7 +966,7 @@ int dt_value_data_length(const dt_value_d* value)
     assert(value);
     switch (value->type) {
     case DT_STRING:
-        return (int)value->data.str->length;
+        return (int)_dt_str_length(value);
     case DT_OBJECT:
         return (int)_dt_count(value->data.obj->count);
     case DT_ARRAY:
@@ -946,7 +1030,7 @@ dt_status_t dt_value_data_as(void* out, const dt_value_d* value, dt_type_t type)
         case DT_NULL:
             return DT_OK;
         case DT_STRING:
-            *(char**)out = _dt_string_chars(value->data.str);
+            *(char**)out = _dt_str_chars(value);
             return DT_OK;
         case DT_OBJECT:
             *(dt_object_d**)out = value->data.obj;
@@ -1008,7 +1092,7 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
 {
     switch (src->type) {
     case DT_STRING:
-        _dt_value_set_string(dst, _dt_string_chars(src->data.str), src->data.str->length);
+        _dt_value_set_string(dst, _dt_str_chars(src), _dt_str_length(src));
         break;
     case DT_OBJECT: {
         const dt_object_d* so = src->data.obj;
@@ -1018,8 +1102,8 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
         _dt_object_reserve(o, n);
         for (uint32_t i = 0; i < n; ++i) {
             _dt_member_t* m = _dt_object_append(o);
-            _dt_clone(&so->members[i].key, &m->key);
-            _dt_clone(&so->members[i].value, &m->value);
+            _dt_clone(&_dt_object_members(so)[i].key, &m->key);
+            _dt_clone(&_dt_object_members(so)[i].value, &m->value);
         }
         o->count |= so->count & DT_READONLY_MARK;
         break;
@@ -1080,17 +1164,19 @@ int dt_value_compare(const dt_value_d* lhs, const dt_value_d* rhs, dt_bool_t str
     case DT_DOUBLE:
         return _dt_compare_double(lhs->data.f64, rhs->data.f64);
     case DT_STRING:
-        if (lhs->data.str == rhs->data.str)
-            return 0;
-        return _dt_sign(strcmp(_dt_string_chars(lhs->data.str), _dt_string_chars(rhs->data.str)));
+    {
+        const char* l = _dt_str_chars(lhs);
+        const char* r = _dt_str_chars(rhs);
+        return l == r ? 0 : _dt_sign(strcmp(l, r));
+    }
     case DT_OBJECT: {
         const dt_object_d* l = lhs->data.obj;
         const dt_object_d* r = rhs->data.obj;
         uint32_t ln = _dt_count(l->count), rn = _dt_count(r->count);
         for (uint32_t i = 0; i < ln && i < rn; ++i) {
-            int c = dt_value_compare(&l->members[i].key, &r->members[i].key, DT_TRUE);
+            int c = dt_value_compare(&_dt_object_members(l)[i].key, &_dt_object_members(r)[i].key, DT_TRUE);
             if (!c)
-                c = dt_value_compare(&l->members[i].value, &r->members[i].value, DT_TRUE);
+                c = dt_value_compare(&_dt_object_members(l)[i].value, &_dt_object_members(r)[i].value, DT_TRUE);
             if (c)
                 return c;
         }
@@ -1210,7 +1296,7 @@ static dt_status_t _dt_take_array_elem(dt_datatree_d* tree, dt_array_d* array, s
     --n;
     h->count = (h->count & DT_READONLY_MARK) | n;
     if (!n) { /* an emptied array holds no storage */
-        if (!h->blocks)
+        if (!(h->capacity & DT_ARRAY_IN_BLOCKS))
             free(h);
         array->elems = NULL;
     }
@@ -1265,9 +1351,9 @@ void dt_object_member_at(dt_datatree_d* tree, dt_object_d* object, size_t index,
     (void)tree;
     int in_range = index < _dt_count(object->count);
     if (key)
-        *key = in_range ? &object->members[index].key : NULL;
+        *key = in_range ? &_dt_object_members(object)[index].key : NULL;
     if (value)
-        *value = in_range ? &object->members[index].value : NULL;
+        *value = in_range ? &_dt_object_members(object)[index].value : NULL;
 }
 
 void dt_find_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, const dt_value_d* key, dt_value_d** value,
@@ -1277,7 +1363,7 @@ void dt_find_object_member_by_key(dt_datatree_d* tree, dt_object_d* object, cons
     (void)tree;
     uint32_t at = _dt_object_find(object, key);
     if (value)
-        *value = at != kNoMember ? &object->members[at].value : NULL;
+        *value = at != kNoMember ? &_dt_object_members(object)[at].value : NULL;
     if (index)
         *index = at != kNoMember ? at : (size_t)-1;
 }
@@ -1287,7 +1373,7 @@ void dt_foreach_object_member(dt_datatree_d* tree, dt_object_d* object, dt_objec
     assert(tree && object && fn);
     uint32_t n = _dt_count(object->count);
     for (uint32_t i = 0; i < n; ++i)
-        fn(tree, object, &object->members[i].key, &object->members[i].value, i);
+        fn(tree, object, &_dt_object_members(object)[i].key, &_dt_object_members(object)[i].value, i);
 }
 
 dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, size_t index, dt_value_d* key,
@@ -1307,11 +1393,11 @@ dt_status_t dt_insert_object_member(dt_datatree_d* tree, dt_object_d* object, si
     if (index < n) {
         /* The members after it move: the index is rebuilt at the next
          * look-up. */
-        memmove(&object->members[index + 1], &object->members[index], (n - index) * sizeof *object->members);
-        memset(&object->members[index], 0, sizeof *object->members);
+        memmove(&_dt_object_members(object)[index + 1], &_dt_object_members(object)[index], (n - index) * sizeof(_dt_member_t));
+        memset(&_dt_object_members(object)[index], 0, sizeof(_dt_member_t));
         _dt_object_drop_index(object);
     }
-    _dt_member_t* m = &object->members[index];
+    _dt_member_t* m = &_dt_object_members(object)[index];
     dt_memswap(key, &m->key, sizeof *key);
     dt_memswap(value, &m->value, sizeof *value);
     if (index == n)
@@ -1338,7 +1424,7 @@ dt_status_t dt_update_object_member_at(dt_datatree_d* tree, dt_object_d* object,
         return DT_READONLY;
     if (index >= _dt_count(object->count))
         return DT_INDEX_OUT_OF_RANGE;
-    dt_value_d* slot = &object->members[index].value;
+    dt_value_d* slot = &_dt_object_members(object)[index].value;
     _dt_value_clear(slot);
     memcpy(slot, value, sizeof *value);
     return DT_OK;
@@ -1357,9 +1443,9 @@ dt_status_t dt_update_object_member_by_key(dt_datatree_d* tree, dt_object_d* obj
 /* Whether p is a slot of the object's member array. */
 static int _dt_in_members(const dt_object_d* o, const dt_value_d* p, uint32_t n)
 {
-    const char* first = (const char*)o->members;
+    const char* first = (const char*)_dt_object_members(o);
     const char* at = (const char*)p;
-    return n && at >= first && at < first + (size_t)n * sizeof *o->members;
+    return n && at >= first && at < first + (size_t)n * sizeof(_dt_member_t);
 }
 
 /* Moves the member's key and value out: as they are, pieces in the tree's
@@ -1377,10 +1463,10 @@ static dt_status_t _dt_take_object_member(dt_datatree_d* tree, dt_object_d* obje
     uint32_t n = _dt_count(object->count);
     if (index >= n)
         return DT_INDEX_OUT_OF_RANGE;
-    _dt_member_t taken = object->members[index];
+    _dt_member_t taken = _dt_object_members(object)[index];
     const int key_inside = _dt_in_members(object, key, n);
     const int value_inside = _dt_in_members(object, value, n);
-    memmove(&object->members[index], &object->members[index + 1], (n - 1 - index) * sizeof *object->members);
+    memmove(&_dt_object_members(object)[index], &_dt_object_members(object)[index + 1], (n - 1 - index) * sizeof(_dt_member_t));
     object->count = (object->count & DT_READONLY_MARK) | (n - 1);
     _dt_object_drop_index(object);
     _dt_clear_readonly(&taken.key);

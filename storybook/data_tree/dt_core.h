@@ -71,7 +71,8 @@ typedef struct _dt_array_t {
 typedef struct _dt_object_t dt_object_d;
 
 /* One value: its type and its payload. Numbers sit in the first payload bytes,
- * little-endian; the other payload bytes are always zero. */
+ * little-endian; the other payload bytes are always zero. A short string
+ * fills the bytes after the type word with its characters. */
 typedef struct _dt_value_t {
     uint32_t type;
     union {
@@ -132,6 +133,9 @@ int dt_create_value_ex(dt_datatree_d* tree, dt_value_d** out, dt_separator_fn is
 void dt_destroy_value(dt_datatree_d* tree, dt_value_d* value);
 
 dt_type_t dt_value_type(const dt_value_d* value);
+/* The payload: a number's bytes, a string's zero-terminated characters, the
+ * object or the array. A short string's characters are in the value itself:
+ * like a pointer to the value, they hold until the value moves. */
 void* dt_value_data(dt_value_d* value);
 int dt_value_data_length(const dt_value_d* value);
 /* Copies the payload converted to a wider type; DT_TYPE_MISMATCH otherwise. */

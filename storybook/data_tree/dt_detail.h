@@ -42,24 +42,36 @@ typedef struct _dt_blocks_t {
     char* cursor;
     char* end;
     size_t next_size;
-    /* A container in the blocks was edited, or had its key index built,
-     * since the load: the unload walks the tree to free what the heap holds.
-     * Otherwise (and when no raw value write happened anywhere since the
-     * load) the blocks are all there is. */
+    /* An object in the blocks was edited, or had its key index built, since
+     * the load: the unload walks the tree to free what the heap holds.
+     * Otherwise (and when no raw value write or edit of an array in blocks
+     * happened anywhere since the load) the blocks are all there is. */
     int edited;
     unsigned raw_writes; /* _dt_raw_writes() at the load */
     int holder;          /* counted among the pool's holders */
 } _dt_blocks_t;
 
-/* Counts the raw value writes (clone into, move, swap) of the process: they
- * may put heap pieces into any tree. */
+/* Counts the raw value writes (clone into, move, swap) and the edits of
+ * arrays in blocks of the process: they may put heap pieces into any tree.
+ * An array's header has no room to name its tree, so that an edit of one
+ * makes every tree loaded before it walk at its unload. */
 unsigned _dt_raw_writes(void);
 
-/* A piece of size bytes, 8-aligned: the readers' every allocation. */
+/* A piece of size bytes, 8-aligned: the readers' every allocation. The
+ * cursor may stand anywhere after a string's piece. */
 void* _dt_blocks_alloc(_dt_blocks_t* blocks, size_t size);
 static inline void* _dt_blocks_take(_dt_blocks_t* blocks, size_t size)
 {
-    size = (size + 7) & ~(size_t)7;
+    char* at = (char*)(((uintptr_t)blocks->cursor + 7) & ~(uintptr_t)7);
+    if ((size_t)(blocks->end - at) >= size) {
+        blocks->cursor = at + size;
+        return at;
+    }
+    return _dt_blocks_alloc(blocks, size);
+}
+/* A piece of size bytes, unaligned: a string's. */
+static inline void* _dt_blocks_take_chars(_dt_blocks_t* blocks, size_t size)
+{
     if ((size_t)(blocks->end - blocks->cursor) >= size) {
         void* p = blocks->cursor;
         blocks->cursor += size;
@@ -79,11 +91,13 @@ void _dt_unload_for_load(dt_datatree_d* tree);
 /* The header right before an array's elements. Arrays the readers make
  * always have one, so that an empty array key can carry its read-only mark. */
 typedef struct _dt_array_head_t {
-    _dt_blocks_t* blocks; /* the blocks the header and elements are in; null:
-                             one heap piece */
-    uint32_t count;       /* bits 0-30 elements, bit 31 read-only mark */
-    uint32_t capacity;
+    uint32_t count;    /* bits 0-30 elements, bit 31 read-only mark */
+    uint32_t capacity; /* bits 0-30 elements the storage holds, and
+                          DT_ARRAY_IN_BLOCKS: the header and elements are in
+                          a tree's blocks, else one heap piece */
 } _dt_array_head_t;
+
+#define DT_ARRAY_IN_BLOCKS 0x80000000u
 
 /* The header of an array with storage. */
 static inline _dt_array_head_t* _dt_array_head(const dt_array_d* a)
@@ -96,15 +110,98 @@ static inline uint32_t _dt_array_count(const dt_array_d* a)
     return a->elems ? _dt_array_head(a)->count & DT_COUNT_MASK : 0;
 }
 
-/* A string: its characters follow the record, zero-terminated. */
-typedef struct _dt_string_t {
-    uint32_t length; /* bytes without the terminator */
-    uint32_t heap;   /* 1: one heap piece; 0: in the tree's blocks */
-} _dt_string_t;
+/* A string of at most DT_INLINE_MAX characters, none of them zero, lives in
+ * its value: the characters from the byte after the type word, zeros after
+ * them, and in the value's last byte DT_INLINE_MAX - length (for the longest,
+ * that zero is its terminator). A value keeps its strings as the JSON DOMs
+ * do, so that the commonest ones (keys, names) cost no piece of memory and no
+ * pointer to follow; a pointer to one moves with its value. Any other string
+ * is a piece of its characters and a zero, unaligned, that the value points
+ * to; the word after the type word then holds a zero first byte (which tells
+ * the two apart), the mark DT_PIECE_HEAP of one heap piece (else it is in
+ * the tree's blocks), and from bit 9 the length, up to DT_PIECE_LONG, from
+ * which on the rest of it is counted. */
+enum { DT_INLINE_MAX = 11 };
 
-static inline char* _dt_string_chars(const _dt_string_t* s)
+#define DT_PIECE_HEAP 0x100u
+#define DT_PIECE_LONG 0x7fffffu
+
+static inline int _dt_str_inline(const dt_value_d* v)
 {
-    return (char*)(s + 1);
+    return ((const unsigned char*)v)[4] != 0;
+}
+
+/* The word after a piece's type word. */
+static inline uint32_t _dt_piece_word(const dt_value_d* v)
+{
+    uint32_t word;
+    memcpy(&word, (const unsigned char*)v + 4, sizeof word);
+    return word;
+}
+
+static inline int _dt_piece_on_heap(const dt_value_d* v)
+{
+    return !_dt_str_inline(v) && (_dt_piece_word(v) & DT_PIECE_HEAP);
+}
+
+/* The characters of a string value, zero-terminated. */
+static inline char* _dt_str_chars(const dt_value_d* v)
+{
+    return _dt_str_inline(v) ? (char*)v + 4 : (char*)v->data.str;
+}
+
+static inline uint32_t _dt_str_length(const dt_value_d* v)
+{
+    if (_dt_str_inline(v))
+        return (uint32_t)(DT_INLINE_MAX - ((const unsigned char*)v)[15]);
+    const uint32_t n = _dt_piece_word(v) >> 9;
+    return n < DT_PIECE_LONG ? n : n + (uint32_t)strlen((const char*)v->data.str + n);
+}
+
+/* Makes value the string of the n characters (1 to DT_INLINE_MAX, none
+ * zero) at chars, in the value. */
+static inline void _dt_put_inline_string(dt_value_d* value, const char* chars, size_t n)
+{
+    unsigned char bytes[sizeof(dt_value_d)] = {0};
+    const uint32_t type = DT_STRING;
+    memcpy(bytes, &type, sizeof type);
+    memcpy(bytes + 4, chars, n);
+    bytes[15] = (unsigned char)(DT_INLINE_MAX - n);
+    memcpy(value, bytes, sizeof bytes);
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+/* The two words of the value of a string of n characters (1 to
+ * DT_INLINE_MAX, none zero) read as the word first and the word next after
+ * it: the bytes past the characters are masked off without a branch on the
+ * length. */
+static inline void _dt_inline_string_words(uint64_t first, uint64_t next, size_t n, uint64_t words[2])
+{
+    static const uint64_t kKeep[DT_INLINE_MAX + 1][2] = {
+        {0, 0}, {0xff, 0}, {0xffff, 0}, {0xffffff, 0}, {0xffffffff, 0}, {0xffffffffff, 0},
+        {0xffffffffffff, 0}, {0xffffffffffffff, 0}, {~0ull, 0}, {~0ull, 0xff}, {~0ull, 0xffff},
+        {~0ull, 0xffffff},
+    };
+    first &= kKeep[n][0];
+    next &= kKeep[n][1];
+    words[0] = DT_STRING | first << 32;
+    words[1] = first >> 32 | next << 32 | (uint64_t)(DT_INLINE_MAX - n) << 56;
+}
+#endif
+
+/* The first word of the value of a piece of length characters. */
+static inline uint64_t _dt_piece_head(size_t length, int heap)
+{
+    const uint64_t n = length < DT_PIECE_LONG ? length : DT_PIECE_LONG;
+    return DT_STRING | (n << 9 | (heap ? DT_PIECE_HEAP : 0)) << 32;
+}
+
+/* Makes value the string of the piece at chars of length characters. */
+static inline void _dt_put_string_piece(dt_value_d* value, char* chars, size_t length, int heap)
+{
+    const uint64_t head = _dt_piece_head(length, heap);
+    memcpy(value, &head, sizeof head);
+    value->data.str = (struct _dt_string_t*)chars;
 }
 
 /* A member: key and value side by side in the object's member array. */
@@ -113,21 +210,44 @@ typedef struct _dt_member_t {
     dt_value_d value;
 } _dt_member_t;
 
-/* Which parts of an object are in the tree's blocks. */
-enum { DT_OBJECT_IN_BLOCKS = 1, DT_MEMBERS_IN_BLOCKS = 2 };
+/* The marks beside an object's capacity: the record is in the tree's
+ * blocks; its members follow it there; its blocks were told of an edit
+ * (after which the record holds the key index in their place). */
+#define DT_OBJECT_IN_BLOCKS 0x80000000u
+#define DT_MEMBERS_IN_BLOCKS 0x40000000u
+#define DT_OBJECT_TOLD 0x20000000u
+#define DT_CAPACITY_MASK 0x1fffffffu
 
-struct _dt_object_t {
-    _dt_member_t* members;
-    uint32_t capacity; /* members the array holds */
-    uint32_t count;    /* bits 0-30 members, bit 31 read-only mark */
-    /* Key index: an open-addressed table of member positions + 1 (0: empty
-     * slot), index_mask + 1 slots, on the heap. Built at the first look-up
-     * by key, null before and after edits that move members. */
+/* An object's members on the heap: the key index, then the members. */
+typedef struct _dt_member_store_t {
     uint32_t* index;
-    uint32_t index_mask;
-    uint32_t flags;       /* DT_OBJECT_IN_BLOCKS, DT_MEMBERS_IN_BLOCKS */
-    _dt_blocks_t* blocks; /* with DT_OBJECT_IN_BLOCKS: the blocks it is in */
+} _dt_member_store_t;
+
+/* An object's record: 16 bytes, of which a loaded tree has one an object.
+ * The key index, where there is one, is on the heap: the mask of the slots
+ * first, then mask + 1 slots of an open-addressed table of member positions
+ * + 1 (0: empty slot). Built at the first look-up by key, null before and
+ * after edits that move members. */
+struct _dt_object_t {
+    uint32_t count;    /* bits 0-30 members, bit 31 read-only mark */
+    uint32_t capacity; /* bits 0-28 members the storage holds, and the marks */
+    union {
+        /* Members in the blocks, not DT_OBJECT_TOLD: the blocks, which the
+         * object's first edit or key index marks edited. */
+        _dt_blocks_t* blocks;
+        /* Members in the blocks, DT_OBJECT_TOLD: the key index. */
+        uint32_t* index;
+        /* Members on the heap: their storage, or null while there is none. */
+        _dt_member_store_t* store;
+    } u;
 };
+
+static inline _dt_member_t* _dt_object_members(const dt_object_d* o)
+{
+    if (o->capacity & DT_MEMBERS_IN_BLOCKS)
+        return (_dt_member_t*)(o + 1);
+    return o->u.store ? (_dt_member_t*)(o->u.store + 1) : NULL;
+}
 
 struct _dt_datatree_detail_t {
     dt_value_d root; /* first: the handle is also the root's address */
@@ -146,37 +266,34 @@ void _dt_value_clone(const dt_value_d* src, dt_value_d* dst);
 void _dt_value_detach(dt_value_d* value);
 void _dt_value_set_string(dt_value_d* value, const char* chars, size_t length);
 /* Readers' constructors: with blocks, the pieces come from them; without,
- * from the heap. The string is not cleared first. */
+ * from the heap. The string is not cleared first; its length characters
+ * hold no zero. */
 static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, const char* chars, size_t length)
 {
     if (!blocks) {
         _dt_value_set_string(value, chars, length);
         return;
     }
-    _dt_string_t* s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + length + 1);
-    s->length = (uint32_t)length;
-    s->heap = 0;
-    char* to = _dt_string_chars(s);
+    if (length - 1 < DT_INLINE_MAX) {
+        _dt_put_inline_string(value, chars, length);
+        return;
+    }
+    char* to = (char*)_dt_blocks_take_chars(blocks, length + 1);
     memcpy(to, chars, length);
     to[length] = 0;
-    value->type = DT_STRING;
-    value->data.str = s;
+    _dt_put_string_piece(value, to, length, 0);
 }
 /* A container of the readers in the blocks: the object's record and its
  * count members, or the array's header and its count elements, in one piece,
  * the items left unwritten. */
 static inline dt_object_d* _dt_make_block_object(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
 {
-    const size_t head = (sizeof(dt_object_d) + 7) & ~(size_t)7;
-    char* piece = (char*)_dt_blocks_take(blocks, head + (size_t)count * sizeof(_dt_member_t));
-    dt_object_d* o = (dt_object_d*)piece;
-    o->members = count ? (_dt_member_t*)(piece + head) : NULL;
-    o->capacity = count;
+    dt_object_d* o = (dt_object_d*)_dt_blocks_take(blocks, sizeof *o + (size_t)count * sizeof(_dt_member_t));
     o->count = count;
-    o->index = NULL;
-    o->index_mask = 0;
-    o->flags = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
-    o->blocks = blocks;
+    /* A count past the capacity bits only makes the first growth copy the
+     * members off the blocks, as any growth does. */
+    o->capacity = (count & DT_CAPACITY_MASK) | DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
+    o->u.blocks = blocks;
     value->type = DT_OBJECT;
     value->data.obj = o;
     return o;
@@ -185,9 +302,8 @@ static inline dt_object_d* _dt_make_block_object(_dt_blocks_t* blocks, dt_value_
  * null blocks) and its count elements after it. */
 static inline void _dt_array_start(_dt_array_head_t* h, _dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
 {
-    h->blocks = blocks;
     h->count = count;
-    h->capacity = count;
+    h->capacity = (count & DT_COUNT_MASK) | (blocks ? DT_ARRAY_IN_BLOCKS : 0);
     memset(value, 0, sizeof *value);
     value->type = DT_ARRAY;
     value->data.arr.elems = (dt_value_d*)(h + 1);

@@ -47,16 +47,16 @@ static void _dt_bin_write_value(_dt_bin_writer_t* w, const dt_value_d* v)
     case DT_NULL:
         break;
     case DT_STRING:
-        _dt_bin_put_u32(w, v->data.str->length);
-        _dt_bin_put(w, _dt_string_chars(v->data.str), v->data.str->length + 1);
+        _dt_bin_put_u32(w, _dt_str_length(v));
+        _dt_bin_put(w, _dt_str_chars(v), _dt_str_length(v) + 1);
         break;
     case DT_OBJECT: {
         const dt_object_d* o = v->data.obj;
         uint32_t n = o->count & DT_COUNT_MASK;
         _dt_bin_put_u32(w, n);
         for (uint32_t i = 0; i < n; ++i) {
-            _dt_bin_write_value(w, &o->members[i].key);
-            _dt_bin_write_value(w, &o->members[i].value);
+            _dt_bin_write_value(w, &_dt_object_members(o)[i].key);
+            _dt_bin_write_value(w, &_dt_object_members(o)[i].value);
         }
         break;
     }
@@ -278,13 +278,6 @@ static inline unsigned _dt_first_zero(uint64_t w)
     return z ? (unsigned)__builtin_ctzll(z) >> 3 : 8;
 }
 
-/* A string's record in the tree's blocks, length and heap mark in one store. */
-static inline void _dt_bin_put_string_head(_dt_string_t* s, uint32_t length)
-{
-    const _dt_string_t head = {length, 0};
-    memcpy(s, &head, sizeof head);
-}
-
 /* The free room of the current block, held in the fill loops' locals: the
  * slots' stores may alias the blocks' record, which would otherwise be read
  * and written again for every string. Whatever else takes from the blocks
@@ -306,59 +299,88 @@ static inline void _dt_bin_room_take(const _dt_blocks_t* blocks, _dt_bin_room_t*
     room->end = blocks->end;
 }
 
+/* The two words of the value of the piece at s of length characters, in the
+ * blocks. */
+static inline void _dt_bin_string_value(char* s, size_t length, uint64_t words[2])
+{
+    words[0] = _dt_piece_head(length, 0);
+    words[1] = (uint64_t)(uintptr_t)s;
+}
+
 /* A string of the buffer: n bytes at chars, chars[n] zero and at least left
  * bytes readable from chars (16 or more when sixteen_left is set). It ends at
- * its first zero byte, as the text reader's do. One of at most 15 bytes is
- * copied as 16 bytes when 16 are left in the buffer and 24 in the block (with
- * vectors, one of at most 31 as 32 bytes when 32 and 40 are), its first zero
+ * its first zero byte, as the text reader's do. The two words of its value
+ * go to words. One that fits in its value is read as two words, its first
+ * zero found in them. Any other of at most 15 bytes is
+ * copied as 16 bytes when 16 are left in the buffer and in the block (with
+ * vectors, one of at most 31 as 32 bytes when 32 are), its first zero
  * found in them without a branch on its length; the piece is as long as its
  * bytes need, and what the copy writes past it lies in the block's free room,
  * which the next pieces overwrite. Others of up to 63 bytes are copied a word
  * at a time, finding that byte on the way; the piece is as long as the copy. */
-static inline __attribute__((always_inline)) _dt_string_t* _dt_bin_string_piece(_dt_blocks_t* blocks,
-                                                                                _dt_bin_room_t* room,
-                                                                                const unsigned char* chars,
-                                                                                uint32_t n, size_t left,
-                                                                                int sixteen_left)
+static inline __attribute__((always_inline)) void _dt_bin_string_words(_dt_blocks_t* blocks, _dt_bin_room_t* room,
+                                                                      const unsigned char* chars, uint32_t n,
+                                                                      size_t left, int sixteen_left,
+                                                                      uint64_t value_words[2])
 {
-    _dt_string_t* s;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (n <= DT_INLINE_MAX && (sixteen_left || left >= 2 * sizeof(uint64_t))) {
+        uint64_t w[2];
+        memcpy(w, chars, sizeof w);
+        /* chars[n] is zero: a byte is marked. */
+        const size_t length = _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1]));
+        if (length) {
+            _dt_inline_string_words(w[0], w[1], length, value_words);
+            return;
+        }
+    }
+#endif
+    if (n <= DT_INLINE_MAX) {
+        const size_t length = strlen((const char*)chars);
+        if (length) {
+            dt_value_d v;
+            _dt_put_inline_string(&v, (const char*)chars, length);
+            memcpy(value_words, &v, sizeof v);
+            return;
+        }
+    }
+    char* s;
     const size_t words = ((size_t)n >> 3) + 1; /* the last one holds chars[n] */
-    if (n < 16 && (sixteen_left || left >= 2 * sizeof(uint64_t))
-        && room->end - room->cursor >= (ptrdiff_t)(sizeof *s + 16)) {
-        s = (_dt_string_t*)room->cursor;
-        room->cursor += sizeof *s + words * sizeof(uint64_t);
+    if (n < 16 && (sixteen_left || left >= 2 * sizeof(uint64_t)) && room->end - room->cursor >= 16) {
+        s = room->cursor;
+        room->cursor += n + 1;
 #if defined(__SSE2__)
         const __m128i v = _mm_loadu_si128((const __m128i*)chars);
-        _mm_storeu_si128((__m128i*)_dt_string_chars(s), v);
+        _mm_storeu_si128((__m128i*)s, v);
         const unsigned zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
-        _dt_bin_put_string_head(s, (uint32_t)__builtin_ctz(zeros)); /* chars[n] is zero: a bit is set */
+        _dt_bin_string_value(s, (size_t)__builtin_ctz(zeros), value_words); /* chars[n] is zero: a bit is set */
 #else
         uint64_t w[2];
         memcpy(w, chars, sizeof w);
-        memcpy(_dt_string_chars(s), w, sizeof w);
-        _dt_bin_put_string_head(s, _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1])));
+        memcpy(s, w, sizeof w);
+        _dt_bin_string_value(s, _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1])), value_words);
 #endif
-        return s;
+        return;
     }
 #if defined(__SSE2__)
-    if (n < 32 && left >= 32 && room->end - room->cursor >= (ptrdiff_t)(sizeof *s + 32)) {
-        s = (_dt_string_t*)room->cursor;
-        room->cursor += sizeof *s + words * sizeof(uint64_t);
+    if (n < 32 && left >= 32 && room->end - room->cursor >= 32) {
+        s = room->cursor;
+        room->cursor += n + 1;
         const __m128i lo = _mm_loadu_si128((const __m128i*)chars);
         const __m128i hi = _mm_loadu_si128((const __m128i*)(chars + 16));
-        _mm_storeu_si128((__m128i*)_dt_string_chars(s), lo);
-        _mm_storeu_si128((__m128i*)(_dt_string_chars(s) + 16), hi);
+        _mm_storeu_si128((__m128i*)s, lo);
+        _mm_storeu_si128((__m128i*)(s + 16), hi);
         const unsigned zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(lo, _mm_setzero_si128()))
                              | (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(hi, _mm_setzero_si128())) << 16;
-        _dt_bin_put_string_head(s, (uint32_t)__builtin_ctz(zeros));
-        return s;
+        _dt_bin_string_value(s, (size_t)__builtin_ctz(zeros), value_words);
+        return;
     }
 #endif
     _dt_bin_room_give(blocks, room);
+    size_t length = n;
     if (n < 64 && left >= words * sizeof(uint64_t)) {
-        s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + words * sizeof(uint64_t));
-        unsigned char* to = (unsigned char*)_dt_string_chars(s);
-        size_t length = n;
+        s = (char*)_dt_blocks_take_chars(blocks, words * sizeof(uint64_t));
+        unsigned char* to = (unsigned char*)s;
         for (size_t k = 0; k < words; ++k) {
             uint64_t w;
             memcpy(&w, chars + k * sizeof w, sizeof w);
@@ -367,14 +389,13 @@ static inline __attribute__((always_inline)) _dt_string_t* _dt_bin_string_piece(
             if (zero < 8 && k * sizeof w + zero < length)
                 length = k * sizeof w + zero;
         }
-        _dt_bin_put_string_head(s, (uint32_t)length);
     } else {
-        s = (_dt_string_t*)_dt_blocks_take(blocks, sizeof *s + n + 1);
-        memcpy(_dt_string_chars(s), chars, (size_t)n + 1);
-        _dt_bin_put_string_head(s, (uint32_t)strlen(_dt_string_chars(s)));
+        s = (char*)_dt_blocks_take_chars(blocks, (size_t)n + 1);
+        memcpy(s, chars, (size_t)n + 1);
+        length = strlen(s);
     }
     _dt_bin_room_take(blocks, room);
-    return s;
+    _dt_bin_string_value(s, length, value_words);
 }
 
 static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth);
@@ -391,11 +412,11 @@ static inline void _dt_bin_put_word(dt_value_d* v, unsigned i, uint64_t word)
 }
 
 /* A string's length and bytes at at (after its type code) checked against the
- * buffer: its piece is made and *at moves past it. */
+ * buffer: its value's two words are made and *at moves past it. */
 static inline __attribute__((always_inline)) int _dt_bin_string_item(_dt_bin_cursor_t* c, const unsigned char* base,
                                                                      size_t length, size_t* at_io, uint32_t n,
                                                                      _dt_blocks_t* blocks, _dt_bin_room_t* room,
-                                                                     int sixteen_left, uint64_t* payload)
+                                                                     int sixteen_left, uint64_t words[2])
 {
     size_t at = *at_io + sizeof n;
     if (n >= length - at) {
@@ -406,7 +427,7 @@ static inline __attribute__((always_inline)) int _dt_bin_string_item(_dt_bin_cur
         c->offset = at;
         return _dt_bin_fail(c, "string without terminator");
     }
-    *payload = (uint64_t)(uintptr_t)_dt_bin_string_piece(blocks, room, base + at, n, length - at, sixteen_left);
+    _dt_bin_string_words(blocks, room, base + at, n, length - at, sixteen_left, words);
     *at_io = at + (size_t)n + 1;
     return 1;
 }
@@ -429,14 +450,14 @@ static __attribute__((noinline)) int _dt_bin_item_near_end(_dt_bin_cursor_t* c, 
         return _dt_bin_fail(c, "bad type code");
     }
     at += sizeof type;
-    uint64_t payload = 0;
+    uint64_t words[2] = {type, 0};
     if (type < DT_STRING) {
         const size_t width = kWidths[type];
         if (length - at < width) {
             c->offset = at;
             return _dt_bin_fail(c, "truncated");
         }
-        memcpy(&payload, base + at, width); /* little-endian, as the host */
+        memcpy(&words[1], base + at, width); /* little-endian, as the host */
         at += width;
     } else if (type == DT_STRING) {
         uint32_t n;
@@ -447,7 +468,7 @@ static __attribute__((noinline)) int _dt_bin_item_near_end(_dt_bin_cursor_t* c, 
         memcpy(&n, base + at, sizeof n);
         _dt_bin_room_t room;
         _dt_bin_room_take(blocks, &room);
-        if (!_dt_bin_string_item(c, base, length, &at, n, blocks, &room, 0, &payload))
+        if (!_dt_bin_string_item(c, base, length, &at, n, blocks, &room, 0, words))
             return 0;
         _dt_bin_room_give(blocks, &room);
     } else {
@@ -457,8 +478,8 @@ static __attribute__((noinline)) int _dt_bin_item_near_end(_dt_bin_cursor_t* c, 
         *at_io = c->offset;
         return 1;
     }
-    _dt_bin_put_word(slot, 0, type);
-    _dt_bin_put_word(slot, 1, payload);
+    _dt_bin_put_word(slot, 0, words[0]);
+    _dt_bin_put_word(slot, 1, words[1]);
     *at_io = at;
     return 1;
 }
@@ -494,15 +515,15 @@ static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* 
     uint64_t head; /* the type code, then a string's length or a payload's first bytes */
     memcpy(&head, base + at, sizeof head);
     const uint32_t type = (uint32_t)head;
-    uint64_t payload;
+    uint64_t words[2] = {type, 0};
     if (type < DT_STRING) {
-        memcpy(&payload, base + at + sizeof type, sizeof payload);
-        payload &= kMasks[type];
+        memcpy(&words[1], base + at + sizeof type, sizeof words[1]);
+        words[1] &= kMasks[type];
         at += sizeof type + kWidths[type];
     } else if (type == DT_STRING) {
         at += sizeof type;
         /* kReadAhead leaves 16 bytes after the length. */
-        if (!_dt_bin_string_item(c, base, length, &at, (uint32_t)(head >> 32), blocks, room, 1, &payload))
+        if (!_dt_bin_string_item(c, base, length, &at, (uint32_t)(head >> 32), blocks, room, 1, words))
             return 0;
     } else if (type < DT_TYPE_COUNT) {
         c->offset = at + sizeof type;
@@ -517,8 +538,8 @@ static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* 
         c->offset = at;
         return _dt_bin_fail(c, "bad type code");
     }
-    _dt_bin_put_word(slot, 0, type);
-    _dt_bin_put_word(slot, 1, payload);
+    _dt_bin_put_word(slot, 0, words[0]);
+    _dt_bin_put_word(slot, 1, words[1]);
     *at_io = at;
     return 1;
 }
@@ -576,7 +597,7 @@ static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value
         return _dt_bin_fill(c, blocks, out->data.arr.elems, n, depth + 1);
     }
     dt_object_d* o = _dt_make_block_object(blocks, out, n);
-    return !n || _dt_bin_fill_members(c, blocks, o->members, n, depth + 1);
+    return !n || _dt_bin_fill_members(c, blocks, _dt_object_members(o), n, depth + 1);
 }
 
 int dt_load_datatree_bin(dt_datatree_d* tree, const void* buffer, size_t length)

@@ -500,28 +500,36 @@ static inline dt_value_d* _dt_push(_dt_parser_t* p)
     return v;
 }
 
-/* A string value of a token that lies in the text, which ends at end: a
- * short one (at most 15 characters) is copied as 16 bytes at once, when 16
- * are left in the text and 24 in the current block, instead of a call: its
- * length then costs no branch. The piece is as long as the characters need;
- * what the copy writes past it lies in the block's free room, which the next
- * pieces overwrite. */
+/* A string value of a token that lies in the text, which ends at end. With
+ * 16 bytes left in the text, one that fits in its value (1 to DT_INLINE_MAX
+ * characters) is read as two words and masked to its length, and one of at
+ * most 15 characters is copied as 16 bytes at once when 16 are left in the
+ * current block, instead of a call: its length then costs no branch. The
+ * piece is as long as the characters need; what the copy writes past it
+ * lies in the block's free room, which the next pieces overwrite. */
 static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, const char* chars, size_t n,
                                          const char* end)
 {
-    if (!blocks || n > 15 || end - chars < 16 || blocks->end - blocks->cursor < (ptrdiff_t)(sizeof(_dt_string_t) + 16)) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (blocks && n - 1 < DT_INLINE_MAX && end - chars >= 16) {
+        uint64_t first, next, words[2];
+        memcpy(&first, chars, sizeof first);
+        memcpy(&next, chars + sizeof first, sizeof next);
+        _dt_inline_string_words(first, next, n, words);
+        memcpy(v, words, sizeof words);
+        return;
+    }
+#endif
+    if (!blocks || n > 15 || n - 1 < DT_INLINE_MAX || end - chars < 16
+        || blocks->end - blocks->cursor < 16) {
         _dt_make_string(blocks, v, chars, n);
         return;
     }
-    _dt_string_t* s = (_dt_string_t*)blocks->cursor;
-    blocks->cursor += sizeof *s + ((n + 8) & ~(size_t)7); /* n + 1 bytes, rounded up to 8 */
-    s->length = (uint32_t)n;
-    s->heap = 0;
-    char* to = _dt_string_chars(s);
+    char* to = blocks->cursor;
+    blocks->cursor += n + 1;
     memcpy(to, chars, 16);
     to[n] = 0;
-    v->type = DT_STRING;
-    v->data.str = s;
+    _dt_put_string_piece(v, to, n, 0);
 }
 
 /* The commonest tokens of a built tree, a plain decimal integer or fraction
@@ -635,7 +643,7 @@ static void _dt_close_container(_dt_parser_t* p, int object, size_t base)
         /* Keys are scalars nearly always: the members are looked at only
          * after a container key was read. */
         if (p->container_keys) {
-            _dt_member_t* members = made.data.obj->members;
+            _dt_member_t* members = _dt_object_members(made.data.obj);
             for (uint32_t i = 0; i < n / 2; ++i)
                 if (members[i].key.type == DT_OBJECT || members[i].key.type == DT_ARRAY)
                     _dt_mark_key_readonly(&members[i].key);
@@ -899,17 +907,19 @@ static void _dt_tabs(_dt_writer_t* w)
         _dt_put(w, "\t", 1);
 }
 
-static void _dt_write_string(_dt_writer_t* w, const _dt_string_t* s)
+static void _dt_write_string(_dt_writer_t* w, const dt_value_d* v)
 {
-    int quoted = s->length == 0 || s->length > kBareStringMax;
-    for (uint32_t i = 0; i < s->length && !quoted; ++i) {
-        unsigned char c = (unsigned char)_dt_string_chars(s)[i];
+    const char* chars = _dt_str_chars(v);
+    const uint32_t length = _dt_str_length(v);
+    int quoted = length == 0 || length > kBareStringMax;
+    for (uint32_t i = 0; i < length && !quoted; ++i) {
+        unsigned char c = (unsigned char)chars[i];
         quoted = _dt_is_separator_char(c) || _dt_xpl_need_escape(c);
     }
     if (quoted)
         _dt_put(w, "\"", 1);
-    for (uint32_t i = 0; i < s->length; ++i) {
-        char c = _dt_string_chars(s)[i];
+    for (uint32_t i = 0; i < length; ++i) {
+        char c = chars[i];
         char esc = 0;
         switch (c) {
         case '\b': esc = 'b'; break;
@@ -961,9 +971,9 @@ static void _dt_write_container(_dt_writer_t* w, const dt_value_d* v)
         if (!w->compact)
             _dt_tabs(w);
         if (object) {
-            _dt_value_format(w, &o->members[i].key);
+            _dt_value_format(w, &_dt_object_members(o)[i].key);
             _dt_puts(w, w->compact ? ":" : " : ");
-            _dt_value_format(w, &o->members[i].value);
+            _dt_value_format(w, &_dt_object_members(o)[i].value);
         } else {
             _dt_value_format(w, &a->elems[i]);
         }
@@ -1013,7 +1023,7 @@ static void _dt_value_format(_dt_writer_t* w, const dt_value_d* v)
         snprintf(num, sizeof num, "%g", v->data.f64);
         break;
     case DT_STRING:
-        _dt_write_string(w, v->data.str);
+        _dt_write_string(w, v);
         return;
     case DT_OBJECT:
     case DT_ARRAY:

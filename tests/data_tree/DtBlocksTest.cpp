@@ -125,8 +125,8 @@ TEST(DtBlocks, ShortStringsFillReusedBlocksWithNothingOldShowingThrough)
     std::string text = "[";
     std::vector<std::string> expected;
     for (int i = 0; i < 4000; ++i) { // pieces of 16 to 48 bytes: several blocks
-        // Lengths 0 to 33 against the 8-byte rounding of the pieces and the
-        // copies' widths, with a changing gap so that the pieces meet each
+        // Lengths 0 to 33: in the value and in pieces, against the rounding
+        // of the pieces and the copies' widths, with a changing gap so that the pieces meet each
         // block's end at every offset.
         std::string chars;
         for (int k = 0; k < i % 34; ++k)
@@ -162,7 +162,8 @@ TEST(DtBlocks, ShortStringsFillReusedBlocksWithNothingOldShowingThrough)
             dt_value_d* v = nullptr;
             dt_array_elem_at(t, arr(dt_root_value(t)), i, &v);
             const char* chars = static_cast<const char*>(dt_value_data(v));
-            if (dt_value_type(v) != DT_STRING || expected[i] != chars || v->data.str->length != expected[i].size())
+            if (dt_value_type(v) != DT_STRING || expected[i] != chars
+                || dt_value_data_length(v) != static_cast<int>(expected[i].size()))
                 ++wrong;
         }
         EXPECT_EQ(0, wrong) << round;

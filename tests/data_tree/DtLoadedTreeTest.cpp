@@ -122,6 +122,100 @@ TEST(DtLoadedTree, ValuesTakenOutOutliveTheTree)
     EXPECT_EQ("{deep:[a,b,c]}", format(elem.get()));
 }
 
+// A loaded object's record holds its blocks until its first edit or look-up
+// by key, and its key index after that. Objects taken out of the tree, one
+// looked up before and one never, keep finding their keys and take edits
+// after the tree is gone; a look-up alone still has its index freed by the
+// unload (the leak check sees it otherwise).
+TEST(DtLoadedTree, ObjectsTakenOutAfterALookUpOrNoneKeepFindingTheirKeys)
+{
+    std::string text = "{indexed:{";
+    for (int i = 1; i <= 20; ++i)
+        text += (i > 1 ? ",k" : "k") + std::to_string(i) + ":" + std::to_string(i);
+    text += "}, plain:{p:1,q:2}, looked:{a:1}}";
+    for (bool binary : {false, true}) {
+        Value indexed_key = typed(DT_NULL, 0), indexed = typed(DT_NULL, 0);
+        Value plain_key = typed(DT_NULL, 0), plain = typed(DT_NULL, 0);
+        {
+            Tree tree;
+            if (binary) {
+                Tree source;
+                ASSERT_EQ(0, dt_load_datatree_string(source, text.c_str()));
+                std::vector<unsigned char> bytes = saveBinary(source);
+                ASSERT_EQ(0, dt_load_datatree_bin(tree, bytes.data(), bytes.size()));
+            } else {
+                ASSERT_EQ(0, dt_load_datatree_string(tree, text.c_str()));
+            }
+            dt_object_d* root = dt_root_as_object(tree);
+            dt_value_d* member = nullptr;
+            size_t at = 0;
+            dt_object_member_at(tree, root, 0, nullptr, &member);
+            Value k5 = str("k5");
+            dt_find_object_member_by_key(tree, obj(member), k5.get(), nullptr, &at);
+            EXPECT_EQ(4u, at);
+            dt_object_member_at(tree, root, 2, nullptr, &member);
+            Value a = str("a");
+            dt_find_object_member_by_key(tree, obj(member), a.get(), nullptr, &at);
+            EXPECT_EQ(0u, at);
+            ASSERT_EQ(DT_OK, dt_remove_object_member_at(tree, root, 1, plain_key.get(), plain.get()));
+            ASSERT_EQ(DT_OK, dt_remove_object_member_at(tree, root, 0, indexed_key.get(), indexed.get()));
+        } // the tree and its blocks are gone
+        EXPECT_EQ("indexed", format(indexed_key.get()));
+        struct Case {
+            dt_value_d* object;
+            const char* found;
+            size_t at;
+        };
+        for (const Case& c : {Case{indexed.get(), "k7", 6}, Case{plain.get(), "q", 1}}) {
+            Value key = str(c.found);
+            size_t at = 0;
+            dt_find_object_member_by_key(DT_NO_TREE, obj(c.object), key.get(), nullptr, &at);
+            EXPECT_EQ(c.at, at) << c.found;
+            Value added = str("added"), value = typed(DT_INT, 99);
+            ASSERT_EQ(DT_OK, dt_add_object_member(DT_NO_TREE, obj(c.object), added.get(), value.get(), nullptr));
+            Value again = str("added");
+            dt_value_d* found = nullptr;
+            dt_find_object_member_by_key(DT_NO_TREE, obj(c.object), again.get(), &found, nullptr);
+            ASSERT_NE(nullptr, found) << c.found;
+            EXPECT_EQ(99, *static_cast<int32_t*>(dt_value_data(found)));
+            ASSERT_EQ(DT_OK, dt_delete_object_member_at(DT_NO_TREE, obj(c.object), 0));
+            dt_find_object_member_by_key(DT_NO_TREE, obj(c.object), key.get(), nullptr, &at);
+            EXPECT_EQ(c.at - 1, at) << c.found;
+        }
+        EXPECT_EQ("{q:2,added:99}", format(plain.get()));
+    }
+}
+
+// An empty object has no member storage: a look-up by key before its first
+// member, and the members added after it, keep the index and the members
+// together, on the heap and in a loaded tree alike.
+TEST(DtLoadedTree, EmptyObjectsAreLookedUpAndGrow)
+{
+    Tree tree;
+    ASSERT_EQ(0, dt_load_datatree_string(tree, "{e:{}}"));
+    dt_value_d* loaded = nullptr;
+    dt_object_member_at(tree, dt_root_as_object(tree), 0, nullptr, &loaded);
+    Value heap = parse("{}");
+    for (dt_value_d* v : {loaded, heap.get()}) {
+        Value missing = str("k0");
+        dt_value_d* found = nullptr;
+        size_t at = 0;
+        dt_find_object_member_by_key(tree, obj(v), missing.get(), &found, &at);
+        EXPECT_EQ(nullptr, found);
+        EXPECT_EQ(static_cast<size_t>(-1), at);
+        for (int i = 0; i < 20; ++i) {
+            Value key = str(("k" + std::to_string(i)).c_str()), value = typed(DT_INT, i);
+            ASSERT_EQ(DT_OK, dt_add_object_member(tree, obj(v), key.get(), value.get(), nullptr));
+        }
+        for (int i = 0; i < 20; ++i) {
+            Value key = str(("k" + std::to_string(i)).c_str());
+            dt_find_object_member_by_key(tree, obj(v), key.get(), &found, &at);
+            ASSERT_NE(nullptr, found) << i;
+            EXPECT_EQ(static_cast<size_t>(i), at);
+        }
+    }
+}
+
 TEST(DtLoadedTree, HeapValuesWrittenIntoALoadedTreeGoWithIt)
 {
     // Leak checks of the sanitizer build see a piece the unload missed.
