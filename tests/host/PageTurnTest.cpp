@@ -1,7 +1,6 @@
-// Page turns as a child sees them, frame by frame: from the touch that turns
-// the page to the destination's first whole frame every frame shows
-// something new, so the child never looks at a picture that waits for
-// nothing.
+// Page turns as a child sees them, frame by frame: once the destination's
+// intro has begun, every frame shows something new until the destination
+// stands whole; no frame is spent on what the child cannot see.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -36,12 +35,10 @@ TEST(PageTurn, Page2sNoticeMovesInViewInEveryFrameUntilItIsWhole)
     std::string shots;
     for (int f = release + 1; f <= last; ++f)
         shots += (shots.empty() ? "" : ",") + std::to_string(f);
-    const hostrun::HostResult run =
-        hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(STORYBOOK_MODULE) + " --title " + title +
-                                                        " --out " + out + " --player " + title + "/players --frames " +
-                                                        std::to_string(last) + " --shots " + shots +
-                                                        " --quiet --input " + hostrun::quoted(input),
-                         false);
+    const std::string args = hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                             " --player " + title + "/players --frames " + std::to_string(last) + " --shots " +
+                             shots + " --quiet --input " + hostrun::quoted(input);
+    const hostrun::HostResult run = hostrun::runHost(hostrun::quoted(HOST_EXE), args, false);
     ASSERT_EQ(run.status, 0) << run.output;
 
     int still = release + 2;
