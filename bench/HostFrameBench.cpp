@@ -29,7 +29,12 @@
 //   apart: a device's GL ES driver is part of the system, up before any title
 //   starts. The title's own display, surface and context, its first draws
 //   (with the driver's shader compiles at first use) and everything else the
-//   title does stay in the figure.
+//   title does stay in the figure. The frames before the page are told by
+//   kind: the game state's start (its switch, its transition tick and the
+//   scene's entry, one a frame) up to the frame the loading page is up, then
+//   the loading page's (one step or one queued texture a frame, then its
+//   100 ms timer); the rest of the figure is the module's load, Enter and the
+//   frames' own work.
 // The last lines are RESULT lines, each figure against its target.
 // Usage: host_frame_bench [--rounds N]   (N >= 2; other arguments are ignored)
 // Instructions of the book pages' frames, independent of the machine's load:
@@ -466,22 +471,31 @@ int main(int argc, char** argv)
     }
     printf("fonts rasterised over the tour: %d, %d of them a face and size made before\n", fonts[kTourFrames],
            again[kTourFrames]);
-    // The loading page takes one frame a step and a 100 ms timer before it
-    // navigates, as its behaviour sets them.
-    const double loadingPageMs = (firstFrame - firstLoading) * 1000.0 / 60.0;
+    // The frames before the first page are the title's own pace, each a
+    // step its behaviour sets: the game state's start (the switch, the
+    // transition tick and the scene's entry, in which no scene is updated,
+    // one a frame) and then the loading page (one step or one queued texture
+    // a frame, then its 100 ms timer: seven 16 ms frames).
+    const int startFrames = firstLoading - 1;
+    const int loadingFrames = firstFrame - firstLoading;
+    const int pacedFrames = startFrames + loadingFrames;
+    const double pacedMs = pacedFrames * 1000.0 / 60.0;
     printf("first book page at device pace (no logos, real driver, least of %d runs): %.0f ms, frame %d; "
-           "the module's load and Enter with the first frame took %.0f ms; the loading page was up from frame %d "
-           "(its steps and timer: %d frames, %.0f ms at 60 a second); before the clock, the desktop driver's "
-           "one-time set-up took %.0f ms\n",
-           rounds, firstPage, firstFrame, firstBoot, firstLoading, firstFrame - firstLoading, loadingPageMs, driver);
+           "the module's load and Enter with the first frame took %.0f ms; the frames before the page: %d of the "
+           "game state's start (switch, transition, the scene's entry) and %d of the loading page from frame %d "
+           "(its steps, its textures one a frame and its 100 ms timer), %.0f ms at 60 a second; the rest, %.0f ms, "
+           "is the module's load, Enter and the frames' own work; before the clock, the desktop driver's one-time "
+           "set-up took %.0f ms\n",
+           rounds, firstPage, firstFrame, firstBoot, startFrames, loadingFrames, firstLoading, pacedMs,
+           firstPage - pacedMs, driver);
     printf("RESULT %-52s %7.1f us  (target <= %.0f) %s\n", "engine CPU per book-page frame, mean of one run", mean,
            kFrameTargetUs, hostbench::verdict(mean <= kFrameTargetUs));
     printf("RESULT %-52s %7.0f ms  (target <= %.0f) %s", "first book page at device pace", firstPage,
            kFirstPageTargetMs, hostbench::verdict(firstPage <= kFirstPageTargetMs));
     // When those frames alone fill the target, the line says so.
-    if (firstPage > kFirstPageTargetMs && (firstFrame - firstLoading) * 1000 >= int(kFirstPageTargetMs) * 60)
-        printf(" (the loading page's own steps and timer alone: %d frames, %.0f ms)", firstFrame - firstLoading,
-               loadingPageMs);
+    if (firstPage > kFirstPageTargetMs && pacedFrames * 1000 >= int(kFirstPageTargetMs) * 60)
+        printf(" (the game state's start and the loading page's steps, textures and timer alone: %d frames, %.0f ms)",
+               pacedFrames, pacedMs);
     printf("\n");
     printf("RESULT %-52s %7d     (target <= 0) %s\n", "fonts rasterised again by the tour's spread loads", fontsAgain,
            hostbench::verdict(fontsAgain <= 0));

@@ -14,8 +14,11 @@
 //   the page slid in), frame by frame by kind, read from the trace lines
 //   each frame wrote and from the saved frames (a frame whose picture is the
 //   one before it animated nothing): texture loads, the other steps (page,
-//   scene, script and event lines), frames that animate and frames in which
-//   nothing loads, steps or animates (the goal is none).
+//   scene, script and event lines; among them the loading page's steps and
+//   the transition queue's, one a frame each), frames that animate, frames
+//   that wait for the loading page's navigation timer (100 ms: the 16 ms
+//   frames make it fire in the seventh frame after the step that starts it)
+//   and frames in which nothing loads, steps or animates (the goal is none).
 // Usage: host_game_bench [--rounds N]   (other arguments are ignored)
 // Instructions of the climb's frames, independent of the machine's load:
 //   LD_LIBRARY_PATH=<build>/bench/glstub valgrind --tool=callgrind
@@ -281,10 +284,18 @@ struct TurnFrames {
     int first = 0, whole = 0;
     int textures = 0; // a texture loaded
     int steps = 0;    // other trace lines: page, scene, script and event steps
+    int loadingSteps = 0;    // of them, the loading page's steps, one a frame
+    int transitionSteps = 0; // of them, the transition queue's steps, one a frame
     int animates = 0; // no trace line, the picture changed
+    int timerWaits = 0; // none of these while the loading page's navigation timer runs
     int idle = 0;     // nothing loads, steps or animates
     std::string idleFrames;
 };
+
+// The lines with which the loading page starts its navigation timer and
+// with which the timer fires.
+const char kTimerStarted[] = "ISAutoNavigateScene: loading step 7 done";
+const char kTimerFired[] = "ISAutoNavigateScene: the navigation timer fired";
 
 bool turnFrames(const std::vector<std::vector<std::string>>& frames, const std::vector<int>& changed,
                 const Turn& turn, TurnFrames& out)
@@ -305,21 +316,32 @@ bool turnFrames(const std::vector<std::vector<std::string>>& frames, const std::
         return false;
     out.first = turn.touch;
     out.whole = f;
+    bool timerRuns = false;
     for (int g = turn.touch; g <= f; ++g) {
         std::vector<std::string> lines;
         for (const std::string& line : frames[size_t(g)])
             if (line.find("Current hit") == std::string::npos) // the touch's hit test, not a step
                 lines.push_back(line);
-        if (wrote(lines, "Load Texture"))
+        if (wrote(lines, "Load Texture")) {
             ++out.textures;
-        else if (!lines.empty())
+        } else if (!lines.empty()) {
             ++out.steps;
-        else if (changed[size_t(g)])
+            if (wrote(lines, "ISAutoNavigateScene: "))
+                ++out.loadingSteps;
+            else if (wrote(lines, "ISVisualTransActionScene: "))
+                ++out.transitionSteps;
+        } else if (changed[size_t(g)]) {
             ++out.animates;
-        else {
+        } else if (timerRuns) {
+            ++out.timerWaits;
+        } else {
             ++out.idle;
             out.idleFrames += (out.idleFrames.empty() ? "" : ",") + std::to_string(g);
         }
+        if (wrote(lines, kTimerFired))
+            timerRuns = false;
+        else if (wrote(lines, kTimerStarted))
+            timerRuns = true;
     }
     return true;
 }
@@ -382,17 +404,20 @@ int main(int argc, char** argv)
             return 1;
         }
         printf("page turn %s: frames %d-%d from the touch to the destination's first whole frame (real driver): %d texture "
-               "loads, %d loading and event steps, %d animating, %d in which nothing loads, steps or animates "
-               "(%s)\n",
-               turn.name, kinds.first, kinds.whole, kinds.textures, kinds.steps, kinds.animates, kinds.idle,
+               "loads, %d loading and event steps (%d of the loading page and %d of the transition queue, one a frame "
+               "each), %d animating, %d waiting for the loading page's 100 ms navigation timer, %d in which nothing "
+               "loads, steps or animates (%s)\n",
+               turn.name, kinds.first, kinds.whole, kinds.textures, kinds.steps, kinds.loadingSteps,
+               kinds.transitionSteps, kinds.animates, kinds.timerWaits, kinds.idle,
                kinds.idleFrames.empty() ? "none" : kinds.idleFrames.c_str());
         fflush(stdout);
-        char line[320];
+        char line[400];
         snprintf(line, sizeof line,
-                 "RESULT %-52s %7d idle  (target 0; %d frames: %d texture loads, %d steps, %d animating) %s",
+                 "RESULT %-52s %7d idle  (target 0; %d frames: %d texture loads, %d steps, %d animating, %d waiting "
+                 "for the loading page's timer) %s",
                  ("page turn idle frames, " + std::string(turn.name)).c_str(),
                  kinds.idle,
-                 kinds.whole - kinds.first + 1, kinds.textures, kinds.steps, kinds.animates,
+                 kinds.whole - kinds.first + 1, kinds.textures, kinds.steps, kinds.animates, kinds.timerWaits,
                  hostbench::verdict(kinds.idle == 0));
         results.push_back(line);
     }

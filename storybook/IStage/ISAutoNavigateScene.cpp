@@ -285,6 +285,7 @@ XUIRESULT ISAutoNavigateScene::OnRender(XUIMessageRender*, int32_t& handled)
 {
     XUIRESULT hr = XUI_S_OK;
     bool failedNow = false;
+    const int status = m_nStatus;
     switch (m_nStatus) {
     case Status_Start:
         NextLoadingStatus();
@@ -336,6 +337,10 @@ XUIRESULT ISAutoNavigateScene::OnRender(XUIMessageRender*, int32_t& handled)
     }
     if (!failedNow)
         UpdateProgress();
+    // A line for each step that moves the loading on: the log tells a frame
+    // spent on a step from a frame that waits.
+    if (m_nStatus != status)
+        TRACE_ALWAYS("ISAutoNavigateScene: loading step %d done, next step %d", status, m_nStatus);
     handled = ISCore_IsLoadingScreenShown() ? 0 : 1;
     return hr;
 }
@@ -366,6 +371,7 @@ XUIRESULT ISAutoNavigateScene::OnTimer(XUIMessageTimer* timer, int32_t& handled)
         return 1;
     XuiKillTimer(XuiGetOuter(m_hObj), kNavigateTimer);
     handled = 1;
+    TRACE_ALWAYS("ISAutoNavigateScene: the navigation timer fired; the next scene follows");
     Navigate();
     return XUI_S_OK;
 }

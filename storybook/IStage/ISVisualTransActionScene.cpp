@@ -20,6 +20,13 @@ constexpr uint32_t kQueueTimer = 1;
 // The skin of the transition visuals.
 constexpr const char* kDefaultPrefix = "skin2";
 constexpr int32_t kTimelineEnded = 1;
+constexpr int32_t kTimelineStarted = 2;
+
+const char* ClassOf(const VisualTransAction* action)
+{
+    const char* name = action ? rflx::getClassName(action->getClass()) : nullptr;
+    return name ? name : "";
+}
 
 void SetVisualPrefix(_XUIOBJ* scene, const char* prefix)
 {
@@ -140,7 +147,12 @@ void ISVisualTransActionScene::Step()
     if (m_Actions.empty())
         return;
     ActionParams& head = m_Actions.front();
+    // A line for each step of the queue (an action started, its animation
+    // started by the clock, the action done): the log tells the frames the
+    // queue spends from frames that wait.
     if (!head.started) {
+        TRACE_ALWAYS("ISVisualTransActionScene: %s starts, %s %s", ClassOf(head.action), head.visual.c_str(),
+                     head.animation.c_str());
         head.started = true;
         head.action->Start();
         if (PlayVisual(head.visual.c_str(), head.animation.c_str(), head.prefix.c_str()) == 0 && !head.visualDone) {
@@ -151,6 +163,7 @@ void ISVisualTransActionScene::Step()
     }
     if (!head.visualDone || !head.action->IsDone())
         return;
+    TRACE_ALWAYS("ISVisualTransActionScene: %s done", ClassOf(head.action));
     DestroyAction(head.action);
     m_Actions.pop_front();
 }
@@ -165,9 +178,14 @@ XUIRESULT ISVisualTransActionScene::OnTimer(XUIMessageTimer*, int32_t& handled)
 XUIRESULT ISVisualTransActionScene::OnNotifyTimelineStateChanged(_XUIOBJ*, ISTimelineStateChanged* record,
                                                                  int32_t&)
 {
-    if (!record || record->state != kTimelineEnded || m_Actions.empty())
+    if (!record || m_Actions.empty())
         return XUI_S_OK;
     ActionParams& head = m_Actions.front();
+    // The clock starts a played animation at its next pass, before it moves.
+    if (record->state == kTimelineStarted && head.started && !head.visualDone)
+        TRACE_ALWAYS("ISVisualTransActionScene: %s %s runs", head.visual.c_str(), head.animation.c_str());
+    if (record->state != kTimelineEnded)
+        return XUI_S_OK;
     // A second end of the same head does not run its work twice.
     if (head.visualDone)
         return XUI_S_OK;

@@ -1,0 +1,58 @@
+// Page turns as a child sees them, frame by frame: once the destination's
+// intro has begun, every frame shows something new until the destination
+// stands whole; no frame is spent on what the child cannot see.
+#include <gtest/gtest.h>
+
+#include "host/HostRunSupport.h"
+
+#ifdef STORYBOOK_MODULE
+
+#include <fstream>
+#include <string>
+
+namespace page_turn_test {
+namespace {
+
+using hostrun::Image;
+using hostrun::Rgb;
+
+const Rgb kNoticePanel{40, 48, 120};
+
+bool samePicture(const Image& a, const Image& b) { return a.rgba == b.rgba; }
+
+// Page1's right arrow turns to Page2, whose intro shows its notice. The page
+// changes in the frame of the release; the intro begins at the engine's next
+// step and makes the notice, which slides down from above the screen. From
+// the frame after that on, every frame moves it until it stands whole.
+TEST(PageTurn, Page2sNoticeMovesInViewInEveryFrameUntilItIsWhole)
+{
+    const int release = 403;
+    const int last = 430;
+    const std::string title = hostrun::linkedSampleTitle();
+    const std::string out = title + "/out";
+    const std::string input = title + "/turn.txt";
+    std::ofstream(input) << "400 touch down 392 240\n" << release << " touch up 392 240\n";
+    std::string shots;
+    for (int f = release + 1; f <= last; ++f)
+        shots += (shots.empty() ? "" : ",") + std::to_string(f);
+    const std::string args = hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                             " --player " + title + "/players --frames " + std::to_string(last) + " --shots " +
+                             shots + " --quiet --input " + hostrun::quoted(input);
+    const hostrun::HostResult run = hostrun::runHost(hostrun::quoted(HOST_EXE), args, false);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    int still = release + 2;
+    while (still <= last && !samePicture(hostrun::frame(out, still), hostrun::frame(out, still - 1)))
+        ++still;
+    ASSERT_LE(still, last) << "the picture never settled";
+    // The first frame that shows nothing new follows the notice's arrival.
+    const Image settled = hostrun::frame(out, still - 1);
+    EXPECT_TRUE(hostrun::near(settled, 240, 100, kNoticePanel, 8) && hostrun::near(settled, 240, 25, kNoticePanel, 8))
+        << "frame " << still << " shows what frame " << still - 1
+        << " showed while Page2's notice was still on its way in";
+}
+
+} // namespace
+} // namespace page_turn_test
+
+#endif // STORYBOOK_MODULE
