@@ -156,6 +156,12 @@ protected:
     // the "Prompt" > "Sequence" text are filled in here.
     void ParseLevels(TiXmlElement* root, const char* idAttribute,
                      const std::function<_QuestionItem*(const TiXmlElement&)>& makeQuestion);
+    // The rounds of a "RoundList" (its elements of roundName, or all of them
+    // for a null roundName), each added by its "Round" attribute (0 when
+    // absent): take gets every element of the round's "QuestionList" with
+    // the round's list. A round whose number is taken is skipped.
+    void ParseRounds(RoundMap& rounds, const TiXmlElement& roundList, const char* roundName,
+                     const std::function<void(QuestionList&, const TiXmlElement&)>& take);
     // For readers: adds a level or a round unless its number is taken (the
     // first one is kept); null for a taken number.
     RoundMap* AddLevel(Tomora::ELevelId level);
