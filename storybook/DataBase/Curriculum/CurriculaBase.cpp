@@ -440,6 +440,15 @@ CurriculaBase::QuestionList* CurriculaBase::AddRound(RoundMap& rounds, int round
     return inserted.first->second;
 }
 
+int CurriculaBase::GetXmlElementChildCount(const TiXmlElement* element)
+{
+    int count = 0;
+    for (const TiXmlElement* child = element ? element->FirstChildElement() : nullptr; child;
+         child = child->NextSiblingElement())
+        ++count;
+    return count;
+}
+
 int CurriculaBase::ReadProgressId(const TiXmlElement* element, const char* attribute) const
 {
     int id = -1;

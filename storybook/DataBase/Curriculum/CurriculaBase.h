@@ -130,6 +130,8 @@ public:
     CurriculaProgressBits GetCurrentRoundProgress() const;
     void SetArchiveIndex(int slot);
     int GetArchiveIndex() const { return mArchiveIndex; }
+    // The number of child elements; 0 for null.
+    static int GetXmlElementChildCount(const TiXmlElement* element);
 
     Tomora::EActivityType mType;
     Tomora::ELevelId mLastLevel = Tomora::ELI_Invalid;

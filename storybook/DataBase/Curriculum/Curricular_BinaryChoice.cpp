@@ -32,15 +32,6 @@ int Curricular_BinaryChoice::GetQuestionTypeString(const char* type)
     return BinaryChoiceDataBase::kYesNo;
 }
 
-int Curricular_BinaryChoice::GetXmlElementChildCount(const TiXmlElement* element)
-{
-    int count = 0;
-    for (const TiXmlElement* child = element ? element->FirstChildElement() : nullptr; child;
-         child = child->NextSiblingElement())
-        ++count;
-    return count;
-}
-
 CurriculaBase::_QuestionItem* Curricular_BinaryChoice::ReadQuestion(const TiXmlElement& element) const
 {
     const char* id = element.Attribute("ID");

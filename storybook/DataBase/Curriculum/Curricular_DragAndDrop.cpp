@@ -39,15 +39,6 @@ std::list<WordWrapper> QuestionItem_DragAndDrop::GetShufftedAnswerList() const
 
 Curricular_DragAndDrop::Curricular_DragAndDrop() { mType = Tomora::EACTS_DRAGANDDROP; }
 
-int Curricular_DragAndDrop::GetXmlElementChildCount(const TiXmlElement* element)
-{
-    int count = 0;
-    for (const TiXmlElement* child = element ? element->FirstChildElement() : nullptr; child;
-         child = child->NextSiblingElement())
-        ++count;
-    return count;
-}
-
 CurriculaBase::_QuestionItem* Curricular_DragAndDrop::ReadQuestion(const TiXmlElement& element) const
 {
     const char* id = element.Attribute("ID");

@@ -12,11 +12,6 @@
 
 Curricular_Marksman::Curricular_Marksman() { mType = Tomora::EACTS_MARKSMAN; }
 
-int Curricular_Marksman::GetXmlElementChildCount(TiXmlElement* element)
-{
-    return Curricular_DragAndDrop::GetXmlElementChildCount(element);
-}
-
 CurriculaBase::_QuestionItem* Curricular_Marksman::ReadQuestion(const TiXmlElement& element) const
 {
     const char* id = element.Attribute("ID");

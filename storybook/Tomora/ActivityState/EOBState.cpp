@@ -78,17 +78,9 @@ void EOBState::onEnter()
 {
     mTimeUp = false;
     reset();
-    CurriculaBase* curriculum = enterCurriculum();
+    CurriculaBase* curriculum = enterOwnCurriculum<Curricular_EOB>("EOBState", "end-of-book");
     if (!curriculum)
         return;
-    // The question items are the quiz's own: another reader's would be
-    // written through the wrong record.
-    if (!dynamic_cast<Curricular_EOB*>(curriculum)) {
-        TRACE_ALWAYS("EOBState: %s is no end-of-book curriculum; back to interacting",
-                     curriculum->mBaseFilePath.c_str());
-        QzEngine::instance().switchTo(ESS_Interacting);
-        return;
-    }
     mActivityData = curriculum;
     initXuiControl();
     ISUI_ShowMenu(0);
@@ -535,11 +527,7 @@ bool EOBState::terminate()
 {
     ISCore_LogSetActivityExitReason(AER_Terminated);
     mTimeUp = false;
-    QzEngine& engine = QzEngine::instance();
-    if (!engine.getState(ESS_Interacting))
-        return false;
-    engine.switchTo(ESS_Interacting);
-    return true;
+    return leaveToInteracting();
 }
 
 void EOBState::onExit()
