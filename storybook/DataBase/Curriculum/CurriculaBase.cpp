@@ -71,9 +71,9 @@ void CurriculaBase::DoDeserialize(BinaryAccess::DataReader<>&) {}
 
 void CurriculaBase::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
+    const _QuestionItem* question = QuestionFor<_QuestionItem>(index, item);
+    if (!question)
         return;
-    const _QuestionItem* question = (*mCurQuestionList)[index];
     item->mPrompt = question->mPrompt;
     item->mNumber = question->mNumber;
 }

@@ -164,6 +164,25 @@ protected:
     // the round's list. A round whose number is taken is skipped.
     void ParseRounds(RoundMap& rounds, const TiXmlElement& roundList, const char* roundName,
                      const std::function<void(QuestionList&, const TiXmlElement&)>& take);
+    // For the readers' DoConstructQuestion: the current list's question at
+    // index when item is given and the question is of the reader's class Q;
+    // null otherwise.
+    template <class Q>
+    const Q* QuestionFor(int index, const QuestionItemBase* item) const
+    {
+        if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
+            return nullptr;
+        return dynamic_cast<const Q*>((*mCurQuestionList)[static_cast<size_t>(index)]);
+    }
+    // DoConstructQuestion of a reader whose question record Q and handed
+    // item I share their data part D: the base's fields, then D.
+    template <class Q, class I, class D>
+    void ConstructQuestionData(int index, QuestionItemBase* item)
+    {
+        CurriculaBase::DoConstructQuestion(index, item);
+        if (const Q* question = QuestionFor<Q>(index, item))
+            static_cast<D&>(*static_cast<I*>(item)) = *question;
+    }
     // For readers: adds a level or a round unless its number is taken (the
     // first one is kept); null for a taken number.
     RoundMap* AddLevel(Tomora::ELevelId level);

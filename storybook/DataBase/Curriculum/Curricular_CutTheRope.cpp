@@ -142,15 +142,7 @@ void Curricular_CutTheRope::DoComposeHeader(TiXmlElement* root)
 
 void Curricular_CutTheRope::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
-        return;
-    const auto* question = dynamic_cast<const _Question_CutTheRope*>((*mCurQuestionList)[index]);
-    if (!question)
-        return;
-    auto* out = static_cast<QuestionItem_CutTheRope*>(item);
-    out->mPrompt = question->mPrompt;
-    static_cast<CutTheRopeAnswers&>(*out) = *question;
+    ConstructQuestionData<_Question_CutTheRope, QuestionItem_CutTheRope, CutTheRopeAnswers>(index, item);
 }
 
 void Curricular_CutTheRope::DoShuffleAllQuestion() { CurriculaBase::DoShuffleAllQuestion(); }

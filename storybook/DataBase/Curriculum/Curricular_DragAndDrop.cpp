@@ -107,9 +107,9 @@ void Curricular_DragAndDrop::ComposeLevelHeaders(const TiXmlElement* root, std::
 void Curricular_DragAndDrop::DoConstructQuestion(int index, QuestionItemBase* item)
 {
     CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
+    const auto* question = QuestionFor<_Question_DragAndDrop>(index, item);
+    if (!question)
         return;
-    const auto* question = static_cast<const _Question_DragAndDrop*>((*mCurQuestionList)[static_cast<size_t>(index)]);
     auto& target = static_cast<DragAndDropDataBase&>(*static_cast<QuestionItem_DragAndDrop*>(item));
     target.mCartText = question->mCartText;
     target.mCaList = question->mCaList;

@@ -65,11 +65,7 @@ void Curricular_Marksman::DoPostParse() {}
 
 void Curricular_Marksman::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
-        return;
-    const auto* question = static_cast<const _Question_Marksman*>((*mCurQuestionList)[static_cast<size_t>(index)]);
-    static_cast<QuestionDataBase&>(*static_cast<QuestionItem_Marksman*>(item)) = *question;
+    ConstructQuestionData<_Question_Marksman, QuestionItem_Marksman, QuestionDataBase>(index, item);
 }
 
 void Curricular_Marksman::GetQuestion(QuestionItemBase* item)

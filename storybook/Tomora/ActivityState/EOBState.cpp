@@ -297,30 +297,21 @@ void EOBState::stopMusic()
         player->playAmbient();
 }
 
-void EOBState::doIntro()
-{
-    if (mVoiceId && ISSnd_IsSequencePlayingByInstId(mVoiceId))
-        return;
-    if (mIntroList.empty()) {
-        doChangeState(eEOB_Next);
-        return;
-    }
-    const std::string name = mIntroList.front();
-    mIntroList.pop_front();
-    mVoiceId = play(name, kTagIntro, kPlayTypeAuto);
-}
+void EOBState::doIntro() { playNextOf(mIntroList, kTagIntro); }
 
-void EOBState::doOutro()
+void EOBState::doOutro() { playNextOf(mOutroList, kTagOutro); }
+
+void EOBState::playNextOf(std::list<std::string>& list, unsigned tag)
 {
     if (mVoiceId && ISSnd_IsSequencePlayingByInstId(mVoiceId))
         return;
-    if (mOutroList.empty()) {
+    if (list.empty()) {
         doChangeState(eEOB_Next);
         return;
     }
-    const std::string name = mOutroList.front();
-    mOutroList.pop_front();
-    mVoiceId = play(name, kTagOutro, kPlayTypeAuto);
+    const std::string name = list.front();
+    list.pop_front();
+    mVoiceId = play(name, tag, kPlayTypeAuto);
 }
 
 void EOBState::doQuestion(int ms)

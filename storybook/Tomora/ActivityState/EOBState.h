@@ -79,6 +79,9 @@ private:
     void doQuestion(int ms);
     void doWaitAnswer(int ms);
     void doOutro();
+    // Once the voice is quiet: the next sequence of the list, or the next
+    // state when none is left.
+    void playNextOf(std::list<std::string>& list, unsigned tag);
     void doChangeState(eEOBState state);
     void onAnswer(_XUIOBJ* control);
     bool checkAnswer(const std::string& text);
