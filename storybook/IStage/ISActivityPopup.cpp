@@ -17,13 +17,9 @@
 
 namespace IStage {
 
-ISActivityPopup::ISActivityPopup(const char* className, const char* musicOwner, int levelIntroState,
-                                 int finishState, bool ownSkin)
-    : mClassName(className),
-      mMusicOwner(musicOwner),
-      mLevelIntroState(levelIntroState),
-      mFinishState(finishState),
-      mOwnSkin(ownSkin)
+ISActivityPopup::ISActivityPopup(const char* className, const char* musicOwner, const RoundStates& states,
+                                 bool ownSkin)
+    : mRound(states), mClassName(className), mMusicOwner(musicOwner), mOwnSkin(ownSkin)
 {
     mPlayParam = {nullptr, 0, -1, kActivityPackage, 0, nullptr, 1};
     mDelegates.stateDelegate = ISSeqStateDelegate(this, &ISActivityPopup::SequenceStateChangedCallback);
@@ -96,12 +92,12 @@ void ISActivityPopup::StepToNextQuestion()
         mCurricula->StepToNextQuestion();
 }
 
-int ISActivityPopup::MoveOn(int outroState, int nextQuestionState)
+int ISActivityPopup::MoveOn()
 {
     if (RoundFinished())
-        return outroState;
+        return mRound.outro;
     StepToNextQuestion();
-    return nextQuestionState;
+    return mRound.nextQuestion;
 }
 
 void ISActivityPopup::MarkQuestion(bool right)
@@ -160,7 +156,7 @@ void ISActivityPopup::PlayNextHeaderSequence(const std::vector<std::string>* lis
 void ISActivityPopup::PlayNextIntroSequence()
 {
     CurricularHeader* header = Header();
-    PlayNextHeaderSequence(header ? (mState == mLevelIntroState ? &header->mLearning : &header->mIntro) : nullptr);
+    PlayNextHeaderSequence(header ? (mState == mRound.levelIntro ? &header->mLearning : &header->mIntro) : nullptr);
 }
 
 void ISActivityPopup::StopForOutro()
@@ -243,7 +239,7 @@ void ISActivityPopup::MusicStateChangedCallback(const ISSequencerStateChanged& c
 
 void ISActivityPopup::PushDown()
 {
-    mState = mFinishState;
+    mState = mRound.finish;
     StopPlayingSequence();
     if (mMusicOwner)
         StopMusic();

@@ -7,6 +7,7 @@
 
 #include "HUD/HUD.h"
 #include "IStage/ISSequencer.h"
+#include "IStage/ISTimelineStateChanged.h"
 #include "xui/Core/XuiObjectImplBase.h"
 
 class CurriculaBase;
@@ -57,13 +58,24 @@ public:
     std::string mSkinPrefix;
 
 protected:
+    // The kind's states that the shared steps lead to or run; -1 for one the
+    // kind does not have.
+    struct RoundStates {
+        // Plays the learning sequences.
+        int levelIntro;
+        int nextQuestion;
+        // Moves on at once to the next question or the outro.
+        int afterRightAnswer;
+        int outro;
+        // Leaves the activity; where PushDown leaves the popup.
+        int finish;
+    };
+
     // className names the popup in traces; musicOwner names its music in
-    // traces, null for a kind without level music; levelIntroState is the
-    // state that plays the learning sequences (-1 for none); finishState is
-    // where PushDown leaves the popup; ownSkin for a kind that loads its own
-    // skin, whose prefix it then takes from the init data and frees.
-    ISActivityPopup(const char* className, const char* musicOwner, int levelIntroState, int finishState,
-                    bool ownSkin);
+    // traces, null for a kind without level music; ownSkin for a kind that
+    // loads its own skin, whose prefix it then takes from the init data and
+    // frees.
+    ISActivityPopup(const char* className, const char* musicOwner, const RoundStates& states, bool ownSkin);
 
     // The kind's action slots.
     virtual void SequencePartDone(unsigned k) = 0;
@@ -91,9 +103,9 @@ protected:
     CurricularHeader* Header() const;
     bool RoundFinished() const;
     void StepToNextQuestion();
-    // After a question: outroState when the round is finished, else the next
-    // open question and nextQuestionState.
-    int MoveOn(int outroState, int nextQuestionState);
+    // After a question: the outro state when the round is finished, else
+    // the next open question and its state.
+    int MoveOn();
     void MarkQuestion(bool right);
     // Counts a wrong answer; true while the question may be tried again.
     bool RetryLeft() { return ++mWrongCount <= kRetries; }
@@ -131,11 +143,11 @@ protected:
     // The outro's sounds and menu: what the popup says stops, no replay.
     void StopForOutro();
 
+    const RoundStates mRound;
+
 private:
     const char* mClassName;
     const char* mMusicOwner;
-    int mLevelIntroState;
-    int mFinishState;
     bool mOwnSkin;
 };
 
@@ -163,6 +175,17 @@ public:
         ReleasePopup();
         return XUI_S_OK;
     }
+    // Every timeline notification of a child is taken here; the end of a
+    // child's timeline goes on to the kind (T::OnChildTimelineEnded, with
+    // the child's outer handle).
+    XUIRESULT OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* changed, int32_t& handled)
+    {
+        handled = 1;
+        if (changed && changed->state == 1 && source)
+            static_cast<T*>(this)->OnChildTimelineEnded(XuiGetOuter(source));
+        return XUI_S_OK;
+    }
+    void OnChildTimelineEnded(_XUIOBJ*) {}
 
     void tryAction(unsigned int k) override
     {
@@ -185,12 +208,21 @@ protected:
         mNextAction = static_cast<int>(k);
     }
 
-    // After a right answer: on to the outro when the round is finished,
-    // else to the next open question.
-    void AfterRightAnswer(int outroState, int nextQuestionState)
+    // The entry steps every kind takes alike: after a right answer the round
+    // moves on at once, and the finish leaves the activity. True when s is
+    // one of them.
+    bool EnterSharedState(int s)
     {
-        Await(static_cast<unsigned>(MoveOn(outroState, nextQuestionState)));
-        Finish(static_cast<unsigned>(mNextAction));
+        if (s == mRound.afterRightAnswer) {
+            Await(static_cast<unsigned>(MoveOn()));
+            Finish(static_cast<unsigned>(mNextAction));
+            return true;
+        }
+        if (s == mRound.finish) {
+            LeaveActivity();
+            return true;
+        }
+        return false;
     }
 
     // The outro awaits the finish state; transitionDone for a kind whose

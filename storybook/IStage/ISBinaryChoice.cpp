@@ -31,7 +31,7 @@ const char* const kButtonIds[ISBinaryChoice::kButtonCount] = {"Yes", "No", "imag
 
 // Binary choice has no level intro and no music of its own; its visuals are
 // the book's, it loads no skin.
-ISBinaryChoice::ISBinaryChoice() : tISActivityPopup(kClassName, nullptr, -1, BCS_Finish, false) {}
+ISBinaryChoice::ISBinaryChoice() : tISActivityPopup(kClassName, nullptr, {-1, BCS_NextQuestion, BCS_AfterRightAnswer, BCS_Outro, BCS_Finish}, false) {}
 
 // Messages
 
@@ -46,12 +46,6 @@ XUIRESULT ISBinaryChoice::OnInitResources(XUIMessage* message, int32_t& handled)
     BindControls();
     SetCurrentState(BCS_Intro);
     return hr;
-}
-
-XUIRESULT ISBinaryChoice::OnNotifyTimelineStateChanged(_XUIOBJ*, ISTimelineStateChanged*, int32_t& handled)
-{
-    handled = 1;
-    return XUI_S_OK;
 }
 
 XUIRESULT ISBinaryChoice::OnNotifyPress(_XUIOBJ* source, int32_t&)
@@ -113,6 +107,8 @@ void ISBinaryChoice::SetCurrentState(State s)
     if (s == mState)
         return;
     mState = s;
+    if (EnterSharedState(s))
+        return;
     switch (s) {
     case BCS_Intro:
         ISUI_EnableActivityReplay(1);
@@ -158,7 +154,7 @@ void ISBinaryChoice::SetCurrentState(State s)
             mNextAction = BCS_Retry;
         } else {
             mWrongCount = 0;
-            mNextAction = MoveOn(BCS_Outro, BCS_NextQuestion);
+            mNextAction = MoveOn();
         }
         PlayAnswerSequence();
         transEnd(static_cast<unsigned>(mNextAction));
@@ -166,9 +162,6 @@ void ISBinaryChoice::SetCurrentState(State s)
     case BCS_Retry:
         Await(BCS_Ask);
         Finish(BCS_Ask);
-        break;
-    case BCS_AfterRightAnswer:
-        AfterRightAnswer(BCS_Outro, BCS_NextQuestion);
         break;
     case BCS_Outro:
         BeginOutro(BCS_Finish, true);
@@ -178,9 +171,6 @@ void ISBinaryChoice::SetCurrentState(State s)
             seqStop(BCS_Finish);
         else
             PlayNextHeaderSequence(false);
-        break;
-    case BCS_Finish:
-        LeaveActivity();
         break;
     default:
         break;

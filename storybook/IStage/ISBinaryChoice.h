@@ -27,7 +27,6 @@ public:
 
     XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
     XUIRESULT OnNotifyPress(_XUIOBJ* source, int32_t& handled);
-    XUIRESULT OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* changed, int32_t& handled);
 
     void BindControls();
     // Runs the entry steps of the state; nothing when it is the current one.

@@ -32,12 +32,15 @@ namespace IStage {
 namespace {
 
 const float kKnifeWidth = 6.0f;
-// The ropes the scene hangs: particles, length and mass of each, and the
-// weight added at the tail so the tag hangs straight.
-const unsigned kRopeParticles = 10;
-const float kRopeLength = 100.0f;
-const float kRopeMass = 2.0f;
-const float kTailExtraMass = 2.0f;
+// The ropes the scene hangs, and the weight added at the tail so that the
+// tag hangs straight.
+struct RopeMake {
+    unsigned particles;
+    float length;
+    float mass;
+    float tailExtraMass;
+};
+const RopeMake kRope = {10, 100.0f, 2.0f, 2.0f};
 // Timeline frames per second, for the fade of the good answer's rope.
 const float kFramesPerSecond = 60.0f;
 
@@ -305,9 +308,9 @@ void ISCutTheRope::ShowAnswers(std::vector<const char*>& answers)
         const float headY = float(tMath::iRandom() % 21 - 40);
         auto rope = std::make_shared<CutTheRope::CutableRope>();
         rope->init(CutTheRope::CutableRope::Vec3(mAnswerHome[k].x + mAnswerWidth[k] / 2.0f, headY, mAnswerHome[k].z),
-                   kRopeParticles, kRopeLength, kRopeMass);
+                   kRope.particles, kRope.length, kRope.mass);
         if (CutTheRope::CutableRope::Particle* tail = rope->particle(rope->count() - 1))
-            tail->mass += kTailExtraMass;
+            tail->mass += kRope.tailExtraMass;
         mRopes.push_back(rope);
         PlaceUnderTail(k);
         const XUIVector unit = {1.0f, 1.0f, 0.0f};

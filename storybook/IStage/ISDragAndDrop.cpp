@@ -59,7 +59,7 @@ void MoveTo(_XUIOBJ* element, float x, float y)
 
 }  // namespace
 
-ISDragAndDrop::ISDragAndDrop() : tISActivityPopup(kClassName, "DragAndDrop", DDS_LevelIntro, DDS_Finish, true) {}
+ISDragAndDrop::ISDragAndDrop() : tISActivityPopup(kClassName, "DragAndDrop", {DDS_LevelIntro, DDS_NextQuestion, DDS_AfterRightAnswer, DDS_Outro, DDS_Finish}, true) {}
 
 // Messages
 
@@ -105,16 +105,10 @@ XUIRESULT ISDragAndDrop::OnTimelineEnd(_XUIOBJ*, int32_t&)
     return XUI_S_OK;
 }
 
-XUIRESULT ISDragAndDrop::OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* changed,
-                                                      int32_t& handled)
+void ISDragAndDrop::OnChildTimelineEnded(_XUIOBJ* child)
 {
-    handled = 1;
-    if (!changed || changed->state != 1 || !source)
-        return XUI_S_OK;
-    _XUIOBJ* from = XuiGetOuter(source);
-    if ((mState == DDS_RightAnswer && from == mCA) || (mState == DDS_WrongAnswer && from == mWA))
+    if ((mState == DDS_RightAnswer && child == mCA) || (mState == DDS_WrongAnswer && child == mWA))
         transEnd(static_cast<unsigned>(mNextAction));
-    return XUI_S_OK;
 }
 
 // Cart input
@@ -275,6 +269,8 @@ void ISDragAndDrop::SetCurrentState(State s)
         return;
     HideEffects();
     mState = s;
+    if (EnterSharedState(s))
+        return;
     _XUIOBJ* outer = XuiGetOuter(m_hObj);
     switch (s) {
     case DDS_LevelIntro:
@@ -399,16 +395,10 @@ void ISDragAndDrop::SetCurrentState(State s)
             transEnd(DDS_Ask);
         break;
     }
-    case DDS_AfterRightAnswer:
-        AfterRightAnswer(DDS_Outro, DDS_NextQuestion);
-        break;
     case DDS_Outro:
         BeginOutro(DDS_Finish, true);
         StopMusic();
         PlayOutro();
-        break;
-    case DDS_Finish:
-        LeaveActivity();
         break;
     default:
         break;

@@ -42,7 +42,7 @@ public:
     XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
     XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
     XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
-    XUIRESULT OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* changed, int32_t& handled);
+    void OnChildTimelineEnded(_XUIOBJ* child);
     XUIRESULT OnMouseDown(XUIMessageMouse* mouse, int32_t& handled);
     XUIRESULT OnMouseMove(XUIMessageMouse* mouse, int32_t& handled);
     XUIRESULT OnMouseUp(XUIMessageMouse* mouse, int32_t& handled);

@@ -9,33 +9,12 @@ using namespace Xui;
 
 namespace IStage {
 
-XUIRESULT ISEOBAnswer::CreateInstance(_XUIOBJ* hObj, void** instance)
-{
-    return CreateTaggedInstance(hObj, instance, "IStage/ISEOBAnswer.h");
-}
-
 XUIRESULT ISEOBAnswer::OnHittest(XUIMessageHittest* hit, int32_t& handled)
 {
     handled = 1;
     // Inside the answer's own rectangle (edges included) its visual decides;
     // without a visual the whole rectangle counts.
     return ISVisualHitTest(m_hObj, hit, true, false);
-}
-
-XUIRESULT ISEOBAnswer::OnWantFocus(int32_t* want, int32_t& handled)
-{
-    handled = 1;
-    if (want)
-        *want = 1;
-    return XUI_S_OK;
-}
-
-XUIRESULT ISEOBAnswer::OnInitResources(XUIMessage*, int32_t&)
-{
-    // Not handled: the word-container part does the same next, on its own
-    // (empty) letters.
-    DropLetterControls(m_hObj);
-    return XUI_S_OK;
 }
 
 XUIRESULT ISEOBAnswer::OnMouseDown(XUIMessageMouse*, int32_t& handled)

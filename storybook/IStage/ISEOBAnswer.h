@@ -13,16 +13,13 @@ struct XUIMessageHittest;
 
 namespace IStage {
 
-class ISEOBAnswer : public XuiObjectImplBase<ISEOBAnswer>, public ISWordText<ISEOBAnswer> {
+class ISEOBAnswer : public ISWordText<ISEOBAnswer> {
 public:
     static constexpr const char* kClassName = "ISEOBAnswer";
     static constexpr const char* kBaseClassName = "ISWordContainer";
-
-    static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
+    static constexpr bool kTakesFocus = true;
 
     XUIRESULT OnHittest(XUIMessageHittest* hit, int32_t& handled);
-    XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
-    XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
     XUIRESULT OnMouseDown(XUIMessageMouse* mouse, int32_t& handled);
 
     // Emitted with this part's handle when an enabled answer is pressed; a

@@ -23,11 +23,12 @@ namespace IStage {
 
 namespace {
 
-// Slider value of target t: 100 - 50 t; the bow rests on target 1.
+// The bow's slider holds 100 - 50 t for target t; the bow rests on target 1.
 const int32_t kAimStep = 50;
 const int32_t kAimRange = 100;
-const int32_t kRestValue = 50;
 const int kRestTarget = 1;
+int32_t AimValue(int target) { return kAimRange - kAimStep * target; }
+int AimTarget(int32_t value) { return (kAimRange - value) / kAimStep; }
 // Frames per millisecond of a timeline (60 frames a second).
 const float kFramesPerMs = 0.06f;
 // A frame number no timeline reaches: a missing named frame.
@@ -54,7 +55,7 @@ bool PlayAnim(_XUIOBJ* control, const char* name)
 
 }  // namespace
 
-ISMarksman::ISMarksman() : tISActivityPopup(kClassName, "Marksman", MMS_LevelIntro, MMS_Finish, true) {}
+ISMarksman::ISMarksman() : tISActivityPopup(kClassName, "Marksman", {MMS_LevelIntro, MMS_NextQuestion, -1, MMS_Outro, MMS_Finish}, true) {}
 
 // Messages
 
@@ -232,13 +233,8 @@ XUIRESULT ISMarksman::OnNotifyPressRelease(_XUIOBJ*, int32_t&)
     return XUI_S_OK;
 }
 
-XUIRESULT ISMarksman::OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* changed,
-                                                   int32_t& handled)
+void ISMarksman::OnChildTimelineEnded(_XUIOBJ* from)
 {
-    handled = 1;
-    if (!changed || changed->state != 1 || !source)
-        return XUI_S_OK;
-    _XUIOBJ* from = XuiGetOuter(source);
     switch (mState) {
     case MMS_Intro:
     case MMS_NextQuestion:
@@ -264,7 +260,6 @@ XUIRESULT ISMarksman::OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineSt
     default:
         break;
     }
-    return XUI_S_OK;
 }
 
 XUIRESULT ISMarksman::OnWantFocus(int32_t* want, int32_t& handled)
@@ -311,6 +306,8 @@ void ISMarksman::SetCurrentState(State s, bool force)
     if (s == mState && !force)
         return;
     mState = s;
+    if (EnterSharedState(s))
+        return;
     switch (s) {
     case MMS_LevelIntro: {
         Await(MMS_Intro);
@@ -395,7 +392,7 @@ void ISMarksman::SetCurrentState(State s, bool force)
     }
     case MMS_RightAnswer: {
         MarkQuestion(true);
-        Await(MoveOn(MMS_Outro, MMS_NextQuestion));
+        Await(MoveOn());
         ResetBow(0);
         const WordWrapper* answer = AnswerOn(mTarget);
         PlaySequence(answer ? answer->mSequence.c_str() : "", static_cast<unsigned long>(mState));
@@ -409,7 +406,7 @@ void ISMarksman::SetCurrentState(State s, bool force)
         if (RetryLeft()) {
             mNextAction = MMS_Retry;
         } else {
-            mNextAction = MoveOn(MMS_Outro, MMS_NextQuestion);
+            mNextAction = MoveOn();
             mWrongCount = 0;
         }
         Arm(static_cast<unsigned>(mNextAction));
@@ -446,9 +443,6 @@ void ISMarksman::SetCurrentState(State s, bool force)
             transEnd(MMS_Finish);
         break;
     }
-    case MMS_Finish:
-        LeaveActivity();
-        break;
     default:
         break;
     }
@@ -484,7 +478,7 @@ void ISMarksman::ResetBow(int enable)
 {
     SetEnable(mBow, enable);
     if (mBow)
-        XuiSliderSetValue(mBow, kRestValue);
+        XuiSliderSetValue(mBow, AimValue(kRestTarget));
     PlayBowRange("Normal", nullptr);
 }
 
@@ -501,17 +495,17 @@ void ISMarksman::ResetDragBow()
 
 int ISMarksman::TranslateSliderRangeValue()
 {
-    int32_t value = kRestValue;
+    int32_t value = AimValue(kRestTarget);
     if (mBow)
         XuiSliderGetValue(mBow, &value);
-    const int t = (kAimRange - value) / kAimStep;
+    const int t = AimTarget(value);
     return t < 0 ? 0 : (t >= kTargetCount ? kTargetCount - 1 : t);
 }
 
 void ISMarksman::TransValueBackToSliderRange(int target)
 {
     if (mBow)
-        XuiSliderSetValue(mBow, kAimRange - kAimStep * target);
+        XuiSliderSetValue(mBow, AimValue(target));
 }
 
 void ISMarksman::BindCurricular()

@@ -12,7 +12,6 @@
 #include "DataBase/Curriculum/Curricular_Marksman.h"
 #include "IStage/ISActivityPopup.h"
 
-struct ISTimelineStateChanged;
 
 namespace IStage {
 
@@ -54,7 +53,7 @@ public:
     XUIRESULT OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled);
     XUIRESULT OnNotifyPress(_XUIOBJ* source, int32_t& handled);
     XUIRESULT OnNotifyPressRelease(_XUIOBJ* source, int32_t& handled);
-    XUIRESULT OnNotifyTimelineStateChanged(_XUIOBJ* source, ISTimelineStateChanged* changed, int32_t& handled);
+    void OnChildTimelineEnded(_XUIOBJ* child);
     XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
 
     // Enters the state and runs its entry steps; nothing when it is the

@@ -7,31 +7,12 @@
 #include "IStage/ISCastTo.h"
 #include "IStage/ISSequencer.h"
 #include "IStage/ISSndSequencer.h"
-#include "IStage/ISWordBuildItem.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiDragableItemClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiFocus.h"
 
 namespace IStage {
-
-namespace {
-
-}  // namespace
-
-XUIRESULT ISWordBuildItemOri::OnCreate()
-{
-    m_hObj->renderDelegate.Bind<ISWordBuildItemOri, &ISWordBuildItemOri::OnRender>(this);
-    return XUI_S_OK;
-}
-
-Xui::XuiDragableItem* ISWordBuildItemOri::Dragable() const { return ISCastTo<Xui::XuiDragableItem>(m_hObj); }
-
-std::string ISWordBuildItemOri::VisualName() const
-{
-    const Xui::XuiControl* control = Xui::XuiControlFromHandle(m_hObj);
-    return control && control->m_Visual != XUI_NO_VISUAL ? control->m_Visual : std::string();
-}
 
 std::string ISWordBuildItemOri::Tag() const
 {
@@ -64,18 +45,6 @@ void ISWordBuildItemOri::PlayDraggingSFX(const ISSequencerStateChanged& changed)
         TRACE_ALWAYS("ISWordBuildItemOri: play dragging sfx failed!\n");
 }
 
-void ISWordBuildItemOri::UnDock()
-{
-    m_Docked = 0;
-    if (Xui::XuiDragableItem* dragable = Dragable())
-        dragable->UnDock();
-}
-
-XUIRESULT ISWordBuildItemOri::OnRender(XUIMessageRender* render, int32_t& handled)
-{
-    return RenderTile(m_hObj, m_Docked, render, handled);
-}
-
 XUIRESULT ISWordBuildItemOri::OnDestroy()
 {
     const Xui::XuiElement* element = Xui::XuiElementFromHandle(m_hObj);
@@ -86,26 +55,11 @@ XUIRESULT ISWordBuildItemOri::OnDestroy()
 XUIRESULT ISWordBuildItemOri::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)
 {
     handled = 1;
-    Xui::XuiDragableItem* dragable = Dragable();
-    Xui::XuiElement* element = Xui::XuiElementFromHandle(m_hObj);
-    if (!mouse || !dragable || !IsTileShown(element) || m_Docked)
+    const Press press = CheckPress(mouse);
+    if (press == Press_Ignored)
         return XUI_S_OK;
-    dragable->m_Dragging = 0;
-    m_Docked = 0;
-    const bool enabled = XuiControlIsEnabled(XuiGetOuter(m_hObj));
     XUIRESULT hr = XUI_S_OK;
-    if (enabled) {
-        const Xui::XuiControl* control = Xui::XuiControlFromHandle(m_hObj);
-        if (!control || !control->m_hVisual) {
-            // An empty place has nothing to drag: it stays docked until a
-            // letter comes.
-            m_Docked = 1;
-            return XUI_S_OK;
-        }
-        if (!element->m_pParent) {
-            TRACE_ALWAYS("ISWordBuildItemOri %s has no parent element; it is not dragged", element->m_Id.c_str());
-            return XUI_S_OK;
-        }
+    if (press == Press_Drag) {
         // The draggable part brings the tile in front of its draggable
         // siblings, makes the duplicate, the grab point and the hang angle,
         // and reports the press.
@@ -114,7 +68,8 @@ XUIRESULT ISWordBuildItemOri::OnMouseDown(XUIMessageMouse* mouse, int32_t& handl
         message.cbData = sizeof(*mouse);
         message.pvData = mouse;
         hr = XuiSendMessageToBase(m_hObj, &message);
-        if (!dragable->m_Dragging)
+        const Xui::XuiDragableItem* dragable = Dragable();
+        if (!dragable || !dragable->m_Dragging)
             return hr;
     }
     // A disabled tile still sounds its letter.
@@ -139,33 +94,19 @@ XUIRESULT ISWordBuildItemOri::OnMouseMove(XUIMessageMouse* mouse, int32_t& handl
     return hr;
 }
 
+bool ISWordBuildItemOri::Takes(_XUIOBJ* dragged) const
+{
+    const Xui::XuiDragableItem* other = ISCastTo<Xui::XuiDragableItem>(dragged);
+    const std::string tag = Tag();
+    return other && (tag == kAnyTag || tag == other->m_Tag);
+}
+
 XUIRESULT ISWordBuildItemOri::OnDragEnter(XUIMessage* message, int32_t& handled)
 {
-    XUIMessageDragEnter* enter = message ? static_cast<XUIMessageDragEnter*>(message->pvData) : nullptr;
-    Xui::XuiElement* element = Xui::XuiElementFromHandle(m_hObj);
-    if (!enter || !enter->hItem || !IsTileShown(element))
-        return XUI_S_OK;
-    const Xui::XuiDragableItem* dragged = ISCastTo<Xui::XuiDragableItem>(enter->hItem);
-    const std::string tag = Tag();
-    if (!dragged || (tag != kAnyTag && tag != dragged->m_Tag))
-        return XUI_S_OK;
-    // Edges count as on the tile.
-    element->UpdateXForm(nullptr, 0, nullptr);
-    if (!element->HitTest(XUIVector{enter->x, enter->y, 0.0f}))
-        return XUI_S_OK;
-    _XUIOBJ* outer = XuiGetOuter(m_hObj);
-    if (XuiGetOuter(enter->hItem) == outer) {
-        // Dropped back on its own place: not accepted.
-        handled = 1;
-        return XUI_S_OK;
+    if (ISWordBuildItemOri* item = TakeDrop(message, handled)) {
+        SwapVisual(item);
+        SwapSFX(item);
     }
-    ISWordBuildItemOri* item = ISCastTo<ISWordBuildItemOri>(enter->hItem);
-    if (!item)
-        return XUI_S_OK;
-    enter->bAccepted = 1;
-    enter->hContainer = m_hObj;
-    SwapVisual(item);
-    SwapSFX(item);
     return XUI_S_OK;
 }
 

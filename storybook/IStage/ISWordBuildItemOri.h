@@ -8,20 +8,15 @@
 #include <cstdint>
 #include <string>
 
-#include "xui/Core/XuiObjectImplBase.h"
+#include "IStage/ISWordTile.h"
 
 struct ISSequencerStateChanged;
 
-namespace Xui {
-class XuiDragableItem;
-}
-
 namespace IStage {
 
-class ISWordBuildItemOri : public XuiObjectImplBase<ISWordBuildItemOri> {
+class ISWordBuildItemOri : public ISWordTile<ISWordBuildItemOri> {
 public:
     static constexpr const char* kClassName = "ISWordBuildItemOri";
-    static constexpr const char* kBaseClassName = "XuiDragableItem";
     // The tag of a tile that takes every tile.
     static constexpr const char* kAnyTag = "<any>";
 
@@ -30,8 +25,6 @@ public:
         return CreateTaggedInstance(hObj, instance, "IStage/ISWordBuildItemOri");
     }
 
-    XUIRESULT OnCreate();
-    XUIRESULT OnRender(XUIMessageRender* render, int32_t& handled);
     XUIRESULT OnDestroy();
     XUIRESULT OnMouseDown(XUIMessageMouse* mouse, int32_t& handled);
     XUIRESULT OnMouseMove(XUIMessageMouse* mouse, int32_t& handled);
@@ -46,16 +39,10 @@ public:
     // The visual names of this tile and item change places; item docks when
     // it took "Empty".
     void SwapVisual(ISWordBuildItemOri* item);
-    void Dock() { m_Docked = 1; }
-    void UnDock();
-
-    // The control's visual name, empty without a visual.
-    std::string VisualName() const;
-    // The draggable item part (tag, dragging flag, duplicate, swing).
-    Xui::XuiDragableItem* Dragable() const;
     std::string Tag() const;
+    // Only a dragged item of the tile's tag, or any with the tag kAnyTag.
+    bool Takes(_XUIOBJ* dragged) const;
 
-    int32_t m_Docked = 0;
     std::string m_MoveSFX;
     std::string m_HitSFX;
     uint32_t m_nDragSoundId = 0;

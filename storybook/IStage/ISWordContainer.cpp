@@ -75,25 +75,4 @@ tMath::tVector<float, 4> ISWordLetters::RowBounds(_XUIOBJ* hObj)
     return bounds;
 }
 
-// ISWordContainer
-
-XUIRESULT ISWordContainer::CreateInstance(_XUIOBJ* hObj, void** instance)
-{
-    return CreateTaggedInstance(hObj, instance, "IStage/ISWordContainer.h");
-}
-
-XUIRESULT ISWordContainer::OnWantFocus(int32_t* want, int32_t& handled)
-{
-    handled = 1;
-    if (want)
-        *want = 0;
-    return XUI_S_OK;
-}
-
-XUIRESULT ISWordContainer::OnInitResources(XUIMessage*, int32_t&)
-{
-    DropLetterControls(m_hObj);
-    return XUI_S_OK;
-}
-
 }  // namespace IStage

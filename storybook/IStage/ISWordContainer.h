@@ -39,35 +39,47 @@ public:
     std::string m_Text;
 };
 
-// The word operations of a class T whose record holds the letters: T is a
-// word container or a class registered on one (the end-of-book answer).
+// The class part of T, whose record holds the letters: T is a word container
+// or a class registered on one (the end-of-book answer). T says whether it
+// takes focus (kTakesFocus).
 template <class T>
-class ISWordText : public ISWordLetters {
+class ISWordText : public XuiObjectImplBase<T>, public ISWordLetters {
 public:
+    XUIRESULT OnWantFocus(int32_t* want, int32_t& handled)
+    {
+        handled = 1;
+        if (want)
+            *want = T::kTakesFocus ? 1 : 0;
+        return XUI_S_OK;
+    }
+    // Not handled: a word-container part beneath (the end-of-book answer's)
+    // drops its own letters next.
+    XUIRESULT OnInitResources(XUIMessage*, int32_t&)
+    {
+        DropLetterControls(this->m_hObj);
+        return XUI_S_OK;
+    }
+
     // One letter control per character of text, showing visualPrefix
     // followed by the character; 0.
-    XUIRESULT SetText(std::string text, std::string visualPrefix) { return SetLetters(Handle(), text, visualPrefix); }
-    XUIRESULT ClearText() { return ClearLetters(Handle()); }
+    XUIRESULT SetText(std::string text, std::string visualPrefix)
+    {
+        return SetLetters(this->m_hObj, text, visualPrefix);
+    }
+    XUIRESULT ClearText() { return ClearLetters(this->m_hObj); }
     XUIRESULT AddControlWithVisual(std::string visual, _XUIOBJ** child)
     {
-        return ISAddControlWithVisual(Handle(), visual, child);
+        return ISAddControlWithVisual(this->m_hObj, visual, child);
     }
-    void RefreshChildPositionSize() { LayOutRow(Handle()); }
-    tMath::tVector<float, 4> GetBounds() { return RowBounds(Handle()); }
-
-private:
-    _XUIOBJ* Handle() { return static_cast<T*>(this)->m_hObj; }
+    void RefreshChildPositionSize() { LayOutRow(this->m_hObj); }
+    tMath::tVector<float, 4> GetBounds() { return RowBounds(this->m_hObj); }
 };
 
-class ISWordContainer : public XuiObjectImplBase<ISWordContainer>, public ISWordText<ISWordContainer> {
+class ISWordContainer : public ISWordText<ISWordContainer> {
 public:
     static constexpr const char* kClassName = "ISWordContainer";
     static constexpr const char* kBaseClassName = "ISDynamicContainer";
-
-    static XUIRESULT CreateInstance(_XUIOBJ* hObj, void** instance);
-
-    XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
-    XUIRESULT OnInitResources(XUIMessage* message, int32_t& handled);
+    static constexpr bool kTakesFocus = false;
 };
 
 }  // namespace IStage

@@ -20,4 +20,20 @@ CurriculaBase* activityCurriculumOrLeave(EActivityType type)
     return nullptr;
 }
 
+void leaveForeignCurriculum(const CurriculaBase& curriculum, const char* stateName, const char* kindName)
+{
+    TRACE_ALWAYS("%s: %s is no %s curriculum; back to interacting", stateName, curriculum.mBaseFilePath.c_str(),
+                 kindName);
+    QzEngine::instance().switchTo(ESS_Interacting);
+}
+
+bool leaveToInteracting()
+{
+    QzEngine& engine = QzEngine::instance();
+    if (!engine.getState(ESS_Interacting))
+        return false;
+    engine.switchTo(ESS_Interacting);
+    return true;
+}
+
 } // namespace Tomora

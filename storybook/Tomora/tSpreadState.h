@@ -28,6 +28,11 @@ public:
 // empty tree: the call traces, makes the interacting page state pending and
 // gives null.
 CurriculaBase* activityCurriculumOrLeave(EActivityType type);
+// For a curriculum of another reader than the kind's (kindName) in the
+// state stateName: traces it and makes the interacting page state pending.
+void leaveForeignCurriculum(const CurriculaBase& curriculum, const char* stateName, const char* kindName);
+// Makes the interacting page state pending; false when the engine has none.
+bool leaveToInteracting();
 
 // What the activity page state asks of its current sub-state: the HUD's
 // replay, terminate and skip; each answers true when it handled the request,
@@ -49,6 +54,18 @@ public:
 protected:
     // Every sub-state's onEnter starts with it and returns at once on null.
     CurriculaBase* enterCurriculum() const { return activityCurriculumOrLeave(static_cast<EActivityType>(N)); }
+    // enterCurriculum for a kind whose question records belong to its own
+    // reader C: another reader's would be written through the wrong record,
+    // so its curriculum leaves the activity too (null).
+    template <class C>
+    C* enterOwnCurriculum(const char* stateName, const char* kindName) const
+    {
+        CurriculaBase* curriculum = enterCurriculum();
+        C* own = dynamic_cast<C*>(curriculum);
+        if (curriculum && !own)
+            leaveForeignCurriculum(*curriculum, stateName, kindName);
+        return own;
+    }
 };
 
 template <int N>

@@ -71,9 +71,9 @@ void CurriculaBase::DoDeserialize(BinaryAccess::DataReader<>&) {}
 
 void CurriculaBase::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
+    const _QuestionItem* question = QuestionFor<_QuestionItem>(index, item);
+    if (!question)
         return;
-    const _QuestionItem* question = (*mCurQuestionList)[index];
     item->mPrompt = question->mPrompt;
     item->mNumber = question->mNumber;
 }
@@ -440,6 +440,15 @@ CurriculaBase::QuestionList* CurriculaBase::AddRound(RoundMap& rounds, int round
     return inserted.first->second;
 }
 
+int CurriculaBase::GetXmlElementChildCount(const TiXmlElement* element)
+{
+    int count = 0;
+    for (const TiXmlElement* child = element ? element->FirstChildElement() : nullptr; child;
+         child = child->NextSiblingElement())
+        ++count;
+    return count;
+}
+
 int CurriculaBase::ReadProgressId(const TiXmlElement* element, const char* attribute) const
 {
     int id = -1;
@@ -463,27 +472,35 @@ void CurriculaBase::ParseLevels(TiXmlElement* root, const char* idAttribute,
         const TiXmlElement* roundList = levelElement->FirstChildElement("RoundList");
         if (!rounds || !roundList)
             continue;
-        for (const TiXmlElement* roundElement = roundList->FirstChildElement("Round"); roundElement;
-             roundElement = roundElement->NextSiblingElement("Round")) {
-            int round = 0;
-            roundElement->QueryIntAttribute("Round", &round);
-            QuestionList* questions = AddRound(*rounds, round);
-            const TiXmlElement* list = roundElement->FirstChildElement("QuestionList");
-            if (!questions || !list)
-                continue;
-            for (const TiXmlElement* element = list->FirstChildElement(); element;
-                 element = element->NextSiblingElement()) {
-                _QuestionItem* question = makeQuestion(*element);
-                if (!question)
-                    continue;
-                question->mId = ReadProgressId(element, idAttribute);
-                const TiXmlElement* prompt = element->FirstChildElement("Prompt");
-                const TiXmlElement* sequence = prompt ? prompt->FirstChildElement("Sequence") : nullptr;
-                if (const char* text = sequence ? sequence->GetText() : nullptr)
-                    question->mPrompt = text;
-                questions->push_back(question);
-            }
-        }
+        ParseRounds(*rounds, *roundList, "Round", [&](QuestionList& questions, const TiXmlElement& element) {
+            _QuestionItem* question = makeQuestion(element);
+            if (!question)
+                return;
+            question->mId = ReadProgressId(&element, idAttribute);
+            const TiXmlElement* prompt = element.FirstChildElement("Prompt");
+            const TiXmlElement* sequence = prompt ? prompt->FirstChildElement("Sequence") : nullptr;
+            if (const char* text = sequence ? sequence->GetText() : nullptr)
+                question->mPrompt = text;
+            questions.push_back(question);
+        });
+    }
+}
+
+void CurriculaBase::ParseRounds(RoundMap& rounds, const TiXmlElement& roundList, const char* roundName,
+                                const std::function<void(QuestionList&, const TiXmlElement&)>& take)
+{
+    for (const TiXmlElement* roundElement = roundName ? roundList.FirstChildElement(roundName)
+                                                      : roundList.FirstChildElement();
+         roundElement;
+         roundElement = roundName ? roundElement->NextSiblingElement(roundName) : roundElement->NextSiblingElement()) {
+        int round = 0;
+        roundElement->QueryIntAttribute("Round", &round);
+        QuestionList* questions = AddRound(rounds, round);
+        const TiXmlElement* list = roundElement->FirstChildElement("QuestionList");
+        if (!questions || !list)
+            continue;
+        for (const TiXmlElement* element = list->FirstChildElement(); element; element = element->NextSiblingElement())
+            take(*questions, *element);
     }
 }
 

@@ -130,6 +130,8 @@ public:
     CurriculaProgressBits GetCurrentRoundProgress() const;
     void SetArchiveIndex(int slot);
     int GetArchiveIndex() const { return mArchiveIndex; }
+    // The number of child elements; 0 for null.
+    static int GetXmlElementChildCount(const TiXmlElement* element);
 
     Tomora::EActivityType mType;
     Tomora::ELevelId mLastLevel = Tomora::ELI_Invalid;
@@ -156,6 +158,31 @@ protected:
     // the "Prompt" > "Sequence" text are filled in here.
     void ParseLevels(TiXmlElement* root, const char* idAttribute,
                      const std::function<_QuestionItem*(const TiXmlElement&)>& makeQuestion);
+    // The rounds of a "RoundList" (its elements of roundName, or all of them
+    // for a null roundName), each added by its "Round" attribute (0 when
+    // absent): take gets every element of the round's "QuestionList" with
+    // the round's list. A round whose number is taken is skipped.
+    void ParseRounds(RoundMap& rounds, const TiXmlElement& roundList, const char* roundName,
+                     const std::function<void(QuestionList&, const TiXmlElement&)>& take);
+    // For the readers' DoConstructQuestion: the current list's question at
+    // index when item is given and the question is of the reader's class Q;
+    // null otherwise.
+    template <class Q>
+    const Q* QuestionFor(int index, const QuestionItemBase* item) const
+    {
+        if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
+            return nullptr;
+        return dynamic_cast<const Q*>((*mCurQuestionList)[static_cast<size_t>(index)]);
+    }
+    // DoConstructQuestion of a reader whose question record Q and handed
+    // item I share their data part D: the base's fields, then D.
+    template <class Q, class I, class D>
+    void ConstructQuestionData(int index, QuestionItemBase* item)
+    {
+        CurriculaBase::DoConstructQuestion(index, item);
+        if (const Q* question = QuestionFor<Q>(index, item))
+            static_cast<D&>(*static_cast<I*>(item)) = *question;
+    }
     // For readers: adds a level or a round unless its number is taken (the
     // first one is kept); null for a taken number.
     RoundMap* AddLevel(Tomora::ELevelId level);

@@ -32,15 +32,6 @@ int Curricular_BinaryChoice::GetQuestionTypeString(const char* type)
     return BinaryChoiceDataBase::kYesNo;
 }
 
-int Curricular_BinaryChoice::GetXmlElementChildCount(const TiXmlElement* element)
-{
-    int count = 0;
-    for (const TiXmlElement* child = element ? element->FirstChildElement() : nullptr; child;
-         child = child->NextSiblingElement())
-        ++count;
-    return count;
-}
-
 CurriculaBase::_QuestionItem* Curricular_BinaryChoice::ReadQuestion(const TiXmlElement& element) const
 {
     const char* id = element.Attribute("ID");
@@ -103,11 +94,7 @@ void Curricular_BinaryChoice::DoComposeHeader(TiXmlElement* root)
 
 void Curricular_BinaryChoice::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
-        return;
-    const auto* question = static_cast<const _Question_BinaryChoice*>((*mCurQuestionList)[index]);
-    static_cast<BinaryChoiceDataBase&>(*static_cast<BinaryChoiceQuestionItem*>(item)) = *question;
+    ConstructQuestionData<_Question_BinaryChoice, BinaryChoiceQuestionItem, BinaryChoiceDataBase>(index, item);
 }
 
 

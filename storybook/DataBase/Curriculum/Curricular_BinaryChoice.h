@@ -40,7 +40,6 @@ public:
 
     // The kind of a question's "Type": exact, case-sensitive names.
     static int GetQuestionTypeString(const char* type);
-    static int GetXmlElementChildCount(const TiXmlElement* element);
 
 private:
     // The question of the element, or null (with a trace) when it lacks a

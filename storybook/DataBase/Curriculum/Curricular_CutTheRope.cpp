@@ -59,22 +59,15 @@ void Curricular_CutTheRope::DoParseQuestion(TiXmlElement* root)
         if (!rounds)
             continue;
         const TiXmlElement* roundList = levelElement->FirstChildElement("RoundList");
-        if (!roundList)
+        if (!roundList) {
             TRACE_ALWAYS("Curricular_CutTheRope: %s: level %d has no \"RoundList\"", mBaseFilePath.c_str(), int(level));
-        for (const TiXmlElement* roundElement = roundList ? roundList->FirstChildElement() : nullptr; roundElement;
-             roundElement = roundElement->NextSiblingElement()) {
-            int round = 0;
-            roundElement->QueryIntAttribute("Round", &round);
-            QuestionList* questions = AddRound(*rounds, round);
-            const TiXmlElement* list = roundElement->FirstChildElement("QuestionList");
-            if (!questions || !list)
-                continue;
-            for (const TiXmlElement* element = list->FirstChildElement(); element;
-                 element = element->NextSiblingElement()) {
-                if (_Question_CutTheRope* question = ReadQuestion(*element))
-                    questions->push_back(question);
-            }
+            continue;
         }
+        // Every element of the list is a round, whatever its name.
+        ParseRounds(*rounds, *roundList, nullptr, [this](QuestionList& questions, const TiXmlElement& element) {
+            if (_Question_CutTheRope* question = ReadQuestion(element))
+                questions.push_back(question);
+        });
     }
 }
 
@@ -149,20 +142,7 @@ void Curricular_CutTheRope::DoComposeHeader(TiXmlElement* root)
 
 void Curricular_CutTheRope::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
-        return;
-    const auto* question = dynamic_cast<const _Question_CutTheRope*>((*mCurQuestionList)[index]);
-    if (!question)
-        return;
-    auto* out = static_cast<QuestionItem_CutTheRope*>(item);
-    out->mPrompt = question->mPrompt;
-    out->mReplay = question->mReplay;
-    out->mCaText = question->mCaText;
-    out->mCaSequence = question->mCaSequence;
-    out->mWaList = question->mWaList;
-    out->mWaSfx = question->mWaSfx;
-    out->mWaHint = question->mWaHint;
+    ConstructQuestionData<_Question_CutTheRope, QuestionItem_CutTheRope, CutTheRopeAnswers>(index, item);
 }
 
 void Curricular_CutTheRope::DoShuffleAllQuestion() { CurriculaBase::DoShuffleAllQuestion(); }

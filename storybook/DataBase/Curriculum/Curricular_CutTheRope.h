@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-// What the cut-the-rope activity is handed of its current question.
-struct QuestionItem_CutTheRope : QuestionItemBase {
+// The answers of a cut-the-rope question, as read and as handed on.
+struct CutTheRopeAnswers {
     std::string mReplay;
     std::string mCaText;
     std::string mCaSequence;
@@ -18,19 +18,15 @@ struct QuestionItem_CutTheRope : QuestionItemBase {
     std::string mWaHint;
 };
 
+// What the cut-the-rope activity is handed of its current question.
+struct QuestionItem_CutTheRope : QuestionItemBase, CutTheRopeAnswers {};
+
 class Curricular_CutTheRope : public rflx::RttiBind<Curricular_CutTheRope, CurriculaBase> {
 public:
     RFLX_CLASS_HANDLE()
     RFLX_CLASS_FACTORY(Curricular_CutTheRope)
 
-    struct _Question_CutTheRope : _QuestionItem {
-        std::string mReplay;
-        std::string mCaText;
-        std::string mCaSequence;
-        std::list<WordWrapper> mWaList;
-        std::string mWaSfx;
-        std::string mWaHint;
-    };
+    struct _Question_CutTheRope : _QuestionItem, CutTheRopeAnswers {};
     // The ropes hold the correct answer and this many wrong ones.
     enum { kWrongAnswers = 2 };
 

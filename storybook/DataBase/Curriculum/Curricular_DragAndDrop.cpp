@@ -39,15 +39,6 @@ std::list<WordWrapper> QuestionItem_DragAndDrop::GetShufftedAnswerList() const
 
 Curricular_DragAndDrop::Curricular_DragAndDrop() { mType = Tomora::EACTS_DRAGANDDROP; }
 
-int Curricular_DragAndDrop::GetXmlElementChildCount(const TiXmlElement* element)
-{
-    int count = 0;
-    for (const TiXmlElement* child = element ? element->FirstChildElement() : nullptr; child;
-         child = child->NextSiblingElement())
-        ++count;
-    return count;
-}
-
 CurriculaBase::_QuestionItem* Curricular_DragAndDrop::ReadQuestion(const TiXmlElement& element) const
 {
     const char* id = element.Attribute("ID");
@@ -116,9 +107,9 @@ void Curricular_DragAndDrop::ComposeLevelHeaders(const TiXmlElement* root, std::
 void Curricular_DragAndDrop::DoConstructQuestion(int index, QuestionItemBase* item)
 {
     CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
+    const auto* question = QuestionFor<_Question_DragAndDrop>(index, item);
+    if (!question)
         return;
-    const auto* question = static_cast<const _Question_DragAndDrop*>((*mCurQuestionList)[static_cast<size_t>(index)]);
     auto& target = static_cast<DragAndDropDataBase&>(*static_cast<QuestionItem_DragAndDrop*>(item));
     target.mCartText = question->mCartText;
     target.mCaList = question->mCaList;

@@ -41,7 +41,6 @@ public:
     // copied behind its common part.
     void DoConstructQuestion(int index, QuestionItemBase* item) override;
 
-    static int GetXmlElementChildCount(const TiXmlElement* element);
     // One header per "Level" element of root, in file order: the intro's
     // sequences and non-empty learning entries, the outro's entries from its
     // first "Sequence" on, the music, and the question count of every

@@ -121,16 +121,7 @@ void Curricular_EOB::DoPostParse() {}
 
 void Curricular_EOB::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
-        return;
-    const auto* question = dynamic_cast<const _Question_EOB*>((*mCurQuestionList)[index]);
-    if (!question)
-        return;
-    QuestionItem_EOB* eob = static_cast<QuestionItem_EOB*>(item);
-    eob->mCaText = question->mCaText;
-    eob->mCaSequence = question->mCaSequence;
-    eob->mWaList = question->mWaList;
+    ConstructQuestionData<_Question_EOB, QuestionItem_EOB, EOBAnswers>(index, item);
 }
 
 void Curricular_EOB::DoShuffleAllQuestion() { CurriculaBase::DoShuffleAllQuestion(); }

@@ -13,23 +13,22 @@ struct WordWrapper {
     std::string mSequence;
 };
 
-// What the quiz is handed of its current question.
-struct QuestionItem_EOB : QuestionItemBase {
+// The answers of an end-of-book question, as read and as handed on.
+struct EOBAnswers {
     std::string mCaText;
     std::string mCaSequence;
     std::list<WordWrapper> mWaList;
 };
+
+// What the quiz is handed of its current question.
+struct QuestionItem_EOB : QuestionItemBase, EOBAnswers {};
 
 class Curricular_EOB : public rflx::RttiBind<Curricular_EOB, CurriculaBase> {
 public:
     RFLX_CLASS_HANDLE()
     RFLX_CLASS_FACTORY(Curricular_EOB)
 
-    struct _Question_EOB : _QuestionItem {
-        std::string mCaText;
-        std::string mCaSequence;
-        std::list<WordWrapper> mWaList;
-    };
+    struct _Question_EOB : _QuestionItem, EOBAnswers {};
 
     Curricular_EOB();
     ~Curricular_EOB() override;

@@ -12,11 +12,6 @@
 
 Curricular_Marksman::Curricular_Marksman() { mType = Tomora::EACTS_MARKSMAN; }
 
-int Curricular_Marksman::GetXmlElementChildCount(TiXmlElement* element)
-{
-    return Curricular_DragAndDrop::GetXmlElementChildCount(element);
-}
-
 CurriculaBase::_QuestionItem* Curricular_Marksman::ReadQuestion(const TiXmlElement& element) const
 {
     const char* id = element.Attribute("ID");
@@ -70,11 +65,7 @@ void Curricular_Marksman::DoPostParse() {}
 
 void Curricular_Marksman::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
-        return;
-    const auto* question = static_cast<const _Question_Marksman*>((*mCurQuestionList)[static_cast<size_t>(index)]);
-    static_cast<QuestionDataBase&>(*static_cast<QuestionItem_Marksman*>(item)) = *question;
+    ConstructQuestionData<_Question_Marksman, QuestionItem_Marksman, QuestionDataBase>(index, item);
 }
 
 void Curricular_Marksman::GetQuestion(QuestionItemBase* item)

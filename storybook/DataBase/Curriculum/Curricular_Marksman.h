@@ -43,7 +43,6 @@ public:
     void DoShuffleAllQuestion() override;
 
     QuestionList* GetCurrentQuestionList() const { return mCurQuestionList; }
-    static int GetXmlElementChildCount(TiXmlElement* element);
 
 private:
     // The question of the element, or null (with a trace) when it lacks a

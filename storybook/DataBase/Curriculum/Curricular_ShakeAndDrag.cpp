@@ -125,13 +125,7 @@ void Curricular_ShakeAndDrag::DoPostParse() {}
 
 void Curricular_ShakeAndDrag::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
-        return;
-    const auto* question = dynamic_cast<const _Question_ShakeAndDrag*>((*mCurQuestionList)[size_t(index)]);
-    if (!question)
-        return;
-    static_cast<ShakeAndDragDataBase&>(*static_cast<QuestionItem_ShakeAndDrag*>(item)) = *question;
+    ConstructQuestionData<_Question_ShakeAndDrag, QuestionItem_ShakeAndDrag, ShakeAndDragDataBase>(index, item);
 }
 
 

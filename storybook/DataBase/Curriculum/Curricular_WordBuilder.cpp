@@ -174,13 +174,7 @@ void Curricular_WordBuilder::DoPostParse() {}
 
 void Curricular_WordBuilder::DoConstructQuestion(int index, QuestionItemBase* item)
 {
-    CurriculaBase::DoConstructQuestion(index, item);
-    if (!item || !mCurQuestionList || index < 0 || index >= static_cast<int>(mCurQuestionList->size()))
-        return;
-    const auto* question = dynamic_cast<const _Question_WordBuilder*>((*mCurQuestionList)[index]);
-    if (!question)
-        return;
-    static_cast<WordBuilderQuestionData&>(*static_cast<QuestionItem_WordBuilder*>(item)) = *question;
+    ConstructQuestionData<_Question_WordBuilder, QuestionItem_WordBuilder, WordBuilderQuestionData>(index, item);
 }
 
 

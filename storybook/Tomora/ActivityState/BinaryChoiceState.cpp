@@ -6,9 +6,7 @@
 
 namespace Tomora {
 
-void BinaryChoiceState::onEnter() { openPopup(false, &ISUI_ShowBinaryChoice); }
-
-void BinaryChoiceState::onExit() { closePopup(&ISUI_CloseBinaryChoice); }
+BinaryChoiceState::BinaryChoiceState() : tPopupActivityState(false, &ISUI_ShowBinaryChoice, &ISUI_CloseBinaryChoice) {}
 
 bool BinaryChoiceState::replay()
 {

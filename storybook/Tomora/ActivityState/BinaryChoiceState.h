@@ -7,8 +7,7 @@ namespace Tomora {
 
 class BinaryChoiceState : public tPopupActivityState<10> {
 public:
-    void onEnter() override;
-    void onExit() override;
+    BinaryChoiceState();
 
     // HUD commands; true when handled.
     bool replay() override;

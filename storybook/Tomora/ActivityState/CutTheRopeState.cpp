@@ -85,17 +85,9 @@ void CutTheRopeState::onEnter()
 {
     mCurricula = nullptr;
     mPopup = nullptr;
-    CurriculaBase* curriculum = enterCurriculum();
+    CurriculaBase* curriculum = enterOwnCurriculum<Curricular_CutTheRope>("CutTheRopeState", "cut-the-rope");
     if (!curriculum)
         return;
-    // The question items are this activity's own: another reader's would be
-    // written through the wrong record.
-    if (!dynamic_cast<Curricular_CutTheRope*>(curriculum)) {
-        TRACE_ALWAYS("CutTheRopeState: %s is no cut-the-rope curriculum; back to interacting",
-                     curriculum->mBaseFilePath.c_str());
-        QzEngine::instance().switchTo(ESS_Interacting);
-        return;
-    }
     ISUI_ShowMenu(0);
     mCurricula = curriculum;
     mCurricula->BeginCurricula();
@@ -298,11 +290,7 @@ void CutTheRopeState::ChangetoInvalid() { LeaveActivity(); }
 
 bool CutTheRopeState::LeaveActivity()
 {
-    QzEngine& engine = QzEngine::instance();
-    if (!engine.getState(ESS_Interacting))
-        return false;
-    engine.switchTo(ESS_Interacting);
-    return true;
+    return leaveToInteracting();
 }
 
 void CutTheRopeState::Prompt()

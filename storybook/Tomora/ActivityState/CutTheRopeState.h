@@ -43,8 +43,6 @@ public:
     void onEnter() override;
     void onExit() override;
     void onUpdate(const int& ms) override;
-    bool onInit() override { return true; }
-    void onDestroy() override {}
 
     // HUD commands; true when handled.
     bool replay() override;

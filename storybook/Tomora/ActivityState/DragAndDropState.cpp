@@ -6,9 +6,7 @@
 
 namespace Tomora {
 
-void DragAndDropState::onEnter() { openPopup(false, &ISUI_ShowDragAndDrop); }
-
-void DragAndDropState::onExit() { closePopup(&ISUI_CloseDragAndDrop); }
+DragAndDropState::DragAndDropState() : tPopupActivityState(false, &ISUI_ShowDragAndDrop, &ISUI_CloseDragAndDrop) {}
 
 bool DragAndDropState::replay()
 {

@@ -7,8 +7,7 @@ namespace Tomora {
 
 class DragAndDropState : public tPopupActivityState<7> {
 public:
-    void onEnter() override;
-    void onExit() override;
+    DragAndDropState();
 
     // HUD commands; true when handled.
     bool replay() override;

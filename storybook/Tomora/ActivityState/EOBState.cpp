@@ -78,17 +78,9 @@ void EOBState::onEnter()
 {
     mTimeUp = false;
     reset();
-    CurriculaBase* curriculum = enterCurriculum();
+    CurriculaBase* curriculum = enterOwnCurriculum<Curricular_EOB>("EOBState", "end-of-book");
     if (!curriculum)
         return;
-    // The question items are the quiz's own: another reader's would be
-    // written through the wrong record.
-    if (!dynamic_cast<Curricular_EOB*>(curriculum)) {
-        TRACE_ALWAYS("EOBState: %s is no end-of-book curriculum; back to interacting",
-                     curriculum->mBaseFilePath.c_str());
-        QzEngine::instance().switchTo(ESS_Interacting);
-        return;
-    }
     mActivityData = curriculum;
     initXuiControl();
     ISUI_ShowMenu(0);
@@ -305,30 +297,21 @@ void EOBState::stopMusic()
         player->playAmbient();
 }
 
-void EOBState::doIntro()
-{
-    if (mVoiceId && ISSnd_IsSequencePlayingByInstId(mVoiceId))
-        return;
-    if (mIntroList.empty()) {
-        doChangeState(eEOB_Next);
-        return;
-    }
-    const std::string name = mIntroList.front();
-    mIntroList.pop_front();
-    mVoiceId = play(name, kTagIntro, kPlayTypeAuto);
-}
+void EOBState::doIntro() { playNextOf(mIntroList, kTagIntro); }
 
-void EOBState::doOutro()
+void EOBState::doOutro() { playNextOf(mOutroList, kTagOutro); }
+
+void EOBState::playNextOf(std::list<std::string>& list, unsigned tag)
 {
     if (mVoiceId && ISSnd_IsSequencePlayingByInstId(mVoiceId))
         return;
-    if (mOutroList.empty()) {
+    if (list.empty()) {
         doChangeState(eEOB_Next);
         return;
     }
-    const std::string name = mOutroList.front();
-    mOutroList.pop_front();
-    mVoiceId = play(name, kTagOutro, kPlayTypeAuto);
+    const std::string name = list.front();
+    list.pop_front();
+    mVoiceId = play(name, tag, kPlayTypeAuto);
 }
 
 void EOBState::doQuestion(int ms)
@@ -535,11 +518,7 @@ bool EOBState::terminate()
 {
     ISCore_LogSetActivityExitReason(AER_Terminated);
     mTimeUp = false;
-    QzEngine& engine = QzEngine::instance();
-    if (!engine.getState(ESS_Interacting))
-        return false;
-    engine.switchTo(ESS_Interacting);
-    return true;
+    return leaveToInteracting();
 }
 
 void EOBState::onExit()

@@ -44,8 +44,6 @@ public:
     void onEnter() override;
     void onExit() override;
     void onUpdate(const int& ms) override;
-    bool onInit() override { return true; }
-    void onDestroy() override {}
 
     // HUD commands; true when handled.
     bool replay() override;
@@ -81,6 +79,9 @@ private:
     void doQuestion(int ms);
     void doWaitAnswer(int ms);
     void doOutro();
+    // Once the voice is quiet: the next sequence of the list, or the next
+    // state when none is left.
+    void playNextOf(std::list<std::string>& list, unsigned tag);
     void doChangeState(eEOBState state);
     void onAnswer(_XUIOBJ* control);
     bool checkAnswer(const std::string& text);

@@ -16,9 +16,7 @@ bool introducing(const IStage::ISMarksman& box)
 
 } // namespace
 
-void MarksmanState::onEnter() { openPopup(true, &ISUI_ShowMarksman); }
-
-void MarksmanState::onExit() { closePopup(&ISUI_CloseMarksman); }
+MarksmanState::MarksmanState() : tPopupActivityState(true, &ISUI_ShowMarksman, &ISUI_CloseMarksman) {}
 
 void MarksmanState::stateChangedCallback(const ISSequencerStateChanged&) {}
 

@@ -9,8 +9,7 @@ namespace Tomora {
 
 class MarksmanState : public tPopupActivityState<5> {
 public:
-    void onEnter() override;
-    void onExit() override;
+    MarksmanState();
 
     // HUD commands; true when handled.
     bool replay() override;

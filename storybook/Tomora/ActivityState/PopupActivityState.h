@@ -27,6 +27,21 @@ _XUIOBJ* findActivityPopup(EActivityType type);
 template <int N>
 class tPopupActivityState : public tActivitySubState<N> {
 public:
+    // Starts the run of the page's curriculum and opens the popup with the
+    // address of mCurricula as its user data. A popup that does not open
+    // leaves the page in the activity until the HUD ends it.
+    void onEnter() override
+    {
+        mCurricula = this->enterCurriculum();
+        if (mCurricula)
+            startPopupActivity(static_cast<EActivityType>(N), &mCurricula, mReplayEnabled, mVisualPrefix, mShow);
+    }
+    void onExit() override
+    {
+        this->notify_callbacks();
+        endPopupActivity(mCurricula, mClose);
+        mCurricula = nullptr;
+    }
 
     // The page's curriculum while the state is active, null otherwise.
     CurriculaBase* mCurricula = nullptr;
@@ -35,14 +50,11 @@ public:
     char mVisualPrefix[128] = {};
 
 protected:
-    // Starts the run of the page's curriculum and opens the popup with the
-    // address of mCurricula as its user data. A popup that does not open
-    // leaves the page in the activity until the HUD ends it.
-    void openPopup(bool replayEnabled, PopupShowCall show)
+    // replayEnabled: the HUD offers replay from the start; show and close:
+    // the stage's calls that open and close the kind's popup.
+    tPopupActivityState(bool replayEnabled, PopupShowCall show, PopupCloseCall close)
+        : mReplayEnabled(replayEnabled), mShow(show), mClose(close)
     {
-        mCurricula = this->enterCurriculum();
-        if (mCurricula)
-            startPopupActivity(static_cast<EActivityType>(N), &mCurricula, replayEnabled, mVisualPrefix, show);
     }
 
     // The kind's popup while it is shown; null otherwise.
@@ -52,12 +64,10 @@ protected:
         return IStage::ISObjectCast<T>(findActivityPopup(static_cast<EActivityType>(N)));
     }
 
-    void closePopup(PopupCloseCall close)
-    {
-        this->notify_callbacks();
-        endPopupActivity(mCurricula, close);
-        mCurricula = nullptr;
-    }
+private:
+    const bool mReplayEnabled;
+    const PopupShowCall mShow;
+    const PopupCloseCall mClose;
 };
 
 } // namespace Tomora

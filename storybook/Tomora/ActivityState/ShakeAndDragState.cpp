@@ -75,16 +75,9 @@ void ShakeAndDragState::onEnter()
 {
     mLeaving = false;
     mCurricula = nullptr;
-    CurriculaBase* curriculum = enterCurriculum();
+    CurriculaBase* curriculum = enterOwnCurriculum<Curricular_ShakeAndDrag>("ShakeAndDragState", "shake-and-drag");
     if (!curriculum)
         return;
-    // The sequence tables are this activity's own.
-    if (!dynamic_cast<Curricular_ShakeAndDrag*>(curriculum)) {
-        TRACE_ALWAYS("ShakeAndDragState: %s is no shake-and-drag curriculum; back to interacting",
-                     curriculum->mBaseFilePath.c_str());
-        QzEngine::instance().switchTo(ESS_Interacting);
-        return;
-    }
     mCurricula = curriculum;
     mCurricula->BeginCurricula();
     ShowStoryText(ISCore_CurrentScene(IStage::NavID_Book), 0);

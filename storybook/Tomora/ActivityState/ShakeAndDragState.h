@@ -47,8 +47,6 @@ public:
     void onEnter() override;
     void onUpdate(const int& ms) override;
     void onExit() override;
-    bool onInit() override { return true; }
-    void onDestroy() override {}
 
     void switchToState(InternalShakeAndDragState s);
     // Resolves key to a sequence name (global: the activity-wide table, else

@@ -96,11 +96,7 @@ bool TracingState::terminate()
 {
     ISUI_ShowActivityMenu(0, AM_Auto);
     ISCore_LogSetActivityExitReason(AER_Terminated);
-    QzEngine& engine = QzEngine::instance();
-    if (!engine.getState(ESS_Interacting))
-        return false;
-    engine.switchTo(ESS_Interacting);
-    return true;
+    return leaveToInteracting();
 }
 
 // Game play

@@ -45,7 +45,6 @@ public:
     void onEnter() override;
     void onExit() override;
     void onUpdate(const int& ms) override;
-    void onDestroy() override {}
 
     // HUD commands; true when handled.
     bool replay() override;

@@ -131,17 +131,9 @@ void WordBuildState::reset()
 void WordBuildState::onEnter()
 {
     reset();
-    CurriculaBase* curriculum = enterCurriculum();
+    CurriculaBase* curriculum = enterOwnCurriculum<Curricular_WordBuilder>("WordBuildState", "word-builder");
     if (!curriculum)
         return;
-    // The question items are the word builder's own: another reader's would
-    // be written through the wrong record.
-    if (!dynamic_cast<Curricular_WordBuilder*>(curriculum)) {
-        TRACE_ALWAYS("WordBuildState: %s is no word-builder curriculum; back to interacting",
-                     curriculum->mBaseFilePath.c_str());
-        QzEngine::instance().switchTo(ESS_Interacting);
-        return;
-    }
     clearAll();
     ISUI_ShowMenu(0);
     ISUI_ShowActivityMenu(1, AM_Top);

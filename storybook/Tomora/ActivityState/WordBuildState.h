@@ -54,8 +54,6 @@ public:
     void onEnter() override;
     void onExit() override;
     void onUpdate(const int& ms) override;
-    bool onInit() override { return true; }
-    void onDestroy() override {}
     void tryAction(unsigned id) override;
 
     // HUD commands.
