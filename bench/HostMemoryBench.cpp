@@ -12,7 +12,8 @@
 // times for each length, one run after another, and each figure is their
 // median.
 // The figures are the book's peaks above the bare program's and how much the
-// longest run's peak exceeds the one of the run before it.
+// longest run's peak exceeds the one of the run before it; beside them, the
+// bare program's own growth over those two lengths (one run each).
 // Usage: host_memory_bench [--long-repeats N] [FRAMES...]   (default 3000
 // 30000 100000; other arguments are ignored). --long-repeats sets how many
 // times the book's runs longer than 3,000 frames go (default three; one in
@@ -240,6 +241,26 @@ int main(int argc, char** argv)
         printf("book, looping tour %6d frames: peak RSS %7.1f MiB (median of %s), %6.2f MiB above bare GL (%.1f s "
                "for the %zu)\n",
                frames, peak / 1024.0, each.c_str(), above.back(), seconds, peaks.size());
+        fflush(stdout);
+    }
+
+    // The driver's own growth over the same two lengths: the bare program
+    // once at each, so that the book's growth line can be read against it.
+    if (runs.size() > 1) {
+        std::vector<long> barePeaks;
+        for (size_t i = runs.size() - 2; i < runs.size(); ++i) {
+            barePeaks.push_back(PeakOfRun({SMOKE_MODULE, "--frames", std::to_string(runs[i]), "--out",
+                                           scratch + "/bare-long", "--quiet"},
+                                          seconds));
+            if (barePeaks.back() < 0) {
+                fprintf(stderr, "host_memory_bench: the bare GL run of %d frames failed\n", runs[i]);
+                return 1;
+            }
+        }
+        printf("bare GL program %d vs %d frames: peak RSS %.1f vs %.1f MiB, %.3fx (the driver alone; one run "
+               "each)\n",
+               runs.back(), runs[runs.size() - 2], barePeaks[1] / 1024.0, barePeaks[0] / 1024.0,
+               double(barePeaks[1]) / double(barePeaks[0]));
         fflush(stdout);
     }
 

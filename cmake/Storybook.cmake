@@ -34,6 +34,13 @@ function(sb_no_undefined target)
   endif()
 endfunction()
 
+# Links a module without the functions and data that nothing in it reaches
+# (entries of the facades that the title itself never calls): the module's
+# code is resident whole once it runs, so every unused function costs memory.
+function(sb_drop_unused target)
+  target_link_options(${target} PRIVATE "LINKER:--gc-sections")
+endfunction()
+
 # Links a program at a fixed address. A test program holds every storybook
 # object; as a position-independent executable it had about a million
 # relocations to apply at each start, a quarter of a short test's time.
@@ -49,6 +56,9 @@ function(sb_folder name)
   sb_unity_title(sources sb_${name} ${ARGN})
   add_library(sb_${name} OBJECT ${sources})
   target_link_libraries(sb_${name} PUBLIC sb_deps)
+  # A section per function and per datum, so that the module's link drops
+  # what nothing calls (see sb_drop_unused).
+  target_compile_options(sb_${name} PRIVATE -ffunction-sections -fdata-sections)
   set_property(GLOBAL APPEND PROPERTY SB_OBJECT_LIBS sb_${name})
 endfunction()
 

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 void* gf_malloc(size_t size) { return malloc(size); }
 void* gf_malloc_d(size_t size, const char*, const char*, int) { return malloc(size); }
 void* gf_calloc(size_t count, size_t size) { return calloc(count, size); }
@@ -27,6 +31,13 @@ void gf_dumpMemoryLeak() {}
 void gf_initDbgMemory() {}
 void gf_setBreakAlloc(long) {}
 void gf_showMemoryReport() {}
+
+void gf_trimHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 void* operator new(size_t size, unsigned) { return ::operator new(size); }
 void* operator new[](size_t size, unsigned) { return ::operator new[](size); }

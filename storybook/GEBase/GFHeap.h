@@ -30,6 +30,10 @@ void gf_dumpMemoryLeak();
 void gf_initDbgMemory();
 void gf_setBreakAlloc(long allocation);
 void gf_showMemoryReport();
+// Hands the whole free pages inside the heap back to the system. The C
+// library gives back only the free space at the heap's top by itself: what a
+// page freed below a block still in use stays resident until this runs.
+void gf_trimHeap();
 
 // Tagged forms of new and delete. The plain forms are the standard library's
 // (they throw std::bad_alloc; only the nothrow forms return null); these only

@@ -288,6 +288,10 @@ XUIRESULT ISAutoNavigateScene::OnRender(XUIMessageRender*, int32_t& handled)
     const int status = m_nStatus;
     switch (m_nStatus) {
     case Status_Start:
+        // The page before is gone: what it freed goes back to the system
+        // before the next page loads, so that free fragments do not pile up
+        // from page to page.
+        gf_trimHeap();
         NextLoadingStatus();
         break;
     case Status_LoadData:

@@ -2,6 +2,13 @@
 // progress slider and the navigation timer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "BaseFramework/AppGameManager.h"
 #include "CameraSceneTestSupport.h"
 #include "IStage/ISAutoNavigateScene.h"
@@ -108,6 +115,60 @@ TEST_F(ISAutoNavigateSceneTest, OtherTimersAreIgnored)
     XuiSendMessage(mPageObject, &message);
     EXPECT_EQ(0, message.bHandled);
     EXPECT_EQ(ISAutoNavigateScene::Status_Idle, mPage->m_nStatus);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SB_SYSTEM_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SB_SYSTEM_HEAP 0
+#endif
+#endif
+#ifndef SB_SYSTEM_HEAP
+#define SB_SYSTEM_HEAP 1
+#endif
+
+// Resident bytes of this process.
+long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return -1;
+    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+    std::fclose(statm);
+    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+TEST_F(ISAutoNavigateSceneTest, FirstStepHandsThePreviousPagesFreedHeapBack)
+{
+    if (!SB_SYSTEM_HEAP)
+        GTEST_SKIP() << "the sanitizer's allocator keeps its own free lists";
+    // What a released page leaves: blocks freed between blocks still in use,
+    // which the heap cannot give back from its top.
+    const size_t kBlock = 32 * 1024;
+    const int kBlocks = 256;
+    std::vector<char*> freed, kept;
+    for (int i = 0; i < kBlocks; ++i) {
+        freed.push_back(static_cast<char*>(malloc(kBlock)));
+        kept.push_back(static_cast<char*>(malloc(64)));
+        ASSERT_NE(nullptr, freed.back());
+        memset(freed.back(), 1, kBlock);
+    }
+    for (char* block : freed)
+        free(block);
+    const long before = ResidentBytes();
+    ASSERT_GT(before, 0);
+
+    XuiSceneInitData next = {nullptr, "Missing.xui", nullptr, nullptr, nullptr};
+    mPage->SetNextSceneData(next);
+    NavigateEnd();
+    Render();
+    EXPECT_EQ(ISAutoNavigateScene::Status_LoadData, mPage->m_nStatus);
+    // Nearly all of the 8 MiB: each freed block keeps its partial pages.
+    EXPECT_GT(before - ResidentBytes(), long(kBlocks * kBlock * 3 / 4));
+    for (char* block : kept)
+        free(block);
 }
 
 }  // namespace
