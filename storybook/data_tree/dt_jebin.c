@@ -299,19 +299,52 @@ static inline void _dt_bin_room_take(const _dt_blocks_t* blocks, _dt_bin_room_t*
     room->end = blocks->end;
 }
 
-/* The two words of the value of the piece at s of length characters, in the
+/* Makes the slot the string of the piece at s of length characters, in the
  * blocks. */
-static inline void _dt_bin_string_value(char* s, size_t length, uint64_t words[2])
+static inline void _dt_bin_string_value(char* s, size_t length, dt_value_d* slot)
 {
-    words[0] = _dt_piece_head(length, 0);
-    words[1] = (uint64_t)(uintptr_t)s;
+    _dt_put_string_piece(slot, s, length, 0);
 }
+
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+/* Bytes 12 - n to 27 - n of the window keep bytes up to 3 + n of a value. */
+static const unsigned char kInlineWindow[32] = {
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+};
+/* The type byte and the last byte of the value of an inline string of n
+ * characters, by n. */
+#define DT_INLINE_ENDS(n) {(unsigned char)DT_STRING, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, DT_INLINE_MAX - (n)}
+static const unsigned char kInlineEnds[DT_INLINE_MAX + 1][16] __attribute__((aligned(16))) = {
+    DT_INLINE_ENDS(0), DT_INLINE_ENDS(1), DT_INLINE_ENDS(2), DT_INLINE_ENDS(3),
+    DT_INLINE_ENDS(4), DT_INLINE_ENDS(5), DT_INLINE_ENDS(6), DT_INLINE_ENDS(7),
+    DT_INLINE_ENDS(8), DT_INLINE_ENDS(9), DT_INLINE_ENDS(10), DT_INLINE_ENDS(11),
+};
+#undef DT_INLINE_ENDS
+typedef char _dt_string_type_is_a_byte[DT_STRING < 256 ? 1 : -1];
+
+/* The string of the 16 bytes at chars that ends at their first zero, which
+ * lies within the first DT_INLINE_MAX + 1, made the slot's value in one
+ * vector store: the bytes moved behind the type word, those from the zero on
+ * masked off, the type and the length byte put in. 0 for an empty string. */
+static inline int _dt_bin_inline_string(const unsigned char* chars, dt_value_d* slot)
+{
+    const __m128i v = _mm_loadu_si128((const __m128i*)chars);
+    const unsigned zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    const unsigned n = (unsigned)__builtin_ctz(zeros); /* a bit is set */
+    if (!n)
+        return 0;
+    const __m128i keep = _mm_loadu_si128((const __m128i*)(kInlineWindow + 12 - n));
+    const __m128i ends = _mm_load_si128((const __m128i*)kInlineEnds[n]);
+    _mm_storeu_si128((__m128i*)slot, _mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 4), keep), ends));
+    return 1;
+}
+#endif
 
 /* A string of the buffer: n bytes at chars, chars[n] zero and at least left
  * bytes readable from chars (16 or more when sixteen_left is set). It ends at
- * its first zero byte, as the text reader's do. The two words of its value
- * go to words. One that fits in its value is read as two words, its first
- * zero found in them. Any other of at most 15 bytes is
+ * its first zero byte, as the text reader's do. It is made the slot's
+ * value. One that fits in its value is read as 16 bytes, its first zero found
+ * in them (without vectors, as two words). Any other of at most 15 bytes is
  * copied as 16 bytes when 16 are left in the buffer and in the block (with
  * vectors, one of at most 31 as 32 bytes when 32 are), its first zero
  * found in them without a branch on its length; the piece is as long as its
@@ -321,16 +354,22 @@ static inline void _dt_bin_string_value(char* s, size_t length, uint64_t words[2
 static inline __attribute__((always_inline)) void _dt_bin_string_words(_dt_blocks_t* blocks, _dt_bin_room_t* room,
                                                                       const unsigned char* chars, uint32_t n,
                                                                       size_t left, int sixteen_left,
-                                                                      uint64_t value_words[2])
+                                                                      dt_value_d* slot)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    /* chars[n] is zero: the first zero is within the first n + 1 bytes. */
+    if (n <= DT_INLINE_MAX && (sixteen_left || left >= 2 * sizeof(uint64_t)) && _dt_bin_inline_string(chars, slot))
+        return;
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (n <= DT_INLINE_MAX && (sixteen_left || left >= 2 * sizeof(uint64_t))) {
         uint64_t w[2];
         memcpy(w, chars, sizeof w);
         /* chars[n] is zero: a byte is marked. */
         const size_t length = _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1]));
         if (length) {
+            uint64_t value_words[2];
             _dt_inline_string_words(w[0], w[1], length, value_words);
+            memcpy(slot, value_words, sizeof value_words);
             return;
         }
     }
@@ -338,9 +377,7 @@ static inline __attribute__((always_inline)) void _dt_bin_string_words(_dt_block
     if (n <= DT_INLINE_MAX) {
         const size_t length = strlen((const char*)chars);
         if (length) {
-            dt_value_d v;
-            _dt_put_inline_string(&v, (const char*)chars, length);
-            memcpy(value_words, &v, sizeof v);
+            _dt_put_inline_string(slot, (const char*)chars, length);
             return;
         }
     }
@@ -353,12 +390,12 @@ static inline __attribute__((always_inline)) void _dt_bin_string_words(_dt_block
         const __m128i v = _mm_loadu_si128((const __m128i*)chars);
         _mm_storeu_si128((__m128i*)s, v);
         const unsigned zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
-        _dt_bin_string_value(s, (size_t)__builtin_ctz(zeros), value_words); /* chars[n] is zero: a bit is set */
+        _dt_bin_string_value(s, (size_t)__builtin_ctz(zeros), slot); /* chars[n] is zero: a bit is set */
 #else
         uint64_t w[2];
         memcpy(w, chars, sizeof w);
         memcpy(s, w, sizeof w);
-        _dt_bin_string_value(s, _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1])), value_words);
+        _dt_bin_string_value(s, _dt_first_marked_byte(_dt_zero_bytes(w[0]), _dt_zero_bytes(w[1])), slot);
 #endif
         return;
     }
@@ -372,7 +409,7 @@ static inline __attribute__((always_inline)) void _dt_bin_string_words(_dt_block
         _mm_storeu_si128((__m128i*)(s + 16), hi);
         const unsigned zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(lo, _mm_setzero_si128()))
                              | (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(hi, _mm_setzero_si128())) << 16;
-        _dt_bin_string_value(s, (size_t)__builtin_ctz(zeros), value_words);
+        _dt_bin_string_value(s, (size_t)__builtin_ctz(zeros), slot);
         return;
     }
 #endif
@@ -395,7 +432,7 @@ static inline __attribute__((always_inline)) void _dt_bin_string_words(_dt_block
         length = strlen(s);
     }
     _dt_bin_room_take(blocks, room);
-    _dt_bin_string_value(s, length, value_words);
+    _dt_bin_string_value(s, length, slot);
 }
 
 static int _dt_bin_container(_dt_bin_cursor_t* c, _dt_blocks_t* blocks, dt_value_d* out, uint32_t type, int depth);
@@ -412,11 +449,11 @@ static inline void _dt_bin_put_word(dt_value_d* v, unsigned i, uint64_t word)
 }
 
 /* A string's length and bytes at at (after its type code) checked against the
- * buffer: its value's two words are made and *at moves past it. */
+ * buffer: it is made the slot's value and *at moves past it. */
 static inline __attribute__((always_inline)) int _dt_bin_string_item(_dt_bin_cursor_t* c, const unsigned char* base,
                                                                      size_t length, size_t* at_io, uint32_t n,
                                                                      _dt_blocks_t* blocks, _dt_bin_room_t* room,
-                                                                     int sixteen_left, uint64_t words[2])
+                                                                     int sixteen_left, dt_value_d* slot)
 {
     size_t at = *at_io + sizeof n;
     if (n >= length - at) {
@@ -427,7 +464,7 @@ static inline __attribute__((always_inline)) int _dt_bin_string_item(_dt_bin_cur
         c->offset = at;
         return _dt_bin_fail(c, "string without terminator");
     }
-    _dt_bin_string_words(blocks, room, base + at, n, length - at, sixteen_left, words);
+    _dt_bin_string_words(blocks, room, base + at, n, length - at, sixteen_left, slot);
     *at_io = at + (size_t)n + 1;
     return 1;
 }
@@ -468,9 +505,11 @@ static __attribute__((noinline)) int _dt_bin_item_near_end(_dt_bin_cursor_t* c, 
         memcpy(&n, base + at, sizeof n);
         _dt_bin_room_t room;
         _dt_bin_room_take(blocks, &room);
-        if (!_dt_bin_string_item(c, base, length, &at, n, blocks, &room, 0, words))
+        if (!_dt_bin_string_item(c, base, length, &at, n, blocks, &room, 0, slot))
             return 0;
         _dt_bin_room_give(blocks, &room);
+        *at_io = at;
+        return 1;
     } else {
         c->offset = at;
         if (!_dt_bin_container(c, blocks, slot, type, depth))
@@ -523,8 +562,10 @@ static inline __attribute__((always_inline)) int _dt_bin_item(_dt_bin_cursor_t* 
     } else if (type == DT_STRING) {
         at += sizeof type;
         /* kReadAhead leaves 16 bytes after the length. */
-        if (!_dt_bin_string_item(c, base, length, &at, (uint32_t)(head >> 32), blocks, room, 1, words))
+        if (!_dt_bin_string_item(c, base, length, &at, (uint32_t)(head >> 32), blocks, room, 1, slot))
             return 0;
+        *at_io = at;
+        return 1;
     } else if (type < DT_TYPE_COUNT) {
         c->offset = at + sizeof type;
         _dt_bin_room_give(blocks, room);
