@@ -279,7 +279,13 @@ static void _dt_raw_write(void) { __atomic_fetch_add(&g_raw_writes, 1u, __ATOMIC
 
 static int _dt_array_in_blocks(const dt_array_d* a)
 {
-    return a->elems && (_dt_array_head(a)->capacity & DT_ARRAY_IN_BLOCKS);
+    return (_dt_array_word_of(a) & DT_ARRAY_IN_BLOCKS) != 0;
+}
+
+void _dt_array_too_long(size_t count)
+{
+    /* More elements than an array counts: stops, as out of memory. */
+    _dt_checked(NULL, count * sizeof(dt_value_d));
 }
 
 static void _dt_array_edited(const dt_array_d* a)
@@ -290,18 +296,23 @@ static void _dt_array_edited(const dt_array_d* a)
 
 static int _dt_array_readonly(const dt_array_d* a)
 {
-    return a->elems && (_dt_array_head(a)->count & DT_READONLY_MARK);
+    return (_dt_array_word_of(a) & DT_READONLY_MARK) != 0;
 }
 
 /* Tells the object's blocks of an edit once: the unload then walks the tree
  * to free what the heap holds, and the record's room holds the key index.
- * Only an object whose members are in the blocks is untold. */
+ * Only an object whose members are in the blocks is untold; a short record,
+ * which has no room to name its blocks, tells as an array does. */
 static void _dt_object_edited(dt_object_d* o)
 {
     if (!(o->capacity & DT_OBJECT_TOLD)) {
+        o->capacity |= DT_OBJECT_TOLD;
+        if (o->capacity & DT_OBJECT_SHORT) {
+            _dt_raw_write();
+            return;
+        }
         o->u.blocks->edited = 1;
         o->u.index = NULL;
-        o->capacity |= DT_OBJECT_TOLD;
     }
 }
 
@@ -314,7 +325,7 @@ static uint32_t** _dt_object_index_place(dt_object_d* o)
     if (!(o->capacity & DT_OBJECT_TOLD))
         return NULL;
     if (o->capacity & DT_MEMBERS_IN_BLOCKS)
-        return &o->u.index;
+        return (o->capacity & DT_OBJECT_SHORT) ? NULL : &o->u.index;
     return o->u.store ? &o->u.store->index : NULL;
 }
 
@@ -478,6 +489,15 @@ static void _dt_object_index_last(dt_object_d* o)
 /* The position of the member with the key, or kNoMember. */
 static uint32_t _dt_object_find(dt_object_d* o, const dt_value_d* key)
 {
+    if (o->capacity & DT_OBJECT_SHORT) {
+        /* A few members: the first one with the key, as the index finds. */
+        const _dt_member_t* members = _dt_object_members(o);
+        const uint32_t n = _dt_count(o->count);
+        for (uint32_t i = 0; i < n; ++i)
+            if (dt_value_compare(&members[i].key, key, DT_TRUE) == 0)
+                return i;
+        return kNoMember;
+    }
     _dt_object_build_index(o);
     const uint32_t* index = _dt_object_index(o);
     const uint32_t* slots = index + 1;
@@ -528,12 +548,11 @@ void _dt_value_clear(dt_value_d* value)
         dt_array_d* a = &value->data.arr;
         if (!a->elems)
             break;
-        _dt_array_head_t* h = _dt_array_head(a);
-        uint32_t n = _dt_count(h->count);
+        uint32_t n = _dt_array_count(a);
         for (uint32_t i = 0; i < n; ++i)
             _dt_value_clear(&a->elems[i]);
-        if (!(h->capacity & DT_ARRAY_IN_BLOCKS))
-            free(h);
+        if (!_dt_array_in_blocks(a))
+            free(_dt_array_store(a));
         break;
     }
     default:
@@ -559,8 +578,10 @@ void _dt_value_detach(dt_value_d* value)
             /* The record is copied, never changed in place: a raw move
              * leaves the value it came from as it was. */
             dt_object_d* copy = (dt_object_d*)dt_malloc(sizeof *copy);
-            *copy = *o;
-            copy->capacity &= ~DT_OBJECT_IN_BLOCKS;
+            copy->count = o->count;
+            copy->capacity = o->capacity & ~(DT_OBJECT_IN_BLOCKS | DT_OBJECT_SHORT);
+            if (!(o->capacity & DT_OBJECT_SHORT))
+                copy->u = o->u;
             if (o->capacity & DT_MEMBERS_IN_BLOCKS) {
                 /* The members (room for every one, whatever the capacity
                  * bits hold) and the index, if any, go to heap storage;
@@ -568,7 +589,7 @@ void _dt_value_detach(dt_value_d* value)
                 const uint32_t capacity = n > _dt_object_capacity(o) ? n : _dt_object_capacity(o);
                 _dt_member_store_t* store =
                     (_dt_member_store_t*)dt_malloc(sizeof *store + (size_t)capacity * sizeof(_dt_member_t));
-                store->index = (o->capacity & DT_OBJECT_TOLD) ? o->u.index : NULL;
+                store->index = _dt_object_index(o);
                 dt_memcpy(store + 1, _dt_object_members(o), n * sizeof(_dt_member_t));
                 copy->u.store = store;
                 copy->capacity = (copy->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_CAPACITY_MASK)) | capacity
@@ -588,12 +609,11 @@ void _dt_value_detach(dt_value_d* value)
         dt_array_d* a = &value->data.arr;
         uint32_t n = _dt_array_count(a);
         if (_dt_array_in_blocks(a)) {
-            const _dt_array_head_t* h = _dt_array_head(a);
-            _dt_array_head_t* copy = (_dt_array_head_t*)dt_malloc(sizeof *copy + n * sizeof(dt_value_d));
-            copy->count = h->count;
+            _dt_array_store_t* copy = (_dt_array_store_t*)dt_malloc(sizeof *copy + n * sizeof(dt_value_d));
             copy->capacity = n;
             dt_memcpy(copy + 1, a->elems, n * sizeof(dt_value_d));
             a->elems = (dt_value_d*)(copy + 1);
+            *_dt_array_word(a) &= ~DT_ARRAY_IN_BLOCKS;
         }
         for (uint32_t i = 0; i < n; ++i)
             _dt_value_detach(&a->elems[i]);
@@ -655,7 +675,7 @@ static void _dt_object_reserve(dt_object_d* o, uint32_t count)
     if (o->capacity & DT_MEMBERS_IN_BLOCKS) {
         /* Only an edited, so told, object grows. */
         store = (_dt_member_store_t*)dt_malloc(bytes);
-        store->index = o->u.index;
+        store->index = _dt_object_index(o);
         dt_memcpy(store + 1, _dt_object_members(o), _dt_count(o->count) * sizeof(_dt_member_t));
     } else if (o->u.store) {
         store = (_dt_member_store_t*)dt_realloc((void**)&o->u.store, bytes);
@@ -663,8 +683,10 @@ static void _dt_object_reserve(dt_object_d* o, uint32_t count)
         store = (_dt_member_store_t*)dt_malloc(bytes);
         store->index = NULL;
     }
+    /* A short record's store takes the room of its first member, which has
+     * moved with the others. */
     o->u.store = store;
-    o->capacity = (o->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_CAPACITY_MASK)) | capacity;
+    o->capacity = (o->capacity & ~(DT_MEMBERS_IN_BLOCKS | DT_OBJECT_SHORT | DT_CAPACITY_MASK)) | capacity;
 }
 
 /* Appends a member with a null key and value, not yet in the key index. */
@@ -682,32 +704,31 @@ static _dt_member_t* _dt_object_append(dt_object_d* o)
  * to the heap when it grows. */
 static dt_value_d* _dt_array_append(dt_array_d* a)
 {
-    _dt_array_head_t* h = a->elems ? _dt_array_head(a) : NULL;
-    const uint32_t n = h ? _dt_count(h->count) : 0;
-    const uint32_t held = h ? h->capacity & DT_COUNT_MASK : 0;
-    if (!h || n + 1 > held) {
+    uint32_t* word = _dt_array_word(a);
+    const uint32_t n = *word & DT_ARRAY_COUNT_MASK;
+    const int in_blocks = (*word & DT_ARRAY_IN_BLOCKS) != 0;
+    const uint32_t held = !a->elems ? 0 : in_blocks ? n : _dt_array_store(a)->capacity;
+    if (n + 1 > held) {
+        if (n + 1 > DT_ARRAY_COUNT_MASK)
+            _dt_array_too_long((size_t)n + 1);
         uint32_t capacity = _dt_grown_count(held, n + 1);
-        if (capacity > DT_COUNT_MASK) {
-            if (n + 1 > DT_COUNT_MASK) /* more elements than a header counts: stops, as out of memory */
-                _dt_checked(NULL, ((size_t)n + 1) * sizeof(dt_value_d));
-            capacity = DT_COUNT_MASK;
-        }
-        const size_t bytes = sizeof *h + (size_t)capacity * sizeof(dt_value_d);
-        _dt_array_head_t* grown;
-        if (h && !(h->capacity & DT_ARRAY_IN_BLOCKS)) {
-            grown = (_dt_array_head_t*)dt_realloc((void**)&h, bytes);
+        if (capacity > DT_ARRAY_COUNT_MASK)
+            capacity = DT_ARRAY_COUNT_MASK;
+        const size_t bytes = sizeof(_dt_array_store_t) + (size_t)capacity * sizeof(dt_value_d);
+        _dt_array_store_t* grown;
+        if (a->elems && !in_blocks) {
+            void* old = _dt_array_store(a);
+            grown = (_dt_array_store_t*)dt_realloc(&old, bytes);
         } else {
-            grown = (_dt_array_head_t*)dt_malloc(bytes);
-            grown->count = 0;
-            if (h)
-                memcpy(grown, h, sizeof *h + n * sizeof(dt_value_d));
+            grown = (_dt_array_store_t*)dt_malloc(bytes);
+            dt_memcpy(grown + 1, a->elems, (size_t)n * sizeof(dt_value_d));
         }
         grown->capacity = capacity;
         a->elems = (dt_value_d*)(grown + 1);
-        h = grown;
+        *word &= ~DT_ARRAY_IN_BLOCKS;
     }
     memset(&a->elems[n], 0, sizeof *a->elems);
-    h->count = (h->count & DT_READONLY_MARK) | (n + 1);
+    *word = (*word & ~DT_ARRAY_COUNT_MASK) | (n + 1);
     return &a->elems[n];
 }
 
@@ -736,9 +757,17 @@ void _dt_make_object(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* 
 
 void _dt_make_array(_dt_blocks_t* blocks, dt_value_d* value, const dt_value_d* items, uint32_t count)
 {
-    /* The header and the elements in one piece. */
-    const size_t bytes = sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d);
-    _dt_array_start((_dt_array_head_t*)(blocks ? _dt_blocks_take(blocks, bytes) : dt_malloc(bytes)), blocks, value, count);
+    if (blocks) {
+        _dt_make_block_array(blocks, value, count);
+    } else if (count) {
+        if (count > DT_ARRAY_COUNT_MASK)
+            _dt_array_too_long(count);
+        _dt_array_store_t* store = (_dt_array_store_t*)dt_malloc(sizeof *store + (size_t)count * sizeof(dt_value_d));
+        store->capacity = count;
+        _dt_array_start(value, (dt_value_d*)(store + 1), NULL, count);
+    } else {
+        _dt_array_start(value, NULL, NULL, 0);
+    }
     if (items)
         dt_memcpy(value->data.arr.elems, items, count * sizeof(dt_value_d));
     else if (!blocks)
@@ -749,16 +778,13 @@ static uint32_t* _dt_container_count(dt_value_d* value)
 {
     if (value->type == DT_OBJECT)
         return &value->data.obj->count;
-    if (value->type == DT_ARRAY && value->data.arr.elems)
-        return &_dt_array_head(&value->data.arr)->count;
+    if (value->type == DT_ARRAY)
+        return _dt_array_word(&value->data.arr);
     return NULL;
 }
 
 void _dt_mark_key_readonly(dt_value_d* key)
 {
-    /* An empty array without storage gets a header to carry the mark. */
-    if (key->type == DT_ARRAY && !key->data.arr.elems)
-        _dt_make_array(NULL, key, NULL, 0);
     uint32_t* count = _dt_container_count(key);
     if (count)
         *count |= DT_READONLY_MARK;
@@ -1111,8 +1137,7 @@ static void _dt_clone(const dt_value_d* src, dt_value_d* dst)
     case DT_ARRAY: {
         uint32_t n = _dt_array_count(&src->data.arr);
         _dt_make_array(NULL, dst, NULL, n);
-        if (src->data.arr.elems) /* the read-only mark too */
-            _dt_array_head(&dst->data.arr)->count = _dt_array_head(&src->data.arr)->count;
+        *_dt_array_word(&dst->data.arr) |= _dt_array_word_of(&src->data.arr) & DT_READONLY_MARK;
         for (uint32_t i = 0; i < n; ++i)
             _dt_clone(&src->data.arr.elems[i], &dst->data.arr.elems[i]);
         break;
@@ -1290,15 +1315,19 @@ static dt_status_t _dt_take_array_elem(dt_datatree_d* tree, dt_array_d* array, s
     uint32_t n = _dt_array_count(array);
     if (index >= n)
         return DT_INDEX_OUT_OF_RANGE;
-    _dt_array_head_t* h = _dt_array_head(array);
+    uint32_t* word = _dt_array_word(array);
     memcpy(out, &array->elems[index], sizeof *out);
     memmove(&array->elems[index], &array->elems[index + 1], (n - 1 - index) * sizeof *array->elems);
     --n;
-    h->count = (h->count & DT_READONLY_MARK) | n;
     if (!n) { /* an emptied array holds no storage */
-        if (!(h->capacity & DT_ARRAY_IN_BLOCKS))
-            free(h);
+        if (!_dt_array_in_blocks(array))
+            free(_dt_array_store(array));
         array->elems = NULL;
+        *word &= DT_READONLY_MARK;
+    } else {
+        /* In the blocks, the slot let go is not used again: the array moves
+         * to the heap when it grows. */
+        *word = (*word & ~DT_ARRAY_COUNT_MASK) | n;
     }
     return DT_OK;
 }
@@ -1327,12 +1356,10 @@ dt_status_t dt_clear_array_elem(dt_datatree_d* tree, dt_array_d* array)
     _dt_array_edited(array);
     if (_dt_array_readonly(array))
         return DT_READONLY;
-    dt_value_d whole;
-    memset(&whole, 0, sizeof whole);
-    whole.type = DT_ARRAY;
-    whole.data.arr = *array;
-    _dt_value_clear(&whole);
-    array->elems = NULL;
+    /* The array's own value, emptied; the read-only mark stays clear. */
+    dt_value_d* whole = (dt_value_d*)((char*)array - offsetof(dt_value_d, data));
+    _dt_value_clear(whole);
+    _dt_array_start(whole, NULL, NULL, 0);
     return DT_OK;
 }
 

@@ -4,6 +4,7 @@
 #define DT_DETAIL_H
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <string.h>
 
 #include "GEBase/xpl/xpl.h"
@@ -88,26 +89,44 @@ void _dt_blocks_recycle(_dt_blocks_t* blocks);
 /* dt_unload_datatree for a load that follows at once: the blocks stay. */
 void _dt_unload_for_load(dt_datatree_d* tree);
 
-/* The header right before an array's elements. Arrays the readers make
- * always have one, so that an empty array key can carry its read-only mark. */
-typedef struct _dt_array_head_t {
-    uint32_t count;    /* bits 0-30 elements, bit 31 read-only mark */
-    uint32_t capacity; /* bits 0-30 elements the storage holds, and
-                          DT_ARRAY_IN_BLOCKS: the header and elements are in
-                          a tree's blocks, else one heap piece */
-} _dt_array_head_t;
+/* An array keeps its count and marks in its value, in the word after the
+ * type word (the room the payload's alignment leaves), as the array inside
+ * the value: bits 0-29 the elements, DT_ARRAY_IN_BLOCKS when the elements
+ * are in a tree's blocks (exactly count of them, nothing before them), and
+ * bit 31 the read-only mark. Elements on the heap follow a header that holds
+ * their capacity. An array handle is always the array inside its value. */
+#define DT_ARRAY_COUNT_MASK 0x3fffffffu
+#define DT_ARRAY_IN_BLOCKS 0x40000000u
 
-#define DT_ARRAY_IN_BLOCKS 0x80000000u
+typedef struct _dt_array_store_t {
+    uint32_t capacity; /* elements the heap piece holds */
+    uint32_t reserved;
+} _dt_array_store_t;
 
-/* The header of an array with storage. */
-static inline _dt_array_head_t* _dt_array_head(const dt_array_d* a)
+typedef char _dt_array_word_is_before_the_payload[offsetof(dt_value_d, data) == 2 * sizeof(uint32_t) ? 1 : -1];
+
+/* The word of the array's value that holds its count and marks. */
+static inline uint32_t* _dt_array_word(dt_array_d* a)
 {
-    return (_dt_array_head_t*)a->elems - 1;
+    return (uint32_t*)((char*)a - sizeof(uint32_t));
+}
+
+static inline uint32_t _dt_array_word_of(const dt_array_d* a)
+{
+    uint32_t word;
+    memcpy(&word, (const char*)a - sizeof word, sizeof word);
+    return word;
 }
 
 static inline uint32_t _dt_array_count(const dt_array_d* a)
 {
-    return a->elems ? _dt_array_head(a)->count & DT_COUNT_MASK : 0;
+    return _dt_array_word_of(a) & DT_ARRAY_COUNT_MASK;
+}
+
+/* The header of an array whose elements are on the heap. */
+static inline _dt_array_store_t* _dt_array_store(const dt_array_d* a)
+{
+    return (_dt_array_store_t*)a->elems - 1;
 }
 
 /* A string of at most DT_INLINE_MAX characters, none of them zero, lives in
@@ -212,25 +231,33 @@ typedef struct _dt_member_t {
 
 /* The marks beside an object's capacity: the record is in the tree's
  * blocks; its members follow it there; its blocks were told of an edit
- * (after which the record holds the key index in their place). */
+ * (after which the record holds the key index in their place); the record is
+ * short, its members in the blocks taking the place of its third field. */
 #define DT_OBJECT_IN_BLOCKS 0x80000000u
 #define DT_MEMBERS_IN_BLOCKS 0x40000000u
 #define DT_OBJECT_TOLD 0x20000000u
-#define DT_CAPACITY_MASK 0x1fffffffu
+#define DT_OBJECT_SHORT 0x10000000u
+#define DT_CAPACITY_MASK 0x0fffffffu
 
 /* An object's members on the heap: the key index, then the members. */
 typedef struct _dt_member_store_t {
     uint32_t* index;
 } _dt_member_store_t;
 
-/* An object's record: 16 bytes, of which a loaded tree has one an object.
- * The key index, where there is one, is on the heap: the mask of the slots
- * first, then mask + 1 slots of an open-addressed table of member positions
- * + 1 (0: empty slot). Built at the first look-up by key, null before and
- * after edits that move members. */
+/* An object's record, of which a loaded tree has one an object. The key
+ * index, where there is one, is on the heap: the mask of the slots first,
+ * then mask + 1 slots of an open-addressed table of member positions + 1
+ * (0: empty slot). Built at the first look-up by key, null before and after
+ * edits that move members.
+ * The readers give an object of a few members a short record, the count and
+ * the capacity, its members right after them in the blocks: such an object
+ * is searched member by member and has no key index, and tells of its edits
+ * as an array does (_dt_raw_writes). Once its members leave the blocks, the
+ * room of the first one, where the third field would be, holds their
+ * storage. */
 struct _dt_object_t {
     uint32_t count;    /* bits 0-30 members, bit 31 read-only mark */
-    uint32_t capacity; /* bits 0-28 members the storage holds, and the marks */
+    uint32_t capacity; /* bits 0-27 members the storage holds, and the marks */
     union {
         /* Members in the blocks, not DT_OBJECT_TOLD: the blocks, which the
          * object's first edit or key index marks edited. */
@@ -242,10 +269,13 @@ struct _dt_object_t {
     } u;
 };
 
+/* The most members an object the readers make has a short record for. */
+enum { DT_SHORT_OBJECT_MAX = 8 };
+
 static inline _dt_member_t* _dt_object_members(const dt_object_d* o)
 {
     if (o->capacity & DT_MEMBERS_IN_BLOCKS)
-        return (_dt_member_t*)(o + 1);
+        return (o->capacity & DT_OBJECT_SHORT) ? (_dt_member_t*)&o->u : (_dt_member_t*)(o + 1);
     return o->u.store ? (_dt_member_t*)(o->u.store + 1) : NULL;
 }
 
@@ -284,34 +314,44 @@ static inline void _dt_make_string(_dt_blocks_t* blocks, dt_value_d* value, cons
     _dt_put_string_piece(value, to, length, 0);
 }
 /* A container of the readers in the blocks: the object's record and its
- * count members, or the array's header and its count elements, in one piece,
- * the items left unwritten. */
+ * count members in one piece, or the array's count elements, the items left
+ * unwritten. */
 static inline dt_object_d* _dt_make_block_object(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
 {
-    dt_object_d* o = (dt_object_d*)_dt_blocks_take(blocks, sizeof *o + (size_t)count * sizeof(_dt_member_t));
-    o->count = count;
     /* A count past the capacity bits only makes the first growth copy the
      * members off the blocks, as any growth does. */
-    o->capacity = (count & DT_CAPACITY_MASK) | DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
-    o->u.blocks = blocks;
+    uint32_t marks = DT_OBJECT_IN_BLOCKS | DT_MEMBERS_IN_BLOCKS;
+    size_t record = sizeof(dt_object_d);
+    if (count - 1 < DT_SHORT_OBJECT_MAX) {
+        marks |= DT_OBJECT_SHORT;
+        record = offsetof(dt_object_d, u);
+    }
+    dt_object_d* o = (dt_object_d*)_dt_blocks_take(blocks, record + (size_t)count * sizeof(_dt_member_t));
+    o->count = count;
+    o->capacity = (count & DT_CAPACITY_MASK) | marks;
+    if (!(marks & DT_OBJECT_SHORT))
+        o->u.blocks = blocks;
     value->type = DT_OBJECT;
     value->data.obj = o;
     return o;
 }
-/* Makes value the array of the header h (in the blocks, or a heap piece with
- * null blocks) and its count elements after it. */
-static inline void _dt_array_start(_dt_array_head_t* h, _dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
+/* Makes value the array of the count elements at elems: in the blocks, or
+ * after a heap header (null blocks), or none (null elems). */
+static inline void _dt_array_start(dt_value_d* value, dt_value_d* elems, _dt_blocks_t* blocks, uint32_t count)
 {
-    h->count = count;
-    h->capacity = (count & DT_COUNT_MASK) | (blocks ? DT_ARRAY_IN_BLOCKS : 0);
+    const uint32_t word = count | (blocks && elems ? DT_ARRAY_IN_BLOCKS : 0);
     memset(value, 0, sizeof *value);
     value->type = DT_ARRAY;
-    value->data.arr.elems = (dt_value_d*)(h + 1);
+    memcpy((char*)value + sizeof value->type, &word, sizeof word);
+    value->data.arr.elems = elems;
 }
+void _dt_array_too_long(size_t count);
 static inline void _dt_make_block_array(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
 {
-    const size_t bytes = sizeof(_dt_array_head_t) + (size_t)count * sizeof(dt_value_d);
-    _dt_array_start((_dt_array_head_t*)_dt_blocks_take(blocks, bytes), blocks, value, count);
+    if (count > DT_ARRAY_COUNT_MASK)
+        _dt_array_too_long(count);
+    dt_value_d* elems = count ? (dt_value_d*)_dt_blocks_take(blocks, (size_t)count * sizeof(dt_value_d)) : NULL;
+    _dt_array_start(value, elems, blocks, count);
 }
 /* The place of the first marked byte (high bit set) of two words read
  * little-endian, one of which has a mark: the word is selected rather than

@@ -182,7 +182,7 @@ static inline int _dt_bin_count(_dt_bin_cursor_t* c, uint32_t type, int depth, u
         return 0;
     /* Every member takes two type codes, every element one. */
     const uint64_t least = type == DT_OBJECT ? 2 * sizeof(uint32_t) : sizeof(uint32_t);
-    if ((uint64_t)*n * least > _dt_bin_left(c) || *n > DT_COUNT_MASK)
+    if ((uint64_t)*n * least > _dt_bin_left(c) || *n > DT_ARRAY_COUNT_MASK)
         return _dt_bin_fail(c, "count past the end");
     if (depth >= DT_MAX_DEPTH)
         return _dt_bin_fail(c, "nested too deep");

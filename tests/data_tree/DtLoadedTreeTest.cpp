@@ -216,6 +216,106 @@ TEST(DtLoadedTree, EmptyObjectsAreLookedUpAndGrow)
     }
 }
 
+// The readers give objects of a few members a smaller record than larger
+// ones: either side of that size, from text and from binary, a key is found
+// at its first member, edits move the members to the heap and keep finding
+// them, and an object raw-moved out of the tree takes edits after the tree
+// is gone (the sanitizer build sees a piece the unload or the move missed).
+TEST(DtLoadedTree, ObjectsOfEverySizeFindTheirFirstKeyAndTakeEdits)
+{
+    for (int members : {1, 2, 7, 8, 9, 30}) {
+        for (bool binary : {false, true}) {
+            std::string object = "{";
+            for (int i = 0; i < members; ++i)
+                object += (i ? ",k" : "k") + std::to_string(i) + ":" + std::to_string(i);
+            const std::string text = object + ",k0:dup}";
+            object += "}";
+            Tree tree;
+            if (binary) {
+                Tree source;
+                ASSERT_EQ(0, dt_load_datatree_string(source, text.c_str()));
+                const std::vector<unsigned char> bytes = saveBinary(source);
+                ASSERT_EQ(0, dt_load_datatree_bin(tree, bytes.data(), bytes.size()));
+            } else {
+                ASSERT_EQ(0, dt_load_datatree_string(tree, text.c_str()));
+            }
+            SCOPED_TRACE(std::to_string(members) + (binary ? " members, binary" : " members, text"));
+            dt_object_d* root = dt_root_as_object(tree);
+            auto positionOf = [&](const std::string& name) {
+                Value key = str(name.c_str());
+                dt_value_d* found = nullptr;
+                size_t at = 0;
+                dt_find_object_member_by_key(tree, root, key.get(), &found, &at);
+                return at;
+            };
+            EXPECT_EQ(0u, positionOf("k0")) << "the first of two members with the key";
+            EXPECT_EQ(static_cast<size_t>(members - 1), positionOf("k" + std::to_string(members - 1)));
+            EXPECT_EQ(static_cast<size_t>(-1), positionOf("none"));
+
+            Value key = str("added member with a long key"), value = str("and a long string value too");
+            ASSERT_EQ(DT_OK, dt_add_object_member(tree, root, key.get(), value.get(), nullptr));
+            EXPECT_EQ(static_cast<size_t>(members + 1), positionOf("added member with a long key"));
+            ASSERT_EQ(DT_OK, dt_delete_object_member_at(tree, root, 0));
+            EXPECT_EQ(static_cast<size_t>(members - 1), positionOf("k0")) << "the duplicate is found now";
+
+            // Out of the tree by a raw move, the loaded inner object goes on
+            // after the unload.
+            ASSERT_EQ(0, dt_load_datatree_string(tree, ("[" + object + "]").c_str()));
+            dt_value_d* inner = nullptr;
+            dt_array_elem_at(tree, arr(tree.root()), 0, &inner);
+            ASSERT_NE(nullptr, inner);
+            Value out = typed(DT_NULL, 0);
+            dt_value_mem_move(out.get(), inner);
+            memset(inner, 0, sizeof *inner);
+            dt_unload_datatree(tree);
+            Value more = str("one more long string value");
+            Value moreKey = str(("k" + std::to_string(members)).c_str());
+            ASSERT_EQ(DT_OK, dt_add_object_member(DT_NO_TREE, obj(out.get()), moreKey.get(), more.get(), nullptr));
+            size_t count = 0;
+            dt_object_member_count(DT_NO_TREE, obj(out.get()), &count);
+            EXPECT_EQ(static_cast<size_t>(members + 1), count);
+        }
+    }
+}
+
+// An array keeps its count and read-only mark in its value: they travel with
+// a raw swap, a clone keeps the mark of a key, and an array emptied by
+// removals or cleared grows again.
+TEST(DtLoadedTree, ArraysKeepTheirCountAndMarkInTheirValue)
+{
+    Tree tree;
+    ASSERT_EQ(0, dt_load_datatree_string(tree, "{[]:0, [1,2]:1, list:[1,2,3]}"));
+    dt_object_d* root = dt_root_as_object(tree);
+    Value copy = typed(DT_NULL, 0);
+    dt_clone_value(tree, tree.root(), copy.get());
+    for (dt_object_d* o : {root, obj(copy.get())}) {
+        for (size_t i = 0; i < 2; ++i) {
+            dt_value_d* key = nullptr;
+            dt_object_member_at(tree, o, i, &key, nullptr);
+            Value one = typed(DT_BYTE, 1);
+            EXPECT_EQ(DT_READONLY, dt_add_array_elem(tree, arr(key), one.get(), nullptr)) << i;
+        }
+    }
+    dt_value_d* list = nullptr;
+    dt_object_member_at(tree, root, 2, nullptr, &list);
+    Value mine = parse("[a,b]");
+    dt_value_mem_swap(mine.get(), list);
+    size_t count = 0;
+    dt_array_elem_count(tree, arr(list), &count);
+    EXPECT_EQ(2u, count);
+    dt_array_elem_count(tree, arr(mine.get()), &count);
+    EXPECT_EQ(3u, count);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(DT_OK, dt_delete_array_elem_at(tree, arr(mine.get()), 0));
+    Value x = str("x");
+    ASSERT_EQ(DT_OK, dt_add_array_elem(tree, arr(mine.get()), x.get(), nullptr));
+    EXPECT_EQ("[x]", format(mine.get()));
+    ASSERT_EQ(DT_OK, dt_clear_array_elem(tree, arr(list)));
+    Value y = str("y");
+    ASSERT_EQ(DT_OK, dt_add_array_elem(tree, arr(list), y.get(), nullptr));
+    EXPECT_EQ("{[]:0,[1,2]:1,list:[y]}", format(tree.root()));
+}
+
 TEST(DtLoadedTree, HeapValuesWrittenIntoALoadedTreeGoWithIt)
 {
     // Leak checks of the sanitizer build see a piece the unload missed.
