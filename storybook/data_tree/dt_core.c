@@ -282,11 +282,7 @@ static int _dt_array_in_blocks(const dt_array_d* a)
     return (_dt_array_word_of(a) & DT_ARRAY_IN_BLOCKS) != 0;
 }
 
-void _dt_array_too_long(size_t count)
-{
-    /* More elements than an array counts: stops, as out of memory. */
-    _dt_checked(NULL, count * sizeof(dt_value_d));
-}
+void _dt_array_too_long(size_t count) { _dt_checked(NULL, count * sizeof(dt_value_d)); }
 
 static void _dt_array_edited(const dt_array_d* a)
 {

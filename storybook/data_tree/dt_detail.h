@@ -345,6 +345,7 @@ static inline void _dt_array_start(dt_value_d* value, dt_value_d* elems, _dt_blo
     memcpy((char*)value + sizeof value->type, &word, sizeof word);
     value->data.arr.elems = elems;
 }
+/* Stops, as out of memory: more elements than an array counts. */
 void _dt_array_too_long(size_t count);
 static inline void _dt_make_block_array(_dt_blocks_t* blocks, dt_value_d* value, uint32_t count)
 {
