@@ -19,13 +19,14 @@ namespace {
 const size_t kEndPadding = 8;
 
 // The XML library parses an element's children by recursion, one level of
-// the stack per level of nesting: a document nested deeper than this is
-// refused before the library parses it (no content of ours comes near it).
+// the stack per level of nesting: a document that could nest deeper than this
+// is refused before the library parses it (no content of ours comes near it).
 const int kMaxXmlDepth = 256;
 
 // The XML library's own scanning helpers, so that the depth below is counted
 // by the very rules the parser steps by (a UTF-8 reading steps over as many
-// bytes as a lead byte announces, quotes included).
+// bytes as a lead byte announces, quotes included; a character reference may
+// span a "<").
 struct XmlSteps : TiXmlBase {
     using TiXmlBase::IsAlpha;
     using TiXmlBase::ReadName;
@@ -81,43 +82,68 @@ const char* ReadStartTag(const char* p, TiXmlEncoding encoding, std::string* end
     return nullptr;
 }
 
-// The deepest element nesting the XML library reaches while parsing the
-// zero-terminated text (padded past its end) as TiXmlDocument::Parse does,
-// without recursion: the steps between elements are the library's own node
-// readers, none of which nests. Counting stops once past the limit.
-int ParsedDepth(const char* p, TiXmlEncoding encoding)
+// Counts '<' followed by a byte that can begin a name in [from, end): the
+// most levels the library could nest there, if every one opened an element
+// and none closed.
+int ElementCandidates(const char* from, const char* end)
 {
-    if (!p || !*p)
-        return 0;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
+    int candidates = 0;
+    for (const char* p = from; p + 1 < end; ++p) {
+        if (*p == '<' && (XmlSteps::IsAlpha(static_cast<unsigned char>(p[1]), TIXML_ENCODING_UNKNOWN) || p[1] == '_'))
+            ++candidates;
+    }
+    return candidates;
+}
+
+// A bound on the depth of the tree the XML library builds from the text
+// [text, end) (zero-terminated, padded past end), counted without recursion
+// and never below it, so that the limit holds whatever the bytes:
+// - the text is followed with the library's own node readers, in the order
+//   TiXmlDocument::Parse takes them, none of which nests;
+// - an element counts from the "<" that begins it, as the library links it
+//   into the tree before it reads its tag ("<a/>" and a tag cut short count);
+// - where the walk stops before the end (a reader fails, an end tag does not
+//   match, no node begins, a zero byte), the library stops as well; should it
+//   not, every "<" after that point that could begin an element counts one
+//   level deeper, none closing.
+// Counting stops once past the limit.
+int DepthBound(const char* text, const char* end, TiXmlEncoding encoding)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     if (encoding == TIXML_ENCODING_UNKNOWN && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
         encoding = TIXML_ENCODING_UTF8;
-    TiXmlText text("");
+    TiXmlText plain("");
     TiXmlText cdata("");
     cdata.SetCDATA(true);
     TiXmlComment comment;
     TiXmlUnknown unknown;
     TiXmlDeclaration declaration;
     std::vector<std::string> endTags;
-    int deepest = 0;
-    p = XmlSteps::SkipWhiteSpace(p, encoding);
-    while (p && *p) {
+    int bound = 0;
+    const char* p = XmlSteps::SkipWhiteSpace(text, encoding);
+    const char* node = p;
+    bool followed = true;
+    while (followed && p && *p) {
+        node = p;
         const bool inElement = !endTags.empty();
         if (inElement && *p != '<') {
-            p = text.Parse(p, nullptr, encoding);
+            p = plain.Parse(p, nullptr, encoding);
         } else if (inElement && XmlSteps::StringEqual(p, "</", false, encoding)) {
             const std::string& endTag = endTags.back();
-            if (!XmlSteps::StringEqual(p, endTag.c_str(), false, encoding))
-                break;
-            p = XmlSteps::SkipWhiteSpace(p + endTag.size(), encoding);
-            if (!p || *p != '>')
-                break;
-            ++p;
-            endTags.pop_back();
+            followed = XmlSteps::StringEqual(p, endTag.c_str(), false, encoding);
+            if (followed) {
+                p = XmlSteps::SkipWhiteSpace(p + endTag.size(), encoding);
+                followed = p && *p == '>';
+            }
+            if (followed) {
+                ++p;
+                endTags.pop_back();
+            }
         } else {
             switch (IdentifyNode(p, encoding)) {
             case XmlNode::kNone:
-                return deepest;
+                followed = false;
+                break;
             case XmlNode::kDeclaration:
                 p = declaration.Parse(p, nullptr, encoding);
                 // The first declaration of the document sets how the rest is read.
@@ -139,25 +165,26 @@ int ParsedDepth(const char* p, TiXmlEncoding encoding)
                 p = unknown.Parse(p, nullptr, encoding);
                 break;
             case XmlNode::kElement: {
+                bound = std::max(bound, static_cast<int>(endTags.size()) + 1);
+                if (bound > kMaxXmlDepth)
+                    return bound;
                 std::string endTag;
                 bool opens = false;
                 p = ReadStartTag(p, encoding, &endTag, &opens);
-                if (p && opens) {
+                if (p && opens)
                     endTags.push_back(endTag);
-                    deepest = std::max(deepest, static_cast<int>(endTags.size()));
-                    if (deepest > kMaxXmlDepth)
-                        return deepest;
-                }
                 break;
             }
             }
         }
         // Blanks between nodes are skipped, within an element only when the
         // library condenses them (else they are text).
-        if (p && (endTags.empty() || TiXmlBase::IsWhiteSpaceCondensed()))
+        if (followed && p && (endTags.empty() || TiXmlBase::IsWhiteSpaceCondensed()))
             p = XmlSteps::SkipWhiteSpace(p, encoding);
     }
-    return deepest;
+    if (!followed || !p || p < end)
+        bound = std::max(bound, static_cast<int>(endTags.size()) + ElementCandidates(node, end));
+    return bound;
 }
 
 }  // namespace
@@ -205,11 +232,14 @@ std::string XmlFileError(const TiXmlDocument& document)
            document.ErrorDesc();
 }
 
-bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size, XmlByteReading reading)
+namespace {
+
+// The text as the library is handed it, line ends turned into "\n" and its
+// end padded, and how the library reads it; *bad is the offset of the byte
+// that makes a UTF-8 text be read one byte at a time, or size.
+TiXmlEncoding PrepareText(const char* data, size_t size, XmlByteReading reading, std::string& normalised, size_t* bad)
 {
-    document.Clear();
-    document.ClearError();
-    std::string normalised;
+    normalised.clear();
     normalised.reserve(size + kEndPadding);
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == '\r') {
@@ -222,23 +252,49 @@ bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size, XmlByt
     }
     // Text after a zero byte is not read, as with the library's own load.
     normalised.append(kEndPadding, '\0');
-    TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING;
+    *bad = size;
+    if (reading == kXmlBytesKeptUnlessUtf8 && !IsUtf8(data, size, bad))
+        return TIXML_ENCODING_LEGACY;
+    return TIXML_DEFAULT_ENCODING;
+}
+
+int PreparedDepthBound(const std::string& normalised, TiXmlEncoding encoding)
+{
+    const char* text = normalised.c_str();
+    return DepthBound(text, text + normalised.size() - kEndPadding, encoding);
+}
+
+}  // namespace
+
+bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size, XmlByteReading reading)
+{
+    document.Clear();
+    document.ClearError();
+    const char* name = document.Value();
+    if (!name || !*name)
+        name = "(XML text)";
+    std::string normalised;
     size_t bad = 0;
-    if (reading == kXmlBytesKeptUnlessUtf8 && !IsUtf8(data, size, &bad)) {
-        const char* name = document.Value();
-        TRACE_ALWAYS("%s: byte %zu is not UTF-8; the text is read one byte at a time",
-                     name && *name ? name : "(XML text)", bad);
-        encoding = TIXML_ENCODING_LEGACY;
-    }
-    if (ParsedDepth(normalised.c_str(), encoding) > kMaxXmlDepth) {
-        const char* name = document.Value();
-        TRACE_ALWAYS("%s: XML nested deeper than %d elements; the file is refused",
-                     name && *name ? name : "(XML text)", kMaxXmlDepth);
+    const TiXmlEncoding encoding = PrepareText(data, size, reading, normalised, &bad);
+    if (bad < size)
+        TRACE_ALWAYS("%s: byte %zu is not UTF-8; the text is read one byte at a time", name, bad);
+    if (PreparedDepthBound(normalised, encoding) > kMaxXmlDepth) {
+        TRACE_ALWAYS("%s: XML nested deeper than %d elements (or broken where what follows could be); the file is "
+                     "refused",
+                     name, kMaxXmlDepth);
         document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }
     document.Parse(normalised.c_str(), nullptr, encoding);
     return !document.Error();
+}
+
+int XmlDepthBound(const char* data, size_t size, XmlByteReading reading)
+{
+    std::string normalised;
+    size_t bad = 0;
+    const TiXmlEncoding encoding = PrepareText(data, size, reading, normalised, &bad);
+    return PreparedDepthBound(normalised, encoding);
 }
 
 bool IsUtf8(const char* data, size_t size, size_t* bad)

@@ -13,9 +13,11 @@ class TiXmlDocument;
 // when the file cannot be read (the document's error is the library's opening
 // error) or is not well-formed XML (the document holds the parser's error).
 //
-// A document nested deeper than 256 elements is refused (traced, with the
-// path) before the library parses it: the library parses by recursion, and
-// the depth is counted by the very steps it parses by, whatever the bytes.
+// A document that could nest deeper than 256 elements is refused (traced,
+// with the path) before the library parses it: the library parses by
+// recursion. The depth is counted by the library's own node readers, never
+// below the depth of the tree the library would build, whatever the bytes
+// (see XmlDepthBound).
 //
 // How the bytes are read: as the declaration says (UTF-8 unless it names
 // another encoding), or, for a file that must read back as it was written,
@@ -32,6 +34,11 @@ std::string XmlFileError(const TiXmlDocument& document);
 // file's bytes; the text need not end in a zero.
 bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size,
                   XmlByteReading reading = kXmlAsDeclared);
+
+// The depth ParseXmlText counts for the text, read as it reads it: never
+// below the depth (in elements) of the tree the library would build from
+// it; counting stops once past the limit.
+int XmlDepthBound(const char* data, size_t size, XmlByteReading reading = kXmlAsDeclared);
 
 // True when the bytes are all well-formed UTF-8 (no overlong forms, no
 // surrogates); *bad, when given, is the offset of the first one that is not.

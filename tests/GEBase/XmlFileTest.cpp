@@ -191,6 +191,153 @@ TEST(XmlFile, CountsTheDepthByTheStepsTheLibraryParsesBy)
     }
 }
 
+// Forms in which markup hides inside other markup, or hides what looks like
+// markup, each repeated at every level of a nesting: a count that follows
+// the text by other rules than the library's would miss levels (or find
+// levels that are not there). Each level is head once, then open at every
+// level, then close at every level.
+struct Form {
+    const char* name;
+    const char* head;
+    const char* open;
+    const char* close;
+};
+const Form kForms[] = {
+    {"comment holding tags", "", "<a><!-- <b><c> </a></a> -->", "</a>"},
+    {"comment holding a comment's end", "", "<a><!-- <!-- </a> --></a>", "</a>"},
+    {"CDATA holding tags", "", "<a><![CDATA[ <b> </a></a> ]]>", "</a>"},
+    {"CDATA end in a comment", "", "<a><!-- ]]> </a> -->", "</a>"},
+    {"processing instruction holding tags", "", "<a><?pi <b> ?>", "</a>"},
+    {"processing instruction holding an end tag", "", "<a><?pi </a> ?>", "</a>"},
+    {"DOCTYPE", "<!DOCTYPE a SYSTEM \"a.dtd\">", "<a><!DOCTYPE a>", "</a>"},
+    {"DOCTYPE with an internal subset", "<!DOCTYPE a [ <!ELEMENT a ANY> ]>", "<a>", "</a>"},
+    {"attributes holding \"<\" and \">\"", "", "<a x=\"<b>\" y='</a>'>", "</a>"},
+    {"attribute holding the other quote", "", "<a x=\"'</a>'\" y='\"</a>\"'>", "</a>"},
+    {"empty element", "", "<a><b x=\">\"/>", "</a>"},
+    {"end tag with blanks", "", "<a>", "</a \n\t>"},
+    {"lead byte takes a closing quote", "<?xml version=\"1.0\"?>", "<a b=\"\xC3\"></a>\">", "</a>"},
+    {"lead byte takes a \"<\"", "", "<a>\xC3</a>", "</a>"},
+    {"lead byte in a comment", "", "<a><!--\xE2-->", "</a>"},
+    {"byte order mark", "\xEF\xBB\xBF", "<a>\xEF\xBB\xBF<b>\xE2</a></b>", "</a>"},
+    {"one byte encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<a b=\"\xC3\"></a>\">",
+     "</a>"},
+    {"UTF-8 declared after a blank", " <?xml version=\"1.0\" encoding=\"utf8\"?>", "<a>\xC3</a>", "</a>"},
+    {"declaration value holds \">\"", "", "<a><?xml version=\"></a>\"?>", "</a>"},
+    {"character reference spans an end tag", "", "<a>&#x</a>x41;", "</a>"},
+    {"decimal reference spans an end tag", "", "<a>&#</a>#65;", "</a>"},
+    {"character reference spans a quote", "", "<a b=\"&#x\"></a>x41;\">", "</a>"},
+    {"end tag whose name runs on", "", "<a>", "</ab>"},
+    {"tag cut short", "", "<a b=\"\xC3\">\x01", "</a>"},
+};
+
+std::string Repeated(const Form& form, int n)
+{
+    std::string text = form.head;
+    for (int i = 0; i < n; ++i)
+        text += form.open;
+    for (int i = 0; i < n; ++i)
+        text += form.close;
+    return text;
+}
+
+// The library's own tree for the text, read as ParseXmlText reads it (the
+// texts here hold no carriage return); only for texts shallow enough for the
+// test's stack.
+int LibraryDepth(const std::string& text, XmlByteReading reading)
+{
+    const bool oneByte = reading == kXmlBytesKeptUnlessUtf8 && !IsUtf8(text.data(), text.size());
+    TiXmlDocument document;
+    document.Parse((text + std::string(8, '\0')).c_str(), nullptr,
+                   oneByte ? TIXML_ENCODING_LEGACY : TIXML_DEFAULT_ENCODING);
+    return TreeDepth(&document);
+}
+
+TEST(XmlFile, NeverCountsBelowTheTreeTheLibraryBuilds)
+{
+    for (const Form& form : kForms) {
+        for (const int n : {1, 3, 256, 257}) {
+            for (const bool condensed : {true, false}) {
+                for (const XmlByteReading reading : {kXmlAsDeclared, kXmlBytesKeptUnlessUtf8}) {
+                    SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(n) + " levels, condensed " +
+                                 std::to_string(condensed) + ", reading " + std::to_string(reading));
+                    TiXmlBase::SetCondenseWhiteSpace(condensed);
+                    const std::string text = Repeated(form, n);
+                    const int library = LibraryDepth(text, reading);
+                    const int counted = XmlDepthBound(text.data(), text.size(), reading);
+                    EXPECT_GE(counted, std::min(library, 257));
+                    TiXmlDocument document;
+                    testing::internal::CaptureStdout();
+                    ParseXmlText(document, text.data(), text.size(), reading);
+                    testing::internal::GetCapturedStdout();
+                    EXPECT_LE(TreeDepth(&document), 256);
+                    // What the count lets through is the library's own tree.
+                    if (counted <= 256) {
+                        EXPECT_EQ(library, TreeDepth(&document));
+                    }
+                }
+            }
+        }
+    }
+    TiXmlBase::SetCondenseWhiteSpace(true);
+}
+
+// Well-formed nestings are counted exactly: at the limit they load.
+TEST(XmlFile, CountsWellFormedNestingExactly)
+{
+    for (const Form& form : kForms) {
+        const std::string text = Repeated(form, 256);
+        TiXmlDocument library;
+        library.Parse(text.c_str());
+        if (library.Error() || TreeDepth(&library) != 256)
+            continue;
+        SCOPED_TRACE(form.name);
+        EXPECT_EQ(256, XmlDepthBound(text.data(), text.size()));
+        TiXmlDocument document;
+        EXPECT_TRUE(ParseXmlText(document, text.data(), text.size())) << XmlFileError(document);
+    }
+}
+
+// An element counts from its "<": the library adds it to the tree before it
+// reads its tag, so an empty element or a tag cut short below 256 levels
+// makes a tree 257 deep (found by fuzzing: tests/fuzz/seeds/XmlDepth/
+// xmldepth-257.xml). Where the text breaks, the library stops; what follows
+// counts as if it could nest all the same.
+TEST(XmlFile, CountsEveryElementTheLibraryAddsToTheTree)
+{
+    const std::string levels = Nested(256).substr(0, 256 * 3);
+    std::string brokenThenDeep = "<r><b></r>";
+    for (int i = 0; i < 300; ++i)
+        brokenThenDeep += "<a>";
+    const std::string brokenThenShallow = "<r><b></r><a><a></a></a>";
+    struct Case {
+        const char* name;
+        std::string text;
+        int counted;
+    };
+    const Case cases[] = {
+        {"empty element", levels + "<b/>" + Nested(256).substr(256 * 3), 257},
+        {"tag cut short", levels + "<a b=\"\xC3\">\x01", 257},
+        {"tag cut by a zero", levels + "<a b=\"x\">" + '\0' + "</a>", 257},
+        {"broken, then deep", brokenThenDeep, 302},
+        {"broken, then shallow", brokenThenShallow, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.counted, XmlDepthBound(c.text.data(), c.text.size()));
+        TiXmlDocument document;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(ParseXmlText(document, c.text.data(), c.text.size()));
+        const std::string traced = testing::internal::GetCapturedStdout();
+        EXPECT_LE(TreeDepth(&document), 256);
+        EXPECT_EQ(c.counted > 256, traced.find("XML nested deeper than 256") != std::string::npos) << traced;
+    }
+    // A broken text that could not nest past the limit keeps the library's
+    // own report.
+    TiXmlDocument document;
+    ASSERT_FALSE(ParseXmlText(document, brokenThenShallow.data(), brokenThenShallow.size()));
+    EXPECT_EQ(TiXmlBase::TIXML_ERROR_READING_END_TAG, document.ErrorId());
+}
+
 // The content is loaded on a thread whose stack is far smaller than the
 // process's main stack: a deep file is refused there as well, however its
 // nesting is hidden.

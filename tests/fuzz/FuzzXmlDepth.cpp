@@ -1,7 +1,9 @@
 // The XML depth limit every reader relies on: whatever the bytes, in each
 // reading and with blanks condensed or kept, the text is parsed on a thread
 // with a small stack (an overflow crashes the run) and no tree deeper than
-// the limit comes back, loaded or not.
+// the limit comes back, loaded or not. Nor is a tree ever deeper than the
+// depth counted for the text (XmlDepthBound), at any depth: a text that the
+// count follows wrongly shows up a few levels deep, long before the limit.
 // Sample seeds: Data/config.xml Data/Sample/FlowChart.xml Data/Sample/Book.xml Data/Sample/Languages/StoryText_US.xml
 #include "FuzzSupport.h"
 
@@ -52,8 +54,9 @@ void* ParseAll(void* argument)
             TiXmlDocument document;
             ParseXmlText(document, reinterpret_cast<const char*>(input->data), input->size, reading);
             const int depth = TreeDepth(&document);
-            if (depth > kMaxDepth) {
-                fprintf(stderr, "XML tree %d deep returned (reading %d, condensed %d)\n", depth,
+            const int bound = XmlDepthBound(reinterpret_cast<const char*>(input->data), input->size, reading);
+            if (depth > kMaxDepth || depth > bound) {
+                fprintf(stderr, "XML tree %d deep returned, %d counted (reading %d, condensed %d)\n", depth, bound,
                         static_cast<int>(reading), condensed ? 1 : 0);
                 abort();
             }
