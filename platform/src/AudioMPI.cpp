@@ -184,10 +184,19 @@ bool decodeWav(const std::vector<unsigned char>& data, Clip& clip)
     return true;
 }
 
+// The file is read as a stream, front to back, as it plays: opened for
+// seeking, the library first reads the headers of every chained stream, and
+// when a later one is damaged it fails the open and keeps a list of serial
+// numbers it never frees. Read as a stream, a damaged later stream ends the
+// clip where it begins. The file is the caller's to close, whether the open
+// succeeds or not.
 bool decodeOgg(const char* path, Clip& clip)
 {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path, "rb"), fclose);
+    if (!file)
+        return false;
     OggVorbis_File vf;
-    if (ov_fopen(path, &vf) != 0)
+    if (ov_open_callbacks(file.get(), &vf, nullptr, 0, OV_CALLBACKS_STREAMONLY_NOCLOSE) != 0)
         return false;
     vorbis_info* info = ov_info(&vf, -1);
     if (!info || info->channels < 1 || info->rate < 1000) {

@@ -63,6 +63,20 @@ TEST_F(AudioMPITest, RefusesWhatItCannotPlay)
     EXPECT_EQ(kNoAudioID, audio.StartAudio(tooLong.c_str(), 100, 0, 0, nullptr, 0, 0));
 }
 
+// A chained Ogg Vorbis file whose second stream has damaged headers: the
+// first stream plays and the clip ends where the damage begins. Opened for
+// seeking, the library refused the file and kept 8 bytes for good, which the
+// leak check at the end of the run reports.
+TEST_F(AudioMPITest, ADamagedLaterOggStreamEndsTheClipAndLeaksNothing)
+{
+    tAudioID id = start("ogg-header-leak.ogg");
+    ASSERT_NE(kNoAudioID, id);
+    EXPECT_TRUE(audio.IsAudioPlaying(id));
+    advanceMs(2000);
+    EXPECT_FALSE(audio.IsAudioPlaying(id));
+    EXPECT_EQ(kNoErr, audio.StopAudio(id, true));
+}
+
 TEST_F(AudioMPITest, ClipsEndOnTheVirtualClock)
 {
     struct Case {
