@@ -155,10 +155,16 @@ bool ReadNumberList(const std::string& text, std::vector<int>& numbers)
     numbers.clear();
     std::vector<std::string> pieces;
     tSplitA(text.c_str(), ", ", pieces);
+    // A range left out for its length takes one place of the list's bound,
+    // so that a list of many such ranges is refused as a whole, and the list
+    // traces them once.
+    size_t leftOut = 0;
+    std::string firstLeftOut;
     for (const std::string& piece : pieces) {
         // Counted before anything is added, so that a list of many short
         // ranges never grows past the bound.
-        if (numbers.size() >= static_cast<size_t>(kMaxListNumbers)) {
+        const size_t counted = numbers.size() + leftOut;
+        if (counted >= static_cast<size_t>(kMaxListNumbers)) {
             numbers.clear();
             return false;
         }
@@ -169,11 +175,11 @@ bool ReadNumberList(const std::string& text, std::vector<int>& numbers)
             // Ranges name spreads and pages: a longer one is a mistake in the
             // configuration and would allocate without bound.
             if (static_cast<long long>(last) - first >= kMaxRangeNumbers) {
-                TRACE_ALWAYS("achievement range \"%s\" holds more than %d numbers; it is left out", piece.c_str(),
-                             kMaxRangeNumbers);
+                if (leftOut++ == 0)
+                    firstLeftOut = piece;
                 continue;
             }
-            if (static_cast<long long>(last) - first >= kMaxListNumbers - static_cast<long long>(numbers.size())) {
+            if (static_cast<long long>(last) - first >= kMaxListNumbers - static_cast<long long>(counted)) {
                 numbers.clear();
                 return false;
             }
@@ -183,6 +189,9 @@ bool ReadNumberList(const std::string& text, std::vector<int>& numbers)
             numbers.push_back(leadingNumber(piece));
         }
     }
+    if (leftOut > 0)
+        TRACE_ALWAYS("achievement list: %zu range(s) hold more than %d numbers (the first \"%s\"); they are left out",
+                     leftOut, kMaxRangeNumbers, firstLeftOut.c_str());
     return true;
 }
 

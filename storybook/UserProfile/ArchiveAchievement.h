@@ -85,9 +85,10 @@ public:
 };
 
 // "1-3, 7" gives 1, 2, 3, 7: pieces cut at commas and blanks, a piece with '-'
-// a range (nothing when it runs backwards, nothing and a trace when it holds
-// more than kMaxRangeNumbers numbers), anything unreadable -1. A list that
-// would hold more than kMaxListNumbers numbers in all is refused whole:
+// a range (nothing when it runs backwards; nothing when it holds more than
+// kMaxRangeNumbers numbers, such ranges traced once for the list), anything
+// unreadable -1. A list that would hold more than kMaxListNumbers numbers in
+// all, a range left out for its length counting as one, is refused whole:
 // nothing, and false from ReadNumberList.
 extern const int kMaxRangeNumbers;
 extern const int kMaxListNumbers;

@@ -2,6 +2,7 @@
 
 #include "UserProfile/ArchiveAchievement.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -47,6 +48,42 @@ TEST(ParseNumbersFromString, RangesListsAndNothing)
     std::vector<int> numbers{1};
     EXPECT_FALSE(ReadNumberList(many, numbers));
     EXPECT_TRUE(numbers.empty());
+}
+
+// Ranges too long to keep are traced once for their list, and count against
+// the list's bound: a value of 100,000 of them (1.3 MB) is refused after the
+// bound's worth, with no trace of its own (its reader names the list).
+TEST(ParseNumbersFromString, LongRangesAreTracedOncePerList)
+{
+    struct Case {
+        int ranges;
+        const char* tail;
+        bool read;
+        size_t lines;
+    } cases[] = {
+        {1, "4", true, 1},
+        {3, "4, 5-6", true, 1},
+        {kMaxListNumbers - 1, "4", true, 1},
+        {kMaxListNumbers, "4", false, 0},
+        {kMaxListNumbers - 2, "1-3", false, 0},
+        {100000, "4", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.ranges; ++i)
+            text += "0-2000000000, ";
+        text += c.tail;
+        std::vector<int> numbers;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.read, ReadNumberList(text, numbers)) << c.ranges;
+        const std::string traced = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.lines, static_cast<size_t>(std::count(traced.begin(), traced.end(), '\n'))) << c.ranges;
+        EXPECT_EQ(c.read, !numbers.empty()) << c.ranges;
+        if (c.lines) {
+            EXPECT_NE(std::string::npos, traced.find(std::to_string(c.ranges) + " range(s) hold more than 1000"))
+                << traced;
+        }
+    }
 }
 
 // A spread list of a configured achievement that expands past the bound is
