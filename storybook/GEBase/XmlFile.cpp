@@ -120,8 +120,10 @@ int DepthBound(const char* text, const char* end, TiXmlEncoding encoding)
     TiXmlDeclaration declaration;
     std::vector<std::string> endTags;
     int bound = 0;
+    // Where the last step began (the library's SkipWhiteSpace gives null at
+    // a zero byte).
+    const char* node = text;
     const char* p = XmlSteps::SkipWhiteSpace(text, encoding);
-    const char* node = p;
     bool followed = true;
     while (followed && p && *p) {
         node = p;

@@ -320,6 +320,8 @@ TEST(XmlFile, CountsEveryElementTheLibraryAddsToTheTree)
         {"tag cut by a zero", levels + "<a b=\"x\">" + '\0' + "</a>", 257},
         {"broken, then deep", brokenThenDeep, 302},
         {"broken, then shallow", brokenThenShallow, 4},
+        {"nothing", "", 0},
+        {"a zero first", std::string("\0<a><a>", 7), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
