@@ -223,7 +223,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("DataTree/SaveBinary/" + n).c_str(), SaveBinary, &doc);
         benchmark::RegisterBenchmark(("DataTree/LoadUnload/" + n).c_str(), LoadUnload, &doc);
         benchmark::RegisterBenchmark(("DataTree/JsonDom/" + n).c_str(), JsonDom, &doc);
-        ratios.push_back({"data-tree load+free vs JSON DOM parse+free", "load+free vs JSON DOM parse+free, " + n,
+        // The measured records have a line of their own, so that the
+        // other documents' line stays comparable with earlier runs.
+        const bool measured = n.compare(0, 9, "measured-") == 0;
+        ratios.push_back({measured ? "data-tree load+free vs JSON DOM parse+free, measured"
+                                   : "data-tree load+free vs JSON DOM parse+free",
+                          "load+free vs JSON DOM parse+free, " + n,
                           "DataTree/JsonDom/" + n, "DataTree/LoadUnload/" + n, 1.0, true});
         ratios.push_back({"data-tree binary load vs its text load", "binary load vs text load, " + n,
                           "DataTree/LoadText/" + n, "DataTree/LoadBinary/" + n, 3.0, true});
