@@ -228,35 +228,34 @@ inline std::string ConfigDocument()
     return t;
 }
 
-// A nested document of at least the given size: an object whose "records"
-// array holds records nested four deep.
-inline std::string NestedDocument(size_t bytes, uint64_t seed)
+// A document of at least the given size: an object whose "records" array
+// holds the records that writeRecord writes, after the given head members.
+template <typename WriteRecord>
+std::string RecordsDocument(size_t bytes, uint64_t seed, const char* head, WriteRecord writeRecord)
 {
     Writer w(seed);
     std::string& t = w.text();
-    t += "{\"name\":\"generated\",\"version\":3,\"records\":[";
+    t += std::string("{") + head + ",\"records\":[";
     for (int i = 0; t.size() < bytes; ++i) {
         if (i)
             t += ",\n";
-        w.record(4);
+        writeRecord(w);
     }
     t += "]}\n";
     return t;
 }
 
-// Measured records of at least the given size in an object's "records".
+// Records nested four deep.
+inline std::string NestedDocument(size_t bytes, uint64_t seed)
+{
+    return RecordsDocument(bytes, seed, "\"name\":\"generated\",\"version\":3", [](Writer& w) { w.record(4); });
+}
+
+// Measured records.
 inline std::string MeasuredDocument(size_t bytes, uint64_t seed)
 {
-    Writer w(seed);
-    std::string& t = w.text();
-    t += "{\"name\":\"measured\",\"version\":1,\"records\":[";
-    for (int i = 0; t.size() < bytes; ++i) {
-        if (i)
-            t += ",\n";
-        w.measuredRecord();
-    }
-    t += "]}\n";
-    return t;
+    return RecordsDocument(bytes, seed, "\"name\":\"measured\",\"version\":1",
+                           [](Writer& w) { w.measuredRecord(); });
 }
 
 inline std::string SmallNestedDocument() { return NestedDocument(200 * 1024, 0x5EED0002); }
