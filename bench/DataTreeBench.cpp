@@ -1,7 +1,8 @@
 // Data tree: text load (into a reused tree), binary load, text and binary
-// save, and load+unload of three generated documents; load+unload is compared
-// with a JSON DOM parse and free of the same text; and finding an object
-// member by key. Every benchmark's name starts with "DataTree/", so that one
+// save, and load+unload of five generated documents (two of them measured
+// records, a quarter of whose fractions are written at full precision);
+// load+unload is compared with a JSON DOM parse and free of the same text;
+// and finding an object member by key. Every benchmark's name starts with "DataTree/", so that one
 // filter runs them all; a filter that names one side alone runs it in a
 // process of its own (scripts/bench compares the two sides so).
 // With "--cold DOCUMENT tree|json" the program makes the document, then
@@ -207,6 +208,8 @@ int main(int argc, char** argv)
         {"config-2KB", gendoc::ConfigDocument(), {}},
         {"nested-200KB", gendoc::SmallNestedDocument(), {}},
         {"nested-5MB", gendoc::LargeNestedDocument(), {}},
+        {"measured-200KB", gendoc::SmallMeasuredDocument(), {}},
+        {"measured-5MB", gendoc::LargeMeasuredDocument(), {}},
     };
     if (argc == 4 && strcmp(argv[1], "--cold") == 0)
         return Cold(docs, sizeof docs / sizeof docs[0], argv[2], argv[3]);
@@ -220,7 +223,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("DataTree/SaveBinary/" + n).c_str(), SaveBinary, &doc);
         benchmark::RegisterBenchmark(("DataTree/LoadUnload/" + n).c_str(), LoadUnload, &doc);
         benchmark::RegisterBenchmark(("DataTree/JsonDom/" + n).c_str(), JsonDom, &doc);
-        ratios.push_back({"data-tree load+free vs JSON DOM parse+free", "load+free vs JSON DOM parse+free, " + n,
+        // The measured records have a line of their own, so that the
+        // other documents' line stays comparable with earlier runs.
+        const bool measured = n.compare(0, 9, "measured-") == 0;
+        ratios.push_back({measured ? "data-tree load+free vs JSON DOM parse+free, measured"
+                                   : "data-tree load+free vs JSON DOM parse+free",
+                          "load+free vs JSON DOM parse+free, " + n,
                           "DataTree/JsonDom/" + n, "DataTree/LoadUnload/" + n, 1.0, true});
         ratios.push_back({"data-tree binary load vs its text load", "binary load vs text load, " + n,
                           "DataTree/LoadText/" + n, "DataTree/LoadBinary/" + n, 3.0, true});

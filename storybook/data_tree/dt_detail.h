@@ -382,6 +382,11 @@ int _dt_is_separator_char(unsigned char c);
 int _dt_xpl_is_rsolidus(unsigned char c);
 int _dt_xpl_need_escape(unsigned char c);
 int _dt_xpl_parse_escape(char** out, const char** in);
+/* The n characters at chars as a double, exactly as strtod rounds them, when
+ * they are wholly a decimal spelling: an optional sign, digits with an
+ * optional point and an optional exponent. 0 for any other spelling (hex,
+ * infinity and nan words, leading blanks), which strtod then reads. */
+int _dt_decimal_as_double(const char* chars, size_t n, double* out);
 /* Opens a reader context of the text form on the tree. */
 void _dt_open_reader(xpl_context_t* ctx, dt_datatree_d* tree, dt_separator_fn is_separator);
 /* Reports a status at the reader's cursor: row, column and excerpt. */

@@ -339,7 +339,8 @@ static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e
  * a decimal fraction of at most 15 digits gives 2 and *f: the digits as an
  * integer divided by a power of ten, both exact doubles, which the one
  * correctly rounded division makes the value the whole-token conversion
- * gives. Anything else gives 0. */
+ * gives. Any other decimal spelling that is not an integer (more digits, an
+ * exponent) gives 2 and *f by the exact conversion. Anything else gives 0. */
 static int _dt_plain_number(const char* t, size_t n, int32_t* l, double* f)
 {
     const size_t first = t[0] == '-' || t[0] == '+';
@@ -359,22 +360,22 @@ static int _dt_plain_number(const char* t, size_t n, int32_t* l, double* f)
         *l = signed_v > INT32_MAX ? INT32_MAX : signed_v < INT32_MIN ? INT32_MIN : (int32_t)signed_v;
         return 1;
     }
-    if (t[i] != '.' || whole > 15)
-        return 0;
-    const size_t fraction = n - ++i;
-    if (!whole && !fraction)
-        return 0;
-    if (whole + fraction > 15)
-        return 0;
-    for (; i < n; ++i) {
-        const unsigned d = (unsigned)(t[i] - '0');
-        if (d > 9)
-            return 0;
-        v = v * 10 + d;
+    const size_t point = i;
+    if (t[i] == '.' && whole <= 15) {
+        for (++i; i < n; ++i) {
+            const unsigned d = (unsigned)(t[i] - '0');
+            if (d > 9)
+                break;
+            v = v * 10 + d;
+        }
+        const size_t fraction = i - point - 1;
+        if (i == n && (whole || fraction) && whole + fraction <= 15) {
+            const double x = (double)v / kPowers[fraction];
+            *f = t[0] == '-' ? -x : x;
+            return 2;
+        }
     }
-    const double x = (double)v / kPowers[fraction];
-    *f = t[0] == '-' ? -x : x;
-    return 2;
+    return _dt_decimal_as_double(t, n, f) ? 2 : 0;
 }
 
 /* The type and datum of an integer: the narrowest type that holds it (a long
@@ -536,43 +537,54 @@ static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, co
  * (as _dt_plain_number reads them) ended by a separator, typed as the token
  * is scanned into the zeroed value: 1 when it made the value and moved the
  * cursor past it, 0 (the value untouched) for any other token, which then
- * takes the general path. */
+ * takes the general path. A fraction of more digits or with an exponent
+ * goes to the exact conversion from here, without the general path's second
+ * scan. */
 static inline int _dt_read_plain_number(_dt_parser_t* p, dt_value_d* v)
 {
     const char* t = p->cur;
     const char* digits = t + (*t == '-');
     const char* q = digits;
-    uint64_t x = 0;
+    uint64_t x = 0; /* wraps only past 19 digits, which take the exact conversion */
     unsigned c;
     while ((c = (unsigned)(*q - '0')) <= 9) {
         x = x * 10 + c;
         ++q;
     }
     const size_t whole = (size_t)(q - digits);
-    if (!whole || whole > 15 || (digits[0] == '0' && whole > 1))
+    if (!whole || (digits[0] == '0' && whole > 1))
         return 0;
     _dt_datum_t* d = &v->data;
     dt_type_t type;
     if (kClasses[(unsigned char)*q] & kEndsBare) {
+        if (whole > 15)
+            return 0;
         const int64_t negative = *t == '-';
         const int64_t l = ((int64_t)x ^ -negative) + negative;
         type = _dt_long_type(p, l > INT32_MAX ? INT32_MAX : l < INT32_MIN ? INT32_MIN : (int32_t)l, d);
     } else {
-        if (*q != '.')
-            return 0;
-        const char* fraction = ++q;
-        while ((c = (unsigned)(*q - '0')) <= 9) {
-            x = x * 10 + c;
-            ++q;
+        size_t places = 0;
+        if (*q == '.') {
+            const char* fraction = ++q;
+            while ((c = (unsigned)(*q - '0')) <= 9) {
+                x = x * 10 + c;
+                ++q;
+            }
+            places = (size_t)(q - fraction);
         }
-        const size_t places = (size_t)(q - fraction);
-        if (!places || whole + places > 15 || !(kClasses[(unsigned char)*q] & kEndsBare))
-            return 0;
-        double f = (double)x / kPowers[places];
-        uint64_t bits;
-        memcpy(&bits, &f, sizeof bits);
-        bits ^= (uint64_t)(*t == '-') << 63; /* the sign without a branch */
-        memcpy(&f, &bits, sizeof f);
+        double f;
+        if (places && whole + places <= 15 && (kClasses[(unsigned char)*q] & kEndsBare)) {
+            f = (double)x / kPowers[places];
+            uint64_t bits;
+            memcpy(&bits, &f, sizeof bits);
+            bits ^= (uint64_t)(*t == '-') << 63; /* the sign without a branch */
+            memcpy(&f, &bits, sizeof f);
+        } else {
+            while (!(kClasses[(unsigned char)*q] & kEndsBare))
+                ++q;
+            if (!_dt_decimal_as_double(t, (size_t)(q - t), &f))
+                return 0;
+        }
         type = _dt_double_type((size_t)(q - t), f, d);
     }
     p->cur = q;
@@ -608,13 +620,20 @@ static void _dt_read_scalar(_dt_parser_t* p)
     dt_value_d* v = _dt_push(p);
     const char* t = p->cur;
     if (*t == '"') {
-        /* The commonest quoted token: no escape, and a first character no
-         * other type's spelling starts with, so a string as it stands. */
+        /* The commonest quoted token: no escape, so typed as it stands in
+         * the text, scanned once; a first character no other type's
+         * spelling starts with makes it a string without typing. */
         const char* start = t + 1;
         const char* q = _dt_scan_quoted(start, p->end);
-        if (*q != '\\' && !(kClasses[(unsigned char)*start] & kMayType)) {
+        if (*q != '\\') {
             p->cur = *q ? q + 1 : q;
-            _dt_make_token_string(p->blocks, v, start, (size_t)(q - start), p->end);
+            n = (size_t)(q - start);
+            const dt_type_t type =
+                kClasses[(unsigned char)*start] & kMayType ? _dt_token_type(p, start, n, &v->data) : DT_STRING;
+            if (type == DT_STRING)
+                _dt_make_token_string(p->blocks, v, start, n, p->end);
+            else
+                v->type = type;
             return;
         }
     } else if (!p->is_separator && _dt_read_plain_number(p, v)) {

@@ -1,7 +1,7 @@
 // Trees as the readers build them (from the tree's own blocks): round trips
 // of generated documents, edits of loaded containers, values taken out of a
-// tree that outlive it, and number spellings typed as the standard
-// conversions type them.
+// tree that outlive it, and number spellings typed and converted as the
+// standard conversions type and convert them.
 #include "DtTestSupport.h"
 #include "GeneratedDocuments.h"
 
@@ -21,7 +21,7 @@ namespace {
 TEST(DtLoadedTree, GeneratedDocumentsSurviveTextAndBinaryRoundTrips)
 {
     const std::string documents[] = {gendoc::ConfigDocument(), gendoc::SmallNestedDocument(),
-                                     gendoc::LargeNestedDocument()};
+                                     gendoc::LargeNestedDocument(), gendoc::SmallMeasuredDocument()};
     for (const std::string& text : documents) {
         Tree first;
         ASSERT_EQ(0, dt_load_datatree_string(first, text.c_str())) << text.substr(0, 80);
@@ -442,6 +442,90 @@ TEST(DtLoadedTree, NumberSpellingsAreTypedAsTheStandardConversionsTypeThem)
             dt_array_elem_at(tree, arr(tree.root()), 0, &v);
             ASSERT_NE(nullptr, v) << text;
             EXPECT_EQ(referenceTyping(spelled), typing(v)) << text;
+        }
+    }
+}
+
+
+// Fractions of every length and exponent convert to the same double as
+// strtod gives, bit for bit: 17 to 20 digits, halfway cases between two
+// doubles (the digits beyond the 17th decide), subnormals, the largest and
+// smallest exponents, overflow and underflow, leading zeros, exponent signs
+// and mantissas of hundreds of digits; bare in an array and quoted.
+TEST(DtLoadedTree, HardDecimalSpellingsConvertAsStrtodDoes)
+{
+    std::vector<std::string> tokens = {
+        "0.30000000000000004", "0.1000000000000000055511151231257827", "1.7976931348623157e308",
+        "1.7976931348623158e308", "1.7976931348623159e308", "2.2250738585072014e-308", "2.2250738585072011e-308",
+        "4.9406564584124654e-324", "4.9e-324", "2.4703282292062328e-324", "2.4703282292062327e-324",
+        "2.47032822920623272e-324", "1e-400", "-1e-400", "1e400", "-1e400", "1e309", "9007199254740993",
+        "9007199254740993.0", "9007199254740992.5", "9007199254740993.0000000000000000001", "123456789012345678.9",
+        "12345678901234567890.5", "18446744073709551615.0", "18446744073709551616.5", "0.00000000000000000001",
+        "0.12345678901234567", "0.123456789012345678", "0.1234567890123456789", "0.12345678901234567890",
+        "-0.12345678901234567890", "+0.12345678901234567890", "1.00000000000000011102230246251565404236316680908203125",
+        "1.00000000000000011102230246251565404236316680908203124", "1.00000000000000011102230246251565404236316680908203126",
+        "00.5", "000000000000000000001.25", "0.5e0", "5e-1", "5E+0", "5e+00000000000000000001", "5e-0000001",
+        "1e22", "1e23", "8.98846567431158e307", "3.4028235677973366e38", "1.", ".5e-3", "-.5E3", "1e", "1e+",
+        "1e5.5", "1.5e", "--0.1234567890123456", "0x1.8p3", "0x1P-1074", "1.5e3x", "0.12345678901234567e",
+        "1e-324", "1e-323", "2e-323", "7e-324", "1.234567890123456789012345678901234567890e-310"};
+    // Mantissas of hundreds of digits: just below, at and just above the
+    // halfway point between 1 and the next double (1 + 2^-53 exactly), and
+    // the smallest subnormal's halfway point written out in full.
+    const std::string half = "1.00000000000000011102230246251565404236316680908203125";
+    tokens.push_back(half + std::string(400, '0'));
+    tokens.push_back(half + std::string(400, '0') + "1");
+    tokens.push_back(half.substr(0, half.size() - 1) + "4" + std::string(400, '9'));
+    tokens.push_back("0." + std::string(323, '0') + "24703282292062327208828439643411068618252990130716238221279284125033775363510437593264991818081799618989828234772285886546332835517796989819938739800539093906315035659515570226392290858392449105184435931802849936536152500319370457678249219365623669863658480757001585769269903706311928279558551332927834338409351978015531246597263579574622766465272827220056374006485499977096599470454020828166226237857393450736339007967761930577506740176324673600968951340535537458516661134223766678604162159680461914467291840300530057530849048765391711386591646239524912623653881879636239373280423891018672348497668235089863388587925628302755995657524455507255189313690836254779186948667994968324049705821028513185451396213837722826145437693412532098591327667236328125");
+    tokens.push_back(tokens.back() + "1");
+    tokens.push_back("1" + std::string(310, '0') + ".5");
+    tokens.push_back("0." + std::string(300, '0') + "1e300");
+    for (const std::string& token : tokens) {
+        for (const char* form : {"[%s]", "[%s,1]", "[\"%s\"]"}) {
+            std::vector<char> text(token.size() + 16);
+            snprintf(text.data(), text.size(), form, token.c_str());
+            Tree tree;
+            ASSERT_EQ(0, dt_load_datatree_string(tree, text.data())) << text.data();
+            dt_value_d* v = nullptr;
+            dt_array_elem_at(tree, arr(tree.root()), 0, &v);
+            ASSERT_NE(nullptr, v) << text.data();
+            EXPECT_EQ(referenceTyping(token), typing(v)) << text.data();
+        }
+    }
+}
+
+// Doubles written exactly ("%.17g") read back as the same double, bit for
+// bit, as strtod reads them: random bit patterns of every exponent (a fixed
+// seed), bare in a loaded tree's array and quoted (typed token by token).
+TEST(DtLoadedTree, DoublesWrittenExactlyReadBackBitForBit)
+{
+    gendoc::Random random(0x5EED0128);
+    std::string text = "[", quoted = "[";
+    std::vector<double> expected;
+    while (expected.size() < 20000) {
+        const uint64_t bits = static_cast<uint64_t>(random.next()) << 32 | random.next();
+        double d;
+        memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d))
+            continue;
+        char spelled[40];
+        snprintf(spelled, sizeof spelled, "%.17g", d);
+        if (strlen(spelled) <= 7 || !strpbrk(spelled, ".e"))
+            continue; // typed as a single, or an integer spelling
+        expected.push_back(strtod(spelled, nullptr));
+        text += (expected.size() > 1 ? "," : "") + std::string(spelled);
+        quoted += (expected.size() > 1 ? ",\"" : "\"") + std::string(spelled) + "\"";
+    }
+    for (const std::string& form : {text + "]", quoted + "]"}) {
+        Tree tree;
+        ASSERT_EQ(0, dt_load_datatree_string(tree, form.c_str()));
+        size_t count = 0;
+        dt_array_elem_count(tree, arr(tree.root()), &count);
+        ASSERT_EQ(expected.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            dt_value_d* v = nullptr;
+            dt_array_elem_at(tree, arr(tree.root()), i, &v);
+            ASSERT_EQ(DT_DOUBLE, dt_value_type(v)) << i;
+            EXPECT_EQ(0, memcmp(&expected[i], &v->data.f64, sizeof(double))) << i << " " << expected[i];
         }
     }
 }

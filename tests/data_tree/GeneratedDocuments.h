@@ -1,7 +1,9 @@
 // Documents for the data tree's round-trip test and benchmarks, made from a
 // fixed seed so that every run reads the same bytes: a small configuration-like
-// object and nested documents of records. The text is plain JSON (quoted keys
-// and strings), which the tree's reader and any JSON reader both take.
+// object, nested documents of records and documents of measured records whose
+// fractions are partly written at full precision. The text is plain JSON
+// (quoted keys and strings), which the tree's reader and any JSON reader both
+// take.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,8 @@ public:
         return static_cast<uint32_t>((mState * 0x2545F4914F6CDD1DULL) >> 32);
     }
     int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
+    // A double in [0, 1) with all 53 bits of its significand drawn.
+    double unit() { return static_cast<double>(((uint64_t)next() << 32 | next()) >> 11) * 0x1p-53; }
 
 private:
     uint64_t mState;
@@ -118,6 +122,52 @@ public:
         }
         mText += ']';
     }
+    // A fraction of a measurement in [-scale, scale): one in four written
+    // exactly ("%.17g", as a program that saves a double whole writes it),
+    // the others rounded to two to six places.
+    void measure(double scale)
+    {
+        char buf[40];
+        const double v = (mRandom.unit() * 2 - 1) * scale;
+        if (mRandom.below(4) == 0)
+            snprintf(buf, sizeof buf, "%.17g", v);
+        else
+            snprintf(buf, sizeof buf, "%.*f", 2 + mRandom.below(5), v);
+        mText += buf;
+    }
+    // A record of measurements: an id, a name, a position, a ratio and
+    // weight, a row of samples, a flag and now and then a note.
+    void measuredRecord()
+    {
+        mText += "{\"id\":";
+        integer();
+        mText += ",\"name\":";
+        string();
+        mText += ",\"position\":[";
+        for (int i = 0; i < 3; ++i) {
+            if (i)
+                mText += ',';
+            measure(1000);
+        }
+        mText += "],\"ratio\":";
+        measure(1);
+        mText += ",\"weight\":";
+        measure(100);
+        mText += ",\"samples\":[";
+        const int n = mRandom.below(6);
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                mText += ',';
+            measure(10);
+        }
+        mText += "],\"valid\":";
+        mText += mRandom.below(8) ? "true" : "false";
+        if (mRandom.below(4) == 0) {
+            mText += ",\"note\":";
+            string();
+        }
+        mText += '}';
+    }
     // One record: scalars, a short number array, and nested records down to
     // the given depth.
     void record(int depth)
@@ -178,23 +228,39 @@ inline std::string ConfigDocument()
     return t;
 }
 
-// A nested document of at least the given size: an object whose "records"
-// array holds records nested four deep.
-inline std::string NestedDocument(size_t bytes, uint64_t seed)
+// A document of at least the given size: an object whose "records" array
+// holds the records that writeRecord writes, after the given head members.
+template <typename WriteRecord>
+std::string RecordsDocument(size_t bytes, uint64_t seed, const char* head, WriteRecord writeRecord)
 {
     Writer w(seed);
     std::string& t = w.text();
-    t += "{\"name\":\"generated\",\"version\":3,\"records\":[";
+    t += std::string("{") + head + ",\"records\":[";
     for (int i = 0; t.size() < bytes; ++i) {
         if (i)
             t += ",\n";
-        w.record(4);
+        writeRecord(w);
     }
     t += "]}\n";
     return t;
 }
 
+// Records nested four deep.
+inline std::string NestedDocument(size_t bytes, uint64_t seed)
+{
+    return RecordsDocument(bytes, seed, "\"name\":\"generated\",\"version\":3", [](Writer& w) { w.record(4); });
+}
+
+// Measured records.
+inline std::string MeasuredDocument(size_t bytes, uint64_t seed)
+{
+    return RecordsDocument(bytes, seed, "\"name\":\"measured\",\"version\":1",
+                           [](Writer& w) { w.measuredRecord(); });
+}
+
 inline std::string SmallNestedDocument() { return NestedDocument(200 * 1024, 0x5EED0002); }
 inline std::string LargeNestedDocument() { return NestedDocument(5 * 1024 * 1024, 0x5EED0003); }
+inline std::string SmallMeasuredDocument() { return MeasuredDocument(200 * 1024, 0x5EED0004); }
+inline std::string LargeMeasuredDocument() { return MeasuredDocument(5 * 1024 * 1024, 0x5EED0005); }
 
 } // namespace gendoc
