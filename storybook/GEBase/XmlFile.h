@@ -8,14 +8,21 @@
 
 class TiXmlDocument;
 
+// The deepest nesting of elements a document may have: the XML library parses
+// an element's children by recursion, one level of the stack per level of
+// nesting (no content of ours comes near it). What stands for an XML file (a
+// scene's binary cache) takes the same limit.
+constexpr int kMaxXmlDepth = 256;
+
 // Parses the regular file at path into the document (named after the path),
 // with line ends turned into "\n" as the library's own file load does; false
 // when the file cannot be read (the document's error is the library's opening
 // error) or is not well-formed XML (the document holds the parser's error).
 //
-// A document nested deeper than 256 elements is refused (traced, with the
-// path) before the library parses it: the library parses by recursion, and
-// the depth is counted by the very steps it parses by, whatever the bytes.
+// A document nested deeper than kMaxXmlDepth elements is refused (traced,
+// with the path) before the library parses it: the library parses by
+// recursion, and the depth is counted by the very steps it parses by,
+// whatever the bytes.
 //
 // How the bytes are read: as the declaration says (UTF-8 unless it names
 // another encoding), or, for a file that must read back as it was written,
