@@ -28,6 +28,13 @@ const unsigned kCustomTextSize = 2048;
 // Pointers nested deeper than this are written as "nil": a longer chain is
 // taken for a cycle the ancestor check cannot see.
 const size_t kMaxPointerDepth = 256;
+// A pointee nests the tree by its class's wrapper and its properties' object,
+// below the tree's root; a few more levels are kept for the containers of
+// its own properties (sequences, maps, embedded objects), which its class
+// bounds. A pointee that would nest the tree deeper than the reader takes is
+// written as "nil", so that what is saved can be read back.
+const size_t kPointeeLevels = 1 + 2;
+const size_t kPropertyLevels = 8;
 
 // Integers outside the 32-bit signed range would be clamped by the text
 // parser: unsigned 32-bit values are stored as DT_UINT, wider ones as text,
@@ -417,6 +424,11 @@ bool DTreeSerializer::enterPointee(const KlassInst& inst) {
     }
     if (mWriting.size() >= kMaxPointerDepth) {
         TRACE_ALWAYS("serializer: pointers nested deeper than %zu; written as nil", kMaxPointerDepth);
+        return false;
+    }
+    if (mWriteStack.size() + kPointeeLevels + kPropertyLevels > size_t(DT_MAX_DEPTH)) {
+        TRACE_ALWAYS("serializer: pointers nested deeper than the data tree reads (%d levels); written as nil",
+                     int(DT_MAX_DEPTH));
         return false;
     }
     return true;

@@ -18,11 +18,6 @@ namespace {
 // (at most three bytes); zeros after the end stop it there.
 const size_t kEndPadding = 8;
 
-// The XML library parses an element's children by recursion, one level of
-// the stack per level of nesting: a document that could nest deeper than this
-// is refused before the library parses it (no content of ours comes near it).
-const int kMaxXmlDepth = 256;
-
 // The XML library's own scanning helpers, so that the depth below is counted
 // by the very rules the parser steps by (a UTF-8 reading steps over as many
 // bytes as a lead byte announces, quotes included; a character reference may

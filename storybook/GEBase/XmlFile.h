@@ -8,12 +8,18 @@
 
 class TiXmlDocument;
 
+// The deepest nesting of elements a document may have: the XML library parses
+// an element's children by recursion, one level of the stack per level of
+// nesting (no content of ours comes near it). What stands for an XML file (a
+// scene's binary cache) takes the same limit.
+constexpr int kMaxXmlDepth = 256;
+
 // Parses the regular file at path into the document (named after the path),
 // with line ends turned into "\n" as the library's own file load does; false
 // when the file cannot be read (the document's error is the library's opening
 // error) or is not well-formed XML (the document holds the parser's error).
 //
-// A document that could nest deeper than 256 elements is refused (traced,
+// A document that could nest deeper than kMaxXmlDepth elements is refused (traced,
 // with the path) before the library parses it: the library parses by
 // recursion. The depth is counted by the library's own node readers, never
 // below the depth of the tree the library would build, whatever the bytes

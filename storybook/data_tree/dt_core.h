@@ -96,6 +96,11 @@ typedef struct _dt_datatree_detail_t dt_datatree_d;
  * the text writer then writes compact. */
 #define DT_NO_TREE ((dt_datatree_d*)~(uintptr_t)0)
 
+/* Deepest nesting of containers the readers accept (the root counts as one),
+ * so that damaged or hostile input gives an error instead of a stack
+ * overflow; a writer that means its output to be read keeps within it. */
+enum { DT_MAX_DEPTH = 512 };
+
 /* Parse errors: status, message, excerpt before the error, row (from 1) and
  * column (from 0). Damaged binary input comes as DT_LOAD_FAILED with the
  * byte offset as column and row 0. */

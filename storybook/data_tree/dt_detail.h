@@ -25,10 +25,6 @@ extern "C" {
 #define DT_COUNT_MASK 0x7fffffffu
 #define DT_READONLY_MARK 0x80000000u
 
-/* Deepest nesting the readers accept, so that damaged or hostile input gives
- * an error instead of a stack overflow. */
-enum { DT_MAX_DEPTH = 512 };
-
 /* The blocks of one loaded tree: the readers take every string, container
  * and member record of the tree from them, and unloading frees the blocks
  * whole (into a small pool of the process that the next tree's blocks come

@@ -262,6 +262,45 @@ TEST_F(ConfigFileTest, DamagedBinaryFormStopsWithoutReadingPastTheFile)
     }
 }
 
+// Sections nested 300,000 deep (which would overflow the stack of a reader
+// that recursed that far), in either form, are refused with a trace that
+// names the file; the binary form takes sections 64 deep.
+TEST_F(ConfigFileTest, SectionsNested300000DeepAreRefusedByName)
+{
+    const int depth = 300000;
+    std::string xml = "<config>";
+    xml.reserve(size_t(depth) * 40);
+    for (int i = 0; i < depth; ++i)
+        xml += "<node name=\"S\" nodeType=\"childNode\">";
+    for (int i = 0; i < depth; ++i)
+        xml += "</node>";
+    write("deepxml.xml", xml + "</config>");
+    auto parChain = [](int levels) {
+        Par p;
+        for (int i = 0; i < levels; ++i)
+            p.text("S").i32(i + 1 < levels ? 1 : 0).i32(0);
+        return p.i32(0).bytes;
+    };
+    write("deeppar.par", parChain(depth));
+    write("limit.par", parChain(65));
+    const struct {
+        const char* name;
+        bool loads;
+        const char* trace;
+    } cases[] = {
+        {"deepxml", false, "deepxml.xml: XML nested deeper than 256 elements; the file is refused"},
+        {"deeppar", false, "deeppar.par is damaged"},
+        {"limit", true, ""},
+    };
+    for (const auto& c : cases) {
+        ConfigFile file;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.loads, file.load((dir + "/" + c.name).c_str())) << c.trace;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, out.find(c.trace)) << out;
+    }
+}
+
 TEST_F(ConfigFileTest, PropertiesCanBeReachedByPosition)
 {
     write("config.xml", kConfigXml);

@@ -203,6 +203,27 @@ TEST_F(MotionTrackTest, BadTracksLeaveTheOwnerWithoutOne)
     EXPECT_FALSE(byNumber.init(7, false));
 }
 
+// A track nested 300,000 elements deep (which would overflow the stack of
+// the XML library's recursive parsing) is refused with a trace that names it.
+TEST_F(MotionTrackTest, ATrackNested300000DeepIsRefusedByName)
+{
+    const int depth = 300000;
+    std::string nested = "<AnimatedMotion>";
+    nested.reserve(size_t(depth) * 7 + 40);
+    for (int i = 0; i < depth; ++i)
+        nested += "<a>";
+    for (int i = 0; i < depth; ++i)
+        nested += "</a>";
+    write("deep.xml", nested + "</AnimatedMotion>");
+    MotionRecorder owner;
+    MotionInstance instance(&owner);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(instance.init("deep", true));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, said.find("deep.xml: XML nested deeper than 256 elements; the file is refused"))
+        << said;
+}
+
 // A track folder deeper than the old fixed name buffers held still works.
 TEST_F(MotionTrackTest, LongTrackFolderWorks)
 {

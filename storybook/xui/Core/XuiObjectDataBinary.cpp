@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GEBase/File.h"
+#include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 #include "xui/Core/XuiAlloc.h"
 #include "xui/Core/XuiObject.h"
@@ -262,6 +263,9 @@ public:
     }
 
     uint64_t Left() const { return mLeft; }
+
+    // Set where a node lies deeper than a scene may nest; the read fails.
+    bool tooDeep = false;
 
 private:
     // The length up to the first NUL of the stored bytes at the cursor (all
@@ -836,8 +840,16 @@ bool ReadProperties(XubReader& in, XUIObjectData* node, XubReader::ClassLookup& 
     return true;
 }
 
-bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
+// depth: the node's level in its tree, the root's 1. A cache stands for its
+// .xui, so its nodes nest no deeper than the XML reader takes elements: a
+// deeper one is refused before the reading recurses further (and before the
+// objects made from the data would).
+bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root, int depth)
 {
+    if (depth > kMaxXmlDepth) {
+        in.tooDeep = true;
+        return false;
+    }
     const unsigned char* head = in.Take(kHeadSize);
     uint32_t flags;
     if (!head || !in.U32(&flags))
@@ -904,7 +916,7 @@ bool ReadNode(XubReader& in, XUIObjectData* node, XUIObjectData* root)
             child->pParent = node;
             // A damaged child leaves the rest of the file out of step, so it
             // fails the whole read and the cache is rebuilt.
-            if (!ReadNode(in, child, root))
+            if (!ReadNode(in, child, root, depth + 1))
                 return false;
         }
         XUIAllocatedArray::Sort(node->pChildren, &XUIAllocatedArray_SortByObjDataId);
@@ -1041,6 +1053,12 @@ bool ReadHeader(File* file)
     return file->read(bytes, sizeof(bytes), 1) == 1 && HeaderIsValid(bytes, sizeof(bytes));
 }
 
+void TraceTooDeep(const char* cachePath)
+{
+    TRACE_ALWAYS("%s: scene nodes nested deeper than %d; the cache is refused", cachePath ? cachePath : "(cache)",
+                 kMaxXmlDepth);
+}
+
 // The path cut at its extension's dot (none cut for npos), with the new
 // extension.
 std::string WithExtension(const std::string& path, size_t dot, const char* extension)
@@ -1074,19 +1092,22 @@ char* ReadHeapString(File* file)
     return copy;
 }
 
-XUIRESULT Read_XUIObjectData(const char*, XUIObjectData* node, File* file)
+XUIRESULT Read_XUIObjectData(const char* path, XUIObjectData* node, File* file)
 {
     if (!node || !file || !file->isOpened() || file->eof())
         return XUI_E_FAIL;
     XUIObjectData* root = nullptr;
-    for (XUIObjectData* up = node->pParent; up; up = up->pParent)
+    int depth = 1;
+    for (XUIObjectData* up = node->pParent; up; up = up->pParent, ++depth)
         root = up;
     std::vector<unsigned char> bytes;
     long start = file->tell();
     if (!ReadRest(file, &bytes))
         return XUI_E_FAIL;
     XubReader in(bytes.data(), bytes.size());
-    bool read = ReadNode(in, node, root);
+    bool read = ReadNode(in, node, root, depth);
+    if (in.tooDeep)
+        TraceTooDeep(path);
     // The file stands right after the record, as if read field by field.
     file->seek(start + static_cast<long>(bytes.size() - in.Left()), SEEK_SET);
     return read ? XUI_S_OK : XUI_E_FAIL;
@@ -1121,8 +1142,11 @@ XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** ou
         return XUI_E_OUTOFMEMORY;
     XUIObjectData_Construct(root);
     XubReader in(data + kXubPrefixSize, bytes.size() - kXubPrefixSize);
-    if (!ReadNode(in, root, nullptr)) {
-        TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s is damaged or truncated", cachePath);
+    if (!ReadNode(in, root, nullptr, 1)) {
+        if (in.tooDeep)
+            TraceTooDeep(cachePath);
+        else
+            TRACE_ALWAYS("XuiLoadObjectDataFromBinary failed! %s is damaged or truncated", cachePath);
         XUIObjectData_Destruct(root);
         XuiFree(root);
         return XUI_E_FAIL;

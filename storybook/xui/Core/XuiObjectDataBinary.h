@@ -19,8 +19,9 @@ XUIRESULT XuiLoadObjectDataFromBinary(const char* path, XUIObjectData** out);
 // Reads one cache file; 0 or XUI_E_FAIL.
 XUIRESULT _XuiLoadObjectDataFromBinary(const char* cachePath, XUIObjectData** out);
 // Reads one node record and its subtree into a constructed node; every
-// length and count is bounded by the bytes left in the file. The path is
-// not read.
+// length and count is bounded by the bytes left in the file, and nodes nest no
+// deeper than the XML reader takes elements (counted from the node's root).
+// The path only names the file in a trace.
 XUIRESULT Read_XUIObjectData(const char* path, XUIObjectData* node, File* file);
 // Writes a cache file atomically: a failed write leaves the old file (or
 // none) in place. 0 or XUI_E_FAIL.

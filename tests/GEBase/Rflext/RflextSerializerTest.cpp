@@ -366,6 +366,66 @@ TEST_F(RflextSerializer, PointerCyclesEndAsNil) {
     EXPECT_EQ(DT_OBJECT, dt_value_type(shared.member(cProperties, "other")));
 }
 
+// A chain of 300,000 pointers is written no deeper than the data tree reads
+// (a file that could not be read back was written before), and files nested
+// 300,000 deep (which would overflow the stack of a reader that recursed that
+// far) are refused by name.
+TEST_F(RflextSerializer, AChainOf300000IsCutWhenWrittenAndRefusedWhenRead) {
+    const int kChain = 300000;
+    std::vector<Node> chain(kChain);
+    for (int i = 0; i + 1 < kChain; ++i)
+        chain[i].next = &chain[i + 1];
+    Serializer writer = makeSerializer(ISerializer::usage_write);
+    testing::internal::CaptureStdout();
+    *writer << chain[0];
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("serializer: pointers nested deeper than the data tree reads")) << out;
+    ASSERT_TRUE(writer->toFile(mDir + "/chain.xml", false));
+
+    Serializer reader = makeSerializer(ISerializer::usage_read);
+    ASSERT_TRUE(reader->fromFile(mDir + "/chain.jexon"));
+    ASSERT_TRUE(reader->setCursor(0));
+    RflxObject* read = nullptr;
+    *reader >> read;
+    ASSERT_TRUE(read);
+    int length = 0;
+    for (Node* node = static_cast<Node*>(read); node;) {
+        Node* next = node->next;
+        destroyObject(node);
+        node = next;
+        ++length;
+    }
+    // Two levels of the tree a pointer: about half the data tree's depth.
+    EXPECT_GT(length, 240);
+    EXPECT_LE(length, 256);
+
+    std::string text = "{\"#0\":";
+    for (int i = 0; i < kChain; ++i)
+        text += "{\"@RflextNode\":{next:";
+    text += "nil" + std::string(size_t(kChain) * 2 + 1, '}');
+    std::string bytes = {10, 0, 0, 0, 1, 0, 0, 1, 'L', 'E'};
+    const uint32_t array[2] = {DT_ARRAY, 1};
+    for (int i = 0; i < kChain; ++i)
+        bytes.append(reinterpret_cast<const char*>(array), sizeof array);
+    bytes.append(4, '\0');
+    const struct {
+        const char* name;
+        const std::string& content;
+    } files[] = {{"deep.jexon", text}, {"deep.jebin", bytes}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path = mDir + "/" + f.name;
+        std::ofstream(path, std::ios::binary) << f.content;
+        Serializer deep = makeSerializer(ISerializer::usage_read);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(deep->fromFile(path));
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ec_failed, deep->getLastError());
+        EXPECT_NE(std::string::npos, out.find("serializer: " + path + " is damaged")) << out;
+        EXPECT_FALSE(deep->setCursor(0));
+    }
+}
+
 TEST_F(RflextSerializer, SavePathReplacesOnlyTheLastExtension) {
     struct Case {
         const char* path;

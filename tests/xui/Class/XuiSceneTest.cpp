@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "XuiNavigationTestSupport.h"
+#include "../Core/SceneCacheChain.h"
+#include "../Core/XuiSceneTestSupport.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Core/XuiTimeline.h"
 
@@ -94,6 +96,47 @@ TEST_F(XuiSceneTest, FailedCreationLeavesNothingBehind)
         EXPECT_EQ(0, g_liveProbes) << c.file;
     }
     EXPECT_EQ(XUI_E_POINTER, XuiSceneCreate(nullptr, "Refusing.xui", nullptr, nullptr));
+}
+
+// Scene data nested 300,000 deep (which would overflow the stack of its
+// reading and of the objects made from it) is refused with a trace that names
+// its file, whether it is a .xui or a cache newer than its .xui; a refused
+// cache leaves the scene made from its .xui.
+TEST_F(XuiSceneTest, ScenesNested300000DeepAreRefusedByName)
+{
+    const int depth = 300000;
+    std::string nested;
+    nested.reserve(size_t(depth) * 23);
+    for (int i = 0; i < depth; ++i)
+        nested += "<XuiScene>";
+    for (int i = 0; i < depth; ++i)
+        nested += "</XuiScene>";
+    WriteText("DeepXml.xui", Canvas(nested));
+    WriteText("DeepCacheOnly.xub", SceneCacheChain("DeepCacheOnly.xui", depth));
+    Install("Plain.xui", "DeepCache.xui");
+    WriteText("DeepCache.xub", SceneCacheChain("DeepCache.xui", depth));
+    struct Case {
+        const char* file;
+        XUIRESULT expected;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"DeepXml.xui", XUI_E_FAIL, "DeepXml.xui: XML nested deeper than 256 elements; the file is refused"},
+        {"DeepCacheOnly.xui", XUI_E_FAIL,
+         "DeepCacheOnly.xub: scene nodes nested deeper than 256; the cache is refused"},
+        {"DeepCache.xui", XUI_S_OK, "DeepCache.xub: scene nodes nested deeper than 256; the cache is refused"},
+    };
+    for (const Case& c : cases) {
+        _XUIOBJ* scene = nullptr;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.expected, XuiSceneCreate(nullptr, c.file, nullptr, &scene)) << c.file;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, out.find(c.trace)) << c.file << ": " << out;
+        EXPECT_EQ(c.expected == XUI_S_OK, scene != nullptr) << c.file;
+        if (scene)
+            XuiDestroyObject(scene);
+    }
+    ASSERT_EQ(0, system("rm -f DeepXml.xui DeepXml.xub DeepCacheOnly.xub DeepCache.xui DeepCache.xub"));
 }
 
 TEST_F(XuiSceneTest, CreateInitialisesEveryObjectWithTheRecordAndKeepsTheValuePool)

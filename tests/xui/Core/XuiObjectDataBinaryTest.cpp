@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "SceneCacheChain.h"
 #include "XuiSceneTestSupport.h"
 #include "XuiTestSupport.h"
 #include "GEBase/File.h"
+#include "GEBase/XmlFile.h"
 #include "xui/Core/XuiObjectDataBinary.h"
 #include "xui/Core/XuiParser.h"
 #include "xui/Utils/XUIAllocatedArray.h"
@@ -262,6 +264,67 @@ TEST_F(XuiBinaryCache, DamagedCachesAreRebuilt)
         EXPECT_EQ(length >= headerEnd, XuiCheckXuiBinaryFileDate(mXui.c_str())) << "cut to " << length;
         EXPECT_EQ(expected, Load(mXui)) << "cut to " << length;
         EXPECT_EQ(good, xuitest::ReadBytes(mXub)) << "cut to " << length;
+    }
+}
+
+// A cache stands for its .xui, so its nodes nest no deeper than the XML
+// reader takes elements: a chain at that limit is read from the cache; a
+// deeper one (one level past it, or 300,000 levels, which overflowed the
+// stack of the reading) is refused with a trace that names the cache, and the
+// scene is read from its .xui and cached again.
+TEST_F(XuiBinaryCache, ACacheNestedDeeperThanAScenesXmlIsRefusedAndTheSceneRead)
+{
+    xuitest::WriteText(mXui, kScene);
+    const std::string expected = Load(mXui);
+    ASSERT_NE("", expected);
+    const std::string good = xuitest::ReadBytes(mXub);
+    const struct {
+        int levels;
+        bool read;
+    } cases[] = {{kMaxXmlDepth, true}, {kMaxXmlDepth + 1, false}, {300000, false}};
+    for (const auto& c : cases) {
+        // Written after the scene: the cache is not older than it.
+        xuitest::WriteText(mXub, xuitest::SceneCacheChain(mXui, c.levels));
+        testing::internal::CaptureStdout();
+        const std::string loaded = Load(mXui);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const bool refused =
+            out.find(mXub + ": scene nodes nested deeper than 256; the cache is refused") != std::string::npos;
+        EXPECT_EQ(!c.read, refused) << c.levels << ": " << out;
+        if (c.read) {
+            EXPECT_EQ(c.levels, std::count(loaded.begin(), loaded.end(), '\n')) << c.levels;
+        } else {
+            EXPECT_EQ(expected, loaded) << c.levels;
+            EXPECT_EQ(good, xuitest::ReadBytes(mXub)) << c.levels;
+        }
+    }
+}
+
+// A node record read on its own counts its depth from the root of the node
+// it is read into.
+TEST_F(XuiBinaryCache, ANodeReadOnItsOwnNestsNoDeeperThanAScene)
+{
+    const std::string chain = mDir.Path("chain.bin");
+    const struct {
+        int ancestors;
+        int levels;
+        bool read;
+    } cases[] = {{0, 300000, false}, {kMaxXmlDepth - 1, 1, true}, {kMaxXmlDepth, 1, false}};
+    for (const auto& c : cases) {
+        xuitest::WriteText(chain, xuitest::SceneCacheChain(mXui, c.levels).substr(276));
+        std::vector<XUIObjectData> nodes(size_t(c.ancestors) + 1);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            XUIObjectData_Construct(&nodes[i]);
+            nodes[i].pParent = i ? &nodes[i - 1] : nullptr;
+        }
+        File file;
+        ASSERT_TRUE(file.open(chain.c_str(), "rb"));
+        testing::internal::CaptureStdout();
+        const XUIRESULT hr = Read_XUIObjectData(chain.c_str(), &nodes.back(), &file);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.read ? XUI_S_OK : XUI_E_FAIL, hr) << c.ancestors << " " << c.levels;
+        EXPECT_EQ(!c.read, out.find(chain + ": scene nodes nested deeper than 256") != std::string::npos) << out;
+        XUIObjectData_Destruct(&nodes.back());
     }
 }
 
