@@ -3,9 +3,11 @@
 -- reader leaves the page.
 --
 -- The wheel is let go, the crate hangs from the rope's end and the rope's
--- top is held fast; a ground line runs along the backdrop's valley. Gravity
--- follows the device's tilt, a finger may drag the bodies, and each
--- collision between two named bodies is printed.
+-- top is held fast; a ground line runs along the backdrop's valley, and
+-- walls stand at the screen's sides and above its top, so that no body
+-- leaves the page. Gravity follows the device's tilt (straight down while
+-- the device lies flat), a finger may drag the bodies, and each collision
+-- between two named bodies is printed.
 if PhysicsPlaying then
     return
 end
@@ -21,6 +23,7 @@ if wheel and rope and crate then
     rope:HangPayload(crate)
 end
 Phys_CreateGroundByPoints(Vector3(0, 20, 0), Vector3(120, 180, 0), Vector3(360, 180, 0), Vector3(480, 20, 0))
+Phys_CreateGroundByPoints(Vector3(0, 20, 0), Vector3(0, -40, 0), Vector3(480, -40, 0), Vector3(480, 20, 0))
 Phys_SetGravity(9.8)
 Phys_EnableMouseTouched(true)
 Tomora_OpenAccelerometer()
