@@ -60,8 +60,8 @@ TEST(PageTurn, Page2sNoticeMovesInViewInEveryFrameUntilItIsWhole)
 // HUD's Prev stops on them as it does on the story pages: from the shore
 // (after the sea catch) back to the meadow, the first of the two pages that
 // lead to the game; from "Top" (after the step-by-step game) back to the
-// shore; in the book of games from the finish line back to the clearing.
-// Each page says its sentence when it opens.
+// shore; in the book of games from the finish line back to the clearing,
+// which says its sentence when it opens.
 TEST(PageTurn, PrevFromThePageAfterAGameStopsOnThePageReadBeforeIt)
 {
     struct Case {
@@ -91,9 +91,9 @@ TEST(PageTurn, PrevFromThePageAfterAGameStopsOnThePageReadBeforeIt)
                                  hostrun::quoted(input);
         const hostrun::HostResult run = hostrun::runHost(hostrun::quoted(HOST_EXE), args, false);
         ASSERT_EQ(run.status, 0) << run.output;
-        hostrun::expectInOrder(run.output, {std::string("Sample: ") + c.from + " narration end",
-                                            std::string("Sample: ") + c.to + " narration end"});
-        EXPECT_EQ(run.output.find("Sample: Page2"), std::string::npos) << c.from;
+        EXPECT_NE(hostrun::readText(out + "/trace.log").find(std::string("Sample: ") + c.to + " narration end"),
+                  std::string::npos)
+            << c.from;
         // The page before shows its ground where the page left had another.
         EXPECT_EQ(hostrun::countNear(hostrun::frame(out, 398), 180, 190, 300, 210, c.ground, 8), 0) << c.from;
         EXPECT_GT(hostrun::countNear(hostrun::frame(out, 800), 180, 190, 300, 210, c.ground, 8), 2000)

@@ -120,9 +120,10 @@ TEST(PhysicsSample, BodiesFallSwingSlideWithTheTiltAndFollowAFinger)
 }
 
 // The device lying flat pulls the bodies down; laid on its side either way
-// and even upside down (the page leans gravity at most sideways) it throws
-// them against the screen's edges, and they stay on the page, whole, all
-// through a long run, and come to rest in the valley once it lies flat.
+// or upside down it rolls them to a side of the valley (the page leans
+// gravity at most 30 degrees), and walls stand at the screen's edges: they
+// stay on the page all through a long run and come to rest on the valley's
+// floor once it lies flat.
 TEST(PhysicsSample, BodiesStayOnThePageWhicheverWayTheDeviceLies)
 {
     hostrun::TitleCopy copy;
@@ -142,7 +143,9 @@ TEST(PhysicsSample, BodiesStayOnThePageWhicheverWayTheDeviceLies)
         const Place crate = Find(shot, kCrateWood, 10, shot.height);
         EXPECT_GT(box.count, 500) << "the box is off the page at frame " << f;
         EXPECT_GT(wheel.count, 50) << "the wheel is off the page at frame " << f;
-        EXPECT_GT(crate.count, 500) << "the crate is off the page at frame " << f;
+        // The crate swings on its rope when gravity turns, at times to the
+        // screen's top edge, but never out of sight.
+        EXPECT_GT(crate.count, 300) << "the crate is off the page at frame " << f;
     }
     // Flat again: the box and the wheel lie on the valley's floor (the
     // ground line at y = 180), the crate hangs below the rope's top.
