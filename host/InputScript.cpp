@@ -4,6 +4,7 @@
 #include "Selk/HostControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +33,51 @@ bool buttonBit(const std::string& name, unsigned& bit)
     return false;
 }
 
-// A shake is what the accelerometer reports when the device is moved hard
-// back and forth: alternating samples well past one g.
-const int kShakeFrames = 6;
+// A shake is what the accelerometer reports when the device, held still, is
+// moved hard back and forth: first a still reading, then samples swinging
+// well past one g across it, then the reading it had before. The still
+// part is the reading's own direction (straight out of the screen when the
+// device lies flat, whose reading has none), so that the book's sensor
+// sees one steady half and one moving half in its window and reports one
+// shake from any reading.
+const int kShakeStillFrames = 8;
+const int kShakeSwingFrames = 8;
+const double kShakeStillLength = 1000.0;
 const int kShakeAmplitude = 2000;
+
+struct Reading {
+    int x = 0, y = 0, z = 0;
+};
+
+// The tilt samples of a shake that starts at frame `frame` from `before`.
+void appendShake(int frame, const Reading& before, std::vector<InputEvent>& events)
+{
+    const double length = std::sqrt(double(before.x) * before.x + double(before.y) * before.y +
+                                     double(before.z) * before.z);
+    Reading still;
+    if (length > 0.0) {
+        still.x = static_cast<int>(before.x * kShakeStillLength / length);
+        still.y = static_cast<int>(before.y * kShakeStillLength / length);
+        still.z = static_cast<int>(before.z * kShakeStillLength / length);
+    } else {
+        still.z = static_cast<int>(kShakeStillLength);
+    }
+    // The swing crosses the still direction: along x, or along z when the
+    // still reading lies mostly along x.
+    const bool alongX = std::abs(still.x) < 0.7 * kShakeStillLength;
+    for (int i = 0; i <= kShakeStillFrames + kShakeSwingFrames; ++i) {
+        InputEvent s;
+        s.kind = InputEvent::Tilt;
+        s.frame = frame + i;
+        Reading r = i == kShakeStillFrames + kShakeSwingFrames ? before : still;
+        if (i >= kShakeStillFrames && i < kShakeStillFrames + kShakeSwingFrames)
+            (alongX ? r.x : r.z) += (i % 2 ? -1 : 1) * kShakeAmplitude;
+        s.x = r.x;
+        s.y = r.y;
+        s.z = r.z;
+        events.push_back(s);
+    }
+}
 
 const size_t kExcerptLength = 40;
 
@@ -81,6 +123,7 @@ bool ParseInputText(const std::string& name, const std::string& text, std::vecto
     std::istringstream in(text);
     std::string line;
     unsigned held = 0;
+    Reading reading; // the accelerometer's reading after the lines so far
     int lineNo = 0;
     int lastFrame = 0;
     auto fail = [&](const std::string& what) {
@@ -137,16 +180,12 @@ bool ParseInputText(const std::string& name, const std::string& text, std::vecto
                     return fail("tilt takes the accelerometer's readings, whole numbers, got " + Excerpt(xyz[i]));
             }
             e.kind = InputEvent::Tilt;
+            reading = {e.x, e.y, e.z};
         } else if (verb == "shake") {
-            for (int i = 0; i < kShakeFrames; ++i) {
-                InputEvent s;
-                s.kind = InputEvent::Tilt;
-                s.frame = e.frame + i;
-                s.x = (i % 2 ? -1 : 1) * kShakeAmplitude;
-                s.y = -s.x / 2;
-                s.z = 1000;
-                events.push_back(s);
-            }
+            std::string extra;
+            if (words >> extra)
+                return fail("unexpected " + Excerpt(extra));
+            appendShake(e.frame, reading, events);
             continue;
         } else if (verb == "orientation") {
             if (!(words >> arg))

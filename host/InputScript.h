@@ -3,7 +3,7 @@
 //   <frame> touch down|drag|up <x> <y>
 //   <frame> press|release <button>     (up down left right A B L R menu hint pause brightness)
 //   <frame> tilt <x> <y> <z>           (one accelerometer sample)
-//   <frame> shake                      (a burst of strong samples over six frames)
+//   <frame> shake                      (still, then swinging hard, over 16 frames)
 //   <frame> orientation <n>
 //   <frame> power normal|low|shutdown
 //   <frame> mic                        (the microphone trigger)
@@ -11,10 +11,11 @@
 // Blank lines and lines starting with '#' are ignored. Frames count from 1.
 // Numbers are whole numbers in the range of the device's record: touch x and
 // y are 16-bit screen pixels, tilt x, y and z the accelerometer's signed
-// 32-bit readings. The accelerometer reads 0 0 0 until the first tilt line,
-// which the book's shake sensor passes over; after that a tilt is one
-// sudden step, so one that turns the reading's direction by more than about
-// 15 degrees also reads as a jolt (a small shake).
+// 32-bit readings. The accelerometer reads 0 0 0, lying flat, until the
+// first tilt line; the book's shake sensor passes over a reading of no
+// direction. A tilt is one sudden step, so one that turns the reading's
+// direction by more than about 15 degrees also reads as a jolt (a small
+// shake). A shake gives back the reading it started from.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -118,6 +118,39 @@ TEST(DragAndDropRun, RightAndLeftButtonsStepTheCart)
     }
 }
 
+// The whole cart takes the finger, not only its letters: taken by its left
+// wheel, by the right end of its plank or under its letters and dragged to
+// the right, the cart follows and snaps to the right home.
+TEST(DragAndDropRun, TheCartIsTakenByItsWheelsAndPlankToo)
+{
+    const Rgb kWagon{160, 96, 32};
+    struct Case {
+        const char* where;
+        int x, y;
+    };
+    for (const Case& c : {Case{"left wheel", 170, 252}, Case{"plank's right end", 345, 242},
+                          Case{"below the letters", 240, 256}}) {
+        hostrun::TitleCopy copy;
+        copy.startSpread = "DragAndDrop";
+        const std::string title = hostrun::linkedSampleTitle(copy);
+        const std::string out = title + "/out";
+        const std::string input = title + "/grab.txt";
+        {
+            std::ofstream script(input);
+            script << "720 touch down " << c.x << " " << c.y << "\n";
+            for (int step = 1; step <= 12; ++step)
+                script << 720 + 2 * step << " touch drag " << c.x + 10 * step << " " << c.y << "\n";
+            script << "746 touch up " << c.x + 120 << " " << c.y << "\n";
+        }
+        HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title +
+                                                        " --out " + out + " --frames 760 --shots 718,760 --input " +
+                                                        input + " --quiet");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(countNear(frame(out, 718), 360, 238, 460, 246, kWagon, 8), 0) << c.where;
+        EXPECT_GT(countNear(frame(out, 760), 360, 238, 460, 246, kWagon, 8), 300) << c.where;
+    }
+}
+
 } // namespace
 } // namespace drag_and_drop_run_test
 

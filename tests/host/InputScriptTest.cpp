@@ -40,18 +40,52 @@ TEST(InputScript, TiltTakesTheWholeRangeOfTheAccelerometerRecord)
     EXPECT_EQ(events[1].frame, 100000000);
 }
 
-TEST(InputScript, ShakeIsABurstOfAlternatingSamples)
+// A shake holds the reading's direction still, swings hard across it and
+// comes back to the reading it started from: from the flat reading (0 0 0,
+// no direction) it holds straight out of the screen and swings along x;
+// from a reading along x it swings along z.
+TEST(InputScript, ShakeHoldsStillSwingsAcrossAndComesBackToTheReadingBeforeIt)
 {
-    std::vector<InputEvent> events;
-    std::string error;
-    ASSERT_TRUE(host::ParseInputText("s", "10 shake\n12 touch up 0 0\n", events, error)) << error;
-    ASSERT_EQ(events.size(), 7u);
-    for (size_t i = 0; i + 1 < events.size(); ++i)
-        EXPECT_LE(events[i].frame, events[i + 1].frame);
-    EXPECT_EQ(events[0].frame, 10);
-    EXPECT_EQ(events.back().frame, 15);
-    EXPECT_GT(events[0].x, 1000);
-    EXPECT_LT(events[1].x, -1000);
+    struct Case {
+        const char* before;
+        int still[3];
+        int swingAxis;
+        int after[3];
+    };
+    const Case cases[] = {
+        {"", {0, 0, 1000}, 0, {0, 0, 0}},
+        {"5 tilt 0 0 0\n", {0, 0, 1000}, 0, {0, 0, 0}},
+        {"5 tilt 0 -3 -4\n", {0, -600, -800}, 0, {0, -3, -4}},
+        {"5 tilt 8 0 0\n", {1000, 0, 0}, 2, {8, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<InputEvent> events;
+        std::string error;
+        ASSERT_TRUE(host::ParseInputText("s", std::string(c.before) + "10 shake\n12 touch up 0 0\n", events, error))
+            << error;
+        std::vector<InputEvent> shake;
+        for (const InputEvent& e : events)
+            if (e.kind == InputEvent::Tilt && e.frame >= 10)
+                shake.push_back(e);
+        ASSERT_EQ(shake.size(), 17u) << c.before;
+        for (size_t i = 0; i + 1 < events.size(); ++i)
+            EXPECT_LE(events[i].frame, events[i + 1].frame);
+        EXPECT_EQ(shake.front().frame, 10);
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_EQ((std::vector<int>{shake[i].x, shake[i].y, shake[i].z}),
+                      (std::vector<int>{c.still[0], c.still[1], c.still[2]}))
+                << c.before << " frame " << shake[i].frame;
+        for (size_t i = 8; i < 16; ++i) {
+            int swing[3] = {shake[i].x - c.still[0], shake[i].y - c.still[1], shake[i].z - c.still[2]};
+            EXPECT_EQ(swing[c.swingAxis], i % 2 ? -2000 : 2000) << c.before << " frame " << shake[i].frame;
+            swing[c.swingAxis] = 0;
+            EXPECT_EQ((std::vector<int>{swing[0], swing[1], swing[2]}), (std::vector<int>{0, 0, 0}));
+        }
+        EXPECT_EQ(shake.back().frame, 26);
+        EXPECT_EQ((std::vector<int>{shake.back().x, shake.back().y, shake.back().z}),
+                  (std::vector<int>{c.after[0], c.after[1], c.after[2]}))
+            << c.before;
+    }
 }
 
 TEST(InputScript, RejectsBadLinesWithTheirNumber)

@@ -189,9 +189,10 @@ TEST(LauncherRun, TheSampleBooksGamesAlongItsReadingPath)
     EXPECT_GT(countNear(sea, 400, 200, 448, 240, kNet, 12), 100);
     EXPECT_EQ(0, countNear(sea, 400, 30, 448, 160, kNet, 12));
 
-    // The grade's exit button led to the shore: its sky and sand, no game.
+    // The grade's exit button led to the shore: its sky (under its sentence's
+    // band) and sand, no game.
     const Image shore = frame(kShore);
-    EXPECT_GT(countNear(shore, 0, 20, 480, 140, kMorningSky, 8), 50000);
+    EXPECT_GT(countNear(shore, 0, 60, 480, 140, kMorningSky, 8), 25000);
     EXPECT_GT(countNear(shore, 0, 190, 480, 212, kSand, 8), 9000);
     EXPECT_EQ(0, countNear(shore, 400, 200, 448, 240, kNet, 12));
 
@@ -250,9 +251,10 @@ TEST(LauncherRun, TheGamesBookFromItsFirstPageThroughItsThreeGamesToTheGarden)
     EXPECT_GT(countNear(jungle, 90, 184, 160, 216, kRunner, 12), 900);
     EXPECT_EQ(0, countNear(jungle, 0, 0, 480, 170, kRaceSky, 8));
 
-    // Its script has ended: the clearing, no runner.
+    // Its script has ended: the clearing (its sky below its sentence's band
+    // and the HUD's "Again"), no runner.
     const Image clearing = frame(kClearing);
-    EXPECT_GT(countNear(clearing, 0, 0, 480, 170, kClearingSky, 8), 75000);
+    EXPECT_GT(countNear(clearing, 0, 108, 480, 170, kClearingSky, 8), 27000);
     EXPECT_EQ(0, countNear(clearing, 0, 0, 480, 272, kRunner, 12));
 
     // The race's first frame of play: its sky, the racer coming down on the
@@ -265,7 +267,7 @@ TEST(LauncherRun, TheGamesBookFromItsFirstPageThroughItsThreeGamesToTheGarden)
 
     // Its script has ended: the finish line, no racer.
     const Image finish = frame(kFinish);
-    EXPECT_GT(countNear(finish, 0, 0, 480, 180, kFinishSky, 8), 80000);
+    EXPECT_GT(countNear(finish, 0, 108, 480, 180, kFinishSky, 8), 31000);
     EXPECT_GT(countNear(finish, 0, 182, 480, 210, kFinishLine, 8), 12000);
     EXPECT_EQ(0, countNear(finish, 0, 0, 480, 272, kRunner, 12));
 

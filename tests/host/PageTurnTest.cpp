@@ -17,6 +17,10 @@ using hostrun::Image;
 using hostrun::Rgb;
 
 const Rgb kNoticePanel{40, 48, 120};
+// The ground of the meadow, the shore and the clearing.
+const Rgb kMeadowGrass{64, 144, 64};
+const Rgb kShoreSand{230, 210, 150};
+const Rgb kClearingGrass{40, 120, 48};
 
 bool samePicture(const Image& a, const Image& b) { return a.rgba == b.rgba; }
 
@@ -50,6 +54,51 @@ TEST(PageTurn, Page2sNoticeMovesInViewInEveryFrameUntilItIsWhole)
     EXPECT_TRUE(hostrun::near(settled, 240, 100, kNoticePanel, 8) && hostrun::near(settled, 240, 25, kNoticePanel, 8))
         << "frame " << still << " shows what frame " << still - 1
         << " showed while Page2's notice was still on its way in";
+}
+
+// The pages after the games and activities are read to the child, so the
+// HUD's Prev stops on them as it does on the story pages: from the shore
+// (after the sea catch) back to the meadow, the first of the two pages that
+// lead to the game; from "Top" (after the step-by-step game) back to the
+// shore; in the book of games from the finish line back to the clearing,
+// which says its sentence when it opens.
+TEST(PageTurn, PrevFromThePageAfterAGameStopsOnThePageReadBeforeIt)
+{
+    struct Case {
+        const char* book;
+        const char* spread;
+        const char* from;
+        const char* to;
+        Rgb ground;
+    };
+    const Case cases[] = {
+        {"", "SeaCatch", "Shore", "Meadow", kMeadowGrass},
+        {"", "Steps", "Top", "Shore", kShoreSand},
+        {"Games", "Race", "Finish", "Clearing", kClearingGrass},
+    };
+    for (const Case& c : cases) {
+        hostrun::TitleCopy copy;
+        copy.book = c.book;
+        copy.startSpread = c.spread;
+        copy.startPage = 2;
+        const std::string title = hostrun::linkedSampleTitle(copy);
+        const std::string out = title + "/out";
+        const std::string input = title + "/prev.txt";
+        // The HUD's left arrow, once the page has settled.
+        std::ofstream(input) << "400 touch down 60 240\n403 touch up 60 240\n";
+        const std::string args = hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                 " --player " + title + "/players --frames 800 --shots 398,800 --quiet --input " +
+                                 hostrun::quoted(input);
+        const hostrun::HostResult run = hostrun::runHost(hostrun::quoted(HOST_EXE), args, false);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(hostrun::readText(out + "/trace.log").find(std::string("Sample: ") + c.to + " narration end"),
+                  std::string::npos)
+            << c.from;
+        // The page before shows its ground where the page left had another.
+        EXPECT_EQ(hostrun::countNear(hostrun::frame(out, 398), 180, 190, 300, 210, c.ground, 8), 0) << c.from;
+        EXPECT_GT(hostrun::countNear(hostrun::frame(out, 800), 180, 190, 300, 210, c.ground, 8), 2000)
+            << c.from << " to " << c.to;
+    }
 }
 
 } // namespace

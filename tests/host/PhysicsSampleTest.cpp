@@ -9,6 +9,7 @@
 #ifdef STORYBOOK_MODULE
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace physics_sample_test {
@@ -31,11 +32,11 @@ struct Place {
     int centreY() const { return (minY + maxY) / 2; }
 };
 
-// Only the picture above the HUD's buttons (y < 200) is searched.
-Place Find(const Image& image, Rgb colour, int tolerance)
+// By default only the picture above the HUD's buttons (y < 200) is searched.
+Place Find(const Image& image, Rgb colour, int tolerance, int bottom = 200)
 {
     Place place;
-    for (int y = 0; y < 200; ++y) {
+    for (int y = 0; y < bottom; ++y) {
         for (int x = 0; x < image.width; ++x) {
             if (!hostrun::near(image, x, y, colour, tolerance))
                 continue;
@@ -116,6 +117,42 @@ TEST(PhysicsSample, BodiesFallSwingSlideWithTheTiltAndFollowAFinger)
         EXPECT_NEAR(180, box.centreX(), 8) << f;
         EXPECT_NEAR(160, box.centreY(), 4) << f;
     }
+}
+
+// The device lying flat pulls the bodies down; laid on its side either way
+// or upside down it rolls them to a side of the valley (the page leans
+// gravity at most 30 degrees), and walls stand at the screen's edges: they
+// stay on the page all through a long run and come to rest on the valley's
+// floor once it lies flat.
+TEST(PhysicsSample, BodiesStayOnThePageWhicheverWayTheDeviceLies)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Physics";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const std::string input = title + "/lie.txt";
+    std::ofstream(input) << "600 tilt 0 -16 0\n1200 tilt 0 16 0\n1800 tilt 0 0 16\n2400 tilt 0 0 0\n";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " +
+                                                    out + " --frames 3600 --shot-every 60 --quiet --input " + input);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    for (int f = 60; f <= 3600; f += 60) {
+        const Image shot = Frame(out, f);
+        const Place box = Find(shot, kBoxFace, 20, shot.height);
+        const Place wheel = Find(shot, kWheelSpoke, 20, shot.height);
+        const Place crate = Find(shot, kCrateWood, 10, shot.height);
+        EXPECT_GT(box.count, 500) << "the box is off the page at frame " << f;
+        EXPECT_GT(wheel.count, 50) << "the wheel is off the page at frame " << f;
+        // The crate swings on its rope when gravity turns, at times to the
+        // screen's top edge, but never out of sight.
+        EXPECT_GT(crate.count, 300) << "the crate is off the page at frame " << f;
+    }
+    // Flat again: the box and the wheel lie on the valley's floor (the
+    // ground line at y = 180), the crate hangs below the rope's top.
+    const Image flat = Frame(out, 3600);
+    EXPECT_NEAR(160, Find(flat, kBoxFace, 20).centreY(), 8);
+    EXPECT_NEAR(159, Find(flat, kWheelSpoke, 20).centreY(), 8);
+    EXPECT_GT(Find(flat, kCrateWood, 10).minY, 60);
 }
 
 }  // namespace

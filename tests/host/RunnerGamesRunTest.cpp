@@ -73,9 +73,10 @@ TEST(RunnerGamesRun, OneTouchJumpsTheRunnerOverTheBlockAndTheBookGoesOnToTheClea
     EXPECT_EQ(countNear(over, 0, 150, 480, 272, kRunner, 12), 0);
     EXPECT_GT(countNear(over, 90, 190, 150, 224, kBlock, 12), 800);
 
-    // The game is over and the book shows the clearing.
+    // The game is over and the book shows the clearing (its sky below the
+    // band of its sentence and the HUD's "Again").
     const Image clearing = hostrun::frame(out, 2400);
-    EXPECT_GT(countNear(clearing, 0, 0, 480, 170, kClearingSky, 8), 75000);
+    EXPECT_GT(countNear(clearing, 0, 108, 480, 170, kClearingSky, 8), 27000);
     EXPECT_EQ(countNear(clearing, 0, 0, 480, 272, kRunner, 12), 0);
 }
 
@@ -130,7 +131,7 @@ TEST(RunnerGamesRun, HoldingUpMovesTheRacerALaneBackAndTheBookGoesOnToTheFinishL
     EXPECT_EQ(countNear(back, 0, 176, 480, 272, kRunner, 12), 0);
 
     const Image finish = hostrun::frame(out, 2400);
-    EXPECT_GT(countNear(finish, 0, 0, 480, 180, kFinishSky, 8), 80000);
+    EXPECT_GT(countNear(finish, 0, 108, 480, 180, kFinishSky, 8), 31000);
     EXPECT_GT(countNear(finish, 0, 182, 480, 210, kFinishLine, 8), 12000);
     EXPECT_EQ(countNear(finish, 0, 0, 480, 272, kRunner, 12), 0);
 }

@@ -143,9 +143,12 @@ TEST_F(SampleBadges, ThePopUpTheBadgesThePanAndTheTap)
     EXPECT_TRUE(hostrun::near(still, 200, 20, kFirstSky, 12));
 
     // Panned 360 pixels to the right: the badges have left the screen and
-    // the second hill's sky shows; back at the start by frame 510.
+    // the second hill's sky shows, with the picture of the bell badge beside
+    // the words that say how it is won, never an empty page; back at the
+    // start by frame 510.
     const Image panned = Frame(390);
-    EXPECT_EQ(countNear(panned, 0, 96, 480, 176, kBell, 12), 0);
+    EXPECT_EQ(countNear(panned, 0, 96, 300, 176, kBell, 12), 0);
+    EXPECT_GT(countNear(panned, 320, 96, 400, 176, kBell, 12), 1000);
     EXPECT_TRUE(hostrun::near(panned, 200, 20, kSecondSky, 12));
     const Image back = Frame(510);
     EXPECT_TRUE(hostrun::near(back, 200, 20, kFirstSky, 12));

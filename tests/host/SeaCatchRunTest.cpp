@@ -111,11 +111,12 @@ void TheMixHoldsTheGameMusic(const std::string& out)
 
 void ExitGameLeavesForTheShoreAndTheScoreEarnsAchievement2(const std::string& out, const std::string& output)
 {
-    // After "ExitGame" at 3400 the shore page, its sky and its sand, with no
-    // curtain or grade panel over it, and still there at the end.
+    // After "ExitGame" at 3400 the shore page, its sky (under its sentence's
+    // band and the HUD's "Again") and its sand, with no curtain or grade
+    // panel over it, and still there at the end.
     for (int frame : {3600, 4200}) {
         const Image shore = hostrun::frame(out, frame);
-        EXPECT_GT(countNear(shore, 0, 20, 480, 140, kSky, 8), 50000) << frame;
+        EXPECT_GT(countNear(shore, 0, 20, 480, 140, kSky, 8), 30000) << frame;
         EXPECT_GT(countNear(shore, 0, 190, 480, 212, kSand, 8), 9000) << frame;
         EXPECT_EQ(countNear(shore, 130, 86, 350, 186, kGradePanel, 8), 0) << frame;
     }

@@ -3,9 +3,11 @@
 -- reader leaves the page.
 --
 -- The wheel is let go, the crate hangs from the rope's end and the rope's
--- top is held fast; a ground line runs along the backdrop's valley. Gravity
--- follows the device's tilt, a finger may drag the bodies, and each
--- collision between two named bodies is printed.
+-- top is held fast; a ground line runs along the backdrop's valley, and
+-- walls stand at the screen's sides and above its top, so that no body
+-- leaves the page. Gravity follows the device's tilt (straight down while
+-- the device lies flat, leaning at most 30 degrees), a finger may drag the
+-- bodies, and each collision between two named bodies is printed.
 if PhysicsPlaying then
     return
 end
@@ -21,7 +23,15 @@ if wheel and rope and crate then
     rope:HangPayload(crate)
 end
 Phys_CreateGroundByPoints(Vector3(0, 20, 0), Vector3(120, 180, 0), Vector3(360, 180, 0), Vector3(480, 20, 0))
+-- A ground line holds the bodies on one side only, the side to its left as
+-- it runs (the valley's runs left to right and holds them above it); the
+-- walls run right to left, so they hold the bodies inside the screen.
+Phys_CreateGroundByPoints(Vector3(480, 20, 0), Vector3(480, -40, 0), Vector3(0, -40, 0), Vector3(0, 20, 0))
 Phys_SetGravity(9.8)
+-- Gravity leans at most 30 degrees from straight down: a device laid on its
+-- side or upside down rolls the bodies to a side of the valley, where they
+-- stay in view, and never up its slopes.
+Phys_LimitGravityAngular(-0.5236, 0.5236)
 Phys_EnableMouseTouched(true)
 Tomora_OpenAccelerometer()
 while Phys_GetPhysicsScene() ~= nil do
