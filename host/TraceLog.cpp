@@ -91,6 +91,8 @@ const char* const kBookNotLoadedLines[] = {
     "cannot be loaded before reflection has started",
     "LoadFirstScene: cannot create",
     "LoadFirstScene: cannot show",
+    // Without the skins of its scenes the stage shows nothing at all.
+    "Load default skin",
 };
 
 // The message of a trace line: what follows "file(line): ", else the line.
@@ -100,6 +102,20 @@ std::string messageOf(const std::string& line)
     if (close == std::string::npos || line.find('(') > close)
         return line;
     return line.substr(close + 3);
+}
+
+// Lua's own message for a script it cannot compile or run, "FILE.lua:LINE: what":
+// a script that does not compile gets no call stack after it.
+bool isScriptError(const std::string& message)
+{
+    const size_t lua = message.find(".lua:");
+    if (lua == std::string::npos || message.find(' ') < lua)
+        return false;
+    size_t at = lua + 5;
+    const size_t digits = at;
+    while (at < message.size() && std::isdigit(static_cast<unsigned char>(message[at])))
+        ++at;
+    return at > digits && message.compare(at, 2, ": ") == 0;
 }
 
 } // namespace
@@ -171,6 +187,8 @@ TraceKind ClassifyTraceLine(const std::string& line)
         if (contains(message, text))
             return TraceKind::kBookNotLoaded;
     }
+    if (isScriptError(message))
+        return TraceKind::kContentError;
     for (const char* text : kOrdinaryLines) {
         if (contains(message, text))
             return TraceKind::kOrdinary;
