@@ -20,3 +20,11 @@ help_or_refuse() {
     -*) refuse "unknown option $1" ;;
   esac
 }
+
+# no_arguments "$@": for a script that takes none.
+no_arguments() {
+  if [ $# -gt 0 ]; then
+    help_or_refuse "$1"
+    refuse "unexpected argument $1"
+  fi
+}
