@@ -75,6 +75,10 @@ const char* const kOrdinaryLines[] = {
     "Mismatch! Can't find specified spread",
     "the book is read from its XML",
     "is newer than its cache",
+    // A scene cache that cannot be written, as in a read-only title folder
+    // on the device: the scene is used from its XML.
+    "Xui: cannot write ",
+    "Xui: cannot commit ",
     "is not handled",
     "should release visual before load a new one",
     // A texture loaded or released: its file's name may hold any word.

@@ -42,6 +42,8 @@ TEST(ContentErrorRun, TraceLinesAreToldApartByWhatTheySay)
         {"storybook/xui/Core/XuiElement.cpp(70): Data/UI/HUD.xui is newer than its cache; the cache is built again",
          TraceKind::kOrdinary},
         {"XuiProcessInputMessage: input type 3 is not handled", TraceKind::kOrdinary},
+        {"storybook/xui/Core/XuiObjectDataBinary.cpp(1140): Xui: cannot write Data/UI/Skin.xub: Permission denied",
+         TraceKind::kOrdinary},
         {"[Script Trace]: Sample: Page1 intro", TraceKind::kOrdinary},
         {"[Script Trace]: Sample: read Data/System/Sample.lua: 3 lines", TraceKind::kOrdinary},
         // Lua's message for a script that does not compile: no call stack follows.
