@@ -72,9 +72,9 @@ TEST(ScriptArguments, EveryScriptPrintsItsUsageAndRefusesAnUnknownOption)
     EXPECT_GT(scripts, 0);
 }
 
-// Arguments that each script used to take for something else: the fuzz
-// script took --help as its seconds, the test script handed ctest options it
-// ignores, include-loops took a path for a folder name.
+// Arguments that the scripts used to take for something else: the fuzz
+// script took --help for its seconds, the test script handed ctest options
+// that it ignores, include-loops took a path for a folder name.
 TEST(ScriptArguments, MisplacedOrMistypedArgumentsAreRefusedBeforeAnyWork)
 {
     const std::string repo = repositoryWithScripts();
@@ -88,6 +88,7 @@ TEST(ScriptArguments, MisplacedOrMistypedArgumentsAreRefusedBeforeAnyWork)
         {"fuzz", "ten", 2, "SECONDS must be a whole number, got ten"},
         {"fuzz", "10 NoSuchTarget", 2, "no fuzz target NoSuchTarget"},
         {"test", "--clang --help", 0, "Usage: scripts/test [--clang]"},
+        {"run", "--frames 10 --help", 0, "Builds the title optimised"},
         {"test", "-R x --clang", 2, "unknown option --clang"},
         {"test", "-R x --output-on-failre", 2, "unknown option --output-on-failre"},
         {"bench", "--benchmark_filter=Lua --full", 2, "--full goes first"},
