@@ -138,8 +138,9 @@ TEST(HostRun, BadInputGivesOneClearLineAndFails)
         HostResult run = runHost(c.args.find("--out") != std::string::npos ? c.args : c.args + " --out " + dir + "/out");
         EXPECT_EQ(run.status, 2) << c.args << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
-        if (!c.makesOut)
+        if (!c.makesOut) {
             EXPECT_FALSE(fs::exists(dir + "/out")) << c.args;
+        }
     }
 }
 
