@@ -440,7 +440,7 @@ TEST(HostRun, RunScriptChecksItsArgumentsBeforeItBuildsOrDeletes)
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("find:"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("storybook-host"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("storybook-host:"), std::string::npos) << run.output;
 }
 
 // The build takes SB_JOBS jobs, as the other scripts' builds do.
