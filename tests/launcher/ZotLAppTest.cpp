@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -322,9 +323,15 @@ protected:
 TEST_F(LauncherWidget, AMissingWidgetIsCopiedAndRenamedWordForWordThenTheTitleLaunches)
 {
     ASSERT_TRUE(CSystemData::Instance().FindWidget("MicrophoneWidget").empty());
-    // The launcher's lines and the commands it runs, both on standard output.
-    const std::string log = start();
-    const std::string& printed = log;
+    // The launcher's lines and the commands it runs, both on standard output:
+    // the commands apart from the launcher's own lines.
+    const std::string printed = start();
+    std::string log;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("vsystem: ", 0) != 0)
+            log += line + "\n";
+    }
     const std::string installed = mProgramFiles + kWidgetPackage;
     EXPECT_EQ((std::vector<std::string>{"-n", "cp", "-r", "--", mTitle + kWidgetPackage, mProgramFiles, "---", "-n",
                                         "mv", "--", installed + "/res/ui", installed + "/res/UI", "---"}),
