@@ -140,6 +140,12 @@ bool isFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isFolder(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // An application module loaded into the host and the application it made.
 struct Module {
     void* library = nullptr;
@@ -365,12 +371,6 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
         end.status = kExitBadStart;
         return end;
     }
-    struct stat st;
-    if (stat(options.title.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "storybook-host: %s: no such title folder\n", options.title.c_str());
-        end.status = kExitBadStart;
-        return end;
-    }
 
     // The module sees absolute paths: it changes its working directory.
     CSystemData& system = CSystemData::Instance();
@@ -519,8 +519,13 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
 int reportRun(const HostOptions& options, const RunEnd& end, const std::string& outDir, const std::string& logPath)
 {
     if (end.status == kExitModuleFailed) {
-        fprintf(stderr, "storybook-host: %s: the module could not start: %s\n", options.module.c_str(),
-                end.startFailure.c_str());
+        // A title folder without Data/ is most often the Data/ folder itself
+        // given in its place: the module's reason names only Data/ paths.
+        std::string hint;
+        if (!isFolder(options.title + "/Data"))
+            hint = "; " + absolute(options.title) + " holds no Data/ folder (--title takes the folder that holds Data/)";
+        fprintf(stderr, "storybook-host: %s: the module could not start: %s%s\n", options.module.c_str(),
+                end.startFailure.c_str(), hint.c_str());
         return end.status;
     }
     if (!end.ran)
@@ -573,6 +578,17 @@ int RunHost(const HostOptions& options)
         return kExitBadStart;
     }
     warnPastTheEnd(options, events);
+    // A run that cannot begin leaves nothing behind: the module and the
+    // title folder are looked for before the output folder is made. A bare
+    // module name is the dynamic loader's to find.
+    if (options.module.find('/') != std::string::npos && !isFile(options.module)) {
+        fprintf(stderr, "storybook-host: %s: cannot load the module: no such file\n", options.module.c_str());
+        return kExitBadStart;
+    }
+    if (!isFolder(options.title)) {
+        fprintf(stderr, "storybook-host: %s: no such title folder\n", options.title.c_str());
+        return kExitBadStart;
+    }
     if (!makeFolder(options.out, error)) {
         fprintf(stderr, "storybook-host: %s: cannot create the output folder: %s\n", options.out.c_str(),
                 error.c_str());

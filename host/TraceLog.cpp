@@ -75,6 +75,10 @@ const char* const kOrdinaryLines[] = {
     "Mismatch! Can't find specified spread",
     "the book is read from its XML",
     "is newer than its cache",
+    // A scene cache that cannot be written, as in a read-only title folder
+    // on the device: the scene is used from its XML.
+    "Xui: cannot write ",
+    "Xui: cannot commit ",
     "is not handled",
     "should release visual before load a new one",
     // A texture loaded or released: its file's name may hold any word.
@@ -91,6 +95,8 @@ const char* const kBookNotLoadedLines[] = {
     "cannot be loaded before reflection has started",
     "LoadFirstScene: cannot create",
     "LoadFirstScene: cannot show",
+    // Without the skins of its scenes the stage shows nothing at all.
+    "Load default skin",
 };
 
 // The message of a trace line: what follows "file(line): ", else the line.
@@ -100,6 +106,20 @@ std::string messageOf(const std::string& line)
     if (close == std::string::npos || line.find('(') > close)
         return line;
     return line.substr(close + 3);
+}
+
+// Lua's own message for a script it cannot compile or run, "FILE.lua:LINE: what":
+// a script that does not compile gets no call stack after it.
+bool isScriptError(const std::string& message)
+{
+    const size_t lua = message.find(".lua:");
+    if (lua == std::string::npos || message.find(' ') < lua)
+        return false;
+    size_t at = lua + 5;
+    const size_t digits = at;
+    while (at < message.size() && std::isdigit(static_cast<unsigned char>(message[at])))
+        ++at;
+    return at > digits && message.compare(at, 2, ": ") == 0;
 }
 
 } // namespace
@@ -171,6 +191,8 @@ TraceKind ClassifyTraceLine(const std::string& line)
         if (contains(message, text))
             return TraceKind::kBookNotLoaded;
     }
+    if (isScriptError(message))
+        return TraceKind::kContentError;
     for (const char* text : kOrdinaryLines) {
         if (contains(message, text))
             return TraceKind::kOrdinary;

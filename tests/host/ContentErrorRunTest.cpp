@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,7 +42,12 @@ TEST(ContentErrorRun, TraceLinesAreToldApartByWhatTheySay)
         {"storybook/xui/Core/XuiElement.cpp(70): Data/UI/HUD.xui is newer than its cache; the cache is built again",
          TraceKind::kOrdinary},
         {"XuiProcessInputMessage: input type 3 is not handled", TraceKind::kOrdinary},
+        {"storybook/xui/Core/XuiObjectDataBinary.cpp(1140): Xui: cannot write Data/UI/Skin.xub: Permission denied",
+         TraceKind::kOrdinary},
         {"[Script Trace]: Sample: Page1 intro", TraceKind::kOrdinary},
+        {"[Script Trace]: Sample: read Data/System/Sample.lua: 3 lines", TraceKind::kOrdinary},
+        // Lua's message for a script that does not compile: no call stack follows.
+        {"Data/System/Sample.lua:11: '=' expected near 'WaitFrame'", TraceKind::kContentError},
         {"storybook/GEBase/XmlFile.cpp(139): Data/Sample/Spread1/S1.xui: XML nested deeper than 256 elements; the "
          "file is refused",
          TraceKind::kContentError},
@@ -49,6 +57,8 @@ TEST(ContentErrorRun, TraceLinesAreToldApartByWhatTheySay)
         {"storybook/ZuziDor/ZuziDorGameState.cpp(136): ZuziDorGameScene: the book has no page to start on",
          TraceKind::kBookNotLoaded},
         {"IStage/ISAutoNavigateScene.cpp(238): CreateScene failed! BasePath = , File = Data/Sample/Spread1/S1.xui",
+         TraceKind::kBookNotLoaded},
+        {"storybook/IStage/ISStageContext.cpp(176): Load default skin Data/UI/Skin.xui failed!",
          TraceKind::kBookNotLoaded},
     };
     for (const auto& c : cases)
@@ -118,6 +128,7 @@ TEST(ContentErrorRun, ABookThatCannotBeShownEndsWithCode4AndOneLineNamingTheFile
          "the book file Data/Sample/Book.xml line "},
         {"the first page's scene deleted", "Sample/Spread1/S1.xui", nullptr,
          "cannot load the scene file Data/Sample/Spread1/S1.xui"},
+        {"the default skin deleted", "UI/Skin.xui", nullptr, "Data/UI/Skin.xui"},
         {"the first page's scene nested 10,000 deep", "Sample/Spread1/S1.xui",
          [](const std::string&) { return nested(10000); },
          "Data/Sample/Spread1/S1.xui: XML nested deeper than"},
@@ -157,6 +168,80 @@ TEST(ContentErrorRun, OtherErrorsAreCountedAndNamedAndFailAStrictRun)
         EXPECT_EQ(run.status, 5) << quiet << "\n" << run.output;
         EXPECT_NE(run.output.find(error), std::string::npos) << quiet << "\n" << run.output;
     }
+}
+
+// The sample's Data/ folder given for the title: the module cannot start, and
+// the line names the folder looked in and what --title takes.
+TEST(ContentErrorRun, ATitleFolderWithoutDataSaysWhatTitleTakes)
+{
+    const std::string data = fs::canonical(fs::path(SB_SAMPLE_DIR) / "Data").string();
+    const hostrun::HostResult run = runTitle(hostrun::quoted(data), hostrun::makeTempDir(), "");
+    EXPECT_EQ(run.status, 3) << run.output;
+    const std::vector<std::string> failed = linesStarting(run.output, "storybook-host: ");
+    ASSERT_EQ(failed.size(), 1u) << run.output;
+    EXPECT_NE(failed[0].find("neither Data/config.xml nor Data/config.par exists; " + data +
+                             " holds no Data/ folder (--title takes the folder that holds Data/)"),
+              std::string::npos)
+        << run.output;
+}
+
+// A script that does not compile never runs: Lua's message, which names the
+// file and the line, is a content error like any other.
+TEST(ContentErrorRun, AScriptThatDoesNotCompileIsAContentError)
+{
+    const std::string title = titleWith("System/Sample.lua", [](const std::string& text) {
+        return text + "this line is not Lua\n";
+    });
+    const std::string error = "Data/System/Sample.lua:16: ";
+
+    hostrun::HostResult run = runTitle(title, hostrun::makeTempDir(), "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(linesStarting(run.output, "storybook-host: 1 content error in the trace").size(), 1u) << run.output;
+    EXPECT_EQ(linesStarting(run.output, "storybook-host:   " + error).size(), 1u) << run.output;
+
+    run = runTitle(title, hostrun::makeTempDir(), "--strict");
+    EXPECT_EQ(run.status, 5) << run.output;
+}
+
+// A title folder the title may not write to, as on the device: the scenes
+// are read without caches, and a cache that cannot be written is a note, not
+// an error in the book's files. The superuser may write anywhere, so for it
+// the host runs as nobody, in a user namespace of its own.
+TEST(ContentErrorRun, AReadOnlyTitleFolderRunsWithoutContentErrors)
+{
+    const std::string title = hostrun::linkedSampleTitle();
+    const std::string scratch = hostrun::makeTempDir();
+    const std::string out = scratch + "/out";
+    fs::create_directory(out);
+    fs::permissions(scratch, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(out, fs::perms::all);
+    std::vector<fs::path> folders{title};
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(title)) {
+        if (entry.is_directory() && !entry.is_symlink())
+            folders.push_back(entry.path());
+    }
+    for (const fs::path& folder : folders) {
+        fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    std::string host = hostrun::quoted(HOST_EXE);
+    if (access((title + "/Data").c_str(), W_OK) == 0) {
+        if (system("unshare -U true 2>/dev/null") != 0)
+            GTEST_SKIP() << "the superuser writes to any folder, and no user namespace is allowed here";
+        host = "unshare -U " + host;
+    }
+    const hostrun::HostResult run = hostrun::runHost(
+        host, hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 200 --strict",
+        false);
+    for (const fs::path& folder : folders)
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("content error"), std::string::npos) << run.output;
+    // The scenes were read from their XML: no cache was written.
+    EXPECT_FALSE(fs::exists(title + "/Data/UI/Skin.xub"));
+    EXPECT_NE(readFile(out + "/trace.log").find("Skin.xub"), std::string::npos);
 }
 
 // The terminal shows the host's progress and summary; each texture's load

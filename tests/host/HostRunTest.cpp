@@ -3,16 +3,19 @@
 // how they ended.
 #include <gtest/gtest.h>
 
+#include "Host.h"
 #include "host/HostRunSupport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,8 @@ TEST(HostRun, AudioWritesOneSecondOfMixPerSixtyFrames)
     EXPECT_EQ(std::string(44100 * 4, '\0'), bytes.substr(44));   // the smoke module plays nothing
 }
 
+// A run that does not begin leaves no output folder behind, except where the
+// module itself had to be loaded to find that it cannot run.
 TEST(HostRun, BadInputGivesOneClearLineAndFails)
 {
     std::string dir = makeTempDir();
@@ -110,10 +115,12 @@ TEST(HostRun, BadInputGivesOneClearLineAndFails)
     struct Case {
         std::string args;
         std::string message;
+        bool makesOut = false;
     };
     const Case cases[] = {
-        {dir + "/missing.so", dir + "/missing.so: cannot load the module"},
-        {hostrun::quoted(NO_ENTRY_MODULE), "exports no CreateApp"},
+        {dir + "/missing.so", dir + "/missing.so: cannot load the module: no such file"},
+        {dir + "/missing.so --title " + hostrun::quoted(SB_SAMPLE_DIR), dir + "/missing.so: cannot load the module"},
+        {hostrun::quoted(NO_ENTRY_MODULE), "exports no CreateApp", true},
         {hostrun::quoted(SMOKE_MODULE) + " --input " + dir + "/none.txt", dir + "/none.txt: cannot read the input script"},
         {hostrun::quoted(SMOKE_MODULE) + " --input " + dir + "/bad.txt", dir + "/bad.txt:2: unknown event \"jump\""},
         {hostrun::quoted(SMOKE_MODULE) + " --title " + dir + "/nowhere", "no such title folder"},
@@ -124,12 +131,16 @@ TEST(HostRun, BadInputGivesOneClearLineAndFails)
         {hostrun::quoted(SMOKE_MODULE) + " --out ''", "--out needs a name, got an empty one"},
         {hostrun::quoted(SMOKE_MODULE) + " --out " + dir + "/bad.txt", dir + "/bad.txt is a file, not a folder"},
         {hostrun::quoted(SMOKE_MODULE) + " --player " + dir + "/bad.txt/players",
-         "cannot create the players' folder: " + dir + "/bad.txt is a file, not a folder"},
+         "cannot create the players' folder: " + dir + "/bad.txt is a file, not a folder", true},
     };
     for (const Case& c : cases) {
+        fs::remove_all(dir + "/out");
         HostResult run = runHost(c.args.find("--out") != std::string::npos ? c.args : c.args + " --out " + dir + "/out");
         EXPECT_EQ(run.status, 2) << c.args << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
+        if (!c.makesOut) {
+            EXPECT_FALSE(fs::exists(dir + "/out")) << c.args;
+        }
     }
 }
 
@@ -317,12 +328,13 @@ TEST(HostRun, AModuleThatCannotStartEndsTheRunWithCode3)
 std::string repositoryWithRunScript()
 {
     std::string repo = makeTempDir();
-    fs::create_directories(fs::path(repo) / "scripts");
+    fs::create_directories(fs::path(repo) / "scripts/lib");
     fs::create_directories(fs::path(repo) / "build/release/host");
     fs::create_directories(fs::path(repo) / "build/release/storybook");
     fs::create_directories(fs::path(repo) / "sample");
     fs::create_directories(fs::path(repo) / "tools");
     fs::copy_file(SB_RUN_SCRIPT, fs::path(repo) / "scripts/run");
+    fs::copy_file(fs::path(SB_SOURCE_DIR) / "scripts/lib/usage.bash", fs::path(repo) / "scripts/lib/usage.bash");
     writeFile(repo + "/scripts/setup", "#!/bin/sh\nexit 0\n");
     writeFile(repo + "/tools/cmake", "#!/bin/sh\nexit 0\n");
     fs::permissions(repo + "/scripts/setup", fs::perms::owner_exec, fs::perm_options::add);
@@ -376,6 +388,71 @@ TEST(HostRun, RunScriptHelpBuildsNothing)
     EXPECT_NE(run.output.find("once a run has built it"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(repo + "/setup-ran"));
     EXPECT_FALSE(fs::exists(repo + "/cmake-ran"));
+}
+
+// The arguments are checked before anything is built or deleted: a mistyped
+// option keeps the last run's frames and players' folder, and an output
+// folder that cannot be cleaned stops the run with one line naming it and the
+// host's code for an output folder it cannot use.
+TEST(HostRun, RunScriptChecksItsArgumentsBeforeItBuildsOrDeletes)
+{
+    std::string repo = repositoryWithRunScript();
+    writeFile(repo + "/scripts/setup", "#!/bin/sh\ntouch \"$(dirname \"$0\")/../setup-ran\"\n");
+    writeFile(repo + "/tools/cmake", "#!/bin/sh\ntouch \"$(dirname \"$0\")/../cmake-ran\"\n");
+    fs::create_directories(fs::path(repo) / "out/players/1");
+    writeFile(repo + "/out/frame-00030.png", "the last run's");
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--bogus", "run: unknown option --bogus"},
+        {"--frames 30 --shots", "run: --shots needs a value"},
+        {"--frames 30 extra", "run: unexpected argument extra"},
+        {"--frames 30 --games", "run: unknown option --games"},
+    };
+    for (const auto& c : cases) {
+        HostResult run = runScript(repo, c.args);
+        EXPECT_EQ(run.status, 2) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find("Builds the title optimised"), std::string::npos) << c.args << "\n" << run.output;
+    }
+    EXPECT_TRUE(fs::exists(repo + "/out/frame-00030.png"));
+    EXPECT_TRUE(fs::exists(repo + "/out/players/1"));
+    EXPECT_FALSE(fs::exists(repo + "/setup-ran"));
+    EXPECT_FALSE(fs::exists(repo + "/cmake-ran"));
+
+    // A folder this user may not change. The superuser may change any, so
+    // for it find and rm fail as they do on such a folder.
+    fs::permissions(repo + "/out", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (access((repo + "/out").c_str(), W_OK) == 0) {
+        for (const char* tool : {"find", "rm"}) {
+            writeFile(repo + "/tools/" + tool, std::string("#!/bin/sh\necho \"") + tool +
+                                                   ": cannot delete: Permission denied\" >&2\nexit 1\n");
+            fs::permissions(repo + "/tools/" + tool, fs::perms::owner_exec, fs::perm_options::add);
+        }
+    }
+    HostResult run = runScript(repo, "--frames 30");
+    fs::permissions(repo + "/out", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("run: out: cannot delete the frames of an earlier run in the output folder; the run did "
+                              "not begin\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("find:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("storybook-host:"), std::string::npos) << run.output;
+}
+
+// The build takes SB_JOBS jobs, as the other scripts' builds do.
+TEST(HostRun, RunScriptBuildsWithSB_JOBS)
+{
+    std::string repo = repositoryWithRunScript();
+    writeFile(repo + "/tools/cmake", "#!/bin/sh\necho \"$*\" >>\"$(dirname \"$0\")/../cmake-args\"\n");
+    HostResult run = hostrun::runHost("cd " + repo + " && SB_JOBS=2 PATH=" + repo + "/tools:$PATH scripts/run",
+                                      "--frames 30 --quiet", false);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(hostrun::readText(repo + "/cmake-args").find("--build build/release -j 2 --target"), std::string::npos)
+        << hostrun::readText(repo + "/cmake-args");
 }
 
 // A repository as above whose host is a stand-in that prints what it is given.
@@ -441,6 +518,30 @@ TEST(HostRun, RunScriptWithoutArgumentsPlaysTheTour)
                               "out --frames 120 --shot-every 30\n"),
               std::string::npos)
         << run.output;
+}
+
+// Every option of the host's usage goes through the script to the host (the
+// script knows them so that it can refuse a mistyped one before the build).
+TEST(HostRun, RunScriptPassesEveryOptionOfTheHost)
+{
+    std::string repo = repositoryWithEchoingHost();
+    std::istringstream usage(host::kHostUsage);
+    int options = 0;
+    for (std::string line; std::getline(usage, line);) {
+        std::istringstream words(line);
+        std::string option, value;
+        words >> option >> value;
+        if (option.rfind("--", 0) != 0 || option == "--help")
+            continue;
+        ++options;
+        // A value is written in capitals (N, DIR, FILE, LIST, K, WxH).
+        const bool takesValue = !value.empty() && std::isupper(static_cast<unsigned char>(value[0]));
+        const std::string args = option + (takesValue ? " 1" : "");
+        HostResult run = runScript(repo, args);
+        EXPECT_EQ(run.status, 0) << args << "\n" << run.output;
+        EXPECT_NE(run.output.find(" " + args), std::string::npos) << args << "\n" << run.output;
+    }
+    EXPECT_GT(options, 10) << host::kHostUsage;
 }
 
 // With --launcher the script runs the launcher module, the title's module

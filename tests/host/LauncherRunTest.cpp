@@ -11,6 +11,7 @@
 
 #if defined(STORYBOOK_MODULE) && defined(LAUNCHER_MODULE)
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,12 +51,13 @@ LauncherTitle launcherTitle(const hostrun::TitleCopy& copy = {})
     return made;
 }
 
-HostResult runLauncher(const LauncherTitle& at, const std::string& out, const std::string& args)
+HostResult runLauncher(const LauncherTitle& at, const std::string& out, const std::string& args, bool verbose = true)
 {
     const std::string modules = fs::path(STORYBOOK_MODULE).parent_path().string();
-    return hostrun::runHost(quoted(HOST_EXE), quoted(LAUNCHER_MODULE) + " --title " + quoted(at.title) + " --modules " +
-                                                  quoted(modules) + " --program-files " + quoted(at.programFiles) +
-                                                  " --out " + quoted(out) + " " + args);
+    return hostrun::runHost(quoted(HOST_EXE),
+                            quoted(LAUNCHER_MODULE) + " --title " + quoted(at.title) + " --modules " + quoted(modules) +
+                                " --program-files " + quoted(at.programFiles) + " --out " + quoted(out) + " " + args,
+                            verbose);
 }
 
 // An input script with every event `late` frames later.
@@ -97,13 +99,20 @@ TEST(LauncherRun, TheLauncherPassesTheChecksAndTheTitleTakesItsPlace)
 {
     const LauncherTitle at = launcherTitle();
     const std::string out = at.title + "/out";
-    const HostResult run = runLauncher(at, out, "--frames 400 --shots 1,300");
+    const HostResult run = runLauncher(at, out, "--frames 400 --shots 1,300", false);
     ASSERT_EQ(0, run.status) << run.output;
-    expectInOrder(run.output, {"\tScreen Size OK...\n", "\tFirmware and Device OK...\n", "\tMicrophone widget OK...\n",
-                               "\tLaunching Title...\n",
-                               "storybook-host: application manager: replace " + at.title + "/libstorybook.so\n"});
-    EXPECT_EQ(std::string::npos, run.output.find("App should have launched")) << run.output;
-    EXPECT_EQ(std::string::npos, run.output.find("vsystem:")) << run.output;
+    // The launcher's lines are the run's trace, in the log; the terminal
+    // shows the host's own lines.
+    const std::string log = hostrun::readText(out + "/trace.log");
+    expectInOrder(log, {"\tScreen Size OK...\n", "\tFirmware and Device OK...\n", "\tMicrophone widget OK...\n",
+                        "\tLaunching Title...\n"});
+    EXPECT_EQ(std::string::npos, log.find("App should have launched")) << log;
+    EXPECT_EQ(std::string::npos, log.find("vsystem:")) << log;
+    EXPECT_NE(std::string::npos,
+              run.output.find("storybook-host: application manager: replace " + at.title + "/libstorybook.so\n"))
+        << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("[ZotL")) << run.output;
+    EXPECT_LT(std::count(run.output.begin(), run.output.end(), '\n'), 10) << run.output;
     // The title's splash in the frame of the replacement, its first page at 300.
     const Image splash = hostrun::frame(out, 1);
     EXPECT_FALSE(near(splash, 240, 136, Rgb{0, 0, 0}, 4));

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,26 +104,26 @@ protected:
     std::string start()
     {
         mApp = CreateApp(nullptr);
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         mApp->Enter();
         mApp->Update();
-        return testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStdout();
     }
 
     // One more frame; what it logged.
     std::string frame()
     {
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         mApp->Update();
-        return testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStdout();
     }
 
     std::string exitApp()
     {
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         mApp->Exit();
         mApp.reset();
-        return testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStdout();
     }
 
     // Whether the screen shows the title's picture at that path, over the
@@ -264,9 +265,9 @@ TEST_F(Launcher, TheTitlesMetaInformationIsLoggedWithDefaultsWhenItIsNotValid)
         if (c.meta)
             writeFile(mTitle + "meta.inf", c.meta);
         mApp = CreateApp(nullptr);
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         mApp->Enter();
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_NE(log.find(std::string("[ZotLApp] Enter()\n") + c.logged), std::string::npos) << log;
         // Ended before its first frame: the requested state goes with it.
         const int cleanups = CGraphics2D::Instance()->cleanups();
@@ -289,9 +290,9 @@ TEST_F(Launcher, AVoiceIsFoundByItsPathThenInTheTitlesAudioFolder)
     };
     for (const Case& c : {Case{copy, copy}, Case{"h_BN_MorvintError.ogg", voice}, Case{"missing.ogg", ""}}) {
         ZotLMainState state;
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         state.playAudio(c.name);
-        EXPECT_EQ("Got path: " + c.played + "\n", testing::internal::GetCapturedStderr());
+        EXPECT_EQ("Got path: " + c.played + "\n", testing::internal::GetCapturedStdout());
     }
 }
 
@@ -322,9 +323,15 @@ protected:
 TEST_F(LauncherWidget, AMissingWidgetIsCopiedAndRenamedWordForWordThenTheTitleLaunches)
 {
     ASSERT_TRUE(CSystemData::Instance().FindWidget("MicrophoneWidget").empty());
-    testing::internal::CaptureStdout();
-    const std::string log = start();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    // The launcher's lines and the commands it runs, both on standard output:
+    // the commands apart from the launcher's own lines.
+    const std::string printed = start();
+    std::string log;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("vsystem: ", 0) != 0)
+            log += line + "\n";
+    }
     const std::string installed = mProgramFiles + kWidgetPackage;
     EXPECT_EQ((std::vector<std::string>{"-n", "cp", "-r", "--", mTitle + kWidgetPackage, mProgramFiles, "---", "-n",
                                         "mv", "--", installed + "/res/ui", installed + "/res/UI", "---"}),
@@ -463,11 +470,11 @@ TEST_F(Launcher, SuspendAndResumeReleaseAndRetakeTheScreenAndTheQueues)
 {
     start();
     ASSERT_TRUE(launched());
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     mApp->Suspend();
     EXPECT_EQ(mListeners, Host::RegisteredListenerCount());
     mApp->Resume();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("[ZotLApp] Suspend\n[ZotLMainState] Suspend\n[ZotLApp] Resume\n[ZotLMainState] Resume\n"),
               std::string::npos)
         << log;

@@ -232,13 +232,15 @@ TEST(LauncherServices, TheMicrophoneWidgetIsFoundInTheProgramFilesOnceItsUIFolde
 TEST(LauncherServices, DebugLevelsAndTheStateHandler)
 {
     CDebugMPI debug(1024);
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     debug.DebugOut(9, "all levels print by default\n");
     debug.SetDebugLevel(4);
     debug.DebugOut(4, "level 4 prints\n");
     debug.DebugOut(5, "level 5 is dropped\n");
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ("all levels print by default\nlevel 4 prints\n", printed);
+    // Standard output: the host keeps it in the run's trace log.
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("all levels print by default\nlevel 4 prints\n", testing::internal::GetCapturedStdout());
 
     struct State : CGameStateBase {
         std::string* log;

@@ -1,4 +1,5 @@
-// Debug output of the device: lines go to standard error. Each object may
+// Debug output of the device: lines go to standard output, with the
+// title's trace (the host keeps both in OUT/trace.log). Each object may
 // set a level; lines of a higher level are dropped. Without one every line
 // prints.
 #pragma once
