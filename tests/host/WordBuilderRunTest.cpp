@@ -27,7 +27,8 @@ const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/word-builder.txt
 // The sample's colours (Skin_WB.xui, scripts/make-sample-images).
 const Rgb kMovableInk{224, 120, 24};
 const Rgb kReadInk{24, 160, 64};
-const Rgb kConfirm{48, 200, 64};
+const Rgb kButtonFace{240, 160, 48};
+const Rgb kLabel{255, 255, 255};
 const Rgb kStar{255, 208, 32};
 
 Image frame(const std::string& out, int number)
@@ -44,13 +45,16 @@ Image frame(const std::string& out, int number)
     return image;
 }
 
-// The gap row (the six gaps, 40..340 x 90..138), the confirm button
-// (404..452 x 160..208) and the tile row (y 170..218).
+// The gap row (the six gaps, 40..340 x 90..138), the stars' row above it
+// (y 52..80), the confirm button (372..468 x 164..208, the title's button
+// face with its white "OK") and the tile row (y 170..218).
 int onGaps(const Image& image, Rgb colour, int tolerance = 40)
 {
     return countNear(image, 40, 90, 340, 138, colour, tolerance);
 }
-int onConfirm(const Image& image) { return countNear(image, 404, 160, 452, 208, kConfirm, 30); }
+int onStars(const Image& image) { return countNear(image, 40, 52, 340, 80, kStar, 20); }
+int onConfirm(const Image& image) { return countNear(image, 372, 164, 468, 208, kButtonFace, 30); }
+int confirmLabel(const Image& image) { return countNear(image, 372, 164, 468, 208, kLabel, 40); }
 int onTiles(const Image& image, Rgb colour) { return countNear(image, 0, 170, 400, 218, colour, 40); }
 
 TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
@@ -72,13 +76,18 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
     // "a" in the gap: the word is full and the confirm button shows.
     const Image full = frame(out, 900);
     EXPECT_GT(onGaps(full, kMovableInk), 10);
-    EXPECT_GT(onConfirm(full), 300);
+    EXPECT_GT(onConfirm(full), 1500);
+    EXPECT_GT(confirmLabel(full), 30);
 
-    // Confirmed: the word in its read form, then the fireworks over it.
+    // Confirmed: the word in its read form, then the fireworks above it,
+    // leaving every letter clear.
     const Image read = frame(out, 1050);
     EXPECT_GT(onGaps(read, kReadInk), 30);
     EXPECT_EQ(onGaps(read, kMovableInk), 0);
-    EXPECT_GT(onGaps(frame(out, 1200), kStar, 20), 300);
+    const Image stars = frame(out, 1200);
+    EXPECT_GT(onStars(stars), 300);
+    EXPECT_EQ(onGaps(stars, kStar, 20), 0);
+    EXPECT_GT(onGaps(stars, kReadInk), 30);
 
     // c##t with "ha" in its pair gap, read after the confirm.
     const Image pair = frame(out, 1500);
