@@ -1,7 +1,8 @@
 // The word builder in the host: sample/input/word-builder.txt on the title
 // opened at the spread "WordBuilder", whose page hands over to the activity;
 // a letter dragged into the one-letter gap and confirmed, then a letter pair
-// into the pair gap and confirmed, then the board is put away.
+// into the pair gap and confirmed, then the board is put away; and a walk
+// that answers wrong first.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace word_builder_run_test {
 namespace {
@@ -46,13 +48,13 @@ Image frame(const std::string& out, int number)
 }
 
 // The gap row (the six gaps, 40..340 x 90..138), the stars' row above it
-// (y 52..80), the confirm button (372..468 x 164..208, the title's button
+// (y 42..82), the confirm button (372..468 x 164..208, the title's button
 // face with its white "OK") and the tile row (y 170..218).
 int onGaps(const Image& image, Rgb colour, int tolerance = 40)
 {
     return countNear(image, 40, 90, 340, 138, colour, tolerance);
 }
-int onStars(const Image& image) { return countNear(image, 40, 52, 340, 80, kStar, 20); }
+int onStars(const Image& image) { return countNear(image, 40, 42, 340, 82, kStar, 20); }
 int onConfirm(const Image& image) { return countNear(image, 372, 164, 468, 208, kButtonFace, 30); }
 int confirmLabel(const Image& image) { return countNear(image, 372, 164, 468, 208, kLabel, 40); }
 int onTiles(const Image& image, Rgb colour) { return countNear(image, 0, 170, 400, 218, colour, 40); }
@@ -111,6 +113,36 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
     EXPECT_NE(second, std::string::npos) << log;
     EXPECT_NE(exit, std::string::npos) << log;
     EXPECT_EQ(log.find("WrongAnswer"), std::string::npos) << log;
+}
+
+// sample/input/word-builder-wrong.txt: "cot" confirmed (a foreseen wrong
+// word), then "cat", then "csht" in the pair question (no foreseen word):
+// both wrong answers play their reactions, every cue the content names
+// exists, and the wrong answers are logged as such.
+TEST(WordBuilderRun, WrongAnswersPlayTheirReactionsWithoutMissingCues)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "WordBuilder";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --frames 3000 --shots 1150,2290 --input " + SB_SAMPLE_DIR +
+                                                    "/input/word-builder-wrong.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Can't find SoundCue"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+
+    // Each wrong confirm turns the frames under the gaps red.
+    const Rgb kWrongFrame{232, 72, 64};
+    for (int shot : {1150, 2290})
+        EXPECT_GT(countNear(frame(out, shot), 40, 90, 340, 138, kWrongFrame, 40), 100) << shot;
+
+    std::ifstream in(out + "/players/1/UsageLog.txt");
+    std::vector<std::string> records;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("WrongAnswer\t", 0) == 0 || line.rfind("CorrectAnswer\t", 0) == 0)
+            records.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(records, (std::vector<std::string>{"WrongAnswer", "CorrectAnswer", "WrongAnswer"}));
 }
 
 } // namespace
