@@ -53,7 +53,8 @@ HostResult Play(const std::string& title, const std::string& out, const std::str
 {
     return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
                                           " --player " + players + " --frames " + std::to_string(frames) +
-                                          " --shot-every 150 --input " + input + " --audio " + out + "/run.wav --quiet");
+                                          " --shot-every 150 --input " + input + " --audio " + out +
+                                          "/run.wav --quiet");
 }
 
 // The usage log's records from the last title start on.

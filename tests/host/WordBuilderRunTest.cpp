@@ -59,14 +59,22 @@ int onConfirm(const Image& image) { return countNear(image, 372, 164, 468, 208, 
 int confirmLabel(const Image& image) { return countNear(image, 372, 164, 468, 208, kLabel, 40); }
 int onTiles(const Image& image, Rgb colour) { return countNear(image, 0, 170, 400, 218, colour, 40); }
 
-TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
+// Runs the host on a title copy opened at the word builder with the input
+// and the shots; the frames go to `out`.
+HostResult PlayTheBuilder(const std::string& input, const std::string& frames, std::string& out)
 {
     hostrun::TitleCopy copy;
     copy.startSpread = "WordBuilder";
     const std::string title = hostrun::linkedSampleTitle(copy);
-    const std::string out = title + "/out";
-    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
-                                                    " --frames 3600 --shot-every 150 --input " + kInput + " --quiet");
+    out = title + "/out";
+    return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " " +
+                                          frames + " --input " + input);
+}
+
+TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
+{
+    std::string out;
+    HostResult run = PlayTheBuilder(kInput, "--frames 3600 --shot-every 150 --quiet", out);
     ASSERT_EQ(run.status, 0) << run.output;
 
     // c#t asked: three letter tiles, the gap empty, no confirm button.
@@ -121,13 +129,9 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
 // exists, and the wrong answers are logged as such.
 TEST(WordBuilderRun, WrongAnswersPlayTheirReactionsWithoutMissingCues)
 {
-    hostrun::TitleCopy copy;
-    copy.startSpread = "WordBuilder";
-    const std::string title = hostrun::linkedSampleTitle(copy);
-    const std::string out = title + "/out";
-    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
-                                                    " --frames 3000 --shots 1150,2290 --input " + SB_SAMPLE_DIR +
-                                                    "/input/word-builder-wrong.txt");
+    std::string out;
+    const std::string input = std::string(SB_SAMPLE_DIR) + "/input/word-builder-wrong.txt";
+    HostResult run = PlayTheBuilder(input, "--frames 3000 --shots 1150,2290", out);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Can't find SoundCue"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
