@@ -27,6 +27,7 @@ const size_t kResourceIdRoom = 256;
 
 const char kRewardVisual[] = "RewardPage";
 const char kLevelUpText[] = "Level Up!";
+const char kNewBadgeText[] = "New Badge";
 
 // The textures held for the page of the remembered resource id.
 std::vector<Xui::XuiTexture*> gHeldTextures;
@@ -34,12 +35,13 @@ std::string gTrackedId;
 
 ArchiveAchievement* Achievements() { return GetTitleArchiver()->data_of<ArchiveAchievement>(); }
 
-// Queues the reward page on the top popup layer with its two texts.
-void ShowRewardPage(const char* text1, const char* text2)
+// Queues the reward page on the top popup layer with the text as both of its
+// texts; the page's look places them.
+void ShowRewardPage(const char* text)
 {
     IStage::ISMBReward reward;
-    reward.mText1 = text1;
-    reward.mText2 = text2;
+    reward.mText1 = text;
+    reward.mText2 = text;
     reward.mQuiet = 0;
     IStage::ISShowRewardPage(kRewardVisual, ISCore_CurrentScene(IStage::NavID_PopUpEx), 0, &reward);
 }
@@ -52,12 +54,8 @@ bool AnnounceAchievement(ArchiveAchievement& archive, int id, EAchievementType t
     const AchievementConfig* config = archive.GetAchievementConfig(id);
     TRACE_ALWAYS("Achievement %d, %s\n", id, config ? config->title.c_str() : "");
     const bool announced = config && !config->title.empty() && !config->description.empty();
-    // A level shows "Level Up!"; a badge shows its title and description, so
-    // that the child learns which badge was earned and what for.
-    if (announced && type == EAT_LevelUp)
-        ShowRewardPage(kLevelUpText, kLevelUpText);
-    else if (announced)
-        ShowRewardPage(config->title.c_str(), config->description.c_str());
+    if (announced)
+        ShowRewardPage(type == EAT_LevelUp ? kLevelUpText : kNewBadgeText);
     ISCore_LogAchievementEarned(static_cast<unsigned short>(id), announced);
     return announced;
 }
@@ -142,7 +140,7 @@ int ISCore_CheckAchievement(EAchievementType type, std::string item)
             levelUpShown = true;
     }
     if (type == EAT_LevelUp && !levelUpShown)
-        ShowRewardPage(kLevelUpText, kLevelUpText);
+        ShowRewardPage(kLevelUpText);
     return 0;
 }
 

@@ -32,6 +32,7 @@ const Rgb kNight{24, 32, 80};      // the moon picture's sky
 const Rgb kWall{232, 216, 176};    // the binary-choice page's wall
 const Rgb kMorningSky{150, 200, 240};
 const Rgb kSun{255, 200, 32};      // the sun picture's disc
+const Rgb kQuestionInk{40, 48, 72}; // the question written above each pair
 
 // The middle of the popup above the answer pairs, where the yes/no
 // question's subject shows and no answer lies.
@@ -52,7 +53,8 @@ HostResult Play(const std::string& title, const std::string& out, const std::str
 {
     return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
                                           " --player " + players + " --frames " + std::to_string(frames) +
-                                          " --shot-every 150 --input " + input + " --quiet");
+                                          " --shot-every 150 --input " + input + " --audio " + out +
+                                          "/run.wav --quiet");
 }
 
 // The usage log's records from the last title start on.
@@ -124,8 +126,13 @@ TEST(BinaryChoiceRun, EveryQuestionIsAskedAndAnsweredRight)
     int pictures = 0, buttons = 0;
     for (int f = 300; f <= 1050; f += 150) {
         const bool picture = Pixels(out, f, 96, 124, 184, 212, kNight) > 2000;
+        const bool button = Pixels(out, f, 70, 186, 210, 224, kButtonFace) > 3000;
         pictures += picture;
-        buttons += Pixels(out, f, 70, 186, 210, 224, kButtonFace) > 3000;
+        buttons += button;
+        // Every question shows what it asks, written above its pair.
+        if (picture || button) {
+            EXPECT_GT(Pixels(out, f, 40, 16, 440, 48, kQuestionInk), 80) << f;
+        }
         // The yes/no question's subject comes and goes with its pair.
         if (picture) {
             EXPECT_EQ(Pixels(out, f, kSubject.x0, kSubject.y0, kSubject.x1, kSubject.y1, kSun), 0) << f;
@@ -133,6 +140,13 @@ TEST(BinaryChoiceRun, EveryQuestionIsAskedAndAnsweredRight)
     }
     EXPECT_GE(pictures, 1);
     EXPECT_GE(buttons, 2);
+    // Each answer of the first five is followed by a question spoken (the
+    // next one, or the same again after a wrong answer): the mix is not
+    // quiet through the second after it, as it would be after a short tone.
+    const std::vector<int16_t> mix = hostrun::wavSamples(out + "/run.wav");
+    for (int touch : {300, 450, 600, 750, 900})
+        for (double after : {0.5, 0.75, 1.0})
+            EXPECT_GT(hostrun::rms(mix, touch / 60.0 + after), 300) << touch << " + " << after << " s";
     // Once the activity has ended, the book goes on along the reading path
     // to drag and drop (its sky), not back to its first page.
     EXPECT_GT(Pixels(out, 3000, 0, 50, 40, 90, Rgb{96, 160, 224}), 1000);

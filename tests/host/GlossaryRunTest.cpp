@@ -5,13 +5,15 @@
 // the last page of words, the letters page whose script container printed
 // "intro running" once, and whose "c" and "a" tiles of "cat", each with
 // its letter, change pictures in a scripted drag while the "<any>" tile
-// stays.
+// stays. Every word of the first page opens a box with its picture and
+// sentence.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
 
 #ifdef STORYBOOK_MODULE
 
+#include <fstream>
 #include <string>
 
 namespace glossary_run_test {
@@ -109,6 +111,46 @@ TEST(GlossaryRun, TheWordsTurnPagesOpenTheirBoxAndLeadToTheLettersPage)
     ASSERT_NE(opened, std::string::npos) << run.output;
     EXPECT_GT(run.output.find("intro running"), opened);
     EXPECT_NE(run.output.find("Sample: Letters sounds set"), std::string::npos);
+}
+
+// Every word of the first page opened in turn: each box shows the word's
+// picture over the panel and its sentence, and no look is missing.
+TEST(GlossaryRun, EveryWordsBoxHasItsPictureAndSentence)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Glossary";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    // A tap on the middle of cell k at 600 + 300 k, the box's "Close" 220
+    // frames later; the shot between them shows the box in place.
+    const int kWords = 12;
+    std::string input, shots;
+    for (int k = 0; k < kWords; ++k) {
+        const int at = 600 + 300 * k, x = 50 + (k % 3) * 125 + 60, y = 73 + (k / 3) * 30 + 12;
+        input += std::to_string(at) + " touch down " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+                 std::to_string(at + 3) + " touch up " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+                 std::to_string(at + 220) + " touch down 335 207\n" + std::to_string(at + 223) +
+                 " touch up 335 207\n";
+        shots += (k ? "," : "") + std::to_string(at + 200);
+    }
+    std::ofstream(title + "/every-word.txt") << input;
+    const hostrun::HostResult run =
+        hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                       " --frames " + std::to_string(600 + 300 * kWords) + " --shots " + shots +
+                                       " --input " + title + "/every-word.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    for (int k = 0; k < kWords; ++k) {
+        const Image box = hostrun::frame(out, 600 + 300 * k + 200);
+        // The panel is up; its picture (96 x 96 from 192,38) is not bare
+        // panel, and the sentence's white ink lies below it.
+        EXPECT_GT(countNear(box, 60, 40, 420, 140, kBoxPanel, 12), 10000) << "word " << k;
+        const int picture = 96 * 96 - countNear(box, 192, 38, 288, 134, kBoxPanel, 12);
+        EXPECT_GT(picture, 1000) << "word " << k;
+        EXPECT_GT(countNear(box, 50, 142, 430, 174, Rgb{255, 255, 255}, 40), 60) << "word " << k;
+    }
+    EXPECT_EQ(run.output.find("load visual"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
 }
 
 }  // namespace

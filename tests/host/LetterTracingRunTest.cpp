@@ -136,6 +136,19 @@ TEST_F(LetterTracingRun, TheFingerTracesBothStrokesAndTheLetterFinishes)
     EXPECT_GT(hostrun::countNear(after, 0, 50, 40, 90, hostrun::Rgb{170, 210, 240}, 8), 1000);
 }
 
+// The letter's ranges speak: the prompt as the letter comes in, praise for
+// the first stroke, then for the finished letter (the last stroke's finish
+// gives way to the letter's in the same frame), in that order, and every
+// cue plays.
+TEST_F(LetterTracingRun, ThePromptTheStrokeAndTheLetterAreHeard)
+{
+    ASSERT_EQ(sRun.status, 0) << sRun.output;
+    hostrun::expectInOrder(sRun.output,
+                           {"PlaySound: LT_Prompt", "PlaySound: LT_Stroke", "PlaySound: LT_Letter"});
+    EXPECT_EQ(sRun.output.find("Can't find SoundCue"), std::string::npos) << sRun.output;
+    EXPECT_EQ(sRun.output.find("failed"), std::string::npos) << sRun.output;
+}
+
 }  // namespace
 } // namespace letter_tracing_run_test
 

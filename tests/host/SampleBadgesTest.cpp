@@ -1,6 +1,6 @@
 // The sample's badges in the host. A fresh player earns nothing by starting
 // the title: sample/input/bell.txt touches Page3's bell, which rings and
-// earns badge 1, whose pop-up names it. The badge page, started on directly
+// earns badge 1, whose pop-up says "New Badge" once, large. The badge page, started on directly
 // with that player, shows badge 1 unlocked; sample/input/badges.txt then
 // pans the page right and back and taps badge 1 and the locked badge 2. The
 // frames show the pop-up, the badges' states, the panned page and the tapped
@@ -30,9 +30,10 @@ const std::string kBellInput = std::string(SB_SAMPLE_DIR) + "/input/bell.txt";
 
 // The sample's own colours (scripts/make-sample-images).
 const Rgb kRibbon{255, 216, 96};
-// The pop-up's inks (Skin.xui's "RewardPage"): its title and its text.
+// The pop-up's inks (Skin.xui's "RewardPage"): its title and the light
+// shadow that its second text gives the title.
 const Rgb kTitleInk{96, 48, 0};
-const Rgb kTextInk{128, 80, 16};
+const Rgb kShadowInk{255, 244, 200};
 const Rgb kBell{96, 176, 240};
 const Rgb kLocked{168, 168, 176};
 const Rgb kFirstSky{200, 232, 255};
@@ -101,7 +102,7 @@ std::string SampleBadges::sTitle;
 hostrun::HostResult SampleBadges::sBellRun;
 hostrun::HostResult SampleBadges::sRun;
 
-TEST_F(SampleBadges, TheBellEarnsBadgeOneAndItsPopUpNamesIt)
+TEST_F(SampleBadges, TheBellEarnsBadgeOneAndItsPopUpAnnouncesIt)
 {
     ASSERT_EQ(sBellRun.status, 0) << sBellRun.output;
     // Nothing is earned before the touch at frame 400: no pop-up.
@@ -111,12 +112,15 @@ TEST_F(SampleBadges, TheBellEarnsBadgeOneAndItsPopUpNamesIt)
     const size_t earned = sBellRun.output.find("Achievement 1, Bell ringer");
     ASSERT_NE(earned, std::string::npos) << sBellRun.output;
     EXPECT_EQ(sBellRun.output.find("Achievement ", earned + 1), std::string::npos) << sBellRun.output;
-    // The pop-up: the ribbon over the page, the badge's title in large ink
-    // on its upper half and its description, smaller, below.
+    // The pop-up: the ribbon over the page and its two texts, both "New
+    // Badge", as one large line in its middle (the second the first's
+    // shadow), with nothing written above or below it.
     const Image popUp = hostrun::frame(out, 480);
     EXPECT_GT(countNear(popUp, 100, 76, 380, 196, kRibbon, 12), 10000);
-    EXPECT_GT(countNear(popUp, 110, 96, 370, 136, kTitleInk, 40), 400);
-    EXPECT_GT(countNear(popUp, 110, 144, 370, 172, kTextInk, 40), 100);
+    EXPECT_GT(countNear(popUp, 110, 114, 370, 158, kTitleInk, 40), 400);
+    EXPECT_GT(countNear(popUp, 110, 114, 372, 160, kShadowInk, 30), 100);
+    for (const int top : {80, 164})
+        EXPECT_EQ(countNear(popUp, 160, top, 320, top + 26, kTitleInk, 60), 0) << top;
     // Page3's text lies clear of the HUD's top row: no button covers it.
     const Image page = hostrun::frame(out, 300);
     EXPECT_GT(countNear(page, 64, 112, 440, 136, kPage3Ink, 40), 300);

@@ -1,7 +1,8 @@
 // The word builder in the host: sample/input/word-builder.txt on the title
 // opened at the spread "WordBuilder", whose page hands over to the activity;
 // a letter dragged into the one-letter gap and confirmed, then a letter pair
-// into the pair gap and confirmed, then the board is put away.
+// into the pair gap and confirmed, then the board is put away; and a walk
+// that answers wrong first.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace word_builder_run_test {
 namespace {
@@ -27,7 +29,8 @@ const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/word-builder.txt
 // The sample's colours (Skin_WB.xui, scripts/make-sample-images).
 const Rgb kMovableInk{224, 120, 24};
 const Rgb kReadInk{24, 160, 64};
-const Rgb kConfirm{48, 200, 64};
+const Rgb kButtonFace{240, 160, 48};
+const Rgb kLabel{255, 255, 255};
 const Rgb kStar{255, 208, 32};
 
 Image frame(const std::string& out, int number)
@@ -44,23 +47,34 @@ Image frame(const std::string& out, int number)
     return image;
 }
 
-// The gap row (the six gaps, 40..340 x 90..138), the confirm button
-// (404..452 x 160..208) and the tile row (y 170..218).
+// The gap row (the six gaps, 40..340 x 90..138), the stars' row above it
+// (y 42..82), the confirm button (372..468 x 164..208, the title's button
+// face with its white "OK") and the tile row (y 170..218).
 int onGaps(const Image& image, Rgb colour, int tolerance = 40)
 {
     return countNear(image, 40, 90, 340, 138, colour, tolerance);
 }
-int onConfirm(const Image& image) { return countNear(image, 404, 160, 452, 208, kConfirm, 30); }
+int onStars(const Image& image) { return countNear(image, 40, 42, 340, 82, kStar, 20); }
+int onConfirm(const Image& image) { return countNear(image, 372, 164, 468, 208, kButtonFace, 30); }
+int confirmLabel(const Image& image) { return countNear(image, 372, 164, 468, 208, kLabel, 40); }
 int onTiles(const Image& image, Rgb colour) { return countNear(image, 0, 170, 400, 218, colour, 40); }
 
-TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
+// Runs the host on a title copy opened at the word builder with the input
+// and the shots; the frames go to `out`.
+HostResult PlayTheBuilder(const std::string& input, const std::string& frames, std::string& out)
 {
     hostrun::TitleCopy copy;
     copy.startSpread = "WordBuilder";
     const std::string title = hostrun::linkedSampleTitle(copy);
-    const std::string out = title + "/out";
-    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
-                                                    " --frames 3600 --shot-every 150 --input " + kInput + " --quiet");
+    out = title + "/out";
+    return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " " +
+                                          frames + " --input " + input);
+}
+
+TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
+{
+    std::string out;
+    HostResult run = PlayTheBuilder(kInput, "--frames 3600 --shot-every 150 --quiet", out);
     ASSERT_EQ(run.status, 0) << run.output;
 
     // c#t asked: three letter tiles, the gap empty, no confirm button.
@@ -72,13 +86,18 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
     // "a" in the gap: the word is full and the confirm button shows.
     const Image full = frame(out, 900);
     EXPECT_GT(onGaps(full, kMovableInk), 10);
-    EXPECT_GT(onConfirm(full), 300);
+    EXPECT_GT(onConfirm(full), 1500);
+    EXPECT_GT(confirmLabel(full), 30);
 
-    // Confirmed: the word in its read form, then the fireworks over it.
+    // Confirmed: the word in its read form, then the fireworks above it,
+    // leaving every letter clear.
     const Image read = frame(out, 1050);
     EXPECT_GT(onGaps(read, kReadInk), 30);
     EXPECT_EQ(onGaps(read, kMovableInk), 0);
-    EXPECT_GT(onGaps(frame(out, 1200), kStar, 20), 300);
+    const Image stars = frame(out, 1200);
+    EXPECT_GT(onStars(stars), 300);
+    EXPECT_EQ(onGaps(stars, kStar, 20), 0);
+    EXPECT_GT(onGaps(stars, kReadInk), 30);
 
     // c##t with "ha" in its pair gap, read after the confirm.
     const Image pair = frame(out, 1500);
@@ -102,6 +121,32 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
     EXPECT_NE(second, std::string::npos) << log;
     EXPECT_NE(exit, std::string::npos) << log;
     EXPECT_EQ(log.find("WrongAnswer"), std::string::npos) << log;
+}
+
+// sample/input/word-builder-wrong.txt: "cot" confirmed (a foreseen wrong
+// word), then "cat", then "csht" in the pair question (no foreseen word):
+// both wrong answers play their reactions, every cue the content names
+// exists, and the wrong answers are logged as such.
+TEST(WordBuilderRun, WrongAnswersPlayTheirReactionsWithoutMissingCues)
+{
+    std::string out;
+    const std::string input = std::string(SB_SAMPLE_DIR) + "/input/word-builder-wrong.txt";
+    HostResult run = PlayTheBuilder(input, "--frames 3000 --shots 1150,2290", out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Can't find SoundCue"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+
+    // Each wrong confirm turns the frames under the gaps red.
+    const Rgb kWrongFrame{232, 72, 64};
+    for (int shot : {1150, 2290})
+        EXPECT_GT(countNear(frame(out, shot), 40, 90, 340, 138, kWrongFrame, 40), 100) << shot;
+
+    std::ifstream in(out + "/players/1/UsageLog.txt");
+    std::vector<std::string> records;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("WrongAnswer\t", 0) == 0 || line.rfind("CorrectAnswer\t", 0) == 0)
+            records.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(records, (std::vector<std::string>{"WrongAnswer", "CorrectAnswer", "WrongAnswer"}));
 }
 
 } // namespace
