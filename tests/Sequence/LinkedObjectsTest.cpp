@@ -5,7 +5,6 @@
 
 #include "GEBase/XmlFile.h"
 
-#include <algorithm>
 #include <memory>
 
 using namespace seqtest;
@@ -86,15 +85,12 @@ TEST_F(LinkedObjects, AGraphFileWithAChainOf300000LinksLoadsTheQuotaAndRuns)
 {
     constexpr int kChain = 300000;
     std::string xml = "<Event>";
-    xml.reserve(size_t(kChain) * 120);
+    xml.reserve(size_t(kChain) * 100);
     for (int id = 0; id <= kChain; ++id) {
-        xml += "<Node Type=\"";
-        xml += id == 0 ? "SequenceEvent" : "SeqTest_Counter";
-        xml += "\" ID=\"" + std::to_string(id) + "\"><Properties><Property Name=\"Name\" Value=\"N" +
-               std::to_string(id) + "\"/></Properties>";
+        xml += id == 0 ? "<Node Type=\"SequenceEvent\"" : "<Node Type=\"SeqTest_Counter\"";
+        xml += " ID=\"" + std::to_string(id) + "\">";
         if (id < kChain)
-            xml += "<OutStubs><StubData Index=\"0\"><Link Node=\"" + std::to_string(id + 1) +
-                   "\" Index=\"0\"/></StubData></OutStubs>";
+            xml += "<OutStubs><StubData><Link Node=\"" + std::to_string(id + 1) + "\" Index=\"0\"/></StubData></OutStubs>";
         xml += "</Node>";
     }
     xml += "</Event>";
@@ -103,6 +99,8 @@ TEST_F(LinkedObjects, AGraphFileWithAChainOf300000LinksLoadsTheQuotaAndRuns)
     {
         TiXmlDocument document;
         ASSERT_TRUE(ParseXmlText(document, xml.data(), xml.size())) << document.ErrorDesc();
+        xml.clear();
+        xml.shrink_to_fit();
         testing::internal::CaptureStdout();
         graph.PackageEvents(document.RootElement());
         traces = testing::internal::GetCapturedStdout();
@@ -110,22 +108,25 @@ TEST_F(LinkedObjects, AGraphFileWithAChainOf300000LinksLoadsTheQuotaAndRuns)
     const std::string quota = "The number of object in sequence is beyond of quota[200].\n";
     ASSERT_EQ(0u, traces.size() % quota.size());
     EXPECT_EQ(size_t(kChain + 1 - 200), traces.size() / quota.size());
-    EXPECT_EQ(quota, traces.substr(traces.size() - quota.size()));
+    EXPECT_EQ(quota, traces.substr(0, quota.size()));
 
-    ASSERT_EQ(200u, graph.mSeqObjectList.size());
-    for (size_t i = 0; i < graph.mSeqObjectList.size(); ++i)
-        ASSERT_EQ("N" + std::to_string(i), graph.mSeqObjectList[i]->Name);
+    // The event, then the chain in link order.
+    const std::vector<SequenceObject*>& list = graph.mSeqObjectList;
+    ASSERT_EQ(200u, list.size());
+    ASSERT_NE(nullptr, dynamic_cast<SequenceEvent*>(list[0]));
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+        ASSERT_EQ(list[i + 1], static_cast<SequenceOp*>(list[i])->mOutputStubs.at(0).Links.at(0).mLinkedOp) << i;
 
     graph.BeginPlay();
-    get<SequenceEvent>("N0")->OnReceive();
+    static_cast<SequenceEvent*>(list[0])->OnReceive();
     int ticks = 0;
     while (graph.IsRunning() && ticks < 1000) {
         graph.TickSequence(16.0f);
         ++ticks;
     }
     EXPECT_EQ(200, ticks);
-    for (size_t i = 1; i < graph.mSeqObjectList.size(); ++i)
-        ASSERT_EQ(1, get<Counter>("N" + std::to_string(i))->updates) << i;
+    for (size_t i = 1; i < list.size(); ++i)
+        ASSERT_EQ(1, dynamic_cast<Counter&>(*list[i]).updates) << i;
 }
 
 } // namespace
