@@ -13,6 +13,14 @@ namespace {
 
 class LinkedObjects : public GraphTest {};
 
+std::string namesOf(const std::vector<SequenceObject*>& list)
+{
+    std::string text;
+    for (const SequenceObject* object : list)
+        text += (text.empty() ? "" : " ") + object->Name;
+    return text;
+}
+
 // A branching graph with a cycle (C links back to A), a node reached twice
 // (D, through C and B), a variable linked from two nodes (V1) and a second
 // event that reaches a node the first already listed. Nodes are depth first
@@ -37,18 +45,12 @@ TEST_F(LinkedObjects, DepthFirstInLinkOrderVariablesAfterTheirNodesLinks)
     SequenceOp* a = get<SequenceOp>("A");
     std::vector<SequenceObject*> list;
     a->GetLinkedObjects(list);
-    std::string text;
-    for (SequenceObject* object : list)
-        text += (text.empty() ? "" : " ") + object->Name;
-    EXPECT_EQ("C A B D V4 V2 V1 V3", text);
+    EXPECT_EQ("C A B D V4 V2 V1 V3", namesOf(list));
 
     // What the list holds already is neither listed again nor followed.
     list.assign({find("C")});
     a->GetLinkedObjects(list);
-    text.clear();
-    for (SequenceObject* object : list)
-        text += (text.empty() ? "" : " ") + object->Name;
-    EXPECT_EQ("C B D V4 V2", text);
+    EXPECT_EQ("C B D V4 V2", namesOf(list));
 }
 
 // A chain of 300000 ops linked one to the next, in memory as the loader
