@@ -3,16 +3,6 @@
 #include "Sequence/Sequence.h"
 #include "Sequence/SequenceVariable.h"
 
-#include <algorithm>
-
-namespace {
-
-bool listed(const std::vector<SequenceObject*>& list, const SequenceObject* object)
-{
-    return std::find(list.begin(), list.end(), object) != list.end();
-}
-
-} // namespace
 
 SEQ_PROP_TABLE(SeqInputStub,
                RFLX_PROP(SeqInputStub, Name, 0, "Name", nullptr),
@@ -73,18 +63,47 @@ void SequenceOp::ResetAllStubs()
 
 void SequenceOp::GetLinkedObjects(std::vector<SequenceObject*>& list)
 {
-    for (const SeqOutputStub& stub : mOutputStubs) {
-        for (const SeqOutputLink& link : stub.Links) {
-            if (!link.mLinkedOp || listed(list, link.mLinkedOp))
+    std::unordered_set<const SequenceObject*> listed(list.begin(), list.end());
+    GetLinkedObjects(list, listed);
+}
+
+void SequenceOp::GetLinkedObjects(std::vector<SequenceObject*>& list, std::unordered_set<const SequenceObject*>& listed)
+{
+    // A chain of links is as long as the file makes it: the walk keeps its
+    // own stack rather than recursing, one frame per node entered, with the
+    // next link to look at. A node's variables follow once all its links are
+    // done, as a recursive walk would append them.
+    struct Frame {
+        SequenceOp* op;
+        size_t stub;
+        size_t link;
+    };
+    std::vector<Frame> stack{{this, 0, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        SequenceOp* next = nullptr;
+        while (!next && frame.stub < frame.op->mOutputStubs.size()) {
+            const std::vector<SeqOutputLink>& links = frame.op->mOutputStubs[frame.stub].Links;
+            if (frame.link >= links.size()) {
+                ++frame.stub;
+                frame.link = 0;
                 continue;
-            list.push_back(link.mLinkedOp);
-            link.mLinkedOp->GetLinkedObjects(list);
+            }
+            SequenceOp* target = links[frame.link++].mLinkedOp;
+            if (target && listed.insert(target).second)
+                next = target;
         }
-    }
-    for (const SeqVarStub& stub : mVarStubs) {
-        SequenceObject* variable = stub.mLinkedVariable;
-        if (variable && !listed(list, variable))
-            list.push_back(variable);
+        if (next) {
+            list.push_back(next);
+            stack.push_back({next, 0, 0});
+            continue;
+        }
+        for (const SeqVarStub& stub : frame.op->mVarStubs) {
+            SequenceObject* variable = stub.mLinkedVariable;
+            if (variable && listed.insert(variable).second)
+                list.push_back(variable);
+        }
+        stack.pop_back();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class Sequence;
@@ -119,6 +120,8 @@ public:
     // Appends, depth first, every node reachable through the output links and
     // then the linked variables; what the list holds already is not followed.
     void GetLinkedObjects(std::vector<SequenceObject*>& list);
+    // The same, with listed holding exactly what list holds; both grow.
+    void GetLinkedObjects(std::vector<SequenceObject*>& list, std::unordered_set<const SequenceObject*>& listed);
 
     std::vector<SeqInputStub> mInputStubs;
     std::vector<SeqOutputStub> mOutputStubs;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -291,15 +292,16 @@ void Sequence::ValidateConnectors(EventLoad& load)
 void Sequence::CleanOrphanNode(EventLoad& load)
 {
     std::vector<SequenceObject*> kept;
+    std::unordered_set<const SequenceObject*> listed;
     for (SequenceObject* object : load.accepted) {
         SequenceEvent* event = dynamic_cast<SequenceEvent*>(object);
-        if (!event || std::find(kept.begin(), kept.end(), object) != kept.end())
+        if (!event || !listed.insert(event).second)
             continue;
         kept.push_back(event);
-        event->GetLinkedObjects(kept);
+        event->GetLinkedObjects(kept, listed);
     }
     for (SequenceObject* object : load.accepted)
-        if (std::find(kept.begin(), kept.end(), object) == kept.end())
+        if (!listed.count(object))
             rflx::destroyObject(object);
     load.accepted.swap(kept);
 }
