@@ -276,9 +276,9 @@ bool ParseXmlText(TiXmlDocument& document, const char* data, size_t size, XmlByt
     if (bad < size)
         TRACE_ALWAYS("%s: byte %zu is not UTF-8; the text is read one byte at a time", name, bad);
     if (PreparedDepthBound(normalised, encoding) > kMaxXmlDepth) {
-        TRACE_ALWAYS("%s: XML nested deeper than %d elements (or broken where what follows could be); the file is "
-                     "refused",
-                     name, kMaxXmlDepth);
+        // A text broken early counts every later element deeper, so a long
+        // damaged file is refused here too, under the same words.
+        TRACE_ALWAYS("%s: XML nested deeper than %d elements; the file is refused", name, kMaxXmlDepth);
         document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }

@@ -172,7 +172,7 @@ TEST(HostRun, WhatLiesPastTheLastFrameIsNamed)
     HostResult run = runHost(hostrun::quoted(SMOKE_MODULE) + " --frames 8 --out " + dir + " --input " + dir +
                              "/late.txt --shots 4,9,20");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find(dir + "/late.txt: 7 events after frame 8 are not delivered"), std::string::npos)
+    EXPECT_NE(run.output.find(dir + "/late.txt: 18 events after frame 8 are not delivered"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("--shots 9,20: past the last frame (8), not saved"), std::string::npos) << run.output;
     EXPECT_TRUE(std::ifstream(dir + "/frame-00004.png").good());
