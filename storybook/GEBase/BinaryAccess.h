@@ -90,8 +90,10 @@ public:
     {
         static_assert(std::is_trivially_copyable<T>::value, "only plain values are read as bytes");
         unsigned size = alignTo(sizeof value, Align);
-        if (remaining() < size)
+        if (remaining() < size) {
+            mEndedEarly = true;
             return false;
+        }
         memcpy(&value, &mBuffer[mPosition], sizeof value);
         mPosition += size;
         return true;
@@ -102,8 +104,10 @@ public:
     bool Read(std::string& text)
     {
         uint32_t length = 0;
-        if (remaining() < sizeof length)
+        if (remaining() < sizeof length) {
+            mEndedEarly = true;
             return false;
+        }
         memcpy(&length, &mBuffer[mPosition], sizeof length);
         if (length == 0) {
             mPosition += alignTo(sizeof length, Align);
@@ -111,8 +115,10 @@ public:
             return true;
         }
         size_t end = size_t(mPosition) + alignTo(sizeof length, Align) + length;
-        if (end > mBuffer.size())
+        if (end > mBuffer.size()) {
+            mEndedEarly = true;
             return false;
+        }
         mPosition += alignTo(sizeof length, Align);
         text.assign(reinterpret_cast<const char*>(&mBuffer[mPosition]), length);
         mPosition += std::min<size_t>(alignTo(length, Align), mBuffer.size() - mPosition);
@@ -122,6 +128,8 @@ public:
     unsigned getPosition() const { return mPosition; }
     const std::vector<uint8_t>& getBuffer() const { return mBuffer; }
     unsigned remaining() const { return static_cast<unsigned>(mBuffer.size() - mPosition); }
+    // True once a read wanted more than the data held: the data was cut.
+    bool endedEarly() const { return mEndedEarly; }
     // Moves to the end, so that every later read keeps its value: for a
     // reader whose data was cut inside a string.
     void SkipToEnd() { mPosition = static_cast<unsigned>(mBuffer.size()); }
@@ -129,6 +137,7 @@ public:
 private:
     unsigned mPosition;
     std::vector<uint8_t> mBuffer;
+    bool mEndedEarly = false;
 };
 
 template <class P, unsigned A, class T>

@@ -17,4 +17,26 @@ uint32_t Generation(const void* object);
 // True when the object is alive under that generation (one look-up).
 bool IsAlive(const void* object, uint32_t generation);
 
+// An object kept across frames by something that does not own it: its
+// address with the generation it had when kept. get() answers null once the
+// object has ended, even when a new object took its address since.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    explicit Ref(T* object) : mObject(object), mGeneration(Generation(object))
+    {
+        if (!mGeneration)
+            mObject = nullptr;
+    }
+
+    T* get() const { return mObject && IsAlive(mObject, mGeneration) ? mObject : nullptr; }
+    // An object was kept and has ended since.
+    bool ended() const { return mObject && !IsAlive(mObject, mGeneration); }
+
+private:
+    T* mObject = nullptr;
+    uint32_t mGeneration = 0;
+};
+
 }  // namespace LiveObjects

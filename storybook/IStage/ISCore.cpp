@@ -312,7 +312,9 @@ int ISCore_GetSpreadIndex() { return Engine().getCurSpreadIndex(); }
 
 int ISCore_GetPageId() { return Engine().getCurPageIndex() + 1; }
 
-int ISCore_SetPageId(int pageId) { return Engine().setPage(pageId - 1) ? 1 : 0; }
+// Page numbers count from 1; a lower one names no page (and 1 less than the
+// lowest int does not exist).
+int ISCore_SetPageId(int pageId) { return pageId >= 1 && Engine().setPage(pageId - 1) ? 1 : 0; }
 
 int ISCore_GotoPage(int pageId) { return ISCore_SetPageId(pageId); }
 
@@ -345,7 +347,7 @@ int ISCore_IsReadingSpread() { return 0; }
 int ISCore_OpenSpread(int spread, int pageId, int readMode, int fromHUD)
 {
     Tomora::QzEngine& engine = Engine();
-    if (!ReadModeValid(readMode, "ISCore_OpenSpread") || !engine.validCheck(spread, pageId - 1))
+    if (pageId < 1 || !ReadModeValid(readMode, "ISCore_OpenSpread") || !engine.validCheck(spread, pageId - 1))
         return kISCoreFail;
     engine.markDestinationPage(spread, pageId - 1, static_cast<Tomora::EReadMode>(readMode));
     engine.markPageLoadFromHUD(fromHUD != 0);

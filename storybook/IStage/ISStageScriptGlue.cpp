@@ -1,5 +1,6 @@
 #include "IStage/ISStageScriptGlue.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -324,7 +325,35 @@ bool _ISSnd_IsSequencePlayingByInstId(ISEvent event)
 
 // ---- Stage core
 
-bool _ISCore_OpenSpread(int spread, int pageId, int readMode) { return ISCore_OpenSpread(spread, pageId, readMode, 0) >= 0; }
+// Page numbers count from 1: a lower one is the script's error, raised where
+// it is read, before the engine turns it into a page index.
+int PageArgument(lua_State* L, int index)
+{
+    if (!lua_tinker::detail::check_int_range(L, index, 1, INT_MAX))
+        return lua_error(L);
+    return lua_tinker::read<int>(L, index);
+}
+
+template <int (*F)(int)>
+int OnPage(lua_State* L)
+{
+    const int page = PageArgument(L, 1);
+    lua_tinker::push(L, F(page));
+    return 1;
+}
+
+int _ISCore_OpenSpread(lua_State* L)
+{
+    if (!lua_tinker::check<int>(L, 1))
+        return lua_error(L);
+    const int page = PageArgument(L, 2);
+    if (!lua_tinker::check<int>(L, 3))
+        return lua_error(L);
+    const int spread = lua_tinker::read<int>(L, 1);
+    const int readMode = lua_tinker::read<int>(L, 3);
+    lua_tinker::push(L, ISCore_OpenSpread(spread, page, readMode, 0) >= 0);
+    return 1;
+}
 
 void _ISCore_ExitMiniGame() { Tomora::QzEngine::instance().exitMiniGame(true); }
 
@@ -796,9 +825,9 @@ void _RegisterIStageCoreAPI(lua_State* L)
     Def<ISCore_GetBookName>(L, "ISCore_GetBookName");
     Def<ISCore_GetSpreadIndex>(L, "ISCore_GetSpreadIndex");
     Def<ISCore_IsOnTitlePage, NonZero>(L, "ISCore_IsOnTitlePage");
-    Def<ISCore_SetPageId>(L, "ISCore_SetPageId");
+    lua_register(L, "ISCore_SetPageId", OnPage<ISCore_SetPageId>);
     Def<ISCore_GetPageId>(L, "ISCore_GetPageId");
-    Def<ISCore_GotoPage>(L, "ISCore_GotoPage");
+    lua_register(L, "ISCore_GotoPage", OnPage<ISCore_GotoPage>);
     Def<ISCore_GetTotalPageNum>(L, "ISCore_GetTotalPageNum");
     Def<ISCore_IsNextValid, NonZero>(L, "ISCore_IsNextValid");
     Def<ISCore_IsPrevValid, NonZero>(L, "ISCore_IsPrevValid");
@@ -826,7 +855,7 @@ void _RegisterIStageCoreAPI(lua_State* L)
     lua_register(L, "ISCore_FindFirstOfObject", _ISCore_FindFirstOfObject);
     Def<ISCore_CurrentScene>(L, "ISCore_CurrentScene");
     Def<ISCore_InTransition, NonZero>(L, "ISCore_InTransition");
-    def<_ISCore_OpenSpread>(L, "ISCore_OpenSpread");
+    lua_register(L, "ISCore_OpenSpread", _ISCore_OpenSpread);
     Def<ISCore_OpenNextSpread>(L, "ISCore_OpenNextSpread");
     Def<ISCore_OpenPrevSpread>(L, "ISCore_OpenPrevSpread");
     Def<ISCore_GetSpread>(L, "ISCore_GetSpread");

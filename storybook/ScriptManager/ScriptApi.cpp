@@ -8,6 +8,7 @@
 #include "GeneralLibrary/InputSystem/InputManager.h"
 #include "ScriptManager/lua_tinker.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -285,6 +286,17 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
     return result;
 }
 
+// The digits of a field's width or precision, read past; a number too large
+// for any text reads as that bound.
+size_t fieldNumber(const char*& p)
+{
+    const size_t largest = 1u << 20;
+    size_t n = 0;
+    for (; isdigit(static_cast<unsigned char>(*p)); ++p)
+        n = std::min(largest, n * 10 + static_cast<size_t>(*p - '0'));
+    return n;
+}
+
 // Formats the script's message: the format at index 1 and the arguments
 // after it. Each conversion must meet an argument of its own kind, so that a
 // script's text never reaches printf with a mismatched argument.
@@ -309,12 +321,10 @@ void formatScriptText(lua_State* L, const char* function, char* out, size_t size
         const char* start = p++;
         while (*p && strchr("-+ #0", *p))
             ++p;
-        while (isdigit(static_cast<unsigned char>(*p)))
-            ++p;
+        size_t widest = fieldNumber(p);
         if (*p == '.') {
             ++p;
-            while (isdigit(static_cast<unsigned char>(*p)))
-                ++p;
+            widest = std::max(widest, fieldNumber(p));
         }
         size_t specLength = static_cast<size_t>(p - start);
         // Length modifiers are dropped: the argument's type is chosen here.
@@ -330,6 +340,10 @@ void formatScriptText(lua_State* L, const char* function, char* out, size_t size
         memcpy(spec, start, specLength);
         spec[specLength] = conversion;
         spec[specLength + 1] = '\0';
+        // The C library builds a whole field before it is cut to the text:
+        // a width or precision of millions would cost as many bytes.
+        if (widest >= size)
+            luaL_error(L, "%s: %s is wider than a trace line", function, spec);
         if (arg > count)
             luaL_error(L, "%s: no argument for %s", function, spec);
 

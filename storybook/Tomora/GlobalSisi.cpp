@@ -28,10 +28,10 @@ bool GlobalSisi::play(_XUIOBJ* word)
     // The stop needs the word still playing to remove its highlight.
     if (!word) {
         stop();
-        mWord = nullptr;
+        mWord = {};
         return true;
     }
-    mWord = word;
+    mWord = LiveObjects::Ref<_XUIOBJ>(word);
     IStage::ISActiveText* active = asWord(word);
     if (!active)
         return false;
@@ -58,11 +58,11 @@ bool GlobalSisi::stopSound()
 
 int GlobalSisi::stopHighLightSISI()
 {
-    if (!asWord(mWord))
+    _XUIOBJ* word = mWord.get();
+    mWord = {};
+    if (!asWord(word))
         return 0;
-    int result = ISText_StopSisi(mWord);
-    mWord = nullptr;
-    return result;
+    return ISText_StopSisi(word);
 }
 
 bool GlobalSisi::playSound()
@@ -93,7 +93,7 @@ void GlobalSisi::eventCallback(const ISSequencerEvent& event)
 
 void GlobalSisi::beginHighLightSISI(const ISSequencerEvent& event)
 {
-    IStage::ISActiveText* active = asWord(mWord);
+    IStage::ISActiveText* active = asWord(mWord.get());
     if (!active)
         return;
     std::vector<int> indices;
@@ -105,7 +105,7 @@ void GlobalSisi::beginHighLightSISI(const ISSequencerEvent& event)
         if (index >= 0 && index < length)
             inWord.push_back(index);
     if (!inWord.empty())
-        ISText_PlaySisi(mWord, inWord.data(), static_cast<int>(inWord.size()));
+        ISText_PlaySisi(mWord.get(), inWord.data(), static_cast<int>(inWord.size()));
 }
 
 void GlobalSisi::getHighLightData(const char* letters, const char* subID, std::vector<int>& indices)

@@ -4,6 +4,8 @@
 // the cue stops (by itself or by request) the highlight is removed first and
 // then the exit callback runs. Each user embeds its own player.
 #pragma once
+#include "GEBase/LiveObjects.h"
+
 #include <string>
 #include <vector>
 
@@ -47,12 +49,13 @@ public:
     void setExitCallback(ExitCallback callback) { mExitCallback = callback; }
     unsigned instance() const { return mInstance; }
     const std::string& soundName() const { return mSoundName; }
-    _XUIOBJ* word() const { return mWord; }
+    _XUIOBJ* word() const { return mWord.get(); }
 
 private:
     unsigned mInstance = 0;
     std::string mSoundName;
-    _XUIOBJ* mWord = nullptr;
+    // The cue outlives the page: its callbacks may come after the word ended.
+    LiveObjects::Ref<_XUIOBJ> mWord;
     ExitCallback mExitCallback = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "DataBase/SlidingSisiBase.h"
 #include "DataBase/StoryTextBase.h"
 #include "GEBase/File.h"
+#include "GEBase/LiveObjects.h"
 #include "GEBase/Rflext.h"
 #include "GEBase/XmlFile.h"
 #include "GEBase/Singleton.h"
@@ -743,7 +744,10 @@ _XUIOBJ* QzEngine::getStoryTextPresenter(int page, ELevelId level)
         return nullptr;
     if (level < ELI_Level1 || level > ELI_Level3)
         return nullptr;
-    return mCurSpread->pageList[page]->storyTextPresenters[level - ELI_Level1];
+    // The page's scene may have been closed (by a script) since the control
+    // was bound: a presenter that no longer lives is none.
+    _XUIOBJ* presenter = mCurSpread->pageList[page]->storyTextPresenters[level - ELI_Level1];
+    return LiveObjects::Generation(presenter) ? presenter : nullptr;
 }
 
 void QzEngine::setStoryTextContent(int page, ELevelId level, int spread, const char* text)

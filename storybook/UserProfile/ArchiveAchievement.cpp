@@ -412,7 +412,7 @@ bool ArchiveAchievement::deserialize(ProfileReader& reader)
     using ArchiveSlots::readBool;
     uint32_t entries = 0;
     if (!reader.Read(entries))
-        return true;
+        return false;
     // Counts can only announce what the data holds: a damaged one stops at the
     // end of the data instead of looping on.
     bool cut = false;
@@ -441,5 +441,5 @@ bool ArchiveAchievement::deserialize(ProfileReader& reader)
     }
     if (cut)
         TRACE_ALWAYS("The achievement record ends before its last entry.");
-    return true;
+    return !reader.endedEarly();
 }

@@ -54,7 +54,7 @@ struct AchievementData {
     bool notified = false;
 };
 
-class ArchiveAchievement : public ISerializable, public ProfileData<1> {
+class ArchiveAchievement : public CopyableArchive<ArchiveAchievement>, public ProfileData<1> {
 public:
     // Reads the configured achievements of the start book.
     ArchiveAchievement();

@@ -105,5 +105,5 @@ bool ArchiveLevel::deserialize(ProfileReader& reader)
             reader >> word;
     }
     ArchiveSlots::readBool(reader, mLevelingOccured);
-    return true;
+    return !reader.endedEarly();
 }

@@ -18,7 +18,7 @@ struct _activityBlock {
     CurriculaBase* curricula;
 };
 
-class ArchiveLevel : public ISerializable, public ProfileData<0> {
+class ArchiveLevel : public CopyableArchive<ArchiveLevel>, public ProfileData<0> {
 public:
     enum { kActivitySlots = 16 };
 

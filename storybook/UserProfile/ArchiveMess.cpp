@@ -84,5 +84,5 @@ bool ArchiveMess::deserialize(ProfileReader& reader)
             mDictionary[key] = value;
         }
     }
-    return true;
+    return !reader.endedEarly();
 }

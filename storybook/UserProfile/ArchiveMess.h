@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class ArchiveMess : public ISerializable, public ProfileData<2> {
+class ArchiveMess : public CopyableArchive<ArchiveMess>, public ProfileData<2> {
 public:
     enum { kMiniGames = 3 };
 

@@ -236,5 +236,5 @@ bool ArchiveReadingPath::deserialize(ProfileReader& reader)
     for (int& choice : mMiniGameChoices)
         reader >> choice;
     reader >> mUsedClues;
-    return true;
+    return !reader.endedEarly();
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class ArchiveReadingPath : public ISerializable, public ProfileData<4> {
+class ArchiveReadingPath : public CopyableArchive<ArchiveReadingPath>, public ProfileData<4> {
 public:
     // The mini-game choices 0 to 7.
     enum MINIGAME_CHOICE_TYPE : int { MINIGAME_CHOICE_MAX = 8 };

@@ -28,5 +28,5 @@ void ArchiveTutorial::serialize(ProfileWriter& writer) { writer << mTutorialBits
 bool ArchiveTutorial::deserialize(ProfileReader& reader)
 {
     reader.Read(mTutorialBits);
-    return true;
+    return !reader.endedEarly();
 }

@@ -21,7 +21,7 @@ enum ETutorialType : int {
     ETT_Count = 12,
 };
 
-class ArchiveTutorial : public ISerializable, public ProfileData<3> {
+class ArchiveTutorial : public CopyableArchive<ArchiveTutorial>, public ProfileData<3> {
 public:
     ArchiveTutorial();
 

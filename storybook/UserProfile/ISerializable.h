@@ -4,6 +4,8 @@
 #pragma once
 #include "GEBase/BinaryAccess.h"
 
+#include <memory>
+
 typedef BinaryAccess::DataWriter<BinaryAccess::SaveDiskFile, 4, 512> ProfileWriter;
 typedef BinaryAccess::DataReader<BinaryAccess::LoadDiskFile, 4> ProfileReader;
 
@@ -11,7 +13,22 @@ class ISerializable {
 public:
     virtual ~ISerializable() {}
     virtual void serialize(ProfileWriter& writer) = 0;
+    // False when the data ends before the record does; the fields read so
+    // far then hold the file's values.
     virtual bool deserialize(ProfileReader& reader) = 0;
+    // An archive of the same kind holding the same values: a file is read
+    // into copies first, so that one cut short leaves the archives as they were.
+    virtual std::unique_ptr<ISerializable> copy() const = 0;
+};
+
+// The archive class T, copied as itself.
+template <class T>
+class CopyableArchive : public ISerializable {
+public:
+    std::unique_ptr<ISerializable> copy() const override
+    {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
 };
 
 // Gives an archive class its id in the profile (0 to 4).

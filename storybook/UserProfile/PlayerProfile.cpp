@@ -9,6 +9,8 @@
 #include "UserProfile/ArchiveReadingPath.h"
 #include "UserProfile/ArchiveTutorial.h"
 
+#include <cstdio>
+
 // The profile's reports print whatever trace category a caller has set.
 #define PROFILE_TRACE(...)                                                                     \
     do {                                                                                       \
@@ -59,9 +61,15 @@ void PlayerProfile::registerTitleArchives()
 
 void PlayerProfile::load()
 {
-    ProfileReader reader;
     // A player who never saved has no file yet: that is no read error.
-    if (!File::isFileExist(mFilePath.c_str()) || !reader.Load(mFilePath)) {
+    if (!File::isFileExist(mFilePath.c_str())) {
+        PROFILE_TRACE("Saved data not available.\n");
+        return;
+    }
+    // Until the file has been read whole, the next save must not replace it.
+    mKeepUnreadable = true;
+    ProfileReader reader;
+    if (!reader.Load(mFilePath)) {
         PROFILE_TRACE("Saved data not available.\n");
         return;
     }
@@ -75,17 +83,33 @@ void PlayerProfile::load()
         PROFILE_TRACE("Different profile schema. Abort loading.\n");
         return;
     }
+    // The records are read into copies first: a file that ends before its
+    // records do leaves the child's archives as they were.
+    ProfileReader records = reader;
     for (auto& entry : mArchives) {
-        if (!entry.second->deserialize(reader)) {
-            PROFILE_TRACE("Deserialize player profile data [%d] failed.\n", entry.first);
+        if (!entry.second->copy()->deserialize(reader)) {
+            PROFILE_TRACE("Deserialize player profile data [%d] failed: the file ends at byte %u.\n", entry.first,
+                          static_cast<unsigned>(reader.getBuffer().size()));
             return;
         }
     }
+    for (auto& entry : mArchives)
+        entry.second->deserialize(records);
+    mKeepUnreadable = false;
     PROFILE_TRACE("Save data loaded.\n");
 }
 
 bool PlayerProfile::save()
 {
+    if (mKeepUnreadable && File::isFileExist(mFilePath.c_str())) {
+        const std::string kept = mFilePath + ".bad";
+        if (std::rename(mFilePath.c_str(), kept.c_str()) != 0) {
+            PROFILE_TRACE("The unreadable save data could not be kept as %s; it is not replaced.\n", kept.c_str());
+            return false;
+        }
+        PROFILE_TRACE("The unreadable save data is kept as %s.\n", kept.c_str());
+    }
+    mKeepUnreadable = false;
     ProfileWriter writer;
     writer << mMagic << mSchema;
     for (auto& entry : mArchives)

@@ -15,11 +15,14 @@ public:
     PlayerProfile(const PlayerProfile&) = delete;
     PlayerProfile& operator=(const PlayerProfile&) = delete;
 
-    // Reads the file into the archives; a missing, foreign or other-schema
-    // file leaves every archive as it is. Every outcome is traced.
+    // Reads the file into the archives; a missing file, and one that cannot
+    // be read whole (foreign, of another schema, cut short), leaves every
+    // archive as it is. Every outcome is traced.
     void load();
     // Writes every archive; false (traced) when the file could not be written
-    // whole, and the old file then stays as it was.
+    // whole, and the old file then stays as it was. The first save after a
+    // load that could not read the file first moves that file aside, as
+    // "<file>.bad" (replacing an older one).
     bool save();
 
     // The archive of T's id, created and registered when missing.
@@ -47,6 +50,8 @@ private:
     std::map<int, ISerializable*> mArchives;
     uint32_t mSchema;
     uint32_t mMagic;
+    // The file on disk is one load could not read: kept on the next save.
+    bool mKeepUnreadable = false;
 };
 
 // The profile of the running title, never null: the player's data folder +

@@ -262,6 +262,9 @@ TEST_F(WorldLoading, AHandleKeptPastItsWorldOrLevelNamesNothing)
     ASSERT_EQ(kept.mSlot, now.mSlot);
     EXPECT_NE(nullptr, now.getTypedObj2<XEntity>());
     EXPECT_FALSE(isObjectIDValid(kept));
+    EXPECT_FALSE(isObjectIDEqual(kept, now));
+    EXPECT_TRUE(isObjectIDNotEqual(kept, now));
+    EXPECT_TRUE(isObjectIDEqual(now, second.getObjectIDFromEntityID(1)));
     EXPECT_EQ(nullptr, kept.getObj(false));
     EXPECT_EQ(nullptr, kept.getTypedObj2<XEntity>());
     kept.removeObj();
@@ -271,6 +274,7 @@ TEST_F(WorldLoading, AHandleKeptPastItsWorldOrLevelNamesNothing)
     second.releaseLevel();
     ASSERT_TRUE(load(second, level(ball(1))));
     EXPECT_EQ(now.mSlot, second.getObjectIDFromEntityID(1).mSlot);
+    EXPECT_FALSE(isObjectIDEqual(now, second.getObjectIDFromEntityID(1)));
     EXPECT_FALSE(isObjectIDValid(now));
     EXPECT_EQ(nullptr, now.getObj(false));
     EXPECT_NE(nullptr, entity(second, 1));

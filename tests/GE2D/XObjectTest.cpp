@@ -15,16 +15,19 @@ protected:
     void SetUp() override { initReflection(); }
 };
 
-TEST_F(XObjectPoolTest, EqualityComparesSlotsAndValidityNeedsALivePool)
+TEST_F(XObjectPoolTest, EqualityComparesPoolSlotAndGenerationAndValidityNeedsALivePool)
 {
     struct Case {
         XObjectID a, b;
         bool equal;
     };
     const Case pairs[] = {
-        {{0, 5}, {1, 5}, true},
-        {{0, 5}, {0, 6}, false},
-        {{2, 0x7FFF}, {0, 0x7FFF}, true},
+        {{0, 5, 3}, {0, 5, 3}, true},
+        {{0, 5, 3}, {1, 5, 3}, false},
+        {{0, 5, 3}, {0, 6, 3}, false},
+        {{0, 5, 3}, {0, 5, 4}, false},
+        {{2, 0x7FFF, 1}, {0, 0x7FFF, 1}, false},
+        {INVALID_OBJID, INVALID_OBJID, true},
     };
     for (const Case& c : pairs) {
         EXPECT_EQ(isObjectIDEqual(c.a, c.b), c.equal) << c.a.toUInt() << " " << c.b.toUInt();
@@ -51,7 +54,7 @@ TEST_F(XObjectPoolTest, EqualityComparesSlotsAndValidityNeedsALivePool)
         EXPECT_EQ(isObjectIDValid(c.id), c.valid) << c.id.toUInt() << " generation " << c.id.mGeneration;
     EXPECT_EQ(INVALID_OBJID.toUInt(), 0xFFFFFFFFu);
     EXPECT_EQ(XObjectID(1, 5).toUInt(), 5u * 65536 + 1);
-    EXPECT_TRUE(isObjectIDEqual(XObjectID::fromUInt(XObjectID(-2, 9).toUInt()), XObjectID(7, 9)));
+    EXPECT_TRUE(isObjectIDEqual(XObjectID::fromUInt(XObjectID(-2, 9).toUInt()), XObjectID(-2, 9)));
 }
 
 TEST_F(XObjectPoolTest, HandlesResolveOnlyInTheirPoolAndRemovalKeepsTheObject)

@@ -304,6 +304,18 @@ TEST_F(ISStageScriptGlue, NumbersTheEngineCannotTakeAreScriptErrors)
         {"Phys_SetGravity(1e308)", "bad argument #1 to 'Phys_SetGravity' (number is too large)"},
         {"Phys_SetGravityDirection(0, 1/0)", "bad argument #2 to 'Phys_SetGravityDirection' (number is not finite)"},
         {"XuiElementSetOpacity(hud, 0/0)", "bad argument #2 to 'XuiElementSetOpacity' (number is not finite)"},
+        // Page numbers count from 1; the lowest int once reached the engine's
+        // "page - 1".
+        {"ISCore_GotoPage(-2^31)", "bad argument #1 to 'ISCore_GotoPage' (number out of range for the argument)"},
+        {"ISCore_SetPageId(-2^31)", "bad argument #1 to 'ISCore_SetPageId' (number out of range for the argument)"},
+        {"ISCore_OpenSpread(0, -2^31, 0)",
+         "bad argument #2 to 'ISCore_OpenSpread' (number out of range for the argument)"},
+        {"ISCore_GotoPage(0)", "bad argument #1 to 'ISCore_GotoPage' (number out of range for the argument)"},
+        {"ISCore_SetPageId(-1)", "bad argument #1 to 'ISCore_SetPageId' (number out of range for the argument)"},
+        {"ISCore_OpenSpread(0, 0, 0)", "bad argument #2 to 'ISCore_OpenSpread' (number out of range for the argument)"},
+        {"ISCore_OpenSpread(0, 2^31, 0)",
+         "bad argument #2 to 'ISCore_OpenSpread' (number out of range for the argument)"},
+        {"ISCore_GotoPage()", "bad argument #1 to 'ISCore_GotoPage' (number out of range for the argument)"},
     };
     SetGlobal("hud", ISCore_CurrentScene(1));
     for (const Case& c : cases) {

@@ -254,6 +254,45 @@ TEST_F(ScriptApi, TracePrintMatchesEachConversionToItsArgument)
     }
 }
 
+// A trace line holds 899 characters: a wider field is refused before the C
+// library builds it (a precision of 222222222 once cost 888 MB a call).
+TEST_F(ScriptApi, TracePrintRefusesFieldsWiderThanATraceLine)
+{
+    struct Case {
+        const char* format;
+        const char* refusal;   // null: formatted
+    };
+    const Case cases[] = {
+        {"%.222222222f", "%.222222222f is wider than a trace line"},
+        {"%222222222d", "%222222222d is wider than a trace line"},
+        {"%-222222222s", "%-222222222s is wider than a trace line"},
+        {"%900d", "%900d is wider than a trace line"},
+        {"%.900e", "%.900e is wider than a trace line"},
+        {"%1.99999999999999999999g", "%1.99999999999999999999g is wider than a trace line"},
+        {"%899d", nullptr},
+        {"%.899f", nullptr},
+        {"%10.3f", nullptr},
+    };
+    for (const Case& c : cases) {
+        output();
+        std::string code = std::string("ok, err = pcall(function() TracePrint('") + c.format + "', 1) end)";
+        runString(code.c_str());
+        const std::string traced = output();
+        if (c.refusal) {
+            EXPECT_EQ(global("ok"), "false") << c.format;
+            EXPECT_NE(global("err").find(std::string("TracePrint: ") + c.refusal), std::string::npos)
+                << c.format << ": " << global("err");
+            EXPECT_EQ(traced, "") << c.format;
+        } else {
+            EXPECT_EQ(global("ok"), "true") << c.format << ": " << global("err");
+            EXPECT_EQ(traced.rfind("[Script Trace]: ", 0), 0u) << c.format;
+        }
+    }
+    output();
+    runString("TracePrint('%899d', 1)");
+    EXPECT_EQ(output(), "[Script Trace]: " + std::string(898, ' ') + "1\n");
+}
+
 TEST_F(ScriptApi, TracePrintCutsLongMessages)
 {
     runString("TracePrint('%s', string.rep('y', 2000))");

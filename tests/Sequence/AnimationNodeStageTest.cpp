@@ -8,7 +8,9 @@
 
 #include "SequenceTestNodes.h"
 
+#include "GEBase/LiveObjects.h"
 #include "IStage/ISAnim.h"
+#include "IStage/ISCore.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiVisualClass.h"
@@ -207,6 +209,30 @@ TEST_F(AnimationNodeStage, LoopCountPlaysPassesBackToBack)
     tick(2);
     EXPECT_EQ(1, a->updates);
     EXPECT_EQ(-1, p->mAnimInstance);
+}
+
+// A script closes the spread during the first of three passes: the node
+// finds its control destroyed, says so once, fires its output and ends;
+// nothing reads the freed control.
+TEST_F(AnimationNodeStage, ClosingTheSpreadUnderAPassEndsTheNode)
+{
+    _XUIOBJ* bird = makeBird();
+    load("SeqAct_PlayAnimation", "<Property Name=\"ResourcePath\" Value=\"Bird\"/>"
+                                 "<Property Name=\"AnimationName\" Value=\"Fly\"/>"
+                                 "<Property Name=\"LoopCount\" Value=\"3\"/>");
+    e->OnReceive();
+    tick();
+    ASSERT_EQ(1, ISAnim_IsPlaying(bird, -1));
+    const uint32_t generation = LiveObjects::Generation(bird);
+    ASSERT_EQ(0, ISCore_CloseSpread());
+    ASSERT_FALSE(LiveObjects::IsAlive(bird, generation)) << "the control is destroyed";
+    testing::internal::CaptureStdout();
+    tick(3);
+    EXPECT_EQ("SeqAct_PlayAnimation: {Bird} was destroyed; its animation ends\n",
+              testing::internal::GetCapturedStdout());
+    EXPECT_EQ(1, a->updates);
+    EXPECT_EQ(-1, p->mAnimInstance);
+    EXPECT_FALSE(graph.IsRunning());
 }
 
 // Input 1 stops the running pass; input 0 again restarts it only when

@@ -284,6 +284,19 @@ protected:
         SampleStoryRun::TearDown();
     }
 
+    // Destroys the page as closing its spread does, under the running graph;
+    // the frames after it, what they traced.
+    std::string DestroyPageAndRun(int frames)
+    {
+        XuiDestroyObject(mScene);
+        mScene = nullptr;
+        mText = nullptr;
+        testing::internal::CaptureStdout();
+        for (int f = 0; f < frames; ++f)
+            Frame();
+        return testing::internal::GetCapturedStdout();
+    }
+
     std::unique_ptr<Sequence> mGraph;
     seqtest::Counter* mCounter = nullptr;
 };
@@ -322,6 +335,52 @@ TEST_F(HighlightNodeRun, StoryHighlightPassesAndInputOneStopsOnlyThePass)
     EXPECT_TRUE(mCounter->impulses.empty());
 }
 
+// The page is destroyed during a pass with one more to come: the node says
+// so once, fires its output and ends; nothing reads the freed text.
+TEST_F(HighlightNodeRun, StoryHighlightEndsWhenItsPageIsDestroyed)
+{
+    LoadPageOne(Tomora::ELI_Level1);
+    mText->ReflushContent(std::string("one two"));
+    mText->ReflushHighlight(std::vector<int>{100, 200});
+    Build("SeqAct_PlayStoryTextHighlight", "<Property Name=\"LoopCount\" Value=\"2\"/>");
+    Fire("E");
+    Frame();
+    ASSERT_EQ(1, mText->m_bPlaying);
+    ASSERT_TRUE(mGraph->IsRunning());
+    const std::string traced = DestroyPageAndRun(3);
+    EXPECT_EQ("SeqAct_PlayStoryTextHighlight: the story text was destroyed; the highlight ends\n", traced);
+    EXPECT_FALSE(mGraph->IsRunning());
+    EXPECT_EQ(1u, mCounter->impulses.size());
+    // The page's presenter is gone too: a new play finds nothing and ends.
+    Fire("E");
+    for (int f = 0; f < 3; ++f)
+        Frame();
+    EXPECT_FALSE(mGraph->IsRunning());
+    EXPECT_EQ(2u, mCounter->impulses.size());
+}
+
+// Held until input 1 while its words live; once they are destroyed there is
+// nothing left to stop, and the node ends by itself.
+TEST_F(HighlightNodeRun, WordHighlightEndsWhenItsPageIsDestroyed)
+{
+    LoadPageOne(Tomora::ELI_Level1);
+    mText->ReflushContent(std::string("apple pie Apple"));
+    Build("SeqAct_PlayTextHighlight", "<Property Name=\"WordId\" Value=\"apple\"/>");
+    Fire("E");
+    Frame();
+    Frame();
+    ASSERT_TRUE(mGraph->IsRunning());
+    const std::string traced = DestroyPageAndRun(3);
+    EXPECT_EQ("SeqAct_PlayTextHighlight: the words of [apple] were destroyed; the highlight ends\n", traced);
+    EXPECT_FALSE(mGraph->IsRunning());
+    EXPECT_TRUE(mCounter->impulses.empty());
+    // Input 1 afterwards has nothing to stop.
+    Fire("F");
+    for (int f = 0; f < 3; ++f)
+        Frame();
+    EXPECT_FALSE(mGraph->IsRunning());
+}
+
 TEST_F(HighlightNodeRun, WordHighlightLightsEveryOccurrenceUntilInputOne)
 {
     LoadPageOne(Tomora::ELI_Level1);
@@ -334,8 +393,8 @@ TEST_F(HighlightNodeRun, WordHighlightLightsEveryOccurrenceUntilInputOne)
     Frame();
     ASSERT_EQ(3u, node->mWordObjects.size());
     std::vector<std::string> lit;
-    for (_XUIOBJ* word : node->mWordObjects)
-        lit.push_back(IStage::ISCastTo<ISActiveText>(word)->m_Word.text);
+    for (const LiveObjects::Ref<_XUIOBJ>& word : node->mWordObjects)
+        lit.push_back(IStage::ISCastTo<ISActiveText>(word.get())->m_Word.text);
     EXPECT_EQ((std::vector<std::string>{"apple", "Apple", "APPLE"}), lit);
     EXPECT_NE(-1, node->mHighlightInstance);
     EXPECT_TRUE(mGraph->IsRunning()) << "held until input 1";

@@ -275,7 +275,7 @@ TEST_F(ArchiveAchievementTest, RecordsReplaceTheStatesTheyNameAndKeepTheRest)
                          + stringSlot("low") + stringSlot("high")  //
                          + slots({40, 0, 0, 1});                  // cut after its earned flag
     ProfileReader reader = readerOver(folder, record);
-    EXPECT_TRUE(archive.deserialize(reader));
+    EXPECT_FALSE(archive.deserialize(reader)) << "the record is cut";
     const AchievementData& game = archive.mStates.at(3);
     EXPECT_TRUE(game.notified);
     EXPECT_EQ(game.rank, 2);

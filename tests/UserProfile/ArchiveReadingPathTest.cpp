@@ -189,10 +189,10 @@ TEST(ArchiveReadingPath, RecordIsTwoHundredSeventySlots)
     EXPECT_EQ(record.substr(entry1, 28), slots({5, 6, 2, 6, 8, 0xFFFFFFFF, 0xFFFFFFFF}));
 
     // A spread's two values are taken together: a record cut between them
-    // keeps that spread's defaults.
+    // keeps that spread's defaults, and the cut record answers false.
     ArchiveReadingPath cut;
     ProfileReader reader = readerOver(folder, record.substr(0, 4 * (3 + 2 * 4 + 1)));
-    EXPECT_TRUE(cut.deserialize(reader));
+    EXPECT_FALSE(cut.deserialize(reader));
     EXPECT_EQ(cut.mSpreadPages[3].pageCount, 0);
     EXPECT_EQ(cut.mSpreadPages[4].pageCount, 0);
 

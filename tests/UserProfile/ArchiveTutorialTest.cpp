@@ -26,8 +26,8 @@ TEST(ArchiveTutorial, BitsPerTutorialAndNothingPastEleven)
     for (int t = 0; t < ETT_Count; ++t)
         EXPECT_TRUE(archive.IsTutorialChecked(ETutorialType(t)));
     EXPECT_FALSE(archive.IsTutorialChecked(ETutorialType(31)));
-    // Nothing left: the bits stay.
-    EXPECT_TRUE(archive.deserialize(reader));
+    // Nothing left: the bits stay, and the record answers false.
+    EXPECT_FALSE(archive.deserialize(reader));
     EXPECT_EQ(archive.mTutorialBits, 0xFFFFFFFFu);
 }
 

@@ -177,7 +177,7 @@ TEST_F(PlayerProfileTest, BadHeadersLeaveEveryArchiveAtItsDefaults)
         {"other schema", true, "BOOK" + std::string("\x26\x00\x29\x18", 4) + std::string(64, '\x07'),
          "Different profile schema. Abort loading.\n"},
         {"magic alone", true, "BOOK", "Different profile schema. Abort loading.\n"},
-        {"exactly the header", true, kHeader, "Save data loaded.\n"},
+        {"exactly the header", true, kHeader, "Deserialize player profile data [0] failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,31 +250,92 @@ TEST_F(PlayerProfileTest, RoundTripRestoresEveryStoredFieldAndSavesTheSameBytes)
     EXPECT_EQ(readFileBytes(second.path), saved);
 }
 
-TEST_F(PlayerProfileTest, FileCutInsideARecordKeepsTheDefaultsPastTheEnd)
+// A saved profile cut short loads nothing: the child starts with the defaults,
+// and the next save keeps the cut file as "Book.dat.bad" (the last one) before
+// it writes the new one.
+TEST_F(PlayerProfileTest, AFileCutShortStartsFreshAndIsKeptOnTheNextSave)
 {
+    TestProfile reference(folder);
     TestProfile first(folder);
     changeEverything(first.profile);
     ASSERT_TRUE(first.profile.save());
-    std::string saved = readFileBytes(first.path);
-
-    // Cut inside the word list of the misc record: the name of "cat" is cut.
-    size_t words = saved.find(std::string("\x03\0\0\0cat", 7));
+    const std::string saved = readFileBytes(first.path);
+    const size_t words = saved.find(std::string("\x03\0\0\0cat", 7));
     ASSERT_NE(words, std::string::npos);
-    writeFileBytes(first.path, saved.substr(0, words + 5));
+    const size_t achievements = 8 + 2400;
 
-    TestProfile second(folder);
+    struct Case {
+        const char* name;
+        size_t length;
+    } cases[] = {
+        {"empty", 0},
+        {"inside the magic", 3},
+        {"the header alone", 8},
+        {"inside the level record", 12},
+        {"after the level record", achievements},
+        {"inside the achievements", achievements + 20},
+        {"inside a word's name", words + 5},
+        {"one slot short", saved.size() - 4},
+        {"one byte short", saved.size() - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = saved.substr(0, c.length);
+        writeFileBytes(first.path, cut);
+        TestProfile second(folder);
+        const std::string out = loadCapturingTrace(second.profile);
+        EXPECT_EQ(out.find("Save data loaded."), std::string::npos) << out;
+        second.profile.data_of<ArchiveReadingPath>()->mClueIndex =
+            reference.profile.data_of<ArchiveReadingPath>()->mClueIndex;
+        second.profile.data_of<ArchiveReadingPath>()->mUsedClues =
+            reference.profile.data_of<ArchiveReadingPath>()->mUsedClues;
+        expectSameArchives(reference.profile, second.profile);
+
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(second.profile.save());
+        const std::string saving = testing::internal::GetCapturedStdout();
+        EXPECT_NE(saving.find("kept as " + first.path + ".bad"), std::string::npos) << saving;
+        EXPECT_EQ(readFileBytes(first.path + ".bad"), cut);
+        const std::string fresh = readFileBytes(first.path);
+        EXPECT_EQ(fresh.size(), 8u + 2400 + 60 + 92 + 4 + 1080);
+        TestProfile third(folder);
+        EXPECT_NE(loadCapturingTrace(third.profile).find("Save data loaded.\n"), std::string::npos);
+        // A file read whole is replaced without a copy.
+        ASSERT_TRUE(third.profile.save());
+        EXPECT_EQ(readFileBytes(first.path + ".bad"), cut);
+    }
+
+    // The whole file still loads.
+    writeFileBytes(first.path, saved);
+    TestProfile whole(folder);
+    EXPECT_NE(loadCapturingTrace(whole.profile).find("Save data loaded.\n"), std::string::npos);
+    expectSameArchives(first.profile, whole.profile);
+}
+
+// A file that cannot be read at all is kept the same way.
+TEST_F(PlayerProfileTest, AnUnreadableFileIsKeptOnTheNextSave)
+{
+    TestProfile test(folder);
+    ASSERT_EQ(mkdir(test.path.c_str(), 0755), 0);   // a folder has no bytes to read
+    writeFileBytes(test.path + "/inside", "x");
+    EXPECT_NE(loadCapturingTrace(test.profile).find("Saved data not available.\n"), std::string::npos);
     testing::internal::CaptureStdout();
-    second.profile.load();
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Save data loaded.\n"), std::string::npos);
-    EXPECT_EQ(second.profile.data_of<ArchiveLevel>()->mTitleLevel, 2);
-    ArchiveMess* mess = second.profile.data_of<ArchiveMess>();
-    EXPECT_EQ(mess->mUserRecordEnable, 0);
-    EXPECT_TRUE(mess->mIcrWords.empty());
-    EXPECT_TRUE(mess->mDictionary.empty());
-    EXPECT_EQ(second.profile.data_of<ArchiveTutorial>()->mTutorialBits, 0u);
-    EXPECT_EQ(second.profile.data_of<ArchiveReadingPath>()->mReserved, 0);
-    EXPECT_EQ(second.profile.data_of<ArchiveReadingPath>()->mBranchCount, 0);
+    ASSERT_TRUE(test.profile.save());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFileBytes(test.path + ".bad/inside"), "x");
+    EXPECT_EQ(readFileBytes(test.path).size(), 8u + 2400 + 60 + 92 + 4 + 1080);
+
+    if (geteuid() != 0) {   // permissions do not bind root
+        writeFileBytes(test.path, "BOOK");
+        ASSERT_EQ(chmod(test.path.c_str(), 0), 0);
+        TestProfile locked(folder);
+        EXPECT_NE(loadCapturingTrace(locked.profile).find("Saved data not available.\n"), std::string::npos);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(locked.profile.save());
+        testing::internal::GetCapturedStdout();
+        chmod((test.path + ".bad").c_str(), 0644);
+        EXPECT_EQ(readFileBytes(test.path + ".bad"), "BOOK");
+    }
 }
 
 TEST_F(PlayerProfileTest, AFailedSaveReportsFalseAndLeavesTheOldFile)

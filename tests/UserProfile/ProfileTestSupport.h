@@ -66,13 +66,13 @@ inline ProfileReader readerOver(const std::string& folder, const std::string& by
     return reader;
 }
 
-// Reads a damaged record: the archive still answers true, reads to the end of
-// the data and reports the damage with one line.
+// Reads a damaged record: the archive answers false, reads to the end of the
+// data and reports the damage with one line.
 inline void readDamaged(ISerializable& archive, const std::string& folder, const std::string& record)
 {
     ProfileReader reader = readerOver(folder, record);
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(archive.deserialize(reader));
+    EXPECT_FALSE(archive.deserialize(reader));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_EQ(reader.remaining(), 0u);

@@ -12,8 +12,6 @@ namespace {
 
 bool validKey(int key) { return key >= 0 && key < kScreenCellCount; }
 
-bool sameSlot(XObjectID a, XObjectID b) { return isObjectIDEqual(a, b); }
-
 // Appends to a result array of 200; a query over a crowded cell keeps the
 // first 200 and traces once.
 class Appender {
@@ -81,7 +79,7 @@ void gather(XObject& object, XRenderAbleController& list)
 bool ObjectTypeNode::addObj(XObjectID id)
 {
     for (const XObjectID& known : mObjects)
-        if (sameSlot(known, id))
+        if (isObjectIDEqual(known, id))
             return false;
     mObjects.push_back(id);
     return true;
@@ -89,7 +87,8 @@ bool ObjectTypeNode::addObj(XObjectID id)
 
 bool ObjectTypeNode::removeObj(XObjectID id)
 {
-    auto it = std::find_if(mObjects.begin(), mObjects.end(), [&](const XObjectID& known) { return sameSlot(known, id); });
+    auto it = std::find_if(mObjects.begin(), mObjects.end(),
+                           [&](const XObjectID& known) { return isObjectIDEqual(known, id); });
     if (it == mObjects.end())
         return false;
     mObjects.erase(it);
@@ -185,7 +184,8 @@ bool EntityManager_Array2DTree::insert(XObjectID id)
         refresh(id);
         return true;
     }
-    if (std::none_of(mGlobals.begin(), mGlobals.end(), [&](const XObjectID& known) { return sameSlot(known, id); }))
+    if (std::none_of(mGlobals.begin(), mGlobals.end(),
+                     [&](const XObjectID& known) { return isObjectIDEqual(known, id); }))
         mGlobals.push_back(id);
     return true;
 }

@@ -6,9 +6,12 @@
 
 const XObjectID INVALID_OBJID;
 
-bool isObjectIDEqual(const XObjectID& a, const XObjectID& b) { return a.mSlot == b.mSlot; }
+bool isObjectIDEqual(const XObjectID& a, const XObjectID& b)
+{
+    return a.mSlot == b.mSlot && a.mPoolIndex == b.mPoolIndex && a.mGeneration == b.mGeneration;
+}
 
-bool isObjectIDNotEqual(const XObjectID& a, const XObjectID& b) { return a.mSlot != b.mSlot; }
+bool isObjectIDNotEqual(const XObjectID& a, const XObjectID& b) { return !isObjectIDEqual(a, b); }
 
 bool isObjectIDValid(const XObjectID& id)
 {

@@ -62,7 +62,9 @@ extern const XObjectID INVALID_OBJID;
 const uint16_t kXObjectOwnerSlot = 0x7FFF;
 const uint16_t kXObjectInvalidSlot = 0xFFFF;
 
-// Handles are equal when their slots are: a world's objects share one pool.
+// Handles are equal when they name the same slot of the same pool under the
+// same generation: a handle kept past its world or level never equals the
+// object that took its slot since.
 bool isObjectIDEqual(const XObjectID& a, const XObjectID& b);
 bool isObjectIDNotEqual(const XObjectID& a, const XObjectID& b);
 // A handle of a live pool's generation, with a slot and a pool index.

@@ -34,39 +34,39 @@ SEQ_PROP_TABLE(SeqAct_PlayAnimation, RFLX_PROP(SeqAct_PlayAnimation, ResourcePat
 void SeqAct_PlayAnimation::CacheResourceObjects()
 {
     _XUIOBJ* scene = ISCore_CurrentScene(static_cast<unsigned>(Scene));
-    mTargetObject = nullptr;
-    if (ResourcePath.empty()) {
-        mTargetObject = scene;
-        return;
+    _XUIOBJ* target = scene;
+    if (!ResourcePath.empty()) {
+        const char* sceneId = scene ? Xui::XuiObjectId(scene) : nullptr;
+        bool namedLikeScene = sceneId && ResourcePath == sceneId;
+        target = ISCore_FindObject(ResourcePath.c_str(), scene, nullptr);
+        if (target && namedLikeScene)
+            SEQ_TRACE("SeqAct_PlayAnimation::CacheResourceObjects: Resource name conflict with Scene's name: [%s]\n",
+                      ResourcePath.c_str());
+        if (!target && namedLikeScene)
+            target = scene;
     }
-    const char* sceneId = scene ? Xui::XuiObjectId(scene) : nullptr;
-    bool namedLikeScene = sceneId && ResourcePath == sceneId;
-    mTargetObject = ISCore_FindObject(ResourcePath.c_str(), scene, nullptr);
-    if (mTargetObject && namedLikeScene)
-        SEQ_TRACE("SeqAct_PlayAnimation::CacheResourceObjects: Resource name conflict with Scene's name: [%s]\n",
-                  ResourcePath.c_str());
-    if (!mTargetObject && namedLikeScene)
-        mTargetObject = scene;
+    mTargetObject = LiveObjects::Ref<_XUIOBJ>(target);
 }
 
 bool SeqAct_PlayAnimation::DoAction()
 {
-    if (!mTargetObject)
+    _XUIOBJ* target = mTargetObject.get();
+    if (!target)
         return true;
-    if (isTouchAnimation(mTargetObject)) {
-        if (mWaitForBusyControl && !Interruptable && ISAnim_IsPlaying(mTargetObject, mAnimInstance))
+    if (isTouchAnimation(target)) {
+        if (mWaitForBusyControl && !Interruptable && ISAnim_IsPlaying(target, mAnimInstance))
             return true;
-        if (!ISAnim_Play(mTargetObject, AnimationName.c_str(), nullptr, !SuspendAtEnd, IdleAtEnd, &mAnimInstance)) {
+        if (!ISAnim_Play(target, AnimationName.c_str(), nullptr, !SuspendAtEnd, IdleAtEnd, &mAnimInstance)) {
             SEQ_TRACE("SeqAct_PlayAnimation::Activated: ISAnim_Play failed with animation {%s[%s]}\n",
                       ResourcePath.c_str(), AnimationName.c_str());
             return false;
         }
         return true;
     }
-    if (isScene(mTargetObject)) {
+    if (isScene(target)) {
         // A timeline another play has taken over answers non-zero and plays
         // nothing: the pass then ends at the next poll.
-        if (!ISSpread_TimelineGoTo(AnimationName.c_str(), 1, mTargetObject, &mAnimInstance)) {
+        if (!ISSpread_TimelineGoTo(AnimationName.c_str(), 1, target, &mAnimInstance)) {
             SEQ_TRACE("SeqAct_PlayAnimation::Activated: ISSpread_TimelineGoTo failed with animation {%s[%s]}\n",
                       ResourcePath.c_str(), AnimationName.c_str());
             return false;
@@ -78,13 +78,14 @@ bool SeqAct_PlayAnimation::DoAction()
 bool SeqAct_PlayAnimation::UndoAction()
 {
     mRemainingPlays = 0;
-    if (isTouchAnimation(mTargetObject)) {
-        if ((!mStopOnlySuspended || SuspendAtEnd) && !ISAnim_Stop(mTargetObject, mAnimInstance)) {
+    _XUIOBJ* target = mTargetObject.get();
+    if (isTouchAnimation(target)) {
+        if ((!mStopOnlySuspended || SuspendAtEnd) && !ISAnim_Stop(target, mAnimInstance)) {
             SEQ_TRACE("SeqAct_PlayAnimation::Activated: ISAnim_Stop failed with animation {%s[%s]}\n",
                       ResourcePath.c_str(), AnimationName.c_str());
             return false;
         }
-    } else if (isScene(mTargetObject) && !ISSpread_TimelineStop(mTargetObject, mAnimInstance)) {
+    } else if (isScene(target) && !ISSpread_TimelineStop(target, mAnimInstance)) {
         SEQ_TRACE("SeqAct_PlayAnimation::Activated: ISSpread_TimelineStop failed with animation {%s[%s]}\n",
                   ResourcePath.c_str(), AnimationName.c_str());
         return false;
@@ -106,7 +107,8 @@ void SeqAct_PlayAnimation::NotifyImpulseReceived(SequenceOp*, int inputIndex)
         CacheResourceObjects();
         // A target of another class could never end a pass and would hold
         // the graph for ever: it plays nothing and the node finishes.
-        if (mTargetObject && !isTouchAnimation(mTargetObject) && !isScene(mTargetObject)) {
+        _XUIOBJ* target = mTargetObject.get();
+        if (target && !isTouchAnimation(target) && !isScene(target)) {
             SEQ_TRACE("SeqAct_PlayAnimation: {%s} is neither a touch animation nor a scene; nothing plays\n",
                       ResourcePath.c_str());
             mRemainingPlays = 0;
@@ -122,16 +124,23 @@ void SeqAct_PlayAnimation::NotifyImpulseReceived(SequenceOp*, int inputIndex)
 
 bool SeqAct_PlayAnimation::UpdateOp(float)
 {
-    if (mRemainingPlays > 0 && mTargetObject) {
-        bool running = isTouchAnimation(mTargetObject) ? ISAnim_IsPlaying(mTargetObject, mAnimInstance) != 0
-                                                       : ISSpread_TimelineIsStopped(mTargetObject, mAnimInstance) == 0;
+    if (mRemainingPlays > 0 && mTargetObject.ended()) {
+        SEQ_TRACE("SeqAct_PlayAnimation: {%s} was destroyed; its animation ends\n", ResourcePath.c_str());
+        mTargetObject = {};
+        mRemainingPlays = 0;
+        mAnimInstance = -1;
+    }
+    _XUIOBJ* target = mTargetObject.get();
+    if (mRemainingPlays > 0 && target) {
+        bool running = isTouchAnimation(target) ? ISAnim_IsPlaying(target, mAnimInstance) != 0
+                                                : ISSpread_TimelineIsStopped(target, mAnimInstance) == 0;
         if (running)
             return false;
         if (--mRemainingPlays > 0) {
             // A scene forgets the instance of a play that ran to its end, so
             // the next pass takes a new one; while another play holds the
             // timeline, the old instance stays and that play is left alone.
-            if (!isTouchAnimation(mTargetObject) && ISSpread_TimelineIsStopped(mTargetObject, -1))
+            if (!isTouchAnimation(target) && ISSpread_TimelineIsStopped(target, -1))
                 mAnimInstance = -1;
             DoAction();
         }

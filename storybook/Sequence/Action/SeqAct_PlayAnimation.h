@@ -6,6 +6,7 @@
 #pragma once
 #include "Sequence/SequenceObject.h"
 
+#include "GEBase/LiveObjects.h"
 #include "IStage/IStageModule.h"
 
 #include <string>
@@ -37,7 +38,8 @@ public:
     bool IdleAtEnd = false;
     IStage::SceneNavID Scene = IStage::NavID_Book;
 
-    _XUIOBJ* mTargetObject = nullptr;
+    // A script may close the page under the running graph.
+    LiveObjects::Ref<_XUIOBJ> mTargetObject;
     int mRemainingPlays = 0;     // counting the running pass
     int mAnimInstance = -1;
 

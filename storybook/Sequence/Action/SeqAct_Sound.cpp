@@ -233,13 +233,13 @@ void SeqAct_PlaySisi::NotifyImpulseReceived(SequenceOp*, int)
         return;
     }
     IStage::ISActiveText* found = story->FindWord(word->text.c_str(), 0, 1);
-    mSisiWord = found ? found->m_hObj : nullptr;
-    if (!mSisiWord) {
+    mSisiWord = LiveObjects::Ref<_XUIOBJ>(found ? found->m_hObj : nullptr);
+    if (!mSisiWord.get()) {
         SEQ_TRACE("[SeqAct_PlaySisi]Can not find word %s.\n", word->text.c_str());
         return;
     }
     mNothingToPlay = false;
-    mSisiPlayer.play(mSisiWord);
+    mSisiPlayer.play(mSisiWord.get());
 }
 
 bool SeqAct_PlaySisi::UpdateOp(float)
@@ -249,19 +249,21 @@ bool SeqAct_PlaySisi::UpdateOp(float)
         ImpulseOutputStub(0, true);
         return true;
     }
-    if (!mSisiWord)
+    if (mSisiWord.ended())
+        SEQ_TRACE("[SeqAct_PlaySisi]The word %s was destroyed.\n", Word.c_str());
+    else if (!mSisiWord.get())
         return false;
-    auto* word = IStage::ISObjectCast<IStage::ISActiveText>(mSisiWord);
+    auto* word = IStage::ISObjectCast<IStage::ISActiveText>(mSisiWord.get());
     if (word && word->m_nShowMode == IStage::ISActiveText::SHOW_GLOBAL_HIGHLIGHT)
         return false;
-    mSisiWord = nullptr;
+    mSisiWord = {};
     ImpulseOutputStub(0, true);
     return true;
 }
 
 void SeqAct_PlaySisi::DeActivated()
 {
-    mSisiWord = nullptr;
+    mSisiWord = {};
     mSisiPlayer.play(nullptr);
 }
 

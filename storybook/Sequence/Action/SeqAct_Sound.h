@@ -98,7 +98,7 @@ public:
     std::string Word;
     std::string Scene;
 
-    _XUIOBJ* mSisiWord = nullptr;
+    LiveObjects::Ref<_XUIOBJ> mSisiWord;
     // Set when an impulse found nothing to spell: the node then ends (output
     // 0) at its first update instead of holding its graph.
     bool mNothingToPlay = false;

@@ -5,7 +5,10 @@
 #include "IStage/ISMediaText.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISText.h"
+#include "Sequence/SeqTrace.h"
 #include "Tomora/QzEngine.h"
+
+#include <algorithm>
 
 SEQ_PROP_TABLE(SeqAct_PlayStoryTextHighlight,
                RFLX_PROP(SeqAct_PlayStoryTextHighlight, Interruptable, 0, "Interruptable", nullptr),
@@ -24,9 +27,9 @@ _XUIOBJ* currentPresenter()
 
 // ---- SeqAct_PlayStoryTextHighlight ----
 
-bool SeqAct_PlayStoryTextHighlight::DoAction() { return ISText_PlayStoryHighlight(mStoryPresenter) != 0; }
+bool SeqAct_PlayStoryTextHighlight::DoAction() { return ISText_PlayStoryHighlight(mStoryPresenter.get()) != 0; }
 
-bool SeqAct_PlayStoryTextHighlight::UndoAction() { return ISText_StopStoryHighlight(mStoryPresenter) != 0; }
+bool SeqAct_PlayStoryTextHighlight::UndoAction() { return ISText_StopStoryHighlight(mStoryPresenter.get()) != 0; }
 
 void SeqAct_PlayStoryTextHighlight::NotifyImpulseReceived(SequenceOp*, int inputIndex)
 {
@@ -38,8 +41,8 @@ void SeqAct_PlayStoryTextHighlight::NotifyImpulseReceived(SequenceOp*, int input
             return;
         if (mRemainingPlays <= 0)
             return;
-        if (!mStoryPresenter)
-            mStoryPresenter = currentPresenter();
+        if (!mStoryPresenter.get())
+            mStoryPresenter = LiveObjects::Ref<_XUIOBJ>(currentPresenter());
         if (!DoAction())
             mRemainingPlays = 0;
     } else if (inputIndex == 1) {
@@ -50,8 +53,13 @@ void SeqAct_PlayStoryTextHighlight::NotifyImpulseReceived(SequenceOp*, int input
 
 bool SeqAct_PlayStoryTextHighlight::UpdateOp(float)
 {
-    if (mRemainingPlays > 0 && mStoryPresenter) {
-        if (ISText_IsPlaying(mStoryPresenter))
+    if (mRemainingPlays > 0 && mStoryPresenter.ended()) {
+        SEQ_TRACE("SeqAct_PlayStoryTextHighlight: the story text was destroyed; the highlight ends\n");
+        mStoryPresenter = {};
+        mRemainingPlays = 0;
+    }
+    if (mRemainingPlays > 0 && mStoryPresenter.get()) {
+        if (ISText_IsPlaying(mStoryPresenter.get()))
             return false;
         if (--mRemainingPlays > 0)
             DoAction();
@@ -77,21 +85,35 @@ void SeqAct_PlayTextHighlight::CacheResourceObjects()
     int count = 0;
     IStage::ISActiveText** words = presenter->FindWordList(entry->text.c_str(), &count, 0);
     for (int i = 0; words && i < count; ++i)
-        mWordObjects.push_back(words[i]->m_hObj);
+        mWordObjects.emplace_back(words[i]->m_hObj);
+}
+
+std::vector<_XUIOBJ*> SeqAct_PlayTextHighlight::LiveWords()
+{
+    std::vector<_XUIOBJ*> live;
+    for (const LiveObjects::Ref<_XUIOBJ>& word : mWordObjects) {
+        if (_XUIOBJ* object = word.get())
+            live.push_back(object);
+    }
+    if (live.size() != mWordObjects.size())
+        SEQ_TRACE("SeqAct_PlayTextHighlight: %zu of the words of [%s] were destroyed\n",
+                  mWordObjects.size() - live.size(), WordId.c_str());
+    return live;
 }
 
 bool SeqAct_PlayTextHighlight::DoAction()
 {
-    if (mWordObjects.empty())
+    std::vector<_XUIOBJ*> words = LiveWords();
+    if (words.empty())
         return true;
     mHighlightInstance = -1;
-    return ISText_PlayHighlight(mWordObjects.data(), static_cast<int>(mWordObjects.size()), &mHighlightInstance) != 0;
+    return ISText_PlayHighlight(words.data(), static_cast<int>(words.size()), &mHighlightInstance) != 0;
 }
 
 bool SeqAct_PlayTextHighlight::UndoAction()
 {
-    if (!mWordObjects.empty() &&
-        !ISText_StopHighlight(mWordObjects.data(), static_cast<int>(mWordObjects.size()), mHighlightInstance))
+    std::vector<_XUIOBJ*> words = LiveWords();
+    if (!words.empty() && !ISText_StopHighlight(words.data(), static_cast<int>(words.size()), mHighlightInstance))
         return false;
     mHighlightInstance = -1;
     return true;
@@ -106,7 +128,19 @@ void SeqAct_PlayTextHighlight::NotifyImpulseReceived(SequenceOp*, int inputIndex
         UndoAction();
 }
 
-bool SeqAct_PlayTextHighlight::UpdateOp(float) { return mHighlightInstance == -1; }
+bool SeqAct_PlayTextHighlight::UpdateOp(float)
+{
+    // Words whose page was closed can no longer be told to stop: the node
+    // ends instead of holding its graph for an input 1 that has nothing left.
+    if (mHighlightInstance != -1 && !mWordObjects.empty() &&
+        std::all_of(mWordObjects.begin(), mWordObjects.end(),
+                    [](const LiveObjects::Ref<_XUIOBJ>& word) { return word.ended(); })) {
+        SEQ_TRACE("SeqAct_PlayTextHighlight: the words of [%s] were destroyed; the highlight ends\n", WordId.c_str());
+        mWordObjects.clear();
+        mHighlightInstance = -1;
+    }
+    return mHighlightInstance == -1;
+}
 
 void SeqAct_PlayTextHighlight::DeActivated() { UndoAction(); }
 

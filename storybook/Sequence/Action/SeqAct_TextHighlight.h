@@ -4,6 +4,8 @@
 #pragma once
 #include "Sequence/SequenceObject.h"
 
+#include "GEBase/LiveObjects.h"
+
 #include <string>
 #include <vector>
 
@@ -27,8 +29,9 @@ public:
     bool Interruptable = true;
     int LoopCount = 1;
 
-    // Found by the first play and kept for the node's life.
-    _XUIOBJ* mStoryPresenter = nullptr;
+    // Found by a play and kept while it lives: a script may close the page
+    // under the running graph.
+    LiveObjects::Ref<_XUIOBJ> mStoryPresenter;
     int mRemainingPlays = 0;
 };
 
@@ -50,6 +53,9 @@ public:
 
     std::string WordId;
 
-    std::vector<_XUIOBJ*> mWordObjects;
+    // The words live: an ended one is left out (traced).
+    std::vector<_XUIOBJ*> LiveWords();
+
+    std::vector<LiveObjects::Ref<_XUIOBJ>> mWordObjects;
     int mHighlightInstance = -1;
 };

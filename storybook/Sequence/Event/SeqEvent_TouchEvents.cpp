@@ -41,7 +41,7 @@ void SeqEvent_TnR::RegisterEvent()
         SEQ_TRACE("SeqEvent_TnR::RegisterEvent failed with instigator path: %s\n", Instigator.c_str());
         return;
     }
-    mInstigator = control->m_hObj;
+    mInstigator = LiveObjects::Ref<_XUIOBJ>(control->m_hObj);
     control->m_SigPress.connect(sigc::mem_fun(*this, &SeqEvent_TnR::OnReceive));
     if (control->m_SigPress.size() > 1)
         SEQ_TRACE("SeqEvent_TnR::RegisterEvent multiple-registered! %s\n", Instigator.c_str());
@@ -50,7 +50,7 @@ void SeqEvent_TnR::RegisterEvent()
 void SeqEvent_TnR::OnReceive()
 {
     if (Tomora::InteractingState* state = SeqEvent_CurrentInteractingState())
-        state->onTnREvent(mInstigator);
+        state->onTnREvent(mInstigator.get());
     SequenceEvent::OnReceive();
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 #include "Sequence/SequenceObject.h"
 
+#include "GEBase/LiveObjects.h"
+
 #include <string>
 
 struct _XUIOBJ;
@@ -25,7 +27,7 @@ public:
     void OnReceive();
 
     std::string Instigator;
-    _XUIOBJ* mInstigator = nullptr;   // the control found at the last registration
+    LiveObjects::Ref<_XUIOBJ> mInstigator;   // the control found at the last registration
 };
 
 class SeqEvent_PTA : public rflx::RttiBind<SeqEvent_PTA, SequenceEvent> {
