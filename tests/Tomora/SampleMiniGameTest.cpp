@@ -200,8 +200,8 @@ protected:
     void PrepareFolder() override
     {
         SampleHostedGameTest::PrepareFolder();
-        ASSERT_EQ(0, system("sed -i 's|<Page Index=\"1\" Name=\"Page3\">|<Page Index=\"1\" Name=\"Page3\">"
-                            "<MiniGame ID=\"1\"/>|' Data/Sample/Spread2/Spread2.xml"));
+        ASSERT_EQ(0, system("sed -i 's|\\(<Page Index=\"1\" Name=\"Page3\"[^>]*>\\)|\\1<MiniGame ID=\"1\"/>|' "
+                            "Data/Sample/Spread2/Spread2.xml && grep -q '<MiniGame ID=\"1\"/>' Data/Sample/Spread2/Spread2.xml"));
         // The sea-catch page is the sample's page of that game: it is not here.
         ASSERT_EQ(0, system("sed -i '/<MiniGame ID=\"1\"\\/>/d' Data/Sample/SeaCatch/SeaCatch.xml"));
     }

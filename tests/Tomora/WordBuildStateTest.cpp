@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -225,7 +227,26 @@ TEST_F(WordBuildStateTest, ARightAnswerPlaysItsChainAndTheNextQuestionFollows)
     EXPECT_EQ(Visual(Xui::XuiFindChildAll(scene, "Picture_Context", nullptr)), "burfder");
 }
 
-TEST_F(WordBuildStateTest, TheThirdWrongAnswerMovesOnAndAnUnplayableHintDoesNotStall)
+// The sample with its pair question's wrong-answer hint and sound taken out,
+// so that the chain after a wrong pair has nothing it can play.
+class WordBuildWithoutPairHintTest : public WordBuildStateTest {
+protected:
+    void PrepareFolder() override
+    {
+        WordBuildStateTest::PrepareFolder();
+        const std::string path = "Data/Sample/Activities/WordBuilder/WordBuilder.xml";
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string cues = " WAHint=\"WB_Wrong\" WASFX=\"WB_Buzz\" question=\"c##t\"";
+        int removed = 0;
+        for (size_t at; (at = text.find(cues)) != std::string::npos; ++removed)
+            text.replace(at, cues.size(), " question=\"c##t\"");
+        ASSERT_GT(removed, 0);
+        std::ofstream(path) << text;
+    }
+};
+
+TEST_F(WordBuildWithoutPairHintTest, TheThirdWrongAnswerMovesOnAndAnUnplayableHintDoesNotStall)
 {
     OpenWordBuilder();
     ASSERT_TRUE(RunUntil([] { return InPhase(Tomora::WBS_WaitAnswer); }));
