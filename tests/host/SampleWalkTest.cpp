@@ -11,7 +11,7 @@
 
 #ifdef STORYBOOK_MODULE
 
-#include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,30 +56,27 @@ size_t occurrences(const std::string& text, const std::string& what)
 }
 
 // The lines of a run that read as an error of the content or of the
-// engine. They are listed, not failed on, while the sample's content is
-// being mended.
+// engine: a walk through the sample prints none.
 std::vector<std::string> errorLikeLines(const std::string& output)
 {
-    static const char* const kWords[] = {"Error", "failed", "Can not find", "Mismatch", "should release"};
+    static const std::regex kErrorLike("error|fail|cannot|can.t find|mismatch|should release",
+                                       std::regex::icase);
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
-        for (const char* word : kWords) {
-            if (line.find(word) != std::string::npos) {
-                lines.push_back(line);
-                break;
-            }
-        }
+        if (std::regex_search(line, kErrorLike))
+            lines.push_back(line);
     }
     return lines;
 }
 
-void listErrorLikeLines(const std::string& output)
+void expectNoErrorLikeLines(const std::string& output)
 {
     const std::vector<std::string> lines = errorLikeLines(output);
-    std::cout << lines.size() << " error-like lines\n";
+    std::string listed;
     for (const std::string& line : lines)
-        std::cout << "  " << line << "\n";
+        listed += "  " + line + "\n";
+    EXPECT_TRUE(lines.empty()) << lines.size() << " error-like lines:\n" << listed;
 }
 
 TEST(SampleWalk, EveryPageOfTheBookIsReachedByTouchesAndActivitiesGoOnAlongThePath)
@@ -88,7 +85,7 @@ TEST(SampleWalk, EveryPageOfTheBookIsReachedByTouchesAndActivitiesGoOnAlongThePa
     const HostResult run =
         runWalk({}, "book-walk.txt", 28300, "900,1500,2100,5620,5980,27400,28300", out);
     ASSERT_EQ(run.status, 0) << run.output;
-    listErrorLikeLines(run.output);
+    expectNoErrorLikeLines(run.output);
 
     // The stops in reading order, each by a line its page prints or by the
     // child's touch on one of its controls; an activity that sent the book
@@ -145,6 +142,58 @@ TEST(SampleWalk, EveryPageOfTheBookIsReachedByTouchesAndActivitiesGoOnAlongThePa
     }
 }
 
+// The same walk with a child's detours (sample/input/book-walk-detours.txt):
+// fast taps, Prev on Page2, from the shore and from "Top", "Later" in a
+// box, a game played twice, wrong answers before right ones, "Again" in the
+// word builder and a glossary box opened on the way. The book still goes on
+// along the path to the badge page, and nothing on the way reads as an error.
+TEST(SampleWalk, AChildsDetoursKeepTheBookOnItsPath)
+{
+    std::string out;
+    const HostResult run = runWalk({}, "book-walk-detours.txt", 35900, "35900", out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectNoErrorLikeLines(run.output);
+
+    expectInOrder(run.output, {
+                                  "Sample: visit 1",
+                                  "Current hit: /HUD/left_arrowhead",
+                                  "Sample: visit 2",
+                                  "Current hit: //ISSpreadBranchSection/Body/Button",
+                                  "climb: done",
+                                  "QzEngine: page SeaCatch/Shore",
+                                  "Current hit: /HUD/left_arrowhead",
+                                  "QzEngine: page Spread3/Meadow",
+                                  "QzEngine: page SeaCatch/SeaCatch",
+                                  "QzEngine: page SeaCatch/Shore",
+                                  "QzEngine: page Steps/Top",
+                                  "Current hit: /HUD/left_arrowhead",
+                                  "QzEngine: page SeaCatch/Shore",
+                                  "QzEngine: page Steps/Steps",
+                                  "QzEngine: page Steps/Top",
+                                  "ActivityStart activity: BC",
+                                  "ActivityStart activity: WB",
+                                  "WrongAnswer questionID: 31",
+                                  "Current hit: /ActivityHUD/ButtonRestart",
+                                  "CorrectAnswer questionID: 31",
+                                  "ActivityStart activity: CTR",
+                                  "WrongAnswer questionID: 30",
+                                  "CorrectAnswer questionID: 31",
+                                  "QzEngine: page Physics/Play",
+                                  "Current hit: /Glossary/GlossaryButton_2",
+                                  "Current hit: //VisualDictionary/Body/Button0",
+                                  "ActivityStart activity: EOB",
+                                  "Current hit: /Badges/F_Badges_1",
+                              });
+    EXPECT_EQ(occurrences(run.output, "Sample: Page1 intro"), 2u) << run.output;
+    EXPECT_EQ(occurrences(run.output, "climb: done"), 1u) << run.output;
+    EXPECT_EQ(occurrences(run.output, "steps: done"), 2u) << run.output;
+
+    // The walk ends on the badge page.
+    const Image badges = frame(out, 35900);
+    EXPECT_GT(countNear(badges, 120, 96, 200, 176, kBadgeLocked, 8), 1500);
+    EXPECT_GT(countNear(badges, 280, 96, 360, 176, kBadgeBrown, 8), 1500);
+}
+
 TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
 {
     hostrun::TitleCopy copy;
@@ -160,7 +209,7 @@ TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
     expectInOrder(hostrun::readText(out + "/../players/1/UsageLog.txt"),
                   {"TitleStart", "\nGameStart\tJungleWorld\n", "GameExit\n", "GameStart\tRacingWorld\n", "GameExit\n",
                    "GameStart\tWhackAMole\n", "GameExit\n", "TitleExit"});
-    listErrorLikeLines(run.output);
+    expectNoErrorLikeLines(run.output);
     expectInOrder(run.output, {"jungle: item", "race: item", "whack: hits 5", "Current hit: /HUD/Up_Arrowhead",
                                "Current hit: /BookHUD/Bar/ReadingLevel",
                                "Current hit: /BookHUD/Reading level/ReadingLevel_3"});
