@@ -9,6 +9,9 @@
 // loads and frees it once, as a title does with a file, and prints
 // "COLD side document seconds faults": the CPU time and the page faults of
 // that one load in a fresh process (scripts/bench runs it many times).
+// With "--paired DOCUMENT ROUNDS" it loads and frees it ROUNDS times on each
+// side, alternating, and prints "PAIRED document tree-seconds json-seconds
+// ratio".
 #include "BenchMain.h"
 #include "data_tree/GeneratedDocuments.h"
 #include "data_tree/dt_core.h"
@@ -17,6 +20,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -200,6 +204,42 @@ int Cold(const Document* docs, size_t count, const char* name, const char* side)
     return 1;
 }
 
+// Loads and frees the document ROUNDS times on each side in this process,
+// the sides alternating (which goes first alternates too), and prints
+// "PAIRED document tree-seconds json-seconds": the CPU time of each side
+// summed over the rounds. A slow stretch of the machine falls on both
+// sides alike.
+int Paired(const Document* docs, size_t count, const char* name, int rounds)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (strcmp(docs[i].name, name) != 0)
+            continue;
+        const char* text = docs[i].text.c_str();
+        double tree = 0, json = 0;
+        for (int r = 0; r < 2 * rounds; ++r) {
+            const bool treeSide = (r % 2 == 0) == ((r / 2) % 2 == 0);
+            const Usage before = UsageNow();
+            if (treeSide) {
+                dt_datatree_d* t = nullptr;
+                dt_create_datatree(&t, nullptr);
+                dt_load_datatree_string(t, text);
+                dt_unload_datatree(t);
+                dt_destroy_datatree(t);
+            } else {
+                rapidjson::Document* d = new rapidjson::Document;
+                d->Parse(text);
+                delete d;
+            }
+            const double spent = UsageNow().seconds - before.seconds;
+            (treeSide ? tree : json) += spent;
+        }
+        printf("PAIRED %s %.9f %.9f %.3f\n", name, tree, json, json / tree);
+        return 0;
+    }
+    fprintf(stderr, "no document %s\n", name);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,6 +253,8 @@ int main(int argc, char** argv)
     };
     if (argc == 4 && strcmp(argv[1], "--cold") == 0)
         return Cold(docs, sizeof docs / sizeof docs[0], argv[2], argv[3]);
+    if (argc == 4 && strcmp(argv[1], "--paired") == 0)
+        return Paired(docs, sizeof docs / sizeof docs[0], argv[2], atoi(argv[3]));
     std::vector<bench::Ratio> ratios;
     for (Document& doc : docs) {
         doc.binary = BinaryOf(doc.text);
