@@ -147,7 +147,8 @@ TEST(SampleWalk, EveryPageOfTheBookIsReachedByTouchesAndActivitiesGoOnAlongThePa
 // box, a game played twice, wrong answers before right ones, "Again" in the
 // word builder and a glossary box opened on the way. The book still goes on
 // along the path to the badge page, and nothing on the way reads as an error.
-TEST(SampleWalk, AChildsDetoursKeepTheBookOnItsPath)
+// A suite of its own, so that ctest runs it beside the other walks.
+TEST(SampleDetourWalk, AChildsDetoursKeepTheBookOnItsPath)
 {
     std::string out;
     const HostResult run = runWalk({}, "book-walk-detours.txt", 35900, "35900", out);
