@@ -383,6 +383,11 @@ int _dt_xpl_parse_escape(char** out, const char** in);
  * optional point and an optional exponent. 0 for any other spelling (hex,
  * infinity and nan words, leading blanks), which strtod then reads. */
 int _dt_decimal_as_double(const char* chars, size_t n, double* out);
+/* w * 10^scale as a double, exactly as strtod rounds it, for a spelling
+ * whose digits w holds whole (at most 19), negated when negative. 0 in the
+ * rare case that needs more than the product's first 128 bits to round;
+ * the spelling then goes to _dt_decimal_as_double. */
+int _dt_scaled_as_double(uint64_t w, int64_t scale, int negative, double* out);
 /* Opens a reader context of the text form on the tree. */
 void _dt_open_reader(xpl_context_t* ctx, dt_datatree_d* tree, dt_separator_fn is_separator);
 /* Reports a status at the reader's cursor: row, column and excerpt. */

@@ -330,17 +330,38 @@ static int _dt_token_as_double(const char* token, double* out)
     return 1;
 }
 
-/* The powers of ten that are exact doubles: the divisors of plain fractions. */
-static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+/* The powers of ten that are exact doubles. */
+static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+/* digits * 10^scale, negated when negative, as strtod rounds it, for at
+ * most 19 digits (so digits holds them exactly): by one division or
+ * multiplication when the digits and the power are both exact doubles (the
+ * one correctly rounded operation is then the nearest double), else by the
+ * 128-bit product of the exact conversion. 0 in the rare case that product
+ * cannot round; the caller then converts the whole spelling. */
+static inline int _dt_scaled_value(uint64_t digits, int64_t scale, int negative, double* f)
+{
+    if (digits <= (uint64_t)1 << 53 && scale >= -22 && scale <= 22) {
+        const double x = (double)digits;
+        double y = scale < 0 ? x / kPowers[-scale] : x * kPowers[scale];
+        uint64_t bits;
+        memcpy(&bits, &y, sizeof bits);
+        bits ^= (uint64_t)(negative != 0) << 63; /* the sign without a branch */
+        memcpy(&y, &bits, sizeof y);
+        *f = y;
+        return 1;
+    }
+    return _dt_scaled_as_double(digits, scale, negative, f);
+}
 
 /* The plain spellings, read in one pass: a decimal integer of at most 18
  * digits without leading zeros (which base 0 would read as octal), short
  * enough to be exact, gives 1 and *l as the whole-token conversion gives it;
- * a decimal fraction of at most 15 digits gives 2 and *f: the digits as an
- * integer divided by a power of ten, both exact doubles, which the one
- * correctly rounded division makes the value the whole-token conversion
- * gives. Any other decimal spelling that is not an integer (more digits, an
- * exponent) gives 2 and *f by the exact conversion. Anything else gives 0. */
+ * a decimal fraction of at most 19 digits gives 2 and *f from its digits and
+ * places (_dt_scaled_value). Any other decimal spelling that is not an
+ * integer (more digits, an exponent) gives 2 and *f by the exact conversion
+ * of the whole spelling. Anything else gives 0. */
 static int _dt_plain_number(const char* t, size_t n, int32_t* l, double* f)
 {
     const size_t first = t[0] == '-' || t[0] == '+';
@@ -361,7 +382,7 @@ static int _dt_plain_number(const char* t, size_t n, int32_t* l, double* f)
         return 1;
     }
     const size_t point = i;
-    if (t[i] == '.' && whole <= 15) {
+    if (t[i] == '.' && whole <= 19) {
         for (++i; i < n; ++i) {
             const unsigned d = (unsigned)(t[i] - '0');
             if (d > 9)
@@ -369,11 +390,9 @@ static int _dt_plain_number(const char* t, size_t n, int32_t* l, double* f)
             v = v * 10 + d;
         }
         const size_t fraction = i - point - 1;
-        if (i == n && (whole || fraction) && whole + fraction <= 15) {
-            const double x = (double)v / kPowers[fraction];
-            *f = t[0] == '-' ? -x : x;
+        if (i == n && (whole || fraction) && whole + fraction <= 19
+            && _dt_scaled_value(v, -(int64_t)fraction, t[0] == '-', f))
             return 2;
-        }
     }
     return _dt_decimal_as_double(t, n, f) ? 2 : 0;
 }
@@ -533,24 +552,73 @@ static inline void _dt_make_token_string(_dt_blocks_t* blocks, dt_value_d* v, co
     _dt_put_string_piece(v, to, n, 0);
 }
 
-/* The commonest tokens of a built tree, a plain decimal integer or fraction
- * (as _dt_plain_number reads them) ended by a separator, typed as the token
- * is scanned into the zeroed value: 1 when it made the value and moved the
- * cursor past it, 0 (the value untouched) for any other token, which then
- * takes the general path. A fraction of more digits or with an exponent
- * goes to the exact conversion from here, without the general path's second
- * scan. */
+/* The digits at q (up to 8) as a number, read as one word from q's 8
+ * readable bytes; returns how many there were. Subtracting '0' borrows
+ * only upward, so the bytes below the first non-digit are exact. */
+static inline unsigned _dt_eight_digits(const char* q, uint64_t* value)
+{
+    uint64_t w;
+    memcpy(&w, q, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    const uint64_t d = w - 0x3030303030303030u;
+    const uint64_t other = ((w + 0x4646464646464646u) | d) & 0x8080808080808080u;
+    const unsigned n = other ? (unsigned)__builtin_ctzll(other) >> 3 : 8;
+    if (!n) {
+        *value = 0;
+        return 0;
+    }
+    /* The n digits to the top, zeros (leading digits) below them. */
+    uint64_t v = d << (64 - 8 * n);
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))
+         + ((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
+    *value = v;
+    return n;
+}
+
+/* Reads the run of digits at q into *x (x * 10 + digit for each, wrapping
+ * past 19 digits as the caller allows for), eight at a time while the text
+ * has eight bytes left; returns the first character past the run. */
+static inline const char* _dt_digit_run(const char* q, const char* end, uint64_t* x)
+{
+    static const uint64_t kTens[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    uint64_t v = *x;
+    while (end - q >= 8) {
+        uint64_t chunk;
+        const unsigned n = _dt_eight_digits(q, &chunk);
+        v = v * kTens[n] + chunk;
+        q += n;
+        if (n < 8) {
+            *x = v;
+            return q;
+        }
+    }
+    unsigned c;
+    while ((c = (unsigned)(*q - '0')) <= 9) {
+        v = v * 10 + c;
+        ++q;
+    }
+    *x = v;
+    return q;
+}
+
+/* The commonest tokens of a built tree, a plain decimal integer or a
+ * decimal fraction ended by a separator, typed as the token is scanned into
+ * the zeroed value: 1 when it made the value and moved the cursor past it,
+ * 0 (the value untouched) for any other token, which then takes the general
+ * path. A fraction of at most 19 digits, with or without an exponent,
+ * converts from the digits and exponent this scan gathers
+ * (_dt_scaled_value); a longer one goes to the exact conversion of its
+ * spelling from here, without the general path's second scan. */
 static inline int _dt_read_plain_number(_dt_parser_t* p, dt_value_d* v)
 {
     const char* t = p->cur;
     const char* digits = t + (*t == '-');
-    const char* q = digits;
     uint64_t x = 0; /* wraps only past 19 digits, which take the exact conversion */
+    const char* q = _dt_digit_run(digits, p->end, &x);
     unsigned c;
-    while ((c = (unsigned)(*q - '0')) <= 9) {
-        x = x * 10 + c;
-        ++q;
-    }
     const size_t whole = (size_t)(q - digits);
     if (!whole || (digits[0] == '0' && whole > 1))
         return 0;
@@ -566,20 +634,29 @@ static inline int _dt_read_plain_number(_dt_parser_t* p, dt_value_d* v)
         size_t places = 0;
         if (*q == '.') {
             const char* fraction = ++q;
-            while ((c = (unsigned)(*q - '0')) <= 9) {
-                x = x * 10 + c;
-                ++q;
-            }
+            q = _dt_digit_run(q, p->end, &x);
             places = (size_t)(q - fraction);
         }
+        /* An exponent of at most five digits; a longer one takes the
+         * conversion of the whole spelling. */
+        int64_t exponent = 0;
+        int scaled = places > 0;
+        if ((*q | 0x20) == 'e') {
+            const char* e = q + 1;
+            const int minus = *e == '-';
+            e += *e == '-' || *e == '+';
+            const char* first = e;
+            while ((c = (unsigned)(*e - '0')) <= 9 && e - first < 5) {
+                exponent = exponent * 10 + c;
+                ++e;
+            }
+            scaled = e > first;
+            exponent = minus ? -exponent : exponent;
+            q = e;
+        }
         double f;
-        if (places && whole + places <= 15 && (kClasses[(unsigned char)*q] & kEndsBare)) {
-            f = (double)x / kPowers[places];
-            uint64_t bits;
-            memcpy(&bits, &f, sizeof bits);
-            bits ^= (uint64_t)(*t == '-') << 63; /* the sign without a branch */
-            memcpy(&f, &bits, sizeof f);
-        } else {
+        if (!scaled || whole + places > 19 || !(kClasses[(unsigned char)*q] & kEndsBare)
+            || !_dt_scaled_value(x, exponent - (int64_t)places, *t == '-', &f)) {
             while (!(kClasses[(unsigned char)*q] & kEndsBare))
                 ++q;
             if (!_dt_decimal_as_double(t, (size_t)(q - t), &f))

@@ -24,3 +24,16 @@ extern "C" int _dt_decimal_as_double(const char* chars, size_t n, double* out)
     *out = negative ? -d : d;
     return 1;
 }
+
+// The conversion's own second half, for a reader that has already gathered
+// the digits and the exponent in its one scan of the spelling.
+extern "C" int _dt_scaled_as_double(uint64_t w, int64_t scale, int negative, double* out)
+{
+    const fast_float::adjusted_mantissa am = fast_float::compute_float<fast_float::binary_format<double>>(scale, w);
+    if (am.power2 < 0)
+        return 0;
+    double d;
+    fast_float::to_float(negative != 0, am, d);
+    *out = d;
+    return 1;
+}

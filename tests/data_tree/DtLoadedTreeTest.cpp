@@ -530,4 +530,49 @@ TEST(DtLoadedTree, DoublesWrittenExactlyReadBackBitForBit)
     }
 }
 
+// Fractions of the lengths documents hold: values of every magnitude from
+// 1e-9 to 1e9 written with 1 to 19 places, and "%.15g" to "%.17g" (with an
+// exponent where the value asks for one), type and convert as strtod reads
+// them: 8, 16 and 19 digits read a word at a time, the digits that fit a
+// double exactly or not, in one array and each near the text's end.
+TEST(DtLoadedTree, FractionsOfEveryLengthConvertAsStrtodDoes)
+{
+    gendoc::Random random(0x5EED0129);
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 20000; ++i) {
+        const int magnitude = random.below(19) - 9;
+        const double v = (random.unit() * 2 - 1) * pow(10.0, magnitude);
+        char spelled[48];
+        const int form = random.below(4);
+        if (form == 0)
+            snprintf(spelled, sizeof spelled, "%.*f", 1 + random.below(19), v);
+        else
+            snprintf(spelled, sizeof spelled, "%.*g", 14 + form, v);
+        tokens.push_back(spelled);
+    }
+    std::string all = "[";
+    for (const std::string& token : tokens)
+        all += (all.size() > 1 ? "," : "") + token;
+    all += "]";
+    Tree tree;
+    ASSERT_EQ(0, dt_load_datatree_string(tree, all.c_str()));
+    size_t count = 0;
+    dt_array_elem_count(tree, arr(tree.root()), &count);
+    ASSERT_EQ(tokens.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        dt_value_d* v = nullptr;
+        dt_array_elem_at(tree, arr(tree.root()), i, &v);
+        EXPECT_EQ(referenceTyping(tokens[i]), typing(v)) << tokens[i];
+    }
+    for (size_t i = 0; i < tokens.size(); i += 7) {
+        const std::string alone = "[" + tokens[i] + "]";
+        Tree one;
+        ASSERT_EQ(0, dt_load_datatree_string(one, alone.c_str()));
+        dt_value_d* v = nullptr;
+        dt_array_elem_at(one, arr(one.root()), 0, &v);
+        ASSERT_NE(nullptr, v);
+        EXPECT_EQ(referenceTyping(tokens[i]), typing(v)) << alone;
+    }
+}
+
 } // namespace
