@@ -57,6 +57,8 @@ struct FTContext {
         int records = 0;
     };
     std::map<std::string, SharedFace> faces;
+    // Page loads begun (FTF_ReleaseStaleFonts calls).
+    uint32_t loads = 0;
 
     // Records still registered at process exit go with the process.
     ~FTContext()
@@ -662,6 +664,7 @@ int FTF_DestroyFont(_FTFont* font)
     delete font;
     if (--info->refCount == 0) {
         FTContext& context = _context();
+        info->idleSince = context.loads;
         context.idle.push_back(info);
         if (context.idle.size() > kMaxIdleFonts) {
             FTFInfo* oldest = context.idle.front();
@@ -671,6 +674,22 @@ int FTF_DestroyFont(_FTFont* font)
         }
     }
     return 1;
+}
+
+void FTF_ReleaseStaleFonts()
+{
+    FTContext& context = _context();
+    for (auto it = context.idle.begin(); it != context.idle.end();) {
+        FTFInfo* info = *it;
+        if (info->idleSince == context.loads) {
+            ++it;
+            continue;
+        }
+        it = context.idle.erase(it);
+        context.registry.erase(info->key);
+        destroyRecord(info);
+    }
+    ++context.loads;
 }
 
 _FTFont* FTF_GetDefaultFont()

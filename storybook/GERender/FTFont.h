@@ -94,8 +94,15 @@ constexpr const char FTF_DEFAULT_FONT_FILE[] = "DefaultMono.ttf";
 _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config);
 // Releases a handle. A font whose last handle goes stays rendered, idle, for
 // the next creation of the same file and configuration (the next scene's
-// texts), until more than kMaxIdleFonts are idle or the module stops.
+// texts), until more than kMaxIdleFonts are idle, a second page load begins
+// after it went idle (FTF_ReleaseStaleFonts) or the module stops.
 int FTF_DestroyFont(_FTFont* font);
+// Called as a page load begins: releases the idle fonts that were already
+// idle when the load before began, so that only the page just left keeps
+// its fonts for the next; the fonts of pages seen earlier would otherwise
+// stay rendered, and a long play would keep more of them the more sizes it
+// met.
+void FTF_ReleaseStaleFonts();
 // The default font, created on first use; null when it cannot be loaded.
 _FTFont* FTF_GetDefaultFont();
 FTFGenConfig* FTF_InitConfig(FTFGenConfig* config);
@@ -208,6 +215,7 @@ struct FTFInfo {
     FT_FaceRec_* face;  // shared by the records of one font file
     FT_SizeRec_* size;  // this record's own size on it
     int refCount;
+    uint32_t idleSince;  // the page load count when it last went idle
     uint32_t serial;  // unique per record for the title's life
     FTFGenConfig config;
 

@@ -4,6 +4,7 @@
 #include "GEBase/GFHeap.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
+#include "GERender/FTFont.h"
 #include "GERender/GLTextureManager.h"
 #include "GERender/ImageDataCache.h"
 #include "GERender/TilingTexture.h"
@@ -288,9 +289,10 @@ XUIRESULT ISAutoNavigateScene::OnRender(XUIMessageRender*, int32_t& handled)
     const int status = m_nStatus;
     switch (m_nStatus) {
     case Status_Start:
-        // The page before is gone: what it freed goes back to the system
-        // before the next page loads, so that free fragments do not pile up
-        // from page to page.
+        // The page before is gone: the fonts of the pages before it go, and
+        // what they freed goes back to the system before the next page
+        // loads, so that free fragments do not pile up from page to page.
+        FTF_ReleaseStaleFonts();
         gf_trimHeap();
         NextLoadingStatus();
         break;

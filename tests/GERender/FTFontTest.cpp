@@ -159,6 +159,49 @@ TEST_F(FTFontCacheTest, IdleFontsAreBoundedTheLongestUnusedGoFirst)
     EXPECT_EQ(g_texturesMade, g_texturesReleased);
 }
 
+// A page's fonts stay rendered for the next page; a font the next page did
+// not take goes when the load after it begins, so pages seen earlier leave
+// no fonts behind however many sizes they used.
+TEST_F(FTFontCacheTest, AFontTheNextPageDidNotTakeGoesAsTheLoadAfterItBegins)
+{
+    FTFGenConfig c12 = config(96, 12, true), c20 = config(96, 20, true);
+    // Page A holds two sizes and goes; page B's load begins.
+    _FTFont* a12 = FTF_CreateFont(kMono, &c12);
+    _FTFont* a20 = FTF_CreateFont(kMono, &c20);
+    ASSERT_TRUE(a12 && a20);
+    const FTFInfo* record12 = _info(a12);
+    FTF_DestroyFont(a12);
+    FTF_DestroyFont(a20);
+    FTF_ReleaseStaleFonts();
+    EXPECT_EQ(0, g_texturesReleased);
+
+    // Page B takes one of them, and goes; page C's load begins.
+    _FTFont* b12 = FTF_CreateFont(kMono, &c12);
+    ASSERT_TRUE(b12);
+    EXPECT_EQ(record12, _info(b12));
+    EXPECT_EQ(2, g_texturesMade);
+    FTF_DestroyFont(b12);
+    FTF_ReleaseStaleFonts();
+    EXPECT_EQ(1, g_texturesReleased);
+
+    // The size B took is still rendered; the other is made again and works.
+    _FTFont* c12Font = FTF_CreateFont(kMono, &c12);
+    EXPECT_EQ(2, g_texturesMade);
+    _FTFont* c20Font = FTF_CreateFont(kMono, &c20);
+    EXPECT_EQ(3, g_texturesMade);
+    ASSERT_TRUE(c12Font && c20Font);
+    EXPECT_GT(FTF_GetStringWidth(c20Font, "page"), 0);
+    // Fonts in use are never released, however many loads begin.
+    FTF_ReleaseStaleFonts();
+    FTF_ReleaseStaleFonts();
+    EXPECT_EQ(1, g_texturesReleased);
+    EXPECT_GT(FTF_GetStringWidth(c12Font, "page"), 0);
+    FTF_DestroyFont(c12Font);
+    FTF_DestroyFont(c20Font);
+    FTF_Uninitialize();
+    EXPECT_EQ(g_texturesMade, g_texturesReleased);
+}
+
 namespace {
 
 // What a font rasterises for a few characters it loads on demand: each

@@ -11,6 +11,7 @@
 
 #include "BaseFramework/AppGameManager.h"
 #include "CameraSceneTestSupport.h"
+#include "GERender/FTFont.h"
 #include "IStage/ISAutoNavigateScene.h"
 #include "IStage/ISCore.h"
 #include "xui/Class/XuiSliderClass.h"
@@ -169,6 +170,40 @@ TEST_F(ISAutoNavigateSceneTest, FirstStepHandsThePreviousPagesFreedHeapBack)
     EXPECT_GT(before - ResidentBytes(), long(kBlocks * kBlock * 3 / 4));
     for (char* block : kept)
         free(block);
+}
+
+// A font left idle since before the load before this one (a page two pages
+// back) goes as the load begins.
+TEST_F(ISAutoNavigateSceneTest, FirstStepReleasesTheFontsOfPagesBeforeTheLastOne)
+{
+    const char kMono[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    const bool started = !FTF_HasInitialized();
+    if (started) {
+        ASSERT_EQ(1, FTF_Initialize(nullptr));
+    }
+    FTFGenConfig config;
+    FTF_InitConfig(&config);
+    config.resolution = 96;
+    config.pointSize = 13;
+    config.preload = 1;
+    config.lastChar = 127;
+    _FTFont* font = FTF_CreateFont(kMono, &config);
+    ASSERT_NE(nullptr, font);
+    const uint32_t serial = FTF_Internal::_info(font)->serial;
+    FTF_DestroyFont(font);
+    FTF_ReleaseStaleFonts(); // the load of the page between
+
+    XuiSceneInitData next = {nullptr, "Missing.xui", nullptr, nullptr, nullptr};
+    mPage->SetNextSceneData(next);
+    NavigateEnd();
+    Render();
+    EXPECT_EQ(ISAutoNavigateScene::Status_LoadData, mPage->m_nStatus);
+    _FTFont* again = FTF_CreateFont(kMono, &config);
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(serial, FTF_Internal::_info(again)->serial);
+    FTF_DestroyFont(again);
+    if (started)
+        FTF_Uninitialize();
 }
 
 }  // namespace
