@@ -9,7 +9,8 @@
 #include "UserProfile/ArchiveReadingPath.h"
 #include "UserProfile/ArchiveTutorial.h"
 
-#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 // The profile's reports print whatever trace category a caller has set.
 #define PROFILE_TRACE(...)                                                                     \
@@ -25,6 +26,53 @@ const uint32_t kProfileMagic = 0x4b4f4f42;
 const uint32_t kProfileSchema = 0x18290025;
 // Placeholders until the title's archives are registered.
 const uint32_t kUnsetWord = 0;
+
+// How many unreadable progress files are kept beside the player's file:
+// "<file>.bad.1" is the newest, "<file>.bad.4" the oldest, dropped when
+// another comes.
+const int kKeptUnreadableFiles = 4;
+
+std::string keptName(const std::string& path, int number) { return path + ".bad." + std::to_string(number); }
+
+// Whether something has the name; false with error set when that cannot be
+// told.
+bool taken(const std::string& name, std::error_code& error)
+{
+    const std::filesystem::file_status status = std::filesystem::symlink_status(name, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        error.clear();
+        return false;
+    }
+    return !error;
+}
+
+// Moves the unreadable file at path to "<path>.bad.1", each one kept before
+// to the next number and, when every number is taken, the oldest out. A file
+// is only ever renamed to a name that is free, so that no step that fails
+// replaces a kept file; false (traced) when the file could not be kept.
+bool keepUnreadable(const std::string& path)
+{
+    std::error_code error;
+    int free = 1;
+    while (free < kKeptUnreadableFiles && taken(keptName(path, free), error))
+        ++free;
+    if (!error && free == kKeptUnreadableFiles && taken(keptName(path, free), error)) {
+        std::filesystem::remove_all(keptName(path, free), error);
+        if (!error)
+            PROFILE_TRACE("The oldest unreadable save data %s is dropped.\n", keptName(path, free).c_str());
+    }
+    for (int number = free; !error && number > 1; --number)
+        std::filesystem::rename(keptName(path, number - 1), keptName(path, number), error);
+    if (!error)
+        std::filesystem::rename(path, keptName(path, 1), error);
+    if (error) {
+        PROFILE_TRACE("The unreadable save data could not be kept as %s (%s); it is not replaced.\n",
+                      keptName(path, 1).c_str(), error.message().c_str());
+        return false;
+    }
+    PROFILE_TRACE("The unreadable save data is kept as %s.\n", keptName(path, 1).c_str());
+    return true;
+}
 
 // The player's data folder ends in its separator.
 std::string titleProfilePath()
@@ -101,14 +149,8 @@ void PlayerProfile::load()
 
 bool PlayerProfile::save()
 {
-    if (mKeepUnreadable && File::isFileExist(mFilePath.c_str())) {
-        const std::string kept = mFilePath + ".bad";
-        if (std::rename(mFilePath.c_str(), kept.c_str()) != 0) {
-            PROFILE_TRACE("The unreadable save data could not be kept as %s; it is not replaced.\n", kept.c_str());
-            return false;
-        }
-        PROFILE_TRACE("The unreadable save data is kept as %s.\n", kept.c_str());
-    }
+    if (mKeepUnreadable && File::isFileExist(mFilePath.c_str()) && !keepUnreadable(mFilePath))
+        return false;
     mKeepUnreadable = false;
     ProfileWriter writer;
     writer << mMagic << mSchema;

@@ -22,7 +22,8 @@ public:
     // Writes every archive; false (traced) when the file could not be written
     // whole, and the old file then stays as it was. The first save after a
     // load that could not read the file first moves that file aside, as
-    // "<file>.bad" (replacing an older one).
+    // "<file>.bad.1"; the four last such files are kept, "<file>.bad.4" the
+    // oldest.
     bool save();
 
     // The archive of T's id, created and registered when missing.

@@ -8,6 +8,7 @@
 #include "UserProfile/ArchiveTutorial.h"
 
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,7 +252,7 @@ TEST_F(PlayerProfileTest, RoundTripRestoresEveryStoredFieldAndSavesTheSameBytes)
 }
 
 // A saved profile cut short loads nothing: the child starts with the defaults,
-// and the next save keeps the cut file as "Book.dat.bad" (the last one) before
+// and the next save keeps the cut file as "Book.dat.bad.1" (the newest) before
 // it writes the new one.
 TEST_F(PlayerProfileTest, AFileCutShortStartsFreshAndIsKeptOnTheNextSave)
 {
@@ -294,15 +295,15 @@ TEST_F(PlayerProfileTest, AFileCutShortStartsFreshAndIsKeptOnTheNextSave)
         testing::internal::CaptureStdout();
         ASSERT_TRUE(second.profile.save());
         const std::string saving = testing::internal::GetCapturedStdout();
-        EXPECT_NE(saving.find("kept as " + first.path + ".bad"), std::string::npos) << saving;
-        EXPECT_EQ(readFileBytes(first.path + ".bad"), cut);
+        EXPECT_NE(saving.find("kept as " + first.path + ".bad.1"), std::string::npos) << saving;
+        EXPECT_EQ(readFileBytes(first.path + ".bad.1"), cut);
         const std::string fresh = readFileBytes(first.path);
         EXPECT_EQ(fresh.size(), 8u + 2400 + 60 + 92 + 4 + 1080);
         TestProfile third(folder);
         EXPECT_NE(loadCapturingTrace(third.profile).find("Save data loaded.\n"), std::string::npos);
         // A file read whole is replaced without a copy.
         ASSERT_TRUE(third.profile.save());
-        EXPECT_EQ(readFileBytes(first.path + ".bad"), cut);
+        EXPECT_EQ(readFileBytes(first.path + ".bad.1"), cut);
     }
 
     // The whole file still loads.
@@ -322,7 +323,7 @@ TEST_F(PlayerProfileTest, AnUnreadableFileIsKeptOnTheNextSave)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(test.profile.save());
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(readFileBytes(test.path + ".bad/inside"), "x");
+    EXPECT_EQ(readFileBytes(test.path + ".bad.1/inside"), "x");
     EXPECT_EQ(readFileBytes(test.path).size(), 8u + 2400 + 60 + 92 + 4 + 1080);
 
     if (geteuid() != 0) {   // permissions do not bind root
@@ -333,8 +334,97 @@ TEST_F(PlayerProfileTest, AnUnreadableFileIsKeptOnTheNextSave)
         testing::internal::CaptureStdout();
         ASSERT_TRUE(locked.profile.save());
         testing::internal::GetCapturedStdout();
-        chmod((test.path + ".bad").c_str(), 0644);
-        EXPECT_EQ(readFileBytes(test.path + ".bad"), "BOOK");
+        chmod((test.path + ".bad.1").c_str(), 0644);
+        EXPECT_EQ(readFileBytes(test.path + ".bad.1"), "BOOK");
+    }
+}
+
+// Each unreadable file gets a name of its own: a file from a newer version
+// is not lost when a later one cannot be read either. The four newest are
+// kept, ".bad.1" the newest; a fifth drops the oldest, which may be a folder.
+TEST_F(PlayerProfileTest, SuccessiveUnreadableFilesAreEachKept)
+{
+    TestProfile reference(folder);
+    ASSERT_TRUE(reference.profile.save());
+    const size_t whole = readFileBytes(reference.path).size();
+    const std::string newer = kHeader.substr(0, 4) + std::string("\x26\x00\x29\x18", 4) + "progress of a newer version";
+
+    // The first unreadable "file" is a folder; every later one a file of its
+    // own bytes.
+    ASSERT_EQ(unlink(reference.path.c_str()), 0);
+    ASSERT_EQ(mkdir(reference.path.c_str(), 0755), 0);
+    writeFileBytes(reference.path + "/inside", "x");
+    const std::string unreadable[] = {newer, "BOO", "", "BOOKcut", "last"};
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        TestProfile test(folder);
+        EXPECT_EQ(loadCapturingTrace(test.profile).find("Save data loaded."), std::string::npos);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(test.profile.save());
+        const std::string saving = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(readFileBytes(test.path).size(), whole);
+        EXPECT_EQ(saving.find("is dropped") != std::string::npos, round >= 4) << saving;
+        // Newest first: the files of the rounds before this one, then the
+        // folder while it is among the four.
+        for (int number = 1; number <= 4; ++number) {
+            const std::string kept = test.path + ".bad." + std::to_string(number);
+            const int from = round - number + 1;
+            if (from < 0)
+                EXPECT_FALSE(std::filesystem::exists(kept)) << kept;
+            else if (from == 0)
+                EXPECT_EQ(readFileBytes(kept + "/inside"), "x") << kept;
+            else
+                EXPECT_EQ(readFileBytes(kept), unreadable[from - 1]) << kept;
+        }
+        EXPECT_FALSE(std::filesystem::exists(test.path + ".bad.5"));
+        if (round < 5)
+            writeFileBytes(test.path, unreadable[round]);
+    }
+
+    // A file read whole is replaced and nothing kept moves.
+    TestProfile readable(folder);
+    EXPECT_NE(loadCapturingTrace(readable.profile).find("Save data loaded.\n"), std::string::npos);
+    ASSERT_TRUE(readable.profile.save());
+    EXPECT_EQ(readFileBytes(readable.path + ".bad.1"), unreadable[4]);
+    EXPECT_EQ(readFileBytes(readable.path + ".bad.4"), unreadable[1]);
+}
+
+// Numbers kept before with a gap between them: only the names below the gap
+// move up, and no kept file is replaced. When a kept file cannot be moved,
+// the unreadable one stays where it is and nothing is written.
+TEST_F(PlayerProfileTest, KeepingAnUnreadableFileReplacesNoKeptOne)
+{
+    TestProfile test(folder);
+    writeFileBytes(test.path + ".bad.1", "one");
+    writeFileBytes(test.path + ".bad.3", "three");
+    writeFileBytes(test.path, "BOO");
+    loadCapturingTrace(test.profile);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(test.profile.save());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFileBytes(test.path + ".bad.1"), "BOO");
+    EXPECT_EQ(readFileBytes(test.path + ".bad.2"), "one");
+    EXPECT_EQ(readFileBytes(test.path + ".bad.3"), "three");
+    EXPECT_FALSE(std::filesystem::exists(test.path + ".bad.4"));
+
+    if (geteuid() != 0) {   // permissions do not bind root
+        // A folder of the folder's own kept files that may not be changed.
+        const std::string locked = folder + "/locked";
+        ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+        TestProfile inLocked(locked);
+        for (int number = 1; number <= 4; ++number)
+            writeFileBytes(inLocked.path + ".bad." + std::to_string(number), std::to_string(number));
+        writeFileBytes(inLocked.path, "BOO");
+        loadCapturingTrace(inLocked.profile);
+        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(inLocked.profile.save());
+        const std::string saving = testing::internal::GetCapturedStdout();
+        chmod(locked.c_str(), 0755);
+        EXPECT_NE(saving.find("could not be kept"), std::string::npos) << saving;
+        EXPECT_EQ(readFileBytes(inLocked.path), "BOO");
+        for (int number = 1; number <= 4; ++number)
+            EXPECT_EQ(readFileBytes(inLocked.path + ".bad." + std::to_string(number)), std::to_string(number));
     }
 }
 
