@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
+#include <unordered_map>
 
 namespace Tomora {
 
@@ -118,21 +119,58 @@ void readGraphs(TiXmlElement* element, PageResource& page)
     }
 }
 
-// The place in pages of the page a spread-file page element describes: the
-// first page not yet filled whose index the element names, or, for an element
-// without "Index", the page at its position; pages.size() for none.
-size_t pageOfElement(const TiXmlElement* element, size_t position, const std::vector<PageResource*>& pages,
-                     const std::vector<bool>& filled)
-{
-    const char* index = element->Attribute("Index");
-    if (!index)
-        return position < pages.size() && !filled[position] ? position : pages.size();
-    const int wanted = tStrToIntClamped(index);
-    for (size_t i = 0; i < pages.size(); ++i)
-        if (!filled[i] && pages[i] && pages[i]->pageIndex == wanted)
-            return i;
-    return pages.size();
-}
+// Which page each spread-file page element describes: the first page not yet
+// filled whose index the element names, or, for an element without "Index",
+// the page at its position. The pages of one index are chained in list order
+// and a chain's head moves past the filled ones, so that a spread's elements
+// are matched in time linear in its pages.
+class PageMatcher {
+public:
+    explicit PageMatcher(const std::vector<PageResource*>& pages)
+        : mPages(pages), mFilled(pages.size(), false), mNextOfIndex(pages.size(), kNone)
+    {
+        mFirstOfIndex.reserve(pages.size());
+        for (size_t i = pages.size(); i-- > 0;) {
+            if (!pages[i])
+                continue;
+            auto head = mFirstOfIndex.emplace(pages[i]->pageIndex, kNone).first;
+            mNextOfIndex[i] = head->second;
+            head->second = i;
+        }
+    }
+
+    // The element's page, now filled; null for none.
+    PageResource* take(const TiXmlElement* element, size_t position)
+    {
+        const size_t at = placeOf(element, position);
+        if (at == kNone)
+            return nullptr;
+        mFilled[at] = true;
+        return mPages[at];
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+
+    size_t placeOf(const TiXmlElement* element, size_t position)
+    {
+        const char* index = element->Attribute("Index");
+        if (!index)
+            return position < mPages.size() && mPages[position] && !mFilled[position] ? position : kNone;
+        const auto head = mFirstOfIndex.find(tStrToIntClamped(index));
+        if (head == mFirstOfIndex.end())
+            return kNone;
+        size_t& first = head->second;
+        while (first != kNone && mFilled[first])
+            first = mNextOfIndex[first];
+        return first;
+    }
+
+    const std::vector<PageResource*>& mPages;
+    std::vector<bool> mFilled;
+    std::unordered_map<int, size_t> mFirstOfIndex;
+    std::vector<size_t> mNextOfIndex;
+};
 
 // The page-description commands of preCacheFast; each takes one value.
 xpl_status_t readIndex(xpl_context_t* ctx)
@@ -255,19 +293,17 @@ bool SpreadResource::cache()
         return false;
     // Each page takes the details of one element only, so that a page listed
     // twice gets no second set of graphs.
-    std::vector<bool> filled(pageList.size(), false);
+    PageMatcher matcher(pageList);
     size_t position = 0;
     for (TiXmlElement* element = root->FirstChildElement("Page"); element;
          element = element->NextSiblingElement(), ++position) {
-        const size_t at = pageOfElement(element, position, pageList, filled);
-        PageResource* page = at < pageList.size() ? pageList[at] : nullptr;
+        PageResource* page = matcher.take(element, position);
         if (!page) {
             const char* name = element->Attribute("Name");
             TRACE_ALWAYS("[SpreadResource::cache] No page of spread %s takes the details of page element %zu (%s)",
                          spreadName.c_str(), position, name ? name : "");
             continue;
         }
-        filled[at] = true;
         if (const char* name = element->Attribute("Name"))
             page->pageName = name;
         if (const char* music = element->Attribute("Music"))

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -347,6 +348,89 @@ TEST_F(BookLoadingTest, PagesListedOutOfOrderGetTheirOwnDetails)
     EXPECT_EQ(spread.pageList[0]->music, "A");
     EXPECT_EQ(instances(Sequence::_class()), graphs + 1);
     EXPECT_EQ(count(out, "takes the details"), 1u) << out;
+}
+
+// Long spreads in odd orders: every page takes the details of the element
+// the plain rule gives it (the first page not yet filled of the element's
+// index, or by position for an element without one), which a list scan
+// from the start would find too.
+TEST_F(BookLoadingTest, LongSpreadsMatchEachElementToItsPage)
+{
+    struct Element {
+        const char* index; // null: no "Index"
+        int value;         // the index as a page takes it
+    };
+    // The extremes, -1 (also the index of a page without one), duplicates,
+    // and a number past the range, which is read as the largest.
+    const Element oddCycle[] = {{"2147483647", INT32_MAX}, {"-1", -1}, {"0", 0},
+                                {"1", 1},                   {nullptr, -1}, {"-2147483648", INT32_MIN},
+                                {"99999999999", INT32_MAX}};
+    struct Case {
+        const char* name;
+        std::function<Element(int)> element;
+    };
+    const int count = 2100;
+    std::vector<std::string> numbers(static_cast<size_t>(count));
+    for (size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = std::to_string(i);
+    const Case cases[] = {
+        {"odd indexes", [&](int i) { return oddCycle[i % 7]; }},
+        // Descending, every fifth element without an index.
+        {"descending with gaps",
+         [&](int i) {
+             const int value = count - 1 - i;
+             return i % 5 == 4 ? Element{nullptr, -1} : Element{numbers[size_t(value)].c_str(), value};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Element> elements;
+        std::string text = kSpreadHead;
+        for (int i = 0; i < count; ++i) {
+            elements.push_back(c.element(i));
+            text += "<Page";
+            if (elements.back().index)
+                text += std::string(" Index=\"") + elements.back().index + "\"";
+            text += " Music=\"M" + std::to_string(i) + "\"/>\n";
+        }
+        SpreadResource spread;
+        spread.resourcePath = write("Long.xml", text + "</Spread>");
+        tracesOf([&] { ASSERT_TRUE(spread.preCache()); });
+        ASSERT_EQ(spread.pageList.size(), size_t(count));
+        tracesOf([&] { ASSERT_TRUE(spread.cache()); });
+
+        // The pages as the book load orders them, and the element each takes
+        // by the rule, found by scanning.
+        std::vector<size_t> order(static_cast<size_t>(count));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return elements[a].value < elements[b].value; });
+        std::vector<std::string> expected(static_cast<size_t>(count));
+        std::vector<bool> filled(static_cast<size_t>(count), false);
+        for (size_t e = 0; e < elements.size(); ++e) {
+            size_t at = order.size();
+            if (!elements[e].index) {
+                if (!filled[e])
+                    at = e;
+            } else {
+                for (size_t p = 0; p < order.size() && at == order.size(); ++p)
+                    if (!filled[p] && elements[order[p]].value == elements[e].value)
+                        at = p;
+            }
+            if (at < order.size()) {
+                filled[at] = true;
+                expected[at] = "M" + std::to_string(e);
+            }
+        }
+        size_t wrong = 0;
+        for (size_t p = 0; p < order.size(); ++p) {
+            EXPECT_EQ(spread.pageList[p]->pageIndex, elements[order[p]].value) << p;
+            if (spread.pageList[p]->music != expected[p] && ++wrong <= 5)
+                ADD_FAILURE() << "page " << p << " has " << spread.pageList[p]->music << ", not " << expected[p];
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 TEST_F(BookLoadingTest, PreCacheFastReadsIndexesAndNamesByTextScan)
