@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <set>
+#include <string_view>
 #include <tinyxml.h>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -251,30 +253,36 @@ void BranchPath::bakeImagePath()
 
 void BranchPath::BridgeTo(std::vector<Tomora::SpreadResource*>& spreads)
 {
+    // The page each pair of names the nodes give binds to: the first page of
+    // that name in the first spread of that name that has one. The pages are
+    // passed once for all the nodes, so that a long chart of a long spread
+    // binds in time linear in both.
+    struct Binding {
+        Tomora::SpreadResource* spread = nullptr;
+        Tomora::PageResource* page = nullptr;
+    };
+    std::unordered_map<std::string_view, std::unordered_map<std::string_view, Binding>> bindings;
+    for (const PathingNode* node : mNodes)
+        bindings[node->SpreadName][node->PageName];
+    for (Tomora::SpreadResource* spread : spreads) {
+        const auto named = spread ? bindings.find(spread->spreadName) : bindings.end();
+        if (named == bindings.end())
+            continue;
+        for (Tomora::PageResource* page : spread->pageList) {
+            const auto binding = page ? named->second.find(page->pageName) : named->second.end();
+            if (binding != named->second.end() && !binding->second.page)
+                binding->second = Binding{spread, page};
+        }
+    }
     for (PathingNode* node : mNodes) {
         node->mNodeId = generateNodeId();
-        Tomora::PageResource* bound = nullptr;
-        Tomora::SpreadResource* boundSpread = nullptr;
-        for (Tomora::SpreadResource* spread : spreads) {
-            if (!spread || spread->spreadName != node->SpreadName)
-                continue;
-            for (Tomora::PageResource* page : spread->pageList) {
-                if (page && page->pageName == node->PageName) {
-                    bound = page;
-                    break;
-                }
-            }
-            if (bound) {
-                boundSpread = spread;
-                break;
-            }
-        }
-        if (bound) {
-            bound->bridgeIdOfPathing = node->mNodeId;
-            node->mSpreadIndex = boundSpread->spreadIndex;
-            node->mPageIndex = bound->pageIndex;
-            if (bound->miniGameID != Tomora::MGID_INVALID)
-                Tomora::QzEngine::instance().markMiniGameToPathPair(bound->miniGameID, node->mNodeId);
+        const Binding& bound = bindings[node->SpreadName][node->PageName];
+        if (bound.page) {
+            bound.page->bridgeIdOfPathing = node->mNodeId;
+            node->mSpreadIndex = bound.spread->spreadIndex;
+            node->mPageIndex = bound.page->pageIndex;
+            if (bound.page->miniGameID != Tomora::MGID_INVALID)
+                Tomora::QzEngine::instance().markMiniGameToPathPair(bound.page->miniGameID, node->mNodeId);
         }
         mIdMap.emplace(node->mNodeId, node);
     }

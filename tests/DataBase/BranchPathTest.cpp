@@ -235,6 +235,41 @@ TEST_F(BranchPathTest, NodeBindsToTheFirstSpreadThatHasItsPage)
     EXPECT_EQ("Nowhere", info.spreadName);
 }
 
+// A long chart over long spreads: each node still binds to the first spread
+// of its name that has its page.
+TEST_F(BranchPathTest, LongChartsBindEveryNodeToItsPage)
+{
+    const int pages = 1000;
+    std::vector<std::string> names;
+    for (int i = 0; i < pages; ++i)
+        names.push_back("P" + std::to_string(i));
+    Book book;
+    book.addSpread("Long", std::vector<std::string>(names.begin(), names.begin() + pages / 2));
+    book.addSpread("Other", names);
+    book.addSpread("Long", names);
+    // Node 1 leads to nodes 2 to pages + 2: the pages from the last to the
+    // first, then a page that no spread has.
+    std::vector<unsigned> leaves;
+    for (int i = 0; i <= pages; ++i)
+        leaves.push_back(unsigned(i) + 2);
+    std::string nodes = startNode(0, {1}) + pageNode(1, "Long", "P0", leaves);
+    for (int i = 0; i <= pages; ++i)
+        nodes += pageNode(unsigned(i) + 2, "Long", i < pages ? names[size_t(pages - 1 - i)] : "Missing", {});
+    const int first = loadAndBridge(chart(nodes), book);
+    for (int i = 0; i <= pages; ++i) {
+        BranchPath::_NodeInfo info;
+        ASSERT_TRUE(path.getNodeInfo(first + 1 + i, info)) << i;
+        const int page = pages - 1 - i;
+        if (i == pages) {
+            EXPECT_EQ(-1, info.pageIndex);
+            continue;
+        }
+        EXPECT_EQ(page < pages / 2 ? 0 : 2, info.spreadIndex) << page;
+        EXPECT_EQ(page, info.pageIndex) << page;
+        EXPECT_EQ(first + 1 + i, book.spreads[size_t(info.spreadIndex)]->pageList[size_t(page)]->bridgeIdOfPathing);
+    }
+}
+
 TEST_F(BranchPathTest, PreviousNodeOfTheFirstLeavesTheRecord)
 {
     Book book;
