@@ -1,6 +1,7 @@
 // What the host benchmark programs share: the filter scripts/bench hands
-// every program, the verdict of a RESULT line, children kept quiet, and the
-// marks of a callgrind profile (no-ops without valgrind's header).
+// every program, the verdict of a RESULT line, children kept quiet, the
+// title's state read through its module and the marks of a callgrind profile
+// (no-ops without valgrind's header).
 #pragma once
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -11,6 +12,7 @@
 #define CALLGRIND_DUMP_STATS_AT(name)
 #endif
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,5 +45,32 @@ inline void silenceOutput()
         close(quiet);
     }
 }
+
+// The title's state, read through the module's own functions once the host
+// has loaded it.
+struct TitleState {
+    explicit TitleState(const char* module) : module(module) {}
+
+    const char* module;
+    int (*isLoading)() = nullptr;
+    int (*spread)() = nullptr;
+
+    bool find()
+    {
+        if (isLoading)
+            return true;
+        void* loaded = dlopen(module, RTLD_NOW | RTLD_NOLOAD);
+        if (!loaded)
+            return false;
+        isLoading = reinterpret_cast<int (*)()>(dlsym(loaded, "_Z16ISCore_IsLoadingv"));
+        spread = reinterpret_cast<int (*)()>(dlsym(loaded, "_Z21ISCore_GetSpreadIndexv"));
+        dlclose(loaded);
+        if (!isLoading || !spread) {
+            isLoading = nullptr;
+            return false;
+        }
+        return true;
+    }
+};
 
 } // namespace hostbench

@@ -137,29 +137,6 @@ const int kFirstPageFrames = 120;
 const double kFrameTargetUs = 10.0;
 const double kFirstPageTargetMs = 300.0;
 
-// The title's state, read through the module's own functions.
-struct TitleState {
-    int (*isLoading)() = nullptr;
-    int (*spread)() = nullptr;
-
-    bool find()
-    {
-        if (isLoading)
-            return true;
-        void* module = dlopen(STORYBOOK_MODULE, RTLD_NOW | RTLD_NOLOAD);
-        if (!module)
-            return false;
-        isLoading = reinterpret_cast<int (*)()>(dlsym(module, "_Z16ISCore_IsLoadingv"));
-        spread = reinterpret_cast<int (*)()>(dlsym(module, "_Z21ISCore_GetSpreadIndexv"));
-        dlclose(module);
-        if (!isLoading || !spread) {
-            isLoading = nullptr;
-            return false;
-        }
-        return true;
-    }
-};
-
 int64_t clockNs(clockid_t clock)
 {
     timespec t;
@@ -205,7 +182,7 @@ int childFrames(const std::string& file, const std::string& title)
 {
     const std::string out = hostrun::makeTempDir();
     host::HostOptions options = tourOptions(out, kTourFrames, title);
-    TitleState state;
+    hostbench::TitleState state(STORYBOOK_MODULE);
     std::vector<int64_t> cpu(kTourFrames + 1, 0);
     std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
     const int64_t reading = clockReadingNs();
@@ -268,7 +245,7 @@ int childFirstPage(const std::string& file)
     const double driverMs = setUpDriver();
     options.input.clear();
     options.realtime = true;
-    TitleState state;
+    hostbench::TitleState state(STORYBOOK_MODULE);
     bool loaded = false;
     double firstPage = -1, firstFrameMs = -1;
     int firstFrame = -1, loadingFrom = -1;

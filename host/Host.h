@@ -51,6 +51,10 @@ extern const char* const kHostUsage;
 // reported on standard error as one line naming the file.
 int RunHost(const HostOptions& options);
 
+// Sets the C library's allocator up as the host program runs the title;
+// called first, before any allocation of the run.
+void SetUpAllocator();
+
 // Saves the current GL read buffer (RGBA, bottom-up) as a top-down PNG.
 bool SaveFramePng(const std::string& path, int width, int height, std::string& error);
 // Saves RGBA pixels, top row first, as a PNG.
