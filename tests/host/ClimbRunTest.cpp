@@ -2,8 +2,9 @@
 // "Game": sample/input/climb.txt touches once. The climber hangs on the
 // shaft's left wall before the touch and on its right wall after it, the
 // HUD shows the star count, the script reports its stars and its end, and
-// the book then shows Page3. Two runs with the same input show the same
-// frames.
+// the book then shows Page3. Without a touch the climber climbs the left
+// wall to the top of the shaft and the game ends there, in view. Two runs
+// with the same input show the same frames.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -60,6 +61,54 @@ TEST(ClimbRun, OneTouchJumpsAcrossTakesTheStarsAndTheBookGoesOnToPage3)
     const Image page3 = hostrun::frame(out, 2400);
     EXPECT_EQ(countNear(page3, 0, 0, 480, 272, kClimber, 12), 0);
     EXPECT_TRUE(hostrun::near(page3, 240, 150, kEveningSky, 8));
+}
+
+// The climber's pixels, also while it blinks (drawn half see-through over
+// the sky or the rocks): clearly green, where no wall, sky or ground is.
+int climberPixels(const Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned char* c = image.at(x, y);
+            count += (c[1] - c[0] >= 50 && c[1] - c[2] >= 50) ? 1 : 0;
+        }
+    return count;
+}
+
+// The walls end at the top of the map and the view stops there: a climber
+// that takes no star climbs on to the top. It must never leave the view
+// while the game goes on, and the game must end there rather than show an
+// empty shaft until its 40 s limit (frame 2700 and more of this run).
+TEST(ClimbRun, WithoutATouchTheClimberStaysInViewAndTheGameEndsAtTheTop)
+{
+    const int kFrames = 1500, kEvery = 30, kGameShown = 300;
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Spread2";
+    copy.startPage = 1;
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const hostrun::HostResult run = hostrun::runHost(
+        HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " + title +
+                      "/players --quiet --frames " + std::to_string(kFrames) + " --shot-every " +
+                      std::to_string(kEvery));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("climb: star"), std::string::npos) << run.output;
+    ASSERT_NE(run.output.find("[Script Trace]: climb: done"), std::string::npos) << run.output;
+
+    // The shaft's left wall fills the screen's left edge while the game is
+    // shown; the page turn after the game shows neither it nor the climber.
+    const Rgb kLeftWall{160, 100, 60};
+    int page3 = 0;
+    for (int shot = kGameShown; shot <= kFrames && !page3; shot += kEvery) {
+        const Image image = hostrun::frame(out, shot);
+        if (hostrun::near(image, 240, 150, kEveningSky, 8))
+            page3 = shot;
+        else if (countNear(image, 0, 40, 40, 272, kLeftWall, 10) > 1000) {
+            EXPECT_GT(climberPixels(image), 200) << "no climber in frame " << shot;
+        }
+    }
+    EXPECT_GT(page3, 0) << "the game still runs at frame " << kFrames;
 }
 
 std::string fileBytes(const std::string& path)

@@ -103,6 +103,11 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
     const Image pair = frame(out, 1500);
     EXPECT_GT(countNear(pair, 90, 90, 190, 138, kReadInk, 40), 20);
     EXPECT_GT(onTiles(pair, kMovableInk), 10);
+    // One letter over each of the pair gap's two frames (90..130 and
+    // 140..180), none across the line between them.
+    EXPECT_GT(countNear(pair, 90, 90, 130, 138, kReadInk, 40), 10);
+    EXPECT_GT(countNear(pair, 140, 90, 180, 138, kReadInk, 40), 10);
+    EXPECT_EQ(countNear(pair, 128, 90, 142, 138, kReadInk, 40), 0);
 
     // The round is over: the board is put away and the book goes on (its
     // next page has orange ink of its own where the tiles were).

@@ -149,6 +149,29 @@ TEST_F(XuiNineGridTest, BordersKeepTheirThicknessAndTheCentreStretches)
     EXPECT_EQ(kBlack, pixel(200, 150));
 }
 
+// The right border reaches the element's last column, also on a grid
+// narrower than its picture (a button face on a small button); nothing is
+// drawn past it.
+TEST_F(XuiNineGridTest, TheRightBorderIsDrawnToTheLastColumn)
+{
+    struct Case {
+        float width;
+        int lastColumn;
+    } cases[] = {{200, 299}, {25, 124}, {21, 120}};
+    for (const Case& c : cases) {
+        _XUIOBJ* grid = MakeGrid("frame.tga", 10, c.width);
+        Render(mHost);
+        const int rightEdgeStart = c.lastColumn - 9;
+        for (int x = rightEdgeStart; x <= c.lastColumn; ++x) {
+            EXPECT_EQ(kGreen, pixel(x, 150)) << "width " << c.width << ", right edge at x " << x;
+            EXPECT_EQ(kRed, pixel(x, 105)) << "width " << c.width << ", top right corner at x " << x;
+            EXPECT_EQ(kRed, pixel(x, 195)) << "width " << c.width << ", bottom right corner at x " << x;
+        }
+        EXPECT_EQ(kBlack, pixel(c.lastColumn + 1, 150)) << "width " << c.width;
+        XuiDestroyObject(grid);
+    }
+}
+
 TEST_F(XuiNineGridTest, TheElementKeepsItsSize)
 {
     _XUIOBJ* grid = MakeGrid("frame.tga", 10);

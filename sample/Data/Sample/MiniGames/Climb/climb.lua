@@ -1,7 +1,8 @@
 -- The climb's script, the game's coroutine: it lets the climber jump, counts
 -- the stars it takes onto the HUD's "Score" label, and ends the game (and
--- with it the script) after three stars or 40 seconds. A tone greets the
--- game, each star and its end.
+-- with it the script) after three stars, when the climber reaches the top
+-- of the shaft, or after 40 seconds. A tone greets the game, each star and
+-- its end.
 
 local world = GE2DGetWorld()
 local climber = world and world:getPlayerID():getVorl()
@@ -25,7 +26,16 @@ function gotItem(kind, value, at)
     end
 end
 
-while stars < 3 and GetRunTime() < 40000 do
+-- The walls end at the top of the map, where the view stops: a climber
+-- above this height would fly on out of sight while the game goes on.
+local kTopOfShaft = 40
+
+local function atTop()
+    local at = climber and climber:getPosition()
+    return at ~= nil and at.y < kTopOfShaft
+end
+
+while stars < 3 and not atTop() and GetRunTime() < 40000 do
     WaitFrame(0)
 end
 ISSnd_PlaySequence('Game_End', ISSND_PACKAGE_TYPE_DEFAULT)
