@@ -68,8 +68,10 @@ protected:
     {
         if (mStory)
             mStory->EndPlay();
-        if (Tomora::PageResource* page = Tomora::QzEngine::instance().getCurPage())
-            page->storyTextPresenters[0] = nullptr;
+        if (Tomora::PageResource* page = Tomora::QzEngine::instance().getCurPage()) {
+            for (_XUIOBJ*& presenter : page->storyTextPresenters)
+                presenter = nullptr;
+        }
         if (crim::_internal::_current_lua_context())
             crim::cmUninit();
         stagetest::SampleSpreadRun::TearDown();
@@ -333,6 +335,51 @@ TEST_F(HighlightNodeRun, StoryHighlightPassesAndInputOneStopsOnlyThePass)
     Frame();
     EXPECT_EQ(1, mText->m_bPlaying) << "the second pass";
     EXPECT_TRUE(mCounter->impulses.empty());
+}
+
+// The story is read again after the reader changed the reading level: each
+// play lights the text of the level current at that moment, and a play that
+// finds another level's text running stops it first.
+TEST_F(HighlightNodeRun, StoryHighlightFollowsTheReadingLevelOfEachPlay)
+{
+    LoadPageOne(Tomora::ELI_Level1);
+    Tomora::QzEngine& engine = Tomora::QzEngine::instance();
+    struct LevelKept {
+        Tomora::QzEngine& engine;
+        Tomora::ELevelId level;
+        ~LevelKept() { engine.internal_ChangeReadLevel(level); }
+    } kept{engine, engine.getReadLevel()};
+    mText->ReflushContent(std::string("one two"));
+    mText->ReflushHighlight(std::vector<int>{100, 200});
+    _XUIOBJ* found = Xui::XuiFindChild(mScene, "StoryText2", nullptr);
+    ASSERT_NE(nullptr, found);
+    ISMediaText* levelTwo = IStage::ISCastTo<ISMediaText>(found);
+    ASSERT_NE(nullptr, levelTwo);
+    levelTwo->ReflushContent(std::string("three four"));
+    levelTwo->ReflushHighlight(std::vector<int>{100, 200});
+    engine.getCurPage()->storyTextPresenters[1] = found;
+    engine.internal_ChangeReadLevel(Tomora::ELI_Level1);
+    Build("SeqAct_PlayStoryTextHighlight", "");
+
+    Fire("E");
+    Frame();
+    EXPECT_EQ(1, mText->m_bPlaying);
+    for (int f = 0; f < 100 && mCounter->impulses.empty(); ++f)
+        Frame();
+    ASSERT_EQ(1u, mCounter->impulses.size());
+
+    engine.internal_ChangeReadLevel(Tomora::ELI_Level2);
+    Fire("E");
+    Frame();
+    EXPECT_EQ(1, levelTwo->m_bPlaying) << "the text of the new level";
+    EXPECT_EQ(0, mText->m_bPlaying);
+
+    // Back to level 1 while level 2 is being read: that pass stops.
+    engine.internal_ChangeReadLevel(Tomora::ELI_Level1);
+    Fire("E");
+    Frame();
+    EXPECT_EQ(1, mText->m_bPlaying);
+    EXPECT_EQ(0, levelTwo->m_bPlaying);
 }
 
 // The page is destroyed during a pass with one more to come: the node says

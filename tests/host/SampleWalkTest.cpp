@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
+#include "TraceLog.h"
 
 #ifdef STORYBOOK_MODULE
 
@@ -35,16 +36,21 @@ const Rgb kBadgeLocked{168, 168, 176};
 const Rgb kBadgeBrown{192, 120, 64};
 const Rgb kButtonFace{240, 160, 48};
 const Rgb kGarden{240, 225, 190};
+const Rgb kHighlight{224, 32, 32};
+const Rgb kPageTextInk{240, 240, 224};
 
+// The input is a file of sample/input, or a path when it holds a slash.
 HostResult runWalk(const hostrun::TitleCopy& copy, const std::string& input, int frames, const std::string& shots,
                    std::string& out, const std::string& extra = "--quiet")
 {
     const std::string title = hostrun::linkedSampleTitle(copy);
     out = title + "/out";
+    const std::string script =
+        input.find('/') == std::string::npos ? std::string(SB_SAMPLE_DIR) + "/input/" + input : input;
     return hostrun::runHost(hostrun::quoted(HOST_EXE),
                             hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " +
                                 title + "/players --frames " + std::to_string(frames) + " --shots " + shots +
-                                " " + extra + " --input " + hostrun::quoted(std::string(SB_SAMPLE_DIR) + "/input/" + input));
+                                " " + extra + " --input " + hostrun::quoted(script));
 }
 
 size_t occurrences(const std::string& text, const std::string& what)
@@ -56,15 +62,17 @@ size_t occurrences(const std::string& text, const std::string& what)
 }
 
 // The lines of a run that read as an error of the content or of the
-// engine: a walk through the sample prints none.
+// engine: every line the host counts as a content error, and the lines it
+// lets pass that still read as one (a page off the reading path, a visual
+// loaded over another). A walk through the sample prints none.
 std::vector<std::string> errorLikeLines(const std::string& output)
 {
-    static const std::regex kErrorLike("error|fail|cannot|can.t find|mismatch|should release",
+    static const std::regex kErrorLike("error|fail|cannot|can not|can.t find|mismatch|should release",
                                        std::regex::icase);
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
-        if (std::regex_search(line, kErrorLike))
+        if (std::regex_search(line, kErrorLike) || host::ClassifyTraceLine(line) != host::TraceKind::kOrdinary)
             lines.push_back(line);
     }
     return lines;
@@ -193,6 +201,99 @@ TEST(SampleDetourWalk, AChildsDetoursKeepTheBookOnItsPath)
     const Image badges = frame(out, 35900);
     EXPECT_GT(countNear(badges, 120, 96, 200, 176, kBadgeLocked, 8), 1500);
     EXPECT_GT(countNear(badges, 280, 96, 360, 176, kBadgeBrown, 8), 1500);
+}
+
+// Reading level 1 chosen on Page1 with the book HUD's "Level" and "1"
+// (sample/input/level1-walk.txt): Page1 reads its level-1 text again, its
+// words lit in turn, then plays (the ball's two crossings, "apple" sounded
+// out); its word "sun" answers a touch before and after a visit to Page2,
+// and in read-to-me the book reads Page1 and turns to Page2 by itself.
+TEST(SampleLevelWalk, AtLevelOnePageOneReadsRespondsAndTurns)
+{
+    std::string out;
+    const HostResult run = runWalk({}, "level1-walk.txt", 3800, "650,700,1000", out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectNoErrorLikeLines(run.output);
+    expectInOrder(run.output, {
+                                  "Current hit: /BookHUD/Reading level/ReadingLevel_1",
+                                  "Sample: Page1 story",
+                                  "Sample: Page1 narration end",
+                                  "Sample: Page1 interacting 1",
+                                  "Sample: Page1 wave done 1",
+                                  "Sample: sun touched",
+                                  "QzEngine: page Spread1/Page2",
+                                  "QzEngine: page Spread1/Page1",
+                                  "Sample: visit 2",
+                                  "Sample: sun touched",
+                                  "Current hit: /BookHUD/Reading mode/Read to me",
+                                  "Sample: Page1 story",
+                                  "Sample: Page1 narration end",
+                                  "QzEngine: page Spread1/Page2",
+                              });
+    // The story is read again at the new level: its words light up in the
+    // shown text (the level-2 text the page began with is hidden).
+    EXPECT_EQ(countNear(frame(out, 650), 40, 16, 440, 116, kHighlight, 48), 0);
+    EXPECT_GT(countNear(frame(out, 700), 40, 16, 440, 116, kHighlight, 48), 20);
+    EXPECT_GT(countNear(frame(out, 1000), 40, 16, 440, 116, kHighlight, 48), 20);
+}
+
+// Reading level 3 on the play pages, from a title copy that opens on the
+// physics page (sample/input/level3-walk.txt): each of the physics, duck
+// and controls pages reads its sentence, so Prev from the controls stops at
+// the duck and from the duck at the physics page; from the physics page it
+// goes back to "Top", the page before it that reads (the activities between
+// are passed over going back). Read on my own, "Top" still turns.
+TEST(SampleLevelWalk, AtLevelThreeThePlayPagesReadAndPrevStopsAtEach)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Physics";
+    std::string out;
+    const HostResult run = runWalk(copy, "level3-walk.txt", 3800, "900,1250,2450,2750,3050", out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectNoErrorLikeLines(run.output);
+    expectInOrder(run.output, {
+                                  "Current hit: /BookHUD/Reading level/ReadingLevel_3",
+                                  "Sample: Physics narration end",
+                                  "QzEngine: page Drag/Duck",
+                                  "Sample: Duck narration end",
+                                  "Current hit: /HUD/left_arrowhead",
+                                  "QzEngine: page Physics/Play",
+                                  "QzEngine: page Drag/Duck",
+                                  "QzEngine: page Controls/Controls",
+                                  "Current hit: /HUD/left_arrowhead",
+                                  "QzEngine: page Drag/Duck",
+                                  "Current hit: /HUD/left_arrowhead",
+                                  "QzEngine: page Physics/Play",
+                                  "Current hit: /HUD/left_arrowhead",
+                                  "QzEngine: page Steps/Top",
+                                  "Sample: Top narration end",
+                                  "Current hit: /BookHUD/Reading mode/Read on my own",
+                                  "Current hit: /HUD/right_arrowhead",
+                                  "ActivityStart activity: BC",
+                              });
+    EXPECT_EQ(run.output.find("QzEngine: page CutTheRope"), std::string::npos) << run.output;
+
+    // The sentences on their bands: the physics page's between its arrows,
+    // the duck page's left of the clouds, Top's across the top.
+    for (int shot : {900, 2750})
+        EXPECT_GT(countNear(frame(out, shot), 168, 214, 312, 262, kPageTextInk, 16), 50) << shot;
+    for (int shot : {1250, 2450})
+        EXPECT_GT(countNear(frame(out, shot), 16, 12, 256, 52, kPageTextInk, 16), 200) << shot;
+    EXPECT_GT(countNear(frame(out, 3050), 40, 12, 440, 52, kPageTextInk, 16), 200);
+}
+
+// An outside check's input (tests/host/fixtures/page1-level1.txt): level 1
+// from the book HUD, Next, Prev, a touch on the sun. Page1 turns to Page2
+// and back, and nothing reads as an error.
+TEST(SampleLevelWalk, LevelOneNextAndPrevOnPageOneAreClean)
+{
+    std::string out;
+    const HostResult run =
+        runWalk({}, std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/page1-level1.txt", 2500, "2500", out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectNoErrorLikeLines(run.output);
+    expectInOrder(run.output, {"Current hit: /BookHUD/Reading level/ReadingLevel_1", "QzEngine: page Spread1/Page2",
+                               "QzEngine: page Spread1/Page1", "Sample: Page1 intro"});
 }
 
 TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)

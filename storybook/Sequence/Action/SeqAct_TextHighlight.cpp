@@ -41,8 +41,13 @@ void SeqAct_PlayStoryTextHighlight::NotifyImpulseReceived(SequenceOp*, int input
             return;
         if (mRemainingPlays <= 0)
             return;
-        if (!mStoryPresenter.get())
-            mStoryPresenter = LiveObjects::Ref<_XUIOBJ>(currentPresenter());
+        // Every play reads the text of the current page and level: after a
+        // change of reading level the story is read again, and the text that
+        // was shown before is hidden, its words neither lit nor turned.
+        _XUIOBJ* current = currentPresenter();
+        if (mStoryPresenter.get() && mStoryPresenter.get() != current)
+            UndoAction();
+        mStoryPresenter = LiveObjects::Ref<_XUIOBJ>(current);
         if (!DoAction())
             mRemainingPlays = 0;
     } else if (inputIndex == 1) {

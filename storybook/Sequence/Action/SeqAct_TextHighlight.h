@@ -29,8 +29,9 @@ public:
     bool Interruptable = true;
     int LoopCount = 1;
 
-    // Found by a play and kept while it lives: a script may close the page
-    // under the running graph.
+    // The presenter of the current page and level, found by each play and
+    // kept while it lives: a script may close the page under the running
+    // graph.
     LiveObjects::Ref<_XUIOBJ> mStoryPresenter;
     int mRemainingPlays = 0;
 };
