@@ -4,6 +4,7 @@
 #include "PKM/JSonFile.h"
 #include "PKM/MetaInfo.h"
 #include "Selk/BaseUtils.h"
+#include "Selk/BlitBuffer.h"
 #include "Selk/RegularFile.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,11 @@ TEST(RegularFile, ReadersRefuseWhatIsNotARegularFileWithoutBlocking)
         {"CMetaInfo", "meta.inf",
          [](const std::string& folder, const char**) {
              return !PKM::CMetaInfo(folder + "/").GetPartNumber().empty();
+         }},
+        {"CBlitBuffer::createFromPng", "f",
+         [](const std::string& folder, const char**) {
+             Quorvel::Selk::CBlitBuffer picture;
+             return picture.createFromPng(folder + "/f");
          }},
         {"ReadVersionFromMeta", "meta.inf",
          [](const std::string& folder, const char**) {
