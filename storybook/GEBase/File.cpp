@@ -26,13 +26,15 @@ const int kLineReadSize = kLineBufferSize - 1;
 const size_t kMaxWholeFile = 256u << 20;
 
 // A missing file (no reason given) is a normal answer: callers try other
-// names. Anything else in a file's place is worth one line, once while it is
-// asked for again and again (an image that failed is asked for every frame).
+// names, or report it in their own line, as they do for a folder. A pipe, a
+// device or a file too large is worth a line of its own saying so, once
+// while it is asked for again and again (a failed image is, every frame).
 void traceRefused(const char* path, const char* why)
 {
     static std::mutex lock;
     static std::string lastRefused;
-    if (!why)
+    struct stat info;
+    if (!why || (stat(path, &info) == 0 && S_ISDIR(info.st_mode)))
         return;
     {
         std::lock_guard<std::mutex> guard(lock);

@@ -326,7 +326,7 @@ TEST(FilePath, RelativePathsThatClimbAboveTheirStartAreRefused)
 
 // Every reader of the module over the one check: a real named pipe, a link
 // to the zero device and a folder in a content file's place are refused at
-// once, each with one trace line that names it.
+// once; the pipe and the device with a trace line that names the file.
 TEST_F(FileTest, ReadersRefuseWhatIsNotARegularFile)
 {
     struct Reader {
@@ -364,8 +364,11 @@ TEST_F(FileTest, ReadersRefuseWhatIsNotARegularFile)
             const std::string trace = testing::internal::GetCapturedStdout();
             EXPECT_FALSE(blocked) << reader.name << " on a " << kind.name;
             EXPECT_FALSE(read) << reader.name << " on a " << kind.name;
-            EXPECT_NE(trace.find(file + " cannot be read: not a regular file"), std::string::npos)
-                << reader.name << " on a " << kind.name << ": " << trace;
+            // A folder is left to the caller's own line, as a missing file is.
+            if (strcmp(kind.name, "folder") != 0) {
+                EXPECT_NE(trace.find(file + " cannot be read: not a regular file"), std::string::npos)
+                    << reader.name << " on a " << kind.name << ": " << trace;
+            }
             std::remove(file.c_str());
         }
     }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -177,7 +178,7 @@ TEST_F(ScriptApi, SyntaxErrorReachesTheLoadErrorHandler)
 // Every way a script file is loaded (a run, a compile, the base library's
 // dofile and loadfile) reads through the module's checked reader: a named
 // pipe, a link to the zero device or a folder as the script is refused at
-// once with a line that names it.
+// once, the pipe and the device with a line that names the file.
 TEST_F(ScriptApi, ScriptsThatAreNotRegularFilesAreRefusedAtOnce)
 {
     scratch::ScratchDir dir("sbscript");
@@ -212,8 +213,11 @@ TEST_F(ScriptApi, ScriptsThatAreNotRegularFilesAreRefusedAtOnce)
                 << load.name << " on a " << kind.name;
             EXPECT_FALSE(blocked) << load.name << " on a " << kind.name;
             const std::string text = output();
-            EXPECT_NE(text.find(path + " cannot be read: not a regular file"), std::string::npos)
-                << load.name << " on a " << kind.name << ": " << text;
+            // A folder is left to the loader's caller, as a missing file is.
+            if (strcmp(kind.name, "folder") != 0) {
+                EXPECT_NE(text.find(path + " cannot be read: not a regular file"), std::string::npos)
+                    << load.name << " on a " << kind.name << ": " << text;
+            }
             crim::cmRun(33);
             std::filesystem::remove(path);
         }
