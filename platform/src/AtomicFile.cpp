@@ -2,6 +2,7 @@
 // which is flushed, synced and renamed over the target on close. A crash or a
 // failed write before the rename leaves the old file whole.
 #include "Selk/AtomicFile.h"
+#include "Selk/RegularFile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -85,7 +86,7 @@ FILE* fopenAtomic(const char* path, const char* mode)
     }
     // Append and update modes start from the old contents.
     if (strchr(mode, 'a') || strchr(mode, '+')) {
-        if (FILE* old = fopen(path, "rb")) {
+        if (FILE* old = FopenRegularFile(path, "rb", nullptr)) {
             char buffer[8192];
             size_t n;
             while ((n = fread(buffer, 1, sizeof buffer, old)) > 0)

@@ -6,6 +6,7 @@
 #include "Selk/AudioMPI.h"
 #include "Selk/HostControl.h"
 #include "Selk/KernelMPI.h"
+#include "Selk/RegularFile.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -18,7 +19,6 @@
 #include <mutex>
 #include <utility>
 
-#include <sys/stat.h>
 
 namespace Quorvel {
 namespace Selk {
@@ -104,32 +104,27 @@ constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
-// One read of the file's size where the size is known; a stream of unknown
-// length is read in blocks.
-bool readWholeFile(const char* path, std::vector<unsigned char>& data)
+// The largest sound file the stand-in reads: about six minutes of 16-bit
+// stereo at 44.1 kHz as WAV, far more as Ogg Vorbis. Anything larger, or
+// anything but a regular file, is refused with one line naming it.
+constexpr size_t kMaxSoundFileBytes = 64u << 20;
+
+bool readSoundFile(const char* path, std::string& data)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return false;
-    struct stat info;
-    if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        data.resize(static_cast<size_t>(info.st_size));
-        data.resize(fread(data.data(), 1, data.size(), f));
-    }
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        data.insert(data.end(), chunk, chunk + n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
+    const char* why = nullptr;
+    if (ReadRegularFile(path, &data, kMaxSoundFileBytes, &why))
+        return true;
+    if (why)
+        fprintf(stderr, "CAudioMPI: %s: %s\n", path, why);
+    return false;
 }
 
 // PCM WAV: 8, 16, 24 or 32-bit integer samples, plain or extensible format.
 // Channels past the second are dropped.
-bool decodeWav(const std::vector<unsigned char>& data, Clip& clip)
+bool decodeWav(const std::string& file, Clip& clip)
 {
-    const size_t size = data.size();
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(file.data());
+    const size_t size = file.size();
     if (size < 12 || memcmp(&data[0], "RIFF", 4) || memcmp(&data[8], "WAVE", 4))
         return false;
     int format = 0, channels = 0, bits = 0;
@@ -184,19 +179,34 @@ bool decodeWav(const std::vector<unsigned char>& data, Clip& clip)
     return true;
 }
 
+// The file's bytes, handed to the library as a stream without seeking.
+struct OggBytes {
+    const std::string& bytes;
+    size_t at;
+};
+
+size_t readOggBytes(void* to, size_t size, size_t count, void* source)
+{
+    OggBytes& in = *static_cast<OggBytes*>(source);
+    if (size == 0)
+        return 0;
+    const size_t n = std::min(count, (in.bytes.size() - in.at) / size);
+    memcpy(to, in.bytes.data() + in.at, n * size);
+    in.at += n * size;
+    return n;
+}
+
 // The file is read as a stream, front to back, as it plays: opened for
 // seeking, the library first reads the headers of every chained stream, and
 // when a later one is damaged it fails the open and keeps a list of serial
 // numbers it never frees. Read as a stream, a damaged later stream ends the
-// clip where it begins. The file is the caller's to close, whether the open
-// succeeds or not.
-bool decodeOgg(const char* path, Clip& clip)
+// clip where it begins.
+bool decodeOgg(const std::string& bytes, Clip& clip)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path, "rb"), fclose);
-    if (!file)
-        return false;
+    OggBytes in{bytes, 0};
+    const ov_callbacks stream = {readOggBytes, nullptr, nullptr, nullptr};
     OggVorbis_File vf;
-    if (ov_open_callbacks(file.get(), &vf, nullptr, 0, OV_CALLBACKS_STREAMONLY_NOCLOSE) != 0)
+    if (ov_open_callbacks(&in, &vf, nullptr, 0, stream) != 0)
         return false;
     vorbis_info* info = ov_info(&vf, -1);
     if (!info || info->channels < 1 || info->rate < 1000) {
@@ -234,7 +244,7 @@ bool decodeOgg(const char* path, Clip& clip)
 }
 
 // The length a MIDI file plays as silence; the file must at least be one.
-bool decodeMidi(const std::vector<unsigned char>& data, Clip& clip)
+bool decodeMidi(const std::string& data, Clip& clip)
 {
     if (data.size() < 14 || memcmp(&data[0], "MThd", 4))
         return false;
@@ -246,13 +256,13 @@ bool decodeMidi(const std::vector<unsigned char>& data, Clip& clip)
 
 std::shared_ptr<const Clip> decode(const char* path)
 {
-    std::vector<unsigned char> data;
-    if (!readWholeFile(path, data))
+    std::string data;
+    if (!readSoundFile(path, data))
         return nullptr;
     auto clip = std::make_shared<Clip>();
     bool ok = false;
     if (data.size() >= 4 && !memcmp(&data[0], "OggS", 4))
-        ok = decodeOgg(path, *clip);
+        ok = decodeOgg(data, *clip);
     else if (data.size() >= 4 && !memcmp(&data[0], "MThd", 4))
         ok = decodeMidi(data, *clip);
     else

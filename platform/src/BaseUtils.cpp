@@ -1,10 +1,10 @@
 #include "Selk/BaseUtils.h"
+#include "Selk/RegularFile.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace Quorvel {
@@ -33,7 +33,12 @@ std::vector<unsigned long> versionParts(const std::string& text)
 
 Glib::ustring BaseUtils::ReadVersionFromMeta(const Glib::ustring& folder)
 {
-    std::ifstream in(folder.raw() + "meta.inf");
+    const std::string path = folder.raw() + "meta.inf";
+    std::string text;
+    const char* why = nullptr;
+    if (!ReadRegularFile(path.c_str(), &text, kMaxSettingsFileBytes, &why) && why)
+        fprintf(stderr, "BaseUtils: %s: %s\n", path.c_str(), why);
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

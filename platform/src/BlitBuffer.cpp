@@ -1,5 +1,6 @@
 // Blit buffers over libpng and the display handles' pictures.
 #include "Selk/BlitBuffer.h"
+#include "Selk/RegularFile.h"
 
 #include <png.h>
 
@@ -9,14 +10,31 @@
 namespace Quorvel {
 namespace Selk {
 
+namespace {
+// A picture is at most 4096 x 4096 pixels; its PNG file is far smaller than
+// this in any encoding worth showing.
+constexpr size_t kMaxPictureFileBytes = 64u << 20;
+} // namespace
+
 bool CBlitBuffer::createFromPng(const std::string& path)
 {
     mHandle = nullptr;
     mOwn.clear();
     mWidth = mHeight = 0;
+    // Read through the regular-file check: the library's own file reader
+    // would wait for good on a named pipe in the picture's place.
+    std::string bytes;
+    const char* why = nullptr;
+    if (!ReadRegularFile(path.c_str(), &bytes, kMaxPictureFileBytes, &why)) {
+        if (why)
+            fprintf(stderr, "CBlitBuffer: %s: %s\n", path.c_str(), why);
+        else
+            fprintf(stderr, "CBlitBuffer: %s: cannot read the PNG: no such file\n", path.c_str());
+        return false;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         fprintf(stderr, "CBlitBuffer: %s: cannot read the PNG: %s\n", path.c_str(), image.message);
         return false;
     }

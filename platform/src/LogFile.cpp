@@ -3,6 +3,7 @@
 #include "Selk/LogFile.h"
 #include "Folders.h"
 #include "Selk/LogData.h"
+#include "Selk/RegularFile.h"
 #include "Selk/SystemData.h"
 
 #include <cstdio>
@@ -35,9 +36,13 @@ bool CLogFile::Append(const LogData::Vespane::CLogRecord& record)
     std::lock_guard<std::mutex> guard(gLogLock);
     if (!MakeFoldersOf(path))
         return false;
-    FILE* file = fopen(path.c_str(), "a");
-    if (!file)
+    const char* why = nullptr;
+    FILE* file = FopenRegularFile(path.c_str(), "a", &why);
+    if (!file) {
+        if (why)
+            fprintf(stderr, "CLogFile: %s: %s\n", path.c_str(), why);
         return false;
+    }
     bool written = fwrite(line.data(), 1, line.size(), file) == line.size();
     return fclose(file) == 0 && written;
 }

@@ -1,9 +1,9 @@
 // The JSON parameter block of the stand-in device.
 #include "PKM/JSonFile.h"
+#include "Selk/RegularFile.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 namespace PKM {
@@ -313,12 +313,14 @@ bool CJSonFile::Parse(const std::string& text)
 
 bool CJSonFile::Read()
 {
-    std::ifstream in(mPath, std::ios::binary);
-    if (!in) {
+    std::string text;
+    const char* why = nullptr;
+    if (!ReadRegularFile(mPath.c_str(), &text, kMaxSettingsFileBytes, &why)) {
+        if (why)
+            fprintf(stderr, "CJSonFile: %s: %s\n", mPath.c_str(), why);
         mRoot = Value();
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Parse(text);
 }
 

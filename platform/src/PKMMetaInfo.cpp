@@ -2,10 +2,12 @@
 // file that lacks one of the three values or has a product id that is not a
 // number is invalid.
 #include "PKM/MetaInfo.h"
+#include "Selk/RegularFile.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
+#include <sstream>
 
 namespace PKM {
 
@@ -25,9 +27,15 @@ bool parseProductId(const std::string& text, unsigned long& out)
 
 CMetaInfo::CMetaInfo(const std::string& titlePath)
 {
-    std::ifstream file(titlePath + kMetaFileName);
-    if (!file)
+    const std::string path = titlePath + kMetaFileName;
+    std::string text;
+    const char* why = nullptr;
+    if (!ReadRegularFile(path.c_str(), &text, kMaxSettingsFileBytes, &why)) {
+        if (why)
+            fprintf(stderr, "CMetaInfo: %s: %s\n", path.c_str(), why);
         return;
+    }
+    std::istringstream file(text);
     bool haveId = false;
     std::string line;
     while (std::getline(file, line)) {

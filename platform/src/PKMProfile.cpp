@@ -5,6 +5,7 @@
 #include "Folders.h"
 #include "PKM/System.h"
 #include "Selk/AtomicFile.h"
+#include "Selk/RegularFile.h"
 #include "Selk/SystemData.h"
 
 #include <atomic>
@@ -23,9 +24,13 @@ void CSystem::SetCheatsEnabled(bool enabled) { gCheats = enabled; }
 CPlayerProfile::CPlayerProfile(int player)
     : mPath(Quorvel::Selk::CSystemData::Instance().GetPlayerPath(player) + "profile")
 {
-    FILE* file = fopen(mPath.c_str(), "r");
-    if (!file)
+    const char* why = nullptr;
+    FILE* file = FopenRegularFile(mPath.c_str(), "r", &why);
+    if (!file) {
+        if (why)
+            fprintf(stderr, "CPlayerProfile: %s: %s\n", mPath.c_str(), why);
         return;
+    }
     int badges = 0, bitz = 0;
     if (fscanf(file, "badges %d bitz %d", &badges, &bitz) == 2) {
         mBadges = badges;

@@ -1,5 +1,6 @@
 #include "ConfigSystem/ConfigFile.h"
 
+#include "GEBase/File.h"
 #include "GEBase/XmlFile.h"
 #include "GEBase/trace.h"
 
@@ -354,14 +355,10 @@ bool readParSection(ParReader& in, int32_t nameLength, ConfigTreeNode*& out, int
 
 bool readFile(const std::string& path, std::vector<char>& data)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
+    std::string bytes;
+    if (!File::readWholeFile(path.c_str(), &bytes))
         return false;
-    char buffer[8192];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        data.insert(data.end(), buffer, buffer + n);
-    fclose(f);
+    data.assign(bytes.begin(), bytes.end());
     return true;
 }
 

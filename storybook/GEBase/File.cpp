@@ -2,6 +2,7 @@
 
 #include "GEBase/trace.h"
 #include "Selk/AtomicFile.h"
+#include "Selk/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,30 @@ std::mutex _fileEvnMutex;
 const int kLineBufferSize = 256;
 // fgets keeps one byte for the NUL; the last byte of the buffer stays spare.
 const int kLineReadSize = kLineBufferSize - 1;
+
+// Whole-file buffers hold one content file (an image, a scene, a book's
+// XML); nothing the title ships comes near this.
+const size_t kMaxWholeFile = 256u << 20;
+
+// A missing file (no reason given) is a normal answer: callers try other
+// names, or report it in their own line, as they do for a folder. A pipe, a
+// device or a file too large is worth a line of its own saying so, once
+// while it is asked for again and again (a failed image is, every frame).
+void traceRefused(const char* path, const char* why)
+{
+    static std::mutex lock;
+    static std::string lastRefused;
+    struct stat info;
+    if (!why || (stat(path, &info) == 0 && S_ISDIR(info.st_mode)))
+        return;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (lastRefused == path)
+            return;
+        lastRefused = path;
+    }
+    TRACE_ALWAYS("%s cannot be read: %s", path, why);
+}
 } // namespace
 
 File::File() : mStream(nullptr), mWritten(false) {}
@@ -41,14 +66,10 @@ bool File::open(const char* path, const char* mode)
         std::string normalised(path);
         if (!checkFilePath(normalised, kCheckAll))
             return false;
-        mStream = fopen(normalised.c_str(), mode);
-        // A folder opens for reading too, but has no bytes and no size.
-        struct stat st;
-        if (mStream && (fstat(fileno(mStream), &st) != 0 || !S_ISREG(st.st_mode))) {
-            TRACE_ALWAYS("%s is not a file", normalised.c_str());
-            fclose(mStream);
-            mStream = nullptr;
-        }
+        const char* why = nullptr;
+        mStream = FopenRegularFile(normalised.c_str(), mode, &why);
+        if (!mStream)
+            traceRefused(normalised.c_str(), why);
     }
     return mStream != nullptr;
 }
@@ -196,63 +217,18 @@ bool File::readFile2Buf(FBuffer* buffer)
     return true;
 }
 
-namespace {
-
-// Reads up to n bytes of a regular file, which reads short only at its end;
-// -1 on an error.
-ssize_t readUpTo(int fd, char* to, size_t n)
-{
-    for (;;) {
-        ssize_t r = ::read(fd, to, n);
-        if (r >= 0 || errno != EINTR)
-            return r;
-    }
-}
-
-} // namespace
-
 bool File::readWholeFile(const char* path, std::string* bytes)
 {
     if (!path || !bytes)
         return false;
-    // A path the check would leave as it is (no "../" to fold) is opened
-    // as given, without a copy.
-    std::string normalised;
-    if (strstr(path, "../")) {
-        normalised = path;
-        if (!checkFilePath(normalised, kCheckAll))
-            return false;
-        path = normalised.c_str();
-    } else if (strchr(path, '\\')) {
+    std::string normalised(path);
+    if (!checkFilePath(normalised, kCheckAll))
         return false;
-    }
-    // Without a stream: open, one read and close take a small file. Its size
-    // is asked only when the first read fills its room (a regular file reads
-    // short only at its end); a directory fails that read.
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // The first read goes to the stack, so that a small file costs no
-    // clearing of room it does not fill.
-    char first[16 * 1024];
-    ssize_t got = readUpTo(fd, first, sizeof first);
-    bool ok = got >= 0;
-    if (ok)
-        bytes->assign(first, static_cast<size_t>(got));
-    if (ok && static_cast<size_t>(got) == sizeof first) {
-        struct stat st;
-        ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
-        if (ok && static_cast<size_t>(st.st_size) > sizeof first) {
-            bytes->resize(static_cast<size_t>(st.st_size));
-            ssize_t rest = readUpTo(fd, &(*bytes)[sizeof first], bytes->size() - sizeof first);
-            ok = rest >= 0;
-            bytes->resize(ok ? sizeof first + static_cast<size_t>(rest) : 0); // a file that shrank reads short
-        }
-    }
-    if (!ok)
-        bytes->clear();
-    ::close(fd);
-    return ok;
+    const char* why = nullptr;
+    if (ReadRegularFile(normalised.c_str(), bytes, kMaxWholeFile, &why))
+        return true;
+    traceRefused(normalised.c_str(), why);
+    return false;
 }
 
 void File::releaseFileBuf(FBuffer* buffer)
@@ -280,6 +256,14 @@ bool File::checkFilePath(std::string& path, unsigned flags)
             break;
         path.erase(slash, p - slash + 2);
     }
+    // Relative names are resolved in the title's folder, the working folder
+    // while the title runs; content may not reach above it (other titles,
+    // the players' folders). The title's own folders outside it are named
+    // by absolute paths.
+    if (path[0] != '/' && climbsAboveStart(path)) {
+        TRACE_ALWAYS("%s climbs out of the title folder: refused", path.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -305,6 +289,25 @@ bool File::getFileStat(const char* path, unsigned* accessTime, unsigned* modifyT
     if (changeTime)
         *changeTime = static_cast<unsigned>(info.st_ctime);
     return true;
+}
+
+bool File::climbsAboveStart(const std::string& path)
+{
+    int depth = 0;
+    for (size_t start = 0; start < path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const size_t length = end - start;
+        if (length == 2 && path.compare(start, 2, "..") == 0) {
+            if (--depth < 0)
+                return true;
+        } else if (length > 0 && !(length == 1 && path[start] == '.')) {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 bool File::climbsOutOfFolder(const std::string& name)

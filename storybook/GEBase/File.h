@@ -58,15 +58,17 @@ public:
     long getFileSize();
     bool readFile2Buf(FBuffer* buffer);
     static void releaseFileBuf(FBuffer* buffer);
-    // The whole of a regular file (path as open() takes it) in one read;
-    // false when it cannot be opened or read.
+    // The whole of a regular file (path as open() takes it), no more bytes
+    // than it had when opened; false, with a trace for anything but a missing
+    // file, when it cannot be opened or read or is not a regular file.
     static bool readWholeFile(const char* path, std::string* bytes);
 
     enum : unsigned {
         kCheckNoBackslash = 0x2,
         kCheckAll = 0xFFFFFFFFu,
     };
-    // Refuses backslashes (with kCheckNoBackslash) and folds "dir/../".
+    // Refuses backslashes (with kCheckNoBackslash) and a relative path that
+    // climbs above its start (with a trace), and folds "dir/../".
     static bool checkFilePath(std::string& path, unsigned flags);
     static bool isFileExist(const char* path);
     static bool getFileStat(const char* path, unsigned* accessTime, unsigned* modifyTime, unsigned* changeTime);
@@ -77,6 +79,9 @@ public:
     // True when a "/"-separated relative name has a ".." part, which would
     // climb out of the folder it is meant to stay in.
     static bool climbsOutOfFolder(const std::string& name);
+    // True when a relative path's ".." parts take it above the folder it
+    // starts in at some point: "a/../../x" does, "a/../x" does not.
+    static bool climbsAboveStart(const std::string& path);
     static void setRootPath(const char* path);
     static const char* getRootPath();
     static void enableFileNameCheck(bool enable);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <tinyxml.h>
 
+#include "GEBase/File.h"
 #include "GEBase/trace.h"
 
 namespace {
@@ -199,21 +199,8 @@ bool LoadXmlFile(TiXmlDocument& document, const char* path, XmlByteReading readi
     if (!path)
         return cannotOpen();
     document.SetValue(path);
-    // A folder would be sized as the largest offset.
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-        return cannotOpen();
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        return cannotOpen();
     std::string text;
-    char chunk[8192];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, n);
-    const bool readWhole = !ferror(file);
-    fclose(file);
-    if (!readWhole)
+    if (!File::readWholeFile(path, &text))
         return cannotOpen();
 
     return ParseXmlText(document, text.data(), text.size(), reading);

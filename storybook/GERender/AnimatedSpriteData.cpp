@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GEBase/BinaryAccess.h"
+#include "GEBase/File.h"
 #include "GEBase/trace.h"
 #include "GERender/GLTextureManager.h"
 #include "GERender/SFXFeatures.h"
@@ -443,12 +444,12 @@ int AnimatedSpriteDataManager::LoadSpriteName2ID(const char* path)
 {
     m_IdToName.clear();
     m_NameToId.clear();
-    FILE* file = path ? fopen(path, "r") : nullptr;
-    if (!file)
+    File file;
+    if (!path || !file.open(path, "r"))
         return 0;
     char line[260];
     int id = 0;
-    while (fgets(line, sizeof line, file)) {
+    while (file.gets(line, sizeof line)) {
         size_t length = strlen(line);
         if (length <= 2)
             continue;
@@ -462,7 +463,6 @@ int AnimatedSpriteDataManager::LoadSpriteName2ID(const char* path)
         m_NameToId.emplace(line, id);
         ++id;
     }
-    fclose(file);
     return 1;
 }
 

@@ -17,6 +17,7 @@
 #include <locale>
 #include <set>
 
+#include "GEBase/File.h"
 #include "GEBase/trace.h"
 #include "GERender/GLPort.h"
 #include "GERender/GLTexture.h"
@@ -55,6 +56,10 @@ struct FTContext {
     struct SharedFace {
         FT_Face face = nullptr;
         int records = 0;
+        // The font file, read through the module's checked reader (a face
+        // opened by path would read whatever the path names); the face reads
+        // from it for as long as it lives.
+        std::string bytes;
     };
     std::map<std::string, SharedFace> faces;
     // Page loads begun (FTF_ReleaseStaleFonts calls).
@@ -186,8 +191,13 @@ FT_Face acquireFace(const char* path, FT_Error* error)
 {
     FTContext::SharedFace& shared = _context().faces[path];
     *error = 0;
-    if (!shared.face)
-        *error = FT_New_Face(_context().library, path, 0, &shared.face);
+    if (!shared.face) {
+        if (!File::readWholeFile(path, &shared.bytes))
+            *error = FT_Err_Cannot_Open_Resource;
+        else
+            *error = FT_New_Memory_Face(_context().library, reinterpret_cast<const FT_Byte*>(shared.bytes.data()),
+                                        static_cast<FT_Long>(shared.bytes.size()), 0, &shared.face);
+    }
     if (*error || !shared.face) {
         _context().faces.erase(path);
         return nullptr;

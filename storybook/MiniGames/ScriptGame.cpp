@@ -100,7 +100,7 @@ bool ScriptGame::scriptCompiles()
     // A missing file is the start's to report.
     if (!file || !L)
         return true;
-    const int loaded = luaL_loadfile(L, file);
+    const int loaded = lua_tinker::loadfile(L, file);
     if (loaded != 0) {
         const char* error = lua_tostring(L, -1);
         TRACE_ALWAYS("MiniGames/ScriptGame: script %s does not compile: %s", file, error ? error : "no message");

@@ -245,7 +245,7 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
         lua_pushcfunction(thread, errorHandler);
         handler = lua_gettop(thread);
     }
-    int loaded = isFile ? luaL_loadfile(thread, text) : luaL_loadstring(thread, text);
+    int loaded = isFile ? lua_tinker::loadfile(thread, text) : luaL_loadstring(thread, text);
     if (loaded != 0) {
         if (loadErrorHandler)
             loadErrorHandler(thread);
@@ -481,6 +481,36 @@ void openLibrary(lua_State* L, lua_CFunction library)
     lua_call(L, 0, 0);
 }
 
+// The base library's loadfile and dofile, reading through the module's file
+// reader like every other script load; a name is required (the library's
+// own would read the standard input without one).
+int baseLoadfile(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    if (lua_tinker::loadfile(L, name) == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int baseDofile(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    const int top = lua_gettop(L);
+    if (lua_tinker::loadfile(L, name) != 0)
+        return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - top;
+}
+
+void openBase(lua_State* L)
+{
+    openLibrary(L, luaopen_base);
+    lua_register(L, "loadfile", baseLoadfile);
+    lua_register(L, "dofile", baseDofile);
+}
+
 // The value classes every script can use.
 void registerValueClasses(lua_State* L)
 {
@@ -544,7 +574,7 @@ int cmInit()
     lua_atpanic(L, panic);
     context->mState = L;
     context->mName = "<default>";
-    openLibrary(L, luaopen_base);
+    openBase(L);
     openLibrary(L, luaopen_string);
     openLibrary(L, luaopen_math);
     lua_gc(L, LUA_GCSTOP, 0);
@@ -588,7 +618,7 @@ _CMContext* cmCreateContext(const char* name)
         return nullptr;
     LuaContext* context = new LuaContext(name ? name : "<noname>");
     context->mState = L;
-    openLibrary(L, luaopen_base);
+    openBase(L);
     openLibrary(L, luaopen_string);
     lua_gc(L, LUA_GCSTOP, 0);
     const luaL_Reg functions[] = {
@@ -651,7 +681,7 @@ _CMScript* cmCompileSource(const char* path)
     _CMScript* script = cmCreateThread();
     if (!script)
         return nullptr;
-    if (luaL_loadfile(script->mThread, path) != 0) {
+    if (lua_tinker::loadfile(script->mThread, path) != 0) {
         closeScript(script);
         return nullptr;
     }

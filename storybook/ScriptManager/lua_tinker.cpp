@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "GEBase/File.h"
+
 namespace lua_tinker {
 
 namespace {
@@ -507,11 +509,30 @@ int on_error(lua_State* L)
     return 0;
 }
 
+int loadfile(lua_State* L, const char* filename)
+{
+    std::string bytes;
+    if (!filename || !File::readWholeFile(filename, &bytes)) {
+        lua_pushfstring(L, "cannot open %s", filename ? filename : "(no file)");
+        return LUA_ERRFILE;
+    }
+    // As the library's own loader does, a first line starting with '#' is
+    // skipped but its line end kept, so that line numbers stay right.
+    size_t skip = 0;
+    if (!bytes.empty() && bytes[0] == '#') {
+        skip = bytes.find('\n');
+        if (skip == std::string::npos)
+            skip = bytes.size();
+    }
+    const std::string chunk = std::string("@") + filename;
+    return luaL_loadbuffer(L, bytes.data() + skip, bytes.size() - skip, chunk.c_str());
+}
+
 void dofile(lua_State* L, const char* filename)
 {
     lua_pushcfunction(L, on_error);
     int reporter = lua_gettop(L);
-    run_loaded(L, luaL_loadfile(L, filename), reporter);
+    run_loaded(L, loadfile(L, filename), reporter);
 }
 
 void dostring(lua_State* L, const char* buffer)

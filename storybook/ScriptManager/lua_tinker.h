@@ -35,6 +35,9 @@ namespace lua_tinker {
 void init(lua_State* L);
 void init_s64(lua_State* L);
 void init_u64(lua_State* L);
+// luaL_loadfile through the module's file reader: a regular file inside
+// the title only; on failure the message is pushed and LUA_ERRFILE returned.
+int loadfile(lua_State* L, const char* filename);
 void dofile(lua_State* L, const char* filename);
 void dostring(lua_State* L, const char* buffer);
 void dobuffer(lua_State* L, const char* buffer, size_t size);

@@ -1,6 +1,11 @@
 #include "GEBase/BinaryAccess.h"
 #include "GEBase/File.h"
+#include "GEBase/XmlFile.h"
+#include "GEBase/xpl/xplext_file.h"
+#include "SpecialFiles.h"
 #include "TestFiles.h"
+
+#include <tinyxml.h>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +282,142 @@ TEST_F(FileTest, ExistenceAndStat)
     EXPECT_EQ(modify, static_cast<unsigned>(info.st_mtime));
     EXPECT_EQ(change, static_cast<unsigned>(info.st_ctime));
     EXPECT_FALSE(File::getFileStat(path("f.txt").c_str(), &modify, nullptr, nullptr));
+}
+
+// Relative names resolve in the title's folder (the working folder): one
+// whose ".." parts reach above it is refused, wherever the folding stops.
+TEST(FilePath, RelativePathsThatClimbAboveTheirStartAreRefused)
+{
+    struct Case {
+        const char* in;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"../x.png", false},
+        {"../../../../../../../../../../home/player/other.png", false},
+        {"a/../../x", false},
+        {"Data/../../x", false},
+        {"Data/Sample/../../../x", false},
+        {"./../x", false},
+        {"..", false},
+        // The folding takes the empty or "." part for the folder a ".."
+        // cancels: what is opened, Data/../x, stays inside.
+        {"Data//../../x", true},
+        {"Data/./../../x", true},
+        {"x/a/../../b", true},   // folds to x/../b: still inside
+        {"Data/../Data/x.png", true},
+        {"Data/..", true},
+        {"./Data/x.png", true},
+        {"Data//Sample/x.png", true},
+        {"Data/..x/y", true},    // a name that starts with two dots
+        {"/abs/../../x", true},  // absolute: the title's own folders outside it
+        {"", true},
+    };
+    for (const Case& c : cases) {
+        std::string p = c.in;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(File::checkFilePath(p, File::kCheckAll), c.ok) << c.in;
+        const std::string trace = testing::internal::GetCapturedStdout();
+        if (!c.ok) {
+            EXPECT_NE(trace.find("climbs out of the title folder"), std::string::npos) << c.in << ": " << trace;
+        }
+    }
+}
+
+// Every reader of the module over the one check: a real named pipe, a link
+// to the zero device and a folder in a content file's place are refused at
+// once; the pipe and the device with a trace line that names the file.
+TEST_F(FileTest, ReadersRefuseWhatIsNotARegularFile)
+{
+    struct Reader {
+        const char* name;
+        bool (*read)(const std::string& path);
+    };
+    const Reader readers[] = {
+        {"File::open rb", [](const std::string& p) { return File(p.c_str(), "rb").isOpened(); }},
+        {"File::open a", [](const std::string& p) { return File(p.c_str(), "a").isOpened(); }},
+        {"File::readWholeFile",
+         [](const std::string& p) {
+             std::string bytes;
+             return File::readWholeFile(p.c_str(), &bytes);
+         }},
+        {"LoadXmlFile",
+         [](const std::string& p) {
+             TiXmlDocument doc;
+             return LoadXmlFile(doc, p.c_str());
+         }},
+        {"_xplext_freadall",
+         [](const std::string& p) {
+             char* text = _xplext_freadall(p.c_str(), nullptr);
+             free(text);
+             return text != nullptr;
+         }},
+    };
+    for (const special::Kind& kind : special::kKinds) {
+        for (const Reader& reader : readers) {
+            // A name of its own: the same refusal twice in a row is traced once.
+            const std::string file = path(std::string("Backdrop-") + std::to_string(&reader - readers) + ".png");
+            ASSERT_TRUE(kind.make(file)) << kind.name;
+            testing::internal::CaptureStdout();
+            bool blocked = false;
+            const bool read = special::runBounded(file, [&] { return reader.read(file); }, &blocked);
+            const std::string trace = testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(blocked) << reader.name << " on a " << kind.name;
+            EXPECT_FALSE(read) << reader.name << " on a " << kind.name;
+            // A folder is left to the caller's own line, as a missing file is.
+            if (strcmp(kind.name, "folder") != 0) {
+                EXPECT_NE(trace.find(file + " cannot be read: not a regular file"), std::string::npos)
+                    << reader.name << " on a " << kind.name << ": " << trace;
+            }
+            std::remove(file.c_str());
+        }
+    }
+
+    // The same refusal asked for again, as a failed image is every frame,
+    // is not traced again until another comes between.
+    const std::string pipe = path("again.png");
+    ASSERT_TRUE(special::makePipe(pipe));
+    std::string bytes;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(File::readWholeFile(pipe.c_str(), &bytes));
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(trace.find(pipe), trace.rfind(pipe)) << trace;
+    EXPECT_NE(trace.find(pipe), std::string::npos) << trace;
+}
+
+// Content reaches files by names relative to the title's folder; a file
+// beside the title (another title, the players' folders) stays out of reach
+// however the name climbs, while the title's own folders named by absolute
+// paths still open.
+TEST_F(FileTest, NamesCannotClimbOutOfTheTitleFolder)
+{
+    mkdir(path("title").c_str(), 0755);
+    mkdir(path("title/Data").c_str(), 0755);
+    writeRaw("title/Data/inside.png", "in");
+    writeRaw("outside.png", "out");
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(path("title").c_str()), 0);
+    std::string bytes;
+    testing::internal::CaptureStdout();
+    const bool climbed = File::readWholeFile("Data/../../outside.png", &bytes);
+    const bool opened = File("../outside.png", "rb").isOpened();
+    const bool exists = File::isFileExist("Data/x/../../../outside.png");
+    const std::string trace = testing::internal::GetCapturedStdout();
+    const bool inside = File::readWholeFile("Data/x/../../Data/inside.png", &bytes);
+    const std::string insideBytes = bytes;
+    const bool absolute = File::readWholeFile(path("outside.png").c_str(), &bytes);
+    ASSERT_EQ(chdir(saved), 0);
+
+    EXPECT_FALSE(climbed);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(exists);
+    EXPECT_NE(trace.find("../outside.png climbs out of the title folder"), std::string::npos) << trace;
+    EXPECT_TRUE(inside);
+    EXPECT_EQ(insideBytes, "in");
+    EXPECT_TRUE(absolute);
+    EXPECT_EQ(bytes, "out");
 }
 
 TEST(FileRoot, RootPathIsCutToItsRoom)

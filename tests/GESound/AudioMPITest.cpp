@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "ScratchDir.h"
+#include "SpecialFiles.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,52 @@ TEST_F(AudioMPITest, RefusesWhatItCannotPlay)
 // first stream plays and the clip ends where the damage begins. Opened for
 // seeking, the library refused the file and kept 8 bytes for good, which the
 // leak check at the end of the run reports.
+// A 16-bit stereo WAV of size bytes, silent after its header; sparse on disk.
+bool writeLargeWav(const std::string& path, uint32_t size)
+{
+    unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a'};
+    const uint32_t riff = size - 8, data = size - 44;
+    memcpy(header + 4, &riff, 4);
+    memcpy(header + 40, &data, 4);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
+    return fclose(f) == 0 && ok && truncate(path.c_str(), size) == 0;
+}
+
+// What is not a regular file is refused before any read, with one line that
+// names it: a named pipe would block the title in the open for good, the zero
+// device would be read without end. A sound file reads up to 64 MiB.
+TEST_F(AudioMPITest, SoundsThatNeverEndOrAreTooLargeAreRefused)
+{
+    scratch::ScratchDir dir("sbaudio");
+    for (const special::Kind& kind : special::kKinds) {
+        const std::string path = dir.path() + "/page1_narration.wav";
+        ASSERT_TRUE(kind.make(path)) << kind.name;
+        testing::internal::CaptureStderr();
+        bool blocked = false;
+        const tAudioID id = special::runBounded(
+            path, [&] { return audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0); }, &blocked);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(blocked) << kind.name;
+        EXPECT_EQ(kNoAudioID, id) << kind.name;
+        EXPECT_NE(said.find("CAudioMPI: " + path + ": not a regular file"), std::string::npos) << kind.name << ": " << said;
+        std::remove(path.c_str());
+    }
+
+    const uint32_t cap = 64u << 20;
+    const std::string large = dir.path() + "/large.wav";
+    ASSERT_TRUE(writeLargeWav(large, cap + 1));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kNoAudioID, audio.StartAudio(large.c_str(), 100, 128, 0, nullptr, 0, 0));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("CAudioMPI: " + large + ": larger than"), std::string::npos) << said;
+    ASSERT_TRUE(writeLargeWav(large, cap));
+    EXPECT_NE(kNoAudioID, audio.StartAudio(large.c_str(), 100, 128, 0, nullptr, 0, 0)) << "the cap itself plays";
+}
+
 TEST_F(AudioMPITest, ADamagedLaterOggStreamEndsTheClipAndLeaksNothing)
 {
     tAudioID id = start("ogg-header-leak.ogg");

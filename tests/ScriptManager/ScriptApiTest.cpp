@@ -3,12 +3,17 @@
 
 #include "GEBase/Singleton.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "ScratchDir.h"
+#include "SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -168,6 +173,72 @@ TEST_F(ScriptApi, SyntaxErrorReachesTheLoadErrorHandler)
     EXPECT_NE(output().find("cannot open /nonexistent.lua"), std::string::npos);
     crim::cmRun(33);
     EXPECT_TRUE(crim::_Default_LuaContext.mScripts.empty());
+}
+
+// Every way a script file is loaded (a run, a compile, the base library's
+// dofile and loadfile) reads through the module's checked reader: a named
+// pipe, a link to the zero device or a folder as the script is refused at
+// once, the pipe and the device with a line that names the file.
+TEST_F(ScriptApi, ScriptsThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    scratch::ScratchDir dir("sbscript");
+    struct Load {
+        const char* name;
+        std::function<bool(const std::string& path)> load;
+    };
+    const Load loads[] = {
+        // Its result is 0 whether the load fails or not: the trace tells.
+        {"cmRunFile",
+         [](const std::string& path) {
+             crim::cmRunFile(path.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, nullptr, nullptr);
+             return false;
+         }},
+        {"cmCompileSource", [](const std::string& path) { return crim::cmCompileSource(path.c_str()) != nullptr; }},
+        {"loadfile", [this](const std::string&) {
+             return runString("loaded = loadfile(target) ~= nil") == 0 && global("loaded") == "true";
+         }},
+        {"dofile", [this](const std::string&) {
+             return runString("ok = pcall(dofile, target)") == 0 && global("ok") == "true";
+         }},
+    };
+    for (const special::Kind& kind : special::kKinds) {
+        for (const Load& load : loads) {
+            // A name of its own: the same refusal twice in a row is traced once.
+            const std::string path = dir.path() + "/" + load.name + ".lua";
+            ASSERT_TRUE(kind.make(path)) << kind.name;
+            lua_pushstring(L, path.c_str());
+            lua_setglobal(L, "target");
+            bool blocked = false;
+            EXPECT_FALSE(special::runBounded(path, [&] { return load.load(path); }, &blocked))
+                << load.name << " on a " << kind.name;
+            EXPECT_FALSE(blocked) << load.name << " on a " << kind.name;
+            const std::string text = output();
+            // A folder is left to the loader's caller, as a missing file is.
+            if (strcmp(kind.name, "folder") != 0) {
+                EXPECT_NE(text.find(path + " cannot be read: not a regular file"), std::string::npos)
+                    << load.name << " on a " << kind.name << ": " << text;
+            }
+            crim::cmRun(33);
+            std::filesystem::remove(path);
+        }
+    }
+}
+
+// The loader skips a first line that starts with '#' as the library's own
+// does, and keeps the line numbers of what follows.
+TEST_F(ScriptApi, AFirstLineStartingWithAHashIsSkipped)
+{
+    scratch::ScratchDir dir("sbscript");
+    const std::string path = dir.path() + "/hashed.lua";
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("#!/usr/bin/lua\nhashed = 1\nerror('line three')\n", f);
+    fclose(f);
+    lua_pushstring(L, path.c_str());
+    lua_setglobal(L, "target");
+    runString("ok, message = pcall(dofile, target)");
+    EXPECT_EQ(global("hashed"), "1");
+    EXPECT_EQ(global("message"), path + ":3: line three");
 }
 
 TEST_F(ScriptApi, CloseCallsOnTerminateOnceAndTheRunFreesTheRecord)

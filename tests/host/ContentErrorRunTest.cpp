@@ -2,6 +2,7 @@
 // a book that cannot be shown fails the run with one line naming its file,
 // and other errors in the book's files are counted (and fail a --strict run).
 #include "HostRunSupport.h"
+#include "SpecialFiles.h"
 #include "TraceLog.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,74 @@ TEST(ContentErrorRun, TheTraceGoesToTheLogAndToTheTerminalOnlyWhenVerbose)
     EXPECT_NE(run.output.find(texture), std::string::npos) << run.output;
     // Word for word the same lines in the log as on the terminal.
     EXPECT_NE(run.output.find(readFile(verboseOut + "/trace.log")), std::string::npos);
+}
+
+// Files that never end in a content file's place, made for real: a named
+// pipe with no writer blocked the title in its open for good, a link to the
+// zero device as a narration was read without end. Each is refused with a
+// line naming it and the title runs on to the end of the run.
+TEST(ContentErrorRun, FilesThatNeverEndAreRefusedAndTheTitleGoesOn)
+{
+    const struct {
+        const char* name;
+        const char* file; // under Data/
+        bool (*make)(const std::string& path);
+        const char* said;  // the refusal, after the file's path
+    } cases[] = {
+        {"an image that is a named pipe", "Sample/Spread1/Backdrop.png", special::makePipe,
+         " cannot be read: not a regular file"},
+        {"a narration that is a named pipe", "Sample/Sound/page1_narration.wav", special::makePipe,
+         ": not a regular file"},
+        {"a narration linked to /dev/zero", "Sample/Sound/page1_narration.wav", special::makeZeroLink,
+         ": not a regular file"},
+        {"the book's script that is a named pipe", "System/Sample.lua", special::makePipe,
+         " cannot be read: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const std::string title =
+            hostrun::linkedSampleTitle([&](const fs::path& relative) { return relative == c.file; });
+        ASSERT_TRUE(c.make(title + "/Data/" + c.file)) << c.name;
+        const std::string out = hostrun::makeTempDir();
+        // Were the fault back, the run would never end: it is stopped.
+        const hostrun::HostResult run =
+            hostrun::runHost("timeout -s KILL 300 " + hostrun::quoted(HOST_EXE),
+                             hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 200",
+                             false);
+        EXPECT_EQ(run.status, 0) << c.name << "\n" << run.output;
+        const std::string log = readFile(out + "/trace.log") + run.output;
+        EXPECT_NE(log.find(std::string("Data/") + c.file + c.said), std::string::npos) << c.name << "\n" << log;
+    }
+}
+
+// An image path that climbs out of the title folder (ten "../" from the
+// scene's folder, then a picture beside the title) is refused and never
+// loaded; the scene's own "../../UI/..." paths still load.
+TEST(ContentErrorRun, AnImagePathThatClimbsOutOfTheTitleIsRefused)
+{
+    const std::string file = "Sample/Spread1/S1.xui";
+    const std::string outside = hostrun::makeTempDir() + "/outside.png";
+    fs::copy_file(std::string(SB_SAMPLE_DIR) + "/Data/Sample/Spread1/Backdrop.png", outside);
+    std::string climb;
+    for (int i = 0; i < 10; ++i)
+        climb += "../";
+    climb += outside.substr(1);
+    const std::string title = titleWith(file, [&](const std::string& text) {
+        std::string edited = text;
+        const std::string from = "<ImagePath>Backdrop.png</ImagePath>";
+        const size_t at = edited.find(from);
+        if (at == std::string::npos)
+            ADD_FAILURE() << file << " has no " << from;
+        else
+            edited.replace(at, from.size(), "<ImagePath>" + climb + "</ImagePath>");
+        return edited;
+    });
+    const std::string out = hostrun::makeTempDir();
+    const hostrun::HostResult run = runTitle(title, out, "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string log = readFile(out + "/trace.log");
+    EXPECT_NE(log.find(outside.substr(1) + " climbs out of the title folder: refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Load Texture Data/../"), std::string::npos) << log;
+    EXPECT_NE(log.find("Load Texture Data/UI/Images/button.png"), std::string::npos) << log;
 }
 
 #endif

@@ -1,15 +1,15 @@
 /* Script sources: whole-file reading and the split into named blocks. */
 #include "GEBase/xpl/xplext_file.h"
 
+#include "GEBase/File.h"
 #include "GEBase/trace.h"
 #include "GEBase/xpl/xpl.h"
-
-#include <sys/stat.h>
 
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 char* _xplext_freadall(const char* path, size_t* length)
 {
@@ -17,33 +17,20 @@ char* _xplext_freadall(const char* path, size_t* length)
         TRACE_ALWAYS("xplext: no file to read");
         return nullptr;
     }
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        TRACE_ALWAYS("xplext: cannot open %s", path);
-        return nullptr;
-    }
-    // Only a regular file has a length to read: a folder opens, but its
-    // length is no size.
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        TRACE_ALWAYS("xplext: %s is not a file", path);
-        fclose(f);
-        return nullptr;
-    }
-    const size_t len = static_cast<size_t>(st.st_size);
-    char* result = static_cast<char*>(malloc(len + 1));
-    if (!result) {
-        TRACE_ALWAYS("xplext: no memory for the %zu bytes of %s", len, path);
-    } else if (fread(result, 1, len, f) != len) {
+    std::string bytes;
+    if (!File::readWholeFile(path, &bytes)) {
         TRACE_ALWAYS("xplext: cannot read %s", path);
-        free(result);
-        result = nullptr;
-    } else {
-        result[len] = 0;
-        if (length)
-            *length = len;
+        return nullptr;
     }
-    fclose(f);
+    char* result = static_cast<char*>(malloc(bytes.size() + 1));
+    if (!result) {
+        TRACE_ALWAYS("xplext: no memory for the %zu bytes of %s", bytes.size(), path);
+        return nullptr;
+    }
+    memcpy(result, bytes.data(), bytes.size());
+    result[bytes.size()] = 0;
+    if (length)
+        *length = bytes.size();
     return result;
 }
 

@@ -1,0 +1,24 @@
+// Files opened to be read must be regular files: a named pipe, a device or a
+// folder in a file's place is refused without blocking, and a whole-file read
+// takes no more bytes than the file had when it was opened.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Opens path without blocking and keeps the descriptor only when fstat says
+// it is a regular file; its size goes to *size. -1 otherwise, with *why (when
+// not null) saying what was wrong, or null when the path names nothing: a
+// missing file is an answer its callers expect, the rest is worth a trace. flags are open()'s access flags (O_RDONLY,
+// O_WRONLY | O_APPEND | O_CREAT, ...).
+int OpenRegularFile(const char* path, int flags, size_t* size, const char** why);
+// A stream over OpenRegularFile with fopen's mode letters ("r", "rb", "a",
+// "r+"...); null when the file cannot be opened or is not a regular file.
+FILE* FopenRegularFile(const char* path, const char* mode, const char** why);
+// The whole of a regular file of at most limit bytes; false, with bytes
+// empty and *why set, for anything else.
+bool ReadRegularFile(const char* path, std::string* bytes, size_t limit, const char** why);
+
+// The most a small description or settings file (meta.inf, a JSON file) may
+// hold; such files are a few hundred bytes.
+constexpr size_t kMaxSettingsFileBytes = 1u << 20;

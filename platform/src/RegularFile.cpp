@@ -1,0 +1,129 @@
+#include "Selk/RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kNotRegular[] = "not a regular file";
+const char kTooLarge[] = "larger than its reader takes";
+
+void setWhy(const char** why, const char* text)
+{
+    if (why)
+        *why = text;
+}
+
+// fopen's mode letters as open() flags; -1 for a mode fopen refuses too.
+int flagsOfMode(const char* mode)
+{
+    const bool update = strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r':
+        return update ? O_RDWR : O_RDONLY;
+    case 'w':
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+int OpenRegularFile(const char* path, int flags, size_t* size, const char** why)
+{
+    setWhy(why, nullptr);
+    if (!path) {
+        setWhy(why, strerror(EINVAL));
+        return -1;
+    }
+    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer
+    // (or a reader) for good; a regular file ignores the flag.
+    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            setWhy(why, nullptr);
+        else if (errno == EISDIR || errno == ENXIO || errno == ENODEV)   // a folder, a pipe opened to write
+            setWhy(why, kNotRegular);
+        else
+            setWhy(why, strerror(errno));
+        return -1;
+    }
+    // The opened descriptor is asked, not the path, so that nothing can take
+    // the file's place between the question and the reads.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        ::close(fd);
+        setWhy(why, kNotRegular);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (size)
+        *size = static_cast<size_t>(info.st_size);
+    return fd;
+}
+
+FILE* FopenRegularFile(const char* path, const char* mode, const char** why)
+{
+    setWhy(why, nullptr);
+    const int flags = mode ? flagsOfMode(mode) : -1;
+    if (flags < 0) {
+        setWhy(why, strerror(EINVAL));
+        return nullptr;
+    }
+    const int fd = OpenRegularFile(path, flags, nullptr, why);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) {
+        setWhy(why, strerror(errno));
+        ::close(fd);
+    }
+    return stream;
+}
+
+bool ReadRegularFile(const char* path, std::string* bytes, size_t limit, const char** why)
+{
+    setWhy(why, nullptr);
+    if (!bytes) {
+        setWhy(why, strerror(EINVAL));
+        return false;
+    }
+    bytes->clear();
+    size_t size = 0;
+    const int fd = OpenRegularFile(path, O_RDONLY, &size, why);
+    if (fd < 0)
+        return false;
+    if (size > limit) {
+        ::close(fd);
+        setWhy(why, kTooLarge);
+        return false;
+    }
+    // The size the descriptor had at the open is the most that is read: a
+    // file that grows meanwhile is read as it was, one that shrank reads short.
+    bytes->resize(size);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t r = ::read(fd, &(*bytes)[got], size - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            if (r < 0) {
+                setWhy(why, strerror(errno));
+                ::close(fd);
+                bytes->clear();
+                return false;
+            }
+            break;
+        }
+        got += static_cast<size_t>(r);
+    }
+    bytes->resize(got);
+    ::close(fd);
+    return true;
+}

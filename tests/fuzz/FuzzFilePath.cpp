@@ -1,0 +1,52 @@
+// Content file names as File folds and checks them before it opens one: a
+// name that passes, as the C string that open() is given, stays inside the
+// folder it is resolved in (the title's folder) at every step.
+#include "FuzzSupport.h"
+
+#include "GEBase/File.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The folders a relative name walks through, as the kernel walks them
+// without links; false when a ".." leaves the start.
+bool staysInside(const std::string& name)
+{
+    std::vector<std::string> folders;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part == "..") {
+            if (folders.empty())
+                return false;
+            folders.pop_back();
+        } else if (!part.empty() && part != ".") {
+            folders.push_back(part);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Quiet();
+    const std::string name(reinterpret_cast<const char*>(data), size);
+    std::string path = name;
+    const bool passed = File::checkFilePath(path, File::kCheckAll);
+    // Folding only takes text away.
+    if (path.size() > name.size())
+        abort();
+    const std::string opened = path.c_str();
+    if (passed && !opened.empty() && opened[0] != '/' && !staysInside(opened))
+        abort();
+    return 0;
+}

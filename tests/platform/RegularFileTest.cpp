@@ -1,0 +1,130 @@
+// Files opened to be read are regular files only: the device's own readers
+// refuse a named pipe, a link to the zero device or a folder at once, and a
+// whole-file read takes no more than the file's size and its reader's cap.
+#include "PKM/JSonFile.h"
+#include "PKM/MetaInfo.h"
+#include "Selk/BaseUtils.h"
+#include "Selk/BlitBuffer.h"
+#include "Selk/RegularFile.h"
+
+#include <gtest/gtest.h>
+
+#include "ScratchDir.h"
+#include "SpecialFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+void writeText(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+TEST(RegularFile, ReadersRefuseWhatIsNotARegularFileWithoutBlocking)
+{
+    scratch::ScratchDir dir("sbregular");
+    struct Reader {
+        const char* name;
+        const char* file;
+        std::function<bool(const std::string& folder, const char** why)> read;
+    };
+    auto stream = [](const char* mode) {
+        return [mode](const std::string& folder, const char** why) {
+            FILE* f = FopenRegularFile((folder + "/f").c_str(), mode, why);
+            if (f)
+                fclose(f);
+            return f != nullptr;
+        };
+    };
+    const Reader readers[] = {
+        {"FopenRegularFile r", "f", stream("r")},
+        {"FopenRegularFile rb+", "f", stream("rb+")},
+        {"FopenRegularFile a", "f", stream("a")},
+        {"ReadRegularFile", "f",
+         [](const std::string& folder, const char** why) {
+             std::string bytes = "stale";
+             const bool read = ReadRegularFile((folder + "/f").c_str(), &bytes, 100, why);
+             return read || !bytes.empty();
+         }},
+        {"CJSonFile::Read", "f",
+         [](const std::string& folder, const char**) {
+             PKM::CJSonFile json(folder + "/f", 0);
+             return json.Read();
+         }},
+        {"CMetaInfo", "meta.inf",
+         [](const std::string& folder, const char**) {
+             return !PKM::CMetaInfo(folder + "/").GetPartNumber().empty();
+         }},
+        {"CBlitBuffer::createFromPng", "f",
+         [](const std::string& folder, const char**) {
+             Quorvel::Selk::CBlitBuffer picture;
+             return picture.createFromPng(folder + "/f");
+         }},
+        {"ReadVersionFromMeta", "meta.inf",
+         [](const std::string& folder, const char**) {
+             return BaseUtils::ReadVersionFromMeta(folder + "/") != "0";
+         }},
+    };
+    for (const special::Kind& kind : special::kKinds) {
+        for (const Reader& reader : readers) {
+            const std::string path = dir.path() + "/" + reader.file;
+            ASSERT_TRUE(kind.make(path)) << kind.name;
+            const char* why = nullptr;
+            testing::internal::CaptureStderr();
+            bool blocked = false;
+            const bool read = special::runBounded(path, [&] { return reader.read(dir.path(), &why); }, &blocked);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(blocked) << reader.name << " on a " << kind.name;
+            EXPECT_FALSE(read) << reader.name << " on a " << kind.name;
+            if (why) {
+                EXPECT_STREQ(why, "not a regular file") << reader.name << " on a " << kind.name;
+            } else {
+                EXPECT_NE(said.find(path + ": not a regular file"), std::string::npos)
+                    << reader.name << " on a " << kind.name << ": " << said;
+            }
+            std::remove(path.c_str());
+        }
+    }
+}
+
+TEST(RegularFile, WholeFileReadsStopAtTheCapAndAtTheSize)
+{
+    scratch::ScratchDir dir("sbregular");
+    const std::string path = dir.path() + "/f";
+    writeText(path, "0123456789");
+    std::string bytes;
+    const char* why = "stale";
+    EXPECT_TRUE(ReadRegularFile(path.c_str(), &bytes, 10, &why));
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_EQ(why, nullptr);
+    EXPECT_FALSE(ReadRegularFile(path.c_str(), &bytes, 9, &why));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_STREQ(why, "larger than its reader takes");
+
+    // A missing file is no fault to report: no reason is given.
+    why = "stale";
+    EXPECT_FALSE(ReadRegularFile((path + "x").c_str(), &bytes, 10, &why));
+    EXPECT_EQ(why, nullptr);
+
+    size_t size = 0;
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY, &size, nullptr);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(size, 10u);
+    close(fd);
+
+    // Appending creates a missing file, as fopen does.
+    FILE* f = FopenRegularFile((dir.path() + "/new.log").c_str(), "a", nullptr);
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+}
+
+} // namespace
