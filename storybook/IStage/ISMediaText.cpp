@@ -741,6 +741,10 @@ void ISMediaText::DropText()
     int offset = 0;
     ZuziDorConfig::GetBookParam(offset, "ShakeAndDragOffSetY", ISCore_GetBookName());
 
+    // The words leave their gaps: a check button that was up goes down.
+    if (ISShakeAndDrag* popup = ISShakeAndDrag::Current())
+        popup->PopDownButton();
+
     const size_t n = m_DragInfos.size();
     for (size_t k = 0; k < n; ++k)
         SwapFrameInfo(m_DragInfos[size_t(tMath::iRandom()) % n], m_DragInfos[size_t(tMath::iRandom()) % n]);
