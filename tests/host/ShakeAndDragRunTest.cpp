@@ -30,11 +30,11 @@ const Rgb kStar{255, 208, 32};
 const Rgb kCheck{240, 160, 48};
 const Rgb kHintPanel{38, 46, 110};
 
-// The gap of "The cat saw the ___." (248..290 x 50..68), the row the word
-// falls to (200..270 x 104..134), the check button's place when up
+// The gap of "The cat saw the ___." (248..290 x 66..84), the row the word
+// falls to (200..270 x 120..150), the check button's place when up
 // (180..300 x 212..250) and the hint's panel (130..350 x 160..225).
-int inGap(const Image& image, Rgb colour) { return countNear(image, 248, 50, 290, 68, colour, 40); }
-int onRow(const Image& image) { return countNear(image, 200, 104, 270, 134, kInk, 40); }
+int inGap(const Image& image, Rgb colour) { return countNear(image, 248, 66, 290, 84, colour, 40); }
+int onRow(const Image& image) { return countNear(image, 200, 120, 270, 150, kInk, 40); }
 int onCheck(const Image& image) { return countNear(image, 180, 212, 300, 250, kCheck, 40); }
 int onHint(const Image& image) { return countNear(image, 130, 160, 350, 225, kHintPanel, 30); }
 
@@ -88,6 +88,33 @@ TEST(ShakeAndDragRun, TheWordFallsOnAShakeIsDraggedBackAndCheckedRight)
     EXPECT_NE(answer, std::string::npos) << log;
     EXPECT_NE(exit, std::string::npos) << log;
     EXPECT_EQ(log.find("WrongAnswer"), std::string::npos) << log;
+}
+
+// "Stop" while the box "Shake me!" is up (the input of
+// tests/host/Data/shake-stop-early.txt): the box goes with the activity and
+// stays off every later page, and the word builder's tile "u" (158..198 x
+// 170..218, where the box was) takes its touch.
+TEST(ShakeAndDragRun, StopWhileTheShakeHintIsUpLeavesNoBoxBehind)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "ShakeAndDrag";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const std::string input = title + "/stop.txt";
+    std::ofstream(input) << hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/Data/shake-stop-early.txt")
+                         << "1500 touch down 178 194\n1503 touch up 178 194\n";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --frames 2400 --shots 399,600,1499,2400 --input " + input +
+                                                    " --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    EXPECT_GT(onHint(frame(out, 399)), 5000);
+    for (int shot : {600, 1499, 2400})
+        EXPECT_EQ(onHint(frame(out, shot)), 0) << shot;
+    const size_t stop = run.output.find("ActivityExit score: 0 reason: 3");
+    ASSERT_NE(stop, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Current hit: /WordBuilder", stop), std::string::npos) << run.output.substr(stop);
+    EXPECT_EQ(run.output.find("Current hit: //Shake", stop), std::string::npos) << run.output.substr(stop);
 }
 
 } // namespace
