@@ -90,6 +90,36 @@ TEST(ShakeAndDragRun, TheWordFallsOnAShakeIsDraggedBackAndCheckedRight)
     EXPECT_EQ(log.find("WrongAnswer"), std::string::npos) << log;
 }
 
+// Before the shake the answer stands in its gap and is not dragged: a drag
+// from the gap to the row and one from the start of the sentence into the
+// gap leave "cat" where it stands, nothing over "The" and no check button
+// under the box "Shake me!".
+TEST(ShakeAndDragRun, BeforeTheShakeTheAnswerStaysInItsGap)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "ShakeAndDrag";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const std::string input = title + "/early.txt";
+    std::ofstream(input) << "400 touch down 268 76\n402 touch drag 255 100\n404 touch drag 240 130\n"
+                            "406 touch up 235 136\n500 touch down 58 76\n502 touch drag 160 76\n"
+                            "504 touch drag 268 78\n506 touch up 268 78\n";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --frames 600 --shots 399,450,600 --input " + input + " --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const Rgb kHeld{224, 32, 32};
+    const Image before = frame(out, 399);
+    for (int shot : {450, 600}) {
+        const Image after = frame(out, shot);
+        EXPECT_EQ(inGap(after, kHeld) + inGap(after, kInk), inGap(before, kHeld) + inGap(before, kInk)) << shot;
+        EXPECT_EQ(countNear(after, 40, 66, 80, 84, kHeld, 40), 0) << shot;
+        EXPECT_EQ(onRow(after), 0) << shot;
+        EXPECT_EQ(onCheck(after), 0) << shot;
+        EXPECT_GT(onHint(after), 5000) << shot;
+    }
+}
+
 // "Stop" while the box "Shake me!" is up (the input of
 // tests/host/Data/shake-stop-early.txt): the box goes with the activity and
 // stays off every later page, and the word builder's tile "u" (158..198 x
