@@ -423,6 +423,14 @@ ISMediaText* StoryTextOf(ISActiveText* word)
     return ISObjectCast<ISMediaText>(parent);
 }
 
+// An answer of a sentence whose words have not dropped yet: it stands in the
+// sentence, has no home to go back to and is not dragged.
+bool HeldInSentence(ISActiveText* word)
+{
+    ISMediaText* text = StoryTextOf(word);
+    return text && !text->m_bWordsDropped && text->FindDragTextInfo(word);
+}
+
 void MoveWord(ISActiveText* word, float x, float y)
 {
     const XUIVector position = {x, y, 0.0f};
@@ -523,7 +531,7 @@ XUIRESULT ISActiveText::OnMouseDown(XUIMessageMouse* mouse, int32_t& handled)
     if (!m_SigTouched.empty())
         m_SigTouched.emit(this);
     StartLeaveWatch();
-    if (m_Word.flags & Word::kDragged) {
+    if ((m_Word.flags & Word::kDragged) && !HeldInSentence(this)) {
         m_bDragging = 1;
         XUIVector position = {0.0f, 0.0f, 0.0f};
         XuiElementGetPosition(XuiGetOuter(m_hObj), &position);
@@ -576,7 +584,7 @@ XUIRESULT ISActiveText::OnMouseUp(XUIMessageMouse* mouse, int32_t& handled)
     const uint32_t user = XuiGetMouseUser();
     if (XuiElementGetUserFocus(user) == outer)
         XuiElementSetUserFocus(nullptr, user);
-    if (!(m_Word.flags & Word::kDragged))
+    if (!(m_Word.flags & Word::kDragged) || HeldInSentence(this))
         return XUI_S_OK;
     _XUIOBJ* parent = nullptr;
     if (XUI_FAILED(XuiElementGetParent(outer, &parent)) || !ISObjectCast<ISMediaText>(parent))

@@ -1,6 +1,7 @@
 // The stage's C-style core functions.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,9 @@ std::string ISCore_GetAudioNameBySpread();
 int ISCore_HUDCommand(int command);
 
 // Popups and menus.
+// Calls visit with every child of the layer's current scene, last first; the
+// visit may unlink or close the child it is given.
+void ISCore_ForEachPopupPage(unsigned layer, const std::function<void(_XUIOBJ*)>& visit);
 // Closes every child of the layer's current scene, last first; the number
 // closed, count (when given) gets the number visited.
 int ISCore_ClearPopupPages(unsigned layer, int* count);

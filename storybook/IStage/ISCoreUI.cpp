@@ -78,22 +78,29 @@ std::string ConfigPath(const std::string& key)
 
 } // namespace
 
-int ISCore_ClearPopupPages(unsigned layer, int* count)
+void ISCore_ForEachPopupPage(unsigned layer, const std::function<void(_XUIOBJ*)>& visit)
 {
-    int visited = 0;
-    int closed = 0;
     _XUIOBJ* child = nullptr;
     if (_XUIOBJ* scene = ISCore_CurrentScene(layer))
         XuiElementGetLastChild(scene, &child);
     while (child) {
-        // Closing may unlink the child: take its neighbour first.
+        // The visit may unlink the child: take its neighbour first.
         _XUIOBJ* previous = nullptr;
         XuiElementGetPrev(child, &previous);
+        visit(child);
+        child = previous;
+    }
+}
+
+int ISCore_ClearPopupPages(unsigned layer, int* count)
+{
+    int visited = 0;
+    int closed = 0;
+    ISCore_ForEachPopupPage(layer, [&](_XUIOBJ* child) {
         ++visited;
         if (XUI_SUCCEEDED(Xui::XuiMessageBox_Close(child)))
             ++closed;
-        child = previous;
-    }
+    });
     if (count)
         *count = visited;
     return closed;

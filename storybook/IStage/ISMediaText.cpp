@@ -192,6 +192,7 @@ void ISMediaText::ResetActiveVector()
     }
     m_Words.clear();
     m_DragInfos.clear();
+    m_bWordsDropped = false;
 }
 
 void ISMediaText::ReflushContent(const StoryText& story)
@@ -741,10 +742,15 @@ void ISMediaText::DropText()
     int offset = 0;
     ZuziDorConfig::GetBookParam(offset, "ShakeAndDragOffSetY", ISCore_GetBookName());
 
+    // The words leave their gaps: a check button that was up goes down.
+    if (ISShakeAndDrag* popup = ISShakeAndDrag::Current())
+        popup->PopDownButton();
+
     const size_t n = m_DragInfos.size();
     for (size_t k = 0; k < n; ++k)
         SwapFrameInfo(m_DragInfos[size_t(tMath::iRandom()) % n], m_DragInfos[size_t(tMath::iRandom()) % n]);
 
+    m_bWordsDropped = true;
     const int top = static_cast<int>(float(offset) + boxHeight);
     int x = static_cast<int>((boxWidth - float(total)) * 0.5f);
     const int height = FTF_GetFontHeight(m_pFont);

@@ -213,6 +213,9 @@ public:
     // Extra pixels between lines, set by the book engine before it fills.
     int m_nLeading = 0;
     std::vector<DragTextInfo> m_DragInfos;
+    // True once DropText has sent the answers out of the sentence: only
+    // then do they have a home and may be dragged.
+    bool m_bWordsDropped = false;
     std::vector<int> m_DragIndices;
     int m_bPromptOnce = 1;
     // Milliseconds of the return animation (timer 102).

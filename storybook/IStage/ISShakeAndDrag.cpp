@@ -8,6 +8,7 @@
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
 #include "IStage/ISMediaText.h"
+#include "IStage/ISShakeHint.h"
 #include "IStage/IStageModule.h"
 #include "Tomora/PageResource.h"
 #include "Tomora/QzEngine.h"
@@ -35,11 +36,35 @@ ISShakeAndDrag* ISShakeAndDrag::Current()
     return ISCastTo<ISShakeAndDrag>(ISCore_GetCurrentPopupPageEx(NavID_PopUp, s_hClass));
 }
 
-void ISShakeAndDrag::PopUpButton() { Xui::XuiElementPlayTimelineB(m_hObj, "CheckBegin", "EndCheckBegin", 0, 1); }
+void ISShakeAndDrag::PopUpButton()
+{
+    if (mButtonUp)
+        return;
+    mButtonUp = true;
+    Xui::XuiElementPlayTimelineB(m_hObj, "CheckBegin", "EndCheckBegin", 0, 1);
+}
 
-void ISShakeAndDrag::PopDownButton() { Xui::XuiElementPlayTimelineB(m_hObj, "CheckFinish", "EndCheckFinish", 0, 1); }
+void ISShakeAndDrag::PopDownButton()
+{
+    if (!mButtonUp)
+        return;
+    mButtonUp = false;
+    Xui::XuiElementPlayTimelineB(m_hObj, "CheckFinish", "EndCheckFinish", 0, 1);
+}
 
-void ISShakeAndDrag::PopDownShakeAndDrag() { Xui::XuiMessageBox_Close(XuiGetOuter(m_hObj)); }
+void ISShakeAndDrag::PopDownShakeAndDrag()
+{
+    DismissHints();
+    Xui::XuiMessageBox_Close(XuiGetOuter(m_hObj));
+}
+
+void ISShakeAndDrag::DismissHints()
+{
+    ISCore_ForEachPopupPage(NavID_PopUp, [](_XUIOBJ* child) {
+        if (XuiIsInstanceOf(child, ISShakeHint::s_hClass))
+            Xui::XuiMessageBox_Dismiss(child);
+    });
+}
 
 XUIRESULT ISShakeAndDrag::OnWantFocus(int32_t* want, int32_t& handled)
 {
@@ -118,6 +143,7 @@ XUIRESULT ISShakeAndDrag::OnTimelineEnd(_XUIOBJ*, int32_t&)
     // Only the end of the way in: the pop-up has just appeared.
     if (!box || box->m_nState != Xui::XUI_MSGBOX_OPENING)
         return XUI_S_OK;
+    DismissHints();
     ISUI_ShakeAndDrag_ShakeHint();
     ISUI_ShowActivityMenu(1, AM_Top);
     ISUI_EnableActivityReplay(1);

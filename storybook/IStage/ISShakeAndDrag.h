@@ -18,13 +18,19 @@ public:
     // The pop-up open on the popup layer, null when none.
     static ISShakeAndDrag* Current();
 
-    // The check button comes up, and goes down again.
+    // The check button comes up, and goes down again; each only when the
+    // button is not there already (the button's way is played from its
+    // start, and a second play would make it jump back first).
     void PopUpButton();
     void PopDownButton();
     // True once the allowed checks are used up.
     bool IsOver() const { return mCheckCount >= mMaxChecks; }
-    // Closes the activity pop-up at once.
+    // Closes the activity pop-up; its shake hint goes at once.
     void PopDownShakeAndDrag();
+    // Takes every shake hint off the popup layer at once, without dropping
+    // words: a hint belongs to the pop-up that opened it, and a pop-up that
+    // goes, or opens a hint of its own, leaves no other hint behind.
+    static void DismissHints();
 
     XUIRESULT OnDestroy() { return XUI_S_OK; }
     XUIRESULT OnWantFocus(int32_t* want, int32_t& handled);
@@ -35,6 +41,8 @@ public:
     XUIRESULT OnShake(XUIMessageInput* input, int32_t& handled);
 
     int32_t mCheckCount = 0;
+    // True from the check button's way up to its way down.
+    bool mButtonUp = false;
     int32_t mMaxChecks = 3;
     // The pop-up's story text; null when its visual has none, and then no
     // story-text call is made.

@@ -2,7 +2,14 @@
 
 #include "Tomora/ActivityState/ActivityGenaralState.h"
 #include "Tomora/ActivityState/ActivityKinds.h"
+#include "IStage/ISCore.h"
+#include "IStage/IStageModule.h"
 #include "Tomora/QzEngine.h"
+#include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiMessageBoxClass.h"
+#include "xui/Core/XuiObject.h"
+
+#include <algorithm>
 
 #include <sigc++/functors/mem_fun.h>
 
@@ -16,6 +23,9 @@ ActivitySubState* currentActivity(ActivitySubStateMachine& machine)
 {
     return dynamic_cast<ActivitySubState*>(machine.getCurrentState());
 }
+
+// The layers on which activities open their popups and the boxes those open.
+const unsigned kActivityLayers[] = {IStage::NavID_PopUp_Aux, IStage::NavID_PopUp};
 
 } // namespace
 
@@ -31,6 +41,10 @@ ActivityState::ActivityState()
 
 void ActivityState::onEnter()
 {
+    mPopupsBefore.clear();
+    for (unsigned layer : kActivityLayers)
+        ISCore_ForEachPopupPage(layer, [this](_XUIOBJ* popup) { mPopupsBefore.push_back(popup); });
+
     QzEngine& engine = QzEngine::instance();
     engine.mSigActivityTerminate.connect(sigc::mem_fun(*this, &ActivityState::onTerminate));
     engine.mSigActivityReplay.connect(sigc::mem_fun(*this, &ActivityState::onReplay));
@@ -51,6 +65,7 @@ void ActivityState::onExit()
 {
     if (ActivitySubStateMachine::State* current = mSubStates.getCurrentState())
         current->onExit();
+    dismissActivityPopups();
     notify_callbacks();
     mSubStates.forgetCurrentState();
 
@@ -66,6 +81,28 @@ void ActivityState::onExit()
         return;
     }
     engine.internal_GotoNextPage();
+}
+
+void ActivityState::dismissActivityPopups()
+{
+    for (unsigned layer : kActivityLayers) {
+        ISCore_ForEachPopupPage(layer, [this](_XUIOBJ* popup) {
+            if (std::find(mPopupsBefore.begin(), mPopupsBefore.end(), popup) != mPopupsBefore.end())
+                return;
+            // The activity's own popup, closed by its sub-state, plays its
+            // way out; anything else it opened (a hint, a prompt) goes now.
+            const Xui::XuiMessageBox* box = Xui::XuiMessageBoxFromHandle(popup);
+            if (box && box->IsClosing())
+                return;
+            if (box) {
+                Xui::XuiMessageBox_Dismiss(popup);
+                return;
+            }
+            XuiElementUnlink(popup);
+            Xui::XuiDeferDestroyObject(popup);
+        });
+    }
+    mPopupsBefore.clear();
 }
 
 bool ActivityState::onTerminate()

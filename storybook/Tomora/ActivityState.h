@@ -6,6 +6,10 @@
 #pragma once
 #include "Tomora/tSpreadState.h"
 
+#include <vector>
+
+struct _XUIOBJ;
+
 namespace Tomora {
 
 typedef tFSMachine<EActivityType, int, void> ActivitySubStateMachine;
@@ -20,8 +24,9 @@ public:
     // enter value (General without one); the sub-state is entered by the
     // first update.
     void onEnter() override;
-    // Exits the sub-state, drops the requests, forgets the sub-state and
-    // navigates unless the next state was handed a value.
+    // Exits the sub-state, takes away whatever popup the activity left open,
+    // drops the requests, forgets the sub-state and navigates unless the next
+    // state was handed a value.
     void onExit() override;
     void onUpdate(const int& ms) override;
 
@@ -35,7 +40,14 @@ public:
     ActivitySubStateMachine& subStates() { return mSubStates; }
 
 private:
+    // Takes every popup of the activity layers that was not open at the
+    // activity's start off the screen, unless it is on its way out already.
+    void dismissActivityPopups();
+
     ActivitySubStateMachine mSubStates;
+    // The popups open on the activity layers when the activity began; only
+    // compared, never followed (they may have gone since).
+    std::vector<const _XUIOBJ*> mPopupsBefore;
 };
 
 } // namespace Tomora

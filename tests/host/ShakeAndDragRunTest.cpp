@@ -30,11 +30,11 @@ const Rgb kStar{255, 208, 32};
 const Rgb kCheck{240, 160, 48};
 const Rgb kHintPanel{38, 46, 110};
 
-// The gap of "The cat saw the ___." (248..290 x 50..68), the row the word
-// falls to (200..270 x 104..134), the check button's place when up
+// The gap of "The cat saw the ___." (248..290 x 66..84), the row the word
+// falls to (200..270 x 120..150), the check button's place when up
 // (180..300 x 212..250) and the hint's panel (130..350 x 160..225).
-int inGap(const Image& image, Rgb colour) { return countNear(image, 248, 50, 290, 68, colour, 40); }
-int onRow(const Image& image) { return countNear(image, 200, 104, 270, 134, kInk, 40); }
+int inGap(const Image& image, Rgb colour) { return countNear(image, 248, 66, 290, 84, colour, 40); }
+int onRow(const Image& image) { return countNear(image, 200, 120, 270, 150, kInk, 40); }
 int onCheck(const Image& image) { return countNear(image, 180, 212, 300, 250, kCheck, 40); }
 int onHint(const Image& image) { return countNear(image, 130, 160, 350, 225, kHintPanel, 30); }
 
@@ -88,6 +88,63 @@ TEST(ShakeAndDragRun, TheWordFallsOnAShakeIsDraggedBackAndCheckedRight)
     EXPECT_NE(answer, std::string::npos) << log;
     EXPECT_NE(exit, std::string::npos) << log;
     EXPECT_EQ(log.find("WrongAnswer"), std::string::npos) << log;
+}
+
+// Before the shake the answer stands in its gap and is not dragged: a drag
+// from the gap to the row and one from the start of the sentence into the
+// gap leave "cat" where it stands, nothing over "The" and no check button
+// under the box "Shake me!".
+TEST(ShakeAndDragRun, BeforeTheShakeTheAnswerStaysInItsGap)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "ShakeAndDrag";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const std::string input = title + "/early.txt";
+    std::ofstream(input) << "400 touch down 268 76\n402 touch drag 255 100\n404 touch drag 240 130\n"
+                            "406 touch up 235 136\n500 touch down 58 76\n502 touch drag 160 76\n"
+                            "504 touch drag 268 78\n506 touch up 268 78\n";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --frames 600 --shots 399,450,600 --input " + input + " --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const Rgb kHeld{224, 32, 32};
+    const Image before = frame(out, 399);
+    for (int shot : {450, 600}) {
+        const Image after = frame(out, shot);
+        EXPECT_EQ(inGap(after, kHeld) + inGap(after, kInk), inGap(before, kHeld) + inGap(before, kInk)) << shot;
+        EXPECT_EQ(countNear(after, 40, 66, 80, 84, kHeld, 40), 0) << shot;
+        EXPECT_EQ(onRow(after), 0) << shot;
+        EXPECT_EQ(onCheck(after), 0) << shot;
+        EXPECT_GT(onHint(after), 5000) << shot;
+    }
+}
+
+// "Stop" while the box "Shake me!" is up (the input of
+// tests/host/Data/shake-stop-early.txt): the box goes with the activity and
+// stays off every later page, and the word builder's tile "u" (158..198 x
+// 170..218, where the box was) takes its touch.
+TEST(ShakeAndDragRun, StopWhileTheShakeHintIsUpLeavesNoBoxBehind)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "ShakeAndDrag";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const std::string input = title + "/stop.txt";
+    std::ofstream(input) << hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/Data/shake-stop-early.txt")
+                         << "1500 touch down 178 194\n1503 touch up 178 194\n";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --frames 2400 --shots 399,600,1499,2400 --input " + input +
+                                                    " --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    EXPECT_GT(onHint(frame(out, 399)), 5000);
+    for (int shot : {600, 1499, 2400})
+        EXPECT_EQ(onHint(frame(out, shot)), 0) << shot;
+    const size_t stop = run.output.find("ActivityExit score: 0 reason: 3");
+    ASSERT_NE(stop, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Current hit: /WordBuilder", stop), std::string::npos) << run.output.substr(stop);
+    EXPECT_EQ(run.output.find("Current hit: //Shake", stop), std::string::npos) << run.output.substr(stop);
 }
 
 } // namespace

@@ -234,6 +234,20 @@ XUIRESULT Xui::XuiMessageBox_Close(_XUIOBJ* hBox)
     return XUI_S_OK;
 }
 
+XUIRESULT Xui::XuiMessageBox_Dismiss(_XUIOBJ* hBox)
+{
+    XuiMessageBox* box = XuiMessageBoxFromHandle(hBox);
+    if (!box)
+        return XUI_E_INVALID_OBJECT;
+    if (box->m_bDismissed)
+        return XUI_E_FAIL;
+    // The timer first, as for a press: a callback of the dismissal that
+    // destroys the box takes it along.
+    XuiSetTimer(XuiGetOuter(hBox), kXuiMessageBoxDestroyTimer, 0);
+    box->Dismiss();
+    return XUI_S_OK;
+}
+
 // C functions
 
 XUIRESULT Xui::XuiShowPopupFromVisual(const XuiPopupFromVisual& from, _XUIOBJ** popup)

@@ -128,6 +128,12 @@ XUIRESULT XuiShowPopupFromVisual(const XuiPopupFromVisual& from, _XUIOBJ** popup
 // closing or has gone.
 XUIRESULT XuiMessageBox_Close(_XUIOBJ* hBox);
 
+// Takes a box away from code at once, whatever it is doing: it leaves the
+// screen and the input now, without its BackFrom transition, and is
+// destroyed on the next timer pass. 0x8030000a for an object that is not a
+// box, 0x80004005 for a box that has gone already.
+XUIRESULT XuiMessageBox_Dismiss(_XUIOBJ* hBox);
+
 }  // namespace Xui
 
 // Creates the box from the child of the skin visual of that name under the
