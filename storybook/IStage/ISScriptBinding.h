@@ -194,7 +194,7 @@ void HiddenClass(lua_State* L, const char* name)
     lua_pushcfunction(L, lua_tinker::meta_set);
     lua_rawset(L, -3);
     lua_pushstring(L, "__gc");
-    lua_pushcfunction(L, &lua_tinker::destroyer<T>);
+    lua_tinker::push_destroyer<T>(L);
     lua_rawset(L, -3);
     lua_tinker::detail::record_class(L, lua_tinker::class_key<T>());
 }

@@ -544,7 +544,167 @@ void registerValueClasses(lua_State* L)
     class_mem<Aabb2>(L, "max", &Aabb2::max);
 }
 
-// Closes a context's state after releasing and freeing its scripts.
+// Finalisers at the close of the default state. It closes after the title's
+// systems have gone, so a script's finaliser ("__gc") run then would reach
+// objects already destroyed through the title's functions. Before the close,
+// every finaliser but a class's destructor is taken out of the metatables,
+// with a trace.
+
+// The base library's newproxy, kept in the registry: its upvalue records
+// every metatable it made, so the walk below finds the proxies dropped since
+// the last collection (still to be finalised, reachable from nothing else)
+// even when a script has replaced the global.
+const char kNewProxy[] = "crim.newproxy";
+
+void keepNewProxy(lua_State* L)
+{
+    lua_getglobal(L, "newproxy");
+    lua_setfield(L, LUA_REGISTRYINDEX, kNewProxy);
+}
+
+// The walk of dropFinalisers: the values still to visit and those visited,
+// both kept in tables of the state so that nothing on the way is collected.
+struct FinaliserSweep {
+    lua_State* L;
+    int seen;
+    int work;
+    int pending = 0;
+    int dropped = 0;
+
+    // Queues the value on the top of the stack, and pops it.
+    void queueTop()
+    {
+        const int type = lua_type(L, -1);
+        if (type == LUA_TTABLE || type == LUA_TFUNCTION || type == LUA_TUSERDATA || type == LUA_TTHREAD) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, seen);
+            const bool known = lua_toboolean(L, -1);
+            lua_pop(L, 1);
+            if (!known) {
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, work, ++pending);
+            }
+        }
+        lua_pop(L, 1);
+    }
+
+    void queueCopy(int index)
+    {
+        lua_pushvalue(L, index);
+        queueTop();
+    }
+
+    // Its values and keys; a "__gc" other than a class's destructor goes.
+    void visitTable(int table)
+    {
+        lua_pushnil(L);
+        while (lua_next(L, table)) {
+            queueTop();
+            queueCopy(-1);
+        }
+        lua_pushstring(L, "__gc");
+        lua_rawget(L, table);
+        const bool drop = !lua_isnil(L, -1) && !lua_tinker::is_destroyer(lua_tocfunction(L, -1));
+        lua_pop(L, 1);
+        if (drop) {
+            lua_pushstring(L, "__gc");
+            lua_pushnil(L);
+            lua_rawset(L, table);
+            ++dropped;
+        }
+    }
+
+    // A coroutine's globals, and the function and locals of each of its levels.
+    void visitThread(lua_State* thread)
+    {
+        if (thread == L || !lua_checkstack(thread, 2))
+            return;
+        lua_pushvalue(thread, LUA_GLOBALSINDEX);
+        lua_xmove(thread, L, 1);
+        queueTop();
+        lua_Debug ar;
+        for (int level = 0; lua_getstack(thread, level, &ar); ++level) {
+            if (lua_getinfo(thread, "f", &ar)) {
+                lua_xmove(thread, L, 1);
+                queueTop();
+            }
+            for (int i = 1; lua_getlocal(thread, &ar, i); ++i) {
+                lua_xmove(thread, L, 1);
+                queueTop();
+            }
+        }
+    }
+
+    void visit(int value)
+    {
+        lua_pushvalue(L, value);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, seen);
+        if (lua_getmetatable(L, value))
+            queueTop();
+        switch (lua_type(L, value)) {
+        case LUA_TTABLE:
+            visitTable(value);
+            break;
+        case LUA_TFUNCTION:
+            for (int i = 1; lua_getupvalue(L, value, i); ++i)
+                queueTop();
+            lua_getfenv(L, value);
+            queueTop();
+            break;
+        case LUA_TUSERDATA:
+            lua_getfenv(L, value);
+            queueTop();
+            break;
+        case LUA_TTHREAD:
+            visitThread(lua_tothread(L, value));
+            break;
+        }
+    }
+};
+
+// Everything reachable from the registry (which holds newproxy and the
+// class tables) and the globals is visited: tables with their
+// metatables, functions' upvalues and environments, userdata, coroutines.
+// Run protected: the walk allocates.
+int dropFinalisers(lua_State* L)
+{
+    lua_newtable(L);
+    lua_newtable(L);
+    FinaliserSweep sweep{L, lua_gettop(L) - 1, lua_gettop(L)};
+    sweep.queueCopy(LUA_REGISTRYINDEX);
+    sweep.queueCopy(LUA_GLOBALSINDEX);
+    while (sweep.pending > 0) {
+        lua_rawgeti(L, sweep.work, sweep.pending);
+        lua_pushnil(L);
+        lua_rawseti(L, sweep.work, sweep.pending--);
+        const int value = lua_gettop(L);
+        lua_pushvalue(L, value);
+        lua_rawget(L, sweep.seen);
+        const bool known = lua_toboolean(L, -1);
+        lua_pop(L, 1);
+        if (!known)
+            sweep.visit(value);
+        lua_settop(L, value - 1);
+    }
+    lua_pushinteger(L, sweep.dropped);
+    return 1;
+}
+
+void dropScriptFinalisers(lua_State* L)
+{
+    lua_pushcfunction(L, dropFinalisers);
+    if (lua_pcall(L, 0, 1, 0) != 0) {
+        TRACE_ALWAYS("[Script] the finalisers could not be looked for: %s",
+                     lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
+    } else if (int dropped = int(lua_tointeger(L, -1))) {
+        TRACE_ALWAYS("[Script] the scripts close after the title: their finalisers do not run (%d taken out)", dropped);
+    }
+    lua_pop(L, 1);
+}
+
+// Closes a context's state after releasing and freeing its scripts; the
+// default state's script finalisers are taken out first.
 void closeContext(LuaContext* context)
 {
     lua_State* L = context->mState;
@@ -555,6 +715,8 @@ void closeContext(LuaContext* context)
     }
     context->mScripts.clear();
     context->mPostRunFiles.clear();
+    if (context == &_Default_LuaContext)
+        dropScriptFinalisers(L);
     lua_close(L);
     context->mState = nullptr;
     context->mGcResting = false;
@@ -577,6 +739,7 @@ int cmInit()
     openBase(L);
     openLibrary(L, luaopen_string);
     openLibrary(L, luaopen_math);
+    keepNewProxy(L);
     lua_gc(L, LUA_GCSTOP, 0);
 
     const luaL_Reg functions[] = {

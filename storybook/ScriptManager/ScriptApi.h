@@ -71,6 +71,8 @@ extern size_t memUsed;
 
 int cmInit();
 int cmExecute();
+// Closes the default state, after the title's systems have gone: the
+// finalisers scripts left in it do not run, a class's destructor does.
 int cmUninit();
 
 _CMContext* cmCreateContext(const char* name);

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "GEBase/File.h"
 
@@ -640,6 +641,24 @@ table::table(lua_State* L, const char* name)
     }
     m_obj = new table_obj(L, lua_gettop(L));
     m_obj->inc_ref();
+}
+
+namespace {
+std::unordered_set<lua_CFunction>& destroyers()
+{
+    static std::unordered_set<lua_CFunction> functions;
+    return functions;
+}
+} // namespace
+
+bool is_destroyer(lua_CFunction function)
+{
+    return destroyers().count(function) != 0;
+}
+
+void note_destroyer(lua_CFunction function)
+{
+    destroyers().insert(function);
 }
 
 table::table(const table& other) : m_obj(other.m_obj)

@@ -60,6 +60,10 @@ int meta_set(lua_State* L);
 int class_miss(lua_State* L);
 // Pushes the global of that name (a class table, or whatever is there).
 void push_meta(lua_State* L, const char* name);
+// Whether the function is the "__gc" of a registered class, which runs a
+// wrapper's destructor and nothing else.
+bool is_destroyer(lua_CFunction function);
+void note_destroyer(lua_CFunction function);
 
 // The registry key of class T: the address of a byte of its own.
 template <typename T>
@@ -616,6 +620,14 @@ int destroyer(lua_State* L)
     return 0;
 }
 
+// Pushes the class's "__gc", noted as a destroyer.
+template <typename T>
+void push_destroyer(lua_State* L)
+{
+    note_destroyer(&destroyer<T>);
+    lua_pushcfunction(L, &destroyer<T>);
+}
+
 template <typename T, typename... Args>
 int constructor(lua_State* L)
 {
@@ -652,7 +664,7 @@ void class_add(lua_State* L, const char* name)
     lua_pushcfunction(L, meta_set);
     lua_rawset(L, -3);
     lua_pushstring(L, "__gc");
-    lua_pushcfunction(L, &destroyer<T>);
+    push_destroyer<T>(L);
     lua_rawset(L, -3);
     lua_pushvalue(L, -1);
     detail::record_class(L, class_key<T>());

@@ -642,6 +642,71 @@ TEST_F(ScriptApiStartup, MissingStartupScriptIsReportedAndStartupGoesOn)
     EXPECT_NE(text.find("lua_tinker::call() attempt to call global `Initialize' (not a function)"), std::string::npos);
 }
 
+// The default state closes after the title's objects have gone: a script's
+// finaliser left for the close must not reach them through a native
+// function, while a class's destructor still runs.
+struct TitleObject {
+    int uses = 0;
+};
+TitleObject* gTitleObject = nullptr;
+bool gNativeCalled = false;
+
+int UseTitleObject(lua_State*)
+{
+    gNativeCalled = true;
+    ++gTitleObject->uses;
+    return 0;
+}
+
+struct Counted {
+    ~Counted() { ++destroyed; }
+    static int destroyed;
+};
+int Counted::destroyed = 0;
+
+TEST(ScriptApiClose, ScriptFinalisersDoNotRunAfterTheTitle)
+{
+    ASSERT_EQ(crim::cmInit(), 0);
+    lua_State* L = crim::_internal::_current_lua_context();
+    crim::cmRegisterRawFunction("UseTitleObject", UseTitleObject);
+    lua_tinker::class_add<Counted>(L, "Counted");
+    lua_tinker::class_con<Counted>(L, lua_tinker::constructor<Counted>);
+    gTitleObject = new TitleObject();
+    Counted::destroyed = 0;
+    const char* setup =
+        // Collected while the title runs: the finaliser works as ever.
+        "do local early = newproxy(true) getmetatable(early).__gc = function() UseTitleObject() end end\n"
+        "collectgarbage('collect')\n"
+        // Kept, sharing a metatable, dropped since the last collection, the
+        // native function itself as the finaliser, kept in a table only.
+        "kept = newproxy(true) getmetatable(kept).__gc = function() pcall(UseTitleObject) end\n"
+        "sharing = newproxy(kept)\n"
+        "do local dropped = newproxy(true) getmetatable(dropped).__gc = function() UseTitleObject() end end\n"
+        "do local bare = newproxy(true) getmetatable(bare).__gc = UseTitleObject end\n"
+        "counted = Counted()\n"
+        // The metatable a native function gives its 64-bit numbers, replaced.
+        "__u64 = { __gc = function() UseTitleObject() end }\n"
+        "local use = UseTitleObject\n"
+        "hidden = { newproxy(true) } getmetatable(hidden[1]).__gc = function() use() end\n"
+        "newproxy = nil\n";
+    ASSERT_EQ(luaL_dostring(L, setup), 0) << lua_tostring(L, -1);
+    lua_tinker::detail::push_u64(L, 5);
+    lua_setglobal(L, "big");
+    EXPECT_EQ(gTitleObject->uses, 1);
+    gNativeCalled = false;
+    delete gTitleObject;
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(crim::cmUninit(), 0);
+    const std::string text = ::testing::internal::GetCapturedStdout();
+    fputs(text.c_str(), stderr);
+    EXPECT_FALSE(gNativeCalled);
+    EXPECT_NE(text.find("[Script] the scripts close after the title: their finalisers do not run"), std::string::npos)
+        << text;
+    EXPECT_EQ(Counted::destroyed, 1);
+    EXPECT_EQ(crim::memUsed, 0u);
+}
+
 TEST(ScriptApiState, WithoutAStateNothingRuns)
 {
     EXPECT_EQ(crim::cmExecute(), 1);

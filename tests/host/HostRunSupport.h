@@ -317,6 +317,15 @@ inline std::string linkedSampleTitle(const std::function<bool(const std::filesys
     return linkedSampleTitle(copy);
 }
 
+// A title copy whose start-up script, Data/System/Sample.lua, is the text given.
+inline std::string sampleTitleWithScript(const std::string& script)
+{
+    const std::string title =
+        linkedSampleTitle([](const std::filesystem::path& file) { return file == "System/Sample.lua"; });
+    std::ofstream(title + "/Data/System/Sample.lua") << script;
+    return title;
+}
+
 #endif // SB_SAMPLE_DIR
 
 } // namespace hostrun

@@ -8,8 +8,6 @@
 
 #ifdef STORYBOOK_MODULE
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace script_closes_spread_test {
@@ -17,13 +15,9 @@ namespace {
 
 TEST(ScriptClosesSpread, TheRunningGraphEndsCleanly)
 {
-    namespace fs = std::filesystem;
-    // The sample's start-up script runs this file in place of its own.
-    const std::string title =
-        hostrun::linkedSampleTitle([](const fs::path& file) { return file == "System/Sample.lua"; });
-    std::ofstream(title + "/Data/System/Sample.lua") << "WaitFrame(30)\n"
-                                                        "TracePrint('closing')\n"
-                                                        "TracePrint('closed: %d', ISCore_CloseSpread())\n";
+    const std::string title = hostrun::sampleTitleWithScript("WaitFrame(30)\n"
+                                                             "TracePrint('closing')\n"
+                                                             "TracePrint('closed: %d', ISCore_CloseSpread())\n");
     const hostrun::HostResult result =
         hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + title +
                                        "/out --frames 90 --quiet");

@@ -353,10 +353,18 @@ XuiElement::~XuiElement()
     if (m_pParent && m_pParent->IsChild(this))
         Unlink(false);
     DropParentRef();
-    for (XuiElement* child = m_pFirstChild; child; child = child->m_pNext) {
+    // Children whose destruction failed outlive the element; they are left
+    // detached, with no parent and no siblings to mend or follow later.
+    for (XuiElement* child = m_pFirstChild; child;) {
+        XuiElement* next = child->m_pNext;
         if (child->m_pParent == this)
             child->m_pParent = nullptr;
+        child->m_pPrev = nullptr;
+        child->m_pNext = nullptr;
+        child = next;
     }
+    m_pFirstChild = nullptr;
+    m_pLastChild = nullptr;
     for (XuiElement* referrer : m_Referrers)
         referrer->m_pParent = nullptr;
     if (m_pTimeline) {
@@ -678,6 +686,11 @@ XUIRESULT XuiElement::Unlink(bool notify)
         m_pNext->m_pPrev = m_pPrev;
     else
         parent->m_pLastChild = m_pPrev;
+    // Out of the list the element has no siblings: its former neighbours may
+    // be destroyed while it lives on (an unlinked scene), and a handle kept
+    // by a script must never lead to them.
+    m_pPrev = nullptr;
+    m_pNext = nullptr;
     parent->m_Referrers.push_back(this);
 
     // The entry was made under the id the child had when it was linked; after
@@ -710,6 +723,10 @@ XUIRESULT XuiElement::Unlink(bool notify)
 
 XUIRESULT XuiElement::AttachToParent(XuiElement* parent, uint32_t)
 {
+    // A list the element stays in under another parent reference would not
+    // be mended when the element goes.
+    if (m_pParent && m_pParent != parent && m_pParent->IsChild(this))
+        Unlink(false);
     DropParentRef();
     m_pParent = parent;
     if (parent && !parent->IsChild(this))

@@ -105,7 +105,8 @@ public:
     // Takes the element out of its parent's child list; the element keeps its
     // parent reference, so its transform is still computed under it.
     XUIRESULT Unlink(bool notify);
-    // Sets only the parent reference.
+    // Sets the parent reference; an element linked under another parent
+    // leaves that parent's child list first.
     XUIRESULT AttachToParent(XuiElement* parent, uint32_t reserved);
     bool IsChild(const XuiElement* element) const;
     XuiElement* GetChildById(const char* id);

@@ -266,6 +266,90 @@ TEST_F(XuiElementTest, DestroyingALinkedChildLeavesItsParent)
     EXPECT_EQ(XUI_S_OK, XuiElementGetDerivedPosition(b, &ignored));
 }
 
+// What the five link getters answer for one element: the own handles of its
+// parent, first and last child, next and previous sibling.
+struct Links {
+    _XUIOBJ *parent, *first, *last, *next, *prev;
+    bool operator==(const Links& o) const
+    {
+        return parent == o.parent && first == o.first && last == o.last && next == o.next && prev == o.prev;
+    }
+};
+
+Links LinksOf(_XUIOBJ* hObj)
+{
+    Links l{};
+    XuiElementGetParent(hObj, &l.parent);
+    XuiElementGetFirstChild(hObj, &l.first);
+    XuiElementGetLastChild(hObj, &l.last);
+    XuiElementGetNext(hObj, &l.next);
+    XuiElementGetPrev(hObj, &l.prev);
+    return l;
+}
+
+// An unlinked element lives on while its former siblings are destroyed (a
+// scene taken off the canvas while the page around it is replaced): no
+// getter may lead to them, and its own children are still its own.
+TEST_F(XuiElementTest, AnUnlinkedElementKeepsNoLinksToItsFormerSiblings)
+{
+    _XUIOBJ* parent = Create("XuiElement", "parent");
+    _XUIOBJ* a = Create("XuiElement", "a");
+    _XUIOBJ* b = Create("XuiElement", "b");
+    _XUIOBJ* c = Create("XuiElement", "c");
+    _XUIOBJ* own = Create("XuiElement", "own");
+    Link(parent, a);
+    Link(parent, b);
+    Link(parent, c);
+    Link(b, own);
+    ASSERT_EQ(XUI_S_OK, XuiElementUnlink(b));
+    mRoots.push_back(b);
+    ASSERT_EQ(XUI_S_OK, XuiDestroyObject(a));
+    ASSERT_EQ(XUI_S_OK, XuiDestroyObject(c));
+    EXPECT_TRUE((Links{parent, own, own, nullptr, nullptr} == LinksOf(b)));
+
+    // The parent going too leaves the element with its own child alone.
+    Forget(parent);
+    ASSERT_EQ(XUI_S_OK, XuiDestroyObject(parent));
+    EXPECT_TRUE((Links{nullptr, own, own, nullptr, nullptr} == LinksOf(b)));
+    EXPECT_TRUE((Links{b, nullptr, nullptr, nullptr, nullptr} == LinksOf(own)));
+}
+
+// Children that refuse to be destroyed outlive their parent detached: a
+// sibling destroyed afterwards is not reachable from the one left.
+TEST_F(XuiElementTest, ChildrenOutlivingTheirParentKeepNoLinks)
+{
+    ProbeClass* stubborn = Probe("Stubborn");
+    stubborn->replies[XM_DESTROY] = {static_cast<XUIRESULT>(0x80004005u), false};
+    _XUIOBJ* parent = Create("XuiElement", "parent");
+    _XUIOBJ* a = Create("Stubborn", "a");
+    _XUIOBJ* b = Create("Stubborn", "b");
+    Link(parent, a);
+    Link(parent, b);
+    Forget(parent);
+    ASSERT_EQ(XUI_S_OK, XuiDestroyObject(parent));
+    stubborn->replies.clear();
+    ASSERT_EQ(XUI_S_OK, XuiDestroyObject(b));
+    EXPECT_TRUE((Links{nullptr, nullptr, nullptr, nullptr, nullptr} == LinksOf(a)));
+    mRoots.push_back(a);
+}
+
+// An element linked under one parent and attached to another leaves the
+// first parent's list, so that its destruction leaves no freed child there.
+TEST_F(XuiElementTest, AttachingALinkedElementTakesItOutOfItsList)
+{
+    _XUIOBJ* p1 = Create("XuiElement", "p1");
+    _XUIOBJ* p2 = Create("XuiElement", "p2");
+    _XUIOBJ* a = Create("XuiElement", "a");
+    _XUIOBJ* b = Create("XuiElement", "b");
+    Link(p1, a);
+    Link(p1, b);
+    ASSERT_EQ(XUI_S_OK, Xui::XuiElementAttachToParent(a, p2));
+    ASSERT_EQ(XUI_S_OK, XuiDestroyObject(a));
+    EXPECT_EQ((std::vector<_XUIOBJ*>{b}), ChildrenOf(p1));
+    EXPECT_TRUE((Links{p1, nullptr, nullptr, nullptr, nullptr} == LinksOf(b)));
+    EXPECT_TRUE(ChildrenOf(p2).empty());
+}
+
 TEST_F(XuiElementTest, LookUps)
 {
     ProbeClass* probe = Probe("Special");
