@@ -48,7 +48,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"Quiz", {"Quiz"}, true},             {"Badges", {"Badges"}, true},
         {"DragAndDrop", {"DragAndDrop"}, true}, {"CutTheRope", {"CutTheRope"}, true},
         {"WordBuilder", {"WordBuilder"}, true}, {"LetterTracing", {"Trace"}, true},
-        {"ICanRead", {"ICanRead"}, true},     {"Cheats", {"Cheats"}, false},
+        {"ICanRead", {"ICanRead"}, true},     {"Cheats", {"Cheats"}, true},
         {"Steps", {"Steps", "Top"}, true},
         {"ShakeAndDrag", {"ShakeAndDrag"}, true},
         {"Marksman", {"Marksman"}, true},
@@ -131,7 +131,7 @@ TEST_F(SampleBookContentTest, ReadingPathRunsThroughTheBook)
         {"BinaryChoice", "Quiz"}, {"DragAndDrop", "DragAndDrop"}, {"Marksman", "Marksman"},
         {"LetterTracing", "Trace"}, {"ShakeAndDrag", "ShakeAndDrag"}, {"WordBuilder", "WordBuilder"},
         {"CutTheRope", "CutTheRope"}, {"Physics", "Play"}, {"Drag", "Duck"}, {"Controls", "Controls"},
-        {"Glossary", "Glossary"}, {"Letters", "Letters"}, {"ICanRead", "ICanRead"}, {"Quiz", "Quiz"},
+        {"Glossary", "Glossary"}, {"Letters", "Letters"}, {"ICanRead", "ICanRead"}, {"Cheats", "Cheats"}, {"Quiz", "Quiz"},
         {"Badges", "Badges"}};
     int from = steps->pageList[1]->bridgeIdOfPathing;
     for (const auto& stop : after) {
@@ -205,12 +205,13 @@ TEST_F(SampleBookContentTest, StoryTextsAndWordsLoadWithoutAReport)
     EXPECT_STRNE("", getBackGoundSound());
 
     // The first page at level 1, found by the engine's fallback pattern:
-    // seven lines of two words, one word every half second.
+    // three lines that hold the words the page's graphs name ("sun" to
+    // touch, "apple" to sound out), one word every half second.
     StoryText* first = getStoryTextWithWildcard(texts, "0_1_*1_*");
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(14, first->wordCount);
-    const char* const names[] = {"I", "see", "a", "cat", "The", "cat", "can", "run", "It", "runs", "to", "me", "I",
-                                 "smile"};
+    const char* const names[] = {"I", "see", "the", "sun", "I", "smile", "I", "eat", "an", "apple", "The", "cat",
+                                 "naps", "too"};
     std::vector<const Word*> narrated;
     int lineEnds = 0;
     for (const Word& word : first->words) {
@@ -223,8 +224,8 @@ TEST_F(SampleBookContentTest, StoryTextsAndWordsLoadWithoutAReport)
         EXPECT_EQ(names[i], narrated[i]->text);
         EXPECT_FLOAT_EQ(0.5f * float(i + 1), narrated[i]->time);
     }
-    EXPECT_EQ(6, lineEnds);
-    EXPECT_TRUE(narrated[3]->flags & Word::kICanRead);
+    EXPECT_EQ(2, lineEnds);
+    EXPECT_TRUE(narrated[11]->flags & Word::kICanRead);
 
     // Level 2 shows the text file's other marks.
     StoryText* second = getStoryText(texts, "0_1_L2_Story");

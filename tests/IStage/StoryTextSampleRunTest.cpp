@@ -57,17 +57,20 @@ TEST_F(StoryTextSampleRun, ThePageOneStoryTextFollowsTheNarrationWordByWordAndTu
     EXPECT_EQ(1, text->m_nLevel);
     EXPECT_EQ(1, text->m_nPage);
 
-    // The engine's filling: the leading, the words, one time per narrated word.
+    // The engine's filling: the leading, the words, one time per narrated
+    // word. The page's own text fits its three lines; seven lines of two
+    // words, one every half second, make the box turn its page twice.
     Tomora::QzEngine& engine = Tomora::QzEngine::instance();
-    const StoryText* story = engine.getStoryText(0, Tomora::ELI_Level1, 0);
-    ASSERT_NE(nullptr, story);
+    ASSERT_NE(nullptr, engine.getStoryText(0, Tomora::ELI_Level1, 0));
+    const StoryText story("I see|a cat.|The cat|can run.|It runs|to me.|I smile.",
+                          "0.5;1.0;1.5;2.0;2.5;3.0;3.5;4.0;4.5;5.0;5.5;6.0;6.5;7.0", nullptr, nullptr);
     text->m_nLeading = engine.getStoryTextLeading();
     std::vector<int> times;
-    for (const Word& word : story->words)
+    for (const Word& word : story.words)
         if (!(word.flags & Word::kNotNarrated))
             times.push_back(int(word.time * 1000.0f));
     testing::internal::CaptureStdout();
-    text->ReflushContent(*story);
+    text->ReflushContent(story);
     testing::internal::GetCapturedStdout();
     text->ReflushHighlight(times);
     ASSERT_EQ(14u, times.size());
