@@ -234,6 +234,10 @@ XUIRESULT ZuziDorHUD_Mini::OnTimer(XUIMessageTimer* timer, int32_t& handled)
     const float elapsed = Elapsed();
     actionInfo.countDown(elapsed);
     tickMsg(elapsed);
+    // Nothing tells the HUD when a spread animation ends: the arrows it hid
+    // meanwhile come back at the first tick that finds the page idle.
+    if (m_bRefreshOwed && IsShown(m_hObj) && PageIdle())
+        UpdateUI();
     if (m_hRepeat && !ISActivity_IsRunning() && IsShown(m_hRepeat)) {
         IStage::ISMediaText* story = ISText_GetCurrentStory(-1, BookScene());
         _XUIOBJ* text = story ? XuiGetOuter(story->m_hObj) : nullptr;
@@ -250,6 +254,7 @@ XUIRESULT ZuziDorHUD_Mini::UpdateUI()
 {
     DropPending();
     if (!BookInTransition() && !ISSpread_TimelineIsPlaying(nullptr, -1)) {
+        m_bRefreshOwed = false;
         HUDMsg* message = nullptr;
         if (postMessage(&message, kShowDelay)) {
             message->type = 3;
@@ -263,9 +268,11 @@ XUIRESULT ZuziDorHUD_Mini::UpdateUI()
     return XUI_S_OK;
 }
 
+bool ZuziDorHUD_Mini::PageIdle() { return !BookInTransition() && ISSpread_TimelineIsStopped(nullptr, -1); }
+
 int ZuziDorHUD_Mini::UpdateUIEx()
 {
-    if (BookInTransition() || !ISSpread_TimelineIsStopped(nullptr, -1) || ISCore_IsPopupPageVisible())
+    if (!PageIdle() || ISCore_IsPopupPageVisible())
         return 0;
     UpdateArrowButtonEnableState(1);
     return 1;
@@ -274,6 +281,7 @@ int ZuziDorHUD_Mini::UpdateUIEx()
 void ZuziDorHUD_Mini::UpdateArrowButtonEnableState(int enable)
 {
     const bool special = SpecialSpread();
+    m_bRefreshOwed = enable == 0;
     if (enable == 0 && !special) {
         SetShow(m_hLeftArrow, 0);
         SetShow(m_hRightArrow, 0);
@@ -324,6 +332,7 @@ void ZuziDorHUD_Mini::OnTomoraReadModeChanged()
     DropPending();
     const bool idle = (ISSpread_TimelineIsStopped(nullptr, -1) || ISSpread_TimelineIsPaused(nullptr, -1)) &&
                       !BookInTransition();
+    m_bRefreshOwed = m_bRefreshOwed || !idle;
     const int mode = ISCore_GetReadMode();
     const bool special = SpecialSpread();
     if (idle && mode != 0 && ISText_IsCurrentStoryValid())

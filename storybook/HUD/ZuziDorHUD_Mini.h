@@ -90,5 +90,12 @@ private:
     // The timer's step in seconds since its previous tick.
     float Elapsed();
 
+    // The page is at rest: the book scene is not in a transition and the
+    // spread's timeline has stopped.
+    static bool PageIdle();
+
     float m_fLastTime = -1.0f;
+    // The arrows were hidden while the page was busy and no refresh is
+    // scheduled yet: the timer brings them back once the page is idle.
+    bool m_bRefreshOwed = false;
 };

@@ -296,6 +296,29 @@ TEST(SampleLevelWalk, LevelOneNextAndPrevOnPageOneAreClean)
                                "QzEngine: page Spread1/Page1", "Sample: Page1 intro"});
 }
 
+// "Read on my own" chosen while the picture crosses Page1, after level 1
+// (the page starts again) or level 2 (the page goes on, and the picture ends
+// its crossing while the book HUD is open): the mode change hides the page
+// arrows while the spread animation plays; once it has ended they come back,
+// and Next turns to Page2.
+TEST(SampleLevelWalk, ArrowsComeBackAfterAModeChosenWhileThePageAnimates)
+{
+    const struct {
+        const char* input;
+        const char* level;
+    } cases[] = {{"page1-mode-while-wave.txt", "ReadingLevel_1"}, {"page1-level2-mode-while-wave.txt", "ReadingLevel_2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string out;
+        const HostResult run =
+            runWalk({}, std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/" + c.input, 1120, "1050", out);
+        ASSERT_EQ(run.status, 0) << run.output;
+        expectInOrder(run.output, {std::string("Current hit: /BookHUD/Reading level/") + c.level,
+                                   "Current hit: /BookHUD/Reading mode/Read on my own", "QzEngine: page Spread1/Page2"});
+        EXPECT_GT(countNear(frame(out, 1050), 320, 220, 470, 260, kButtonFace, 8), 2000);  // Next
+    }
+}
+
 TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
 {
     hostrun::TitleCopy copy;

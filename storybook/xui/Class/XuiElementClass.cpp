@@ -536,8 +536,15 @@ XUIRESULT XuiElement::TimelinePauseOrResume(bool pause, uint32_t id)
 {
     if (m_pTimeline) {
         int32_t* states[] = {&m_pTimeline->ctl.nRunState, &m_pTimeline->nSettleState};
-        for (int32_t* state : states)
-            *state = pause ? int32_t(uint32_t(*state) * 65536u + XUI_TIMELINE_PAUSED) : (*state >> 16);
+        // A timeline played or stopped while paused holds no paused mark:
+        // resuming leaves its state as it is (shifting it would turn a stop
+        // into a run that no clock ticks).
+        for (int32_t* state : states) {
+            if (pause)
+                *state = int32_t(uint32_t(*state) * 65536u + XUI_TIMELINE_PAUSED);
+            else if (*state & XUI_TIMELINE_PAUSED)
+                *state >>= 16;
+        }
     }
     Xui::XuiControl* control = Xui::XuiControlFromHandle(m_hObj);
     if (control && control->m_hVisual)
