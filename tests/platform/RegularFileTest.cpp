@@ -71,7 +71,7 @@ TEST(RegularFile, ReadersRefuseWhatIsNotARegularFileWithoutBlocking)
          }},
         {"ReadVersionFromMeta", "meta.inf",
          [](const std::string& folder, const char**) {
-             return BaseUtils::ReadVersionFromMeta(folder + "/") != "0";
+             return Quorvel::Selk::BaseUtils::ReadVersionFromMeta(folder + "/") != "0";
          }},
     };
     for (const special::Kind& kind : special::kKinds) {
