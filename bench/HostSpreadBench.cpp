@@ -8,7 +8,10 @@
 // least of its runs, the sizes taking turns so that a change of the
 // machine's load reaches each. What the pages add is the time above the
 // sample's own spread, and it is to grow linearly with the pages: 200,000
-// pages add at most about ten times what 20,000 add.
+// pages add at most about ten times what 20,000 add. Content chooses the
+// indices, so 40,000 pages whose indices are multiples of 42043 (all in one
+// bucket of a hash table of that many buckets keyed by the index) are to add
+// no more than 40,000 numbered ones.
 // Usage: host_spread_bench [--rounds N]   (N >= 1; other arguments are ignored)
 #include "Host.h"
 #include "HostBenchSupport.h"
@@ -31,10 +34,17 @@
 namespace {
 
 const char* const kSpreadFile = "Sample/Spread1/Spread1.xml";
-// The pages added to the spread: none (the sample's own two), then the two
-// sizes compared.
-const int kSizes[] = {0, 20000, 200000};
+// The pages added to the spread: none (the sample's own two), the two sizes
+// compared, and the chosen indices with their numbered peer. Pages added are
+// numbered on from the sample's last (1), or k * step for the k-th.
+struct Spread {
+    int pages;
+    int step;
+};
+const Spread kSpreads[] = {{0, 1}, {20000, 1}, {200000, 1}, {40000, 1}, {40000, 42043}};
+enum { kNone, kSmall, kLarge, kNumbered, kChosen };
 const double kLinearTarget = 11.0;
+const double kChosenTarget = 1.5;
 // Frames enough for the start, the loading page and the spread's first page.
 const int kFrames = 120;
 
@@ -45,9 +55,8 @@ double clockMs(clockid_t clock)
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// The sample's spread file with pages more pages after its own, numbered on
-// from its last (1).
-std::string spreadWithPages(int pages)
+// The sample's spread file with the spread's pages after its own.
+std::string spreadWithPages(const Spread& spread)
 {
     std::ifstream in(std::string(SB_SAMPLE_DIR) + "/Data/" + kSpreadFile, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -55,20 +64,22 @@ std::string spreadWithPages(int pages)
     if (end == std::string::npos)
         return "";
     std::string added;
-    for (int i = 2; i < pages + 2; ++i)
-        added += "  <Page Index=\"" + std::to_string(i) + "\" Name=\"P" + std::to_string(i) + "\"/>\n";
+    for (long long k = 1; k <= spread.pages; ++k) {
+        const long long index = spread.step == 1 ? k + 1 : k * spread.step;
+        added += "  <Page Index=\"" + std::to_string(index) + "\" Name=\"P" + std::to_string(index) + "\"/>\n";
+    }
     return text.insert(end, added);
 }
 
-// A title folder opening on Spread1 with that many pages added; empty when
+// A title folder opening on Spread1 with the spread's pages added; empty when
 // it could not be made.
-std::string titleWithPages(int pages)
+std::string titleWithPages(const Spread& spread)
 {
     hostrun::TitleCopy copy;
     copy.startSpread = "Spread1";
     copy.leftOut = [](const std::filesystem::path& relative) { return relative == kSpreadFile; };
     const std::string title = hostrun::linkedSampleTitle(copy);
-    const std::string text = spreadWithPages(pages);
+    const std::string text = spreadWithPages(spread);
     std::ofstream out(title + "/Data/" + kSpreadFile, std::ios::binary);
     out << text;
     return !text.empty() && out.good() ? title : "";
@@ -143,12 +154,12 @@ int main(int argc, char** argv)
         if (std::string(argv[i]) == "--rounds")
             rounds = std::max(1, atoi(argv[i + 1]));
 
-    const size_t sizes = std::size(kSizes);
+    const size_t sizes = std::size(kSpreads);
     std::vector<std::string> titles;
-    for (int pages : kSizes) {
-        titles.push_back(titleWithPages(pages));
+    for (const Spread& spread : kSpreads) {
+        titles.push_back(titleWithPages(spread));
         if (titles.back().empty()) {
-            fprintf(stderr, "host_spread_bench: the title with %d pages added could not be made\n", pages);
+            fprintf(stderr, "host_spread_bench: the title with %d pages added could not be made\n", spread.pages);
             return 1;
         }
     }
@@ -159,7 +170,8 @@ int main(int argc, char** argv)
         for (size_t s = 0; s < sizes; ++s) {
             double wallMs = 0, cpuMs = 0;
             if (!runChild(titles[s], wallMs, cpuMs)) {
-                fprintf(stderr, "host_spread_bench: the spread with %d pages added showed no page\n", kSizes[s]);
+                fprintf(stderr, "host_spread_bench: the spread with %d pages added showed no page\n",
+                        kSpreads[s].pages);
                 return 1;
             }
             if (round == 0)
@@ -168,16 +180,26 @@ int main(int argc, char** argv)
             cpu[s] = cpu[s] < 0 ? cpuMs : std::min(cpu[s], cpuMs);
         }
     }
-    for (size_t s = 0; s < sizes; ++s)
-        printf("first page of Spread1 with %6d pages added (least of %d runs, GL stubbed): %8.0f ms wall, %8.0f ms "
-               "CPU; %8.0f ms wall above the sample's own\n",
-               kSizes[s], rounds, wall[s], cpu[s], wall[s] - wall[0]);
-    printf("the whole wait for the first page, 200000 against 20000 pages added: %.2fx\n", wall[2] / wall[1]);
-    const double small = wall[1] - wall[0], large = wall[2] - wall[0];
-    const double ratio = small > 0 ? large / small : 99.99;
+    for (size_t s = 0; s < sizes; ++s) {
+        const std::string shape = kSpreads[s].step == 1 ? "numbered" : "at multiples of " + std::to_string(kSpreads[s].step);
+        printf("first page of Spread1 with %6d pages added, %-21s (least of %d runs, GL stubbed): %8.0f ms wall, "
+               "%8.0f ms CPU; %8.0f ms wall above the sample's own\n",
+               kSpreads[s].pages, shape.c_str(), rounds, wall[s], cpu[s], wall[s] - wall[0]);
+    }
+    printf("the whole wait for the first page, 200000 against 20000 pages added: %.2fx\n", wall[kLarge] / wall[kSmall]);
+    // What the pages of case s add above the sample's own spread, against
+    // those of case base.
+    auto ratioOf = [&](const std::vector<double>& times, size_t s, size_t base) {
+        const double added = times[base] - times[kNone];
+        return added > 0 ? (times[s] - times[kNone]) / added : 99.99;
+    };
+    const double linear = ratioOf(wall, kLarge, kSmall);
     printf("RESULT %-52s %7.2fx  (target <= %.2f, wall time the pages add, %.0f vs %.0f ms; CPU %.2fx) %s\n",
-           "first page, spread of 200000 vs 20000 pages", ratio, kLinearTarget, large, small,
-           cpu[1] > cpu[0] ? (cpu[2] - cpu[0]) / (cpu[1] - cpu[0]) : 99.99,
-           hostbench::verdict(ratio <= kLinearTarget));
+           "first page, spread of 200000 vs 20000 pages", linear, kLinearTarget, wall[kLarge] - wall[kNone],
+           wall[kSmall] - wall[kNone], ratioOf(cpu, kLarge, kSmall), hostbench::verdict(linear <= kLinearTarget));
+    const double chosen = ratioOf(wall, kChosen, kNumbered);
+    printf("RESULT %-52s %7.2fx  (target <= %.2f, wall time the pages add, %.0f vs %.0f ms; CPU %.2fx) %s\n",
+           "first page, 40000 pages, chosen vs numbered indices", chosen, kChosenTarget, wall[kChosen] - wall[kNone],
+           wall[kNumbered] - wall[kNone], ratioOf(cpu, kChosen, kNumbered), hostbench::verdict(chosen <= kChosenTarget));
     return 0;
 }

@@ -259,18 +259,20 @@ int GLTexture::loadFile(const char* path, bool limitSize)
     int result = LoadFromCache();
     if (result >= 0)
         return result;
+    // A texture whose file cannot be decoded is tried again at each use
+    // (GetID), so that a file mended or put back shows; the manager keeps it
+    // from being read again, and its fault from being reported again, while
+    // the file stays the same. A texture made without the manager, or after
+    // it is gone, has no such memory.
+    GLTextureManager* manager = GLTextureManager::exists() ? gxGetTextureManager() : nullptr;
+    if (manager && !manager->ShouldReadFile(path))
+        return result;
     ImageData image;
-    {
-        // A texture whose file cannot be decoded is tried again at each use
-        // (GetID), so that a file mended or put back shows; its fault is
-        // reported the first time only, not at every draw.
-        TraceCategoryGuard quiet((m_ucFlags & kFlagDecodeFailed) ? 0u : getTraceCategory());
-        if (!image.Load(path)) {
-            m_ucFlags |= kFlagDecodeFailed;
-            return result;
-        }
-    }
-    m_ucFlags &= uint8_t(~kFlagDecodeFailed);
+    const bool decoded = image.Load(path);
+    if (manager)
+        manager->NoteFileLoad(path, decoded);
+    if (!decoded)
+        return result;
     if (limitSize && (image.m_uiWidth > kMaxQueuedSize || image.m_uiHeight > kMaxQueuedSize)) {
         TraceCategoryGuard category(2);
         trace("TextureManager", 298, false, false, false,

@@ -30,8 +30,6 @@ public:
         kFlagResident = 0x2,
         kFlagMaskBuilt = 0x4,
         kFlagDiscard = 0x8,
-        // The file failed to decode at the last try; the next tries are quiet.
-        kFlagDecodeFailed = 0x10,
     };
     // Queued loads refuse images larger than this in either direction.
     static const unsigned kMaxQueuedSize = 512;

@@ -8,6 +8,7 @@
 #include "GERender/UDImage.h"
 
 #include <GLES/gl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +78,50 @@ void GLTextureManager::StatiTextureVramSize(const std::string& name, int bytes, 
         trace("TextureManager", 1575, false, false, false,
               "[GLTextureManager] Release Texture %s, %.2f MB, total is %.2f MB", name.c_str(), bytes / kMB,
               s_uiTotalTextualSizeInMem / kMB);
+}
+
+bool GLTextureManager::FileIdentity::operator==(const FileIdentity& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs &&
+           changedNs == other.changedNs;
+}
+
+bool GLTextureManager::identityOf(const char* path, FileIdentity* identity)
+{
+    // The path as the file reads normalise it, so that both name one file.
+    std::string normalised(path);
+    struct stat info;
+    if (!File::checkFilePath(normalised, File::kCheckAll) || stat(normalised.c_str(), &info) != 0)
+        return false;
+    const int64_t kNsPerS = 1000000000;
+    *identity = {uint64_t(info.st_dev), uint64_t(info.st_ino), uint64_t(info.st_size),
+                 int64_t(info.st_mtim.tv_sec) * kNsPerS + info.st_mtim.tv_nsec,
+                 int64_t(info.st_ctim.tv_sec) * kNsPerS + info.st_ctim.tv_nsec};
+    return true;
+}
+
+bool GLTextureManager::ShouldReadFile(const char* path) const
+{
+    if (!path)
+        return false;
+    const auto failed = m_FailedFiles.find(path);
+    if (failed == m_FailedFiles.end())
+        return true;
+    FileIdentity now;
+    return !identityOf(path, &now) || !(now == failed->second);
+}
+
+// A file that cannot be looked at is not remembered: it is missing, which
+// costs its next try no read.
+void GLTextureManager::NoteFileLoad(const char* path, bool loaded)
+{
+    if (!path)
+        return;
+    FileIdentity now;
+    if (loaded || !identityOf(path, &now))
+        m_FailedFiles.erase(path);
+    else
+        m_FailedFiles[path] = now;
 }
 
 unsigned GLTextureManager::GenUiqueTempId()
@@ -330,6 +375,7 @@ void GLTextureManager::Clear()
         delete entry.second;
     m_TextureTable.clear();
     m_NameTable.clear();
+    m_FailedFiles.clear();
     m_LoadQueue.m_Pending.clear();
     m_LoadQueue.m_Consumed.clear();
 }

@@ -1,9 +1,11 @@
 // The owner of every GL texture: textures load by file path under a key (an
 // alias or the path) and are shared by reference count; their video memory is
 // kept within a budget by evicting textures that can reload from their files;
-// file loads can be queued and run one per frame behind a progress display.
+// file loads can be queued and run one per frame behind a progress display;
+// a file that failed to load is not read again until it changes.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -68,6 +70,13 @@ public:
     void GetLoadingStatus(int* outDone, int* outTotal);
     void ClearAsynLoadingCache();
 
+    // False for a file that failed to load and is still the same file (device,
+    // inode, size, modification and change time): it would fail again, and a
+    // damaged image drawn every frame must not be read every frame.
+    bool ShouldReadFile(const char* path) const;
+    // Remembers a failed load of path as it is now; a loaded one is forgotten.
+    void NoteFileLoad(const char* path, bool loaded);
+
     static unsigned GenUiqueTempId();
     static void StatiTextureVramSize(const std::string& name, int bytes, bool load);
     int EvaluateSignalFrameTargetVRAM() { return 0; }
@@ -85,6 +94,17 @@ public:
     static unsigned s_uiTotalTextualSizeInMem;
 
 private:
+    struct FileIdentity {
+        uint64_t device, inode, size;
+        int64_t modifiedNs, changedNs;
+        bool operator==(const FileIdentity& other) const;
+    };
+    // The file's identity now; false when it cannot be looked at.
+    static bool identityOf(const char* path, FileIdentity* identity);
+
+    // The files that failed to load, by path, as they were then.
+    std::map<std::string, FileIdentity> m_FailedFiles;
+
     GLTexture* registerNew(GLTexture* texture, const std::string& key, const char* path, unsigned* outId);
     void release(std::map<unsigned, GLTexture*>::iterator it, bool traceMissingName);
     void destroy(GLTexture* texture);

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
-#include <unordered_map>
+#include <utility>
 
 namespace Tomora {
 
@@ -121,22 +121,23 @@ void readGraphs(TiXmlElement* element, PageResource& page)
 
 // Which page each spread-file page element describes: the first page not yet
 // filled whose index the element names, or, for an element without "Index",
-// the page at its position. The pages of one index are chained in list order
-// and a chain's head moves past the filled ones, so that a spread's elements
-// are matched in time linear in its pages.
+// the page at its position. The pages are sorted once by (index, position) and
+// an element's index found by binary search; each index's run keeps a cursor
+// that moves past the filled pages, so that a spread's elements are matched in
+// O(n log n) whatever indices the content chooses (a hash table keyed by the
+// index puts chosen indices all in one bucket).
 class PageMatcher {
 public:
-    explicit PageMatcher(const std::vector<PageResource*>& pages)
-        : mPages(pages), mFilled(pages.size(), false), mNextOfIndex(pages.size(), kNone)
+    explicit PageMatcher(const std::vector<PageResource*>& pages) : mPages(pages), mFilled(pages.size(), false)
     {
-        mFirstOfIndex.reserve(pages.size());
-        for (size_t i = pages.size(); i-- > 0;) {
-            if (!pages[i])
-                continue;
-            auto head = mFirstOfIndex.emplace(pages[i]->pageIndex, kNone).first;
-            mNextOfIndex[i] = head->second;
-            head->second = i;
-        }
+        mByIndex.reserve(pages.size());
+        for (size_t i = 0; i < pages.size(); ++i)
+            if (pages[i])
+                mByIndex.push_back({pages[i]->pageIndex, i});
+        std::sort(mByIndex.begin(), mByIndex.end());
+        mCursor.resize(mByIndex.size());
+        for (size_t i = 0; i < mCursor.size(); ++i)
+            mCursor[i] = i;
     }
 
     // The element's page, now filled; null for none.
@@ -151,25 +152,29 @@ public:
 
 private:
     static constexpr size_t kNone = SIZE_MAX;
+    // A page's index and its position in the list.
+    using Entry = std::pair<int, size_t>;
 
     size_t placeOf(const TiXmlElement* element, size_t position)
     {
-        const char* index = element->Attribute("Index");
-        if (!index)
+        const char* text = element->Attribute("Index");
+        if (!text)
             return position < mPages.size() && mPages[position] && !mFilled[position] ? position : kNone;
-        const auto head = mFirstOfIndex.find(tStrToIntClamped(index));
-        if (head == mFirstOfIndex.end())
+        const int index = tStrToIntClamped(text);
+        const auto run = std::lower_bound(mByIndex.begin(), mByIndex.end(), Entry{index, 0});
+        if (run == mByIndex.end() || run->first != index)
             return kNone;
-        size_t& first = head->second;
-        while (first != kNone && mFilled[first])
-            first = mNextOfIndex[first];
-        return first;
+        // The run's first entry keeps where its unfilled pages start.
+        size_t& next = mCursor[static_cast<size_t>(run - mByIndex.begin())];
+        while (next < mByIndex.size() && mByIndex[next].first == index && mFilled[mByIndex[next].second])
+            ++next;
+        return next < mByIndex.size() && mByIndex[next].first == index ? mByIndex[next].second : kNone;
     }
 
     const std::vector<PageResource*>& mPages;
     std::vector<bool> mFilled;
-    std::unordered_map<int, size_t> mFirstOfIndex;
-    std::vector<size_t> mNextOfIndex;
+    std::vector<Entry> mByIndex;
+    std::vector<size_t> mCursor;
 };
 
 // The page-description commands of preCacheFast; each takes one value.

@@ -5,9 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
 using fixtures::Bytes;
 
 namespace {
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
 
 class GLTextureManagerTest : public fixtures::FileTest {
 protected:
@@ -214,14 +229,50 @@ TEST_F(GLTextureManagerTest, QueueLoadsOnePerFrameInGroupOrder)
     EXPECT_NE(0u, tooLarge->GetID());  // loading at once has no size limit
 }
 
-// A queued file that cannot be decoded stays registered and is tried again at
-// each use, so that a mended file shows; its fault is reported once, not at
-// every draw.
-TEST_F(GLTextureManagerTest, ABrokenQueuedFileIsTriedAtEachUseAndReportedOnce)
+// Counts the opens of one file in a folder, whatever opens it, through the
+// kernel's file events. Closes are watched too: the kernel folds an event
+// into the same one just before it, and an open always follows a close.
+class OpenCounter {
+public:
+    OpenCounter(const std::string& folder, std::string name) : mName(std::move(name))
+    {
+        mFd = inotify_init1(IN_NONBLOCK);
+        EXPECT_GE(mFd, 0);
+        EXPECT_GE(inotify_add_watch(mFd, folder.c_str(), IN_OPEN | IN_CLOSE), 0);
+    }
+    ~OpenCounter() { close(mFd); }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    // The opens since the last call.
+    int take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(mFd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                opens += (event->mask & IN_OPEN) && event->len && mName == event->name;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return opens;
+    }
+
+private:
+    std::string mName;
+    int mFd = -1;
+};
+
+// A file that cannot be decoded is read once: a texture that keeps asking
+// for it (each draw of a queued texture, each load of the same path) neither
+// reads it again nor reports it again, until the file changes; then it is
+// tried again, and a mended file shows.
+TEST_F(GLTextureManagerTest, ABrokenFileIsNotReadAgainUntilItChanges)
 {
     Bytes broken = pngImage(4, 4);
     broken.resize(broken.size() - 20);  // the image data cut short
     const std::string path = write("broken.png", broken);
+    OpenCounter opens(mDir, "broken.png");
     mManager->m_iLoadingMode = 1;
     GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
     mManager->m_iLoadingMode = 0;
@@ -230,17 +281,30 @@ TEST_F(GLTextureManagerTest, ABrokenQueuedFileIsTriedAtEachUseAndReportedOnce)
     mManager->PreAsynLoading(&count);
     testing::internal::CaptureStdout();
     EXPECT_EQ(texture, mManager->LoadOneAsynTexture());
-    EXPECT_NE("", testing::internal::GetCapturedStdout());
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("not a readable PNG"));
     EXPECT_FALSE(texture->IsResident());
+    EXPECT_EQ(1, opens.take());
 
     testing::internal::CaptureStdout();
     for (int use = 0; use < 3; ++use)
         EXPECT_EQ(0u, texture->GetID()) << use;
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(nullptr, mManager->LoadTexture(path.c_str(), "other", nullptr, false));
+    EXPECT_EQ(std::string::npos, testing::internal::GetCapturedStdout().find("not a readable PNG"));
+    EXPECT_EQ(0, opens.take());
+
+    // Broken again, as long as before: only the file's times and inode tell.
+    ASSERT_EQ(0, rename(write("other.png", broken).c_str(), path.c_str()));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0u, texture->GetID());
+    EXPECT_EQ(0u, texture->GetID());
+    EXPECT_EQ(1u, occurrences(testing::internal::GetCapturedStdout(), "not a readable PNG"));
+    EXPECT_EQ(1, opens.take());
 
     write("broken.png", pngImage(4, 4));
+    opens.take();  // the write's own
     EXPECT_NE(0u, texture->GetID());
     EXPECT_TRUE(texture->IsResident());
+    EXPECT_EQ(1, opens.take());
     mManager->ClearAsynLoadingCache();
 }
 

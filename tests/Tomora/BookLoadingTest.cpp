@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -360,34 +361,43 @@ TEST_F(BookLoadingTest, LongSpreadsMatchEachElementToItsPage)
         const char* index; // null: no "Index"
         int value;         // the index as a page takes it
     };
-    // The extremes, -1 (also the index of a page without one), duplicates,
-    // and a number past the range, which is read as the largest.
-    const Element oddCycle[] = {{"2147483647", INT32_MAX}, {"-1", -1}, {"0", 0},
-                                {"1", 1},                   {nullptr, -1}, {"-2147483648", INT32_MIN},
-                                {"99999999999", INT32_MAX}};
     struct Case {
         const char* name;
-        std::function<Element(int)> element;
+        std::function<long long(int)> index; // the index of element i; kNoIndex for none
     };
+    const long long kNoIndex = LLONG_MIN;
+    // The extremes, -1 (also the index of a page without one), duplicates,
+    // and a number past the range, which is read as the largest.
+    const long long oddCycle[] = {INT32_MAX, -1, 0, 1, kNoIndex, INT32_MIN, 99999999999LL};
     const int count = 2100;
-    std::vector<std::string> numbers(static_cast<size_t>(count));
-    for (size_t i = 0; i < numbers.size(); ++i)
-        numbers[i] = std::to_string(i);
+    // A bucket count of the standard library's hash tables: with the index
+    // its own hash, multiples of it all share one bucket.
+    const long long kBucketCount = 42043;
     const Case cases[] = {
+        {"the list's own order", [](int i) { return i; }},
         {"odd indexes", [&](int i) { return oddCycle[i % 7]; }},
         // Descending, every fifth element without an index.
-        {"descending with gaps",
-         [&](int i) {
-             const int value = count - 1 - i;
-             return i % 5 == 4 ? Element{nullptr, -1} : Element{numbers[size_t(value)].c_str(), value};
-         }},
+        {"descending with gaps", [&](int i) { return i % 5 == 4 ? kNoIndex : count - 1 - i; }},
+        {"multiples of a bucket count", [&](int i) { return (i + 1) * kBucketCount; }},
+        // The same multiples listed out of order, each three times.
+        {"multiples of a bucket count, three of each, interleaved",
+         [&](int i) { return ((i * 7) % (count / 3) + 1) * kBucketCount; }},
+        {"negative and descending", [](int i) { return -1 - 3LL * i; }},
+        // Near the largest index, and past it, where all read as the largest.
+        {"huge", [](int i) { return i % 2 ? INT32_MAX - 2LL * i : 3000000000LL + i; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Element> elements;
+        std::vector<std::string> texts(static_cast<size_t>(count));
         std::string text = kSpreadHead;
         for (int i = 0; i < count; ++i) {
-            elements.push_back(c.element(i));
+            const long long index = c.index(i);
+            texts[size_t(i)] = std::to_string(index);
+            elements.push_back(index == kNoIndex
+                                   ? Element{nullptr, -1}
+                                   : Element{texts[size_t(i)].c_str(),
+                                             int(std::min<long long>(std::max<long long>(index, INT32_MIN), INT32_MAX))});
             text += "<Page";
             if (elements.back().index)
                 text += std::string(" Index=\"") + elements.back().index + "\"";
