@@ -1,6 +1,8 @@
-// Content file names as File folds and checks them before it opens one: a
-// name that passes, as the C string that open() is given, stays inside the
-// folder it is resolved in (the title's folder) at every step.
+// Content file names as File folds and checks them before it opens one, while
+// a title runs in /fuzz-title: a name that passes, as the C string that
+// open() is given, stays inside the folder it is resolved in (the title's
+// folder) at every step when relative, and ends in the title's folder when
+// absolute.
 #include "FuzzSupport.h"
 
 #include "GEBase/File.h"
@@ -34,11 +36,35 @@ bool staysInside(const std::string& name)
     return true;
 }
 
+// Where the kernel takes an absolute name without links: true when it ends
+// in /fuzz-title.
+bool endsInTitle(const std::string& name)
+{
+    std::vector<std::string> folders;
+    size_t start = 1;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part == "..") {
+            if (!folders.empty())
+                folders.pop_back();
+        } else if (!part.empty() && part != ".") {
+            folders.push_back(part);
+        }
+        start = end + 1;
+    }
+    return !folders.empty() && folders[0] == "fuzz-title";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Quiet();
+    static const bool titleRuns = (File::setRootPath("/fuzz-title"), true);
+    (void)titleRuns;
     const std::string name(reinterpret_cast<const char*>(data), size);
     std::string path = name;
     const bool passed = File::checkFilePath(path, File::kCheckAll);
@@ -47,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     const std::string opened = path.c_str();
     if (passed && !opened.empty() && opened[0] != '/' && !staysInside(opened))
+        abort();
+    if (passed && !opened.empty() && opened[0] == '/' && !endsInTitle(opened))
         abort();
     return 0;
 }
