@@ -13,49 +13,42 @@
 
 namespace {
 
-// The folders a relative name walks through, as the kernel walks them
-// without links; false when a ".." leaves the start.
-bool staysInside(const std::string& name)
+// The folders a name walks through, as the kernel walks them without links;
+// false when a relative name's ".." leaves its start (at the top of an
+// absolute name ".." stays at the top).
+bool walk(const std::string& name, std::vector<std::string>* folders)
 {
-    std::vector<std::string> folders;
-    size_t start = 0;
+    const bool absolute = !name.empty() && name[0] == '/';
+    size_t start = absolute ? 1 : 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);
         if (end == std::string::npos)
             end = name.size();
         const std::string part = name.substr(start, end - start);
         if (part == "..") {
-            if (folders.empty())
+            if (folders->empty() && !absolute)
                 return false;
-            folders.pop_back();
+            if (!folders->empty())
+                folders->pop_back();
         } else if (!part.empty() && part != ".") {
-            folders.push_back(part);
+            folders->push_back(part);
         }
         start = end + 1;
     }
     return true;
 }
 
-// Where the kernel takes an absolute name without links: true when it ends
-// in /fuzz-title.
+bool staysInside(const std::string& name)
+{
+    std::vector<std::string> folders;
+    return walk(name, &folders);
+}
+
+// True when an absolute name ends in /fuzz-title.
 bool endsInTitle(const std::string& name)
 {
     std::vector<std::string> folders;
-    size_t start = 1;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part == "..") {
-            if (!folders.empty())
-                folders.pop_back();
-        } else if (!part.empty() && part != ".") {
-            folders.push_back(part);
-        }
-        start = end + 1;
-    }
-    return !folders.empty() && folders[0] == "fuzz-title";
+    return walk(name, &folders) && !folders.empty() && folders[0] == "fuzz-title";
 }
 
 } // namespace
