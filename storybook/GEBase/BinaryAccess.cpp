@@ -29,6 +29,11 @@ bool SaveDiskFile::Save(const std::string& path, const std::vector<uint8_t>& dat
 
 bool LoadDiskFile::Load(const std::string& path, std::vector<uint8_t>& data, unsigned& position)
 {
+    return LoadUpTo(path, data, position, File::kMaxWholeFile);
+}
+
+bool LoadDiskFile::LoadUpTo(const std::string& path, std::vector<uint8_t>& data, unsigned& position, size_t maxBytes)
+{
     File file;
     if (!file.open(path.c_str(), "rb")) {
         TRACE_ALWAYS("cannot open %s", path.c_str());
@@ -37,6 +42,11 @@ bool LoadDiskFile::Load(const std::string& path, std::vector<uint8_t>& data, uns
     long size = file.getFileSize();
     if (size < 0) {
         TRACE_ALWAYS("cannot size %s", path.c_str());
+        return false;
+    }
+    if (static_cast<unsigned long>(size) > maxBytes) {
+        TRACE_ALWAYS("%s holds %ld bytes, more than the %lu it may: not read", path.c_str(), size,
+                     static_cast<unsigned long>(maxBytes));
         return false;
     }
     data.assign(static_cast<size_t>(size), 0);

@@ -16,9 +16,21 @@ struct SaveDiskFile {
 };
 
 // Loads a whole file into data. A file that cannot be opened leaves data and
-// position as they were; otherwise position becomes 0.
+// position as they were; otherwise position becomes 0. A file larger than
+// the reader's cap is refused, with a trace, before anything is allocated.
 struct LoadDiskFile {
+    // With a content file's whole-file cap (File::kMaxWholeFile).
     static bool Load(const std::string& path, std::vector<uint8_t>& data, unsigned& position);
+    static bool LoadUpTo(const std::string& path, std::vector<uint8_t>& data, unsigned& position, size_t maxBytes);
+};
+
+// LoadDiskFile with a reader's own cap, for DataReader.
+template <size_t MaxBytes>
+struct LoadDiskFileUpTo {
+    static bool Load(const std::string& path, std::vector<uint8_t>& data, unsigned& position)
+    {
+        return LoadDiskFile::LoadUpTo(path, data, position, MaxBytes);
+    }
 };
 
 inline unsigned alignTo(unsigned n, unsigned align) { return (n + align - 1) / align * align; }

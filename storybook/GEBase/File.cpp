@@ -3,13 +3,17 @@
 #include "GEBase/trace.h"
 #include "Selk/AtomicFile.h"
 #include "Selk/RegularFile.h"
+#include "Selk/SystemData.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 char File::sRootPath[255] = "";
 bool File::sFileNameCheck = true;
@@ -21,28 +25,127 @@ const int kLineBufferSize = 256;
 // fgets keeps one byte for the NUL; the last byte of the buffer stays spare.
 const int kLineReadSize = kLineBufferSize - 1;
 
-// Whole-file buffers hold one content file (an image, a scene, a book's
-// XML); nothing the title ships comes near this.
-const size_t kMaxWholeFile = 256u << 20;
+// The title's folder as it was set and as it really is (links followed);
+// both empty while no title runs. Guarded by _fileEvnMutex.
+std::string _titleFolder;
+std::string _realTitleFolder;
 
-// A missing file (no reason given) is a normal answer: callers try other
-// names, or report it in their own line, as they do for a folder. A pipe, a
-// device or a file too large is worth a line of its own saying so, once
-// while it is asked for again and again (a failed image is, every frame).
-void traceRefused(const char* path, const char* why)
+// A refusal is traced once while the same name is asked for again and again
+// (a failed image is, every frame).
+bool firstRefusal(const std::string& path)
 {
     static std::mutex lock;
     static std::string lastRefused;
+    std::lock_guard<std::mutex> guard(lock);
+    if (lastRefused == path)
+        return false;
+    lastRefused = path;
+    return true;
+}
+
+// A missing file (no reason given) is a normal answer: callers try other
+// names, or report it in their own line, as they do for a folder. A pipe, a
+// device or a file too large is worth a line of its own saying so.
+void traceRefused(const char* path, const char* why)
+{
     struct stat info;
     if (!why || (stat(path, &info) == 0 && S_ISDIR(info.st_mode)))
         return;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (lastRefused == path)
-            return;
-        lastRefused = path;
+    if (firstRefusal(path))
+        TRACE_ALWAYS("%s cannot be read: %s", path, why);
+}
+
+// An absolute path with its ".", ".." and empty parts folded as the kernel
+// walks them without links: ".." at the top stays at the top.
+std::string foldedAbsolute(const std::string& path)
+{
+    std::vector<std::string> parts;
+    for (size_t start = 1; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
     }
-    TRACE_ALWAYS("%s cannot be read: %s", path, why);
+    std::string folded;
+    for (const std::string& part : parts)
+        folded += "/" + part;
+    return folded.empty() ? "/" : folded;
+}
+
+// True when the folded absolute path is folder or lies in it; an empty or
+// relative folder holds nothing.
+bool liesIn(const std::string& path, const std::string& folder)
+{
+    if (folder.empty() || folder[0] != '/')
+        return false;
+    const std::string top = foldedAbsolute(folder);
+    if (top == "/")
+        return true;
+    return path.compare(0, top.size(), top) == 0 && (path.size() == top.size() || path[top.size()] == '/');
+}
+
+std::string realFolder(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return !path.empty() && realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// The current player's own folder (progress file, global level file,
+// recordings, logs): the one folder outside the title the title writes to.
+std::string playerFolder()
+{
+    const Quorvel::Selk::CSystemData& system = Quorvel::Selk::CSystemData::Instance();
+    return system.GetPlayerPath(system.GetCurrentPlayerID());
+}
+
+void titleFolders(std::string* folder, std::string* real)
+{
+    std::lock_guard<std::mutex> guard(_fileEvnMutex);
+    *folder = _titleFolder;
+    *real = _realTitleFolder;
+}
+
+// While a title runs, an absolute name read must lie in the title's folder
+// or in the player's folder, judged by its text: files the title's copies
+// link to elsewhere are still read through their links.
+bool mayReadAbsolute(const std::string& path)
+{
+    std::string folder, real;
+    titleFolders(&folder, &real);
+    if (folder.empty())
+        return true;
+    const std::string folded = foldedAbsolute(path);
+    return liesIn(folded, folder) || liesIn(folded, real) || liesIn(folded, playerFolder());
+}
+
+// While a title runs, a file is written only where it really lands in the
+// title's folder or the player's folder, links followed: a folder link or
+// an absolute name cannot take a write elsewhere. A write that replaces its
+// file (an atomic write renames over a link, never through it) is judged by
+// its folder; one that writes into the file in place, by the file itself.
+bool mayWrite(const std::string& path, bool inPlace)
+{
+    std::string folder, real;
+    titleFolders(&folder, &real);
+    if (folder.empty())
+        return true;
+    if (path.empty() || path.back() == '/')
+        return false;
+    std::string lands = inPlace ? realFolder(path) : std::string();
+    if (lands.empty()) {
+        const size_t slash = path.rfind('/');
+        lands = realFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+        if (lands.empty())
+            return false;
+    }
+    return liesIn(lands, real) || liesIn(lands, realFolder(playerFolder()));
 }
 } // namespace
 
@@ -58,7 +161,14 @@ bool File::open(const char* path, const char* mode)
         close();
     if (!path || !mode)
         return false;
-    if (strchr(mode, 'w')) {
+    const bool replaces = strchr(mode, 'w') != nullptr;
+    const bool writes = replaces || strchr(mode, 'a') || strchr(mode, '+');
+    if (writes && !mayWrite(path, !replaces)) {
+        if (firstRefusal(path))
+            TRACE_ALWAYS("%s lies outside the title and player folders: writing refused", path);
+        return false;
+    }
+    if (replaces) {
         mWritten = true;
         mStream = fopenAtomic(path, mode);
     } else {
@@ -208,6 +318,11 @@ bool File::readFile2Buf(FBuffer* buffer)
     long size = getFileSize();
     if (size <= 0 || position < 0)
         return false;
+    if (static_cast<unsigned long>(size) > kMaxWholeFile) {
+        TRACE_ALWAYS("a file of %ld bytes is more than the %lu a whole-file buffer may hold", size,
+                     static_cast<unsigned long>(kMaxWholeFile));
+        return false;
+    }
     unsigned length = position < size ? static_cast<unsigned>(size - position) : 0;
     char* text = new char[length + 1];
     size_t got = length ? fread(text, 1, length, mStream) : 0;
@@ -217,7 +332,9 @@ bool File::readFile2Buf(FBuffer* buffer)
     return true;
 }
 
-bool File::readWholeFile(const char* path, std::string* bytes)
+bool File::readWholeFile(const char* path, std::string* bytes) { return readWholeFile(path, bytes, kMaxWholeFile); }
+
+bool File::readWholeFile(const char* path, std::string* bytes, size_t maxBytes)
 {
     if (!path || !bytes)
         return false;
@@ -225,7 +342,7 @@ bool File::readWholeFile(const char* path, std::string* bytes)
     if (!checkFilePath(normalised, kCheckAll))
         return false;
     const char* why = nullptr;
-    if (ReadRegularFile(normalised.c_str(), bytes, kMaxWholeFile, &why))
+    if (ReadRegularFile(normalised.c_str(), bytes, maxBytes, &why))
         return true;
     traceRefused(normalised.c_str(), why);
     return false;
@@ -242,6 +359,12 @@ void File::releaseFileBuf(FBuffer* buffer)
 
 bool File::checkFilePath(std::string& path, unsigned flags)
 {
+    // open() takes a name only up to its first NUL: what follows would be
+    // judged here but never opened.
+    if (path.find('\0') != std::string::npos) {
+        TRACE_ALWAYS("%s: a file name holding a NUL is refused", path.c_str());
+        return false;
+    }
     if ((flags & kCheckNoBackslash) && path.find('\\') != std::string::npos)
         return false;
     for (char& c : path)
@@ -258,10 +381,15 @@ bool File::checkFilePath(std::string& path, unsigned flags)
     }
     // Relative names are resolved in the title's folder, the working folder
     // while the title runs; content may not reach above it (other titles,
-    // the players' folders). The title's own folders outside it are named
-    // by absolute paths.
+    // the players' folders). An absolute name must lie in the title's folder
+    // or the player's own.
     if (path[0] != '/' && climbsAboveStart(path)) {
         TRACE_ALWAYS("%s climbs out of the title folder: refused", path.c_str());
+        return false;
+    }
+    if (path[0] == '/' && !mayReadAbsolute(path)) {
+        if (firstRefusal(path))
+            TRACE_ALWAYS("%s lies outside the title folder: refused", path.c_str());
         return false;
     }
     return true;
@@ -344,6 +472,11 @@ void File::setRootPath(const char* path)
                      static_cast<unsigned>(sizeof sRootPath - 1), path);
     }
     snprintf(sRootPath, sizeof sRootPath, "%s", path);
+    // The checks keep the whole name, however long.
+    std::string real = realFolder(path);
+    std::lock_guard<std::mutex> guard(_fileEvnMutex);
+    _titleFolder = path;
+    _realTitleFolder = real;
 }
 
 const char* File::getRootPath() { return sRootPath; }

@@ -1,6 +1,9 @@
 // The module's file object over a C stream: files opened for reading get a
 // normalised path, files opened for writing go through the platform's atomic
 // write; typed reads of native values, strings, lines and whole-file buffers.
+// While a title runs (its folder set with setRootPath), names are read only
+// inside the title's folder or the current player's folder, and files are
+// written only where they really land in one of the two.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -20,6 +23,8 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Fails, with a trace, for a name checkFilePath refuses (reads) or one
+    // that would write outside the title's and the player's folders.
     bool open(const char* path, const char* mode);
     // 0 when nothing was open, 1 after an atomic close (EOF when the written
     // file could not be committed), else fclose's result.
@@ -55,20 +60,29 @@ public:
     // fgets into buffer; the line is also returned in one process-wide string.
     const std::string& getString(char* buffer, int size);
 
+    // Whole-file buffers hold one content file (an image, a scene, a book's
+    // XML); nothing the title ships comes near this.
+    static constexpr size_t kMaxWholeFile = size_t(256) << 20;
+
     long getFileSize();
+    // The rest of the stream, at most kMaxWholeFile.
     bool readFile2Buf(FBuffer* buffer);
     static void releaseFileBuf(FBuffer* buffer);
     // The whole of a regular file (path as open() takes it), no more bytes
     // than it had when opened; false, with a trace for anything but a missing
-    // file, when it cannot be opened or read or is not a regular file.
+    // file, when the file could not be opened or read, is not a regular file,
+    // or holds more than maxBytes (kMaxWholeFile unless the reader says less).
     static bool readWholeFile(const char* path, std::string* bytes);
+    static bool readWholeFile(const char* path, std::string* bytes, size_t maxBytes);
 
     enum : unsigned {
         kCheckNoBackslash = 0x2,
         kCheckAll = 0xFFFFFFFFu,
     };
-    // Refuses backslashes (with kCheckNoBackslash) and a relative path that
-    // climbs above its start (with a trace), and folds "dir/../".
+    // Refuses a name holding a NUL, backslashes (with kCheckNoBackslash), a
+    // relative path that climbs above its start and, while a title runs, an
+    // absolute path outside the title's and the player's folders (each with
+    // a trace); folds "dir/../".
     static bool checkFilePath(std::string& path, unsigned flags);
     static bool isFileExist(const char* path);
     static bool getFileStat(const char* path, unsigned* accessTime, unsigned* modifyTime, unsigned* changeTime);
@@ -82,6 +96,8 @@ public:
     // True when a relative path's ".." parts take it above the folder it
     // starts in at some point: "a/../../x" does, "a/../x" does not.
     static bool climbsAboveStart(const std::string& path);
+    // The running title's folder, as the title sets it when it starts (its
+    // working folder) and clears it at the end; "" while no title runs.
     static void setRootPath(const char* path);
     static const char* getRootPath();
     static void enableFileNameCheck(bool enable);

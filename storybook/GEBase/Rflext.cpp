@@ -23,6 +23,10 @@ namespace {
 const char* const kNil = "nil";
 const char* const kBinaryExtension = "jebin";
 const char* const kTextExtension = "jexon";
+// The most a saved tree file (a book's cached tree, a settings tree) may
+// hold: a book's tree takes a few kilobytes a spread, so books of hundreds
+// of spreads stay far below this.
+const size_t kMaxTreeFileBytes = size_t(16) << 20;
 // Room for the text of a class-less custom value.
 const unsigned kCustomTextSize = 2048;
 // Pointers nested deeper than this are written as "nil": a longer chain is
@@ -622,16 +626,10 @@ bool DTreeSerializer::fromFile(const std::string& path) {
         return false;
     }
     const char* extension = path.c_str() + dot + 1;
-    File file;
-    if (!file.open(path.c_str(), "rb")) {
-        mLastError = ec_file_open_failed;
-        TRACE_ALWAYS("serializer: cannot open %s", path.c_str());
-        return false;
-    }
-    long size = file.getFileSize();
-    file.seek(0, SEEK_SET);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) + 1 : 1, 0);
-    if (size < 0 || (size > 0 && file.read(buffer.data(), 1, static_cast<unsigned>(size)) != static_cast<size_t>(size))) {
+    // A file over the cap is refused before it is read, with the reason in
+    // the whole-file reader's trace.
+    std::string bytes;
+    if (!File::readWholeFile(path.c_str(), &bytes, kMaxTreeFileBytes)) {
         mLastError = ec_file_open_failed;
         TRACE_ALWAYS("serializer: cannot read %s", path.c_str());
         return false;
@@ -640,9 +638,9 @@ bool DTreeSerializer::fromFile(const std::string& path) {
     resetTree();
     bool loaded = false;
     if (strcasecmp(extension, kBinaryExtension) == 0) {
-        loaded = dt_load_datatree_bin(mContext, buffer.data(), static_cast<size_t>(size)) == 0;
+        loaded = dt_load_datatree_bin(mContext, bytes.data(), bytes.size()) == 0;
     } else if (strcasecmp(extension, kTextExtension) == 0) {
-        loaded = dt_load_datatree_string(mContext, buffer.data()) == 0;
+        loaded = dt_load_datatree_string(mContext, bytes.c_str()) == 0;
     } else {
         mLastError = ec_bad_extension;
         TRACE_ALWAYS("serializer: %s is neither .%s nor .%s", path.c_str(), kBinaryExtension, kTextExtension);

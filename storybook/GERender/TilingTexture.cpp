@@ -27,6 +27,12 @@ constexpr unsigned kSlotPixels = 18;
 constexpr unsigned kImageHeaderBytes = 10;
 constexpr unsigned kCellRecordBytes = 5;
 constexpr unsigned kEntryMinBytes = 6;
+// The most the tile database may hold: an entry is an image's name and its
+// bank, a few hundred bytes at most, and a title has a few thousand images.
+constexpr size_t kMaxDataBaseBytes = size_t(16) << 20;
+// The most a bank may hold: five bytes a cell of 16 x 16 pixels (the pixels
+// are in the page files), so tens of full-screen images take well under this.
+constexpr size_t kMaxBankBytes = size_t(64) << 20;
 
 // Little-endian reads that never pass the end of the buffer.
 class ByteReader {
@@ -63,10 +69,10 @@ private:
     size_t m_uiPos;
 };
 
-bool readFile(std::string const& path, std::vector<uint8_t>& data)
+bool readFile(std::string const& path, std::vector<uint8_t>& data, size_t maxBytes)
 {
     unsigned position = 0;
-    return BinaryAccess::LoadDiskFile::Load(path, data, position);
+    return BinaryAccess::LoadDiskFile::LoadUpTo(path, data, position, maxBytes);
 }
 
 std::string pageName(TiTilingTextureBank const& bank, unsigned page)
@@ -147,7 +153,7 @@ TiTilingTextureBank* TiTilingTextureBank::Read(std::string const& path, bool* ba
 {
     *badSignature = false;
     std::vector<uint8_t> data;
-    if (!readFile(path, data)) {
+    if (!readFile(path, data, kMaxBankBytes)) {
         trace(__FILE__, __LINE__, false, false, false, "Tix : cannot open the bank %s", path.c_str());
         return nullptr;
     }
@@ -508,7 +514,7 @@ int Tix_LoadDataBase(char const* rootFolder, char const* fileName)
     std::string const root = rootFolder ? rootFolder : "";
     std::string const path = root + (fileName ? fileName : "");
     std::vector<uint8_t> data;
-    if (!readFile(path, data)) {
+    if (!readFile(path, data, kMaxDataBaseBytes)) {
         trace(__FILE__, __LINE__, false, false, false, "Tix : cannot open the tile database %s", path.c_str());
         return kFail;
     }

@@ -7,7 +7,11 @@
 #include <memory>
 
 typedef BinaryAccess::DataWriter<BinaryAccess::SaveDiskFile, 4, 512> ProfileWriter;
-typedef BinaryAccess::DataReader<BinaryAccess::LoadDiskFile, 4> ProfileReader;
+// The most a progress file may hold: a child's progress through a book (its
+// levels, badges, reading path and tutorials) takes a few kilobytes. A larger
+// file is refused unread and kept aside as any unreadable one.
+const size_t kMaxProgressFileBytes = size_t(4) << 20;
+typedef BinaryAccess::DataReader<BinaryAccess::LoadDiskFileUpTo<kMaxProgressFileBytes>, 4> ProfileReader;
 
 class ISerializable {
 public:

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +126,42 @@ TEST_F(BinaryAccessTest, FailedSaveLeavesTheOldFile)
     EXPECT_FALSE(overFolder);
     EXPECT_EQ(system(("test $(ls '" + mDir + "' | wc -l) -eq 2").c_str()), 0);
     EXPECT_EQ(readRaw("keep.bin"), std::string("\x01\0\0\0", 4));
+}
+
+// A reader takes a file up to its cap and refuses a larger one before it
+// allocates anything, leaving its data as it was; a reader without a cap of
+// its own has the whole-file cap (a sparse file stands for a huge one).
+TEST_F(BinaryAccessTest, AFileOverTheReadersCapIsRefusedUnread)
+{
+    typedef BinaryAccess::DataReader<BinaryAccess::LoadDiskFileUpTo<16>, 4> SmallReader;
+    struct Case {
+        const char* name;
+        off_t size;
+        bool loads;
+    };
+    const Case cases[] = {{"cap.bin", 16, true}, {"over.bin", 17, false}};
+    for (const Case& c : cases) {
+        std::ofstream(path(c.name), std::ios::binary).flush();
+        ASSERT_EQ(truncate(path(c.name).c_str(), c.size), 0);
+        SmallReader r;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(r.Load(path(c.name)), c.loads) << c.name;
+        const std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.getBuffer().size(), c.loads ? size_t(c.size) : 0u) << c.name;
+        if (!c.loads) {
+            EXPECT_NE(trace.find(path(c.name) + " holds 17 bytes, more than the 16"), std::string::npos) << trace;
+        }
+    }
+
+    std::ofstream(path("huge.bin"), std::ios::binary).flush();
+    ASSERT_EQ(truncate(path("huge.bin").c_str(), off_t(64) << 30), 0);
+    std::vector<uint8_t> data(3, 7);
+    unsigned position = 2;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(BinaryAccess::LoadDiskFile::Load(path("huge.bin"), data, position));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(data, std::vector<uint8_t>(3, 7));
+    EXPECT_EQ(position, 2u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "GEBase/File.h"
 #include "GEBase/XmlFile.h"
 #include "GEBase/xpl/xplext_file.h"
+#include "Selk/SystemData.h"
 #include "SpecialFiles.h"
 #include "TestFiles.h"
 
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -418,6 +422,149 @@ TEST_F(FileTest, NamesCannotClimbOutOfTheTitleFolder)
     EXPECT_EQ(insideBytes, "in");
     EXPECT_TRUE(absolute);
     EXPECT_EQ(bytes, "out");
+}
+
+// open() stops at a name's first NUL: a name that climbs before it and
+// folds back after it must not pass (the bytes are a fuzzer's find).
+TEST(FilePath, ANameHoldingANulIsRefused)
+{
+    const std::string climbing("Dat/...././../../^a/../..\0\0\0.D../x/./../.././p/x//./\xaf..", 55);
+    const std::string names[] = {climbing, std::string("Data/in.txt\0.png", 16)};
+    for (const std::string& name : names) {
+        std::string path = name;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(File::checkFilePath(path, File::kCheckAll));
+        const std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_NE(trace.find("holding a NUL is refused"), std::string::npos) << trace;
+    }
+}
+
+// A running title's folder with a player's folder beside it, a folder
+// outside both, and links from the title to the outside folder and a file
+// in it. The title runs in its folder as it does on the device.
+class TitleFolderTest : public FileTest {
+protected:
+    void SetUp() override
+    {
+        FileTest::SetUp();
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(mDir.c_str(), real), nullptr);
+        mDir = real;
+        for (const char* folder : {"title", "title/Data", "outside", "players", "players/1", "players/2"})
+            ASSERT_EQ(mkdir(path(folder).c_str(), 0755), 0) << folder;
+        writeRaw("title/Data/in.txt", "in");
+        writeRaw("outside/x.txt", "outside");
+        writeRaw("players/1/Book.dat", "mine");
+        writeRaw("players/2/Book.dat", "theirs");
+        ASSERT_EQ(symlink(path("outside").c_str(), path("title/Data/Linked").c_str()), 0);
+        ASSERT_EQ(symlink(path("outside/x.txt").c_str(), path("title/Data/x-link.txt").c_str()), 0);
+        ASSERT_NE(getcwd(mSaved, sizeof mSaved), nullptr);
+        ASSERT_EQ(chdir(path("title").c_str()), 0);
+        File::setRootPath(path("title").c_str());
+        Quorvel::Selk::CSystemData::Instance().SetPlayerRoot(path("players"));
+        Quorvel::Selk::CSystemData::Instance().SetPlayer(1);
+    }
+
+    void TearDown() override
+    {
+        File::setRootPath("");
+        Quorvel::Selk::CSystemData::Instance().SetPlayerRoot("./");
+        EXPECT_EQ(chdir(mSaved), 0);
+    }
+
+    char mSaved[PATH_MAX] = "";
+};
+
+TEST_F(TitleFolderTest, ContentReadsStayInTheTitleOrThePlayersFolder)
+{
+    struct Case {
+        std::string name;
+        bool read;
+    };
+    const Case cases[] = {
+        {"Data/in.txt", true},
+        {path("title/Data/in.txt"), true},
+        {path("players/1/Book.dat"), true},
+        // Links are the title's own: copies of a title are made of them.
+        {"Data/Linked/x.txt", true},
+        {"Data/x-link.txt", true},
+        {path("outside/x.txt"), false},
+        {path("title/../outside/x.txt"), false},
+        {path("title/Data/../../outside/x.txt"), false},
+        {"/../" + path("outside/x.txt"), false},
+        {path("players/2/Book.dat"), false},
+        {path("titleother/x.txt"), false},
+        {"/", false},
+    };
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        std::string bytes;
+        EXPECT_EQ(File::readWholeFile(c.name.c_str(), &bytes), c.read) << c.name;
+        EXPECT_EQ(File(c.name.c_str(), "rb").isOpened(), c.read) << c.name;
+        EXPECT_EQ(File::isFileExist(c.name.c_str()), c.read) << c.name;
+    }
+    const std::string trace = testing::internal::GetCapturedStdout();
+    for (const char* refused : {"outside/x.txt", "players/2/Book.dat", "titleother/x.txt"}) {
+        const std::string line = path(refused) + " lies outside the title folder: refused";
+        EXPECT_NE(trace.find(line), std::string::npos) << trace;
+    }
+
+    // Without a running title (the tests of single readers) absolute names
+    // are not judged.
+    File::setRootPath("");
+    std::string bytes;
+    EXPECT_TRUE(File::readWholeFile(path("outside/x.txt").c_str(), &bytes));
+}
+
+TEST_F(TitleFolderTest, NothingIsWrittenOutsideTheTitleOrThePlayersFolder)
+{
+    struct Case {
+        const char* mode;
+        std::string name;
+        bool written;
+    };
+    const Case cases[] = {
+        {"wb", "Data/new.bin", true},
+        {"wb", path("title/Data/abs.bin"), true},
+        {"a", "Data/log.txt", true},
+        {"wb", path("players/1/Book.dat"), true},
+        {"a", path("players/1/log.txt"), true},
+        // An atomic write replaces the link itself, inside the title.
+        {"wb", "Data/x-link.txt", true},
+        {"wb", path("outside/new.bin"), false},
+        {"wb", "Data/Linked/new.bin", false},
+        {"wb", path("title/Data/Linked/new.bin"), false},
+        {"wb", "Data/Linked/../new.bin", false},
+        {"wb", path("players/2/Book.dat"), false},
+        {"wb", "Data/missing/new.bin", false},
+        {"wb", "Data/", false},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        File file;
+        const bool opened = file.open(c.name.c_str(), c.mode);
+        file.write("new", 1, 3);
+        file.close();
+        const std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(opened, c.written) << c.mode << " " << c.name;
+        if (!c.written) {
+            EXPECT_NE(trace.find("writing refused"), std::string::npos) << c.name << ": " << trace;
+        }
+    }
+    // Appending writes into the file in place, and so through its link.
+    ASSERT_EQ(symlink(path("outside/x.txt").c_str(), path("title/Data/append-link.txt").c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(File().open("Data/append-link.txt", "a"));
+    testing::internal::GetCapturedStdout();
+
+    std::vector<std::string> outside;
+    for (const auto& entry : std::filesystem::directory_iterator(path("outside")))
+        outside.push_back(entry.path().filename().string());
+    EXPECT_EQ(outside, std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(readRaw("outside/x.txt"), "outside");
+    EXPECT_EQ(readRaw("players/2/Book.dat"), "theirs");
+    EXPECT_EQ(readRaw("players/1/Book.dat"), "new");
+    EXPECT_EQ(readRaw("title/Data/x-link.txt"), "new");
 }
 
 TEST(FileRoot, RootPathIsCutToItsRoom)

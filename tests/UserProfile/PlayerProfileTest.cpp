@@ -339,6 +339,46 @@ TEST_F(PlayerProfileTest, AnUnreadableFileIsKeptOnTheNextSave)
     }
 }
 
+// A progress file over its cap is refused unread (a huge one would keep the
+// title from starting for that player) and kept aside as any unreadable one;
+// one of exactly the cap, its records followed by nothing, still loads.
+TEST_F(PlayerProfileTest, AFileOverTheCapIsKeptAsideUnread)
+{
+    TestProfile first(folder);
+    changeEverything(first.profile);
+    ASSERT_TRUE(first.profile.save());
+    const std::string saved = readFileBytes(first.path);
+    struct Case {
+        off_t size;
+        bool loads;
+    };
+    const Case cases[] = {{off_t(kMaxProgressFileBytes), true}, {off_t(kMaxProgressFileBytes) + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::filesystem::remove(first.path + ".bad.1");
+        writeFileBytes(first.path, saved);
+        ASSERT_EQ(truncate(first.path.c_str(), c.size), 0);
+        TestProfile second(folder);
+        const std::string out = loadCapturingTrace(second.profile);
+        EXPECT_EQ(out.find("Save data loaded.") != std::string::npos, c.loads) << out;
+        if (!c.loads) {
+            EXPECT_NE(out.find(first.path + " holds"), std::string::npos) << out;
+        }
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(second.profile.save());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::filesystem::exists(first.path + ".bad.1"), !c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(std::filesystem::file_size(first.path + ".bad.1"), uintmax_t(c.size));
+        }
+        if (c.loads) {
+            EXPECT_EQ(readFileBytes(first.path), saved);
+        } else {
+            EXPECT_EQ(readFileBytes(first.path).size(), 8u + 2400 + 60 + 92 + 4 + 1080);
+        }
+    }
+}
+
 // Each unreadable file gets a name of its own: a file from a newer version
 // is not lost when a later one cannot be read either. The four newest are
 // kept, ".bad.1" the newest; a fifth drops the oldest, which may be a folder.

@@ -1,6 +1,8 @@
-// Content file names as File folds and checks them before it opens one: a
-// name that passes, as the C string that open() is given, stays inside the
-// folder it is resolved in (the title's folder) at every step.
+// Content file names as File folds and checks them before it opens one, while
+// a title runs in /fuzz-title: a name that passes, as the C string that
+// open() is given, stays inside the folder it is resolved in (the title's
+// folder) at every step when relative, and ends in the title's folder when
+// absolute.
 #include "FuzzSupport.h"
 
 #include "GEBase/File.h"
@@ -11,27 +13,42 @@
 
 namespace {
 
-// The folders a relative name walks through, as the kernel walks them
-// without links; false when a ".." leaves the start.
-bool staysInside(const std::string& name)
+// The folders a name walks through, as the kernel walks them without links;
+// false when a relative name's ".." leaves its start (at the top of an
+// absolute name ".." stays at the top).
+bool walk(const std::string& name, std::vector<std::string>* folders)
 {
-    std::vector<std::string> folders;
-    size_t start = 0;
+    const bool absolute = !name.empty() && name[0] == '/';
+    size_t start = absolute ? 1 : 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);
         if (end == std::string::npos)
             end = name.size();
         const std::string part = name.substr(start, end - start);
         if (part == "..") {
-            if (folders.empty())
+            if (folders->empty() && !absolute)
                 return false;
-            folders.pop_back();
+            if (!folders->empty())
+                folders->pop_back();
         } else if (!part.empty() && part != ".") {
-            folders.push_back(part);
+            folders->push_back(part);
         }
         start = end + 1;
     }
     return true;
+}
+
+bool staysInside(const std::string& name)
+{
+    std::vector<std::string> folders;
+    return walk(name, &folders);
+}
+
+// True when an absolute name ends in /fuzz-title.
+bool endsInTitle(const std::string& name)
+{
+    std::vector<std::string> folders;
+    return walk(name, &folders) && !folders.empty() && folders[0] == "fuzz-title";
 }
 
 } // namespace
@@ -39,6 +56,8 @@ bool staysInside(const std::string& name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Quiet();
+    static const bool titleRuns = (File::setRootPath("/fuzz-title"), true);
+    (void)titleRuns;
     const std::string name(reinterpret_cast<const char*>(data), size);
     std::string path = name;
     const bool passed = File::checkFilePath(path, File::kCheckAll);
@@ -47,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     const std::string opened = path.c_str();
     if (passed && !opened.empty() && opened[0] != '/' && !staysInside(opened))
+        abort();
+    if (passed && !opened.empty() && opened[0] == '/' && !endsInTitle(opened))
         abort();
     return 0;
 }

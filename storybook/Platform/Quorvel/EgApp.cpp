@@ -183,6 +183,7 @@ void EgApp::Exit()
     destroy(mGLConfig);
     destroy(mCamera);
     PopWorkingPath();
+    File::setRootPath("");
 }
 
 void EgApp::Suspend()
@@ -329,7 +330,10 @@ void EgApp::PushWorkingPath()
     if (!getcwd(cwd, sizeof cwd))
         cwd[0] = '\0';
     printf("set current path to %s\r\n", cwd);
-    File::setRootPath(title.c_str());
+    // The folder content names are judged against: the one the title runs
+    // in, as the working folder resolves it (even when its name is too long
+    // for the buffer here).
+    File::setRootPath(cwd[0] ? cwd : ".");
 }
 
 void EgApp::PopWorkingPath()

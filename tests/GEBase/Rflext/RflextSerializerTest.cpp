@@ -505,6 +505,20 @@ TEST_F(RflextSerializer, DamagedCachesFailAndKeepTheOldFile) {
         EXPECT_EQ(nullptr, read);
     }
 
+    // A cache over the tree file's cap (a sparse file stands for a huge
+    // one) is refused unread, as one that cannot be opened.
+    {
+        const std::string huge = mDir + "/huge.jebin";
+        std::ofstream(huge, std::ios::binary).flush();
+        ASSERT_EQ(truncate(huge.c_str(), off_t(64) << 30), 0);
+        Serializer reader = makeSerializer(ISerializer::usage_read);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(reader->fromFile(huge));
+        const std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ec_file_open_failed, reader->getLastError());
+        EXPECT_NE(trace.find(huge + " cannot be read: larger than its reader takes"), std::string::npos) << trace;
+    }
+
     // A save that cannot produce anything leaves the previous cache whole.
     Serializer empty = makeSerializer(ISerializer::usage_read);
     ASSERT_FALSE(empty->fromFile(mDir + "/truncated.jebin"));
