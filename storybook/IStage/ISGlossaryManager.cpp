@@ -86,8 +86,15 @@ XUIRESULT ISGlossaryManager::OnRender(XUIMessageRender*, int32_t&)
     return XUI_S_OK;
 }
 
-XUIRESULT ISGlossaryManager::OnTimelineEnd(_XUIOBJ*, int32_t&)
+XUIRESULT ISGlossaryManager::OnTimelineEnd(_XUIOBJ* hObj, int32_t&)
 {
+    // Only the end of the scene's own timeline (its arrival) shows the first
+    // page. The scene's visual, the word buttons' look, plays its states
+    // when the scene takes the focus, and reports their end here as well: a
+    // touch on an empty place of the page, or the focus coming back from a
+    // word's box, would turn the glossary back to its first page.
+    if (hObj && XuiGetOuter(hObj) != XuiGetOuter(m_hObj))
+        return XUI_S_OK;
     TurnToPage(0);
     return XUI_S_OK;
 }

@@ -162,7 +162,7 @@ TEST_F(BranchSampleRun, ASparkleOnPageTwoAndTheBranchAfterSpreadTwo)
     Xui::XuiElement* menu = Xui::XuiElementFromHandle(ISCore_CurrentScene(IStage::NavID_Menu));
     ASSERT_NE(nullptr, menu);
     EXPECT_FALSE(menu->m_bShowState);
-    EXPECT_EQ("Run to the \"meadow\x1f", Xui::XuiControlFromHandle(InBox("ClickableText0"))->m_Text);
+    EXPECT_EQ("Run to the meadow", Xui::XuiControlFromHandle(InBox("ClickableText0"))->m_Text);
     EXPECT_EQ("Sail down the river", Xui::XuiControlFromHandle(InBox("ClickableText1"))->m_Text);
     EXPECT_NE(nullptr, Xui::XuiControlFromHandle(InBox("ImageIcon0"))->m_pCurrentImage);
     // The box arrives and "Branch_Tip" plays (the page's ambient sound may

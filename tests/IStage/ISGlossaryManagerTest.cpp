@@ -21,6 +21,8 @@
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiFocus.h"
+#include "xui/Core/XuiModule.h"
+#include "xui/Core/XuiTimeline.h"
 
 #include <sigc++/connection.h>
 
@@ -35,18 +37,29 @@ const char kWordSkin[] = R"(<?xml version="1.0"?>
   <XuiVisual><Properties><Id>XuiButton</Id><Width>40</Width><Height>20</Height></Properties></XuiVisual>
   <XuiVisual><Properties><Id>GlossaryWord</Id><Width>120</Width><Height>25</Height></Properties>
     <XuiTextPresenter><Properties><Id>Label</Id><Width>120</Width><Height>25</Height><PointSize>16</PointSize>
-    </Properties></XuiTextPresenter></XuiVisual>
+    </Properties></XuiTextPresenter>
+    <Timelines><NamedFrames>
+      <NamedFrame><Name>Normal</Name><Time>0</Time></NamedFrame>
+      <NamedFrame><Name>EndNormal</Name><Time>1</Time><Command>stop</Command></NamedFrame>
+      <NamedFrame><Name>Focus</Name><Time>2</Time></NamedFrame>
+      <NamedFrame><Name>EndFocus</Name><Time>3</Time><Command>stop</Command></NamedFrame>
+    </NamedFrames></Timelines></XuiVisual>
   <XuiVisual><Properties><Id>NoText</Id><Width>120</Width><Height>25</Height></Properties>
     <XuiGroup><Properties><Id>Face</Id></Properties></XuiGroup></XuiVisual>
 </XuiCanvas>
 )";
 
+// The scene, with the arrival's named frames on its own timeline.
 std::string Scene(const char* visual)
 {
     return std::string("<?xml version=\"1.0\"?>\n<XuiCanvas><XuiScene><Properties><Id>Glossary</Id>"
                        "<ClassOverride>ISGlossaryManager</ClassOverride><Width>480</Width><Height>272</Height>"
                        "<Visual>") +
-           visual + "</Visual></Properties></XuiScene></XuiCanvas>\n";
+           visual +
+           "</Visual></Properties><Timelines><NamedFrames>"
+           "<NamedFrame><Name>TransTo</Name><Time>0</Time></NamedFrame>"
+           "<NamedFrame><Name>EndTransTo</Name><Time>10</Time><Command>stop</Command></NamedFrame>"
+           "</NamedFrames></Timelines></XuiScene></XuiCanvas>\n";
 }
 
 const std::vector<std::string> kThirteen = {"Apple", "Bee",  "Cow",  "Duck", "Egg", "Fox", "Goat",
@@ -171,6 +184,35 @@ TEST_F(ISGlossaryManagerTest, ThirteenWordsOnFourLinesMakeTwoPagesTurnedByTheHud
     glossary->TurnToPage(-1);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Glossary page is out of range."), std::string::npos) << out;
+    EXPECT_EQ(glossary->mCurrentPage, 0);
+    EXPECT_EQ(Shown(13), page0);
+}
+
+// A touch on an empty place of the page gives the scene the focus, and its
+// visual (the word buttons' look) plays its focus state, whose end reaches
+// the scene as well: the page of words stays. The end of the scene's own
+// timeline, its arrival, shows the first page again.
+TEST_F(ISGlossaryManagerTest, OnlyTheScenesOwnTimelineShowsTheFirstPage)
+{
+    Settings("4");
+    ISGlossaryManager* glossary = Open("Glossary.xui", kThirteen);
+    ASSERT_NE(glossary, nullptr);
+    glossary->TurnToPage(0);
+    const std::string page0 = Shown(13);
+    ASSERT_TRUE(glossary->TurnForward());
+    const std::string page1 = Shown(13);
+    ASSERT_EQ(page1.substr(0, 3), "12@");
+
+    _XUIOBJ* scene = ISCore_CurrentScene(IStage::NavID_Book);
+    ASSERT_TRUE(XUI_SUCCEEDED(XuiElementSetUserFocus(scene, XuiGetMouseUser())));
+    for (int f = 0; f < 30; ++f)
+        ISCore_RunFrame(16);
+    EXPECT_EQ(glossary->mCurrentPage, 1);
+    EXPECT_EQ(Shown(13), page1);
+
+    ASSERT_TRUE(XUI_SUCCEEDED(Xui::XuiElementPlayTimelineB(scene, "TransTo", "EndTransTo", 0, 0)));
+    for (int f = 0; f < 30; ++f)
+        ISCore_RunFrame(16);
     EXPECT_EQ(glossary->mCurrentPage, 0);
     EXPECT_EQ(Shown(13), page0);
 }

@@ -1,8 +1,8 @@
 // The climb in the host, on a title copy started on the sample book's page
 // "Game": sample/input/climb.txt touches once. The climber hangs on the
 // shaft's left wall before the touch and on its right wall after it, the
-// HUD shows the star count, the script reports its stars and its end, and
-// the book then shows Page3. Without a touch the climber climbs the left
+// HUD shows the star count, the script reports its stars and its end, the
+// games' tune plays under the game, and the book then shows Page3. Without a touch the climber climbs the left
 // wall to the top of the shaft and the game ends there, in view. Two runs
 // with the same input show the same frames.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace climb_run_test {
 namespace {
@@ -35,7 +36,8 @@ TEST(ClimbRun, OneTouchJumpsAcrossTakesTheStarsAndTheBookGoesOnToPage3)
     const std::string out = title + "/out";
     const hostrun::HostResult run =
         hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
-                                       " --player " + title + "/players --frames 2400 --shots 300,420,2400 --input " +
+                                       " --player " + title + "/players --frames 2400 --shots 300,420,2400 --audio " + out +
+                                       "/run.wav --input " +
                                        std::string(SB_SAMPLE_DIR) + "/input/climb.txt");
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t star = run.output.find("[Script Trace]: climb: star 1");
@@ -61,6 +63,13 @@ TEST(ClimbRun, OneTouchJumpsAcrossTakesTheStarsAndTheBookGoesOnToPage3)
     const Image page3 = hostrun::frame(out, 2400);
     EXPECT_EQ(countNear(page3, 0, 0, 480, 272, kClimber, 12), 0);
     EXPECT_TRUE(hostrun::near(page3, 240, 150, kEveningSky, 8));
+    // The games' tune is heard through the game (its third star is taken
+    // 12.5 s into the run), not only its tones at the start and the stars.
+    const std::vector<int16_t> mix = hostrun::wavSamples(out + "/run.wav");
+    int silent = 0;
+    for (double t = 0.5; t < 12.0; t += 0.25)
+        silent += hostrun::rms(mix, t) < 20.0;
+    EXPECT_LE(silent, 2);
 }
 
 // The climber's pixels, also while it blinks (drawn half see-through over

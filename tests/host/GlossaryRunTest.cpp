@@ -6,7 +6,7 @@
 // "intro running" once, and whose "c" and "a" tiles of "cat", each with
 // its letter, change pictures in a scripted drag while the "<any>" tile
 // stays. Every word of the first page opens a box with its picture and
-// sentence.
+// sentence. A word of the page not shown takes no touch.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -151,6 +151,39 @@ TEST(GlossaryRun, EveryWordsBoxHasItsPictureAndSentence)
     }
     EXPECT_EQ(run.output.find("load visual"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+}
+
+// An outside check's input (tests/host/fixtures/glossary-moon-page-bee-place.txt)
+// and the box's "Close" after it: on the second page ("moon" alone) a tap
+// where "bee" stands on the first page, and one on the box's "Close" place,
+// touch nothing and keep the page; the tap on "moon" opens its box, and its
+// "Close" leaves the second page as it was.
+TEST(GlossaryRun, AWordOfThePageNotShownTakesNoTouch)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Glossary";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const std::string input = title + "/moon-page.txt";
+    std::ofstream(input) << hostrun::readText(std::string(SB_SOURCE_DIR) +
+                                              "/tests/host/fixtures/glossary-moon-page-bee-place.txt")
+                         << "1700 touch down 335 207\n1703 touch up 335 207\n";
+    const hostrun::HostResult run =
+        hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                       " --frames 1900 --shots 750,1100,1450,1650,1900 --input " + input);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // The second page, after each tap beside "moon" and after its box.
+    for (int number : {750, 1100, 1450, 1900}) {
+        const Image page = hostrun::frame(out, number);
+        EXPECT_GT(inkInCell(page, 0, 0), 20) << number;
+        for (int cell = 1; cell < 12; ++cell)
+            EXPECT_EQ(inkInCell(page, cell % 3, cell / 3), 0) << number << ", cell " << cell;
+        EXPECT_EQ(countNear(page, 60, 40, 420, 140, kBoxPanel, 12), 0) << number;
+    }
+    EXPECT_GT(countNear(hostrun::frame(out, 1650), 60, 40, 420, 140, kBoxPanel, 12), 20000);
+    EXPECT_EQ(run.output.find("Current hit: /Glossary/GlossaryButton_1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Current hit: /Glossary/GlossaryButton_12"), std::string::npos) << run.output;
 }
 
 }  // namespace

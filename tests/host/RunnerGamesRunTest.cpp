@@ -2,8 +2,8 @@
 // "Games" started on its game's page. sample/input/jungle.txt touches once
 // as the runner comes up to the first block: the runner runs on the ground
 // before the touch and is in the air over the block after it, the script
-// reports the first star taken, and once the script has ended the book
-// shows the clearing. sample/input/racing.txt holds the up button: the
+// reports the first star taken, the games' tune plays under the game, and
+// once the script has ended the book shows the clearing. sample/input/racing.txt holds the up button: the
 // racer runs on the middle lane before and on the back lane after it, and
 // once the script has ended the book shows the finish line. Without a touch
 // the runner runs into the first block: it stumbles (its amber frame) and
@@ -15,6 +15,7 @@
 #ifdef STORYBOOK_MODULE
 
 #include <string>
+#include <vector>
 
 namespace runner_games_run_test {
 namespace {
@@ -40,7 +41,8 @@ hostrun::HostResult RunGame(const char* spread, const char* input, const char* s
     copy.startSpread = spread;
     title = hostrun::linkedSampleTitle(copy);
     return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + title +
-                                          "/out --player " + title + "/players --frames 2400 --shots " + shots +
+                                          "/out --player " + title + "/players --frames 2400 --audio " + title +
+                                          "/out/run.wav --shots " + shots +
                                           (*input ? " --input " + std::string(SB_SAMPLE_DIR) + "/input/" + input
                                                   : std::string()));
 }
@@ -78,6 +80,13 @@ TEST(RunnerGamesRun, OneTouchJumpsTheRunnerOverTheBlockAndTheBookGoesOnToTheClea
     const Image clearing = hostrun::frame(out, 2400);
     EXPECT_GT(countNear(clearing, 0, 108, 480, 170, kClearingSky, 8), 27000);
     EXPECT_EQ(countNear(clearing, 0, 0, 480, 272, kRunner, 12), 0);
+    // The games' tune is heard through the game's 20 s, not only its tones
+    // at the start and the stars.
+    const std::vector<int16_t> mix = hostrun::wavSamples(out + "/run.wav");
+    int silent = 0;
+    for (double t = 0.5; t < 21.0; t += 0.25)
+        silent += hostrun::rms(mix, t) < 20.0;
+    EXPECT_LE(silent, 2);
 }
 
 TEST(RunnerGamesRun, RunningIntoABlockTheRunnerStumblesAndTheBlockBreaksUp)

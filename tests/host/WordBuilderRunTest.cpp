@@ -1,8 +1,9 @@
 // The word builder in the host: sample/input/word-builder.txt on the title
 // opened at the spread "WordBuilder", whose page hands over to the activity;
-// a letter dragged into the one-letter gap and confirmed, then a letter pair
-// into the pair gap and confirmed, then the board is put away; and a walk
-// that answers wrong first.
+// the bar under the gaps comes with the first word, not before it; a letter
+// dragged into the one-letter gap and confirmed, then a letter pair into
+// the pair gap and confirmed, then the board is put away; and a walk that
+// answers wrong first.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -76,6 +77,18 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
     std::string out;
     HostResult run = PlayTheBuilder(kInput, "--frames 3600 --shot-every 150 --quiet", out);
     ASSERT_EQ(run.status, 0) << run.output;
+
+    // The bar under the gaps (its half-clear panel over the sky, strip
+    // 300..350 x 84..88) stays away through the learning and the intro,
+    // while no letter stands on it, and is there with the first word.
+    const Rgb kSky{112, 168, 232};
+    const Rgb kBar{76, 108, 176};
+    for (int number : {150, 300}) {
+        const Image intro = frame(out, number);
+        EXPECT_EQ(countNear(intro, 300, 84, 350, 88, kBar, 12), 0) << number;
+        EXPECT_GT(countNear(intro, 300, 84, 350, 88, kSky, 12), 180) << number;
+    }
+    EXPECT_GT(countNear(frame(out, 450), 300, 84, 350, 88, kBar, 12), 180);
 
     // c#t asked: three letter tiles, the gap empty, no confirm button.
     const Image asked = frame(out, 750);

@@ -2,7 +2,7 @@
 -- the stars it takes onto the HUD's "Score" label, and ends the game (and
 -- with it the script) after three stars, when the climber reaches the top
 -- of the shaft, or after 40 seconds. A tone greets the game, each star and
--- its end.
+-- its end; the games' tune loops under them while the game runs.
 
 local world = GE2DGetWorld()
 local climber = world and world:getPlayerID():getVorl()
@@ -12,6 +12,7 @@ end
 
 stars = 0
 ISSnd_PlaySequence('Game_Start', ISSND_PACKAGE_TYPE_DEFAULT)
+local music = ISSnd_PlaySequenceMusic('Game_Music', ISSND_PACKAGE_TYPE_DEFAULT)
 
 -- Called by the climb's world for every star taken: the star's two level
 -- numbers and its place on the screen.
@@ -38,5 +39,6 @@ end
 while stars < 3 and not atTop() and GetRunTime() < 40000 do
     WaitFrame(0)
 end
+ISSnd_StopSequenceByInstId(music, 0)
 ISSnd_PlaySequence('Game_End', ISSND_PACKAGE_TYPE_DEFAULT)
 TracePrint('climb: done')
