@@ -630,3 +630,29 @@ TEST_F(NavigationTest, TheReadingEndsOnTheLastPageAndAnOutroWithoutDestinationSt
 }
 
 } // namespace
+
+namespace {
+
+// A read-to-me wish paused on the way to a page (read on my own with the
+// wish kept, as the compact HUD going out while a spread loads leaves it) is
+// read to the child once the page's intro has ended; without the wish the
+// page is not read.
+TEST_F(NavigationTest, TheIntroBringsBackAPausedReadToMeWish)
+{
+    for (bool wish : {true, false}) {
+        SCOPED_TRACE(wish ? "wish" : "no wish");
+        load(0, 0);
+        QzEngine& e = engine();
+        e.switchTo(Tomora::ESS_Dummy);
+        e.step(0);
+        e.setReadMode(Tomora::ERM_ReadOnMyOwn, false);
+        e.setReadToMeWish(wish);
+        e.switchTo(Tomora::ESS_Intro);
+        e.step(0);
+        EXPECT_EQ(pendingId(), wish ? Tomora::ESS_ReadStory : Tomora::ESS_Interacting);
+        EXPECT_EQ(e.getReadMode(), wish ? Tomora::ERM_ReadToMe : Tomora::ERM_ReadOnMyOwn);
+        TearDown();
+    }
+}
+
+} // namespace
