@@ -250,9 +250,10 @@ TEST_F(NavigationTest, PagesChangeInTheSpreadAndDestinationsAreChecked)
     QzEngine& e = engine();
     int changed = 0;
     int intros = 0;
-    e.mSigPageChanged.connect([&] { ++changed; });
+    // Dropped at the end: the engine outlives the test's counters.
+    sigc::connection countingChanges = e.mSigPageChanged.connect([&] { ++changed; });
     auto* intro = static_cast<Tomora::IntroState*>(e.getState(Tomora::ESS_Intro));
-    intro->mSigPageIntroStart.connect([&] { ++intros; });
+    sigc::connection countingIntros = intro->mSigPageIntroStart.connect([&] { ++intros; });
 
     EXPECT_FALSE(e.setPage(2));
     EXPECT_FALSE(e.setPage(-1));
@@ -291,6 +292,8 @@ TEST_F(NavigationTest, PagesChangeInTheSpreadAndDestinationsAreChecked)
     EXPECT_NE(game.find("did not start"), std::string::npos) << game;
     EXPECT_EQ(state, Tomora::ESS_Loading);
     EXPECT_EQ(pendingId(), Tomora::ESS_Loading);
+    countingChanges.disconnect();
+    countingIntros.disconnect();
 }
 
 TEST_F(NavigationTest, IntroGoesToActivityReadStoryOrInteracting)
