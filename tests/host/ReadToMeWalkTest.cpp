@@ -24,6 +24,7 @@ using hostrun::countNear;
 using hostrun::expectInOrder;
 using hostrun::frame;
 using hostrun::HostResult;
+using hostrun::occurrences;
 using hostrun::Image;
 using hostrun::Rgb;
 
@@ -31,14 +32,6 @@ using hostrun::Rgb;
 // yellow on the dark bands of the other pages.
 const Rgb kLitRed{224, 32, 32};
 const Rgb kLitYellow{255, 224, 64};
-
-size_t occurrences(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++count;
-    return count;
-}
 
 // A frame of a page being read, by its number in the run.
 struct ReadFrame {
