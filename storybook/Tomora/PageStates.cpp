@@ -110,6 +110,11 @@ ESpreadState IntroState::checkTrans_impl() const
         e.getEnterParam().assign(e.getCurPage()->activityCurriculum->mType);
         return ESS_Activity;
     }
+    // Each page entered is read to the child who asked for it: the wish
+    // comes back here even when the mode was paused on the way (the compact
+    // HUD going out while a spread loads, after the launch restored it).
+    if (e.getReadToMeWish() && e.getReadMode() != ERM_ReadToMe && e.isReadToMeAllowable())
+        e.refreshReadMode(static_cast<EReadMode>(-1));
     e.refreshReadModeWithoutBehaviour();
     // Read to me and read with me are read to the child.
     if (static_cast<unsigned>(e.getReadMode()) <= ERM_ReadWithMe)
@@ -265,10 +270,12 @@ ESpreadState ReadStoryState::checkTrans_impl() const
     } else if (music().isMusicPlaying()) {
         return getId();
     }
-    const bool branching = e.isNextPageBranching();
     if (!e.internal_GotoNextPage())
         return getId();
-    return branching ? ESS_Interacting : ESS_Outro;
+    // A page to turn to goes through the outro. Otherwise the walk opened a
+    // branch box (which may come after pages passed over) or the book has
+    // ended: the child stays on the page.
+    return e.hasDestinationPage() ? ESS_Outro : ESS_Interacting;
 }
 
 void ReadStoryState::interrupt()
@@ -318,6 +325,12 @@ ESpreadState OutroState::checkTrans_impl() const
 {
     if (graphRunning(mSequence) || mWaitingForMiniGame || ISUI_IsShowingBadgePopUp())
         return getId();
+    // With no page to go to the outro would wait for good: the page stays.
+    if (!engine().hasDestinationPage()) {
+        TRACE_ALWAYS("QzEngine: the outro of page %d of spread %d has no page to go to; the page stays",
+                     engine().getCurPageIndex(), engine().getCurSpreadIndex());
+        return ESS_Interacting;
+    }
     ESpreadState next = getId();
     engine().launchDestinationPage(&next);
     if (next == ESS_MiniGame) {

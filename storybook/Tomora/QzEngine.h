@@ -144,8 +144,9 @@ public:
     bool internal_GotoNextPage_Dest();
     bool internal_GotoPrevPage();
     // The candidates that follow a node (-1: the current page's); never
-    // empty, the path's first page after its last.
-    void queryNextPageNodes(std::vector<BranchPath::_NodeInfo>& out, int nodeId) const;
+    // empty, the path's first page after its last. atPathEnd (may be null)
+    // is set when the node is the path's last.
+    void queryNextPageNodes(std::vector<BranchPath::_NodeInfo>& out, int nodeId, bool* atPathEnd = nullptr) const;
     // False without a reading path or such a node.
     bool queryPageNode(BranchPath::_NodeInfo& out, int nodeId) const;
     bool getFirstPageNode(BranchPath::_NodeInfo& out) const;
@@ -154,6 +155,8 @@ public:
     void launchBranchByReservedParams(int choice);
     // The choices of the last branch offered; null without a reading path.
     const BranchParams* getBranchParams() const { return mBranchParams; }
+    // A page of the book is marked as the destination.
+    bool hasDestinationPage() const { return getPageResource(mDestSpread, mDestPage) != nullptr; }
     int getDestSpread() const { return mDestSpread; }
     int getDestPage() const { return mDestPage; }
 
@@ -184,6 +187,10 @@ public:
     void setReadToMeWish(bool wish) { mReadToMeWish = wish; }
     bool isReadToMeAllowable() const;
     bool isReadToMeAllowable(int spread, int page) const;
+    // Read to me has read the book to its end: the mode becomes read on my
+    // own, so the device may sleep again; the wish stays for the pages the
+    // child turns back to.
+    void endReadToMe();
     bool isUserRecordEnabled() const { return mUserRecordEnable; }
     void setUserRecordEnable(bool enable) { mUserRecordEnable = enable; }
 

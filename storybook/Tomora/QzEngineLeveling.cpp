@@ -150,6 +150,14 @@ bool QzEngine::refreshReadModeWithoutBehaviour()
     return internal_ChangeReadMode(ERM_ReadOnMyOwn);
 }
 
+void QzEngine::endReadToMe()
+{
+    TRACE_ALWAYS("QzEngine: read to me has reached the end of the book at page %s",
+                 mCurPage ? mCurPage->pageName.c_str() : "");
+    mReadToMeWish = true;
+    internal_ChangeReadMode(ERM_ReadOnMyOwn);
+}
+
 bool QzEngine::isReadToMeAllowable() const
 {
     if (!mCurSpread || !mCurPage)

@@ -183,18 +183,39 @@ bool QzEngine::internal_GotoNextPage()
         pushScriptEvent(kEventGotoNextPage);
         return false;
     }
+    // A new walk replaces any destination marked before it, so a walk that
+    // ends in a branch box leaves none.
+    markDestinationPage(-1, -1, static_cast<EReadMode>(-1));
     mNextPageCandidates.clear();
     typedef bool (QzEngine::*Filter)(int, int);
     std::vector<Filter> filters{&QzEngine::condition_SkipCheatPage};
     if (mReadMode == ERM_ReadToMe || mReadToMeWish)
         filters.push_back(&QzEngine::condition_RtmPage);
+    // Reading to the child, the book is read once: the walk does not go
+    // round from the path's end to its start.
+    const bool reading = mReadMode == ERM_ReadToMe;
+    bool bookEnded = false;
 
     // Walk on past pages that fail a filter while the path does not branch.
     const int bound = walkBound();
     int nodeId = _PATHING_INVALID_NODE_ID;
+    BranchPath::_NodeInfo passed;
+    const PageResource* passedPage = nullptr;
     for (int steps = 0;; ++steps) {
         mNextPageCandidates.clear();
-        queryNextPageNodes(mNextPageCandidates, nodeId);
+        bool atPathEnd = false;
+        queryNextPageNodes(mNextPageCandidates, nodeId, &atPathEnd);
+        if (reading && atPathEnd) {
+            // The last page passed over is the book's end and is shown,
+            // unless it starts a game or an activity; else the reading ends
+            // on this page.
+            mNextPageCandidates.clear();
+            if (passedPage && passedPage->miniGameID == MGID_INVALID && !passedPage->activityCurriculum)
+                mNextPageCandidates.push_back(passed);
+            else
+                bookEnded = true;
+            break;
+        }
         if (mNextPageCandidates.empty())
             break;
         const BranchPath::_NodeInfo& first = mNextPageCandidates.front();
@@ -210,11 +231,15 @@ bool QzEngine::internal_GotoNextPage()
                          mCurPage ? mCurPage->pageName.c_str() : "", first.pageName.c_str());
             break;
         }
+        passed = first;
+        passedPage = page;
         nodeId = page->bridgeIdOfPathing;
     }
 
     const int count = static_cast<int>(mNextPageCandidates.size());
-    if (count == 1) {
+    if (bookEnded) {
+        endReadToMe();
+    } else if (count == 1) {
         markDestinationPage(mNextPageCandidates[0].spreadIndex, mNextPageCandidates[0].pageIndex,
                             static_cast<EReadMode>(-1));
         switchTo(ESS_Outro);
@@ -293,9 +318,11 @@ bool QzEngine::internal_GotoPrevPage()
     return true;
 }
 
-void QzEngine::queryNextPageNodes(std::vector<BranchPath::_NodeInfo>& out, int nodeId) const
+void QzEngine::queryNextPageNodes(std::vector<BranchPath::_NodeInfo>& out, int nodeId, bool* atPathEnd) const
 {
     out.clear();
+    if (atPathEnd)
+        *atPathEnd = false;
     if (!mBranchPath)
         return;
     if (nodeId == _PATHING_INVALID_NODE_ID)
@@ -305,6 +332,8 @@ void QzEngine::queryNextPageNodes(std::vector<BranchPath::_NodeInfo>& out, int n
         TRACE_ALWAYS("Mismatch! Can't find specified spread(%s) and page(%s) in pathing!\n",
                      mCurSpread ? mCurSpread->spreadName.c_str() : "", mCurPage ? mCurPage->pageName.c_str() : "");
         next.clear();
+    } else if (next.empty() && atPathEnd) {
+        *atPathEnd = true;
     }
     if (next.empty()) {
         BranchPath::_NodeInfo first;

@@ -250,9 +250,10 @@ TEST_F(NavigationTest, PagesChangeInTheSpreadAndDestinationsAreChecked)
     QzEngine& e = engine();
     int changed = 0;
     int intros = 0;
-    e.mSigPageChanged.connect([&] { ++changed; });
+    // Dropped at the end: the engine outlives the test's counters.
+    sigc::connection countingChanges = e.mSigPageChanged.connect([&] { ++changed; });
     auto* intro = static_cast<Tomora::IntroState*>(e.getState(Tomora::ESS_Intro));
-    intro->mSigPageIntroStart.connect([&] { ++intros; });
+    sigc::connection countingIntros = intro->mSigPageIntroStart.connect([&] { ++intros; });
 
     EXPECT_FALSE(e.setPage(2));
     EXPECT_FALSE(e.setPage(-1));
@@ -291,6 +292,8 @@ TEST_F(NavigationTest, PagesChangeInTheSpreadAndDestinationsAreChecked)
     EXPECT_NE(game.find("did not start"), std::string::npos) << game;
     EXPECT_EQ(state, Tomora::ESS_Loading);
     EXPECT_EQ(pendingId(), Tomora::ESS_Loading);
+    countingChanges.disconnect();
+    countingIntros.disconnect();
 }
 
 TEST_F(NavigationTest, IntroGoesToActivityReadStoryOrInteracting)
@@ -334,9 +337,12 @@ TEST_F(NavigationTest, IntroGoesToActivityReadStoryOrInteracting)
 
 TEST_F(NavigationTest, ReadToMeTurnsThePageOrStopsAtABranch)
 {
-    // Page1 has no narration playing and no music: the next page at once.
+    // Page1 has no narration playing and no music: the next page at once,
+    // Page2 once it can read to the reader.
     load(0, 0);
     QzEngine& e = engine();
+    e.getPageResource(0, 1)->setActivityCurriculum(nullptr);
+    e.getPageResource(0, 1)->bEnableRTM = true;
     e.setReadMode(Tomora::ERM_ReadToMe, false);
     e.switchTo(Tomora::ESS_ReadStory);
     e.step(0);
@@ -344,6 +350,25 @@ TEST_F(NavigationTest, ReadToMeTurnsThePageOrStopsAtABranch)
     for (int i = 0; i < 5 && e.getCurrentStateId() == Tomora::ESS_ReadStory; ++i)
         e.step(0);
     EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Outro);
+    EXPECT_EQ(e.getCurPageIndex(), 1);
+    TearDown();
+
+    // Page2 (its quiz) is passed over and the branch after it offered: Page1
+    // does not branch itself, yet the page waits for the choice in
+    // interacting, with no destination and no trace while it waits.
+    load(0, 0);
+    e.setReadMode(Tomora::ERM_ReadToMe, false);
+    e.switchTo(Tomora::ESS_ReadStory);
+    std::string out = tracesOf([&] {
+        for (int i = 0; i < 20; ++i)
+            e.step(0);
+    });
+    EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Interacting);
+    expectDestination(-1, -1, "branch after a page passed over");
+    ASSERT_NE(e.getBranchParams(), nullptr);
+    EXPECT_EQ(e.getBranchParams()->branchCount, 2);
+    EXPECT_EQ(out.find("not in the book"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no page to go to"), std::string::npos) << out;
     TearDown();
 
     // Page2 branches: interacting, where the branch box is shown.
@@ -517,6 +542,120 @@ TEST_F(NavigationTest, ReadModeAndLevelChanges)
     EXPECT_FALSE(e.getReadToMeWish());
     EXPECT_TRUE(Quorvel::Selk::CAppManager::Instance().inactivityEnabled);
     counted.disconnect();
+}
+
+} // namespace
+
+namespace {
+
+// Reading to the child, the book is read once: at the reading path's end the
+// walk does not go round to the first page. The last page passed over is
+// shown when it is a plain page; when none is (the current page is the
+// path's last, or the last is a game or an activity page) the reading ends
+// on the current page: read on my own, so the device may sleep, with the
+// read-to-me wish kept. Read with me still goes round.
+TEST_F(NavigationTest, ReadToMeStopsAtTheEndOfTheBook)
+{
+    struct Case {
+        const char* label;
+        std::string path;
+        int spread, page;
+        Tomora::EReadMode mode;
+        int destSpread, destPage;
+    };
+    const Case cases[] = {
+        {"last page reads", kStart + node(1, "Spread1", "Page1", link(2)) + node(2, "Spread2", "Page3", ""), 1, 1,
+         Tomora::ERM_ReadToMe, -1, -1},
+        {"read with me goes round", kStart + node(1, "Spread1", "Page1", link(2)) + node(2, "Spread2", "Page3", ""), 1,
+         1, Tomora::ERM_ReadWithMe, 0, 0},
+        {"plain last page shown",
+         kStart + node(1, "Spread1", "Page1", link(2)) + node(2, "Spread1", "Page2", link(3)) +
+             node(3, "Spread2", "Bonus", ""),
+         0, 0, Tomora::ERM_ReadToMe, 1, 2},
+        {"game last", kStart + node(1, "Spread1", "Page1", link(2)) + node(2, "Spread2", "Game", ""), 0, 0,
+         Tomora::ERM_ReadToMe, -1, -1},
+        {"activity last", kStart + node(1, "Spread1", "Page1", link(2)) + node(2, "Spread1", "Page2", ""), 0, 0,
+         Tomora::ERM_ReadToMe, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        load(c.spread, c.page, c.path);
+        QzEngine& e = engine();
+        e.switchTo(Tomora::ESS_Dummy);
+        e.step(0);
+        e.getPageResource(1, 1)->bEnableRTM = true;
+        e.setReadToMeWish(c.mode == Tomora::ERM_ReadToMe);
+        e.internal_ChangeReadMode(c.mode);
+        const std::string out = tracesOf([&] { EXPECT_TRUE(e.internal_GotoNextPage()); });
+        expectDestination(c.destSpread, c.destPage, c.label);
+        if (c.destSpread != -1) {
+            EXPECT_EQ(pendingId(), Tomora::ESS_Outro);
+            EXPECT_EQ(e.getReadMode(), c.mode);
+        } else {
+            EXPECT_EQ(e.getPendingState(), nullptr);
+            EXPECT_NE(out.find("read to me has reached the end of the book"), std::string::npos) << out;
+            EXPECT_EQ(e.getReadMode(), Tomora::ERM_ReadOnMyOwn);
+            EXPECT_TRUE(e.getReadToMeWish());
+            EXPECT_TRUE(Quorvel::Selk::CAppManager::Instance().inactivityEnabled);
+        }
+        TearDown();
+    }
+}
+
+// The read-story state at the book's end: the child stays on the page
+// (interacting), and an outro that has no page to go to leaves it once,
+// with one trace line, instead of waiting and tracing every frame.
+TEST_F(NavigationTest, TheReadingEndsOnTheLastPageAndAnOutroWithoutDestinationStays)
+{
+    load(1, 1, kStart + node(1, "Spread1", "Page1", link(2)) + node(2, "Spread2", "Page3", ""));
+    QzEngine& e = engine();
+    e.getPageResource(1, 1)->bEnableRTM = true;
+    e.setReadMode(Tomora::ERM_ReadToMe, false);
+    e.switchTo(Tomora::ESS_ReadStory);
+    e.step(0);
+    for (int i = 0; i < 5 && e.getCurrentStateId() == Tomora::ESS_ReadStory; ++i)
+        e.step(0);
+    EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Interacting);
+    EXPECT_EQ(e.getReadMode(), Tomora::ERM_ReadOnMyOwn);
+    EXPECT_EQ(e.getCurPageIndex(), 1);
+
+    e.markDestinationPage(-1, -1, static_cast<Tomora::EReadMode>(-1));
+    e.switchTo(Tomora::ESS_Outro);
+    const std::string out = tracesOf([&] {
+        for (int i = 0; i < 10; ++i)
+            e.step(0);
+    });
+    EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Interacting);
+    EXPECT_EQ(out.find("not in the book"), std::string::npos) << out;
+    const size_t first = out.find("no page to go to");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("no page to go to", first + 1), std::string::npos) << out;
+}
+
+} // namespace
+
+namespace {
+
+// A read-to-me wish paused on the way to a page (read on my own with the
+// wish kept, as the compact HUD going out while a spread loads leaves it) is
+// read to the child once the page's intro has ended; without the wish the
+// page is not read.
+TEST_F(NavigationTest, TheIntroBringsBackAPausedReadToMeWish)
+{
+    for (bool wish : {true, false}) {
+        SCOPED_TRACE(wish ? "wish" : "no wish");
+        load(0, 0);
+        QzEngine& e = engine();
+        e.switchTo(Tomora::ESS_Dummy);
+        e.step(0);
+        e.setReadMode(Tomora::ERM_ReadOnMyOwn, false);
+        e.setReadToMeWish(wish);
+        e.switchTo(Tomora::ESS_Intro);
+        e.step(0);
+        EXPECT_EQ(pendingId(), wish ? Tomora::ESS_ReadStory : Tomora::ESS_Interacting);
+        EXPECT_EQ(e.getReadMode(), wish ? Tomora::ERM_ReadToMe : Tomora::ERM_ReadOnMyOwn);
+        TearDown();
+    }
 }
 
 } // namespace

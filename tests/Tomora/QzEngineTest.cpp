@@ -257,11 +257,12 @@ TEST_F(QzEngineTest, HudCommandsEmitTheirRequests)
         // No step: the request stays pending.
         EXPECT_NE(e.getPendingState(), nullptr) << command;
     }
-    // Skipping and any other value step the machine once.
+    // Skipping and any other value step the machine once (into the loading
+    // state, which stays until a spread has loaded).
     for (int command : {7, 9, 0}) {
-        e.switchTo(Tomora::ESS_Outro);
+        e.switchTo(Tomora::ESS_Loading);
         EXPECT_FALSE(e.processHUDCommand(Tomora::EHUDCommand(command)));
-        EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Outro) << command;
+        EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Loading) << command;
         EXPECT_EQ(e.getPendingState(), nullptr) << command;
         e.switchTo(Tomora::ESS_Dummy);
         e.step(0);

@@ -156,6 +156,15 @@ inline double rms(const std::vector<int16_t>& samples, double from)
     return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }
 
+// How many times the text holds `what`, counted without overlaps.
+inline size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
 // The lines in the output in the order given; a failure of the calling test
 // names the first one missing or out of order.
 inline void expectInOrder(const std::string& output, const std::vector<std::string>& lines)

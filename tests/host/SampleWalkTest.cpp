@@ -24,6 +24,7 @@ using hostrun::countNear;
 using hostrun::expectInOrder;
 using hostrun::frame;
 using hostrun::HostResult;
+using hostrun::occurrences;
 using hostrun::Image;
 using hostrun::Rgb;
 
@@ -51,14 +52,6 @@ HostResult runWalk(const hostrun::TitleCopy& copy, const std::string& input, int
                             hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " +
                                 title + "/players --frames " + std::to_string(frames) + " --shots " + shots +
                                 " " + extra + " --input " + hostrun::quoted(script));
-}
-
-size_t occurrences(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++count;
-    return count;
 }
 
 // The lines of a run that read as an error of the content or of the
