@@ -16,7 +16,7 @@ namespace script_finaliser_run_test {
 namespace {
 
 struct Case {
-    const char* script; // in tests/host/Data
+    const char* script; // among the page-script fuzz target's seeds
     std::vector<std::string> lines; // in the output, in this order
 };
 
@@ -37,7 +37,7 @@ TEST(ScriptFinaliserRun, EachRunEndsWithItsTraceAndTheProgressSaved)
     };
     for (const Case& c : cases) {
         const std::string title = hostrun::sampleTitleWithScript(
-            hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/Data/" + c.script));
+            hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/fuzz/seeds/LuaBindings/" + c.script));
         const std::string out = title + "/out";
         const hostrun::HostResult result = hostrun::runHost(
             HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 300 --quiet");
