@@ -397,8 +397,9 @@ void mark_var(lua_State* L)
 
 namespace {
 
-// "__index" of a class's public table (upvalue 1: the class's metatable): a
-// member of the class or of its parents, or nil.
+// "__index" of a class's members table (upvalue 1: the class's metatable): a
+// member that native code put straight into the metatable, or one of a
+// parent class; nil for anything else, and for every "__" key.
 int class_get(lua_State* L)
 {
     lua_settop(L, 2);
@@ -423,7 +424,7 @@ int class_set(lua_State* L)
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
-    lua_rawset(L, -3);
+    set_member(L, 4);
     if (to_var(L, 3))
         resolve_variables(L);
     return 0;
@@ -431,6 +432,27 @@ int class_set(lua_State* L)
 
 } // namespace
 
+void set_member(lua_State* L, int meta)
+{
+    if (meta < 0 && meta > LUA_REGISTRYINDEX)
+        meta = lua_gettop(L) + meta + 1;
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, meta);
+    lua_pushstring(L, "__members");
+    lua_rawget(L, meta);
+    if (lua_istable(L, -1)) {
+        lua_insert(L, -3);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    } else {
+        lua_pop(L, 3);
+    }
+}
+
+// A class's objects and its public table find its members in one table,
+// the members table, which holds what the binding and scripts added (never
+// a "__" entry) and looks up the rest in the class's metatable and parents.
 void add_class(lua_State* L, const void* key, const char* name, lua_CFunction destroyer)
 {
     lua_newtable(L);
@@ -438,7 +460,7 @@ void add_class(lua_State* L, const void* key, const char* name, lua_CFunction de
     const struct {
         const char* key;
         lua_CFunction function;
-    } entries[] = {{"__index", meta_find}, {"__newindex", meta_set}, {"__gc", destroyer}};
+    } entries[] = {{"__newindex", meta_set}, {"__gc", destroyer}};
     for (const auto& entry : entries) {
         lua_pushstring(L, entry.key);
         lua_pushcfunction(L, entry.function);
@@ -448,18 +470,30 @@ void add_class(lua_State* L, const void* key, const char* name, lua_CFunction de
     lua_pushstring(L, name);
     lua_rawset(L, meta);
 
+    lua_newtable(L); // the members table
+    const int members = lua_gettop(L);
+    lua_newtable(L);
+    lua_pushstring(L, "__index");
+    lua_pushvalue(L, meta);
+    lua_pushcclosure(L, class_get, 1);
+    lua_rawset(L, -3);
+    hide_metatable(L);
+    lua_setmetatable(L, members);
+    for (const char* field : {"__index", "__members"}) {
+        lua_pushstring(L, field);
+        lua_pushvalue(L, members);
+        lua_rawset(L, meta);
+    }
+
     lua_newtable(L); // the public table
     lua_newtable(L); // its metatable
-    const struct {
-        const char* key;
-        lua_CFunction function;
-    } access[] = {{"__index", class_get}, {"__newindex", class_set}};
-    for (const auto& entry : access) {
-        lua_pushstring(L, entry.key);
-        lua_pushvalue(L, meta);
-        lua_pushcclosure(L, entry.function, 1);
-        lua_rawset(L, -3);
-    }
+    lua_pushstring(L, "__index");
+    lua_pushvalue(L, members);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "__newindex");
+    lua_pushvalue(L, meta);
+    lua_pushcclosure(L, class_set, 1);
+    lua_rawset(L, -3);
     hide_metatable(L);
     lua_setmetatable(L, -2);
     lua_pushstring(L, "__metatable");
@@ -468,6 +502,7 @@ void add_class(lua_State* L, const void* key, const char* name, lua_CFunction de
     lua_pushstring(L, name);
     lua_insert(L, -2);
     lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_pop(L, 1);
     record_class(L, key);
 }
 
@@ -528,9 +563,9 @@ void push_raw_global(lua_State* L, const char* name)
 
 namespace {
 
-// An object's member, or what a class without member variables answers for
-// a key it lacks (nil) or one with them (an error).
-int index_object(lua_State* L, bool strict)
+// An object's member; a key that no class on its chain holds, or a "__"
+// key, is an error.
+int index_object(lua_State* L)
 {
     if (!lua_getmetatable(L, 1))
         return luaL_error(L, "%s", kNoClassError);
@@ -550,8 +585,6 @@ int index_object(lua_State* L, bool strict)
     // Members of a parent class come back as stored, descriptors included.
     if (!is_reserved(L, 2) && find_in_parents(L))
         return 1;
-    if (!strict)
-        return 0;
     const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
     return luaL_error(L, "can't find '%s' class variable. (forgot registering class variable ?)", key);
 }
@@ -560,12 +593,7 @@ int index_object(lua_State* L, bool strict)
 
 int meta_get(lua_State* L)
 {
-    return index_object(L, true);
-}
-
-int meta_find(lua_State* L)
-{
-    return index_object(L, false);
+    return index_object(L);
 }
 
 int meta_set(lua_State* L)
@@ -579,10 +607,10 @@ int meta_set(lua_State* L)
     if (detail::var_base* var = detail::to_var(L, -1)) {
         var->set(L);
     } else if (lua_isnil(L, -1)) {
-        // A new key goes into the class table: every object of the class sees it.
+        // A new key goes into the class: every object of the class sees it.
         lua_pushvalue(L, 2);
         lua_pushvalue(L, 3);
-        lua_rawset(L, -4);
+        detail::set_member(L, -4);
         if (detail::to_var(L, 3)) {
             lua_pop(L, 1);
             detail::resolve_variables(L);

@@ -53,11 +53,11 @@ typedef void (*report_sink)(lua_State* L, const char* line);
 void report_error(lua_State* L, report_sink sink);
 
 // "__index" of an object of a class with member variables of its own (a key
-// that no class on its chain holds is an error), "__index" of an object of a
-// class without them (such a key reads nil), and "__newindex" of every
-// object. A "__" key is never read or written through them.
+// that no class on its chain holds is an error), and "__newindex" of every
+// object. A "__" key is never read or written through them. An object of a
+// class without variables reads its members from the class's members table,
+// one table look-up for a method call.
 int meta_get(lua_State* L);
-int meta_find(lua_State* L);
 int meta_set(lua_State* L);
 // Pushes the metatable the binding keeps under that name ("__s64", "__u64"),
 // or nil.
@@ -243,6 +243,9 @@ void mark_var(lua_State* L);
 // destroyer: its metatable, recorded, and the public table as the global of
 // that name.
 void add_class(lua_State* L, const void* key, const char* name, lua_CFunction destroyer);
+// With a key and a value on the top (popped), sets that member of the class
+// whose metatable is at index meta, in its members table as well.
+void set_member(lua_State* L, int meta);
 // Pushes the metatable of the public table of the class metatable at the top
 // (where the constructor goes), or nil for a class without one.
 void push_public_meta(lua_State* L);
@@ -701,7 +704,7 @@ void class_def(lua_State* L, const char* name, F func)
         new (lua_newuserdata(L, sizeof(F))) F(func);
         lua_pushvalue(L, -3);
         lua_pushcclosure(L, &mem_functor<T, F>::invoke, 2);
-        lua_rawset(L, -3);
+        detail::set_member(L, -3);
     }
     lua_pop(L, 1);
 }
@@ -714,7 +717,7 @@ void class_mem(lua_State* L, const char* name, V B::*member)
         lua_pushstring(L, name);
         new (lua_newuserdata(L, sizeof(mem_var<T, V>))) mem_var<T, V>(member);
         detail::mark_var(L);
-        lua_rawset(L, -3);
+        detail::set_member(L, -3);
         detail::resolve_variables(L);
     }
     lua_pop(L, 1);
