@@ -6,9 +6,9 @@
 // A class's metatable is kept where scripts cannot reach it: in the registry,
 // under a light userdata key of the class, with the parent of each class
 // recorded there too. The global of the class's name is a public table that
-// reads the class's members through to it and writes new members into it,
-// and calls the constructor; getmetatable on an object answers that public
-// table. No "__" entry (metamethods, the destructor, "__parent") is read or
+// reads the class's members, writes new members into the class and calls the
+// constructor; getmetatable on an object answers that public table. No "__"
+// entry (metamethods, the destructor, "__parent") is read or
 // written by a script, so that no script changes what an object of the class
 // does when it is collected or how its members are found.
 //
