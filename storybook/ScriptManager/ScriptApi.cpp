@@ -6,6 +6,7 @@
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "ScriptManager/ScriptPatterns.h"
 #include "ScriptManager/lua_tinker.h"
 
 #include <algorithm>
@@ -66,7 +67,9 @@ int panic(lua_State* L)
 }
 
 // Every script is entered in the globals under its thread's address, so that
-// the functions below find their record from the calling thread.
+// the functions below find their record from the calling thread. The
+// manager reads and writes the globals raw: no metamethod a script gave them
+// runs outside a protected call.
 void setScriptEntry(lua_State* L, lua_State* thread, _CMScript* script)
 {
     lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(thread)));
@@ -74,13 +77,13 @@ void setScriptEntry(lua_State* L, lua_State* thread, _CMScript* script)
         lua_pushlightuserdata(L, script);
     else
         lua_pushnil(L);
-    lua_settable(L, LUA_GLOBALSINDEX);
+    lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
 _CMScript* findScript(lua_State* L)
 {
     lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(L)));
-    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_rawget(L, LUA_GLOBALSINDEX);
     _CMScript* script = lua_islightuserdata(L, -1) ? static_cast<_CMScript*>(lua_touserdata(L, -1)) : nullptr;
     lua_pop(L, 1);
     return script;
@@ -128,7 +131,7 @@ void callExitCallback(lua_State* L)
 {
     lua_pushcfunction(L, lua_tinker::on_error);
     int reporter = lua_gettop(L);
-    lua_getglobal(L, SCRIPT_EXIT_CALLBACK_NAME);
+    lua_tinker::push_raw_global(L, SCRIPT_EXIT_CALLBACK_NAME);
     if (lua_isfunction(L, -1))
         lua_pcall(L, 0, 1, reporter);
     lua_settop(L, reporter - 1);
@@ -235,8 +238,9 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
     }
     lua_State* L = context->mState;
     if (userData) {
+        lua_pushstring(L, SCRIPT_USER_DATA_NAME);
         lua_pushlightuserdata(L, userData);
-        lua_setglobal(L, SCRIPT_USER_DATA_NAME);
+        lua_rawset(L, LUA_GLOBALSINDEX);
     }
 
     lua_State* thread = script->mThread;
@@ -266,7 +270,7 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
         trace(kSourceName, isFile ? kRunFileTraceLine : kRunStringTraceLine, false, false, false,
               "[ScriptApi::cmRunFile]: Entry function[%s] will not be called!", entryName);
     } else {
-        lua_getglobal(thread, entryName);
+        lua_tinker::push_raw_global(thread, entryName);
         if (!lua_isfunction(thread, -1)) {
             lua_pop(thread, 1);
         } else {
@@ -504,11 +508,19 @@ int baseDofile(lua_State* L)
     return lua_gettop(L) - top;
 }
 
+// The base library without newproxy, the one way a script could make a
+// userdata and give it a finaliser of its own: finalisers run whenever the
+// collector gets to them, from any allocation and at the close of the state
+// after the title's systems have gone. The only finalisers are the classes'
+// destructors, which run native code alone. (No script of the title makes a
+// proxy.)
 void openBase(lua_State* L)
 {
     openLibrary(L, luaopen_base);
     lua_register(L, "loadfile", baseLoadfile);
     lua_register(L, "dofile", baseDofile);
+    lua_pushnil(L);
+    lua_setglobal(L, "newproxy");
 }
 
 // The value classes every script can use.
@@ -544,167 +556,8 @@ void registerValueClasses(lua_State* L)
     class_mem<Aabb2>(L, "max", &Aabb2::max);
 }
 
-// Finalisers at the close of the default state. It closes after the title's
-// systems have gone, so a script's finaliser ("__gc") run then would reach
-// objects already destroyed through the title's functions. Before the close,
-// every finaliser but a class's destructor is taken out of the metatables,
-// with a trace.
-
-// The base library's newproxy, kept in the registry: its upvalue records
-// every metatable it made, so the walk below finds the proxies dropped since
-// the last collection (still to be finalised, reachable from nothing else)
-// even when a script has replaced the global.
-const char kNewProxy[] = "crim.newproxy";
-
-void keepNewProxy(lua_State* L)
-{
-    lua_getglobal(L, "newproxy");
-    lua_setfield(L, LUA_REGISTRYINDEX, kNewProxy);
-}
-
-// The walk of dropFinalisers: the values still to visit and those visited,
-// both kept in tables of the state so that nothing on the way is collected.
-struct FinaliserSweep {
-    lua_State* L;
-    int seen;
-    int work;
-    int pending = 0;
-    int dropped = 0;
-
-    // Queues the value on the top of the stack, and pops it.
-    void queueTop()
-    {
-        const int type = lua_type(L, -1);
-        if (type == LUA_TTABLE || type == LUA_TFUNCTION || type == LUA_TUSERDATA || type == LUA_TTHREAD) {
-            lua_pushvalue(L, -1);
-            lua_rawget(L, seen);
-            const bool known = lua_toboolean(L, -1);
-            lua_pop(L, 1);
-            if (!known) {
-                lua_pushvalue(L, -1);
-                lua_rawseti(L, work, ++pending);
-            }
-        }
-        lua_pop(L, 1);
-    }
-
-    void queueCopy(int index)
-    {
-        lua_pushvalue(L, index);
-        queueTop();
-    }
-
-    // Its values and keys; a "__gc" other than a class's destructor goes.
-    void visitTable(int table)
-    {
-        lua_pushnil(L);
-        while (lua_next(L, table)) {
-            queueTop();
-            queueCopy(-1);
-        }
-        lua_pushstring(L, "__gc");
-        lua_rawget(L, table);
-        const bool drop = !lua_isnil(L, -1) && !lua_tinker::is_destroyer(lua_tocfunction(L, -1));
-        lua_pop(L, 1);
-        if (drop) {
-            lua_pushstring(L, "__gc");
-            lua_pushnil(L);
-            lua_rawset(L, table);
-            ++dropped;
-        }
-    }
-
-    // A coroutine's globals, and the function and locals of each of its levels.
-    void visitThread(lua_State* thread)
-    {
-        if (thread == L || !lua_checkstack(thread, 2))
-            return;
-        lua_pushvalue(thread, LUA_GLOBALSINDEX);
-        lua_xmove(thread, L, 1);
-        queueTop();
-        lua_Debug ar;
-        for (int level = 0; lua_getstack(thread, level, &ar); ++level) {
-            if (lua_getinfo(thread, "f", &ar)) {
-                lua_xmove(thread, L, 1);
-                queueTop();
-            }
-            for (int i = 1; lua_getlocal(thread, &ar, i); ++i) {
-                lua_xmove(thread, L, 1);
-                queueTop();
-            }
-        }
-    }
-
-    void visit(int value)
-    {
-        lua_pushvalue(L, value);
-        lua_pushboolean(L, 1);
-        lua_rawset(L, seen);
-        if (lua_getmetatable(L, value))
-            queueTop();
-        switch (lua_type(L, value)) {
-        case LUA_TTABLE:
-            visitTable(value);
-            break;
-        case LUA_TFUNCTION:
-            for (int i = 1; lua_getupvalue(L, value, i); ++i)
-                queueTop();
-            lua_getfenv(L, value);
-            queueTop();
-            break;
-        case LUA_TUSERDATA:
-            lua_getfenv(L, value);
-            queueTop();
-            break;
-        case LUA_TTHREAD:
-            visitThread(lua_tothread(L, value));
-            break;
-        }
-    }
-};
-
-// Everything reachable from the registry (which holds newproxy and the
-// class tables) and the globals is visited: tables with their
-// metatables, functions' upvalues and environments, userdata, coroutines.
-// Run protected: the walk allocates.
-int dropFinalisers(lua_State* L)
-{
-    lua_newtable(L);
-    lua_newtable(L);
-    FinaliserSweep sweep{L, lua_gettop(L) - 1, lua_gettop(L)};
-    sweep.queueCopy(LUA_REGISTRYINDEX);
-    sweep.queueCopy(LUA_GLOBALSINDEX);
-    while (sweep.pending > 0) {
-        lua_rawgeti(L, sweep.work, sweep.pending);
-        lua_pushnil(L);
-        lua_rawseti(L, sweep.work, sweep.pending--);
-        const int value = lua_gettop(L);
-        lua_pushvalue(L, value);
-        lua_rawget(L, sweep.seen);
-        const bool known = lua_toboolean(L, -1);
-        lua_pop(L, 1);
-        if (!known)
-            sweep.visit(value);
-        lua_settop(L, value - 1);
-    }
-    lua_pushinteger(L, sweep.dropped);
-    return 1;
-}
-
-void dropScriptFinalisers(lua_State* L)
-{
-    lua_pushcfunction(L, dropFinalisers);
-    if (lua_pcall(L, 0, 1, 0) != 0) {
-        TRACE_ALWAYS("[Script] the finalisers could not be looked for: %s",
-                     lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
-    } else if (int dropped = int(lua_tointeger(L, -1))) {
-        TRACE_ALWAYS("[Script] the scripts close after the title: their finalisers do not run (%d taken out)", dropped);
-    }
-    lua_pop(L, 1);
-}
-
-// Closes a context's state after releasing and freeing its scripts; the
-// default state's script finalisers are taken out first.
+// Closes a context's state after releasing and freeing its scripts. Its
+// finalisers, all of them classes' destructors, run in the close.
 void closeContext(LuaContext* context)
 {
     lua_State* L = context->mState;
@@ -715,8 +568,6 @@ void closeContext(LuaContext* context)
     }
     context->mScripts.clear();
     context->mPostRunFiles.clear();
-    if (context == &_Default_LuaContext)
-        dropScriptFinalisers(L);
     lua_close(L);
     context->mState = nullptr;
     context->mGcResting = false;
@@ -737,9 +588,8 @@ int cmInit()
     context->mState = L;
     context->mName = "<default>";
     openBase(L);
-    openLibrary(L, luaopen_string);
+    openStringLibrary(L);
     openLibrary(L, luaopen_math);
-    keepNewProxy(L);
     lua_gc(L, LUA_GCSTOP, 0);
 
     const luaL_Reg functions[] = {
@@ -782,7 +632,7 @@ _CMContext* cmCreateContext(const char* name)
     LuaContext* context = new LuaContext(name ? name : "<noname>");
     context->mState = L;
     openBase(L);
-    openLibrary(L, luaopen_string);
+    openStringLibrary(L);
     lua_gc(L, LUA_GCSTOP, 0);
     const luaL_Reg functions[] = {
         {"WaitFrame", WaitFrame}, {"WaitTime", WaitTime},     {"GetRunTime", GetRunTime},
@@ -886,19 +736,34 @@ size_t restingGrowth(size_t heap)
 // cycle that left the heap within the resting growth of the cycle before,
 // and wakes when the heap grows past that growth. A still page then costs no
 // collector work, and the heap stays within an eighth of what it holds.
-void stepCollector(LuaContext* context)
+// The step runs protected: a finaliser that fails (or the collector out of
+// memory) is a script error with a trace line, and the title goes on.
+int collectorStep(lua_State* L)
 {
-    lua_State* L = context->mState;
+    LuaContext* context = static_cast<LuaContext*>(lua_touserdata(L, 1));
+    lua_pop(L, 1);
     if (context->mGcResting) {
         if (heapBytes(L) <= context->mGcEndBytes + restingGrowth(context->mGcEndBytes))
-            return;
+            return 0;
         context->mGcResting = false;
     }
     if (lua_gc(L, LUA_GCSTEP, 1) == 0)
-        return;
+        return 0;
     const size_t bytes = heapBytes(L);
     context->mGcResting = bytes <= context->mGcEndBytes + restingGrowth(context->mGcEndBytes);
     context->mGcEndBytes = bytes;
+    return 0;
+}
+
+void stepCollector(LuaContext* context)
+{
+    lua_State* L = context->mState;
+    if (lua_cpcall(L, collectorStep, context) == 0)
+        return;
+    TraceCategoryGuard all(kTraceCategoryAll);
+    trace(nullptr, 0, false, false, false, "[Script] error in the collector's step: %s\n",
+          lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)");
+    lua_pop(L, 1);
 }
 
 } // namespace

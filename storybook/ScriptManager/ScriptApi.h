@@ -71,8 +71,9 @@ extern size_t memUsed;
 
 int cmInit();
 int cmExecute();
-// Closes the default state, after the title's systems have gone: the
-// finalisers scripts left in it do not run, a class's destructor does.
+// Closes the default state, after the title's systems have gone. Scripts
+// cannot make finalisers of their own: the only ones, which run here, are the
+// classes' destructors.
 int cmUninit();
 
 _CMContext* cmCreateContext(const char* name);

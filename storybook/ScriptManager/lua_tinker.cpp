@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 
 #include "GEBase/File.h"
 
@@ -23,6 +22,21 @@ char sVarMarkKey;
 // Registry key of the table from each class key to its parent's key.
 char sParentsKey;
 
+// Gives the metatable at the top a "__metatable" of false when it has none:
+// getmetatable in a script then answers false instead of the table.
+void hide_metatable(lua_State* L)
+{
+    lua_pushstring(L, "__metatable");
+    lua_rawget(L, -2);
+    const bool open = lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (open) {
+        lua_pushstring(L, "__metatable");
+        lua_pushboolean(L, 0);
+        lua_rawset(L, -3);
+    }
+}
+
 void push_var_mark(lua_State* L)
 {
     lua_pushlightuserdata(L, &sVarMarkKey);
@@ -31,9 +45,25 @@ void push_var_mark(lua_State* L)
         return;
     lua_pop(L, 1);
     lua_newtable(L);
+    hide_metatable(L);
     lua_pushlightuserdata(L, &sVarMarkKey);
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// True when the key at index is a string starting with "__": the class's
+// own entries, which scripts neither read nor write.
+bool is_reserved(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TSTRING)
+        return false;
+    const char* key = lua_tostring(L, index);
+    return key[0] == '_' && key[1] == '_';
+}
+
+int refuse_reserved(lua_State* L, int index)
+{
+    return luaL_error(L, "'%s' of a class is the binding's own: a script cannot set it", lua_tostring(L, index));
 }
 
 // Pushes t.__parent of the table at the top in its place.
@@ -107,6 +137,7 @@ template <typename I>
 void make_int64_table(lua_State* L, const char* name)
 {
     lua_newtable(L);
+    hide_metatable(L);
     lua_pushstring(L, "__name");
     lua_pushstring(L, name);
     lua_rawset(L, -3);
@@ -119,7 +150,7 @@ void make_int64_table(lua_State* L, const char* name)
         lua_pushcfunction(L, entry.func);
         lua_rawset(L, -3);
     }
-    lua_setglobal(L, name);
+    lua_setfield(L, LUA_REGISTRYINDEX, name);
 }
 
 } // namespace
@@ -188,6 +219,7 @@ void push_class(lua_State* L, const void* key)
 
 void record_class(lua_State* L, const void* key)
 {
+    hide_metatable(L);
     // The class's metatable under its key, and the key under the metatable.
     lua_pushlightuserdata(L, const_cast<void*>(key));
     lua_pushvalue(L, -2);
@@ -363,13 +395,142 @@ void mark_var(lua_State* L)
     lua_setmetatable(L, -2);
 }
 
-void push_class_meta(lua_State* L)
+namespace {
+
+// "__index" of a class's members table (upvalue 1: the class's metatable): a
+// member that native code put straight into the metatable, or one of a
+// parent class; nil for anything else, and for every "__" key.
+int class_get(lua_State* L)
 {
-    if (lua_getmetatable(L, -1))
-        return;
+    lua_settop(L, 2);
+    if (is_reserved(L, 2))
+        return 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1))
+        return 1;
+    lua_pop(L, 1);
+    return find_in_parents(L) ? 1 : 0;
+}
+
+// "__newindex" of a class's public table: a new member of the class, which
+// every object of the class sees.
+int class_set(lua_State* L)
+{
+    lua_settop(L, 3);
+    if (is_reserved(L, 2))
+        return refuse_reserved(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    set_member(L, 4);
+    if (to_var(L, 3))
+        resolve_variables(L);
+    return 0;
+}
+
+} // namespace
+
+void set_member(lua_State* L, int meta)
+{
+    if (meta < 0 && meta > LUA_REGISTRYINDEX)
+        meta = lua_gettop(L) + meta + 1;
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, meta);
+    lua_pushstring(L, "__members");
+    lua_rawget(L, meta);
+    if (lua_istable(L, -1)) {
+        lua_insert(L, -3);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    } else {
+        lua_pop(L, 3);
+    }
+}
+
+// A class's objects and its public table find its members in one table,
+// the members table, which holds what the binding and scripts added (never
+// a "__" entry) and looks up the rest in the class's metatable and parents.
+void add_class(lua_State* L, const void* key, const char* name, lua_CFunction destroyer)
+{
     lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setmetatable(L, -3);
+    const int meta = lua_gettop(L);
+    const struct {
+        const char* key;
+        lua_CFunction function;
+    } entries[] = {{"__newindex", meta_set}, {"__gc", destroyer}};
+    for (const auto& entry : entries) {
+        lua_pushstring(L, entry.key);
+        lua_pushcfunction(L, entry.function);
+        lua_rawset(L, meta);
+    }
+    lua_pushstring(L, "__name");
+    lua_pushstring(L, name);
+    lua_rawset(L, meta);
+
+    lua_newtable(L); // the members table
+    const int members = lua_gettop(L);
+    lua_newtable(L);
+    lua_pushstring(L, "__index");
+    lua_pushvalue(L, meta);
+    lua_pushcclosure(L, class_get, 1);
+    lua_rawset(L, -3);
+    hide_metatable(L);
+    lua_setmetatable(L, members);
+    for (const char* field : {"__index", "__members"}) {
+        lua_pushstring(L, field);
+        lua_pushvalue(L, members);
+        lua_rawset(L, meta);
+    }
+
+    lua_newtable(L); // the public table
+    lua_newtable(L); // its metatable
+    lua_pushstring(L, "__index");
+    lua_pushvalue(L, members);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "__newindex");
+    lua_pushvalue(L, meta);
+    lua_pushcclosure(L, class_set, 1);
+    lua_rawset(L, -3);
+    hide_metatable(L);
+    lua_setmetatable(L, -2);
+    lua_pushstring(L, "__metatable");
+    lua_pushvalue(L, -2);
+    lua_rawset(L, meta);
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_pop(L, 1);
+    record_class(L, key);
+}
+
+void push_public_meta(lua_State* L)
+{
+    lua_pushstring(L, "__metatable");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1) || !lua_getmetatable(L, -1))
+        lua_pushnil(L);
+    lua_remove(L, -2);
+}
+
+user* own_wrapper(lua_State* L, int index, const void* key)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(user) || !lua_getmetatable(L, index))
+        return nullptr;
+    push_class(L, key);
+    const bool registered = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    user* wrapper = static_cast<user*>(lua_touserdata(L, index));
+    return registered && wrapper->m_class == key ? wrapper : nullptr;
+}
+
+void retire_wrapper(lua_State* L, int index)
+{
+    memset(lua_touserdata(L, index), 0, sizeof(user));
+    lua_pushnil(L);
+    lua_setmetatable(L, index);
 }
 
 void resolve_variables(lua_State* L)
@@ -391,15 +552,29 @@ void* user::object(lua_State* L) const
 
 void push_meta(lua_State* L, const char* name)
 {
-    lua_getglobal(L, name);
+    lua_getfield(L, LUA_REGISTRYINDEX, name);
 }
 
-int meta_get(lua_State* L)
+void push_raw_global(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+namespace {
+
+// An object's member; a key that no class on its chain holds, or a "__"
+// key, is an error.
+int index_object(lua_State* L)
 {
     if (!lua_getmetatable(L, 1))
         return luaL_error(L, "%s", kNoClassError);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, -2);
+    if (is_reserved(L, 2))
+        lua_pushnil(L);
+    else {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+    }
     if (detail::var_base* var = detail::to_var(L, -1)) {
         var->get(L);
         return 1;
@@ -408,14 +583,23 @@ int meta_get(lua_State* L)
         return 1;
     lua_pop(L, 1);
     // Members of a parent class come back as stored, descriptors included.
-    if (find_in_parents(L))
+    if (!is_reserved(L, 2) && find_in_parents(L))
         return 1;
     const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
     return luaL_error(L, "can't find '%s' class variable. (forgot registering class variable ?)", key);
 }
 
+} // namespace
+
+int meta_get(lua_State* L)
+{
+    return index_object(L);
+}
+
 int meta_set(lua_State* L)
 {
+    if (is_reserved(L, 2))
+        return refuse_reserved(L, 2);
     if (!lua_getmetatable(L, 1))
         return luaL_error(L, "%s", kNoClassError);
     lua_pushvalue(L, 2);
@@ -423,25 +607,16 @@ int meta_set(lua_State* L)
     if (detail::var_base* var = detail::to_var(L, -1)) {
         var->set(L);
     } else if (lua_isnil(L, -1)) {
-        // A new key goes into the class table: every object of the class sees it.
+        // A new key goes into the class: every object of the class sees it.
         lua_pushvalue(L, 2);
         lua_pushvalue(L, 3);
-        lua_rawset(L, -4);
+        detail::set_member(L, -4);
         if (detail::to_var(L, 3)) {
             lua_pop(L, 1);
             detail::resolve_variables(L);
         }
     }
     return 0;
-}
-
-int class_miss(lua_State* L)
-{
-    lua_settop(L, 2);
-    if (!lua_istable(L, 1))
-        return 0;
-    lua_pushvalue(L, 1);
-    return find_in_parents(L) ? 1 : 0;
 }
 
 void init(lua_State* L)
@@ -468,7 +643,7 @@ void print_error(lua_State* L, const char* format, ...)
     vsnprintf(text, sizeof(text), format, args);
     va_end(args);
 
-    lua_getglobal(L, "_ALERT");
+    push_raw_global(L, "_ALERT");
     if (lua_isfunction(L, -1)) {
         lua_pushstring(L, text);
         // A failing "_ALERT" must not turn a report into a new error.
@@ -632,33 +807,16 @@ table::table(lua_State* L, int index)
 
 table::table(lua_State* L, const char* name)
 {
-    lua_getglobal(L, name);
+    push_raw_global(L, name);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setglobal(L, name);
+        lua_pushstring(L, name);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_GLOBALSINDEX);
     }
     m_obj = new table_obj(L, lua_gettop(L));
     m_obj->inc_ref();
-}
-
-namespace {
-std::unordered_set<lua_CFunction>& destroyers()
-{
-    static std::unordered_set<lua_CFunction> functions;
-    return functions;
-}
-} // namespace
-
-bool is_destroyer(lua_CFunction function)
-{
-    return destroyers().count(function) != 0;
-}
-
-void note_destroyer(lua_CFunction function)
-{
-    destroyers().insert(function);
 }
 
 table::table(const table& other) : m_obj(other.m_obj)

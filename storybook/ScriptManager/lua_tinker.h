@@ -3,12 +3,14 @@
 // free-function registration, calls of Lua functions by name and script
 // runners under an error reporter.
 //
-// A class's metatable is also its class table, the global of its name, which
-// scripts may change. What an object is, is decided by what they cannot
-// change: the metatable recorded for the class at registration, kept in the
-// registry under a light userdata key of the class, and the parent of each
-// class recorded there too. "__parent" in a class table serves member look-up
-// only.
+// A class's metatable is kept where scripts cannot reach it: in the registry,
+// under a light userdata key of the class, with the parent of each class
+// recorded there too. The global of the class's name is a public table that
+// reads the class's members, writes new members into the class and calls the
+// constructor; getmetatable on an object answers that public table. No "__"
+// entry (metamethods, the destructor, "__parent") is read or
+// written by a script, so that no script changes what an object of the class
+// does when it is collected or how its members are found.
 //
 // Misuse by a script (a dot call, an object of the wrong class, an unknown
 // member, a number the native argument cannot hold) raises a Lua error in
@@ -50,20 +52,16 @@ void enum_stack(lua_State* L);
 typedef void (*report_sink)(lua_State* L, const char* line);
 void report_error(lua_State* L, report_sink sink);
 
-// "__index" of a class with member variables of its own, and "__newindex" of
-// every class table. A class without them has its own table as "__index", so
-// that a method call is one table look-up and the method's C call.
+// "__index" of an object of a class with member variables of its own (a key
+// that no class on its chain holds is an error), and "__newindex" of every
+// object. A "__" key is never read or written through them. An object of a
+// class without variables reads its members from the class's members table,
+// one table look-up for a method call.
 int meta_get(lua_State* L);
 int meta_set(lua_State* L);
-// "__index" of a class table's own metatable: a key the class lacks is looked
-// up along its "__parent" chain, and is nil when no parent holds it.
-int class_miss(lua_State* L);
-// Pushes the global of that name (a class table, or whatever is there).
+// Pushes the metatable the binding keeps under that name ("__s64", "__u64"),
+// or nil.
 void push_meta(lua_State* L, const char* name);
-// Whether the function is the "__gc" of a registered class, which runs a
-// wrapper's destructor and nothing else.
-bool is_destroyer(lua_CFunction function);
-void note_destroyer(lua_CFunction function);
 
 // The registry key of class T: the address of a byte of its own.
 template <typename T>
@@ -95,19 +93,25 @@ struct class_name {
 // keeps the generation it had in the live table (0 for an object the table
 // does not know); reading it back checks that generation, so a pointer to an
 // object freed since answers null with a report instead of being followed.
+// m_class is the key of the class the wrapper was made for: the destructor
+// of a class acts only on a userdata of a wrapper's size that the binding
+// made for that class.
 struct user {
-    explicit user(void* p, uint32_t generation = 0) : m_p(p), m_generation(generation) {}
+    user(void* p, const void* classKey, uint32_t generation = 0) : m_p(p), m_generation(generation), m_class(classKey)
+    {
+    }
     virtual ~user() {}
     // The object, or null (reported) when it was freed since it was pushed.
     void* object(lua_State* L) const;
     void* m_p;
     uint32_t m_generation;
+    const void* m_class;
 };
 
 template <typename T>
 struct val2user : user {
     template <typename... Args>
-    explicit val2user(Args&&... args) : user(create(std::forward<Args>(args)...)) {}
+    explicit val2user(Args&&... args) : user(create(std::forward<Args>(args)...), class_key<T>()) {}
     ~val2user() override { delete static_cast<T*>(m_p); }
 
 private:
@@ -123,7 +127,10 @@ private:
 
 template <typename T>
 struct ptr2user : user {
-    explicit ptr2user(T* t) : user(const_cast<std::remove_cv_t<T>*>(t), LiveObjects::Generation(t)) {}
+    explicit ptr2user(T* t)
+        : user(const_cast<std::remove_cv_t<T>*>(t), class_key<std::remove_cv_t<T>>(), LiveObjects::Generation(t))
+    {
+    }
 };
 
 // Reference-counted handle on a Lua table that sits on the stack.
@@ -232,8 +239,22 @@ bool check_alive(lua_State* L, int index);
 struct var_base;
 var_base* to_var(lua_State* L, int index);
 void mark_var(lua_State* L);
-// Pushes the metatable of the class table at the top, made when it has none.
-void push_class_meta(lua_State* L);
+// Makes the class of key, named name, whose objects are destroyed by
+// destroyer: its metatable, recorded, and the public table as the global of
+// that name.
+void add_class(lua_State* L, const void* key, const char* name, lua_CFunction destroyer);
+// With a key and a value on the top (popped), sets that member of the class
+// whose metatable is at index meta, in its members table as well.
+void set_member(lua_State* L, int meta);
+// Pushes the metatable of the public table of the class metatable at the top
+// (where the constructor goes), or nil for a class without one.
+void push_public_meta(lua_State* L);
+// The wrapper at index when it is one the binding made for the class of key
+// and has not destroyed yet; otherwise null.
+user* own_wrapper(lua_State* L, int index, const void* key);
+// Frees nothing: wipes the wrapper at index, whose destructor has run, and
+// takes its metatable, so that nothing finds a class in it again.
+void retire_wrapper(lua_State* L, int index);
 // The class table at the top now holds a member variable: its objects'
 // look-ups go through meta_get, which runs the variable's descriptor.
 void resolve_variables(lua_State* L);
@@ -416,11 +437,13 @@ void push(lua_State* L, T value)
             const_cast<C*>(value)->to_lua(L);
         } else {
             static_assert(detail::is_object_v<C>, "lua_tinker::push: type cannot be pushed");
+            static_assert(sizeof(ptr2user<C>) == sizeof(user), "a wrapper is known by its size");
             new (lua_newuserdata(L, sizeof(ptr2user<C>))) ptr2user<C>(const_cast<C*>(value));
             detail::set_class(L, class_key<C>());
         }
     } else {
         static_assert(detail::is_object_v<B>, "lua_tinker::push: type cannot be pushed");
+        static_assert(sizeof(val2user<B>) == sizeof(user), "a wrapper is known by its size");
         new (lua_newuserdata(L, sizeof(val2user<B>))) val2user<B>(value);
         detail::set_class(L, class_key<B>());
     }
@@ -601,30 +624,22 @@ struct mem_var : detail::var_base {
     V T::*_var;
 };
 
-// "__gc" of a class table: runs the wrapper's destructor once.
+// "__gc" of a class: runs the destructor of a wrapper of that class once;
+// any other value is left alone.
 template <typename T>
 int destroyer(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1))
-        return 0;
-    lua_pushstring(L, "__gc");
-    lua_rawget(L, -2);
-    bool own = lua_tocfunction(L, -1) == &destroyer<T>;
-    lua_pop(L, 2);
-    if (!own)
-        return 0;
-    static_cast<user*>(lua_touserdata(L, 1))->~user();
-    // A second call (a script calling "__gc" itself) finds no class any more.
-    lua_pushnil(L);
-    lua_setmetatable(L, 1);
+    if (user* wrapper = detail::own_wrapper(L, 1, class_key<T>())) {
+        wrapper->~user();
+        detail::retire_wrapper(L, 1);
+    }
     return 0;
 }
 
-// Pushes the class's "__gc", noted as a destroyer.
+// Pushes the class's "__gc".
 template <typename T>
 void push_destroyer(lua_State* L)
 {
-    note_destroyer(&destroyer<T>);
     lua_pushcfunction(L, &destroyer<T>);
 }
 
@@ -648,27 +663,7 @@ template <typename T>
 void class_add(lua_State* L, const char* name)
 {
     class_name<T>::name(name);
-    lua_newtable(L);
-    lua_pushstring(L, "__name");
-    lua_pushstring(L, name);
-    lua_rawset(L, -3);
-    lua_pushstring(L, "__index");
-    lua_pushvalue(L, -2);
-    lua_rawset(L, -3);
-    detail::push_class_meta(L);
-    lua_pushstring(L, "__index");
-    lua_pushcfunction(L, class_miss);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-    lua_pushstring(L, "__newindex");
-    lua_pushcfunction(L, meta_set);
-    lua_rawset(L, -3);
-    lua_pushstring(L, "__gc");
-    push_destroyer<T>(L);
-    lua_rawset(L, -3);
-    lua_pushvalue(L, -1);
-    detail::record_class(L, class_key<T>());
-    lua_setglobal(L, name);
+    detail::add_class(L, class_key<T>(), name, &destroyer<T>);
 }
 
 template <typename T, typename P>
@@ -689,10 +684,12 @@ void class_con(lua_State* L, lua_CFunction func)
 {
     detail::push_class(L, class_key<T>());
     if (lua_istable(L, -1)) {
-        detail::push_class_meta(L);
-        lua_pushstring(L, "__call");
-        lua_pushcfunction(L, func);
-        lua_rawset(L, -3);
+        detail::push_public_meta(L);
+        if (lua_istable(L, -1)) {
+            lua_pushstring(L, "__call");
+            lua_pushcfunction(L, func);
+            lua_rawset(L, -3);
+        }
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
@@ -707,7 +704,7 @@ void class_def(lua_State* L, const char* name, F func)
         new (lua_newuserdata(L, sizeof(F))) F(func);
         lua_pushvalue(L, -3);
         lua_pushcclosure(L, &mem_functor<T, F>::invoke, 2);
-        lua_rawset(L, -3);
+        detail::set_member(L, -3);
     }
     lua_pop(L, 1);
 }
@@ -720,7 +717,7 @@ void class_mem(lua_State* L, const char* name, V B::*member)
         lua_pushstring(L, name);
         new (lua_newuserdata(L, sizeof(mem_var<T, V>))) mem_var<T, V>(member);
         detail::mark_var(L);
-        lua_rawset(L, -3);
+        detail::set_member(L, -3);
         detail::resolve_variables(L);
     }
     lua_pop(L, 1);
@@ -744,6 +741,10 @@ void def(lua_State* L, const char* name)
     lua_setglobal(L, name);
 }
 
+// Pushes the global of that name as stored: no script code runs, so that a
+// caller outside any protected call never meets a script's error.
+void push_raw_global(lua_State* L, const char* name);
+
 // Calls the global function name with the arguments under the reporter and
 // returns its result as R; errors are reported and read as nil.
 template <typename R, typename... Args>
@@ -751,7 +752,7 @@ R call(lua_State* L, const char* name, Args... args)
 {
     lua_pushcfunction(L, on_error);
     int reporter = lua_gettop(L);
-    lua_getglobal(L, name);
+    push_raw_global(L, name);
     if (lua_isfunction(L, -1)) {
         (push(L, args), ...);
         if (lua_pcall(L, static_cast<int>(sizeof...(Args)), 1, reporter) != 0) {

@@ -4,6 +4,7 @@
 #include "Sequence/SequenceVariable.h"
 
 #include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 
 #include <map>
 #include <string>
@@ -146,12 +147,15 @@ void SeqScript_Unbind(lua_State* thread, const SeqAct_Script* node)
     lua_State* L = crim::_internal::_current_lua_context();
     if (!L)
         return;
-    lua_getglobal(L, SCRIPT_USER_DATA_NAME);
+    // Raw: no metamethod a script gave the globals runs here, outside any
+    // protected call.
+    lua_tinker::push_raw_global(L, SCRIPT_USER_DATA_NAME);
     bool named = lua_touserdata(L, -1) == node;
     lua_pop(L, 1);
     if (named) {
+        lua_pushstring(L, SCRIPT_USER_DATA_NAME);
         lua_pushnil(L);
-        lua_setglobal(L, SCRIPT_USER_DATA_NAME);
+        lua_rawset(L, LUA_GLOBALSINDEX);
     }
 }
 

@@ -276,9 +276,10 @@ TEST_F(ISStageScriptGlue, HandlesCompareByTheirHandleAndAMissingOneIsAnObject)
     // A nil handle (a destroyed object's: HeldObjectsOfAnUnloadedPage...).
     EXPECT_EQ("<invalid string>", Text("XuiElementGetId(HXUIOBJ())"));
 
-    // Comparing a handle with anything but a handle object is a script error.
+    // The class's "__eq" is the binding's own, out of the scripts' reach:
+    // calling it on anything is a script error.
     lua_tinker::dostring(L, "HXUIOBJ.__eq(a, 5)");
-    EXPECT_NE(std::string::npos, Errors().find("no class at first argument. (forgot ':' expression ?)"));
+    EXPECT_NE(std::string::npos, Errors().find("attempt to call field '__eq' (a nil value)"));
 }
 
 TEST_F(ISStageScriptGlue, VectorsTakeZeroForMissingNumbers)

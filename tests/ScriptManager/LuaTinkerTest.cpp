@@ -195,7 +195,6 @@ TEST_F(LuaTinker, MisuseRaisesALuaErrorInTheScript)
         {"r = addVec(Derived(), 1)", "argument 1 is not a 'Vec3' object"},
         {"r = Vec3().unknown", "can't find 'unknown' class variable. (forgot registering class variable ?)"},
         {"Vec3.copied = Derived.y r = Vec3().copied", "argument 1 is not a 'Derived' object"},
-        {"r = Vec3.__index(5, 'x')", "no class at first argument"},
     };
     for (const auto& c : cases) {
         sLines.clear();
@@ -232,14 +231,12 @@ TEST_F(LuaTinker, RewrittenClassTablesNeverReachPastAnObject)
         const char* script;
     };
     const Case cases[] = {
-        {"read through a rewritten parent",
-         "rawset(Vector2, '__parent', Vector3)\n"
-         "rawset(Vector2, 'z', rawget(Vector3, 'z'))\n"
+        {"read through another class's member",
+         "Vector2.z = Vector3.z\n"
          "local v = Vector2()\n"
          "r = v.z"},
-        {"write through a rewritten parent",
-         "rawset(Vector2, '__parent', Vector3)\n"
-         "rawset(Vector2, 'z', rawget(Vector3, 'z'))\n"
+        {"write through another class's member",
+         "Vector2.z = Vector3.z\n"
          "local v = Vector2()\n"
          "v.z = 7\n"
          "r = 'written'"},
@@ -265,9 +262,83 @@ TEST_F(LuaTinker, RewrittenClassTablesNeverReachPastAnObject)
     EXPECT_TRUE(sLines.empty()) << report();
 }
 
-TEST_F(LuaTinker, GcCalledByAScriptRunsTheDestructorOnce)
+// A class whose objects count their destructions.
+struct Tracked {
+    ~Tracked() { ++destroyed; }
+    int get() const { return 1; }
+    static int destroyed;
+};
+int Tracked::destroyed = 0;
+
+// A script reaches a class through its global and its objects only: none of
+// the class's "__" entries can be read or replaced, getmetatable answers the
+// class's global, and every object keeps its destructor whatever the script
+// tried.
+TEST_F(LuaTinker, AClassesOwnEntriesAreOutOfTheScriptsReach)
 {
-    EXPECT_EQ(run("local v = Vec3() local gc = Vec3.__gc gc(v) gc(v) gc(5) gc(Other()) r = 'done'"), "done");
+    lua_tinker::class_add<Tracked>(L, "Tracked");
+    lua_tinker::class_con<Tracked>(L, lua_tinker::constructor<Tracked>);
+    lua_tinker::class_def<Tracked>(L, "get", &Tracked::get);
+    struct Case {
+        const char* code;
+        const char* result; // r, or the error the script met
+    };
+    const Case cases[] = {
+        {"r = tostring(getmetatable(Vec3()) == Vec3) .. tostring(getmetatable(Tracked()) == Tracked)", "truetrue"},
+        {"r = tostring(getmetatable(Vec3))", "false"},
+        {"r = tostring(rawget(getmetatable(Tracked()), '__gc'))", "nil"},
+        {"r = tostring(Tracked.__gc) .. tostring(Tracked.__index) .. tostring(Tracked.__metatable)", "nilnilnil"},
+        {"local t = Tracked() r = tostring(t.__gc) .. tostring(t.__index) .. tostring(t.__newindex)", "nilnilnil"},
+        {"local v = Vec3() r = tostring(v.__index) .. tostring(Derived().__parent)", "can't find '__index'"},
+        {"Tracked.__gc = function() end", "'__gc' of a class is the binding's own"},
+        {"Vec3.__index = {}", "'__index' of a class is the binding's own"},
+        {"Tracked().__gc = print", "'__gc' of a class is the binding's own"},
+        {"Vec3().__eq = print", "'__eq' of a class is the binding's own"},
+        {"setmetatable(Tracked, {})", "cannot change a protected metatable"},
+        // Written raw into the global, it changes nothing of the class.
+        {"rawset(Tracked, '__gc', print) rawset(getmetatable(Tracked()), '__index', {}) r = Tracked():get()", "1"},
+        // A new member is the class's, for every object.
+        {"Tracked.twice = function(self) return 2 * self:get() end r = Tracked():twice()", "2"},
+    };
+    for (const auto& c : cases) {
+        sLines.clear();
+        const std::string result = run(c.code);
+        if (sLines.empty())
+            EXPECT_EQ(result, c.result) << c.code;
+        else
+            EXPECT_NE(report().find(c.result), std::string::npos) << c.code << "\n" << report();
+        run("r = nil");
+    }
+    run("collectgarbage('collect')");
+    Tracked::destroyed = 0;
+    run("for i = 1, 100 do local t = Tracked() end collectgarbage('collect')");
+    EXPECT_EQ(Tracked::destroyed, 100);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A class's destructor acts only on a wrapper the binding made for that
+// class, and once: not on a bare proxy given it as a finaliser (a zero-byte
+// userdata), a number, an object of another class or an object already
+// destroyed. It is got here natively, as if a script had laid hands on it.
+TEST_F(LuaTinker, AClassesDestructorActsOnlyOnItsOwnWrappers)
+{
+    lua_tinker::class_add<Tracked>(L, "Tracked");
+    lua_tinker::class_con<Tracked>(L, lua_tinker::constructor<Tracked>);
+    lua_tinker::class_def<Tracked>(L, "get", &Tracked::get);
+    lua_tinker::detail::push_class(L, lua_tinker::class_key<Tracked>());
+    lua_getfield(L, -1, "__gc");
+    lua_setglobal(L, "destroy");
+    lua_pop(L, 1);
+    Tracked::destroyed = 0;
+    EXPECT_EQ(run("do local p = newproxy(true) getmetatable(p).__gc = destroy end\n"
+                  "collectgarbage('collect')\n"
+                  "local t = Tracked() destroy(t) destroy(t) destroy(5) destroy(Vec3(1, 2, 3)) destroy(newproxy())\n"
+                  "r = tostring(pcall(function() return t:get() end))"),
+              "false");
+    EXPECT_EQ(Tracked::destroyed, 1);
+    EXPECT_EQ(run("r = Tracked():get() + Vec3(1, 2, 3):sum()"), "7");
+    run("collectgarbage('collect')");
+    EXPECT_EQ(Tracked::destroyed, 2);
 }
 
 TEST_F(LuaTinker, NullPointerBecomesNil)
@@ -589,6 +660,8 @@ TEST_F(LuaTinker, SixtyFourBitIntegers)
     EXPECT_EQ(run("r = tostring(a)"), "-5000000000");
     EXPECT_EQ(run("r = tostring(b)"), "18000000000000000000");
     EXPECT_EQ(run("r = tostring(a < c) .. tostring(c <= a) .. tostring(a == a)"), "truefalsetrue");
+    // Their metatables are the binding's, out of the scripts' reach.
+    EXPECT_EQ(run("r = tostring(getmetatable(a)) .. tostring(__s64) .. tostring(__u64)"), "falsenilnil");
     lua_getglobal(L, "a");
     EXPECT_EQ(lua_tinker::pop<long long>(L), -5000000000LL);
     lua_getglobal(L, "b");

@@ -1,4 +1,5 @@
 #include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/ScriptPatterns.h"
 #include "ScriptManager/lua_tinker.h"
 
 #include "GEBase/Singleton.h"
@@ -642,9 +643,11 @@ TEST_F(ScriptApiStartup, MissingStartupScriptIsReportedAndStartupGoesOn)
     EXPECT_NE(text.find("lua_tinker::call() attempt to call global `Initialize' (not a function)"), std::string::npos);
 }
 
-// The default state closes after the title's objects have gone: a script's
-// finaliser left for the close must not reach them through a native
-// function, while a class's destructor still runs.
+// The default state closes after the title's objects have gone. No script
+// can give a value a finaliser of its own, so whatever the collector holds
+// when the state closes (a cycle left open by a large heap, objects dropped
+// in a coroutine or held by a weak table) only the classes' destructors run
+// in the close, and none of the title's functions.
 struct TitleObject {
     int uses = 0;
 };
@@ -664,47 +667,173 @@ struct Counted {
 };
 int Counted::destroyed = 0;
 
-TEST(ScriptApiClose, ScriptFinalisersDoNotRunAfterTheTitle)
+TEST(ScriptApiClose, OnlyTheClassesDestructorsRunAtTheClose)
+{
+    for (int tables : {20000, 2000000}) {
+        ASSERT_EQ(crim::cmInit(), 0);
+        lua_State* L = crim::_internal::_current_lua_context();
+        crim::cmRegisterRawFunction("UseTitleObject", UseTitleObject);
+        lua_tinker::class_add<Counted>(L, "Counted");
+        lua_tinker::class_con<Counted>(L, lua_tinker::constructor<Counted>);
+        gTitleObject = new TitleObject();
+        Counted::destroyed = 0;
+        ::testing::internal::CaptureStdout();
+        const std::string setup =
+            "local n = " + std::to_string(tables) +
+            "\n"
+            "wide = {} for i = 1, n do wide[i] = {} end\n"
+            "proxy = tostring(newproxy)\n"
+            "refused = tostring(pcall(function() getmetatable(Counted()).__gc = UseTitleObject end))\n"
+            "__u64 = { __gc = UseTitleObject }\n"
+            "weak = setmetatable({}, { __mode = 'v' }) weak[1] = Counted()\n"
+            "local co = coroutine.create(function() local c = Counted() coroutine.yield() end)\n"
+            "coroutine.resume(co)\n"
+            "held = Counted()\n"
+            "string.kept = Counted()\n"
+            "WaitFrame(1000)\n";
+        ASSERT_EQ(crim::cmRunString(setup.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError,
+                                    nullptr),
+                  0);
+        // The collector mid-cycle: the per-frame steps have begun on the heap.
+        for (int frame = 0; frame < 5; ++frame)
+            crim::cmRun(16);
+        lua_getglobal(L, "proxy");
+        EXPECT_STREQ(lua_tostring(L, -1), "nil");
+        lua_getglobal(L, "refused");
+        EXPECT_STREQ(lua_tostring(L, -1), "false");
+        lua_pop(L, 2);
+        lua_tinker::detail::push_u64(L, 5);
+        lua_setglobal(L, "big");
+        EXPECT_EQ(gTitleObject->uses, 0);
+        delete gTitleObject;
+        gTitleObject = nullptr;
+
+        EXPECT_EQ(crim::cmUninit(), 0);
+        const std::string text = ::testing::internal::GetCapturedStdout();
+        fputs(text.c_str(), stderr);
+        EXPECT_FALSE(gNativeCalled) << tables;
+        EXPECT_EQ(Counted::destroyed, 5) << tables;
+        EXPECT_EQ(crim::memUsed, 0u);
+    }
+}
+
+// newproxy is no function of the scripts', in the default state or another.
+TEST(ScriptApiClose, ScriptsHaveNoProxies)
 {
     ASSERT_EQ(crim::cmInit(), 0);
-    lua_State* L = crim::_internal::_current_lua_context();
-    crim::cmRegisterRawFunction("UseTitleObject", UseTitleObject);
-    lua_tinker::class_add<Counted>(L, "Counted");
-    lua_tinker::class_con<Counted>(L, lua_tinker::constructor<Counted>);
-    gTitleObject = new TitleObject();
-    Counted::destroyed = 0;
-    const char* setup =
-        // Collected while the title runs: the finaliser works as ever.
-        "do local early = newproxy(true) getmetatable(early).__gc = function() UseTitleObject() end end\n"
-        "collectgarbage('collect')\n"
-        // Kept, sharing a metatable, dropped since the last collection, the
-        // native function itself as the finaliser, kept in a table only.
-        "kept = newproxy(true) getmetatable(kept).__gc = function() pcall(UseTitleObject) end\n"
-        "sharing = newproxy(kept)\n"
-        "do local dropped = newproxy(true) getmetatable(dropped).__gc = function() UseTitleObject() end end\n"
-        "do local bare = newproxy(true) getmetatable(bare).__gc = UseTitleObject end\n"
-        "counted = Counted()\n"
-        // The metatable a native function gives its 64-bit numbers, replaced.
-        "__u64 = { __gc = function() UseTitleObject() end }\n"
-        "local use = UseTitleObject\n"
-        "hidden = { newproxy(true) } getmetatable(hidden[1]).__gc = function() use() end\n"
-        "newproxy = nil\n";
-    ASSERT_EQ(luaL_dostring(L, setup), 0) << lua_tostring(L, -1);
-    lua_tinker::detail::push_u64(L, 5);
-    lua_setglobal(L, "big");
-    EXPECT_EQ(gTitleObject->uses, 1);
-    gNativeCalled = false;
-    delete gTitleObject;
-
-    ::testing::internal::CaptureStdout();
+    crim::_CMContext* context = crim::cmCreateContext("other");
+    for (lua_State* L : {crim::_Default_LuaContext.mState, context->mState}) {
+        lua_getglobal(L, "newproxy");
+        EXPECT_TRUE(lua_isnil(L, -1));
+        lua_pop(L, 1);
+    }
+    crim::cmDestroyContext(context);
     EXPECT_EQ(crim::cmUninit(), 0);
-    const std::string text = ::testing::internal::GetCapturedStdout();
-    fputs(text.c_str(), stderr);
-    EXPECT_FALSE(gNativeCalled);
-    EXPECT_NE(text.find("[Script] the scripts close after the title: their finalisers do not run"), std::string::npos)
-        << text;
-    EXPECT_EQ(Counted::destroyed, 1);
-    EXPECT_EQ(crim::memUsed, 0u);
+}
+
+// The runs' collector step is protected: a finaliser that fails there is a
+// script error with a trace line, and the runs go on. No script can make
+// one any more; a native one stands in for whatever the collector runs.
+TEST_F(ScriptApi, AFinaliserThatFailsInTheCollectorStepIsTracedAndTheRunsGoOn)
+{
+    ASSERT_EQ(luaL_dostring(L, "return function() error('boom from a finaliser') end"), 0);
+    for (int i = 0; i < 3; ++i) {
+        lua_newuserdata(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -3);
+        lua_setfield(L, -2, "__gc");
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    std::string text;
+    for (int frame = 0; frame < 20000 && text.find("boom") == std::string::npos; ++frame) {
+        crim::cmRun(16);
+        text += output();
+    }
+    const size_t line = text.find("[Script] error in the collector's step: ");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.find(":1: boom from a finaliser\n", line), std::string::npos) << text;
+    ASSERT_EQ(runString("after = 1 WaitFrame(1) after = 2"), 0);
+    for (int frame = 0; frame < 100; ++frame)
+        crim::cmRun(16);
+    EXPECT_EQ(global("after"), "2");
+}
+
+// How deep the matcher may nest for a pattern: one level for each capture
+// bracket and each repeated single-character item, whatever the item is.
+TEST(ScriptPatterns, NestingCountsCapturesAndRepeatedItems)
+{
+    struct Case {
+        std::string pattern;
+        bool anchored;
+        int nesting;
+    };
+    const Case cases[] = {
+        {"abc", true, 0},
+        {"a?b*c+d-e", true, 4},
+        {"(a)(b)", true, 4},
+        {"()a", true, 1},
+        {"%a+%d?%%-", true, 3},
+        {"[a-z]+", true, 1},
+        {"[a-z]", true, 0},
+        {"[]]*", true, 1},
+        {"[^]]-x", true, 1},
+        {"[%]]?", true, 1},
+        {"[a-", true, 0},       // malformed: the matcher stops there
+        {"a?[", true, 1},
+        {"%b()+", true, 0},     // '+' is a character of its own after a balance
+        {"%f[%w]%w+", true, 1},
+        {"(a)%1*", true, 2},    // '*' is a character after a back reference
+        {"a.-$", true, 1},
+        {"^a?", true, 1},
+        {"^*", true, 0},
+        {"^*", false, 1},       // gmatch takes '^' as a character
+        {"%", true, 0},
+        {std::string("a?\0b?", 5), true, 1}, // the matcher stops at a zero byte
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(crim::patternNesting(c.pattern.data(), c.pattern.size(), c.anchored), c.nesting) << c.pattern;
+}
+
+// Every function of the string library that takes a pattern refuses one
+// that could nest past the matcher's bound with a script error, before the
+// matcher runs; patterns within it, and plain searches, work as ever.
+TEST_F(ScriptApi, PatternsTooDeepForTheMatcherAreAScriptError)
+{
+    struct Case {
+        const char* code;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"r = select(2, pcall(string.find, string.rep('a', 200000), string.rep('a?', 200000) .. 'b'))",
+         "bad argument #2 to '?' (pattern too complex)"},
+        {"r = select(2, pcall(function() return string.find('aab', string.rep('a?', 201) .. 'b') end))",
+         "bad argument #2 to 'find' (pattern too complex)"},
+        {"r = string.find('aab', string.rep('a?', 200) .. 'b')", "1"},
+        {"r = tostring(string.find('aab', string.rep('a?', 1000), 1, true))", "nil"},
+        {"r = tostring(string.find('a)', string.rep(')', 300)))", "nil"},
+        {"r = tostring(pcall(string.match, 'a', string.rep('(a)', 101)))", "false"},
+        {"r = tostring(pcall(string.match, 'abc', string.rep('[a-c]-', 201)))", "false"},
+        {"r = tostring(string.match('abc', string.rep('[a-c]-', 200) .. '$'))", "abc"},
+        {"r = tostring(string.match(string.rep('x', 300), string.rep('%a', 300)) ~= nil)", "true"},
+        {"r = tostring(pcall(string.match, 'x', string.rep('%a*', 201)))", "false"},
+        {"r = tostring(string.find(string.rep('%', 300), string.rep('%%', 300)))", "1"},
+        {"r = select(2, pcall(function() return ('aaa'):gsub(string.rep('a?', 201), 'x') end))",
+         "bad argument #1 to 'gsub' (pattern too complex)"},
+        {"r = tostring(pcall(string.gmatch, 'aaa', string.rep('a?', 201)))", "false"},
+        {"r = string.gsub('hello world', '(%w+)', '<%1>')", "<hello> <world>"},
+        {"r = '' for w in string.gmatch('one two', '%a+') do r = r .. w .. ';' end", "one;two;"},
+        {"r = string.match('key = value', '^(%w+)%s*=%s*(%w+)$')", "key"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(runString(c.code), 0) << c.code;
+        EXPECT_NE(global("r").find(c.result), std::string::npos) << c.code << " -> " << global("r");
+    }
+    // Outside pcall it ends the script with its trace line.
+    runString("string.find('a', string.rep('a*', 300)) reached = true");
+    EXPECT_NE(output().find("pattern too complex"), std::string::npos);
+    EXPECT_EQ(global("reached"), "nil");
 }
 
 TEST(ScriptApiState, WithoutAStateNothingRuns)

@@ -40,16 +40,14 @@ TEST(ScriptKeptScene, ASceneThatLivesOnLeadsToNoDestroyedSibling)
                                            "[Script Trace]: PREV: done"});
 }
 
-// A finaliser collected during the run calls the title's functions as ever;
-// the one still kept at the end is not run when the scripts close, after the
-// title's engine has gone, and the title ends normally.
-TEST(ScriptFinaliserAtExit, TheFinaliserLeftForTheCloseDoesNotRun)
+// Scripts have no newproxy, so a finaliser of their own is never left for
+// the close, after the title's engine has gone: the script fails where it
+// asks for one, with its trace, and the title ends normally.
+TEST(ScriptFinaliserAtExit, AScriptCannotLeaveAFinaliserForTheClose)
 {
     const hostrun::HostResult result = runScript("gc-at-exit.lua", 600);
     ASSERT_EQ(result.status, 0) << result.output;
-    hostrun::expectInOrder(result.output, {"[Script Trace]: GC mid: start", "[Script Trace]: GC mid: end",
-                                           "[Script Trace]: GC: script end",
-                                           "[Script] the scripts close after the title: their finalisers do not run"});
+    hostrun::expectInOrder(result.output, {"attempt to call global 'newproxy' (a nil value)"});
     EXPECT_EQ(result.output.find("GC exit"), std::string::npos) << result.output;
 }
 
