@@ -137,6 +137,10 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
         int spread, page;
         const char* graphs[Tomora::ESPT_Count];   // intro, story, touch and respond, outro
     };
+    // Page2's and Page3's sentences, lit and spoken for the reading level.
+    const char* const kReadByLevel = "SeqEvent_ReadStory SeqAct_PlayStoryTextHighlight SeqCond_Switch_ReadLevel "
+                                     "SeqAct_PlayAudioSequence SeqAct_Script SeqAct_PlayAudioSequence "
+                                     "SeqAct_PlayAudioSequence";
     const Page pages[] = {
         {0, 0,
          {"SeqEvent_PageIntroStart SeqAct_Script SeqEvent_PageIntroStart SeqAct_Script",
@@ -148,11 +152,11 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
            "SeqEvent_ShakeDevice SeqAct_Script",
            "-"}},
         {0, 1,
-         {"SeqEvent_PageIntroStart SeqAct_Wait SeqAct_Script SeqEvent_PageIntroInterrupt SeqAct_Script", "-",
+         {"SeqEvent_PageIntroStart SeqAct_Wait SeqAct_Script SeqEvent_PageIntroInterrupt SeqAct_Script", kReadByLevel,
           "SeqEvent_PageInteractingStart SeqAct_Script", "-"}},
         {1, 0, {"-", "-", "-", "-"}},
         // Page3: a touch on its bell rings it.
-        {1, 1, {"-", "-", "SeqEvent_TnR SeqAct_PlayAnimation SeqAct_PlayAudioSequence SeqAct_PlayInteractable", "-"}},
+        {1, 1, {"-", kReadByLevel, "SeqEvent_TnR SeqAct_PlayAnimation SeqAct_PlayAudioSequence SeqAct_PlayInteractable", "-"}},
         {1, 2, {"-", "-", "-", "-"}},
     };
     lua_State* compiler = luaL_newstate();
