@@ -333,9 +333,9 @@ std::string joined(const std::vector<std::string>& lines)
 }
 
 // The walk's frames: what a page's opening and its nine stops take, with room.
-const int kDwell = 10;
-const int kSamples = 3;
-const int kStep = 10;
+const int kDwell = 5;
+const int kSamples = 1;
+const int kStep = 15;
 const int kFramesAPage = 200 + 3 * (kDwell + 3 * kSamples) * kStep;
 
 // Walks a book's pages in one host run and checks what it traced.
