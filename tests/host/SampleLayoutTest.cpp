@@ -99,7 +99,8 @@ std::vector<Sample> readSamples(const std::string& trace)
             count = n;
             samples.push_back({tag[0], tag[1], tag[2], tag[3], tag[4], tag[5], {}});
         }
-        samples.back().elements.push_back({kind, cls, text.substr(at + size_t(rest)), {box[0], box[1], box[2], box[3]}});
+        samples.back().elements.push_back(
+            {kind, cls, text.substr(at + size_t(rest)), {box[0], box[1], box[2], box[3]}});
     }
     return samples;
 }
@@ -346,7 +347,8 @@ void expectBookLaidOutClear(const std::string& book)
     std::string visits = "Visits = {";
     for (const auto& [index, name] : pages)
         visits += "{" + std::to_string(index.first) + ", " + std::to_string(index.second) + "}, ";
-    visits += "}\nDwell = " + std::to_string(kDwell) + "\nSamples = " + std::to_string(kSamples) + "\nStep = " + std::to_string(kStep) + "\n";
+    visits += "}\nDwell = " + std::to_string(kDwell) + "\nSamples = " + std::to_string(kSamples) +
+              "\nStep = " + std::to_string(kStep) + "\n";
     const std::string walk = hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/layout/visit.lua");
     ASSERT_FALSE(walk.empty());
 
