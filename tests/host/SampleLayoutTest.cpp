@@ -333,11 +333,12 @@ std::string joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// The walk's frames: what a page's opening and its nine stops take, with room.
+// The walk's frames: what a page's opening, its nine stops and the comings
+// back to an activity's page take, with room.
 const int kDwell = 5;
 const int kSamples = 1;
 const int kStep = 15;
-const int kFramesAPage = 200 + 3 * (kDwell + 3 * kSamples) * kStep;
+const int kFramesAPage = 300 + 3 * (kDwell + 3 * kSamples) * kStep;
 
 // Walks a book's pages in one host run and checks what it traced.
 void expectBookLaidOutClear(const std::string& book)
