@@ -274,12 +274,12 @@ TEST(SampleLevelWalk, AtLevelThreeThePlayPagesReadAndPrevStopsAtEach)
     EXPECT_EQ(run.output.find("QzEngine: page CutTheRope"), std::string::npos) << run.output;
 
     // The sentences on their bands: the physics page's between its arrows,
-    // the duck page's left of the clouds, Top's across the top.
+    // the duck page's below the clouds, Top's across the top.
     for (int shot : {900, 2750})
         EXPECT_GT(countNear(frame(out, shot), 168, 214, 312, 262, kPageTextInk, 16), 50) << shot;
     for (int shot : {1250, 2450})
-        EXPECT_GT(countNear(frame(out, shot), 16, 12, 256, 52, kPageTextInk, 16), 200) << shot;
-    EXPECT_GT(countNear(frame(out, 3050), 40, 12, 440, 52, kPageTextInk, 16), 200);
+        EXPECT_GT(countNear(frame(out, shot), 92, 108, 304, 148, kPageTextInk, 16), 200) << shot;
+    EXPECT_GT(countNear(frame(out, 3050), 8, 12, 408, 52, kPageTextInk, 16), 200);
 }
 
 // An outside check's input (tests/host/fixtures/page1-level1.txt): level 1
