@@ -259,6 +259,13 @@ XUIVector ISElement_GetPosition(_XUIOBJ* obj);
 void ISElement_SetPosition(_XUIOBJ* obj, float x, float y, float z);
 float ISElement_GetWidth(_XUIOBJ* obj);
 float ISElement_GetHeight(_XUIOBJ* obj);
+// Traces one line per drawn element of every layer, as the last frame laid
+// them out: "layout <tag> <kind> <class> <left> <top> <right> <bottom> <path>" in
+// canvas pixels. The kinds: "button" (a button, boxed with all it shows),
+// "text" (a story text's box), "word" (one of its shown words) and "item" (any other
+// element that draws and holds nothing shown). Hidden and fully transparent
+// elements and what they hold are left out. The number of lines.
+int ISCore_TraceLayout(const char* tag);
 // "GoNext" or "GoBack" (any case) on a list group: that call's result; 0 for
 // other commands and classes.
 int ISElement_ExecuteCommand(_XUIOBJ* obj, const char* command);

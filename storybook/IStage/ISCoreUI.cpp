@@ -173,8 +173,10 @@ int ISUI_IsActivityMenuShown()
 
 int ISUI_ShowActivityMenu(int show, ActivityMenu menu)
 {
+    // Hidden twice (a state's end after its own "Stop"), the layer would go
+    // back past its own first scene.
     if (!show)
-        return ISCore_NavigateBack(IStage::NavID_Menu_Aux);
+        return ISUI_IsActivityMenuShown() ? ISCore_NavigateBack(IStage::NavID_Menu_Aux) : 0;
     if (ISUI_IsActivityMenuShown())
         return 0;
     bool bottom = menu == AM_Bottom;

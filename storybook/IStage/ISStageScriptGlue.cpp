@@ -871,6 +871,7 @@ void _RegisterIStageCoreAPI(lua_State* L)
     Def<ISElement_SetPosition>(L, "ISElement_SetPosition");
     Def<ISElement_GetWidth>(L, "ISElement_GetWidth");
     Def<ISElement_GetHeight>(L, "ISElement_GetHeight");
+    Def<ISCore_TraceLayout>(L, "ISCore_TraceLayout");
     Def<ISUI_SetCamera, NonZero>(L, "ISUI_SetCamera");
     def<_ISElement_SetRotation>(L, "ISElement_SetRotation");
     def<_ISElement_SetShow>(L, "ISElement_SetShow");

@@ -26,7 +26,8 @@ bool samePicture(const Image& a, const Image& b) { return a.rgba == b.rgba; }
 
 // Page1's right arrow turns to Page2, whose intro shows its notice. The page
 // changes in the frame of the release; the intro begins at the engine's next
-// step and makes the notice, which slides down from above the screen. From
+// step and makes the notice, which slides in from the left edge below the
+// story text. From
 // the frame after that on, every frame moves it until it stands whole.
 TEST(PageTurn, Page2sNoticeMovesInViewInEveryFrameUntilItIsWhole)
 {
@@ -51,7 +52,7 @@ TEST(PageTurn, Page2sNoticeMovesInViewInEveryFrameUntilItIsWhole)
     ASSERT_LE(still, last) << "the picture never settled";
     // The first frame that shows nothing new follows the notice's arrival.
     const Image settled = hostrun::frame(out, still - 1);
-    EXPECT_TRUE(hostrun::near(settled, 240, 100, kNoticePanel, 8) && hostrun::near(settled, 240, 25, kNoticePanel, 8))
+    EXPECT_TRUE(hostrun::near(settled, 104, 190, kNoticePanel, 8) && hostrun::near(settled, 184, 145, kNoticePanel, 8))
         << "frame " << still << " shows what frame " << still - 1
         << " showed while Page2's notice was still on its way in";
 }

@@ -267,12 +267,12 @@ TEST(SampleLevelWalk, AtLevelThreeThePlayPagesReadAndPrevStopsAtEach)
     EXPECT_EQ(run.output.find("QzEngine: page CutTheRope"), std::string::npos) << run.output;
 
     // The sentences on their bands: the physics page's between its arrows,
-    // the duck page's left of the clouds, Top's across the top.
+    // the duck page's below the clouds, Top's across the top.
     for (int shot : {900, 2750})
         EXPECT_GT(countNear(frame(out, shot), 168, 214, 312, 262, kPageTextInk, 16), 50) << shot;
     for (int shot : {1250, 2450})
-        EXPECT_GT(countNear(frame(out, shot), 16, 12, 256, 52, kPageTextInk, 16), 200) << shot;
-    EXPECT_GT(countNear(frame(out, 3050), 40, 12, 440, 52, kPageTextInk, 16), 200);
+        EXPECT_GT(countNear(frame(out, shot), 92, 108, 304, 148, kPageTextInk, 16), 200) << shot;
+    EXPECT_GT(countNear(frame(out, 3050), 8, 12, 408, 52, kPageTextInk, 16), 200);
 }
 
 // An outside check's input (tests/host/fixtures/page1-level1.txt): level 1
@@ -338,7 +338,7 @@ TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
     // the bottom edge empty; the book HUD's bar puts "Level" there, and its
     // level buttons pop up above it; once a level is chosen the HUD closes.
     const Image garden = frame(out, 4580);
-    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // below the sentence's band
+    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // above the sentence's band
     EXPECT_EQ(countNear(garden, 180, 230, 300, 262, kButtonFace, 8), 0);
     EXPECT_GT(countNear(frame(out, 4640), 180, 230, 300, 262, kButtonFace, 8), 2000);
     EXPECT_GT(countNear(frame(out, 4700), 104, 154, 176, 194, kButtonFace, 8), 1500);

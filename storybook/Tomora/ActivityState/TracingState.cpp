@@ -75,6 +75,9 @@ void TracingState::load()
 void TracingState::unload()
 {
     ISUI_ShowMenu(1);
+    // The popup put the activity HUD up; it goes with the popup, whichever
+    // way the page is left (the letter's end, another page, replay).
+    ISUI_ShowActivityMenu(0, AM_Auto);
     // The inner states' connections go with the popup they listen to.
     notify_callbacks();
     for (const auto& entry : mInner.getStates())
