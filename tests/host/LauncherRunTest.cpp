@@ -291,7 +291,7 @@ TEST(LauncherRun, TheGamesBookFromItsFirstPageThroughItsThreeGamesToTheGarden)
 
     // The run ends on the garden, the page after the last game.
     const Image garden = frame(kGardenShown);
-    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // above the sentence's band
+    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // below the sentence's band
     EXPECT_EQ(0, countNear(garden, 0, 0, 480, 272, kMole, 8));
 }
 

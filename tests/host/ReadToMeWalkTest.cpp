@@ -105,12 +105,13 @@ void expectTheWalk(const Walk& walk)
     EXPECT_EQ(run.output.compare(inactivity, 33, "application manager: inactivity 1"), 0)
         << run.output.substr(inactivity, 40);
 
-    // Words lit in the upper part of the page while the mix sounds.
+    // Words lit above the page arrows while the mix sounds (the garden's
+    // sentence band lies just above them).
     const std::vector<int16_t> mix = hostrun::wavSamples(out + "/mix.wav");
     for (const ReadFrame& read : walk.readFrames) {
         const Image image = frame(out, read.number);
-        const int red = countNear(image, 0, 0, 480, 170, kLitRed, 12);
-        const int yellow = countNear(image, 0, 0, 480, 170, kLitYellow, 12);
+        const int red = countNear(image, 0, 0, 480, 224, kLitRed, 12);
+        const int yellow = countNear(image, 0, 0, 480, 224, kLitYellow, 12);
         // A sun of the same yellow fills far more than a word.
         EXPECT_TRUE(red > 30 || (yellow > 30 && yellow < 1500))
             << read.page << " at " << read.number << ": red " << red << ", yellow " << yellow;

@@ -338,7 +338,7 @@ TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
     // the bottom edge empty; the book HUD's bar puts "Level" there, and its
     // level buttons pop up above it; once a level is chosen the HUD closes.
     const Image garden = frame(out, 4580);
-    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // above the sentence's band
+    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // below the sentence's band
     EXPECT_EQ(countNear(garden, 180, 230, 300, 262, kButtonFace, 8), 0);
     EXPECT_GT(countNear(frame(out, 4640), 180, 230, 300, 262, kButtonFace, 8), 2000);
     EXPECT_GT(countNear(frame(out, 4700), 104, 154, 176, 194, kButtonFace, 8), 1500);

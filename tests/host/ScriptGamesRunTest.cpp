@@ -109,7 +109,7 @@ TEST(ScriptGamesRun, FiveHitMolesLightFivePipsAndTheBookGoesOnToTheGarden)
 
     // The game is over and the book shows the page after it.
     const Image garden = hostrun::frame(out, 2400);
-    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // above the sentence's band
+    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // below the sentence's band
     EXPECT_EQ(countNear(garden, 0, 0, 480, 272, kMole, 8), 0);
 }
 
@@ -129,7 +129,7 @@ TEST(ScriptGamesRun, TheExitCrossLeavesWhackAMoleWhileAMoleIsUp)
     EXPECT_GT(countNear(up, 68, 140, 132, 186, kMole, 8), 1000);
 
     const Image garden = hostrun::frame(out, 500);
-    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // above the sentence's band
+    EXPECT_GT(countNear(garden, 0, 90, 480, 180, kGarden, 8), 38000);  // below the sentence's band
     EXPECT_EQ(countNear(garden, 0, 0, 480, 272, kMole, 8), 0);
 }
 
