@@ -172,6 +172,47 @@ TEST(BinaryChoiceRun, TheYesNoQuestionShowsWhatItAsksAbout)
     EXPECT_TRUE(RightAnswers(LastRunRecords(players)).empty());
 }
 
+// The answer mark (a ring, green after a right answer, red after a wrong
+// one) is centred on the answer the sample's script touches: on the word of
+// a word answer, in the middle of a picture answer, not over its edge.
+TEST(BinaryChoiceRun, TheAnswerRingIsCentredOnTheTouchedAnswer)
+{
+    const std::string title = TitleOnTheActivity();
+    const std::string out = title + "/out";
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --player " + title + "/players --frames 1100"
+                                                    " --shots 310,460,610,760,910,1060 --input " + kPlay + " --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const Rgb kRight{56, 194, 72}, kWrong{226, 60, 52};
+    struct Case {
+        int frame;
+        const char* answer;
+        Rgb ring;
+        int x, y; // the middle of the answer's button
+    };
+    const Case cases[] = {
+        {310, "Yes", kRight, 140, 204},   {460, "the sun", kWrong, 340, 168}, {610, "the sun", kWrong, 340, 168},
+        {760, "the sun", kWrong, 340, 168}, {910, "a word", kRight, 140, 204}, {1060, "the moon", kRight, 140, 168},
+    };
+    for (const Case& c : cases) {
+        const Image image = hostrun::frame(out, c.frame);
+        ASSERT_FALSE(image.rgba.empty()) << c.frame;
+        long count = 0, sumX = 0, sumY = 0;
+        for (int y = 60; y < 272; ++y)
+            for (int x = 0; x < 480; ++x)
+                if (hostrun::near(image, x, y, c.ring, 24)) {
+                    ++count;
+                    sumX += x;
+                    sumY += y;
+                }
+        // The 80-pixel ring shows whole.
+        ASSERT_GT(count, 1200) << c.frame << " " << c.answer;
+        EXPECT_NEAR(double(sumX) / count, c.x, 6.0) << c.frame << " " << c.answer;
+        EXPECT_NEAR(double(sumY) / count, c.y, 6.0) << c.frame << " " << c.answer;
+    }
+}
+
 TEST(BinaryChoiceRun, AStoppedActivityGoesOnWithTheQuestionsLeft)
 {
     const std::string title = TitleOnTheActivity();

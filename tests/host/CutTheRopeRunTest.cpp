@@ -28,7 +28,7 @@ const Rgb kWall{200, 224, 236};
 const Rgb kMorningSky{150, 200, 240};
 const Rgb kRope{190, 134, 68};
 // The left edges of the three ropes' columns and of their boxes.
-const int kColumns[3] = {40, 200, 360};
+const int kColumns[3] = {56, 200, 344};
 
 class CutTheRopeRun : public ::testing::Test {
 protected:
@@ -89,10 +89,16 @@ TEST_F(CutTheRopeRun, EachSwipeCutsOneRopeAndItsTagLandsInItsBox)
         EXPECT_EQ(InBox(settled, k), 0) << k;
         EXPECT_NEAR(Hanging(early, k), Hanging(settled, k), 40) << k;
     }
-    // The outer ropes hang beside the activity HUD's "Again" and "Stop", not
-    // behind them: their tops show over the page down to the buttons' foot.
-    EXPECT_GT(countNear(settled, 70, 8, 92, 56, kRope, 30), 150);
-    EXPECT_GT(countNear(settled, 390, 8, 412, 56, kRope, 30), 150);
+    // The outer ropes hang clear of the activity HUD's "Again" (8..72) and
+    // "Stop" (408..472), not behind them or along their edges: their tops
+    // show over the page down to the buttons' foot, and no rope lies in the
+    // 12 pixels beside either button.
+    EXPECT_GT(countNear(settled, 86, 8, 106, 56, kRope, 30), 150);
+    EXPECT_GT(countNear(settled, 374, 8, 394, 56, kRope, 30), 150);
+    for (const Image* image : {&early, &settled}) {
+        EXPECT_EQ(countNear(*image, 72, 8, 84, 56, kRope, 30), 0);
+        EXPECT_EQ(countNear(*image, 396, 8, 408, 56, kRope, 30), 0);
+    }
 
     // Mid-swipe the knife's trail crosses the screen at the finger's height
     // and the middle tag has left its rope; then it lies in the middle box.
