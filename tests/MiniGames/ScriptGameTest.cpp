@@ -191,24 +191,58 @@ TEST_F(ScriptGameStage, WithoutARunningScriptOnlyAnExitReleaseEndsTheGame)
     }
 }
 
-// A script that does not compile: the game does not start, says why, opens
-// no HUD and is over before its first update, as a game that cannot load.
+// The precompiled form of a script text, as the system Lua dumps it.
+std::string Precompiled(const char* text)
+{
+    lua_State* L = crim::_internal::_current_lua_context();
+    std::string chunk;
+    if (luaL_loadstring(L, text) != 0) {
+        ADD_FAILURE() << lua_tostring(L, -1);
+    } else {
+        lua_dump(
+            L,
+            [](lua_State*, const void* bytes, size_t size, void* out) {
+                static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+                return 0;
+            },
+            &chunk);
+    }
+    lua_pop(L, 1);
+    return chunk;
+}
+
+// A script that does not compile, or whose compiled file holds precompiled
+// code (which the system Lua would load unverified): the game does not
+// start, says why, opens no HUD and is over before its first update, as a
+// game that cannot load.
 TEST_F(ScriptGameStage, AScriptThatDoesNotCompileDoesNotStart)
 {
     Write("broken.lua", "TracePrint('started')\nWaitFrame(1");
+    Write("dumped.lua", "TracePrint('started') WaitFrame(1)");
+    std::ofstream("dumped.luac", std::ios::binary) << Precompiled("TracePrint('started') WaitFrame(1)");
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"broken.lua", "broken.lua does not compile: broken.lua:2:"},
+        {"dumped.lua", "dumped.luac does not compile: dumped.luac: precompiled code is refused"},
+    };
     _XUIOBJ* hudBefore = ISCore_CurrentScene(IStage::NavID_MiniGame_HUD);
-    for (Game which : {kStepByStep, kWhackAMole}) {
-        std::string traces;
-        ASSERT_NE(nullptr, Make(which, "broken.lua", &traces)) << kGameNames[which];
-        EXPECT_NE(0, mEntered) << kGameNames[which];
-        EXPECT_NE(std::string::npos, traces.find("broken.lua does not compile: broken.lua:2:")) << traces;
-        EXPECT_EQ(std::string::npos, traces.find("[Script Trace]")) << traces;
-        EXPECT_EQ(nullptr, mGame->script());
-        EXPECT_EQ(nullptr, mGame->hudScene());
-        EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
-        EXPECT_TRUE(mGame->isMiniGameOver()) << kGameNames[which];
-        Update();
-        EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+    for (const Case& c : cases) {
+        for (Game which : {kStepByStep, kWhackAMole}) {
+            std::string traces;
+            ASSERT_NE(nullptr, Make(which, c.script, &traces)) << kGameNames[which];
+            EXPECT_NE(0, mEntered) << kGameNames[which];
+            EXPECT_NE(std::string::npos, traces.find(c.message)) << traces;
+            EXPECT_EQ(std::string::npos, traces.find("[Script Trace]")) << traces;
+            EXPECT_EQ(nullptr, mGame->script());
+            EXPECT_EQ(nullptr, mGame->hudScene());
+            EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+            EXPECT_TRUE(mGame->isMiniGameOver()) << kGameNames[which];
+            Update();
+            EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+        }
     }
 }
 
