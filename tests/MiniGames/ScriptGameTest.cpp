@@ -14,6 +14,7 @@
 #include "../IStage/CueRecorder.h"
 #include "../IStage/RunningStageTestSupport.h"
 #include "../IStage/SequencerTestSupport.h"
+#include "../PrecompiledLua.h"
 #include "IStage/ISEvent.h"
 #include "IStage/ISSndSequencer.h"
 #include "MiniGames/MiniGameFactory.h"
@@ -191,26 +192,6 @@ TEST_F(ScriptGameStage, WithoutARunningScriptOnlyAnExitReleaseEndsTheGame)
     }
 }
 
-// The precompiled form of a script text, as the system Lua dumps it.
-std::string Precompiled(const char* text)
-{
-    lua_State* L = crim::_internal::_current_lua_context();
-    std::string chunk;
-    if (luaL_loadstring(L, text) != 0) {
-        ADD_FAILURE() << lua_tostring(L, -1);
-    } else {
-        lua_dump(
-            L,
-            [](lua_State*, const void* bytes, size_t size, void* out) {
-                static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
-                return 0;
-            },
-            &chunk);
-    }
-    lua_pop(L, 1);
-    return chunk;
-}
-
 // A script that does not compile, or whose compiled file holds precompiled
 // code (which the system Lua would load unverified): the game does not
 // start, says why, opens no HUD and is over before its first update, as a
@@ -219,7 +200,8 @@ TEST_F(ScriptGameStage, AScriptThatDoesNotCompileDoesNotStart)
 {
     Write("broken.lua", "TracePrint('started')\nWaitFrame(1");
     Write("dumped.lua", "TracePrint('started') WaitFrame(1)");
-    std::ofstream("dumped.luac", std::ios::binary) << Precompiled("TracePrint('started') WaitFrame(1)");
+    std::ofstream("dumped.luac", std::ios::binary)
+        << precompiled::dump(crim::_internal::_current_lua_context(), "TracePrint('started') WaitFrame(1)");
     struct Case {
         const char* script;
         const char* message;

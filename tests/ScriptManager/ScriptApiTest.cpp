@@ -4,6 +4,7 @@
 
 #include "GEBase/Singleton.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "PrecompiledLua.h"
 #include "ScratchDir.h"
 #include "SpecialFiles.h"
 
@@ -950,16 +951,7 @@ TEST_F(ScriptApi, UnpackRefusesACountTheStackCannotTakeWhateverTheBounds)
 // road loads it.
 TEST_F(ScriptApi, PrecompiledCodeIsRefusedOnEveryRoad)
 {
-    ASSERT_EQ(luaL_loadstring(L, "ran = (ran or '') .. 'x'"), 0);
-    std::string chunk;
-    lua_dump(
-        L,
-        [](lua_State*, const void* bytes, size_t size, void* out) {
-            static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
-            return 0;
-        },
-        &chunk);
-    lua_pop(L, 1);
+    const std::string chunk = precompiled::dump(L, "ran = (ran or '') .. 'x'");
     ASSERT_EQ(chunk.compare(0, 4, LUA_SIGNATURE), 0);
     lua_pushlstring(L, chunk.data(), chunk.size());
     lua_setglobal(L, "chunk");
