@@ -6,6 +6,7 @@
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "ScriptManager/ScriptBase.h"
 #include "ScriptManager/ScriptPatterns.h"
 #include "ScriptManager/lua_tinker.h"
 
@@ -249,7 +250,8 @@ int startScript(const char* text, bool isFile, const char* entry, _CMScript* scr
         lua_pushcfunction(thread, errorHandler);
         handler = lua_gettop(thread);
     }
-    int loaded = isFile ? lua_tinker::loadfile(thread, text) : luaL_loadstring(thread, text);
+    int loaded =
+        isFile ? lua_tinker::loadfile(thread, text) : lua_tinker::loadbuffer(thread, text, strlen(text), text);
     if (loaded != 0) {
         if (loadErrorHandler)
             loadErrorHandler(thread);
@@ -485,44 +487,6 @@ void openLibrary(lua_State* L, lua_CFunction library)
     lua_call(L, 0, 0);
 }
 
-// The base library's loadfile and dofile, reading through the module's file
-// reader like every other script load; a name is required (the library's
-// own would read the standard input without one).
-int baseLoadfile(lua_State* L)
-{
-    const char* name = luaL_checkstring(L, 1);
-    if (lua_tinker::loadfile(L, name) == 0)
-        return 1;
-    lua_pushnil(L);
-    lua_insert(L, -2);
-    return 2;
-}
-
-int baseDofile(lua_State* L)
-{
-    const char* name = luaL_checkstring(L, 1);
-    const int top = lua_gettop(L);
-    if (lua_tinker::loadfile(L, name) != 0)
-        return lua_error(L);
-    lua_call(L, 0, LUA_MULTRET);
-    return lua_gettop(L) - top;
-}
-
-// The base library without newproxy, the one way a script could make a
-// userdata and give it a finaliser of its own: finalisers run whenever the
-// collector gets to them, from any allocation and at the close of the state
-// after the title's systems have gone. The only finalisers are the classes'
-// destructors, which run native code alone. (No script of the title makes a
-// proxy.)
-void openBase(lua_State* L)
-{
-    openLibrary(L, luaopen_base);
-    lua_register(L, "loadfile", baseLoadfile);
-    lua_register(L, "dofile", baseDofile);
-    lua_pushnil(L);
-    lua_setglobal(L, "newproxy");
-}
-
 // The value classes every script can use.
 void registerValueClasses(lua_State* L)
 {
@@ -587,7 +551,7 @@ int cmInit()
     lua_atpanic(L, panic);
     context->mState = L;
     context->mName = "<default>";
-    openBase(L);
+    openBaseLibrary(L);
     openStringLibrary(L);
     openLibrary(L, luaopen_math);
     lua_gc(L, LUA_GCSTOP, 0);
@@ -631,7 +595,7 @@ _CMContext* cmCreateContext(const char* name)
         return nullptr;
     LuaContext* context = new LuaContext(name ? name : "<noname>");
     context->mState = L;
-    openBase(L);
+    openBaseLibrary(L);
     openStringLibrary(L);
     lua_gc(L, LUA_GCSTOP, 0);
     const luaL_Reg functions[] = {

@@ -117,22 +117,65 @@ int patternNesting(const char* pattern, size_t length, bool anchored)
     return nesting;
 }
 
+namespace {
+
+struct Matcher {
+    const char* name;
+    PatternFunction function;
+    lua_CFunction code;
+};
+
+// Replaces every entry of the table at the top that runs one of the
+// matchers' code, under whatever name, with its guarded closure.
+void guardMatchers(lua_State* L, const Matcher* matchers, size_t count)
+{
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        const lua_CFunction code = lua_iscfunction(L, -1) ? lua_tocfunction(L, -1) : nullptr;
+        lua_pop(L, 1);
+        for (size_t i = 0; code && i < count; ++i) {
+            if (code != matchers[i].code)
+                continue;
+            // Setting a field the walk has met keeps the walk valid.
+            lua_pushvalue(L, -1);
+            lua_pushvalue(L, -1);
+            lua_rawget(L, -4);
+            lua_pushinteger(L, matchers[i].function);
+            lua_pushcclosure(L, guardedPatternCall, 2);
+            lua_rawset(L, -4);
+            break;
+        }
+    }
+}
+
+} // namespace
+
 void openStringLibrary(lua_State* L)
 {
     lua_pushcfunction(L, luaopen_string);
     lua_call(L, 0, 0);
     lua_getglobal(L, "string");
-    const struct {
-        const char* name;
-        PatternFunction function;
-    } guarded[] = {{"find", kFind}, {"match", kMatch}, {"gmatch", kGmatch}, {"gsub", kGsub}};
-    for (const auto& entry : guarded) {
-        lua_pushstring(L, entry.name);
-        lua_pushstring(L, entry.name);
-        lua_rawget(L, -3);
-        lua_pushinteger(L, entry.function);
-        lua_pushcclosure(L, guardedPatternCall, 2);
-        lua_rawset(L, -3);
+    // The library holds some matchers under more than one name (gfind is
+    // gmatch's old one), each a function of its own: they are told by the
+    // code they run.
+    Matcher matchers[] = {{"find", kFind, nullptr}, {"match", kMatch, nullptr}, {"gmatch", kGmatch, nullptr},
+                          {"gsub", kGsub, nullptr}};
+    for (Matcher& matcher : matchers) {
+        lua_getfield(L, -1, matcher.name);
+        matcher.code = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+    }
+    const size_t count = sizeof(matchers) / sizeof(matchers[0]);
+    guardMatchers(L, matchers, count);
+    lua_pop(L, 1);
+    // What a method call on a string reads: the library's table, unless the
+    // library gave strings another one.
+    lua_pushliteral(L, "");
+    if (lua_getmetatable(L, -1)) {
+        lua_getfield(L, -1, "__index");
+        if (lua_istable(L, -1))
+            guardMatchers(L, matchers, count);
+        lua_pop(L, 2);
     }
     lua_pop(L, 1);
 }

@@ -1,8 +1,10 @@
 // The string library's pattern functions as the scripts get them. The
 // system Lua matches a pattern by recursion in C, one level for each
 // capture and each repeated item, with no bound: a long enough pattern
-// overflows the native stack, which no protected call can catch. Here
-// find, match, gmatch and gsub refuse a pattern that could nest deeper than
+// overflows the native stack, which no protected call can catch. Here every
+// function of the library that matches (find, match, gmatch and its old name
+// gfind, gsub), under whatever name the library or a string's method call
+// reaches it, refuses a pattern that could nest deeper than
 // kMaxPatternNesting with a script error, before the matcher runs.
 #pragma once
 

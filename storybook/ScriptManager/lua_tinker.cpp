@@ -685,6 +685,76 @@ int on_error(lua_State* L)
     return 0;
 }
 
+namespace {
+
+const char kPrecompiledRefused[] = "precompiled code is refused";
+
+// Wraps the chunk's reader. Lua looks at the first byte of the first piece
+// read to choose between the parser and the undumper; a piece that would
+// choose the undumper ends the chunk there, and every later read too.
+struct TextOnlyReader {
+    lua_Reader reader;
+    void* data;
+    bool started;
+    bool precompiled;
+};
+
+const char* read_text_only(lua_State* L, void* data, size_t* size)
+{
+    TextOnlyReader* text = static_cast<TextOnlyReader*>(data);
+    if (text->precompiled) {
+        *size = 0;
+        return nullptr;
+    }
+    const char* piece = text->reader(L, text->data, size);
+    if (!text->started) {
+        text->started = true;
+        if (piece && *size > 0 && piece[0] == LUA_SIGNATURE[0]) {
+            text->precompiled = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+struct Buffer {
+    const char* bytes;
+    size_t size;
+};
+
+const char* read_buffer(lua_State*, void* data, size_t* size)
+{
+    Buffer* buffer = static_cast<Buffer*>(data);
+    *size = buffer->size;
+    buffer->size = 0;
+    return *size > 0 ? buffer->bytes : nullptr;
+}
+
+} // namespace
+
+int load(lua_State* L, lua_Reader reader, void* data, const char* chunkname)
+{
+    TextOnlyReader text{reader, data, false, false};
+    const int status = lua_load(L, read_text_only, &text, chunkname);
+    if (!text.precompiled)
+        return status;
+    // The parser saw an empty chunk: what it made goes. A file's name or a
+    // name given with '=' is shown as Lua shows it; a string's own text is not.
+    lua_pop(L, 1);
+    if (chunkname && (chunkname[0] == '@' || chunkname[0] == '='))
+        lua_pushfstring(L, "%s: %s", chunkname + 1, kPrecompiledRefused);
+    else
+        lua_pushfstring(L, "[string]: %s", kPrecompiledRefused);
+    return LUA_ERRSYNTAX;
+}
+
+int loadbuffer(lua_State* L, const char* buffer, size_t size, const char* chunkname)
+{
+    Buffer bytes{buffer, size};
+    return load(L, read_buffer, &bytes, chunkname);
+}
+
 int loadfile(lua_State* L, const char* filename)
 {
     std::string bytes;
@@ -701,7 +771,7 @@ int loadfile(lua_State* L, const char* filename)
             skip = bytes.size();
     }
     const std::string chunk = std::string("@") + filename;
-    return luaL_loadbuffer(L, bytes.data() + skip, bytes.size() - skip, chunk.c_str());
+    return loadbuffer(L, bytes.data() + skip, bytes.size() - skip, chunk.c_str());
 }
 
 void dofile(lua_State* L, const char* filename)
@@ -720,7 +790,7 @@ void dobuffer(lua_State* L, const char* buffer, size_t size)
 {
     lua_pushcfunction(L, on_error);
     int reporter = lua_gettop(L);
-    run_loaded(L, luaL_loadbuffer(L, buffer, size, "lua_tinker::dobuffer()"), reporter);
+    run_loaded(L, loadbuffer(L, buffer, size, "lua_tinker::dobuffer()"), reporter);
 }
 
 void enum_stack(lua_State* L)

@@ -37,8 +37,16 @@ namespace lua_tinker {
 void init(lua_State* L);
 void init_s64(lua_State* L);
 void init_u64(lua_State* L);
+// lua_load and luaL_loadbuffer for script text only. Lua takes a chunk that
+// starts with the precompiled signature's first byte for precompiled code,
+// which it loads unverified: a crafted one reads and writes past its own
+// arrays. Such a chunk is refused: "NAME: precompiled code is refused" is
+// pushed and LUA_ERRSYNTAX returned.
+int load(lua_State* L, lua_Reader reader, void* data, const char* chunkname);
+int loadbuffer(lua_State* L, const char* buffer, size_t size, const char* chunkname);
 // luaL_loadfile through the module's file reader: a regular file inside
-// the title only; on failure the message is pushed and LUA_ERRFILE returned.
+// the title only; on failure the message is pushed and LUA_ERRFILE returned
+// (LUA_ERRSYNTAX for a syntax error or precompiled code).
 int loadfile(lua_State* L, const char* filename);
 void dofile(lua_State* L, const char* filename);
 void dostring(lua_State* L, const char* buffer);

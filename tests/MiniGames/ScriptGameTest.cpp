@@ -14,6 +14,7 @@
 #include "../IStage/CueRecorder.h"
 #include "../IStage/RunningStageTestSupport.h"
 #include "../IStage/SequencerTestSupport.h"
+#include "../PrecompiledLua.h"
 #include "IStage/ISEvent.h"
 #include "IStage/ISSndSequencer.h"
 #include "MiniGames/MiniGameFactory.h"
@@ -191,24 +192,39 @@ TEST_F(ScriptGameStage, WithoutARunningScriptOnlyAnExitReleaseEndsTheGame)
     }
 }
 
-// A script that does not compile: the game does not start, says why, opens
-// no HUD and is over before its first update, as a game that cannot load.
+// A script that does not compile, or whose compiled file holds precompiled
+// code (which the system Lua would load unverified): the game does not
+// start, says why, opens no HUD and is over before its first update, as a
+// game that cannot load.
 TEST_F(ScriptGameStage, AScriptThatDoesNotCompileDoesNotStart)
 {
     Write("broken.lua", "TracePrint('started')\nWaitFrame(1");
+    Write("dumped.lua", "TracePrint('started') WaitFrame(1)");
+    std::ofstream("dumped.luac", std::ios::binary)
+        << precompiled::dump(crim::_internal::_current_lua_context(), "TracePrint('started') WaitFrame(1)");
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"broken.lua", "broken.lua does not compile: broken.lua:2:"},
+        {"dumped.lua", "dumped.luac does not compile: dumped.luac: precompiled code is refused"},
+    };
     _XUIOBJ* hudBefore = ISCore_CurrentScene(IStage::NavID_MiniGame_HUD);
-    for (Game which : {kStepByStep, kWhackAMole}) {
-        std::string traces;
-        ASSERT_NE(nullptr, Make(which, "broken.lua", &traces)) << kGameNames[which];
-        EXPECT_NE(0, mEntered) << kGameNames[which];
-        EXPECT_NE(std::string::npos, traces.find("broken.lua does not compile: broken.lua:2:")) << traces;
-        EXPECT_EQ(std::string::npos, traces.find("[Script Trace]")) << traces;
-        EXPECT_EQ(nullptr, mGame->script());
-        EXPECT_EQ(nullptr, mGame->hudScene());
-        EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
-        EXPECT_TRUE(mGame->isMiniGameOver()) << kGameNames[which];
-        Update();
-        EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+    for (const Case& c : cases) {
+        for (Game which : {kStepByStep, kWhackAMole}) {
+            std::string traces;
+            ASSERT_NE(nullptr, Make(which, c.script, &traces)) << kGameNames[which];
+            EXPECT_NE(0, mEntered) << kGameNames[which];
+            EXPECT_NE(std::string::npos, traces.find(c.message)) << traces;
+            EXPECT_EQ(std::string::npos, traces.find("[Script Trace]")) << traces;
+            EXPECT_EQ(nullptr, mGame->script());
+            EXPECT_EQ(nullptr, mGame->hudScene());
+            EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+            EXPECT_TRUE(mGame->isMiniGameOver()) << kGameNames[which];
+            Update();
+            EXPECT_EQ(hudBefore, ISCore_CurrentScene(IStage::NavID_MiniGame_HUD));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "GEBase/Singleton.h"
 #include "GeneralLibrary/InputSystem/InputManager.h"
+#include "PrecompiledLua.h"
 #include "ScratchDir.h"
 #include "SpecialFiles.h"
 
@@ -14,7 +15,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -834,6 +838,177 @@ TEST_F(ScriptApi, PatternsTooDeepForTheMatcherAreAScriptError)
     runString("string.find('a', string.rep('a*', 300)) reached = true");
     EXPECT_NE(output().find("pattern too complex"), std::string::npos);
     EXPECT_EQ(global("reached"), "nil");
+}
+
+// Every function a script reaches that matches a pattern refuses one too
+// deep for the matcher, under whatever name the string library or a
+// string's method call gives it (gfind is gmatch's old name, a function of
+// its own): the walk meets each one the library holds, in every context.
+TEST_F(ScriptApi, EveryStringFunctionThatMatchesRefusesATooDeepPattern)
+{
+    const char kWalk[] = R"(
+        local subject = string.rep('a', 200000)
+        local deep = string.rep('a?', 200000) .. 'b'
+        verdicts = {}
+        local function try(key, f, ...)
+            local ok, r = pcall(f, ...)
+            if ok and type(r) == 'function' then ok, r = pcall(r) end
+            verdicts[key] = not ok and string.find(tostring(r), 'pattern too complex', 1, true) and 'refused' or 'ran'
+        end
+        for _, library in ipairs({string, getmetatable('').__index}) do
+            for name, f in pairs(library) do
+                try('call ' .. name, f, subject, deep)
+                try('method ' .. name, function() return subject[name](subject, deep) end)
+            end
+        end)";
+    // What takes no pattern, however it is called.
+    const std::set<std::string> plain = {"byte", "char", "dump", "format", "len",
+                                         "lower", "rep", "reverse", "sub", "upper"};
+    crim::_CMContext* other = crim::cmCreateContext("other");
+    for (crim::_CMContext* context : {&crim::_Default_LuaContext, other}) {
+        crim::cmMakeCurrent(context);
+        lua_State* state = context->mState;
+        ASSERT_EQ(runString(kWalk), 0);
+        std::map<std::string, std::string> verdicts;
+        lua_getglobal(state, "verdicts");
+        ASSERT_TRUE(lua_istable(state, -1)) << output();
+        for (lua_pushnil(state); lua_next(state, -2); lua_pop(state, 1))
+            verdicts[lua_tostring(state, -2)] = lua_tostring(state, -1);
+        lua_pop(state, 1);
+        for (const char* matcher : {"find", "match", "gmatch", "gfind", "gsub"}) {
+            EXPECT_EQ(verdicts["call " + std::string(matcher)], "refused") << matcher;
+            EXPECT_EQ(verdicts["method " + std::string(matcher)], "refused") << matcher;
+        }
+        for (const auto& verdict : verdicts) {
+            const std::string name = verdict.first.substr(verdict.first.find(' ') + 1);
+            if (!plain.count(name)) {
+                EXPECT_EQ(verdict.second, "refused") << verdict.first;
+            }
+        }
+    }
+    crim::cmMakeCurrent(nullptr);
+    crim::cmDestroyContext(other);
+}
+
+// unpack's count does not fit an int for bounds far apart (the library's
+// own then writes past the stack): a count the stack cannot take is the
+// script error "too many results to unpack", whatever the bounds and
+// whichever way the script reaches unpack; other ranges unpack as ever.
+TEST_F(ScriptApi, UnpackRefusesACountTheStackCannotTakeWhateverTheBounds)
+{
+    ASSERT_EQ(runString("function join(...) local s = '' for i = 1, select('#', ...) do "
+                        "s = s .. tostring((select(i, ...))) .. ';' end return s end"),
+              0);
+    const char kTooMany[] = "too many results to unpack";
+    struct Case {
+        const char* code;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"r = select(2, pcall(unpack, {}, -2^31, 2^31 - 1))", kTooMany},
+        {"r = select(2, pcall(unpack, {}, 1, 2^31))", kTooMany},
+        {"r = select(2, pcall(unpack, {}, 2^31, 2^32 + 2^31))", kTooMany},
+        {"r = select(2, pcall(unpack, {}, -2^53, 2^53))", kTooMany},
+        {"r = select(2, pcall(unpack, {}, 1, 1/0))", kTooMany},
+        {"r = select(2, pcall(unpack, {}, -1/0, 1))", kTooMany},
+        {"r = select(2, pcall(unpack, {}, 0/0, 1))", kTooMany},
+        {"r = select(2, pcall(unpack, {}, 1, 0/0))", kTooMany},
+        {"r = select(2, pcall(unpack, {}, 1, 8000))", kTooMany},
+        // The same function by other roads.
+        {"local u = (table and table.unpack) or unpack r = select(2, pcall(u, {}, -2^31, 2^31 - 1))", kTooMany},
+        {"r = select(2, pcall(getfenv(0).unpack, {}, -2^31, 2^31 - 1))", kTooMany},
+        {"r = select(2, pcall(coroutine.wrap(function(...) return unpack(...) end), {}, -2^31, 2^31 - 1))",
+         kTooMany},
+        {"r = select(2, coroutine.resume(coroutine.create(function() return unpack({}, -2^31, 2^31 - 1) end)))",
+         kTooMany},
+        {"r = join(unpack({'a', 'b', 'c'}))", "a;b;c;"},
+        {"r = join(unpack({'a', 'b', 'c'}, 2))", "b;c;"},
+        {"r = join(unpack({'a', 'b', 'c'}, 2.9, 3.5))", "b;c;"},
+        {"r = join(unpack({'a'}, 3, 2))", ""},
+        {"r = join(unpack({[-1] = 'm', [0] = 'z'}, -1, 0))", "m;z;"},
+        {"r = join(unpack({}, 2^31 - 1, 2^31 + 1))", "nil;nil;nil;"},
+        {"r = join(unpack({[2^40] = 'far'}, 2^40, 2^40))", "far;"},
+        {"r = select('#', unpack({}, 1, 1000))", "1000"},
+        {"r = select(2, pcall(unpack, {}, 'one'))", "bad argument #2 to '?' (number expected, got string)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(runString(c.code), 0) << c.code << output();
+        const std::string r = global("r");
+        EXPECT_TRUE(*c.result ? r.find(c.result) != std::string::npos : r.empty()) << c.code << " -> " << r;
+    }
+    // Outside pcall it ends the script with its trace line.
+    output();
+    runString("unpack({}, -2^31, 2^31 - 1) reached = true");
+    EXPECT_NE(output().find(kTooMany), std::string::npos);
+    EXPECT_EQ(global("reached"), "nil");
+}
+
+// The system Lua loads precompiled code unverified. Every road that turns
+// bytes into script code takes text only and refuses such a chunk with a
+// script error, or a trace line, that names the file: the scripts'
+// loadstring, load (whole or piece by piece), loadfile, dofile and RunFile,
+// and the engine's own loads. string.dump still answers such a chunk; no
+// road loads it.
+TEST_F(ScriptApi, PrecompiledCodeIsRefusedOnEveryRoad)
+{
+    const std::string chunk = precompiled::dump(L, "ran = (ran or '') .. 'x'");
+    ASSERT_EQ(chunk.compare(0, 4, LUA_SIGNATURE), 0);
+    lua_pushlstring(L, chunk.data(), chunk.size());
+    lua_setglobal(L, "chunk");
+    scratch::ScratchDir dir("sbscript");
+    const std::string path = dir.path() + "/compiled.lua";
+    std::ofstream(path, std::ios::binary) << chunk;
+    lua_pushstring(L, path.c_str());
+    lua_setglobal(L, "target");
+    const std::string inFile = path + ": precompiled code is refused";
+
+    struct Case {
+        const char* code;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"f, r = loadstring(chunk)", "[string]: precompiled code is refused"},
+        {"f, r = loadstring(chunk, '=page')", "page: precompiled code is refused"},
+        {"f, r = loadstring(string.dump(function() ran = 'dumped' end))", "[string]: precompiled code is refused"},
+        {"local sent f, r = load(function() if not sent then sent = true return chunk end end)",
+         "(load): precompiled code is refused"},
+        {"local i = 0 f, r = load(function() i = i + 1 if i <= #chunk then return chunk:sub(i, i) end end, '=bytes')",
+         "bytes: precompiled code is refused"},
+        {"f, r = getfenv(0).loadstring(chunk)", "[string]: precompiled code is refused"},
+        {"r = select(2, coroutine.resume(coroutine.create(function() return select(2, loadstring(chunk)) end)))",
+         "[string]: precompiled code is refused"},
+        {"f, r = loadfile(target)", inFile},
+        {"f, r = pcall(dofile, target)", inFile},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(runString(c.code), 0) << c.code << output();
+        const std::string r = global("r");
+        EXPECT_NE(r.find(c.result), std::string::npos) << c.code << " -> " << r;
+        EXPECT_NE(global("f"), "function") << c.code;
+    }
+    output();
+    runString("RunFile(target)");
+    crim::cmRun(16);
+    EXPECT_NE(output().find(inFile), std::string::npos);
+    crim::cmRunFile(path.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr);
+    EXPECT_NE(output().find(inFile), std::string::npos);
+    EXPECT_EQ(crim::cmCompileSource(path.c_str()), nullptr);
+    lua_tinker::dofile(L, path.c_str());
+    EXPECT_NE(output().find(inFile), std::string::npos);
+    // A string is handed over as C text: the chunk up to its first zero byte.
+    crim::cmRunString(chunk.c_str(), nullptr, nullptr, nullptr, crim::cmOnError, crim::cmOnError, nullptr);
+    EXPECT_NE(output().find("[string]: precompiled code is refused"), std::string::npos);
+    crim::cmRun(16);
+    EXPECT_EQ(global("ran"), "nil");
+
+    // Text loads as ever, piece by piece too, and a bad piece is still the
+    // reader's error.
+    ASSERT_EQ(runString("local s = 'return 40 + 2' local i = 0 "
+                        "r = load(function() i = i + 1 if i <= #s then return s:sub(i, i) end end)()"),
+              0);
+    EXPECT_EQ(global("r"), "42");
+    ASSERT_EQ(runString("f, r = load(function() return {} end)"), 0);
+    EXPECT_NE(global("r").find("reader function must return a string"), std::string::npos) << global("r");
 }
 
 TEST(ScriptApiState, WithoutAStateNothingRuns)

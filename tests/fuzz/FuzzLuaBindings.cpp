@@ -11,6 +11,7 @@
 #include "IStage/ISSceneInitData.h"
 #include "IStage/ISStageContext.h"
 #include "ScriptManager/ScriptApi.h"
+#include "ScriptManager/lua_tinker.h"
 #include "xui/Core/XuiObject.h"
 
 #include <cstdlib>
@@ -156,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_State* L = Stage();
     Show("Page.xui");
     const int top = lua_gettop(L);
-    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
+    // Loaded as the title loads a page script: as text only.
+    if (lua_tinker::loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
         RunBudgeted(L);
     else
         lua_pop(L, 1);
