@@ -334,16 +334,14 @@ Xui::XuiVisualLoading::XuiVisualLoading(const XUIObjectData* node, const char* n
     for (const LoadingVisual& loading : g_LoadingVisuals)
         above = above || loading.node == node;
     if (above || g_LoadingVisuals.size() >= kXuiMaxVisualNesting) {
-        char why[96];
-        if (above)
-            snprintf(why, sizeof why, "it is being loaded above it already");
-        else
-            snprintf(why, sizeof why, "it would nest visuals more than %zu deep", kXuiMaxVisualNesting);
+        const std::string why = above ? std::string("it is being loaded above it already")
+                                      : "it would nest visuals more than " + std::to_string(kXuiMaxVisualNesting) +
+                                            " deep";
         TraceCategoryGuard guard(kTraceCategoryAll);
         trace(kVisualSource, __LINE__, false, false, false,
               "[Xui] Error: visual \"%s\" of %s refused for %s, which goes without it: %s (visuals being loaded: %s)",
-              name ? name : "", SkinFileOf(node).c_str(), asker ? XuiElementGetAbsPath(XuiGetOuter(asker)) : "", why,
-              LoadingChain().c_str());
+              name ? name : "", SkinFileOf(node).c_str(), asker ? XuiElementGetAbsPath(XuiGetOuter(asker)) : "",
+              why.c_str(), LoadingChain().c_str());
         return;
     }
     g_LoadingVisuals.push_back(LoadingVisual{node, name ? name : ""});

@@ -86,6 +86,7 @@ public:
 private:
     bool m_bAdmitted = false;
 };
+
 // "[AutoVisualPrefix : n]" with a process-wide counter, in one static buffer
 // that the next call overwrites.
 const char* XuiGenAutoVisualPrefix();
@@ -104,6 +105,8 @@ XUIRESULT XuiVisualFind(const char* name, const char* prefix, XUIObjectData** no
 XUIRESULT XuiVisualCreateInstance(const char* name, const char* prefix, _XUIOBJ** hObj);
 // Creates the visual of a control into the slot: by its Visual name, with
 // classFallback also by its class names; the slot's old visual is destroyed.
+// A visual that XuiVisualLoading does not admit (being loaded above the
+// control, or nested too deep) ends the search: the slot stays empty.
 XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classFallback);
 // The base path of the skin of that prefix; "" when there is none.
 const char* XuiVisualGetBasePath(const char* prefix);

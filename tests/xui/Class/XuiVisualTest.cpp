@@ -341,7 +341,7 @@ TEST_F(XuiVisualNestingTest, VisualsNestedDeeperThanTheLimitAreRefused)
             skin += "</XuiGroup>";
         skin += "</XuiVisual>";
     }
-    WriteText(mDir.Path("Deep.xui"), Canvas(skin));
+    xuitest::WriteText(mDir.Path("Deep.xui"), xuitest::Canvas(skin));
     ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(mDir.Path("Deep.xui").c_str(), nullptr));
     std::string traced;
     _XUIOBJ* scene = Create("Host", "scene");
@@ -387,7 +387,7 @@ TEST_F(XuiVisualNestingTest, APopupIsNotOpenedOrDrawnInsideItself)
         Xui::XuiShowPopupFromVisual(from, &box);
         const std::string traced = testing::internal::GetCapturedStdout();
         ASSERT_NE(nullptr, box) << c.visual;
-        EXPECT_EQ((std::vector<_XUIOBJ*>{box}), ChildrenOf(mScene)) << c.visual;
+        EXPECT_EQ((std::vector<_XUIOBJ*>{box}), xuitest::ChildrenOf(mScene)) << c.visual;
         EXPECT_NE(std::string::npos, traced.find(std::string("[Xui] Error: visual \"") + c.visual + "\" of " +
                                                  mDefaultFile + " refused for " + c.refused + ", which goes "))
             << traced;
