@@ -282,6 +282,8 @@ TEST_F(XuiVisualNestingTest, AVisualBeingLoadedAboveAControlIsNotLoadedAgainInsi
         {"C1", {"C1", "C2", "C3"}, "C3/Inner", "C1 > C2 > C3"},
         // No Visual: the button's class names it.
         {"", {"XuiButton"}, "XuiButton/Inner", "XuiButton"},
+        // "PPrefixed" is Prefixed of the skin of prefix "P".
+        {"Prefixed", {"Prefixed"}, "Prefixed/Inner", "Prefixed"},
         // "skin2Twin" is Twin of the default skin, the same data.
         {"Twin", {"Twin"}, "Twin/Inner", "Twin"},
     };
