@@ -265,6 +265,11 @@ XUIRESULT Xui::XuiShowPopupFromVisual(const XuiPopupFromVisual& from, _XUIOBJ** 
     }
     if (children > 1)
         XUI_TRACE_ALWAYS_RAW("More than one children in %s visual.\n", from.szKind);
+    // The popup is the visual's own tree: a control inside it drawn with
+    // this visual, or a popup of it shown while it initialises, is refused.
+    XuiVisualLoading loading(node, visual, from.hParent);
+    if (!loading.Admitted())
+        return XUI_E_FAIL;
 
     // Unshared, as every visual: the popup keeps its own timeline data.
     _XUIOBJ* created = nullptr;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "GEBase/trace.h"
 #include "xui/Class/XuiControlClass.h"
@@ -27,6 +28,14 @@ constexpr const char* kVisualClassName = "XuiVisual";
 constexpr const char* kSkin2 = "skin2";
 
 int AVPInstanceId = 0;
+
+// The visuals being loaded, outermost first: a visual holds controls whose
+// own visuals are made while it is initialised.
+struct LoadingVisual {
+    const XUIObjectData* node;
+    std::string name;
+};
+std::vector<LoadingVisual> g_LoadingVisuals;
 
 // The skin of that prefix; null picks the first skin.
 XuiSkin* FindSkin(const char* prefix)
@@ -91,13 +100,79 @@ const char* BubbleVisualPrefix(_XUIOBJ* hObj)
     return XUI_SUCCEEDED(hr) ? answer.szPrefix : nullptr;
 }
 
-// Tries a candidate name in a skin (null prefix: the default skin).
-bool TryCreate(const std::string& name, const char* prefix, _XUIOBJ** out, XUIRESULT* last)
+// The file of the skin whose data holds the node, for the reports.
+std::string SkinFileOf(const XUIObjectData* node)
+{
+    const XUIObjectData* root = node;
+    while (root && root->pParent)
+        root = root->pParent;
+    for (const XuiSkin& skin : g_Skins) {
+        if (skin.pRootData == root)
+            return skin.file;
+        for (XUIObjectData* registered : skin.visuals) {
+            if (registered == node)
+                return skin.file;
+        }
+    }
+    return std::string();
+}
+
+// "A > B > C": the names of the visuals being loaded.
+std::string LoadingChain()
+{
+    std::string chain;
+    for (const LoadingVisual& loading : g_LoadingVisuals)
+        chain += (chain.empty() ? "" : " > ") + loading.name;
+    return chain;
+}
+
+// Makes the objects of a visual node and hands them its skin's base path.
+XUIRESULT CreateFromNode(XUIObjectData* node, const char* prefix, _XUIOBJ** hObj)
+{
+    _XUIOBJ* created = nullptr;
+    // Unshared: a visual keeps its own timeline data, so it outlives a
+    // skin that a scene frees before destroying its controls.
+    XUIRESULT hr = XuiCreateObjectFromData(node, &created, 0, 0, 0);
+    if (XUI_FAILED(hr) || !created) {
+        // The builder hands the object out even when a later step failed.
+        if (created)
+            XuiDestroyObject(created);
+        XUI_TRACE_ALWAYS_RAW("XuiVisualCreateInstance failed!\n");
+        return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
+    }
+    const char* basePath = XuiVisualGetBasePath(prefix);
+    XuiSendMessageData(XuiGetOuter(created), XM_SET_BASE_PATH, &basePath, sizeof(basePath));
+    *hObj = created;
+    return XUI_S_OK;
+}
+
+// One candidate of a control's visual, a name in a skin (null prefix: the
+// default skin).
+enum class Candidate { kMissing, kCreated, kRefused };
+
+// Tries the candidate. A created visual stays marked as being loaded in
+// *loading until its owner has initialised it.
+Candidate TryCreate(const std::string& name, const char* prefix, _XUIOBJ* asker, _XUIOBJ** out, XUIRESULT* last,
+                    std::optional<XuiVisualLoading>* loading)
 {
     if (name.empty())
-        return false;
-    *last = XuiVisualCreateInstance(name.c_str(), prefix, out);
-    return XUI_SUCCEEDED(*last) && *out;
+        return Candidate::kMissing;
+    XUIObjectData* node = nullptr;
+    *last = XuiVisualFind(name.c_str(), prefix, &node, nullptr);
+    if (XUI_FAILED(*last) || !node)
+        return Candidate::kMissing;
+    loading->emplace(node, IdOf(node), asker);
+    if (!(*loading)->Admitted()) {
+        loading->reset();
+        *last = XUI_E_FAIL;
+        return Candidate::kRefused;
+    }
+    *last = CreateFromNode(node, prefix, out);
+    if (XUI_FAILED(*last) || !*out) {
+        loading->reset();
+        return Candidate::kMissing;
+    }
+    return Candidate::kCreated;
 }
 
 }  // namespace
@@ -253,6 +328,32 @@ const char* Xui::XuiGenAutoVisualPrefix()
     return prefix;
 }
 
+Xui::XuiVisualLoading::XuiVisualLoading(const XUIObjectData* node, const char* name, _XUIOBJ* asker)
+{
+    bool above = false;
+    for (const LoadingVisual& loading : g_LoadingVisuals)
+        above = above || loading.node == node;
+    if (above || g_LoadingVisuals.size() >= kXuiMaxVisualNesting) {
+        const std::string why = above ? std::string("it is being loaded above it already")
+                                      : "it would nest visuals more than " + std::to_string(kXuiMaxVisualNesting) +
+                                            " deep";
+        TraceCategoryGuard guard(kTraceCategoryAll);
+        trace(kVisualSource, __LINE__, false, false, false,
+              "[Xui] Error: visual \"%s\" of %s refused for %s, which goes without it: %s (visuals being loaded: %s)",
+              name ? name : "", SkinFileOf(node).c_str(), asker ? XuiElementGetAbsPath(XuiGetOuter(asker)) : "",
+              why.c_str(), LoadingChain().c_str());
+        return;
+    }
+    g_LoadingVisuals.push_back(LoadingVisual{node, name ? name : ""});
+    m_bAdmitted = true;
+}
+
+Xui::XuiVisualLoading::~XuiVisualLoading()
+{
+    if (m_bAdmitted)
+        g_LoadingVisuals.pop_back();
+}
+
 void Xui::XuiDestroySkins()
 {
     for (XuiSkin& skin : g_Skins)
@@ -365,21 +466,7 @@ XUIRESULT XuiVisualCreateInstance(const char* name, const char* prefix, _XUIOBJ*
     XUIRESULT hr = XuiVisualFind(name, prefix, &node, nullptr);
     if (XUI_FAILED(hr))
         return hr;
-    _XUIOBJ* created = nullptr;
-    // Unshared: a visual keeps its own timeline data, so it outlives a
-    // skin that a scene frees before destroying its controls.
-    hr = XuiCreateObjectFromData(node, &created, 0, 0, 0);
-    if (XUI_FAILED(hr) || !created) {
-        // The builder hands the object out even when a later step failed.
-        if (created)
-            XuiDestroyObject(created);
-        XUI_TRACE_ALWAYS_RAW("XuiVisualCreateInstance failed!\n");
-        return XUI_FAILED(hr) ? hr : XUI_E_FAIL;
-    }
-    const char* basePath = XuiVisualGetBasePath(prefix);
-    XuiSendMessageData(XuiGetOuter(created), XM_SET_BASE_PATH, &basePath, sizeof(basePath));
-    *hObj = created;
-    return XUI_S_OK;
+    return CreateFromNode(node, prefix, hObj);
 }
 
 XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classFallback)
@@ -412,6 +499,14 @@ XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classF
 
     _XUIOBJ* created = nullptr;
     XUIRESULT last = XUI_E_VISUAL_NOT_FOUND;
+    std::optional<XuiVisualLoading> loading;
+    bool refused = false;
+    // Whether the search ends with this candidate: made, or refused.
+    auto ends = [&](const std::string& candidate, const char* skin) {
+        const Candidate result = TryCreate(candidate, skin, outer, &created, &last, &loading);
+        refused = result == Candidate::kRefused;
+        return result != Candidate::kMissing;
+    };
     for (;;) {
         if (!prefix.empty()) {
             size_t common = 0;
@@ -422,14 +517,12 @@ XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classF
                 ++skin2;
             const std::string unprefixed = name.substr(common);
             const std::string unskinned = name.substr(skin2);
-            if (TryCreate(unprefixed, prefix.c_str(), &created, &last) ||
-                TryCreate(unskinned, prefix.c_str(), &created, &last) ||
-                TryCreate(unskinned, nullptr, &created, &last))
+            if (ends(unprefixed, prefix.c_str()) || ends(unskinned, prefix.c_str()) || ends(unskinned, nullptr))
                 break;
         }
         if (classFallback && name.empty())
             name = ClassName(hClass);
-        if (TryCreate(name, prefix.c_str(), &created, &last) || TryCreate(name, nullptr, &created, &last))
+        if (ends(name, prefix.c_str()) || ends(name, nullptr))
             break;
         if (!classFallback || !hClass)
             break;
@@ -441,6 +534,9 @@ XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classF
             break;
     }
 
+    // The refusal has its own report; the control goes without a visual.
+    if (refused)
+        return last;
     if (!created) {
         if (visualName.empty())
             return XUI_S_OK;

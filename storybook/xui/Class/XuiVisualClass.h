@@ -4,6 +4,7 @@
 // its parent transform. The skins are kept in one process-wide registry.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,31 @@ extern std::vector<XuiSkin> g_Skins;
 
 // Releases every skin and empties the registry; called by XuiUninit.
 void XuiDestroySkins();
+
+// The most visuals made one inside another (a visual holding a control drawn
+// with another visual, and so on): each level adds a whole element tree to
+// the stack of the initialisation that makes it.
+constexpr size_t kXuiMaxVisualNesting = 16;
+
+// Marks a visual as being loaded while it lives: while the objects of the
+// visual of that node are made and initialised. A visual that is being
+// loaded already, directly above or through a cycle of other visuals, or
+// one that would nest deeper than kXuiMaxVisualNesting, is not admitted: a
+// trace names it, the visuals above and the asking object, and nothing is
+// marked.
+class XuiVisualLoading {
+public:
+    XuiVisualLoading(const XUIObjectData* node, const char* name, _XUIOBJ* asker);
+    ~XuiVisualLoading();
+    XuiVisualLoading(const XuiVisualLoading&) = delete;
+    XuiVisualLoading& operator=(const XuiVisualLoading&) = delete;
+
+    bool Admitted() const { return m_bAdmitted; }
+
+private:
+    bool m_bAdmitted = false;
+};
+
 // "[AutoVisualPrefix : n]" with a process-wide counter, in one static buffer
 // that the next call overwrites.
 const char* XuiGenAutoVisualPrefix();
@@ -79,6 +105,8 @@ XUIRESULT XuiVisualFind(const char* name, const char* prefix, XUIObjectData** no
 XUIRESULT XuiVisualCreateInstance(const char* name, const char* prefix, _XUIOBJ** hObj);
 // Creates the visual of a control into the slot: by its Visual name, with
 // classFallback also by its class names; the slot's old visual is destroyed.
+// A visual that XuiVisualLoading does not admit (being loaded above the
+// control, or nested too deep) ends the search: the slot stays empty.
 XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classFallback);
 // The base path of the skin of that prefix; "" when there is none.
 const char* XuiVisualGetBasePath(const char* prefix);

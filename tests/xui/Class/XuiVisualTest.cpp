@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "XuiClassTestSupport.h"
+#include "xui/Class/XuiMessageBoxClass.h"
 #include "xui/Core/XUIObjectData.h"
 #include "xui/Core/XuiObjectDataBinary.h"
 
@@ -212,6 +214,192 @@ TEST_F(XuiVisualTest, RangeEndsFallBackToTheEndOfTheFrameActuallyPlayed)
     EXPECT_EQ(XUI_E_FAIL, XuiVisualPlayRangeEx(nullptr, "Normal", nullptr, nullptr, 0));
     for (_XUIOBJ* visual : {full, fallback, knob})
         XuiDestroyObject(visual);
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class XuiVisualNestingTest : public XuiVisualTest {
+protected:
+    // The cycle skin as the default skin and under the scene's prefix "P";
+    // spelt otherwise for the default skin, the file gives two skin data.
+    void LoadCycleSkin(bool twoSpellings)
+    {
+        const std::string file = Fixture("VisualCycleSkin.xui");
+        mDefaultFile = twoSpellings ? mDir.Path(".") + "/VisualCycleSkin.xui" : file;
+        ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(mDefaultFile.c_str(), nullptr));
+        ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(file.c_str(), "P"));
+        ASSERT_EQ(twoSpellings, Xui::g_Skins[0].pRootData != Xui::g_Skins[1].pRootData);
+        xuitest::g_hostPrefix = "P";
+        mScene = Create("Host", "scene");
+    }
+
+    // A button of the scene drawn with the visual, and what the loads traced.
+    _XUIOBJ* Button(const char* visual, std::string* traced)
+    {
+        testing::internal::CaptureStdout();
+        _XUIOBJ* button = MakeControl("XuiButton", visual, mScene, "button");
+        *traced = testing::internal::GetCapturedStdout();
+        return button;
+    }
+
+    // The ids of the visuals made one inside another: the control's, then
+    // that of the control "Inner" inside it, and so on down.
+    static std::vector<std::string> NestedVisuals(_XUIOBJ* control)
+    {
+        std::vector<std::string> ids;
+        for (_XUIOBJ* visual = VisualOf(control); visual && ids.size() < 100;) {
+            ids.push_back(Xui::XuiObjectId(visual));
+            _XUIOBJ* inner = Xui::XuiFindChildAll(visual, "Inner", nullptr);
+            visual = inner ? VisualOf(inner) : nullptr;
+        }
+        return ids;
+    }
+
+    std::string mDefaultFile;
+    _XUIOBJ* mScene = nullptr;
+};
+
+// A control inside a visual that asks for a visual already being loaded
+// above it goes without one, with a line naming the visual, the control and
+// the visuals above; everything above it keeps its visual.
+TEST_F(XuiVisualNestingTest, AVisualBeingLoadedAboveAControlIsNotLoadedAgainInsideIt)
+{
+    LoadCycleSkin(false);
+    const struct Case {
+        const char* visual;  // of the button in the scene
+        std::vector<std::string> nested;
+        const char* refused;  // "visual \"V\" of FILE refused for " this
+        const char* above;    // the visuals being loaded
+    } cases[] = {
+        {"Self", {"Self"}, "Self/Inner", "Self"},
+        {"A", {"A", "B"}, "B/Body/Inner", "A > B"},
+        {"C1", {"C1", "C2", "C3"}, "C3/Inner", "C1 > C2 > C3"},
+        // No Visual: the button's class names it.
+        {"", {"XuiButton"}, "XuiButton/Inner", "XuiButton"},
+        // "PPrefixed" is Prefixed of the skin of prefix "P".
+        {"Prefixed", {"Prefixed"}, "Prefixed/Inner", "Prefixed"},
+        // "skin2Twin" is Twin of the default skin, the same data.
+        {"Twin", {"Twin"}, "Twin/Inner", "Twin"},
+    };
+    for (const Case& c : cases) {
+        std::string traced;
+        _XUIOBJ* button = Button(c.visual, &traced);
+        EXPECT_EQ(c.nested, NestedVisuals(button)) << c.visual;
+        const std::string asked = c.nested.front();
+        const std::string line = "[Xui] Error: visual \"" + asked + "\" of " + mDefaultFile + " refused for " +
+                                 c.refused + ", which goes without it: it is being loaded above it already " +
+                                 "(visuals being loaded: " + c.above + ")\n";
+        EXPECT_NE(std::string::npos, traced.find(line)) << c.visual << "\n" << traced;
+        EXPECT_EQ(1u, Count(traced, "refused")) << c.visual << "\n" << traced;
+    }
+
+    // Side by side, one visual is loaded for each of its controls.
+    std::string traced;
+    _XUIOBJ* visual = VisualOf(Button("Pair", &traced));
+    EXPECT_EQ(std::string::npos, traced.find("refused")) << traced;
+    for (const char* id : {"Left", "Right"})
+        EXPECT_EQ("Leaf", VisualId(Xui::XuiFindChildAll(visual, id, nullptr))) << id;
+    // Visual names are exact: "case" is no other name of "Case".
+    EXPECT_EQ((std::vector<std::string>{"Case"}), NestedVisuals(Button("Case", &traced)));
+    EXPECT_EQ(std::string::npos, traced.find("refused")) << traced;
+    EXPECT_NE(std::string::npos, traced.find("load visual case failed!")) << traced;
+    // Nothing stays marked as being loaded.
+    EXPECT_EQ((std::vector<std::string>{"Self"}), NestedVisuals(Button("Self", &traced)));
+}
+
+// The same skin file under two spellings is two skin data: "Twin" of the
+// scene's skin holds Twin of the default skin, which is refused inside itself.
+TEST_F(XuiVisualNestingTest, ASkinFileSpeltTwoWaysEndsOneVisualFurtherDown)
+{
+    LoadCycleSkin(true);
+    std::string traced;
+    EXPECT_EQ((std::vector<std::string>{"Twin", "Twin"}), NestedVisuals(Button("Twin", &traced)));
+    EXPECT_NE(std::string::npos, traced.find("refused for Twin/Inner, which goes without it: it is being loaded "
+                                             "above it already (visuals being loaded: Twin > Twin)"))
+        << traced;
+}
+
+// Visuals each holding a control drawn with the next, each as deep as a
+// file allows: the one that would nest deeper than the limit is refused,
+// and the stack holds up to it.
+TEST_F(XuiVisualNestingTest, VisualsNestedDeeperThanTheLimitAreRefused)
+{
+    const size_t count = Xui::kXuiMaxVisualNesting + 2;
+    const int depth = 250;
+    std::string skin;
+    for (size_t i = 0; i < count; ++i) {
+        skin += "<XuiVisual><Properties><Id>V" + std::to_string(i) + "</Id></Properties>";
+        for (int d = 0; d < depth; ++d)
+            skin += "<XuiGroup><Properties><Id>G</Id></Properties>";
+        skin += "<XuiButton><Properties><Id>Inner</Id><Visual>V" + std::to_string(i + 1) +
+                "</Visual></Properties></XuiButton>";
+        for (int d = 0; d < depth; ++d)
+            skin += "</XuiGroup>";
+        skin += "</XuiVisual>";
+    }
+    xuitest::WriteText(mDir.Path("Deep.xui"), xuitest::Canvas(skin));
+    ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(mDir.Path("Deep.xui").c_str(), nullptr));
+    std::string traced;
+    _XUIOBJ* scene = Create("Host", "scene");
+    testing::internal::CaptureStdout();
+    _XUIOBJ* button = MakeControl("XuiButton", "V0", scene, "button");
+    traced = testing::internal::GetCapturedStdout();
+    const std::vector<std::string> nested = NestedVisuals(button);
+    ASSERT_EQ(Xui::kXuiMaxVisualNesting, nested.size());
+    EXPECT_EQ("V" + std::to_string(Xui::kXuiMaxVisualNesting - 1), nested.back());
+    const std::string refused = "[Xui] Error: visual \"V" + std::to_string(Xui::kXuiMaxVisualNesting) + "\" of " +
+                                mDir.Path("Deep.xui") + " refused for ";
+    EXPECT_NE(std::string::npos, traced.find(refused)) << traced.substr(0, 2000);
+    EXPECT_NE(std::string::npos,
+              traced.find("which goes without it: it would nest visuals more than " +
+                          std::to_string(Xui::kXuiMaxVisualNesting) + " deep (visuals being loaded: V0 > V1 > "))
+        << traced.substr(0, 2000);
+}
+
+// A message box is its visual's own tree: a control inside it drawn with
+// that visual, or a box of it shown while it is initialised, is refused.
+TEST_F(XuiVisualNestingTest, APopupIsNotOpenedOrDrawnInsideItself)
+{
+    static XUIRESULT reopened;
+    static _XUIOBJ* reopener;
+    reopened = XUI_S_OK;
+    reopener = nullptr;
+    Probe("Reopen")->onMessage = [](_XUIOBJ* hObj, XUIMessage* message) {
+        if (message->dwMessage != XM_INIT || reopener)
+            return;
+        reopener = hObj;
+        const Xui::XuiPopupFromVisual again = {"Again", "P", hObj, nullptr, "Reopen", "messagebox", true};
+        reopened = Xui::XuiShowPopupFromVisual(again, nullptr);
+    };
+    LoadCycleSkin(false);
+    struct Case {
+        const char* visual;
+        const char* refused;  // the asker named by the refusal
+    } cases[] = {{"Loop", "scene/LoopBox/Inner"}, {"Again", "scene/AgainBox/Reopen"}};
+    for (const Case& c : cases) {
+        const Xui::XuiPopupFromVisual from = {c.visual, "P", mScene, nullptr, "test", "messagebox", true};
+        _XUIOBJ* box = nullptr;
+        testing::internal::CaptureStdout();
+        Xui::XuiShowPopupFromVisual(from, &box);
+        const std::string traced = testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, box) << c.visual;
+        EXPECT_EQ((std::vector<_XUIOBJ*>{box}), xuitest::ChildrenOf(mScene)) << c.visual;
+        EXPECT_NE(std::string::npos, traced.find(std::string("[Xui] Error: visual \"") + c.visual + "\" of " +
+                                                 mDefaultFile + " refused for " + c.refused + ", which goes "))
+            << traced;
+        EXPECT_EQ(1u, Count(traced, "refused")) << traced;
+        _XUIOBJ* inner = Xui::XuiFindChildAll(box, "Inner", nullptr);
+        EXPECT_EQ(nullptr, inner ? VisualOf(inner) : nullptr) << c.visual;
+        XuiDestroyObject(box);
+    }
+    EXPECT_NE(nullptr, reopener);
+    EXPECT_EQ(XUI_E_FAIL, reopened);
 }
 
 }  // namespace
