@@ -226,30 +226,25 @@ void expectEachPreviewOpensThePageItShows(const BookRun& book)
     }
 }
 
-class StoryPagesPreviews : public ::testing::Test {
+// One run of the book's walk for all the cases of its suite.
+template <Walk (*kWalk)()>
+class PagesPreviews : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sBook = runWalk(storyWalk()); }
+    static void SetUpTestSuite() { sBook = runWalk(kWalk()); }
     static BookRun sBook;
 };
-BookRun StoryPagesPreviews::sBook;
+template <Walk (*kWalk)()>
+BookRun PagesPreviews<kWalk>::sBook;
+
+using StoryPagesPreviews = PagesPreviews<storyWalk>;
+using GamesPagesPreviews = PagesPreviews<gamesWalk>;
 
 TEST_F(StoryPagesPreviews, TheRunShowsEachTouchedPreviewsPageWithoutContentErrors) { expectCleanRun(sBook); }
-
 TEST_F(StoryPagesPreviews, EveryPreviewIsDrawnAtItsPlace) { expectPreviewsAtTheirPlaces(sBook); }
-
 TEST_F(StoryPagesPreviews, EachPreviewOpensThePageItsPictureShows) { expectEachPreviewOpensThePageItShows(sBook); }
 
-class GamesPagesPreviews : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { sBook = runWalk(gamesWalk()); }
-    static BookRun sBook;
-};
-BookRun GamesPagesPreviews::sBook;
-
 TEST_F(GamesPagesPreviews, TheRunShowsEachTouchedPreviewsPageWithoutContentErrors) { expectCleanRun(sBook); }
-
 TEST_F(GamesPagesPreviews, EveryPreviewIsDrawnAtItsPlace) { expectPreviewsAtTheirPlaces(sBook); }
-
 TEST_F(GamesPagesPreviews, EachPreviewOpensThePageItsPictureShows) { expectEachPreviewOpensThePageItShows(sBook); }
 
 }  // namespace
