@@ -62,11 +62,9 @@ const Touch kLoop[] = {
     {2160, 90, 246},  // "Pages"
     {2240, 90, 80},   // its first picture: Page1
 };
-// The table of contents of the tour's title copy: its pictures (two a row,
-// each drawn twice) open Page1 and the cut-the-rope spread.
-const char* const kTocProperty =
-    "<property name=\"SpreadTocMapTable\" type=\"string\" "
-    "value=\"&lt;1,0-1&gt;&lt;2,11-1&gt;&lt;3,0-1&gt;&lt;4,11-1&gt;\"/>";
+// The table of contents of the tour's title copy: its first two pictures
+// open Page1 and the cut-the-rope spread.
+const char* const kTocMap = "&lt;1,0-1&gt;&lt;2,11-1&gt;";
 const double kAboveBareTargetMiB = 16.0;
 // The peak of the longest run against the run before it (100,000 frames
 // against 30,000 in the full bench).
@@ -135,20 +133,16 @@ std::string writeTour(const std::string& folder, int frames)
     return path;
 }
 
-// A title copy for the tour: the sample's, its table of contents put in
-// after the book's count of table-of-contents pictures; empty when that
-// count is not in its config.xml.
+// A title copy for the tour: the sample's, with the tour's table of
+// contents in place of the book's; empty when its config.xml has no map of
+// the table of contents to replace.
 std::string tourTitle()
 {
-    const std::string title = hostrun::linkedSampleTitle();
-    const std::string config = title + "/Data/config.xml";
-    std::string text = hostrun::readText(config);
-    const std::string anchor = "<property name=\"SpreadTocButtonCount\"";
-    const size_t at = text.find(anchor);
-    if (at == std::string::npos)
+    hostrun::TitleCopy copy;
+    copy.config["Book.Sample.SpreadTocMapTable"] = kTocMap;
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    if (hostrun::readText(title + "/Data/config.xml").find(kTocMap) == std::string::npos)
         return "";
-    text.insert(at, std::string(kTocProperty) + "\n");
-    std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
     return title;
 }
 
@@ -216,7 +210,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < repeats; ++r) {
             const std::string title = tourTitle();
             if (title.empty()) {
-                fprintf(stderr, "host_memory_bench: the sample's config.xml has no SpreadTocButtonCount\n");
+                fprintf(stderr, "host_memory_bench: the sample's config.xml has no SpreadTocMapTable\n");
                 return 1;
             }
             bookRuns.push_back({STORYBOOK_MODULE, "--title", title, "--frames",

@@ -19,16 +19,17 @@ using hostrun::countNear;
 using hostrun::Image;
 using hostrun::Rgb;
 
-// The ground of each preview (scripts/make-sample-images), the lower strip
-// of its 70 x 40 button: buttons from x 55, 75 apart, y 60 to 100.
-const Rgb kJungleGround{40, 110, 50};
-const Rgb kRoad{110, 110, 120};
-const Rgb kLawn{90, 170, 70};
+// The sky of each preview, its game in small (scripts/make-sample-images), in
+// the upper strip of its 70 x 40 button: buttons from x 55, 75 apart, y 60
+// to 100.
+const Rgb kJungleSky{252, 236, 192};
+const Rgb kRaceSky{112, 176, 232};
+const Rgb kLawnSky{150, 210, 240};
 
-int groundOf(const Image& image, int button, Rgb colour)
+int skyOf(const Image& image, int button, Rgb colour)
 {
     const int x = 55 + button * 75;
-    return countNear(image, x + 4, 88, x + 66, 96, colour, 10);
+    return countNear(image, x + 4, 64, x + 66, 69, colour, 10);
 }
 
 TEST(GamesPagesRun, PagesShowsTheThreeGamesAndThePressedOneOpens)
@@ -47,13 +48,13 @@ TEST(GamesPagesRun, PagesShowsTheThreeGamesAndThePressedOneOpens)
     ASSERT_EQ(run.status, 0) << run.output;
 
     const Image pages = hostrun::frame(out, 1660);
-    const Rgb grounds[] = {kJungleGround, kRoad, kLawn};
+    const Rgb skies[] = {kJungleSky, kRaceSky, kLawnSky};
     for (int button = 0; button < 3; ++button) {
         for (int other = 0; other < 3; ++other) {
             if (other == button)
-                EXPECT_GT(groundOf(pages, button, grounds[other]), 400) << "button " << button;
+                EXPECT_GT(skyOf(pages, button, skies[other]), 250) << "button " << button;
             else
-                EXPECT_EQ(groundOf(pages, button, grounds[other]), 0) << "button " << button;
+                EXPECT_EQ(skyOf(pages, button, skies[other]), 0) << "button " << button;
         }
     }
     hostrun::expectInOrder(run.output, {"QzEngine: page Jungle/Clearing", "Current hit: /BookHUD/Bar/TableofContents",
