@@ -66,6 +66,18 @@ protected:
         return fixtures::pngFile(width, height, PNG_COLOR_TYPE_RGBA, 8, Bytes(size_t(width) * height * 4, 200));
     }
 
+    // A texture of path queued for loading, its queue sorted: the next
+    // LoadOneAsynTexture loads it.
+    GLTexture* queued(const std::string& path)
+    {
+        mManager->m_iLoadingMode = 1;
+        GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
+        mManager->m_iLoadingMode = 0;
+        int count = 0;
+        mManager->PreAsynLoading(&count);
+        return texture;
+    }
+
     GLTextureManager* mManager = nullptr;
     int mSavedBudget = 0;
 };
@@ -273,12 +285,8 @@ TEST_F(GLTextureManagerTest, ABrokenFileIsNotReadAgainUntilItChanges)
     broken.resize(broken.size() - 20);  // the image data cut short
     const std::string path = write("broken.png", broken);
     OpenCounter opens(mDir, "broken.png");
-    mManager->m_iLoadingMode = 1;
-    GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
-    mManager->m_iLoadingMode = 0;
+    GLTexture* texture = queued(path);
     ASSERT_NE(nullptr, texture);
-    int count = 0;
-    mManager->PreAsynLoading(&count);
     testing::internal::CaptureStdout();
     EXPECT_EQ(texture, mManager->LoadOneAsynTexture());
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("not a readable PNG"));
@@ -325,12 +333,8 @@ TEST_F(GLTextureManagerTest, AnImageLargerThanTheTextureMemoryIsReadOnceAndEvict
     OpenCounter opens(mDir, "huge.png");
     const std::string refusal = "texture " + path + " needs 0.02 MB, more than the whole texture memory";
 
-    mManager->m_iLoadingMode = 1;
-    GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
-    mManager->m_iLoadingMode = 0;
+    GLTexture* texture = queued(path);
     ASSERT_NE(nullptr, texture);
-    int count = 0;
-    mManager->PreAsynLoading(&count);
     testing::internal::CaptureStdout();
     EXPECT_EQ(texture, mManager->LoadOneAsynTexture());
     for (int draw = 0; draw < 5; ++draw) {
@@ -363,9 +367,7 @@ TEST_F(GLTextureManagerTest, AnImageLargerThanTheTextureMemoryIsReadOnceAndEvict
     ASSERT_NE(nullptr, inMemory);
     const std::string fits = write("fits.png", pngImage(64, 64));
     OpenCounter fitsOpens(mDir, "fits.png");
-    mManager->m_iLoadingMode = 1;
-    texture = mManager->LoadTexture(fits.c_str(), nullptr, nullptr, false);
-    mManager->m_iLoadingMode = 0;
+    texture = queued(fits);
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(0u, texture->GetID());
     EXPECT_EQ(0u, texture->GetID());

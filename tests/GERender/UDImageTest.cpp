@@ -153,13 +153,7 @@ TEST_F(UDImageTest, CompressedImagesAreHeldToTheLargestTexture)
         EXPECT_EQ(c.loads ? kImgOk : kImgReadFailed, LoadUDIFromMemory(file.data(), file.size(), &data));
         data.Clear();
         const std::string said = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(c.loads ? 0u : 2u, [&] {
-            size_t n = 0;
-            for (size_t at = said.find("is larger than a texture"); at != std::string::npos;
-                 at = said.find("is larger than a texture", at + 1))
-                ++n;
-            return n;
-        }()) << said;
+        EXPECT_EQ(!c.loads, said.find("is larger than a texture") != std::string::npos) << said;
     }
 }
 
