@@ -269,18 +269,16 @@ int GLTexture::loadFile(const char* path, bool limitSize)
     if (manager && !manager->ShouldReadFile(path))
         return result;
     ImageData image;
-    bool lasting = true;  // the same file would fail the same way
-    if (!image.Load(path)) {
-        // result stays the failure of the cache
-    } else if (limitSize && (image.m_uiWidth > kMaxQueuedSize || image.m_uiHeight > kMaxQueuedSize)) {
+    const bool decoded = image.Load(path);
+    bool lasting = !decoded;  // the same file would fail the same way
+    if (decoded && limitSize && (image.m_uiWidth > kMaxQueuedSize || image.m_uiHeight > kMaxQueuedSize)) {
         // A queued load leaves a large image to its first draw, which loads
         // it without this limit: the file itself is not at fault.
         TraceCategoryGuard category(2);
         trace("TextureManager", 298, false, false, false,
               "texture %s is too large! the texture size must not bigger than %d", path, kMaxQueuedSize);
         result = kTexFail;
-        lasting = false;
-    } else {
+    } else if (decoded) {
         result = uploadDecoded(image, path);
         lasting = result != 0 && result != kTexOutOfMemory;
     }
