@@ -30,14 +30,10 @@ long long UsageLogSize(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
-bool ReadUsageReport(const std::string& path, long long from, UsageReport& report)
+namespace {
+
+void readRecords(std::istream& in, UsageReport& report)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const long long size = static_cast<long long>(in.tellg());
-    in.seekg(from <= size ? from : 0);
     for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> fields = fieldsOf(line);
         if (fields.size() < 2)
@@ -47,6 +43,26 @@ bool ReadUsageReport(const std::string& path, long long from, UsageReport& repor
         else if (fields[0] == "ActivityStart")
             report.activities.push_back(fields[1]);
     }
+}
+
+} // namespace
+
+bool ReadUsageReport(const std::string& path, long long from, UsageReport& report)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    const long long size = static_cast<long long>(in.tellg());
+    if (from > size) {
+        // Rolled over in the run: its older copy holds the run's first records.
+        std::ifstream older(path + ".1", std::ios::binary);
+        older.seekg(from);
+        if (older)
+            readRecords(older, report);
+    }
+    in.seekg(from <= size ? from : 0);
+    readRecords(in, report);
     return true;
 }
 

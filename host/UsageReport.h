@@ -16,7 +16,9 @@ struct UsageReport {
 long long UsageLogSize(const std::string& path);
 
 // Reads the records from byte offset `from` on; false when the log cannot be
-// read. A log that is shorter than `from` was started again and is read whole.
+// read. A log that is shorter than `from` was rolled over (or started again):
+// its older copy (path + ".1", when there is one) is read from `from` on,
+// then the log whole.
 bool ReadUsageReport(const std::string& path, long long from, UsageReport& report);
 
 // The names in the order first met, a repeated one once with its count:

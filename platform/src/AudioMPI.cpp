@@ -108,6 +108,11 @@ uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16)
 // stereo at 44.1 kHz as WAV, far more as Ogg Vorbis. Anything larger, or
 // anything but a regular file, is refused with one line naming it.
 constexpr size_t kMaxSoundFileBytes = 64u << 20;
+// The most samples a sound decodes to, whatever its file's size: a few
+// minutes of sound (kMaxSoundSampleBytes, Selk/AudioMPI.h). Ogg Vorbis
+// gives thousands of bytes of sound per byte of file, a chained stream
+// without end, so the decoder counts what it produces as it goes.
+constexpr size_t kMaxClipSamples = kMaxSoundSampleBytes / sizeof(int16_t);
 
 bool readSoundFile(const char* path, std::string& data)
 {
@@ -119,9 +124,12 @@ bool readSoundFile(const char* path, std::string& data)
     return false;
 }
 
+static_assert(kMaxSoundSampleBytes == 64u << 20, "the refusal names the cap");
+const char kTooLongOnceDecoded[] = "more than 64 MiB of samples once decoded: refused";
+
 // PCM WAV: 8, 16, 24 or 32-bit integer samples, plain or extensible format.
 // Channels past the second are dropped.
-bool decodeWav(const std::string& file, Clip& clip)
+bool decodeWav(const std::string& file, Clip& clip, const char** why)
 {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(file.data());
     const size_t size = file.size();
@@ -157,6 +165,11 @@ bool decodeWav(const std::string& file, Clip& clip)
     const size_t frames = bodySize / frameBytes;
     clip.channels = std::min(channels, 2);
     clip.rate = static_cast<int>(rate);
+    // 8-bit samples double once decoded.
+    if (frames > kMaxClipSamples / clip.channels) {
+        *why = kTooLongOnceDecoded;
+        return false;
+    }
     clip.samples.resize(frames * clip.channels);
     // 16-bit samples of one or two channels are the clip's own layout on a
     // little-endian machine: copied as they stand.
@@ -201,7 +214,7 @@ size_t readOggBytes(void* to, size_t size, size_t count, void* source)
 // when a later one is damaged it fails the open and keeps a list of serial
 // numbers it never frees. Read as a stream, a damaged later stream ends the
 // clip where it begins.
-bool decodeOgg(const std::string& bytes, Clip& clip)
+bool decodeOgg(const std::string& bytes, Clip& clip, const char** why)
 {
     OggBytes in{bytes, 0};
     const ov_callbacks stream = {readOggBytes, nullptr, nullptr, nullptr};
@@ -234,12 +247,28 @@ bool decodeOgg(const std::string& bytes, Clip& clip)
         vorbis_info* now = ov_info(&vf, section);
         if (!now || now->channels != channels)
             break;
-        size_t frames = static_cast<size_t>(got) / 2 / channels;
+        const size_t frames = static_cast<size_t>(got) / 2 / channels;
+        const size_t held = clip.samples.size();
+        // Checked before the samples are stored: the clip never grows past
+        // the cap, however long the stream goes on.
+        if (frames * clip.channels > kMaxClipSamples - held) {
+            *why = kTooLongOnceDecoded;
+            ok = false;
+            break;
+        }
+        // Grown by doubling as usual, but never reserved past the cap.
+        const size_t needed = held + frames * clip.channels;
+        if (needed > clip.samples.capacity())
+            clip.samples.reserve(std::min(std::max(needed, 2 * clip.samples.capacity()), kMaxClipSamples));
+        clip.samples.resize(needed);
+        int16_t* out = clip.samples.data() + held;
         for (size_t f = 0; f < frames; ++f)
             for (int c = 0; c < clip.channels; ++c)
-                clip.samples.push_back(block[f * channels + c]);
+                *out++ = block[f * channels + c];
     }
     ov_clear(&vf);
+    if (!ok)
+        std::vector<int16_t>().swap(clip.samples);
     return ok;
 }
 
@@ -261,12 +290,15 @@ std::shared_ptr<const Clip> decode(const char* path)
         return nullptr;
     auto clip = std::make_shared<Clip>();
     bool ok = false;
+    const char* why = nullptr;
     if (data.size() >= 4 && !memcmp(&data[0], "OggS", 4))
-        ok = decodeOgg(data, *clip);
+        ok = decodeOgg(data, *clip, &why);
     else if (data.size() >= 4 && !memcmp(&data[0], "MThd", 4))
         ok = decodeMidi(data, *clip);
     else
-        ok = decodeWav(data, *clip);
+        ok = decodeWav(data, *clip, &why);
+    if (!ok && why)
+        fprintf(stderr, "CAudioMPI: %s: %s\n", path, why);
     return ok ? clip : nullptr;
 }
 

@@ -1,11 +1,15 @@
 // The usage log. Each record is written with one write call in append mode,
-// so a record is either in the file whole or not at all.
+// so a record is either in the file whole or not at all; a record that would
+// take the log past its bound goes to a new log.
 #include "Selk/LogFile.h"
 #include "Folders.h"
 #include "Selk/LogData.h"
 #include "Selk/RegularFile.h"
 #include "Selk/SystemData.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -16,6 +20,20 @@ namespace {
 const char kUsageLogName[] = "UsageLog.txt";
 std::mutex gLogLock;
 } // namespace
+
+bool RollLogOver(const std::string& path, size_t adding, bool* rolled)
+{
+    if (rolled)
+        *rolled = false;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || uint64_t(info.st_size) + adding <= kMaxLogFileBytes)
+        return true;
+    if (rename(path.c_str(), (path + ".1").c_str()) != 0)
+        return false;
+    if (rolled)
+        *rolled = true;
+    return true;
+}
 
 CLogFile& CLogFile::Instance()
 {
@@ -36,6 +54,10 @@ bool CLogFile::Append(const LogData::Vespane::CLogRecord& record)
     std::lock_guard<std::mutex> guard(gLogLock);
     if (!MakeFoldersOf(path))
         return false;
+    if (!RollLogOver(path, line.size(), nullptr)) {
+        fprintf(stderr, "CLogFile: %s: full, and cannot be rolled over\n", path.c_str());
+        return false;
+    }
     const char* why = nullptr;
     FILE* file = FopenRegularFile(path.c_str(), "a", &why);
     if (!file) {

@@ -3,11 +3,13 @@
 #include "GEBase/File.h"
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
+#include "Selk/LogFile.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 const int kPathSize = 256;
@@ -18,27 +20,34 @@ const char kHeaderStart[] =
 const char kHeaderEnd[] =
     "--------------------------------------end------------------------------------------\r\n\r\n\r\n";
 
-void writeText(File& file, const char* text) { file.write(text, 1, static_cast<unsigned>(strlen(text))); }
-} // namespace
-
-bool LogManager::createLog(const char* path)
+// The block that marks a run's first message in a log.
+std::string logHeader(const char* path)
 {
-    File file;
-    if (!path || !file.open(path, "a"))
-        return false;
     time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
     char line[kPathSize + 32];
-    writeText(file, kHeaderStart);
+    std::string header = kHeaderStart;
     snprintf(line, sizeof line, "FILE NAME: %s\r\n", path);
-    writeText(file, line);
+    header += line;
     snprintf(line, sizeof line, "create time: %d(h):%d(m):%d(s)  date: %d(d)-%d(m)-%d(y)\n", local.tm_hour,
              local.tm_min, local.tm_sec, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-    writeText(file, line);
-    writeText(file, kHeaderEnd);
-    return true;
+    header += line;
+    header += kHeaderEnd;
+    return header;
 }
+
+bool appendText(const char* path, const std::string& text)
+{
+    File file;
+    if (!file.open(path, "a"))
+        return false;
+    const bool written = file.write(text.data(), 1, static_cast<unsigned>(text.size())) == text.size();
+    return file.close() == 0 && written;
+}
+} // namespace
+
+bool LogManager::createLog(const char* path) { return path && appendText(path, logHeader(path)); }
 
 bool LogManager::writeLog(const char* name, const char* format, ...)
 {
@@ -55,20 +64,12 @@ bool LogManager::writeLog(const char* name, const char* format, ...)
         TRACE_ALWAYS("log path too long: %s%s", folder, name);
         return false;
     }
-    // A log that cannot be opened is reported once, not on every message.
-    auto cannotOpen = [&]() {
+    // A log that cannot be written is reported once, not on every message.
+    auto cannotWrite = [&](const char* why) {
         if (mUnopened.insert(name).second)
-            TRACE_ALWAYS("cannot open the log %s", path);
+            TRACE_ALWAYS("%s the log %s", why, path);
         return false;
     };
-    if (!mCreated.count(name)) {
-        if (!createLog(path))
-            return cannotOpen();
-        mCreated.insert(name);
-    }
-    File file;
-    if (!file.open(path, "a"))
-        return cannotOpen();
     char message[kMessageSize] = "";
     if (format) {
         va_list args;
@@ -76,6 +77,18 @@ bool LogManager::writeLog(const char* name, const char* format, ...)
         vsnprintf(message, sizeof message, format, args);
         va_end(args);
     }
-    writeText(file, message);
+    // The first message of a run comes after the header, and so does the
+    // first one in a log that was just rolled over.
+    const bool starts = !mCreated.count(name);
+    std::string text = starts ? logHeader(path) : std::string();
+    text += message;
+    bool rolled = false;
+    if (!Quorvel::Selk::RollLogOver(path, text.size(), &rolled))
+        return cannotWrite("cannot roll over");
+    if (rolled && !starts)
+        text = logHeader(path) + message;
+    if (!appendText(path, text))
+        return cannotWrite("cannot open");
+    mCreated.insert(name);
     return true;
 }

@@ -1,6 +1,7 @@
 // Named logs in the current player's data folder ("CommonLog", "SoundLog").
-// A log keeps growing across runs; the first message of a run is preceded by
-// a header block that marks the run.
+// A log grows across runs up to kMaxLogFileBytes (Selk/LogFile.h), then is
+// kept as one older copy, NAME.1, and begins anew; the first message of a
+// run, and of a log begun anew, is preceded by a header block.
 #pragma once
 #include "GEBase/Singleton.h"
 

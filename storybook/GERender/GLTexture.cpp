@@ -259,26 +259,36 @@ int GLTexture::loadFile(const char* path, bool limitSize)
     int result = LoadFromCache();
     if (result >= 0)
         return result;
-    // A texture whose file cannot be decoded is tried again at each use
-    // (GetID), so that a file mended or put back shows; the manager keeps it
-    // from being read again, and its fault from being reported again, while
-    // the file stays the same. A texture made without the manager, or after
-    // it is gone, has no such memory.
+    // A texture whose file cannot be decoded or uploaded is tried again at
+    // each use (GetID), so that a file mended or put back shows; the manager
+    // keeps it from being read again, and its fault from being reported
+    // again, while the file stays the same. Only a want of texture memory now
+    // is worth another read: other textures may leave room later. A texture
+    // made without the manager, or after it is gone, has no such memory.
     GLTextureManager* manager = GLTextureManager::exists() ? gxGetTextureManager() : nullptr;
     if (manager && !manager->ShouldReadFile(path))
         return result;
     ImageData image;
     const bool decoded = image.Load(path);
-    if (manager)
-        manager->NoteFileLoad(path, decoded);
-    if (!decoded)
-        return result;
-    if (limitSize && (image.m_uiWidth > kMaxQueuedSize || image.m_uiHeight > kMaxQueuedSize)) {
+    bool lasting = !decoded;  // the same file would fail the same way
+    if (decoded && limitSize && (image.m_uiWidth > kMaxQueuedSize || image.m_uiHeight > kMaxQueuedSize)) {
+        // A queued load leaves a large image to its first draw, which loads
+        // it without this limit: the file itself is not at fault.
         TraceCategoryGuard category(2);
         trace("TextureManager", 298, false, false, false,
               "texture %s is too large! the texture size must not bigger than %d", path, kMaxQueuedSize);
-        return kTexFail;
+        result = kTexFail;
+    } else if (decoded) {
+        result = uploadDecoded(image, path);
+        lasting = result != 0 && result != kTexOutOfMemory;
     }
+    if (manager)
+        manager->NoteFileLoad(path, !lasting);
+    return result;
+}
+
+int GLTexture::uploadDecoded(ImageData& image, const char* path)
+{
     if (image.m_uiPaletteKind || image.m_uiPixelFormat) {
         AdoptableGuard adoptable(image.m_uiPaletteKind ? nullptr : &image.m_pPixels, image.m_uiTotalSize);
         return Load(image.m_pPixels, image.m_uiWidth, image.m_uiHeight, image.m_uiBitsPerPixel, path,
@@ -287,6 +297,16 @@ int GLTexture::loadFile(const char* path, bool limitSize)
     if (image.m_uiBitsPerPixel < 24)
         return kTexFail;
     return Load(image.m_pPixels, image.m_uiWidth, image.m_uiHeight, image.m_uiBitsPerPixel, path);
+}
+
+int GLTexture::reserveMemory(unsigned bytes)
+{
+    if (!GLTextureManager::CanEverHold(bytes)) {
+        TRACE_ALWAYS("texture %s needs %.2f MB, more than the whole texture memory (%.2f MB): refused",
+                     shownName().c_str(), bytes / 1048576.0, GLTextureManager::s_MaxVRamSize / 1048576.0);
+        return kTexFail;
+    }
+    return gxGetTextureManager()->Require(static_cast<int>(bytes)) ? 0 : kTexOutOfMemory;
 }
 
 int GLTexture::LoadFromCache()
@@ -305,8 +325,8 @@ int GLTexture::LoadFromCache()
             *m_pAlphaMask = *item->alphaMask;
         m_ucFlags |= kFlagMaskBuilt;
     }
-    if (!gxGetTextureManager()->Require(static_cast<int>(item->pixelSize)))
-        return kTexOutOfMemory;
+    if (const int reserved = reserveMemory(item->pixelSize))
+        return reserved;
     createStorage();
     setFormat(static_cast<unsigned>(item->pixelFormatCode), static_cast<unsigned>(item->paletteKind));
     if (item->compressed)
@@ -358,9 +378,9 @@ int GLTexture::Load(const void* pixels, unsigned width, unsigned height, unsigne
                 m_pAlphaMask->set(i, p[0] > m_uiAlphaThreshold);
         }
     }
-    if (!gxGetTextureManager()->Require(static_cast<int>(size))) {
+    if (const int reserved = reserveMemory(size)) {
         delete[] rgba;
-        return kTexOutOfMemory;
+        return reserved;
     }
     createStorage();
     setFormat(1, 0);
@@ -416,8 +436,8 @@ int GLTexture::LoadRawPixelData(const void* pixels, unsigned format)
             }
         }
     }
-    if (!gxGetTextureManager()->Require(static_cast<int>(size)))
-        return kTexOutOfMemory;
+    if (const int reserved = reserveMemory(size))
+        return reserved;
     createStorage();
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl.format), m_uiWidth, m_uiHeight, 0, gl.format, gl.type,
                  pixels);
@@ -461,8 +481,8 @@ int GLTexture::LoadPallettePixelData(const void* data, unsigned format, unsigned
             SetAlphaFlag(entryBytes == 4 ? readU32(entry) : readU16(entry), format, i);
         }
     }
-    if (!gxGetTextureManager()->Require(static_cast<int>(size)))
-        return kTexOutOfMemory;
+    if (const int reserved = reserveMemory(size))
+        return reserved;
     createStorage();
     glCompressedTexImage2D(GL_TEXTURE_2D, 0, glFormat, m_uiWidth, m_uiHeight, 0, size, data);
     finishUpload(size);

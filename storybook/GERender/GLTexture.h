@@ -7,6 +7,7 @@
 #include <string>
 
 class Bitset;
+class ImageData;
 
 // Upload results besides 0 (success or already resident).
 enum : int {
@@ -111,6 +112,11 @@ public:
 
 private:
     int loadFile(const char* path, bool limitSize);
+    int uploadDecoded(ImageData& image, const char* path);
+    // 0 when bytes of texture memory are free, evicting others if needed;
+    // kTexFail, with a trace, for more than the whole budget (the texture can
+    // never load); kTexOutOfMemory when the others leave no room now.
+    int reserveMemory(unsigned bytes);
     void setSize(unsigned width, unsigned height);
     void setFormat(unsigned format, unsigned paletteKind);
     void createStorage();

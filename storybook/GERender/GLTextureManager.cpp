@@ -380,12 +380,21 @@ void GLTextureManager::Clear()
     m_LoadQueue.m_Consumed.clear();
 }
 
+bool GLTextureManager::CanEverHold(unsigned bytes)
+{
+    return s_MaxVRamSize >= 0 && bytes <= static_cast<unsigned>(s_MaxVRamSize);
+}
+
 int GLTextureManager::Require(int bytes)
 {
     static unsigned batchCount = 0;
     static bool started = false;
     static unsigned lastRequireTime = 0;
     static std::vector<_GLTextureFree_Node> priority_texList;
+
+    // Evicting the other textures would only make them load again.
+    if (bytes < 0 || !CanEverHold(static_cast<unsigned>(bytes)))
+        return 0;
 
     auto freeBytes = [] { return static_cast<long long>(s_MaxVRamSize) - s_uiTotalTextualSizeInMem; };
     if (bytes <= freeBytes()) {

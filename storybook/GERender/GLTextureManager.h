@@ -60,8 +60,12 @@ public:
     // Deletes every texture whatever its references.
     void Clear();
 
-    // 1 when bytes more fit in the budget, evicting if needed; else 0.
+    // 1 when bytes more fit in the budget, evicting if needed; else 0. A
+    // request the whole budget cannot hold evicts nothing.
     int Require(int bytes);
+    // False for an upload larger than the whole budget: no eviction makes
+    // room for it, so it never loads.
+    static bool CanEverHold(unsigned bytes);
     void FreeUnused(bool force, unsigned minIdleMs);
 
     // Sorts the pending loads; outCount gets those of group 0.

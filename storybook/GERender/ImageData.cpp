@@ -31,9 +31,6 @@ const unsigned char kTGARawHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const unsigned char kTGARLEHeader[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const unsigned char kTGATopLeft = 0x20;
 const unsigned kMaxImageBytes = 0x7FFFFFFFu;
-// The largest texture side the title draws. Compressed formats are held to it
-// before anything is allocated, so that a small file cannot claim gigabytes.
-const unsigned kMaxCodedImageSide = 2048;
 // The most libpng may allocate for one ancillary chunk's inflated data
 // (profiles, compressed text).
 const size_t kMaxPngChunkBytes = 4u << 20;
@@ -468,6 +465,10 @@ int LoadTGAFromMemory(const void* fileData, unsigned length, BMPData* data)
                                     : uint64_t(bodyLength / (1 + bytes)) * kTGAPixelsPerPacket;
     if (uint64_t(width) * height > mostPixels) {
         IMG_TRACE("TGA: %u x %u pixels need more than the %u bytes of the file", width, height, length);
+        return kImgReadFailed;
+    }
+    if (rle && (width > kMaxCodedImageSide || height > kMaxCodedImageSide)) {
+        IMG_TRACE("TGA: run-length %u x %u is larger than a texture (%u on a side)", width, height, kMaxCodedImageSide);
         return kImgReadFailed;
     }
 

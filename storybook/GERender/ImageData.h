@@ -90,6 +90,14 @@ public:
     unsigned m_uiPixelFormat;
 };
 
+// Images decoded from a compressed form (PNG, JPEG, run-length TGA, zlib
+// ".udi") are held to this side, and so to this many bytes once decoded,
+// from their headers before anything is allocated: a small file cannot
+// claim gigabytes, nor minutes of decoding. Raw forms hold their pixels in
+// the file, and its size is capped.
+const unsigned kMaxCodedImageSide = 2048;
+const unsigned kMaxCodedImageBytes = kMaxCodedImageSide * kMaxCodedImageSide * 4;
+
 // The size of width x height pixels of bitsPerPixel bits in bytes; false when
 // it is 0 or would not fit in a signed 32-bit size.
 bool ImageByteSize(unsigned width, unsigned height, unsigned bitsPerPixel, unsigned* bytes);

@@ -91,6 +91,12 @@ unsigned char* readBody(const UdiHeader& header, const unsigned char* stored, un
         UDI_TRACE("UDI: raw body of %u bytes holds only %u", size, storedLength);
         return nullptr;
     }
+    if (compressed && (header.width > kMaxCodedImageSide || header.height > kMaxCodedImageSide ||
+                       size > kMaxCodedImageBytes)) {
+        UDI_TRACE("UDI: compressed %u x %u with a body of %u bytes is larger than a texture (%u on a side, %u bytes)",
+                  header.width, header.height, size, kMaxCodedImageSide, kMaxCodedImageBytes);
+        return nullptr;
+    }
     if (compressed && size > storedLength * kMaxInflateRatio + 64) {
         UDI_TRACE("UDI: %u stored bytes cannot inflate to %u", storedLength, size);
         return nullptr;

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 #include "../ScratchDir.h"
 #include "../GERender/ImageFixtures.h"
 #include "MapFileWriter.h"
@@ -211,6 +213,56 @@ TEST_F(CompressedMapTest, DamagedFilesLeaveTheMapCleared)
     expectCleared(missing);
     missing.load(nullptr);
     expectCleared(missing);
+}
+
+// A map file and its body are at most 16 MiB each. A file over the cap is
+// refused before it is read: a sparse gigabyte whose header names its length,
+// the good map's stream followed by zeros, was read whole and then inflated
+// into a buffer of the size it announced.
+TEST_F(CompressedMapTest, MapsPastTheirCapsAreRefusedBeforeTheyAreRead)
+{
+    const uint64_t cap = uint64_t(16) << 20;
+    auto sparse = [&](const char* name, uint64_t length) {
+        fixtures::Bytes bytes = mapfile::wmpFile(twoLayers());
+        const uint32_t field = uint32_t(length);
+        std::memcpy(&bytes[4], &field, 4);
+        std::memcpy(&bytes[8], &field, 4);
+        const std::string path = write(bytes, name);
+        EXPECT_EQ(0, truncate(path.c_str(), off_t(length)));
+        return path;
+    };
+    for (uint64_t length : {cap + 1, uint64_t(1) << 30}) {
+        SCOPED_TRACE(length);
+        const std::string path = sparse(length > cap + 1 ? "gigabyte.wmp" : "over.wmp", length);
+        CompressedMap::XCompressedMap map;
+        testing::internal::CaptureStdout();
+        map.load(path.c_str());
+        const std::string trace = testing::internal::GetCapturedStdout();
+        expectCleared(map);
+        EXPECT_NE(trace.find(path + " cannot be read: larger than its reader takes"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("Map file " + path + ": cannot be read"), std::string::npos) << trace;
+    }
+
+    // The body: a map of no layers whose body is zeros loads at the cap; one
+    // byte more is refused before the body is allocated.
+    for (uint64_t size : {cap, cap + 1}) {
+        SCOPED_TRACE(size);
+        mapfile::MapBody zeros;
+        zeros.body.assign(size_t(size), 0);
+        const std::string path = write(mapfile::wmpFile(zeros), "zeros.wmp");
+        CompressedMap::XCompressedMap map;
+        testing::internal::CaptureStdout();
+        map.load(path.c_str());
+        const std::string trace = testing::internal::GetCapturedStdout();
+        if (size == cap) {
+            EXPECT_NE(0u, map.header.fileSize) << trace;
+        } else {
+            expectCleared(map);
+            EXPECT_NE(trace.find("Map file " + path + ": its body is larger than a map holds (16 MiB)"),
+                      std::string::npos)
+                << trace;
+        }
+    }
 }
 
 }  // namespace

@@ -66,6 +66,18 @@ protected:
         return fixtures::pngFile(width, height, PNG_COLOR_TYPE_RGBA, 8, Bytes(size_t(width) * height * 4, 200));
     }
 
+    // A texture of path queued for loading, its queue sorted: the next
+    // LoadOneAsynTexture loads it.
+    GLTexture* queued(const std::string& path)
+    {
+        mManager->m_iLoadingMode = 1;
+        GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
+        mManager->m_iLoadingMode = 0;
+        int count = 0;
+        mManager->PreAsynLoading(&count);
+        return texture;
+    }
+
     GLTextureManager* mManager = nullptr;
     int mSavedBudget = 0;
 };
@@ -273,12 +285,8 @@ TEST_F(GLTextureManagerTest, ABrokenFileIsNotReadAgainUntilItChanges)
     broken.resize(broken.size() - 20);  // the image data cut short
     const std::string path = write("broken.png", broken);
     OpenCounter opens(mDir, "broken.png");
-    mManager->m_iLoadingMode = 1;
-    GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
-    mManager->m_iLoadingMode = 0;
+    GLTexture* texture = queued(path);
     ASSERT_NE(nullptr, texture);
-    int count = 0;
-    mManager->PreAsynLoading(&count);
     testing::internal::CaptureStdout();
     EXPECT_EQ(texture, mManager->LoadOneAsynTexture());
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("not a readable PNG"));
@@ -305,6 +313,68 @@ TEST_F(GLTextureManagerTest, ABrokenFileIsNotReadAgainUntilItChanges)
     EXPECT_NE(0u, texture->GetID());
     EXPECT_TRUE(texture->IsResident());
     EXPECT_EQ(1, opens.take());
+    mManager->ClearAsynLoadingCache();
+}
+
+// An image that decodes but needs more than the whole texture memory can
+// never load: it is refused once with a line naming it, read no more while
+// the file stays the same, and evicts nothing on the way (the textures it
+// would push out would only load again at their next draw). One that fits
+// the budget but not the room the others leave now is read again at its
+// next use, and shows once there is room.
+TEST_F(GLTextureManagerTest, AnImageLargerThanTheTextureMemoryIsReadOnceAndEvictsNothing)
+{
+    GLTexture* small[2] = {mManager->LoadTexture(image("s0.tga", 16, 16).c_str(), nullptr, nullptr, false),
+                           mManager->LoadTexture(image("s1.tga", 16, 16).c_str(), nullptr, nullptr, false)};
+    ASSERT_TRUE(small[0] && small[1]);
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 8 * 16 * 16 * 4);
+    const std::string path = write("huge.png", pngImage(64, 64));
+    ASSERT_GT(64u * 64 * 4, static_cast<unsigned>(GLTextureManager::s_MaxVRamSize));
+    OpenCounter opens(mDir, "huge.png");
+    const std::string refusal = "texture " + path + " needs 0.02 MB, more than the whole texture memory";
+
+    GLTexture* texture = queued(path);
+    ASSERT_NE(nullptr, texture);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(texture, mManager->LoadOneAsynTexture());
+    for (int draw = 0; draw < 5; ++draw) {
+        fixtures::advanceMs(16);
+        for (GLTexture* other : small)
+            EXPECT_NE(0u, other->GetID());
+        EXPECT_EQ(0u, texture->GetID()) << draw;
+    }
+    EXPECT_EQ(nullptr, mManager->LoadTexture(path.c_str(), "again", nullptr, false));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, occurrences(said, refusal)) << said;
+    EXPECT_EQ(0u, occurrences(said, "Release Texture")) << said;
+    EXPECT_EQ(1, opens.take());
+    for (GLTexture* other : small)
+        EXPECT_TRUE(other->IsResident());
+
+    // Changed, it is read again.
+    write("huge.png", pngImage(64, 64));
+    opens.take();  // the write's own
+    EXPECT_EQ(0u, texture->GetID());
+    EXPECT_EQ(1, opens.take());
+
+    mManager->ClearAsynLoadingCache();
+
+    // Room for it in the budget, but not beside a texture made in memory,
+    // which is never evicted: read at each use until there is room.
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 64 * 64 * 4);
+    const Bytes pixels(64 * 64 * 4, 7);
+    GLTexture* inMemory = mManager->LoadTextureFromTextureData(pixels.data(), 64, 64, 32, "in memory", 0, 0, false);
+    ASSERT_NE(nullptr, inMemory);
+    const std::string fits = write("fits.png", pngImage(64, 64));
+    OpenCounter fitsOpens(mDir, "fits.png");
+    texture = queued(fits);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(0u, texture->GetID());
+    EXPECT_EQ(0u, texture->GetID());
+    EXPECT_EQ(2, fitsOpens.take());
+    mManager->ReleaseTexture(inMemory);
+    EXPECT_NE(0u, texture->GetID());
+    EXPECT_EQ(1, fitsOpens.take());
     mManager->ClearAsynLoadingCache();
 }
 

@@ -260,6 +260,40 @@ TEST_F(ImageDataTest, RefusesClaimsTheBytesCannotHold)
     EXPECT_EQ(nullptr, data.pixels);
 }
 
+// A run-length TGA gives up to 128 pixels for 5 bytes: 2.6 MB of packets
+// make an 8192 x 8192 picture of 256 MiB, minutes to decode. Like the other
+// compressed forms it is held to the largest texture side, from its header,
+// before anything is allocated.
+TEST_F(ImageDataTest, RunLengthTgaIsHeldToTheTextureSideBeforeDecoding)
+{
+    ASSERT_EQ(2048u, kMaxCodedImageSide);
+    struct Case {
+        unsigned width, height;
+        bool loads;
+    };
+    const Case cases[] = {{8192, 8192, false}, {2049, 1, false}, {1, 2049, false}, {2048, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        // Runs of 128 pixels of one colour, as many as the picture needs.
+        Bytes tga = fixtures::tgaFile(c.width, c.height, 32, 0x28, {}, false);
+        tga[2] = 10;
+        for (size_t n = 0; n < (size_t(c.width) * c.height + 127) / 128; ++n)
+            tga.insert(tga.end(), {0xFF, 0x20, 0x40, 0x80, 0xFF});
+        BMPData data;
+        testing::internal::CaptureStdout();
+        const int result = LoadTGAFromMemory(tga.data(), tga.size(), &data);
+        const std::string said = testing::internal::GetCapturedStdout();
+        if (c.loads) {
+            EXPECT_EQ(kImgOk, result) << said;
+        } else {
+            EXPECT_EQ(kImgReadFailed, result);
+            EXPECT_NE(said.find("is larger than a texture"), std::string::npos) << said;
+            EXPECT_EQ(nullptr, data.pixels);
+        }
+        data.Clear();
+    }
+}
+
 TEST_F(ImageDataTest, RefusesRunLengthPacketsBeyondTheImage)
 {
     Bytes tga = fixtures::tgaFile(2, 1, 24, 0x20, {}, false);

@@ -123,6 +123,40 @@ TEST_F(UDImageTest, DamagedHeadersAreRejected)
     }
 }
 
+// A zlib body inflates up to about a thousand times its size: a compressed
+// image is held to the largest texture, 2048 on a side and 16 MiB of body,
+// from its header before the body is allocated.
+TEST_F(UDImageTest, CompressedImagesAreHeldToTheLargestTexture)
+{
+    ASSERT_EQ(16u << 20, kMaxCodedImageBytes);
+    struct Case {
+        const char* name;
+        fixtures::UdiHeader header;
+        size_t bodyBytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"2049 wide", {2049, 1, 7, 8, 0}, 2049, false},
+        {"2049 high", {1, 2049, 7, 8, 0}, 2049, false},
+        {"2048 x 2048 of 32 bits", {2048, 2048, 1, 32, 0}, kMaxCodedImageBytes, true},
+        // The body may be longer than the image needs, but not past the cap.
+        {"one pixel in a body past the cap", {1, 1, 1, 32, 0}, kMaxCodedImageBytes + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = fixtures::udiFile(c.header, Bytes(c.bodyBytes, 0), true);
+        const std::string path = write("large.udi", file);
+        BMPData data;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.loads ? kImgOk : kImgReadFailed, LoadUDIFile(path.c_str(), &data));
+        data.Clear();
+        EXPECT_EQ(c.loads ? kImgOk : kImgReadFailed, LoadUDIFromMemory(file.data(), file.size(), &data));
+        data.Clear();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(!c.loads, said.find("is larger than a texture") != std::string::npos) << said;
+    }
+}
+
 TEST_F(UDImageTest, CutFilesFailWithoutOverReading)
 {
     const Bytes file = fixtures::udiFile({8, 8, 4, 16, 1}, counting(64), true);

@@ -70,14 +70,22 @@ TEST_F(AudioMPITest, RefusesWhatItCannotPlay)
 // first stream plays and the clip ends where the damage begins. Opened for
 // seeking, the library refused the file and kept 8 bytes for good, which the
 // leak check at the end of the run reports.
-// A 16-bit stereo WAV of size bytes, silent after its header; sparse on disk.
-bool writeLargeWav(const std::string& path, uint32_t size)
+// A 44.1 kHz WAV of size bytes (16-bit stereo, or 8-bit mono), silent after
+// its header; sparse on disk.
+bool writeLargeWav(const std::string& path, uint32_t size, bool eightBitMono = false)
 {
     unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
                                 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a'};
     const uint32_t riff = size - 8, data = size - 44;
     memcpy(header + 4, &riff, 4);
     memcpy(header + 40, &data, 4);
+    if (eightBitMono) {
+        const uint32_t byteRate = 44100;
+        header[22] = 1;
+        memcpy(header + 28, &byteRate, 4);
+        header[32] = 1;
+        header[34] = 8;
+    }
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         return false;
@@ -114,6 +122,111 @@ TEST_F(AudioMPITest, SoundsThatNeverEndOrAreTooLargeAreRefused)
     EXPECT_NE(said.find("CAudioMPI: " + large + ": larger than"), std::string::npos) << said;
     ASSERT_TRUE(writeLargeWav(large, cap));
     EXPECT_NE(kNoAudioID, audio.StartAudio(large.c_str(), 100, 128, 0, nullptr, 0, 0)) << "the cap itself plays";
+}
+
+uint32_t oggCrc(const unsigned char* data, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(data[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// An Ogg Vorbis fixture n times over as one chained stream: each copy's
+// pages get a serial number of their own (and their checksums again), as an
+// encoder writes the links of a chain. Empty when the fixture cannot be read.
+std::string chained(const char* name, int n)
+{
+    std::string one;
+    std::FILE* f = std::fopen(fixture(name).c_str(), "rb");
+    if (!f)
+        return one;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        one.append(buffer, got);
+    std::fclose(f);
+    std::string all;
+    for (int link = 0; link < n; ++link) {
+        std::string copy = one;
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&copy[0]);
+        for (size_t at = 0; at + 27 <= copy.size();) {
+            if (memcmp(bytes + at, "OggS", 4))
+                return std::string();
+            const size_t segments = bytes[at + 26];
+            size_t length = 27 + segments;
+            for (size_t s = 0; s < segments && at + 27 + s < copy.size(); ++s)
+                length += bytes[at + 27 + s];
+            if (length > copy.size() - at)
+                return std::string();
+            const uint32_t serial = 1000u + uint32_t(link), zero = 0;
+            memcpy(bytes + at + 14, &serial, 4);
+            memcpy(bytes + at + 22, &zero, 4);
+            const uint32_t crc = oggCrc(bytes + at, length);
+            memcpy(bytes + at + 22, &crc, 4);
+            at += length;
+        }
+        all += copy;
+    }
+    return all;
+}
+
+bool writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// A sound decodes to at most kMaxSoundSampleBytes of 16-bit samples, however
+// small its file: 33 KB of Ogg Vorbis hold 600 s of 48 kHz stereo silence
+// (110 MiB), ten of them in a chained stream 1.1 GB. A chain of short streams
+// below the cap plays whole, one stream after the other; an 8-bit WAV, whose
+// samples double, is held to the same cap.
+TEST_F(AudioMPITest, ASoundThatDecodesPastTheSampleCapIsRefused)
+{
+    ASSERT_EQ(kMaxSoundSampleBytes, 64u << 20);
+    scratch::ScratchDir dir("sbaudio");
+    const std::string eightBit = dir.path() + "/eight.wav";
+    struct Case {
+        const char* name;
+        std::string bytes;      // written to the file, unless empty
+        uint32_t eightBitSize;  // else an 8-bit mono WAV of this size, whose samples double
+        uint64_t playsMs;       // rounded up; 0: refused
+    };
+    const Case cases[] = {
+        {"ten chained 600 s streams", chained("ogg-silence-600s.ogg", 10), 0, 0},
+        {"three chained 0.5 s streams", chained("tone.ogg", 3), 0, 1500},
+        {"8-bit WAV one sample past the cap", "", (kMaxSoundSampleBytes / 2) + 44 + 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path() + "/page1_narration.wav";
+        if (c.eightBitSize)
+            ASSERT_TRUE(writeLargeWav(path, c.eightBitSize, true));
+        else
+            ASSERT_TRUE(!c.bytes.empty() && writeBytes(path, c.bytes));
+        testing::internal::CaptureStderr();
+        const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (!c.playsMs) {
+            EXPECT_EQ(kNoAudioID, id);
+            EXPECT_NE(said.find("CAudioMPI: " + path + ": more than 64 MiB of samples once decoded: refused"),
+                      std::string::npos)
+                << said;
+            continue;
+        }
+        ASSERT_NE(kNoAudioID, id) << said;
+        advanceMs(c.playsMs - 1);
+        EXPECT_TRUE(audio.IsAudioPlaying(id));
+        advanceMs(1);
+        EXPECT_FALSE(audio.IsAudioPlaying(id));
+        audio.StopAudio(id, true);
+    }
 }
 
 TEST_F(AudioMPITest, ADamagedLaterOggStreamEndsTheClipAndLeaksNothing)

@@ -4,6 +4,7 @@
 
 #include "host/HostRunSupport.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace usage_report_test {
@@ -39,6 +40,14 @@ TEST(UsageReport, OnlyTheRecordsOfTheRunAreRead)
     host::UsageReport again;
     ASSERT_TRUE(host::ReadUsageReport(log, from * 10, again));
     EXPECT_EQ(again.games, std::vector<std::string>({"Old", "Jungle", "Jungle"}));
+
+    // Rolled over in the run: the rest of the older copy, then the new log.
+    ASSERT_EQ(0, std::rename(log.c_str(), (log + ".1").c_str()));
+    append(log, "GameStart\tRace\n");
+    host::UsageReport rolled;
+    ASSERT_TRUE(host::ReadUsageReport(log, from, rolled));
+    EXPECT_EQ(rolled.games, std::vector<std::string>({"Jungle", "Jungle", "Race"}));
+    EXPECT_EQ(rolled.activities, std::vector<std::string>({"MS", ""}));
 }
 
 TEST(UsageReport, NamesAreListedOnceInTheOrderFirstPlayed)

@@ -39,6 +39,10 @@ enum : tEventType {
 
 // Paths of this length or longer are refused by StartAudio.
 enum { kMaxAudioPathLength = 4096 };
+// A sound that decodes to more bytes of 16-bit samples than this is refused
+// (a line on standard error names it): about 6 minutes of 48 kHz stereo, 12
+// of mono. It bounds a playback's memory whatever the file's encoding.
+enum : uint32_t { kMaxSoundSampleBytes = 64u << 20 };
 // A MIDI file plays as silence of this length: the device's synthesiser is
 // not part of the stand-in.
 enum { kMidiPlayMs = 2000 };

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GEBase/File.h"
@@ -17,6 +18,10 @@ const uint32_t kFrame = 28;
 // The most that deflate can shrink data by: a larger announced body cannot
 // come out of the stream, so it is refused before it is allocated.
 const uint64_t kMaxDeflateRatio = 1032;
+// A map file, and the body it inflates to, are at most this large: 4 million
+// tiles, over a thousand screens of 16 x 16 tiles on each of the 6 layers.
+const size_t kMaxMapFileBytes = size_t(16) << 20;
+const uint64_t kMaxMapBodyBytes = uint64_t(16) << 20;
 
 // Reads count items of T from the body at *at; false when they do not fit.
 template <class T>
@@ -114,20 +119,19 @@ bool XCompressedMap::fail(const char* path, const char* why)
 void XCompressedMap::load(const char* path)
 {
     clear();
-    File file;
-    if (!path || !file.open(path, "rb")) {
-        fail(path, "cannot be opened");
+    // Refused before it is read when it is larger than a map can be; a
+    // missing file or one that is not a regular file likewise.
+    std::string file;
+    if (!path || !File::readWholeFile(path, &file, kMaxMapFileBytes)) {
+        fail(path, "cannot be read");
         return;
     }
-    const long length = file.getFileSize();
-    if (length < long(kFrame)) {
+    const size_t length = file.size();
+    if (length < kFrame) {
         fail(path, "too short");
         return;
     }
-    if (file.read(&header, sizeof header, 1) != 1) {
-        fail(path, "header cannot be read");
-        return;
-    }
+    std::memcpy(&header, file.data(), sizeof header);
     if (header.fileSize != uint64_t(length)) {
         fail(path, "the size field differs from the file's length");
         return;
@@ -136,21 +140,20 @@ void XCompressedMap::load(const char* path)
         fail(path, "body size out of range");
         return;
     }
-    const size_t packedSize = size_t(length) - kFrame;
+    const size_t packedSize = length - kFrame;
     const uint64_t bodySize = header.bodySizePlus28 - kFrame;
+    if (bodySize > kMaxMapBodyBytes) {
+        fail(path, "its body is larger than a map holds (16 MiB)");
+        return;
+    }
     if (bodySize > packedSize * kMaxDeflateRatio + 64) {
         fail(path, "body size larger than the stream can hold");
         return;
     }
-    std::vector<uint8_t> packed(packedSize);
-    if (packedSize && file.read(packed.data(), 1, unsigned(packedSize)) != packedSize) {
-        fail(path, "cannot be read");
-        return;
-    }
-    file.close();
     std::vector<uint8_t> body(size_t(bodySize) + 1);
     uLongf inflated = uLongf(bodySize);
-    if (uncompress(body.data(), &inflated, packed.data(), uLong(packedSize)) != Z_OK) {
+    const Bytef* packed = reinterpret_cast<const Bytef*>(file.data()) + sizeof header;
+    if (uncompress(body.data(), &inflated, packed, uLong(packedSize)) != Z_OK) {
         fail(path, "the body does not inflate");
         return;
     }
@@ -158,7 +161,7 @@ void XCompressedMap::load(const char* path)
         fail(path, "the body inflates short");
         return;
     }
-    packed.clear();
+    std::string().swap(file);
     loadBody(path, body.data(), size_t(bodySize));
 }
 
