@@ -266,10 +266,12 @@ TEST(LauncherRun, TheGamesBookFromItsFirstPageThroughItsThreeGamesToTheGarden)
     EXPECT_GT(countNear(clearing, 0, 108, 480, 170, kClearingSky, 8), 27000);
     EXPECT_EQ(0, countNear(clearing, 0, 0, 480, 272, kRunner, 12));
 
-    // The race's first frame of play: its sky, the racer coming down on the
-    // middle lane, no jungle.
+    // The race's first frame of play: its sky (left of the stripes at the
+    // right edge, which stand further in or out with the frames the game
+    // takes to start, its HUD's pictures loaded), the racer coming down on
+    // the middle lane, no jungle.
     const Image race = frame(kRacePlays);
-    EXPECT_GT(countNear(race, 0, 0, 480, 160, kRaceSky, 8), 50000);
+    EXPECT_GT(countNear(race, 0, 0, 384, 160, kRaceSky, 8), 45000);
     EXPECT_GT(countNear(race, 90, 160, 160, 208, kRunner, 12), 900);
     EXPECT_EQ(0, countNear(race, 0, 0, 480, 160, kRunner, 12));
     EXPECT_EQ(0, countNear(race, 0, 0, 480, 272, kLeaves, 8));

@@ -2,7 +2,8 @@
 // "Games" started on its game's page. sample/input/jungle.txt touches once
 // as the runner comes up to the first block: the runner runs on the ground
 // before the touch and is in the air over the block after it, the script
-// reports the first star taken, the games' tune plays under the game, and
+// reports the first star taken, its count reads on a dark ground over the
+// pale sky, the games' tune plays under the game, and
 // once the script has ended the book shows the clearing. sample/input/racing.txt holds the up button: the
 // racer runs on the middle lane before and on the back lane after it, and
 // once the script has ended the book shows the finish line. Without a touch
@@ -47,6 +48,23 @@ hostrun::HostResult RunGame(const char* spread, const char* input, const char* s
                                                   : std::string()));
 }
 
+// The star count reads over the game: in its box (the HUD's "Score",
+// 408..472 x 4..36) its white digit stands on a dark ground, not on the
+// jungle's pale sky: white pixels, and most of the box dark (its luminance
+// below 90 of 255; the sky's is about 235).
+void ExpectScoreReadable(const Image& image)
+{
+    int white = 0, dark = 0;
+    for (int y = 4; y < 36; ++y)
+        for (int x = 408; x < 472; ++x) {
+            const unsigned char* p = image.at(x, y);
+            white += p[0] > 224 && p[1] > 224 && p[2] > 224;
+            dark += 299 * p[0] + 587 * p[1] + 114 * p[2] < 90 * 1000;
+        }
+    EXPECT_GT(white, 40) << "the digit";
+    EXPECT_GT(dark, 64 * 32 / 2) << "a dark ground under the digit";
+}
+
 // Nothing of the game failed to load.
 void ExpectLoaded(const std::string& output)
 {
@@ -68,6 +86,8 @@ TEST(RunnerGamesRun, OneTouchJumpsTheRunnerOverTheBlockAndTheBookGoesOnToTheClea
     const Image before = hostrun::frame(out, 372);
     EXPECT_GT(countNear(before, 90, 190, 160, 224, kRunner, 12), 600);
     EXPECT_GT(countNear(before, 160, 190, 480, 224, kBlock, 12), 800);
+
+    ExpectScoreReadable(before);
 
     // After it: the runner high in the air right over the block.
     const Image over = hostrun::frame(out, 422);

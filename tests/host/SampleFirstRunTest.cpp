@@ -1,7 +1,8 @@
 // What a new user sees first of the sample: the title's two logos (the
 // sample's own title keys) fading in and held while the book loads, and the
 // glossary box of Page1, opened on "apple" and closed with its "Close"
-// button, as sample/input/sliding.txt does.
+// button, as sample/input/sliding.txt does; while that box is up the HUD
+// under it takes no touch.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -78,6 +79,39 @@ TEST(SampleFirstRun, TheGlossaryBoxOfPage1ClosesOnItsCloseButton)
     const Image closed = frame(title + "/out", 1700);
     EXPECT_TRUE(near(closed, 150, 120, kMorningSky, 8));
     EXPECT_TRUE(near(closed, 10, 10, kMorningSky, 8));
+}
+
+// The glossary box is modal: while it is up, a touch on what it leaves
+// uncovered ("^", the foot of "Next" below the box) reaches its shade, not
+// the HUD under it, so the book HUD does not open behind the box and the
+// page does not turn; once "Close" has put the box away, "^" opens the book
+// HUD (tests/host/fixtures/page1-apple-box-hud.txt).
+TEST(SampleFirstRun, WhileTheGlossaryBoxIsUpTheHUDUnderItTakesNoTouch)
+{
+    const Rgb kButtonFace{240, 160, 48};
+    const std::string title = linkedSampleTitle();
+    HostResult result = run(title, 520,
+                            std::string("--shots 290,500 --input ") + SB_SOURCE_DIR +
+                                "/tests/host/fixtures/page1-apple-box-hud.txt");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string& out = result.output;
+    const size_t close = out.find("Current hit: //VisualDictionary/Body/Button0");
+    ASSERT_NE(close, std::string::npos) << out;
+    EXPECT_NE(out.find("Current hit: //VisualDictionary/Shade"), std::string::npos) << out;
+    const size_t hud = out.find("Current hit: /HUD/Up_Arrowhead");
+    EXPECT_GT(hud, close) << "the HUD took a touch while the box was up";
+    EXPECT_EQ(out.find("Current hit: /BookHUD/"), std::string::npos) << out;
+    EXPECT_EQ(out.find("QzEngine: page Spread1/Page2"), std::string::npos) << out;
+
+    // The box is up after the touches on "^" and "Next", and below it no
+    // bar of the book HUD ("Pages", "Level": x 20..300, its foot y 248..266).
+    const Image boxUp = frame(title + "/out", 290);
+    EXPECT_TRUE(near(boxUp, 150, 120, kBoxPanel, 8));
+    EXPECT_EQ(hostrun::countNear(boxUp, 20, 248, 300, 266, kButtonFace, 8), 0);
+    // The box closed, "^" opens the book HUD with its bar.
+    const Image hudOpen = frame(title + "/out", 500);
+    EXPECT_TRUE(near(hudOpen, 150, 120, kMorningSky, 8));
+    EXPECT_GT(hostrun::countNear(hudOpen, 20, 248, 300, 266, kButtonFace, 8), 2000);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // that moves keep clear of one another. One host run a book walks its pages
 // by the book's own navigation (tests/host/fixtures/layout/visit.lua) and
 // traces the laid-out boxes of the scene at each stop; the boxes are read
-// back here and compared.
+// back here and compared. Two walks a book: each mode and then each level in
+// it, and each level and then each mode after it, as a child chooses a
+// level and then a mode in the book HUD (the HUD's "Again" shows only a
+// moment after the mode).
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -333,25 +336,41 @@ std::string joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// The walk's frames: what a page's opening, its nine stops and the comings
-// back to an activity's page take, with room.
-const int kDwell = 5;
-const int kSamples = 1;
-const int kStep = 15;
-const int kFramesAPage = 300 + 3 * (kDwell + 3 * kSamples) * kStep;
+// The two orders of the walk (tests/host/fixtures/layout/visit.lua): each
+// read mode and in it each level, or each level and after it each mode, as
+// a child chooses them. A mode is traced for 7 x 15 frames at least: the HUD
+// shows its buttons ("Again") 1.5 s after a mode chosen on a page at rest,
+// on its 200 ms timer, and a level chosen before that drops what it was
+// about to show.
+struct Walk {
+    const char* order;
+    // Traces after a mode (mode, level) and after a level; traces after a
+    // mode (level, mode) and the frames it waits at most for the page to
+    // come to rest; the frames between two traces.
+    int dwell, samples, linger, patience, step;
+    // The frames a page takes at most: its opening, its stops and the
+    // comings back to an activity's page or to a page read to the child.
+    int framesAPage;
+};
+
+const Walk kModeThenLevel{"mode, level", 7, 1, 0, 0, 15, 300 + 3 * (7 + 3 * 1) * 15};
+// Three levels, three modes each; about 1,200 frames a page in all.
+const Walk kLevelThenMode{"level, mode", 0, 1, 7, 300, 15, 500 + 3 * (1 + 3 * 7) * 15};
 
 // Walks a book's pages in one host run and checks what it traced.
-void expectBookLaidOutClear(const std::string& book)
+void expectBookLaidOutClear(const std::string& book, const Walk& walk)
 {
     const std::vector<std::pair<std::pair<int, int>, PageName>> pages = pagesOf(book);
     ASSERT_FALSE(pages.empty()) << book;
     std::string visits = "Visits = {";
     for (const auto& [index, name] : pages)
         visits += "{" + std::to_string(index.first) + ", " + std::to_string(index.second) + "}, ";
-    visits += "}\nDwell = " + std::to_string(kDwell) + "\nSamples = " + std::to_string(kSamples) +
-              "\nStep = " + std::to_string(kStep) + "\n";
-    const std::string walk = hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/layout/visit.lua");
-    ASSERT_FALSE(walk.empty());
+    visits += "}\nOrder = \"" + std::string(walk.order) + "\"\nDwell = " + std::to_string(walk.dwell) +
+              "\nSamples = " + std::to_string(walk.samples) + "\nLinger = " + std::to_string(walk.linger) +
+              "\nPatience = " + std::to_string(walk.patience) + "\nStep = " + std::to_string(walk.step) + "\n";
+    const std::string script =
+        hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/layout/visit.lua");
+    ASSERT_FALSE(script.empty());
 
     hostrun::TitleCopy copy;
     copy.book = book;
@@ -359,8 +378,8 @@ void expectBookLaidOutClear(const std::string& book)
     copy.config["Root.StartPage"] = std::to_string(pages.front().first.second);
     copy.leftOut = [](const fs::path& file) { return file == "System/Sample.lua"; };
     const std::string title = hostrun::linkedSampleTitle(copy);
-    std::ofstream(title + "/Data/System/Sample.lua") << visits << walk;
-    const int frames = 200 + int(pages.size()) * kFramesAPage;
+    std::ofstream(title + "/Data/System/Sample.lua") << visits << script;
+    const int frames = 200 + int(pages.size()) * walk.framesAPage;
     const hostrun::HostResult run =
         hostrun::runHost(hostrun::quoted(HOST_EXE), hostrun::quoted(STORYBOOK_MODULE) + " --title " + title +
                                                         " --out " + title + "/out --player " + title +
@@ -379,9 +398,27 @@ void expectBookLaidOutClear(const std::string& book)
     EXPECT_TRUE(overlaps.empty()) << book << ": elements that overlap:\n" << joined(overlaps);
 }
 
-TEST(SampleLayoutStory, EveryPageKeepsItsTextButtonsAndSceneryApart) { expectBookLaidOutClear("Sample"); }
+TEST(SampleLayoutStory, EveryPageKeepsItsTextButtonsAndSceneryApart)
+{
+    expectBookLaidOutClear("Sample", kModeThenLevel);
+}
 
-TEST(SampleLayoutGames, EveryPageKeepsItsTextButtonsAndSceneryApart) { expectBookLaidOutClear("Games"); }
+TEST(SampleLayoutGames, EveryPageKeepsItsTextButtonsAndSceneryApart)
+{
+    expectBookLaidOutClear("Games", kModeThenLevel);
+}
+
+// Each level chosen, then each mode after it, as a child does: Page1 at
+// level 1 in "Read on my own" shows "Again" a moment after the mode.
+TEST(SampleLayoutStoryLevelThenMode, EveryPageKeepsItsTextButtonsAndSceneryApart)
+{
+    expectBookLaidOutClear("Sample", kLevelThenMode);
+}
+
+TEST(SampleLayoutGamesLevelThenMode, EveryPageKeepsItsTextButtonsAndSceneryApart)
+{
+    expectBookLaidOutClear("Games", kLevelThenMode);
+}
 
 } // namespace
 } // namespace sample_layout_test

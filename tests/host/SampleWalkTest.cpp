@@ -312,6 +312,27 @@ TEST(SampleLevelWalk, ArrowsComeBackAfterAModeChosenWhileThePageAnimates)
     }
 }
 
+// Level 1 from the book HUD, then, while the picture crosses Page1, "Read
+// on my own" (tests/host/fixtures/page1-level1-mode-while-wave.txt): the
+// HUD's "Again" comes a moment after the mode, and no button face stands
+// over Page1's three lines (x 40..440, y 16..100), whose ink all shows.
+TEST(SampleLevelWalk, AgainKeepsClearOfPageOnesThreeLinesAtLevelOne)
+{
+    std::string out;
+    const HostResult run = runWalk(
+        {}, std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/page1-level1-mode-while-wave.txt", 700, "250,660", out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectInOrder(run.output, {"Current hit: /BookHUD/Reading level/ReadingLevel_1",
+                               "Current hit: /BookHUD/Reading mode/Read on my own"});
+    const Rgb kRed{220, 40, 40};
+    const Rgb kPageOneInk{32, 32, 32};
+    EXPECT_GT(countNear(frame(out, 250), 0, 98, 480, 138, kRed, 40), 300);  // the picture crosses
+    const Image again = frame(out, 660);
+    EXPECT_GT(countNear(again, 0, 56, 40, 104, kButtonFace, 8), 300);  // "Again"
+    EXPECT_EQ(countNear(again, 40, 16, 440, 100, kButtonFace, 8), 0);
+    EXPECT_GT(countNear(again, 40, 16, 440, 100, kPageOneInk, 40), 1600);
+}
+
 TEST(SampleWalk, TheBookOfGamesIsPlayedThroughAndItsMenuOpens)
 {
     hostrun::TitleCopy copy;

@@ -2,14 +2,16 @@
 // opened at the spread "WordBuilder", whose page hands over to the activity;
 // the bar under the gaps comes with the first word, not before it; a letter
 // dragged into the one-letter gap and confirmed, then a letter pair into
-// the pair gap and confirmed, then the board is put away; and a walk that
-// answers wrong first.
+// the pair gap and confirmed, then the board is put away; the letters the
+// word gives stand in the middle of their gaps; and a walk that answers
+// wrong first.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
 
 #ifdef STORYBOOK_MODULE
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -165,6 +167,67 @@ TEST(WordBuilderRun, WrongAnswersPlayTheirReactionsWithoutMissingCues)
         if (line.rfind("WrongAnswer\t", 0) == 0 || line.rfind("CorrectAnswer\t", 0) == 0)
             records.push_back(line.substr(0, line.find('\t')));
     EXPECT_EQ(records, (std::vector<std::string>{"WrongAnswer", "CorrectAnswer", "WrongAnswer"}));
+}
+
+// Where a letter's ink stands in its box: the mean of the pixels near the
+// colour, against the box's middle (dx right, dy down; count 0 when none).
+struct InkOffset {
+    double dx = 0, dy = 0;
+    int count = 0;
+};
+
+InkOffset inkOffset(const Image& image, int x0, int y0, int x1, int y1, Rgb colour)
+{
+    InkOffset ink;
+    double sx = 0, sy = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (hostrun::near(image, x, y, colour, 40)) {
+                sx += x;
+                sy += y;
+                ++ink.count;
+            }
+    if (ink.count > 0) {
+        ink.dx = sx / ink.count - (x0 + x1) / 2.0;
+        ink.dy = sy / ink.count - (y0 + y1) / 2.0;
+    }
+    return ink;
+}
+
+// A letter stands in the middle of its box: its ink centre within 2 px of
+// the box's middle across, and from 7 px above to 2 px below it up and
+// down (a lower-case letter's ink lies a little above its line's middle).
+void expectInTheMiddle(const Image& image, int x0, int y0, Rgb colour, const std::string& what)
+{
+    const InkOffset ink = inkOffset(image, x0, y0, x0 + 40, y0 + 48, colour);
+    ASSERT_GT(ink.count, 40) << what;
+    EXPECT_LE(std::abs(ink.dx), 2.0) << what << ": " << ink.dx << " px across from its box's middle";
+    EXPECT_GE(ink.dy, -7.0) << what << ": " << -ink.dy << " px above its box's middle";
+    EXPECT_LE(ink.dy, 2.0) << what << ": " << ink.dy << " px below its box's middle";
+}
+
+// The letters the word gives ("c" and "t") stand in the middle of their
+// gaps, as the tiles' letters do in theirs: c#t when it is asked (frame
+// 400: gaps 1 to 3 at x 90, 140, 190; tiles 1 to 3 at x 66, 112, 158) and
+// c##t (frame 1420: gaps 0 to 3 at x 40 to 190, tiles at x 240 and 290).
+TEST(WordBuilderRun, GivenLettersStandInTheMiddleOfTheirGapsAsTheTilesLettersDo)
+{
+    std::string out;
+    HostResult run = PlayTheBuilder(kInput, "--frames 1420 --shots 400,1420 --quiet", out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Rgb kGivenInk{32, 56, 120};
+
+    const Image single = frame(out, 400);
+    expectInTheMiddle(single, 90, 90, kGivenInk, "c of c#t");
+    expectInTheMiddle(single, 190, 90, kGivenInk, "t of c#t");
+    for (int x : {66, 112, 158})
+        expectInTheMiddle(single, x, 170, kMovableInk, "tile at x " + std::to_string(x));
+
+    const Image pair = frame(out, 1420);
+    expectInTheMiddle(pair, 40, 90, kGivenInk, "c of c##t");
+    expectInTheMiddle(pair, 190, 90, kGivenInk, "t of c##t");
+    for (int x : {240, 290})
+        expectInTheMiddle(pair, x, 170, kMovableInk, "pair tile letter at x " + std::to_string(x));
 }
 
 } // namespace
