@@ -134,13 +134,14 @@ TEST_F(BookHUDOnSample, ASpreadButtonSelectsItsMapEntryElseTheSpreadBeforeItsNum
 }
 
 // Three spread buttons lay out buttons 1 to 6 in one row of three, shown
-// twice: button 4 where button 1 is. The scene and the group are 480 wide,
-// so the row starts at (480 - 370) / 2.
+// twice: button 4 where button 1 is. The sample's HUD holds buttons 1 to 3;
+// the test adds 4 to 6. The scene and the group are 480 wide, so the row
+// starts at (480 - 370) / 2.
 TEST_F(BookHUDOnSample, ThreeSpreadButtonsLayOutSixButtons)
 {
     _XUIOBJ* group = Control("PreviewGroup");
     ASSERT_NE(nullptr, group);
-    for (const char* id : {"PreviewButton5", "PreviewButton6"}) {
+    for (const char* id : {"PreviewButton4", "PreviewButton5", "PreviewButton6"}) {
         _XUIOBJ* button = nullptr;
         ASSERT_EQ(XUI_S_OK, XuiCreateObject("XuiButton", &button));
         Xui::XuiElementFromHandle(button)->m_Id = id;
@@ -162,12 +163,11 @@ TEST_F(BookHUDOnSample, ThreeSpreadButtonsLayOutSixButtons)
     }
 }
 
-// Buttons 1 and 2 take the sample's own previews; button 3 has no picture
-// file, and its path is set all the same.
+// Each of the sample's three buttons takes its own preview.
 TEST_F(BookHUDOnSample, SpreadButtonsTakeTheirPreviewPaths)
 {
     Notify("TableofContents", XN_PRESS);
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= 3; ++n) {
         XUIMessageSourceImage image = {nullptr};
         XuiSendMessageData(Control(("PreviewButton" + std::to_string(n)).c_str()), XM_GET_SOURCE_DATA_IMAGE, &image,
                            sizeof(image));
