@@ -31,14 +31,19 @@ protected:
         XuiClassGLTest::SetUp();
         xuitest::g_hostBasePath = mDir.Path("");
         mHost = Create("Host", "scene");
-        // 30 x 30 in three bands each way: red corners, green edges, a blue
-        // centre.
-        WriteTga("frame.tga", 30, 30, 24, [](int x, int y) {
-            const int middles = (x >= 10 && x < 20) + (y >= 10 && y < 20);
+        WriteFrame("frame.tga", 30);
+        WriteHalfClearTga("half.tga");
+    }
+
+    // size x size in three bands each way: red corners, green edges, a blue
+    // centre.
+    void WriteFrame(const char* name, int size)
+    {
+        WriteTga(name, size, size, 24, [size](int x, int y) {
+            const int middles = (x >= size / 3 && x < 2 * size / 3) + (y >= size / 3 && y < 2 * size / 3);
             return middles == 2 ? std::string("\xff\x00\x00", 3)
                                 : middles == 1 ? std::string("\x00\xff\x00", 3) : std::string("\x00\x00\xff", 3);
         });
-        WriteHalfClearTga("half.tga");
     }
 
     void TearDown() override
@@ -179,11 +184,7 @@ TEST_F(XuiNineGridTest, KeptPiecesFollowTheSizeTheBordersAndThePicture)
     // 60 x 60 in bands of 20: with borders of 10 the centre piece starts in
     // the picture's edge band, where the 30 x 30 picture's starts in its blue
     // centre.
-    WriteTga("frame60.tga", 60, 60, 24, [](int x, int y) {
-        const int middles = (x >= 20 && x < 40) + (y >= 20 && y < 40);
-        return middles == 2 ? std::string("\xff\x00\x00", 3)
-                            : middles == 1 ? std::string("\x00\xff\x00", 3) : std::string("\x00\x00\xff", 3);
-    });
+    WriteFrame("frame60.tga", 60);
     _XUIOBJ* grid = MakeGrid("frame.tga", 10);
     Render(mHost);
     ASSERT_EQ(kGreen, pixel(295, 150));
