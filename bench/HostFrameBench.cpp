@@ -40,7 +40,9 @@
 // Instructions of the book pages' frames, independent of the machine's load:
 //   LD_LIBRARY_PATH=<build>/bench/glstub valgrind --tool=callgrind
 //     host_frame_bench --child frames /tmp/frames.txt [TITLE]
-// writes a profile of frames kPagesFrom..kPagesTo alone ("book pages"); TITLE
+// writes a profile of frames kPagesFrom..kPagesTo alone ("book pages"), or
+// with SB_FRAME_DUMPS=1 in the environment one profile a frame ("frame N",
+// with --compress-strings=no so that each file names its functions); TITLE
 // is a title folder a run has used before (its scene caches written), else a
 // new one is made.
 #include "Host.h"
@@ -197,8 +199,13 @@ int childFrames(const std::string& file, const std::string& title)
         fonts[frame] = gFonts.total;
         again[frame] = gFonts.again;
         // Under callgrind, the book pages' frames make a profile of their
-        // own (no-ops otherwise).
-        if (frame == kPagesFrom - 1) {
+        // own, or one each with SB_FRAME_DUMPS set (no-ops otherwise).
+        static const bool perFrame = getenv("SB_FRAME_DUMPS") != nullptr;
+        if (perFrame && frame >= kPagesFrom && frame <= kPagesTo) {
+            char name[32];
+            snprintf(name, sizeof name, "frame %d", frame);
+            CALLGRIND_DUMP_STATS_AT(name);
+        } else if (frame == kPagesFrom - 1) {
             CALLGRIND_ZERO_STATS;
             pagesCpu = -clockNs(CLOCK_THREAD_CPUTIME_ID);
         } else if (frame == kPagesTo) {

@@ -17,7 +17,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
+#include <vector>
 
 
 namespace Quorvel {
@@ -28,12 +30,17 @@ namespace {
 using Host::kAudioMixRate;
 using Host::kAudioMixChannels;
 
-// A decoded clip: interleaved 16-bit samples of one or two channels.
+// A decoded clip: interleaved 16-bit samples of one or two channels. A WAV
+// file whose samples already have that layout is played where it was read
+// (the whole file stays in `file`); anything else is decoded into `decoded`.
 struct Clip {
-    std::vector<int16_t> samples;
+    std::unique_ptr<int16_t[]> file;
+    std::vector<int16_t> decoded;
+    const int16_t* samples = nullptr;
+    size_t count = 0;
     int channels = 1;
     int rate = kAudioMixRate;
-    uint64_t frames() const { return samples.size() / channels; }
+    uint64_t frames() const { return count / channels; }
 };
 
 struct Playback {
@@ -114,10 +121,16 @@ constexpr size_t kMaxSoundFileBytes = 64u << 20;
 // without end, so the decoder counts what it produces as it goes.
 constexpr size_t kMaxClipSamples = kMaxSoundSampleBytes / sizeof(int16_t);
 
-bool readSoundFile(const char* path, std::string& data)
+// The file's bytes go to clip.file (16-bit room, left uncleared: the read
+// fills what is used) and their number to size.
+bool readSoundFile(const char* path, Clip& clip, size_t& size)
 {
     const char* why = nullptr;
-    if (ReadRegularFile(path, &data, kMaxSoundFileBytes, &why))
+    const auto room = [&clip](size_t bytes) {
+        clip.file.reset(new (std::nothrow) int16_t[bytes / 2 + 1]);
+        return reinterpret_cast<char*>(clip.file.get());
+    };
+    if (ReadRegularFile(path, kMaxSoundFileBytes, room, &size, &why))
         return true;
     if (why)
         fprintf(stderr, "CAudioMPI: %s: %s\n", path, why);
@@ -129,10 +142,8 @@ const char kTooLongOnceDecoded[] = "more than 64 MiB of samples once decoded: re
 
 // PCM WAV: 8, 16, 24 or 32-bit integer samples, plain or extensible format.
 // Channels past the second are dropped.
-bool decodeWav(const std::string& file, Clip& clip, const char** why)
+bool decodeWav(const unsigned char* data, size_t size, Clip& clip, const char** why)
 {
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(file.data());
-    const size_t size = file.size();
     if (size < 12 || memcmp(&data[0], "RIFF", 4) || memcmp(&data[8], "WAVE", 4))
         return false;
     int format = 0, channels = 0, bits = 0;
@@ -170,14 +181,16 @@ bool decodeWav(const std::string& file, Clip& clip, const char** why)
         *why = kTooLongOnceDecoded;
         return false;
     }
-    clip.samples.resize(frames * clip.channels);
     // 16-bit samples of one or two channels are the clip's own layout on a
-    // little-endian machine: copied as they stand.
-    if (bits == 16 && channels == clip.channels && kLittleEndian) {
-        if (frames)   // an empty clip has no storage to copy into
-            memcpy(clip.samples.data(), body, frames * frameBytes);
+    // little-endian machine: played where they were read, when they start
+    // on a sample's boundary of the file's room.
+    const size_t offset = static_cast<size_t>(body - data);
+    if (bits == 16 && channels == clip.channels && kLittleEndian && offset % 2 == 0) {
+        clip.samples = clip.file.get() + offset / 2;
+        clip.count = frames * clip.channels;
         return true;
     }
+    clip.decoded.resize(frames * clip.channels);
     for (size_t f = 0; f < frames; ++f) {
         for (int c = 0; c < clip.channels; ++c) {
             const unsigned char* s = body + f * frameBytes + c * bytes;
@@ -186,7 +199,7 @@ bool decodeWav(const std::string& file, Clip& clip, const char** why)
                 v = static_cast<int16_t>((s[0] - 128) * 256);
             else   // the two most significant bytes of a little-endian sample
                 v = static_cast<int16_t>(s[bytes - 2] | (s[bytes - 1] << 8));
-            clip.samples[f * clip.channels + c] = v;
+            clip.decoded[f * clip.channels + c] = v;
         }
     }
     return true;
@@ -194,7 +207,8 @@ bool decodeWav(const std::string& file, Clip& clip, const char** why)
 
 // The file's bytes, handed to the library as a stream without seeking.
 struct OggBytes {
-    const std::string& bytes;
+    const unsigned char* bytes;
+    size_t size;
     size_t at;
 };
 
@@ -203,8 +217,8 @@ size_t readOggBytes(void* to, size_t size, size_t count, void* source)
     OggBytes& in = *static_cast<OggBytes*>(source);
     if (size == 0)
         return 0;
-    const size_t n = std::min(count, (in.bytes.size() - in.at) / size);
-    memcpy(to, in.bytes.data() + in.at, n * size);
+    const size_t n = std::min(count, (in.size - in.at) / size);
+    memcpy(to, in.bytes + in.at, n * size);
     in.at += n * size;
     return n;
 }
@@ -214,9 +228,9 @@ size_t readOggBytes(void* to, size_t size, size_t count, void* source)
 // when a later one is damaged it fails the open and keeps a list of serial
 // numbers it never frees. Read as a stream, a damaged later stream ends the
 // clip where it begins.
-bool decodeOgg(const std::string& bytes, Clip& clip, const char** why)
+bool decodeOgg(const unsigned char* bytes, size_t size, Clip& clip, const char** why)
 {
-    OggBytes in{bytes, 0};
+    OggBytes in{bytes, size, 0};
     const ov_callbacks stream = {readOggBytes, nullptr, nullptr, nullptr};
     OggVorbis_File vf;
     if (ov_open_callbacks(&in, &vf, nullptr, 0, stream) != 0)
@@ -240,7 +254,7 @@ bool decodeOgg(const std::string& bytes, Clip& clip, const char** why)
         if (got == OV_HOLE)
             continue;   // a gap in the stream: keep what follows
         if (got < 0) {
-            ok = !clip.samples.empty();   // a damaged tail plays what came before it
+            ok = !clip.decoded.empty();   // a damaged tail plays what came before it
             break;
         }
         // A chained stream may change its layout; only the first one's is kept.
@@ -248,7 +262,7 @@ bool decodeOgg(const std::string& bytes, Clip& clip, const char** why)
         if (!now || now->channels != channels)
             break;
         const size_t frames = static_cast<size_t>(got) / 2 / channels;
-        const size_t held = clip.samples.size();
+        const size_t held = clip.decoded.size();
         // Checked before the samples are stored: the clip never grows past
         // the cap, however long the stream goes on.
         if (frames * clip.channels > kMaxClipSamples - held) {
@@ -258,48 +272,58 @@ bool decodeOgg(const std::string& bytes, Clip& clip, const char** why)
         }
         // Grown by doubling as usual, but never reserved past the cap.
         const size_t needed = held + frames * clip.channels;
-        if (needed > clip.samples.capacity())
-            clip.samples.reserve(std::min(std::max(needed, 2 * clip.samples.capacity()), kMaxClipSamples));
-        clip.samples.resize(needed);
-        int16_t* out = clip.samples.data() + held;
+        if (needed > clip.decoded.capacity())
+            clip.decoded.reserve(std::min(std::max(needed, 2 * clip.decoded.capacity()), kMaxClipSamples));
+        clip.decoded.resize(needed);
+        int16_t* out = clip.decoded.data() + held;
         for (size_t f = 0; f < frames; ++f)
             for (int c = 0; c < clip.channels; ++c)
                 *out++ = block[f * channels + c];
     }
     ov_clear(&vf);
     if (!ok)
-        std::vector<int16_t>().swap(clip.samples);
+        std::vector<int16_t>().swap(clip.decoded);
     return ok;
 }
 
 // The length a MIDI file plays as silence; the file must at least be one.
-bool decodeMidi(const std::string& data, Clip& clip)
+bool decodeMidi(const unsigned char* data, size_t size, Clip& clip)
 {
-    if (data.size() < 14 || memcmp(&data[0], "MThd", 4))
+    if (size < 14 || memcmp(data, "MThd", 4))
         return false;
     clip.channels = 1;
     clip.rate = kAudioMixRate;
-    clip.samples.assign(size_t(kAudioMixRate) * kMidiPlayMs / 1000, 0);
+    clip.decoded.assign(size_t(kAudioMixRate) * kMidiPlayMs / 1000, 0);
     return true;
 }
 
 std::shared_ptr<const Clip> decode(const char* path)
 {
-    std::string data;
-    if (!readSoundFile(path, data))
-        return nullptr;
     auto clip = std::make_shared<Clip>();
+    size_t size = 0;
+    if (!readSoundFile(path, *clip, size))
+        return nullptr;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(clip->file.get());
     bool ok = false;
     const char* why = nullptr;
-    if (data.size() >= 4 && !memcmp(&data[0], "OggS", 4))
-        ok = decodeOgg(data, *clip, &why);
-    else if (data.size() >= 4 && !memcmp(&data[0], "MThd", 4))
-        ok = decodeMidi(data, *clip);
+    if (size >= 4 && !memcmp(data, "OggS", 4))
+        ok = decodeOgg(data, size, *clip, &why);
+    else if (size >= 4 && !memcmp(data, "MThd", 4))
+        ok = decodeMidi(data, size, *clip);
     else
-        ok = decodeWav(data, *clip, &why);
-    if (!ok && why)
-        fprintf(stderr, "CAudioMPI: %s: %s\n", path, why);
-    return ok ? clip : nullptr;
+        ok = decodeWav(data, size, *clip, &why);
+    if (!ok) {
+        if (why)
+            fprintf(stderr, "CAudioMPI: %s: %s\n", path, why);
+        return nullptr;
+    }
+    // A clip decoded into samples of its own no longer needs the file.
+    if (!clip->samples) {
+        clip->file.reset();
+        clip->samples = clip->decoded.data();
+        clip->count = clip->decoded.size();
+    }
+    return clip;
 }
 
 // ---- Events ----

@@ -33,9 +33,11 @@ int flagsOfMode(const char* mode)
     }
 }
 
-} // namespace
-
-int OpenRegularFile(const char* path, int flags, size_t* size, const char** why)
+// Opens path without blocking and keeps the descriptor only when fstat says
+// it is a regular file. O_NONBLOCK stays set: it changes nothing for a
+// regular file (the kernel ignores it there), so a reader that reads the
+// file at once and closes it need not clear it.
+int openRegular(const char* path, int flags, size_t* size, const char** why)
 {
     setWhy(why, nullptr);
     if (!path) {
@@ -43,7 +45,7 @@ int OpenRegularFile(const char* path, int flags, size_t* size, const char** why)
         return -1;
     }
     // O_NONBLOCK: opening a named pipe would otherwise wait for a writer
-    // (or a reader) for good; a regular file ignores the flag.
+    // (or a reader) for good.
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -62,9 +64,21 @@ int OpenRegularFile(const char* path, int flags, size_t* size, const char** why)
         setWhy(why, kNotRegular);
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (size)
         *size = static_cast<size_t>(info.st_size);
+    return fd;
+}
+
+} // namespace
+
+int OpenRegularFile(const char* path, int flags, size_t* size, const char** why)
+{
+    const int fd = openRegular(path, flags, size, why);
+    // A descriptor kept for later reads and writes gets the caller's own
+    // status flags back: those it opened with, without O_NONBLOCK (one call,
+    // no need to ask for them first).
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
@@ -95,8 +109,31 @@ bool ReadRegularFile(const char* path, std::string* bytes, size_t limit, const c
         return false;
     }
     bytes->clear();
+    size_t got = 0;
+    const bool read = ReadRegularFile(
+        path, limit,
+        [bytes](size_t size) {
+            bytes->resize(size);
+            return &(*bytes)[0];
+        },
+        &got, why);
+    bytes->resize(read ? got : 0);
+    return read;
+}
+
+bool ReadRegularFile(const char* path, size_t limit, const std::function<char*(size_t)>& room, size_t* got,
+                     const char** why)
+{
+    setWhy(why, nullptr);
+    if (got)
+        *got = 0;
+    if (!room || !got) {
+        setWhy(why, strerror(EINVAL));
+        return false;
+    }
     size_t size = 0;
-    const int fd = OpenRegularFile(path, O_RDONLY, &size, why);
+    // Open, fstat, read and close: a small file costs four system calls.
+    const int fd = openRegular(path, O_RDONLY, &size, why);
     if (fd < 0)
         return false;
     if (size > limit) {
@@ -104,26 +141,34 @@ bool ReadRegularFile(const char* path, std::string* bytes, size_t limit, const c
         setWhy(why, kTooLarge);
         return false;
     }
+    char* to = room(size);
+    if (!to) {
+        ::close(fd);
+        setWhy(why, strerror(ENOMEM));
+        return false;
+    }
     // The size the descriptor had at the open is the most that is read: a
     // file that grows meanwhile is read as it was, one that shrank reads short.
-    bytes->resize(size);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t r = ::read(fd, &(*bytes)[got], size - got);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t r = ::read(fd, to + done, size - done);
         if (r < 0 && errno == EINTR)
+            continue;
+        // A file system that would honour O_NONBLOCK for a regular file is
+        // read again in blocking mode.
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && fcntl(fd, F_SETFL, 0) == 0)
             continue;
         if (r <= 0) {
             if (r < 0) {
                 setWhy(why, strerror(errno));
                 ::close(fd);
-                bytes->clear();
                 return false;
             }
             break;
         }
-        got += static_cast<size_t>(r);
+        done += static_cast<size_t>(r);
     }
-    bytes->resize(got);
     ::close(fd);
+    *got = done;
     return true;
 }

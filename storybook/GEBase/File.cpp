@@ -11,9 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 char File::sRootPath[255] = "";
 bool File::sFileNameCheck = true;
@@ -26,9 +26,15 @@ const int kLineBufferSize = 256;
 const int kLineReadSize = kLineBufferSize - 1;
 
 // The title's folder as it was set and as it really is (links followed);
-// both empty while no title runs. Guarded by _fileEvnMutex.
+// both empty while no title runs. Beside them, the two folded once for the
+// checks of absolute names (empty for a relative folder), and the player's
+// folder as last asked for with its folded form. Guarded by _fileEvnMutex.
 std::string _titleFolder;
 std::string _realTitleFolder;
+std::string _foldedTitleFolder;
+std::string _foldedRealTitleFolder;
+std::string _playerFolder;
+std::string _foldedPlayerFolder;
 
 // A refusal is traced once while the same name is asked for again and again
 // (a failed image is, every frame).
@@ -57,35 +63,40 @@ void traceRefused(const char* path, const char* why)
 
 // An absolute path with its ".", ".." and empty parts folded as the kernel
 // walks them without links: ".." at the top stays at the top.
-std::string foldedAbsolute(const std::string& path)
+std::string foldedAbsolute(std::string_view path)
 {
-    std::vector<std::string> parts;
+    std::string folded;
+    folded.reserve(path.size());
     for (size_t start = 1; start <= path.size();) {
         size_t end = path.find('/', start);
         if (end == std::string::npos)
             end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+        const size_t length = end - start;
+        if (length == 2 && path[start] == '.' && path[start + 1] == '.') {
+            const size_t slash = folded.rfind('/');
+            folded.erase(slash == std::string::npos ? 0 : slash);
+        } else if (length > 0 && !(length == 1 && path[start] == '.')) {
+            folded += '/';
+            folded.append(path, start, length);
         }
         start = end + 1;
     }
-    std::string folded;
-    for (const std::string& part : parts)
-        folded += "/" + part;
     return folded.empty() ? "/" : folded;
 }
 
-// True when the folded absolute path is folder or lies in it; an empty or
-// relative folder holds nothing.
-bool liesIn(const std::string& path, const std::string& folder)
+// A folder as the checks compare with it: folded, or empty (holding
+// nothing) when it is empty or relative.
+std::string foldedFolder(const std::string& folder)
 {
-    if (folder.empty() || folder[0] != '/')
+    return folder.empty() || folder[0] != '/' ? std::string() : foldedAbsolute(folder);
+}
+
+// True when the folded absolute path is the folded folder top or lies in it;
+// an empty top holds nothing.
+bool liesIn(const std::string& path, const std::string& top)
+{
+    if (top.empty())
         return false;
-    const std::string top = foldedAbsolute(folder);
     if (top == "/")
         return true;
     return path.compare(0, top.size(), top) == 0 && (path.size() == top.size() || path[top.size()] == '/');
@@ -114,15 +125,27 @@ void titleFolders(std::string* folder, std::string* real)
 
 // While a title runs, an absolute name read must lie in the title's folder
 // or in the player's folder, judged by its text: files the title's copies
-// link to elsewhere are still read through their links.
-bool mayReadAbsolute(const std::string& path)
+// link to elsewhere are still read through their links. The title's folders
+// were folded when they were set; the player's is folded again only when
+// the player changes.
+bool mayReadAbsolute(std::string_view path)
 {
-    std::string folder, real;
-    titleFolders(&folder, &real);
-    if (folder.empty())
-        return true;
-    const std::string folded = foldedAbsolute(path);
-    return liesIn(folded, folder) || liesIn(folded, real) || liesIn(folded, playerFolder());
+    std::string folded;
+    {
+        std::lock_guard<std::mutex> guard(_fileEvnMutex);
+        if (_titleFolder.empty())
+            return true;
+        folded = foldedAbsolute(path);
+        if (liesIn(folded, _foldedTitleFolder) || liesIn(folded, _foldedRealTitleFolder))
+            return true;
+    }
+    const std::string player = playerFolder();
+    std::lock_guard<std::mutex> guard(_fileEvnMutex);
+    if (player != _playerFolder) {
+        _playerFolder = player;
+        _foldedPlayerFolder = foldedFolder(player);
+    }
+    return liesIn(folded, _foldedPlayerFolder);
 }
 
 // While a title runs, a file is written only where it really lands in the
@@ -145,7 +168,38 @@ bool mayWrite(const std::string& path, bool inPlace)
         if (lands.empty())
             return false;
     }
-    return liesIn(lands, real) || liesIn(lands, realFolder(playerFolder()));
+    return liesIn(lands, foldedFolder(real)) || liesIn(lands, foldedFolder(realFolder(playerFolder())));
+}
+
+// checkFilePath's last check, on a name already turned and folded: while a
+// title runs, an absolute name outside its folders is refused.
+bool mayReadName(std::string_view path)
+{
+    if (path.empty() || path[0] != '/' || mayReadAbsolute(path))
+        return true;
+    const std::string name(path);
+    if (firstRefusal(name))
+        TRACE_ALWAYS("%s lies outside the title folder: refused", name.c_str());
+    return false;
+}
+
+// A name given as a C string that checkFilePath would leave as it is: no
+// NUL inside (it ends at the first), no backslash to turn, no ".." to fold
+// or to climb with.
+bool isPlainName(const char* path) { return !strchr(path, '\\') && !strstr(path, ".."); }
+
+// checkFilePath for a name given as a C string: name is path itself when
+// nothing in it needs changing (no copy; the usual content name), else the
+// checked copy kept in storage.
+bool checkName(const char* path, std::string& storage, const char*& name)
+{
+    if (isPlainName(path)) {
+        name = path;
+        return mayReadName(path);
+    }
+    storage = path;
+    name = storage.c_str();
+    return File::checkFilePath(storage, File::kCheckAll);
 }
 } // namespace
 
@@ -173,13 +227,14 @@ bool File::open(const char* path, const char* mode)
         mStream = fopenAtomic(path, mode);
     } else {
         mWritten = false;
-        std::string normalised(path);
-        if (!checkFilePath(normalised, kCheckAll))
+        std::string storage;
+        const char* name = nullptr;
+        if (!checkName(path, storage, name))
             return false;
         const char* why = nullptr;
-        mStream = FopenRegularFile(normalised.c_str(), mode, &why);
+        mStream = FopenRegularFile(name, mode, &why);
         if (!mStream)
-            traceRefused(normalised.c_str(), why);
+            traceRefused(name, why);
     }
     return mStream != nullptr;
 }
@@ -338,13 +393,14 @@ bool File::readWholeFile(const char* path, std::string* bytes, size_t maxBytes)
 {
     if (!path || !bytes)
         return false;
-    std::string normalised(path);
-    if (!checkFilePath(normalised, kCheckAll))
+    std::string storage;
+    const char* name = nullptr;
+    if (!checkName(path, storage, name))
         return false;
     const char* why = nullptr;
-    if (ReadRegularFile(normalised.c_str(), bytes, maxBytes, &why))
+    if (ReadRegularFile(name, bytes, maxBytes, &why))
         return true;
-    traceRefused(normalised.c_str(), why);
+    traceRefused(name, why);
     return false;
 }
 
@@ -370,6 +426,9 @@ bool File::checkFilePath(std::string& path, unsigned flags)
     for (char& c : path)
         if (c == '\\')
             c = '/';
+    // Without a ".." there is nothing to fold and no way to climb.
+    if (path.find("..") == std::string::npos)
+        return mayReadName(path);
     for (;;) {
         size_t p = path.find("../");
         if (p == std::string::npos || p <= 2)
@@ -387,12 +446,7 @@ bool File::checkFilePath(std::string& path, unsigned flags)
         TRACE_ALWAYS("%s climbs out of the title folder: refused", path.c_str());
         return false;
     }
-    if (path[0] == '/' && !mayReadAbsolute(path)) {
-        if (firstRefusal(path))
-            TRACE_ALWAYS("%s lies outside the title folder: refused", path.c_str());
-        return false;
-    }
-    return true;
+    return mayReadName(path);
 }
 
 bool File::isFileExist(const char* path)
@@ -404,11 +458,12 @@ bool File::getFileStat(const char* path, unsigned* accessTime, unsigned* modifyT
 {
     if (!path)
         return false;
-    std::string normalised(path);
-    if (!checkFilePath(normalised, kCheckAll))
+    std::string storage;
+    const char* name = nullptr;
+    if (!checkName(path, storage, name))
         return false;
     struct stat info;
-    if (stat(normalised.c_str(), &info) != 0)
+    if (stat(name, &info) != 0)
         return false;
     if (accessTime)
         *accessTime = static_cast<unsigned>(info.st_atime);
@@ -477,6 +532,8 @@ void File::setRootPath(const char* path)
     std::lock_guard<std::mutex> guard(_fileEvnMutex);
     _titleFolder = path;
     _realTitleFolder = real;
+    _foldedTitleFolder = foldedFolder(_titleFolder);
+    _foldedRealTitleFolder = foldedFolder(_realTitleFolder);
 }
 
 const char* File::getRootPath() { return sRootPath; }

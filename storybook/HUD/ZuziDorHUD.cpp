@@ -21,6 +21,7 @@
 #include "xui/Class/XuiButtonClass.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
+#include "xui/Class/XuiTextClass.h"
 #include "xui/Class/XuiVisualClass.h"
 #include "xui/Core/XuiTimeline.h"
 
@@ -308,6 +309,15 @@ void ZuziDorHUD::PlayAnimate(_XUIOBJ* control, const char*, const char*, const c
         return;
     *bigName = big ? big : "";
     *endName = endBig ? endBig : "";
+}
+
+std::vector<_FTFont*> ZuziDorHUD::MakeSkinFonts()
+{
+    std::string skin = BookString("HUDSkin_2");
+    Slashes(skin);
+    if (skin.empty() || skin == "NONE")
+        return {};
+    return Xui::XuiMakeSkinFonts(skin.c_str());
 }
 
 XUIRESULT ZuziDorHUD::OnInit(XUIMessageInit*, int32_t& handled)

@@ -10,6 +10,7 @@
 #include "GEBase/Math/tVector.h"
 #include "xui/Core/XuiObjectImplBase.h"
 
+struct _FTFont;
 struct XUIMessageInput;
 struct XUIMessageTimer;
 struct XUIMessageTransition;
@@ -43,6 +44,10 @@ public:
     // and sets nothing.
     static void SetPreviewImage(_XUIOBJ* button, const char* name, const char* configKey, int n);
     static void PlayLevelSound(const std::string& level);
+    // The fonts of the text looks of the book's HUD skin ("HUDSkin_2"), made
+    // now, each to be destroyed with FTF_DestroyFont: the compact HUD holds
+    // them, so that the touch that opens this HUD rasterises no font.
+    static std::vector<_FTFont*> MakeSkinFonts();
     void PlayAnimate(_XUIOBJ* control, const char* small, const char* endSmall, const char* big, const char* endBig,
                      const char* popupDown, const char* endPopupDown);
 

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "GEBase/sys.h"
+#include "GERender/FTFont.h"
 #include "HUD/HUD.h"
 #include "HUD/HUDControls.h"
 #include "HUD/IndicatorScene.h"
+#include "HUD/ZuziDorHUD.h"
 #include "IStage/ISAnim.h"
 #include "IStage/ISCore.h"
 #include "IStage/ISDialog.h"
@@ -120,7 +122,15 @@ XUIRESULT ZuziDorHUD_Mini::OnDestroy()
     if (bound == fastdelegate::FastDelegate1<unsigned int, long>(this, &ZuziDorHUD_Mini::OnSeqStop))
         ISSnd_ClearSequenceStopEvent();
     XuiKillTimer(m_hObj, kTimerId);
+    ReleaseBookHUDFonts();
     return XUI_S_OK;
+}
+
+void ZuziDorHUD_Mini::ReleaseBookHUDFonts()
+{
+    for (_FTFont* font : m_BookHUDFonts)
+        FTF_DestroyFont(font);
+    m_BookHUDFonts.clear();
 }
 
 XUIRESULT ZuziDorHUD_Mini::OnWantFocus(int32_t* want, int32_t& handled)
@@ -153,6 +163,10 @@ XUIRESULT ZuziDorHUD_Mini::OnInit(XUIMessageInit*, int32_t&)
         *child.slot = XUI_SUCCEEDED(XuiElementGetChildById(m_hObj, child.id, &found)) && found ? XuiGetOuter(found)
                                                                                                 : nullptr;
     }
+    // The book HUD this one opens makes its fonts now, while the book
+    // loads, not on the frame of the touch that opens it.
+    ReleaseBookHUDFonts();
+    m_BookHUDFonts = ZuziDorHUD::MakeSkinFonts();
     SetShow(m_hIndicator, 0);
     SetShow(m_hReadStory, 0);
     SetShow(m_hActivate, 0);

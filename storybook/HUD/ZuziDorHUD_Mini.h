@@ -11,7 +11,10 @@
 
 #include <sigc++/trackable.h>
 
+#include <vector>
+
 class IndicatorScene;
+struct _FTFont;
 struct XUIMessageInput;
 struct XUIMessageTimer;
 struct XUIMessageTransition;
@@ -87,6 +90,7 @@ private:
     void ShowLater(_XUIOBJ* control);
     // Drops the delayed messages still pending.
     void DropPending();
+    void ReleaseBookHUDFonts();
     // The timer's step in seconds since its previous tick.
     float Elapsed();
 
@@ -94,6 +98,8 @@ private:
     // spread's timeline has stopped.
     static bool PageIdle();
 
+    // The book HUD's fonts, made with this HUD and held while it lives.
+    std::vector<_FTFont*> m_BookHUDFonts;
     float m_fLastTime = -1.0f;
     // The arrows were hidden while the page was busy and no refresh is
     // scheduled yet: the timer brings them back once the page is idle.

@@ -516,6 +516,28 @@ TEST_F(TitleFolderTest, ContentReadsStayInTheTitleOrThePlayersFolder)
     EXPECT_TRUE(File::readWholeFile(path("outside/x.txt").c_str(), &bytes));
 }
 
+// The title's folder is folded once, when it is set, and the player's
+// folder again whenever the player changes: the answers are those of a
+// fresh check.
+TEST_F(TitleFolderTest, ReadsFollowTheTitleFolderAsSetAndTheCurrentPlayer)
+{
+    std::string bytes;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(File::readWholeFile(path("players/1/Book.dat").c_str(), &bytes));
+    EXPECT_FALSE(File::readWholeFile(path("players/2/Book.dat").c_str(), &bytes));
+    Quorvel::Selk::CSystemData::Instance().SetPlayer(2);
+    EXPECT_FALSE(File::readWholeFile(path("players/1/Book.dat").c_str(), &bytes));
+    EXPECT_TRUE(File::readWholeFile(path("players/2/Book.dat").c_str(), &bytes));
+    EXPECT_EQ(bytes, "theirs");
+
+    // A title folder named with "." and ".." parts is the folder they lead to.
+    File::setRootPath((path("title/Data/..") + "/./").c_str());
+    EXPECT_TRUE(File::readWholeFile(path("title/Data/in.txt").c_str(), &bytes));
+    EXPECT_FALSE(File::readWholeFile(path("title/../outside/x.txt").c_str(), &bytes));
+    EXPECT_FALSE(File::readWholeFile(path("titleother/x.txt").c_str(), &bytes));
+    testing::internal::GetCapturedStdout();
+}
+
 TEST_F(TitleFolderTest, NothingIsWrittenOutsideTheTitleOrThePlayersFolder)
 {
     struct Case {

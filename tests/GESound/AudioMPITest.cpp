@@ -455,7 +455,9 @@ std::string writeWav(const std::string& folder, int channels, int bits, int fram
 
 // At the mix rate, full volume and centre pan, the mix carries the clip's own
 // samples: each layout's samples land in the right channel and frame, a third
-// channel is dropped and a partial last frame is not played.
+// channel is dropped and a partial last frame is not played. The clip holds
+// what was read at the start (16-bit samples are played where they were
+// read): the file may go at once.
 TEST_F(AudioMPITest, WavSamplesReachTheMixAsStored)
 {
     scratch::ScratchDir folder("sbwav");
@@ -472,6 +474,7 @@ TEST_F(AudioMPITest, WavSamplesReachTheMixAsStored)
         Host::ResetAudioMix();
         const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
         ASSERT_NE(kNoAudioID, id) << path;
+        ASSERT_EQ(0, std::remove(path.c_str())) << path;
         std::vector<int16_t> mix;
         advanceMs(20);
         Host::MixAudio(mix);

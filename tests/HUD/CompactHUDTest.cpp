@@ -315,4 +315,35 @@ TEST_F(CompactHUDOnSample, TheUpArrowBringsTheBookHUD)
     EXPECT_NE(nullptr, IStage::ISObjectCast<ZuziDorHUD>(ISCore_CurrentScene(IStage::NavID_Menu)));
 }
 
+// The compact HUD with the text module started, as the title starts it
+// before the stage: text looks make their fonts.
+class CompactHUDWithFonts : public CompactHUDOnSample {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(1, FTF_Initialize(nullptr));
+        CompactHUDOnSample::SetUp();
+    }
+
+    void TearDown() override
+    {
+        CompactHUDOnSample::TearDown();
+        FTF_Uninitialize();
+    }
+};
+
+// The book HUD's fonts are made with the compact HUD, while the book loads:
+// the press that opens the book HUD rasterises none on its frames.
+TEST_F(CompactHUDWithFonts, OpeningTheBookHUDMakesNoFont)
+{
+    testing::internal::CaptureStdout();
+    Xui::XuiSendPress(mMini->m_hUpArrow, XM_PRESS);
+    for (int f = 0; f < 120 && ISCore_InTransition(IStage::NavID_Menu); ++f)
+        Frame();
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, IStage::ISObjectCast<ZuziDorHUD>(ISCore_CurrentScene(IStage::NavID_Menu))) << said;
+    EXPECT_EQ(std::string::npos, said.find("not started")) << said;
+    EXPECT_EQ(std::string::npos, said.find("Load Texture <FontTexture")) << said;
+}
+
 }  // namespace

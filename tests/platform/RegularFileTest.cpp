@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,21 @@ TEST(RegularFile, ReadersRefuseWhatIsNotARegularFileWithoutBlocking)
              std::string bytes = "stale";
              const bool read = ReadRegularFile((folder + "/f").c_str(), &bytes, 100, why);
              return read || !bytes.empty();
+         }},
+        {"ReadRegularFile into the caller's room", "f",
+         [](const std::string& folder, const char** why) {
+             std::string room;
+             size_t got = 0;
+             bool asked = false;
+             const bool read = ReadRegularFile(
+                 (folder + "/f").c_str(), 100,
+                 [&](size_t size) {
+                     asked = true;
+                     room.resize(size);
+                     return &room[0];
+                 },
+                 &got, why);
+             return read || asked || got != 0;
          }},
         {"CJSonFile::Read", "f",
          [](const std::string& folder, const char**) {
@@ -125,6 +141,49 @@ TEST(RegularFile, WholeFileReadsStopAtTheCapAndAtTheSize)
     FILE* f = FopenRegularFile((dir.path() + "/new.log").c_str(), "a", nullptr);
     ASSERT_NE(f, nullptr);
     fclose(f);
+}
+
+// A reader may read a file into room of its own, made once the size is
+// known; a descriptor or stream kept for later use is left blocking, with
+// the status flags it was opened with.
+TEST(RegularFile, ReadsIntoTheCallersRoomAndKeptDescriptorsBlock)
+{
+    scratch::ScratchDir dir("sbregular");
+    const std::string path = dir.path() + "/f";
+    writeText(path, "0123456789");
+    std::vector<char> room;
+    size_t asked = 0, got = 99;
+    const char* why = "stale";
+    const auto makeRoom = [&](size_t size) {
+        asked = size;
+        room.assign(size, 'x');
+        return room.data();
+    };
+    EXPECT_TRUE(ReadRegularFile(path.c_str(), 10, makeRoom, &got, &why));
+    EXPECT_EQ(asked, 10u);
+    EXPECT_EQ(std::string(room.data(), got), "0123456789");
+    EXPECT_EQ(why, nullptr);
+
+    // No room made: a failure with its reason, nothing read.
+    EXPECT_FALSE(ReadRegularFile(path.c_str(), 10, [](size_t) { return static_cast<char*>(nullptr); }, &got, &why));
+    EXPECT_EQ(got, 0u);
+    EXPECT_NE(why, nullptr);
+    // Over the cap: refused before any room is asked for.
+    asked = 0;
+    EXPECT_FALSE(ReadRegularFile(path.c_str(), 9, makeRoom, &got, &why));
+    EXPECT_EQ(asked, 0u);
+    EXPECT_STREQ(why, "larger than its reader takes");
+
+    const int fd = OpenRegularFile(path.c_str(), O_WRONLY | O_APPEND, nullptr, nullptr);
+    ASSERT_GE(fd, 0);
+    const int flags = fcntl(fd, F_GETFL);
+    EXPECT_EQ(flags & O_NONBLOCK, 0);
+    EXPECT_NE(flags & O_APPEND, 0);
+    close(fd);
+    FILE* stream = FopenRegularFile(path.c_str(), "r", nullptr);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(fcntl(fileno(stream), F_GETFL) & O_NONBLOCK, 0);
+    fclose(stream);
 }
 
 } // namespace

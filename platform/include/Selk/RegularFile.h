@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // Opens path without blocking and keeps the descriptor only when fstat says
@@ -18,6 +19,11 @@ FILE* FopenRegularFile(const char* path, const char* mode, const char** why);
 // The whole of a regular file of at most limit bytes; false, with bytes
 // empty and *why set, for anything else.
 bool ReadRegularFile(const char* path, std::string* bytes, size_t limit, const char** why);
+// The same into room the caller makes once the file's size is known:
+// room(size) returns where that many bytes go (null: none could be made, a
+// failure). *got is how many were read (fewer when the file shrank).
+bool ReadRegularFile(const char* path, size_t limit, const std::function<char*(size_t)>& room, size_t* got,
+                     const char** why);
 
 // The most a small description or settings file (meta.inf, a JSON file) may
 // hold; such files are a few hundred bytes.

@@ -123,14 +123,16 @@ XUIRESULT XuiNineGrid::OnRender(XUIMessageRender* render, int32_t& handled)
         return XUI_S_OK;
     _XUIDC* dc = render ? static_cast<_XUIDC*>(render->hDC) : nullptr;
     XuiSetBlendMode(dc, element->m_BlendMode);
-    XuiNineGridPiece pieces[9];
-    const int count = XuiNineGridPieces(element->m_Width, element->m_Height, textureWidth, textureHeight,
-                                        float(m_LeftOffset), float(m_TopOffset), float(m_RightOffset),
-                                        float(m_BottomOffset), m_NoCenter != 0, pieces);
-    for (int i = 0; i < count; ++i) {
-        const XuiNineGridPiece& p = pieces[i];
-        XuiDrawRegionedTexture(p.x, p.y, p.width, p.height, m_pCurrent, p.left, p.top, p.right, p.bottom);
+    const float key[XuiRegionCache::kKeySize] = {element->m_Width,     element->m_Height,     textureWidth,
+                                                 textureHeight,        float(m_LeftOffset),   float(m_TopOffset),
+                                                 float(m_RightOffset), float(m_BottomOffset), m_NoCenter ? 1.0f : 0.0f};
+    if (!m_Pieces.Holds(key)) {
+        XuiNineGridPiece pieces[9];
+        const int count = XuiNineGridPieces(key[0], key[1], key[2], key[3], key[4], key[5], key[6], key[7],
+                                            m_NoCenter != 0, pieces);
+        m_Pieces.Keep(key, pieces, count);
     }
+    XuiDrawKeptRegions(m_pCurrent, m_Pieces);
     XuiSetBlendMode(dc, 0);
     GLPort::tglPopAlpha();
     return XUI_S_OK;

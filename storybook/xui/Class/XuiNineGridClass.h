@@ -11,6 +11,7 @@
 #include "xui/Class/XuiResCache.h"
 #include "xui/Core/XuiObjectImplBase.h"
 #include "xui/Core/XuiProperty.h"
+#include "xui/Core/XuiRender_GL.h"
 
 struct XUIMessageDiscardResources;
 struct XUIMessageHittest;
@@ -19,10 +20,7 @@ namespace Xui {
 
 // One piece of a nine-grid: the destination rectangle in the element and the
 // texture region as fractions of the texture's width and height.
-struct XuiNineGridPiece {
-    float x, y, width, height;
-    float left, top, right, bottom;
-};
+using XuiNineGridPiece = XuiTextureRegion;
 
 // The pieces of a w x h element over a tw x th texture with the border
 // widths l, t, r, b, in drawing order: the four edges over the whole length
@@ -61,6 +59,9 @@ public:
     uint32_t m_TopOffset = 0;
     XuiTexture* m_pCurrent = nullptr;  // owned by the cache
     XuiResCache<XuiTexture> m_Cache;
+    // The pieces of the last draw, worked out again only when the size, the
+    // picture's size, the borders or the centre's flag change.
+    XuiRegionCache m_Pieces;
 };
 
 // The TextureFileName setter: a new name is stored and, when a base path

@@ -4,12 +4,16 @@
 #include <cstring>
 
 #include "GEBase/Math/FloatHack.h"
+#include "GEBase/XmlFile.h"
 #include "GERender/FTFont.h"
 #include "GERender/GLPort.h"
 #include "GERender/RHI.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Class/XuiTextPresenterClass.h"
 #include "xui/Core/XuiNameTable.h"
+#include "xui/Core/XuiPropVal.h"
+
+#include <tinyxml.h>
 
 using namespace Xui;
 
@@ -143,24 +147,81 @@ void XuiTextLook::ResetLook()
     m_LaidOut.valid = false;
 }
 
-void XuiTextLook::MakeFont()
+_FTFont* Xui::XuiMakeTextFont(const std::string& font, float pointSize, uint32_t textStyle,
+                              int32_t lineSpacingAdjust)
 {
-    if (m_pFont)
-        return;
-    const std::string file = m_Font.empty() ? std::string(FTF_DEFAULT_FONT_FILE) : m_Font + ".ttf";
+    const std::string file = font.empty() ? std::string(FTF_DEFAULT_FONT_FILE) : font + ".ttf";
     FTFGenConfig config;
     FTF_InitConfig(&config);
     config.resolution = kFontResolution;
     // Sizes the renderer cannot take reach it as -1, which it refuses.
-    config.pointSize = m_PointSize >= 0.0f && m_PointSize < 65536.0f ? int32_t(m_PointSize) : -1;
-    config.italic = (m_TextStyle & FTF_ITALIC) ? 1 : 0;
-    config.lineSpace = m_LineSpacingAdjust;
-    config.bold = (m_TextStyle & FTF_BOLD) ? 1 : 0;
+    config.pointSize = pointSize >= 0.0f && pointSize < 65536.0f ? int32_t(pointSize) : -1;
+    config.italic = (textStyle & FTF_ITALIC) ? 1 : 0;
+    config.lineSpace = lineSpacingAdjust;
+    config.bold = (textStyle & FTF_BOLD) ? 1 : 0;
     config.antiAlias = 1;
     config.preload = 1;
     config.firstChar = 0;
     config.lastChar = 255;
-    m_pFont = FTF_CreateFont(file.c_str(), &config);
+    return FTF_CreateFont(file.c_str(), &config);
+}
+
+namespace {
+
+// A property's text in a skin file read as the scene reader reads its type;
+// false when it is not there or does not read.
+bool SkinValue(const TiXmlElement* properties, const char* name, uint32_t type, XUIElementPropVal* value)
+{
+    const TiXmlElement* element = properties->FirstChildElement(name);
+    const char* text = element ? element->GetText() : nullptr;
+    return text && XUI_SUCCEEDED(XUIElementPropVal_FromString(value, type, text)) && value->type == type;
+}
+
+void CollectSkinFonts(const TiXmlElement* element, std::vector<_FTFont*>& fonts)
+{
+    for (; element; element = element->NextSiblingElement()) {
+        const TiXmlElement* properties = element->FirstChildElement("Properties");
+        if (properties) {
+            XUIElementPropVal size, style, spacing;
+            XUIElementPropVal_Construct(&size);
+            XUIElementPropVal_Construct(&style);
+            XUIElementPropVal_Construct(&spacing);
+            const bool hasSize = SkinValue(properties, "PointSize", XUI_EPT_FLOAT, &size);
+            const bool hasStyle = SkinValue(properties, "TextStyle", XUI_EPT_UNSIGNED, &style);
+            const bool hasSpacing = SkinValue(properties, "LineSpacingAdjust", XUI_EPT_INTEGER, &spacing);
+            const TiXmlElement* font = properties->FirstChildElement("Font");
+            if (hasSize || hasStyle || hasSpacing || font) {
+                const char* name = font ? font->GetText() : nullptr;
+                if (_FTFont* made = XuiMakeTextFont(name ? name : "", hasSize ? size.floatVal : kXuiTextDefaultPointSize,
+                                                    hasStyle ? style.uintVal : kXuiTextDefaultStyle,
+                                                    hasSpacing ? spacing.intVal : 0))
+                    fonts.push_back(made);
+            }
+            XUIElementPropVal_Destruct(&size);
+            XUIElementPropVal_Destruct(&style);
+            XUIElementPropVal_Destruct(&spacing);
+        }
+        CollectSkinFonts(element->FirstChildElement(), fonts);
+    }
+}
+
+}  // namespace
+
+std::vector<_FTFont*> Xui::XuiMakeSkinFonts(const char* skinPath)
+{
+    std::vector<_FTFont*> fonts;
+    TiXmlDocument document;
+    // Without the text module nothing can be made ahead (each look then says
+    // so itself when it makes its font).
+    if (skinPath && FTF_HasInitialized() && LoadXmlFile(document, skinPath))
+        CollectSkinFonts(document.RootElement(), fonts);
+    return fonts;
+}
+
+void XuiTextLook::MakeFont()
+{
+    if (!m_pFont)
+        m_pFont = XuiMakeTextFont(m_Font, m_PointSize, m_TextStyle, m_LineSpacingAdjust);
 }
 
 void XuiTextLook::DestroyFont()

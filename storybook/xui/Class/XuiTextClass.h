@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GEBase/Math/Fixed.h"
 #include "GERender/FTFontMeasure.h"
@@ -22,6 +23,16 @@ class XuiElement;
 // which the renderer does not read.
 constexpr uint32_t kXuiTextDefaultStyle = 0x120;
 constexpr float kXuiTextDefaultPointSize = 15.0f;
+
+// The font a text look with these properties makes ("Font" empty: the
+// title's default font); null when the renderer cannot make it.
+_FTFont* XuiMakeTextFont(const std::string& font, float pointSize, uint32_t textStyle, int32_t lineSpacingAdjust);
+
+// The fonts the text looks of a skin file will make (each element whose
+// properties give a "PointSize", "TextStyle", "Font" or "LineSpacingAdjust",
+// the others taking the look's defaults), made now; a file that cannot be
+// read gives none. The caller destroys each with FTF_DestroyFont.
+std::vector<_FTFont*> XuiMakeSkinFonts(const char* skinPath);
 
 // The laid-out text's box in element coordinates.
 struct XuiTextBox {

@@ -183,16 +183,76 @@ XUIRESULT XuiDrawTexture(float width, float height, XuiTexture* texture, uint32_
 XUIRESULT XuiDrawRegionedTexture(float x, float y, float width, float height, XuiTexture* texture, float s0,
                                  float t0, float s1, float t1)
 {
+    const XuiTextureRegion region = {x, y, width, height, s0, t0, s1, t1};
+    return XuiDrawRegionedTextures(texture, &region, 1);
+}
+
+namespace {
+
+// A texture the region draws can take: a plain one (a tiled texture is
+// refused with a trace).
+bool RegionTexture(XuiTexture* texture)
+{
     if (!texture)
-        return XUI_S_OK;
+        return false;
     if (texture->tiled()) {
         TraceCategoryGuard guard(kTraceCategoryAll);
         trace("XuiRender_GL", __LINE__, false, false, false, "XuiDrawRegionedTexture can not draw texture of Tix");
-        return XUI_S_OK;
+        return false;
     }
-    if (!texture->IsValid())
+    return texture->IsValid();
+}
+
+// Each region's quad in the renderer's form, eight words of each array.
+void FixedRegions(const XuiTextureRegion* regions, int count, int32_t* positions, int32_t* coords)
+{
+    for (int i = 0; i < count; ++i) {
+        const XuiTextureRegion& r = regions[i];
+        fixedQuad(Rect{r.x, r.y, r.x + r.width, r.y + r.height, r.left, r.top, r.right, r.bottom},
+                  positions + i * 8, coords + i * 8);
+    }
+}
+
+void DrawFixedQuads(XuiTexture* texture, const int32_t* positions, const int32_t* coords, int count)
+{
+    Render2D::instance().drawQuads(Render2D::kModePosition | Render2D::kModeTexCoord, texture->gl(), 1, 0.0f,
+                                   positions, coords, nullptr, unsigned(count));
+}
+
+}  // namespace
+
+XUIRESULT XuiDrawRegionedTextures(XuiTexture* texture, const XuiTextureRegion* regions, int count)
+{
+    if (!RegionTexture(texture) || !regions || count <= 0)
         return XUI_S_OK;
-    drawQuad(texture->gl(), Rect{x, y, x + width, y + height, s0, t0, s1, t1});
+    // Nine regions at most go in one call; more go nine at a time.
+    constexpr int kRun = XuiRegionCache::kMaxRegions;
+    int32_t positions[kRun * 8], coords[kRun * 8];
+    for (int first = 0; first < count; first += kRun) {
+        const int n = std::min(kRun, count - first);
+        FixedRegions(regions + first, n, positions, coords);
+        DrawFixedQuads(texture, positions, coords, n);
+    }
+    return XUI_S_OK;
+}
+
+bool XuiRegionCache::Holds(const float (&from)[kKeySize]) const
+{
+    return built && std::memcmp(key, from, sizeof key) == 0;
+}
+
+void XuiRegionCache::Keep(const float (&from)[kKeySize], const XuiTextureRegion* regions, int n)
+{
+    std::memcpy(key, from, sizeof key);
+    count = regions ? std::max(0, std::min(n, kMaxRegions)) : 0;
+    FixedRegions(regions, count, positions, coords);
+    built = true;
+}
+
+XUIRESULT XuiDrawKeptRegions(XuiTexture* texture, const XuiRegionCache& cache)
+{
+    if (RegionTexture(texture) && cache.built && cache.count > 0)
+        DrawFixedQuads(texture, cache.positions, cache.coords, cache.count);
     return XUI_S_OK;
 }
 

@@ -43,4 +43,36 @@ XUIRESULT XuiDrawTexture(float width, float height, XuiTexture* texture, uint32_
 XUIRESULT XuiDrawRegionedTexture(float x, float y, float width, float height, XuiTexture* texture, float s0,
                                  float t0, float s1, float t1);
 
+// A region of a texture (left, top to right, bottom, as fractions of its
+// width and height) drawn into the rectangle x, y, width, height.
+struct XuiTextureRegion {
+    float x, y, width, height;
+    float left, top, right, bottom;
+};
+// Regions of one texture in one batch call: the quads, in their order, that
+// XuiDrawRegionedTexture draws for each (a nine-grid's pieces).
+XUIRESULT XuiDrawRegionedTextures(XuiTexture* texture, const XuiTextureRegion* regions, int count);
+
+// At most nine regions kept in the renderer's form between draws, with the
+// values the caller made them from (key): an element whose key is the same
+// draws the kept quads without working them out again.
+struct XuiRegionCache {
+    static constexpr int kMaxRegions = 9;
+    static constexpr int kKeySize = 9;
+    bool built = false;  // false: nothing kept yet
+    float key[kKeySize] = {};
+    int count = 0;
+    int32_t positions[kMaxRegions * 8] = {};
+    int32_t coords[kMaxRegions * 8] = {};
+
+    // True when the cache holds quads made from this key (compared bit for
+    // bit, so that a NaN is never taken for another value).
+    bool Holds(const float (&from)[kKeySize]) const;
+    // Keeps the regions (the first kMaxRegions) as made from this key.
+    void Keep(const float (&from)[kKeySize], const XuiTextureRegion* regions, int count);
+};
+// Draws the kept quads of the texture in one batch call, as
+// XuiDrawRegionedTextures draws the regions they were made from.
+XUIRESULT XuiDrawKeptRegions(XuiTexture* texture, const XuiRegionCache& cache);
+
 }  // namespace Xui

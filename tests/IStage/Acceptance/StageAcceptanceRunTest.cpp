@@ -231,10 +231,13 @@ TEST_F(StageAcceptanceRun, TheSampleScriptsNameTheBookAndClickWithoutEarningABad
     text << profile.rdbuf();
     EXPECT_EQ(std::string::npos, text.str().find("badges 1")) << text.str();
 
-    // The mix: one second of 16-bit stereo at 44100 Hz that holds the click
+    // The mix: 16-bit stereo at 44100 Hz from the end of Enter to the end of
+    // the 60th frame, one second less the time Enter's clock readings took
+    // (1 us each, at most 1 ms: 44 frames of the mix), that holds the click
     // (22050 Hz mono, every sample twice) within it, scaled by its volume.
     std::vector<int16_t> mix = acceptance::Channel(wav, 2);
-    ASSERT_EQ(44100u, mix.size());
+    ASSERT_LE(mix.size(), 44100u);
+    ASSERT_GE(mix.size(), 44100u - 44u);
     std::vector<int16_t> click = acceptance::Channel(std::string(SB_SAMPLE_DIR) + "/Data/Sample/Sound/ui_click.wav", 1);
     ASSERT_GT(click.size(), 1000u);
     size_t bestOnset = 0;

@@ -31,14 +31,19 @@ protected:
         XuiClassGLTest::SetUp();
         xuitest::g_hostBasePath = mDir.Path("");
         mHost = Create("Host", "scene");
-        // 30 x 30 in three bands each way: red corners, green edges, a blue
-        // centre.
-        WriteTga("frame.tga", 30, 30, 24, [](int x, int y) {
-            const int middles = (x >= 10 && x < 20) + (y >= 10 && y < 20);
+        WriteFrame("frame.tga", 30);
+        WriteHalfClearTga("half.tga");
+    }
+
+    // size x size in three bands each way: red corners, green edges, a blue
+    // centre.
+    void WriteFrame(const char* name, int size)
+    {
+        WriteTga(name, size, size, 24, [size](int x, int y) {
+            const int middles = (x >= size / 3 && x < 2 * size / 3) + (y >= size / 3 && y < 2 * size / 3);
             return middles == 2 ? std::string("\xff\x00\x00", 3)
                                 : middles == 1 ? std::string("\x00\xff\x00", 3) : std::string("\x00\x00\xff", 3);
         });
-        WriteHalfClearTga("half.tga");
     }
 
     void TearDown() override
@@ -170,6 +175,43 @@ TEST_F(XuiNineGridTest, TheRightBorderIsDrawnToTheLastColumn)
         EXPECT_EQ(kBlack, pixel(c.lastColumn + 1, 150)) << "width " << c.width;
         XuiDestroyObject(grid);
     }
+}
+
+// A grid keeps the quads of its last draw: a new size, new borders or a
+// picture of another size draw what a fresh grid of the same kind draws.
+TEST_F(XuiNineGridTest, KeptPiecesFollowTheSizeTheBordersAndThePicture)
+{
+    // 60 x 60 in bands of 20: with borders of 10 the centre piece starts in
+    // the picture's edge band, where the 30 x 30 picture's starts in its blue
+    // centre.
+    WriteFrame("frame60.tga", 60);
+    _XUIOBJ* grid = MakeGrid("frame.tga", 10);
+    Render(mHost);
+    ASSERT_EQ(kGreen, pixel(295, 150));
+    ASSERT_EQ(kBlue, pixel(130, 150));
+
+    // Narrower: the right edge moves in with the element's last column.
+    Xui::XuiElementFromHandle(grid)->m_Width = 100;
+    Render(mHost);
+    EXPECT_EQ(kGreen, pixel(195, 150));
+    EXPECT_EQ(kRed, pixel(195, 105));
+    EXPECT_EQ(kBlack, pixel(200, 150));
+    EXPECT_EQ(kBlack, pixel(295, 150));
+
+    // No borders: the whole picture stretched, its left band just inside.
+    Xui::XuiNineGrid* self = GridOf(grid);
+    self->m_LeftOffset = self->m_TopOffset = self->m_RightOffset = self->m_BottomOffset = 0;
+    Render(mHost);
+    EXPECT_EQ(kGreen, pixel(105, 150));
+    EXPECT_EQ(kBlue, pixel(150, 150));
+
+    // Borders again, over a picture of another size.
+    self->m_LeftOffset = self->m_TopOffset = self->m_RightOffset = self->m_BottomOffset = 10;
+    ASSERT_EQ(XUI_S_OK, SetString(grid, "TextureFileName", "frame60.tga", Xui::XuiNineGrid::s_hClass));
+    Render(mHost);
+    EXPECT_EQ(kRed, pixel(105, 105));
+    EXPECT_EQ(kGreen, pixel(113, 150));
+    EXPECT_EQ(kBlue, pixel(150, 150));
 }
 
 TEST_F(XuiNineGridTest, TheElementKeepsItsSize)

@@ -177,6 +177,39 @@ TEST_F(XuiTextTest, TheFontIsMadeOnceFromTheFontName)
     }
 }
 
+// A skin's text looks name their fonts in their properties: made ahead, each
+// is the font a look of those properties makes; other elements make none.
+TEST_F(XuiTextTest, ASkinsFontsAreMadeAheadAsItsLooksMakeThem)
+{
+    xuitest::WriteText(mDir.Path("skin.xui"),
+                       "<XuiCanvas><XuiVisual><Properties><Id>Button</Id></Properties>"
+                       "<XuiImage><Properties><Id>Face</Id><Width>10</Width></Properties></XuiImage>"
+                       "<XuiTextPresenter><Properties><Id>Label</Id><PointSize>11</PointSize>"
+                       "<TextStyle>5408</TextStyle></Properties></XuiTextPresenter>"
+                       "<XuiText><Properties><Id>Note</Id><Font>DefaultMono</Font>"
+                       "<LineSpacingAdjust>3</LineSpacingAdjust></Properties></XuiText>"
+                       "</XuiVisual></XuiCanvas>");
+    std::vector<_FTFont*> fonts = Xui::XuiMakeSkinFonts(mDir.Path("skin.xui").c_str());
+    ASSERT_EQ(2u, fonts.size());
+
+    _XUIOBJ* label = Create("XuiText", "label");
+    PartOf<Xui::XuiText>(label)->m_PointSize = 11;
+    PartOf<Xui::XuiText>(label)->m_TextStyle = 5408;
+    InitResources(label);
+    EXPECT_EQ(FTF_Internal::_info(fonts[0]), FTF_Internal::_info(PartOf<Xui::XuiText>(label)->m_pFont));
+    _XUIOBJ* note = Create("XuiText", "note");
+    PartOf<Xui::XuiText>(note)->m_Font = "DefaultMono";
+    PartOf<Xui::XuiText>(note)->m_LineSpacingAdjust = 3;
+    InitResources(note);
+    EXPECT_EQ(FTF_Internal::_info(fonts[1]), FTF_Internal::_info(PartOf<Xui::XuiText>(note)->m_pFont));
+    EXPECT_EQ(15, FTF_Internal::_info(fonts[1])->config.pointSize);
+    for (_FTFont* font : fonts)
+        FTF_DestroyFont(font);
+
+    // A skin that cannot be read makes none.
+    EXPECT_TRUE(Xui::XuiMakeSkinFonts(mDir.Path("missing.xui").c_str()).empty());
+}
+
 TEST_F(XuiTextTest, ScenesShareTheirFontsAndOutliveEachOther)
 {
     // The texts of two scenes at the default size share one font.
