@@ -43,6 +43,7 @@ const char* const kHostUsage =
     "  --shot-every K    save every K-th frame\n"
     "  --out DIR         where frames are written (default out)\n"
     "  --audio FILE      write the audio mix of the run as a 16-bit stereo WAV\n"
+    "  --audio-log FILE  write each sound the run starts, one a line: the frame, then the file\n"
     "  --quiet           no progress and no summary\n"
     "  --verbose         the title's trace on standard output too (it always goes to OUT/trace.log)\n"
     "  --strict          an error in the book's files fails the run (exit code 5)\n"
@@ -51,7 +52,7 @@ const char* const kHostUsage =
     "  --screen WxH      the screen size the display service reports (default 480x272;\n"
     "                    GL still draws 480 x 272)\n"
     "  --program-files DIR  the device's program files folder (default OUT/programfiles)\n"
-    "exit codes: 0 done, 1 a frame or the audio was not written, 2 the run did not begin,\n"
+    "exit codes: 0 done, 1 a frame, the audio or its log was not written, 2 the run did not begin,\n"
     "            3 the module could not start, 4 the book could not load or a page of it could not be\n"
     "            made, 5 --strict and the book's files had errors (see OUT/trace.log)\n";
 
@@ -234,6 +235,9 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 return false;
         } else if (arg == "--audio") {
             if (!name(options.audio))
+                return false;
+        } else if (arg == "--audio-log") {
+            if (!name(options.audioLog))
                 return false;
         } else if (arg == "--shots") {
             if (!value(v))
@@ -420,7 +424,15 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
     manager.replacement.clear();
     manager.popped = false;
     Progress progress(!options.quiet && isatty(STDERR_FILENO));
+    // The sounds started, one line each: the frame (0 for Enter), the file.
+    std::string audioLog;
+    auto logAudioStarts = [&](int frame) {
+        for (const std::string& path : Host::TakeAudioStarts())
+            audioLog += std::to_string(frame) + " " + path + "\n";
+    };
+    Host::RecordAudioStarts(!options.audioLog.empty());
     module.app->Enter();
+    logAudioStarts(0);
     // A frame is what GL drew when the application keeps a context,
     // else the picture it presented through a display handle, else black.
     auto saveFrame = [&](int number) {
@@ -466,6 +478,7 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
         if (!options.audio.empty())
             Host::MixAudio(mix);
         module.app->Update();
+        logAudioStarts(frame);
         // What the application asked of the application manager in this
         // frame is done at its end, before the frame is saved.
         if (!manager.replacement.empty()) {
@@ -510,6 +523,15 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
     } else if (!options.audio.empty() && !Host::WriteAudioWav(options.audio, mix)) {
         fprintf(stderr, "storybook-host: %s: cannot write the audio mix\n", options.audio.c_str());
         end.status = kExitOutputFailed;
+    }
+    if (!options.audioLog.empty()) {
+        Host::RecordAudioStarts(false);
+        FILE* log = fopen(options.audioLog.c_str(), "w");
+        const bool written = log && fwrite(audioLog.data(), 1, audioLog.size(), log) == audioLog.size();
+        if (!(log && fclose(log) == 0 && written)) {
+            fprintf(stderr, "storybook-host: %s: cannot write the audio log\n", options.audioLog.c_str());
+            end.status = kExitOutputFailed;
+        }
     }
     unloadModule(module);
     return end;

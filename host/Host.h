@@ -18,6 +18,7 @@ struct HostOptions {
     int shotEvery = 0;         // also every K-th frame
     std::string out = "out";   // where frames go
     std::string audio;         // WAV file for the audio mix, optional
+    std::string audioLog;      // text file of the sounds started, by frame, optional
     bool quiet = false;        // no progress and no summary
     bool verbose = false;      // the title's trace on standard output as well as in the log
     bool strict = false;       // a content error fails the run
@@ -33,7 +34,7 @@ struct HostOptions {
 // The host's exit codes.
 enum HostExit {
     kExitOk = 0,
-    kExitOutputFailed = 1,  // the run finished, but a frame or the audio was not written
+    kExitOutputFailed = 1,  // the run finished, but a frame, the audio or its log was not written
     kExitBadStart = 2,      // the run did not begin: arguments, input script, module, folders
     kExitModuleFailed = 3,  // the module reported that it could not start
     kExitBookNotLoaded = 4, // the book could not load, or its first page could not be made

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -68,6 +70,8 @@ struct Mixer {
     uint8_t master = 100;
     bool systemPaused = false;
     uint64_t mixedFrames = 0;  // output frames mixed since the clock's origin
+    bool recordStarts = false;
+    std::vector<std::string> starts;  // the paths started since the host last took them
 };
 
 Mixer& mixer()
@@ -463,6 +467,8 @@ tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priorit
     p.mixedFrames = 0;
     tAudioID id = m.nextID++;
     m.playbacks[id] = std::move(p);
+    if (m.recordStarts)
+        m.starts.emplace_back(path);
     return id;
 }
 
@@ -656,6 +662,23 @@ void ResetAudioMix()
     m.mixedFrames = framesAt(now);
     for (auto& entry : m.playbacks)
         entry.second.mixedFrames = framesAt(playedUs(entry.second, now));
+}
+
+void RecordAudioStarts(bool on)
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.recordStarts = on;
+    m.starts.clear();
+}
+
+std::vector<std::string> TakeAudioStarts()
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    std::vector<std::string> taken;
+    taken.swap(m.starts);
+    return taken;
 }
 
 bool WriteAudioWav(const std::string& path, const std::vector<int16_t>& samples)

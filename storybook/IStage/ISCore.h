@@ -262,7 +262,9 @@ float ISElement_GetHeight(_XUIOBJ* obj);
 // Traces one line per drawn element of every layer, as the last frame laid
 // them out: "layout <tag> <kind> <class> <left> <top> <right> <bottom> <path>" in
 // canvas pixels. The kinds: "button" (a button, boxed with all it shows),
-// "text" (a story text's box), "word" (one of its shown words) and "item" (any other
+// then "touch" (the same button's own bounds, the part that takes a touch)
+// and "part" (each element it holds, boxed with all that shows), "text" (a
+// story text's box), "word" (one of its shown words) and "item" (any other
 // element that draws and holds nothing shown). Hidden and fully transparent
 // elements and what they hold are left out. The number of lines.
 int ISCore_TraceLayout(const char* tag);

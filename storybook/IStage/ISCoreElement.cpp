@@ -106,6 +106,20 @@ public:
         if (XuiIsInstanceOf(outer, Xui::XuiButton::s_hClass)) {
             AddShownBounds(e, opacity, box);
             line(e, "button", box);
+            // The part that takes a touch: the button's own bounds, without
+            // a face drawn larger than it.
+            LayoutBox own;
+            AddBounds(e, own);
+            line(e, "touch", own);
+            // What it holds, each with all it shows: an effect played on it
+            // comes and goes here.
+            for (Xui::XuiElement* child = e->m_pFirstChild; child; child = child->m_pNext) {
+                LayoutBox part;
+                if (Shown(child, opacity * e->m_Opacity)) {
+                    AddShownBounds(child, opacity * e->m_Opacity, part);
+                    line(child, "part", part);
+                }
+            }
             return;
         }
         AddBounds(e, box);

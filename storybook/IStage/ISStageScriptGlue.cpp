@@ -359,6 +359,10 @@ void _ISCore_ExitMiniGame() { Tomora::QzEngine::instance().exitMiniGame(true); }
 
 int _ISCore_GetDeltaTime() { return static_cast<int>(sys::getElapsedTimeMS()); }
 
+// The title's frames so far: they go on while a game or a loading page
+// holds the book's scripts, whose own waits count only the frames they run.
+int _ISCore_GetFrameCount() { return static_cast<int>(sys::getFrameCount() & 0x7FFFFFFFu); }
+
 XuiVector _ISElement_GetPosition(HXUIOBJ obj) { return ToScript(ISElement_GetPosition(obj.get())); }
 
 XUIRESULT _ISElement_SetRotation(HXUIOBJ obj, XuiVector axis, float angle)
@@ -854,6 +858,9 @@ void _RegisterIStageCoreAPI(lua_State* L)
     Def<ISCore_FindObject>(L, "ISCore_FindObject");
     lua_register(L, "ISCore_FindFirstOfObject", _ISCore_FindFirstOfObject);
     Def<ISCore_CurrentScene>(L, "ISCore_CurrentScene");
+    // A layer's way back, as a scene's own back button takes it (the book HUD
+    // closing to the compact HUD).
+    Def<ISCore_NavigateBack, Success>(L, "ISCore_NavigateBack");
     Def<ISCore_InTransition, NonZero>(L, "ISCore_InTransition");
     lua_register(L, "ISCore_OpenSpread", _ISCore_OpenSpread);
     Def<ISCore_OpenNextSpread>(L, "ISCore_OpenNextSpread");
@@ -876,6 +883,7 @@ void _RegisterIStageCoreAPI(lua_State* L)
     def<_ISElement_SetRotation>(L, "ISElement_SetRotation");
     def<_ISElement_SetShow>(L, "ISElement_SetShow");
     def<_ISCore_GetDeltaTime>(L, "ISCore_GetDeltaTime");
+    def<_ISCore_GetFrameCount>(L, "ISCore_GetFrameCount");
     Def<ISElement_ExecuteCommand>(L, "ISElement_ExecuteCommand");
 
     RegisterPhysicsClasses(L);

@@ -147,13 +147,16 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
           "SeqEvent_ReadStory SeqAct_Script SeqAct_PlayStoryTextHighlight SeqAct_PlayAudioSequence SeqAct_Script",
           "SeqEvent_PageInteractingStart SeqAct_Wait SeqAct_Script SeqCond_Switch_ReadMode "
            "SeqAct_PlayAnimation SeqAct_MathAddSelf SeqAct_Script SeqVar_Int SeqVar_Int SeqAct_PlaySisi SeqVar_Int "
-           "SeqEvent_TnR SeqAct_PlayAnimation SeqAct_Script SeqEvent_TnR SeqAct_PlayAnimation "
+           "SeqAct_Script SeqEvent_TnR SeqAct_PlayAnimation SeqAct_Script SeqEvent_TnR SeqAct_PlayAnimation "
            "SeqAct_PlayAudioSequence SeqEvent_PTA SeqAct_Script SeqEvent_TiltDevice SeqAct_Script "
            "SeqEvent_ShakeDevice SeqAct_Script",
            "-"}},
+        // Page2: the spread's answers as on Page1, and its ball and bird.
         {0, 1,
          {"SeqEvent_PageIntroStart SeqAct_Wait SeqAct_Script SeqEvent_PageIntroInterrupt SeqAct_Script", kReadByLevel,
-          "SeqEvent_PageInteractingStart SeqAct_Script", "-"}},
+          "SeqEvent_PageInteractingStart SeqAct_Script SeqEvent_TnR SeqAct_PlayAnimation SeqAct_Script SeqEvent_TnR "
+          "SeqAct_PlayAnimation SeqAct_PlayAudioSequence",
+          "-"}},
         {1, 0, {"-", "-", "-", "-"}},
         // Page3: a touch on its bell rings it.
         {1, 1, {"-", kReadByLevel, "SeqEvent_TnR SeqAct_PlayAnimation SeqAct_PlayAudioSequence SeqAct_PlayInteractable", "-"}},

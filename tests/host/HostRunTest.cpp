@@ -106,6 +106,26 @@ TEST(HostRun, AudioWritesOneSecondOfMixPerSixtyFrames)
     EXPECT_EQ(std::string(44100 * 4, '\0'), bytes.substr(44));   // the smoke module plays nothing
 }
 
+// The audio log names each sound the run starts, by the frame whose update
+// started it: the shapes page's sound element starts its voice in the
+// acceptance module's eleventh frame. A log that cannot be written fails the
+// run after it has run.
+TEST(HostRun, AudioLogNamesEachSoundStartedByItsFrame)
+{
+    const std::string title = hostrun::linkedSampleTitle();
+    const std::string run = "SB_ACCEPTANCE_SCENE=Shapes.xui " + hostrun::quoted(HOST_EXE) + " " +
+                            hostrun::quoted(XUI_ACCEPTANCE_MODULE) + " --frames 30 --title " + title + " --out " +
+                            title + "/out --quiet --audio-log ";
+    HostResult logged = hostrun::runHost(run + title + "/sounds.txt", "", false);
+    ASSERT_EQ(logged.status, 0) << logged.output;
+    EXPECT_EQ("11 Data/UI/../Sound/Speech/hello.wav\n", hostrun::readText(title + "/sounds.txt"));
+
+    HostResult unwritten = hostrun::runHost(run + title + "/missing/sounds.txt", "", false);
+    EXPECT_EQ(unwritten.status, 1) << unwritten.output;
+    EXPECT_NE(unwritten.output.find(title + "/missing/sounds.txt: cannot write the audio log"), std::string::npos)
+        << unwritten.output;
+}
+
 // A run that does not begin leaves no output folder behind, except where the
 // module itself had to be loaded to find that it cannot run.
 TEST(HostRun, BadInputGivesOneClearLineAndFails)

@@ -48,6 +48,11 @@ void ForgetPresentedPicture();
 enum { kAudioMixRate = 44100, kAudioMixChannels = 2 };
 void MixAudio(std::vector<int16_t>& out);
 void ResetAudioMix();
+// While recording, every sound started (StartAudio) is remembered by the path
+// it was started with; TakeAudioStarts hands them over, oldest first, and
+// forgets them. Turning the record on or off forgets what it held.
+void RecordAudioStarts(bool on);
+std::vector<std::string> TakeAudioStarts();
 // Writes samples in that format as a 16-bit PCM WAV file; false when the file
 // cannot be written.
 bool WriteAudioWav(const std::string& path, const std::vector<int16_t>& samples);

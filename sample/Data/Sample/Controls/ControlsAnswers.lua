@@ -1,14 +1,26 @@
 -- The controls page's answers to presses, started by the page's
 -- touch-and-respond graph once the page is interactive; it runs beside the
 -- graph (a new touch restarts the graph) and ends when the reader leaves
--- the spread. "Next" and "Back" scroll the list by one item; a press on the
--- straight slider is printed.
+-- the spread. "Next" and "Back" scroll the list by one item, each shown only
+-- where the list can go its way; a press on the straight slider is printed.
 if ControlsAnswering then
     return
 end
 ControlsAnswering = true
 local spread = ISCore_GetSpreadIndex()
-local list = ISCore_FindObject('List', ISCore_GetSpread(), XuiFindClass('ISListGroup'))
+local page = ISCore_GetSpread()
+local list = ISCore_FindObject('List', page, XuiFindClass('ISListGroup'))
+local up = ISCore_FindObject('Back', page, XuiFindClass('XuiButton'))
+local down = ISCore_FindObject('Next', page, XuiFindClass('XuiButton'))
+-- The list shows three of its five items: it starts at the first and goes
+-- down to the third at most.
+local first, last = 0, 2
+local at = first
+local function showArrows()
+    XuiElementSetShow(up, at > first)
+    XuiElementSetShow(down, at < last)
+end
+showArrows()
 while ISCore_GetSpreadIndex() == spread do
     local e = ISEQueue_GetTop()
     local t = e and e:getType()
@@ -16,13 +28,14 @@ while ISCore_GetSpreadIndex() == spread do
         ISEQueue_Pop()
         if t == Event_NotifyPress then
             local id = XuiElementGetId(e:getSender())
-            if id == 'Next' then
-                ISElement_ExecuteCommand(list, 'GoNext')
-            elseif id == 'Back' then
-                ISElement_ExecuteCommand(list, 'GoBack')
+            if id == 'Next' and ISElement_ExecuteCommand(list, 'GoNext') ~= 0 then
+                at = at + 1
+            elseif id == 'Back' and ISElement_ExecuteCommand(list, 'GoBack') ~= 0 then
+                at = at - 1
             elseif id == 'Slider' then
                 TracePrint('Slider pressed')
             end
+            showArrows()
         end
     end
     WaitFrame(0)

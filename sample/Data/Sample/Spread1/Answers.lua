@@ -1,18 +1,19 @@
--- Page 2's answers to presses, started by the page's touch-and-respond graph
--- when the page becomes interactive. It runs as a script of its own beside
--- the graph: every new touch restarts the graph, which would end a script
--- of the graph at the first touch. It ends once the reader has left page 2.
+-- The spread's answers to presses on either of its pages, started by each
+-- page's touch-and-respond graph when the page becomes interactive. It runs
+-- as a script of its own beside the graphs: every new touch restarts a
+-- graph, which would end a script of the graph at the first touch. It ends
+-- once the reader has left the spread.
 --
 -- A press on the star plays the effect "Sparkle" over it and prints the
 -- effect's id; the release that follows a press on "Ask" asks the yes/no
 -- question (other releases, such as the ball's or the menu's, are left
 -- alone).
-if Page2Answering then
+if Spread1Answering then
     return
 end
-Page2Answering = true
+Spread1Answering = true
 local last = nil
-while ISCore_GetSpreadIndex() == 0 and ISCore_GetPageId() == 2 do
+while ISCore_GetSpreadIndex() == 0 do
     local e = ISEQueue_GetTop()
     local t = e and e:getType()
     if t == Event_NotifyPress or t == Event_NotifyPressRelease then
@@ -25,7 +26,7 @@ while ISCore_GetSpreadIndex() == 0 and ISCore_GetPageId() == 2 do
             end
         else
             if last == 'Ask' then
-                TracePrint('Sample: Page2 ask')
+                TracePrint('Sample: Page%d ask', ISCore_GetPageId())
                 ISUI_MessageBox_YesNo(0, 1)
             end
             last = nil
@@ -33,4 +34,4 @@ while ISCore_GetSpreadIndex() == 0 and ISCore_GetPageId() == 2 do
     end
     WaitFrame(0)
 end
-Page2Answering = nil
+Spread1Answering = nil
