@@ -279,6 +279,22 @@ TEST_F(SampleBookContentTest, SlidingWordsLoadAndCache)
     ASSERT_TRUE(db.getSlidingWord("the", the));
     EXPECT_TRUE(the->bSightWord);
 
+    // The I-can-read page sounds out the words of its list letter by letter:
+    // each has its letters here, or the page reports a content error.
+    icrtest::WordBaseFile icrWords("");
+    ASSERT_EQ(1, loadIcrDatabase((mFolder + "/Data/Sample/ICR.jexon").c_str()));
+    int listed = 0;
+    for (char initial = 'a'; initial <= 'z'; ++initial) {
+        std::vector<ICRWord*> words;
+        getIcrWordList(words, initial);
+        for (const ICRWord* word : words) {
+            const SlidingWord* found = nullptr;
+            EXPECT_TRUE(db.getSlidingWord(word->name, found)) << word->name;
+            ++listed;
+        }
+    }
+    EXPECT_GT(listed, 0);
+
     // Every sound the words name is in the book's audio folder.
     auto expectAudio = [&](const std::string& file) {
         if (!file.empty()) {
