@@ -179,24 +179,19 @@ std::vector<Stop> readPlan(const std::vector<Stop>& asked, const std::string& tr
     return stops;
 }
 
-// Where elements drawn after the button take a touch before it: buttons
-// where they take one (what is dragged takes it only where it shows), words,
-// and a story text with words shown (it takes touches between its words
-// too).
+// Where elements drawn after the button show and take a touch before it:
+// buttons where they take one (what is dragged takes it only where it
+// shows) and words. A story text's box shows nothing between and beside its
+// words: a child presses a button there, and the button must take it.
 std::vector<Box> coverOf(const Sample& s, const std::string& path)
 {
-    std::set<std::string> textsWithWords;
-    for (const Element& e : s.elements)
-        if (e.kind == "word")
-            textsWithWords.insert(e.path.substr(0, e.path.rfind('/')));
     std::vector<Box> cover;
     bool after = false;
     for (const Element& e : s.elements) {
         if (e.path == path) {
             after = true;
         } else if (after && !layoutwalk::isShade(e) &&
-                   ((e.kind == "touch" && !dragged(e)) || e.kind == "word" ||
-                    (e.kind == "text" && textsWithWords.count(e.path)))) {
+                   ((e.kind == "touch" && !dragged(e)) || e.kind == "word")) {
             cover.push_back({e.box.left - 1, e.box.top - 1, e.box.right + 1, e.box.bottom + 1});
         }
     }
