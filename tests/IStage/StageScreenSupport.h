@@ -50,14 +50,16 @@ inline void EnterSampleCopy(const char* group, std::string& dir, char (&cwd)[409
     ASSERT_TRUE(gConfigFile.load("Data/config"));
 }
 
-// The screen's pixels, top row first.
+// The screen's pixels, top row first: read in one call (GL hands the rows
+// bottom first), as a read of each pixel costs a call of its own.
 inline std::vector<gltest::Rgba> ReadScreen()
 {
+    std::vector<gltest::Rgba> bottomUp(size_t(480) * 272);
+    glReadPixels(0, 0, 480, 272, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     std::vector<gltest::Rgba> pixels;
-    pixels.reserve(size_t(480) * 272);
-    for (int y = 0; y < 272; ++y)
-        for (int x = 0; x < 480; ++x)
-            pixels.push_back(gltest::pixel(x, y));
+    pixels.reserve(bottomUp.size());
+    for (int y = 271; y >= 0; --y)
+        pixels.insert(pixels.end(), bottomUp.begin() + size_t(y) * 480, bottomUp.begin() + size_t(y + 1) * 480);
     return pixels;
 }
 
