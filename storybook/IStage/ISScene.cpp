@@ -38,6 +38,7 @@
 #include "xui/Core/XuiFocus.h"
 #include "xui/Core/XuiObject.h"
 #include "xui/Core/XuiRender.h"
+#include "xui/Core/XuiTexture.h"
 
 namespace {
 
@@ -486,6 +487,7 @@ XUIRESULT ISScene::OnDestroy()
     // No event of the closing page may reach the next one.
     ISEQueue_Clear();
     ReleaseCollisionData();
+    ReleasePopupImages();
     if (!m_Skin.empty())
         IStage::ISFreeSceneSkins(m_hObj);
     return XUI_S_OK;
@@ -526,11 +528,32 @@ XUIRESULT ISScene::OnTimelineEnd(_XUIOBJ* hObj, int32_t& handled)
     return XuiSendMessageData(m_hObj->hBase, XM_TIMELINE_END, &hObj, sizeof(hObj));
 }
 
+void ISScene::ReleasePopupImages()
+{
+    for (Xui::XuiTexture* texture : m_PopupImages)
+        XuiReleaseTexture(texture);
+    m_PopupImages.clear();
+}
+
 XUIRESULT ISScene::OnInit(XUIMessageInit* init, int32_t& handled)
 {
     handled = 1;
     const XuiSceneInitData* data = init ? static_cast<const XuiSceneInitData*>(init->pvInitData) : nullptr;
-    return data ? IStage::ISLoadSceneSkins(m_hObj, *data, m_Skin, m_DefaultSkin) : XUI_S_OK;
+    if (!data)
+        return XUI_S_OK;
+    const XUIRESULT hr = IStage::ISLoadSceneSkins(m_hObj, *data, m_Skin, m_DefaultSkin);
+    // A message box the page shows (a notice its script opens) decodes no
+    // picture on that frame: its skins' boxes' pictures load with the page,
+    // on the loading page's frame that makes it when there is one.
+    ReleasePopupImages();
+    if (const char* prefix = IStage::ISSceneVisualPrefix(m_hObj)) {
+        const std::string own = prefix;
+        for (const std::string& skin : {own, own + "skin2"}) {
+            std::vector<Xui::XuiTexture*> images = XuiLoadSkinPopupImages(skin.c_str());
+            m_PopupImages.insert(m_PopupImages.end(), images.begin(), images.end());
+        }
+    }
+    return hr;
 }
 
 XUIRESULT ISScene::OnTransitionStart(XUIMessageTransition* transition, int32_t&)

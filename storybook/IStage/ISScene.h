@@ -13,6 +13,7 @@
 #include "xui/Core/XuiTypes.h"
 
 namespace Xui {
+struct XuiTexture;
 
 // Maps a screen position into the camera space of the object's scene-base
 // part; without one the position passes unchanged. 0.
@@ -155,9 +156,13 @@ public:
     std::string m_Skin;
     std::string m_DefaultSkin;
     std::vector<CollisionData*> m_CollisionData;
+    // The pictures of its skins' message boxes, loaded with the page and
+    // held while it lives.
+    std::vector<Xui::XuiTexture*> m_PopupImages;
 
 private:
     void ReleaseCollisionData();
+    void ReleasePopupImages();
     // Maps the pointer position in place through the scene's camera.
     void TransformMouse(XUIMessageMouse* mouse);
 };

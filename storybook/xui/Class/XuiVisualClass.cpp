@@ -4,16 +4,21 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "GEBase/trace.h"
+#include "GERender/GLTextureManager.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XUIObjectData.h"
 #include "xui/Core/XuiObject.h"
 #include "xui/Core/XuiObjectDataBinary.h"
+#include "xui/Core/XuiProperty.h"
 #include "xui/Core/XuiStdNamedFrame.h"
+#include "xui/Core/XuiTexture.h"
 #include "xui/Core/XuiTimeline.h"
 #include "xui/Utils/XUIAllocatedArray.h"
+#include "xui/Utils/XUIPropertyData.h"
 
 using namespace Xui;
 
@@ -455,6 +460,85 @@ XUIRESULT XuiVisualFind(const char* name, const char* prefix, XUIObjectData** no
         }
     }
     return XUI_E_VISUAL_NOT_FOUND;
+}
+
+namespace {
+
+// The node's own value of that property, or null.
+const XUIElementPropVal* OwnValue(const XUIObjectData* node, const char* name)
+{
+    XUIAllocatedArray* props = node->pProperties;
+    for (int32_t i = 0; props && i < props->nCount; ++i) {
+        const XUIPropertyData* record = static_cast<const XUIPropertyData*>(props->At(i));
+        if ((record->wFlags & XUI_PROPDATA_OWNS_VALUE) && record->pValue && record->pDef && record->pDef->szPropName
+            && strcmp(record->pDef->szPropName, name) == 0)
+            return static_cast<const XUIElementPropVal*>(record->pValue);
+    }
+    return nullptr;
+}
+
+// The picture paths of the node's images and nine-grids and those of its
+// children, each with whether its element asks for an alpha mask. The depth
+// is that of the skin's data, which its load has bounded.
+void CollectPicturePaths(const XUIObjectData* node, std::set<std::pair<std::string, bool>>& paths)
+{
+    for (const char* name : {"ImagePath", "TextureFileName"}) {
+        const XUIElementPropVal* path = OwnValue(node, name);
+        if (path && path->type == XUI_EPT_STRING && path->strVal && *path->strVal) {
+            const XUIElementPropVal* effects = OwnValue(node, "EnableEffects");
+            paths.emplace(path->strVal, effects && effects->type == XUI_EPT_BOOL && effects->boolVal);
+        }
+    }
+    XUIAllocatedArray* children = node->pChildren;
+    for (int32_t i = 0; children && i < children->nCount; ++i)
+        CollectPicturePaths(static_cast<const XUIObjectData*>(children->At(i)), paths);
+}
+
+bool IsMessageBoxVisual(const XUIObjectData* visual, _XUICLASS* messageBox)
+{
+    XUIAllocatedArray* children = visual->pChildren;
+    for (int32_t i = 0; children && i < children->nCount; ++i) {
+        const XUIObjectData* child = static_cast<const XUIObjectData*>(children->At(i));
+        _XUICLASS* hClass = child->szClassName ? XuiFindClass(child->szClassName) : nullptr;
+        if (hClass && (hClass == messageBox || XuiClassDerivesFrom(hClass, messageBox)))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<XuiTexture*> XuiLoadSkinPopupImages(const char* prefix)
+{
+    std::vector<XuiTexture*> textures;
+    XuiSkin* skin = FindSkin(prefix);
+    _XUICLASS* messageBox = XuiFindClass("XuiMessageBox");
+    if (!skin || !skin->pRootData || !messageBox)
+        return textures;
+    std::set<std::pair<std::string, bool>> paths;
+    XUIAllocatedArray* children = skin->pRootData->pChildren;
+    for (int32_t i = 0; children && i < children->nCount; ++i) {
+        const XUIObjectData* child = static_cast<const XUIObjectData*>(children->At(i));
+        if (IsVisualNode(child) && IsMessageBoxVisual(child, messageBox))
+            CollectPicturePaths(child, paths);
+    }
+    // Loaded at once, not queued: a loading page works its queue one texture
+    // a frame, and these would lengthen every page's load by their number.
+    GLTextureManager* manager = gxGetTextureManager();
+    const int modeBefore = manager ? manager->m_iLoadingMode : 0;
+    if (manager)
+        manager->m_iLoadingMode = 0;
+    const int maskBefore = XuiTextureAlphaMaskIsEnabled();
+    for (const auto& path : paths) {
+        XuiTextureAlphaMaskEnable(path.second ? 1 : 0);
+        XuiTexture* texture = nullptr;
+        if (XUI_SUCCEEDED(XuiLoadTexture(skin->basePath.c_str(), path.first.c_str(), &texture, 0)) && texture)
+            textures.push_back(texture);
+    }
+    XuiTextureAlphaMaskEnable(maskBefore);
+    if (manager)
+        manager->m_iLoadingMode = modeBefore;
+    return textures;
 }
 
 XUIRESULT XuiVisualCreateInstance(const char* name, const char* prefix, _XUIOBJ** hObj)

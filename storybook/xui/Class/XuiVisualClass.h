@@ -11,6 +11,9 @@
 #include "xui/Core/XuiObjectImplBase.h"
 
 struct XUIObjectData;
+namespace Xui {
+struct XuiTexture;
+}
 struct XUIMessageHittest;
 
 // Data of XM_GET_VISUAL_PREFIX and XM_SET_VISUAL_PREFIX: the prefix text,
@@ -101,6 +104,12 @@ void XuiFreeVisuals(const char* prefix);
 // The visual node of that name in the skin of that prefix, and the skin's
 // root data; 0x80300026 for no such skin or visual, 0x8000ffff for an empty skin.
 XUIRESULT XuiVisualFind(const char* name, const char* prefix, XUIObjectData** node, XUIObjectData** rootData);
+// The pictures of the skin's message boxes (each visual whose element is or
+// derives from "XuiMessageBox": the images and nine-grids inside it), loaded
+// now through the texture manager (not queued), each once, to be released with
+// XuiReleaseTexture. A page holds them so that a box it shows decodes no
+// picture on the frame it opens. Empty for no such skin.
+std::vector<Xui::XuiTexture*> XuiLoadSkinPopupImages(const char* prefix);
 // Creates the visual of that name, its base path set to its skin's.
 XUIRESULT XuiVisualCreateInstance(const char* name, const char* prefix, _XUIOBJ** hObj);
 // Creates the visual of a control into the slot: by its Visual name, with

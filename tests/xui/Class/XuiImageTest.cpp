@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "GERender/GLTextureManager.h"
 #include "XuiClassGLTestSupport.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiImageClass.h"
 #include "xui/Class/XuiImagePresenterClass.h"
+#include "xui/Class/XuiVisualClass.h"
 #include "xui/Core/XuiRender_GL.h"
+#include "xui/Core/XuiTexture.h"
 
 namespace {
 
@@ -320,6 +323,51 @@ TEST_F(XuiImageTest, TimelinePicturesArePreloadedInQueueOrder)
     XuiDestroyObject(host);
     mRoots.pop_back();
     EXPECT_EQ(0u, Xui::XuiImage::m_NeedResize.count(image));
+}
+
+// A page loads its skin's message boxes' pictures ahead: those of the boxes'
+// images and nine-grids, each once, none of other visuals; the box shown
+// later takes the same texture, and the pictures go when released.
+TEST_F(XuiImageTest, MessageBoxPicturesOfASkinLoadAhead)
+{
+    for (const char* name : {"panel.tga", "edge.tga", "other.tga"})
+        WriteTga(name);
+    const std::string skin = mDir.Path("PopupSkin.xui");
+    xuitest::WriteText(skin, "<XuiCanvas>"
+                    "<XuiVisual><Properties><Id>Plain</Id></Properties>"
+                    "<XuiImage><Properties><Id>pic</Id><ImagePath>other.tga</ImagePath></Properties></XuiImage>"
+                    "</XuiVisual>"
+                    "<XuiVisual><Properties><Id>Notice</Id></Properties>"
+                    "<XuiMessageBox><Properties><Id>box</Id></Properties>"
+                    "<XuiImage><Properties><Id>back</Id><ImagePath>panel.tga</ImagePath></Properties></XuiImage>"
+                    "<XuiGroup><Properties><Id>g</Id></Properties>"
+                    "<XuiNineGrid><Properties><Id>frame</Id><TextureFileName>edge.tga</TextureFileName>"
+                    "</Properties></XuiNineGrid>"
+                    "<XuiImage><Properties><Id>again</Id><ImagePath>panel.tga</ImagePath></Properties></XuiImage>"
+                    "<XuiImage><Properties><Id>none</Id></Properties></XuiImage>"
+                    "</XuiGroup></XuiMessageBox></XuiVisual>"
+                    "</XuiCanvas>");
+    ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(skin.c_str(), "popups"));
+    GLTextureManager* manager = gxGetTextureManager();
+
+    std::vector<Xui::XuiTexture*> held = XuiLoadSkinPopupImages("popups");
+    ASSERT_EQ(2u, held.size());
+    GLTexture* panel = manager->FindTextureByName(mDir.Path("panel.tga"));
+    ASSERT_NE(nullptr, panel);
+    EXPECT_NE(nullptr, manager->FindTextureByName(mDir.Path("edge.tga")));
+    EXPECT_EQ(nullptr, manager->FindTextureByName(mDir.Path("other.tga")));
+    EXPECT_TRUE(XuiLoadSkinPopupImages("no such skin").empty());
+
+    // The box's image takes the held texture.
+    _XUIOBJ* image = MakeImage("panel.tga", 0, 0);
+    ASSERT_NE(nullptr, ImageOf(image)->m_pCurrent);
+    EXPECT_EQ(panel, ImageOf(image)->m_pCurrent->gl());
+    DestroyObjects();
+
+    for (Xui::XuiTexture* texture : held)
+        XuiReleaseTexture(texture);
+    EXPECT_EQ(nullptr, manager->FindTextureByName(mDir.Path("panel.tga")));
+    XuiFreeVisuals("popups");
 }
 
 TEST_F(XuiImageTest, FunctionsRefuseObjectsThatAreNoImages)
