@@ -13,12 +13,10 @@
 #include "xui/Core/XUIObjectData.h"
 #include "xui/Core/XuiObject.h"
 #include "xui/Core/XuiObjectDataBinary.h"
-#include "xui/Core/XuiProperty.h"
 #include "xui/Core/XuiStdNamedFrame.h"
 #include "xui/Core/XuiTexture.h"
 #include "xui/Core/XuiTimeline.h"
 #include "xui/Utils/XUIAllocatedArray.h"
-#include "xui/Utils/XUIPropertyData.h"
 
 using namespace Xui;
 
@@ -464,28 +462,15 @@ XUIRESULT XuiVisualFind(const char* name, const char* prefix, XUIObjectData** no
 
 namespace {
 
-// The node's own value of that property, or null.
-const XUIElementPropVal* OwnValue(const XUIObjectData* node, const char* name)
-{
-    XUIAllocatedArray* props = node->pProperties;
-    for (int32_t i = 0; props && i < props->nCount; ++i) {
-        const XUIPropertyData* record = static_cast<const XUIPropertyData*>(props->At(i));
-        if ((record->wFlags & XUI_PROPDATA_OWNS_VALUE) && record->pValue && record->pDef && record->pDef->szPropName
-            && strcmp(record->pDef->szPropName, name) == 0)
-            return static_cast<const XUIElementPropVal*>(record->pValue);
-    }
-    return nullptr;
-}
-
 // The picture paths of the node's images and nine-grids and those of its
 // children, each with whether its element asks for an alpha mask. The depth
 // is that of the skin's data, which its load has bounded.
 void CollectPicturePaths(const XUIObjectData* node, std::set<std::pair<std::string, bool>>& paths)
 {
     for (const char* name : {"ImagePath", "TextureFileName"}) {
-        const XUIElementPropVal* path = OwnValue(node, name);
+        const XUIElementPropVal* path = XUIObjectData_OwnValue(node, name);
         if (path && path->type == XUI_EPT_STRING && path->strVal && *path->strVal) {
-            const XUIElementPropVal* effects = OwnValue(node, "EnableEffects");
+            const XUIElementPropVal* effects = XUIObjectData_OwnValue(node, "EnableEffects");
             paths.emplace(path->strVal, effects && effects->type == XUI_EPT_BOOL && effects->boolVal);
         }
     }

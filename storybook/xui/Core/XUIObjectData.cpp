@@ -243,6 +243,26 @@ XUIObjectData* XUIObjectData_FindChildById(XUIObjectData* node, const char* id)
     return nullptr;
 }
 
+const XUIElementPropVal* XUIObjectData_OwnValue(const XUIObjectData* node, const char* name)
+{
+    XUIAllocatedArray* props = node && name ? node->pProperties : nullptr;
+    if (!props)
+        return nullptr;
+    const XUIPropertyData* record = nullptr;
+    if (props->pIndex) {
+        record = XUIAllocatedArray_SearchByPropName(name, props);
+    } else {
+        for (int32_t i = 0; i < props->nCount && !record; ++i) {
+            const XUIPropertyData* r = static_cast<const XUIPropertyData*>(props->At(i));
+            if (r->pDef && r->pDef->szPropName && strcmp(r->pDef->szPropName, name) == 0)
+                record = r;
+        }
+    }
+    if (!record || !(record->wFlags & XUI_PROPDATA_OWNS_VALUE) || !record->pValue)
+        return nullptr;
+    return static_cast<const XUIElementPropVal*>(record->pValue);
+}
+
 bool XUIObjectData_SetId(XUIObjectData* node, const char* id)
 {
     if (!node || !id)
@@ -304,24 +324,8 @@ XUIObjectData* RootOf(XUIObjectData* node)
 // The "ClassOverride" text of a node, or "".
 const char* ClassOverrideOf(XUIObjectData* node)
 {
-    const char* name = Xui::XUI_ELEM_PROP_NAME_TABLE[10];
-    XUIAllocatedArray* props = node->pProperties;
-    if (!props)
-        return "";
-    const XUIPropertyData* record = nullptr;
-    if (props->pIndex) {
-        record = XUIAllocatedArray_SearchByPropName(name, props);
-    } else {
-        for (int32_t i = 0; i < props->nCount && !record; ++i) {
-            const XUIPropertyData* r = static_cast<const XUIPropertyData*>(props->At(i));
-            if (r->pDef && r->pDef->szPropName && strcmp(r->pDef->szPropName, name) == 0)
-                record = r;
-        }
-    }
-    if (!record || !(record->wFlags & XUI_PROPDATA_OWNS_VALUE) || !record->pValue)
-        return "";
-    const XUIElementPropVal* value = static_cast<const XUIElementPropVal*>(record->pValue);
-    return value->type == XUI_EPT_STRING && value->strVal ? value->strVal : "";
+    const XUIElementPropVal* value = XUIObjectData_OwnValue(node, Xui::XUI_ELEM_PROP_NAME_TABLE[10]);
+    return value && value->type == XUI_EPT_STRING && value->strVal ? value->strVal : "";
 }
 
 // The part of the object whose class defines the property, and its definition.

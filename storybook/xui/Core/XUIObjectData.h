@@ -103,6 +103,9 @@ const char* XUIObjectData_IdText(XUIObjectData* node);
 // False when a child already has the id or the id property cannot be set.
 bool XUIObjectData_SetId(XUIObjectData* node, const char* id);
 XUIObjectData* XUIObjectData_FindChildById(XUIObjectData* node, const char* id);
+// The value the node holds itself for the property of that name (not one
+// it inherits or takes by default), or null.
+const XUIElementPropVal* XUIObjectData_OwnValue(const XUIObjectData* node, const char* name);
 
 void XUISubtimelineData_Construct(XUISubtimelineData* sub);
 void XUISubtimelineData_Destruct(XUISubtimelineData* sub);
