@@ -546,11 +546,15 @@ XUIRESULT XuiElement::TimelinePauseOrResume(bool pause, uint32_t id)
                 *state >>= 16;
         }
     }
+    // No class but this one answers the message: the visual and the
+    // children are paused or resumed here, without a message each (a book
+    // page holds hundreds of elements, all of them reached on the frame the
+    // book HUD opens or closes).
     Xui::XuiControl* control = Xui::XuiControlFromHandle(m_hObj);
-    if (control && control->m_hVisual)
-        XuiSendMessageData(control->m_hVisual, id, nullptr, 0);
+    if (XuiElement* visual = control ? XuiElementFromHandle(control->m_hVisual) : nullptr)
+        visual->TimelinePauseOrResume(pause, id);
     for (XuiElement* child = m_pFirstChild; child; child = child->m_pNext)
-        XuiSendMessageData(OuterOf(child), id, nullptr, 0);
+        child->TimelinePauseOrResume(pause, id);
     return XUI_S_OK;
 }
 
