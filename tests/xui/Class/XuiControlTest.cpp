@@ -420,4 +420,35 @@ TEST_F(XuiControlTest, VisualsPassMessagesOnToTheirControl)
     EXPECT_EQ((std::vector<std::string>{"Watched@c:20", "Watched@c:15"}), xuitest::g_log);
 }
 
+TEST_F(XuiControlTest, PauseAndResumeReachTheVisualsOfNestedControls)
+{
+    // A scene holding a control that holds another: the message to the
+    // scene reaches both controls' visuals, and the resume gives each
+    // timeline back the state it had.
+    _XUIOBJ* host = Create("Host", "scene");
+    _XUIOBJ* outer = MakeControl("XuiControl", "XuiControl", host, "outer");
+    _XUIOBJ* inner = MakeControl("XuiControl", "XuiControl", outer, "inner");
+    XUITimeline* timelines[2] = {nullptr, nullptr};
+    XuiElementGetTimeline(VisualOf(outer), &timelines[0]);
+    XuiElementGetTimeline(VisualOf(inner), &timelines[1]);
+    int32_t before[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(nullptr, timelines[i]);
+        EXPECT_FALSE(XUITimeline_IsPaused(timelines[i]));
+        before[i] = timelines[i]->ctl.nRunState;
+    }
+    XUIMessage message;
+    XuiMessage(&message, XM_TIMELINE_PAUSE);
+    XuiSendMessage(host, &message);
+    for (XUITimeline* timeline : timelines)
+        EXPECT_TRUE(XUITimeline_IsPaused(timeline));
+
+    XuiMessage(&message, XM_TIMELINE_RESUME);
+    XuiSendMessage(host, &message);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(XUITimeline_IsPaused(timelines[i])) << i;
+        EXPECT_EQ(before[i], timelines[i]->ctl.nRunState) << i;
+    }
+}
+
 }  // namespace
