@@ -67,9 +67,12 @@ extern std::vector<XuiSkin> g_Skins;
 void XuiDestroySkins();
 
 // The most visuals made one inside another (a visual holding a control drawn
-// with another visual, and so on): each level adds a whole element tree to
-// the stack of the initialisation that makes it.
-constexpr size_t kXuiMaxVisualNesting = 16;
+// with another visual, and so on): each level adds a whole element tree, up
+// to the XML depth of its file, to the stack of the calls that make, draw
+// and destroy it. Eight such trees of the deepest file a skin may hold are
+// destroyed within a main thread's 8 MB stack in every build, the
+// sanitizers' larger frames included; sixteen were not.
+constexpr size_t kXuiMaxVisualNesting = 8;
 
 // Marks a visual as being loaded while it lives: while the objects of the
 // visual of that node are made and initialised. A visual that is being
