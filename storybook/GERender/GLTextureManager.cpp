@@ -132,10 +132,12 @@ unsigned GLTextureManager::GenUiqueTempId()
 
 GLTexture* GLTextureManager::LoadTexture(const char* path, const char* alias, unsigned* outId, bool alphaMask)
 {
-    if (!path || !File::isFileExist(path)) {
-        trace(__FILE__, __LINE__, false, false, false, "GLTextureManager: no texture file %s", path ? path : "(null)");
+    if (!path) {
+        trace(__FILE__, __LINE__, false, false, false, "GLTextureManager: no texture file (null)");
         return nullptr;
     }
+    // A texture already held is shared as it is, its file not looked at
+    // again: a scene that opens uses the same few images many times over.
     const std::string key = alias ? alias : path;
     if (GLTexture* texture = FindTextureByName(key)) {
         if (texture->m_uiID)
@@ -143,6 +145,10 @@ GLTexture* GLTextureManager::LoadTexture(const char* path, const char* alias, un
         if (outId)
             *outId = texture->m_uiID;
         return texture;
+    }
+    if (!File::isFileExist(path)) {
+        trace(__FILE__, __LINE__, false, false, false, "GLTextureManager: no texture file %s", path);
+        return nullptr;
     }
     GLTexture* texture = new GLTexture(alphaMask, kAlphaThreshold);
     int result = 0;

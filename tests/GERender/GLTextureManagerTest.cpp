@@ -113,6 +113,28 @@ TEST_F(GLTextureManagerTest, SharesByKeyAndDeletesAtTheLastRelease)
     EXPECT_EQ(before, GLTextureManager::s_uiTotalTextualSizeInMem);
 }
 
+// A scene that opens asks for the same images many times: a texture held is
+// shared without its file being looked at again (here it is gone), and one
+// no longer held is read anew, its missing file then refused.
+TEST_F(GLTextureManagerTest, ATextureHeldIsSharedWithoutLookingAtItsFileAgain)
+{
+    const std::string path = image("held.tga", 4, 4);
+    unsigned id = 0, again = 0;
+    GLTexture* texture = mManager->LoadTexture(path.c_str(), nullptr, &id, false);
+    ASSERT_NE(nullptr, texture);
+    ASSERT_EQ(0, unlink(path.c_str()));
+    EXPECT_EQ(texture, mManager->LoadTexture(path.c_str(), nullptr, &again, false));
+    EXPECT_EQ(id, again);
+    EXPECT_EQ(2, texture->m_iRefCount);
+
+    mManager->ReleaseTexture(texture);
+    mManager->ReleaseTexture(texture);
+    ASSERT_EQ(nullptr, mManager->FindTextureByName(path));
+    unsigned none = 77;
+    EXPECT_EQ(nullptr, mManager->LoadTexture(path.c_str(), nullptr, &none, false));
+    EXPECT_EQ(77u, none);
+}
+
 TEST_F(GLTextureManagerTest, MissingFilesAndUnknownTexturesChangeNothing)
 {
     unsigned id = 77;
