@@ -163,6 +163,14 @@ int main(int argc, char** argv)
     if (runs.empty())
         runs = {3000, 30000, 100000};
 
+    // The driver keeps the shaders it compiles in a cache in the home
+    // folder, across processes. A run that finds its shaders there does not
+    // compile them and peaks a few MiB lower (the book's tour about 4), so
+    // the figures would hang on what ran on the machine before: a book whose
+    // shaders were new against a bare program whose were cached measured
+    // 17.5 MiB above it, 13.8 with both cached. Every run here compiles its
+    // own.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     const std::string scratch = hostrun::makeTempDir();
     double seconds = 0;
     // The driver's own peak moves by a few MiB from run to run, and the
