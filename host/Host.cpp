@@ -47,6 +47,8 @@ const char* const kHostUsage =
     "  --quiet           no progress and no summary\n"
     "  --verbose         the title's trace on standard output too (it always goes to OUT/trace.log)\n"
     "  --strict          an error in the book's files fails the run (exit code 5)\n"
+    "  --draw-saved-only colour the pixels of the saved frames only; the others make the same\n"
+    "                    GL calls, and clears still clear (default: every frame, as the device)\n"
     "  --modules DIR     where a module that replaces the running one is looked for\n"
     "                    (default the module's folder)\n"
     "  --screen WxH      the screen size the display service reports (default 480x272;\n"
@@ -263,6 +265,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.verbose = true;
         } else if (arg == "--strict") {
             options.strict = true;
+        } else if (arg == "--draw-saved-only") {
+            options.drawSavedOnly = true;
         } else if (arg == "--modules") {
             if (!name(options.modules))
                 return false;
@@ -477,6 +481,8 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
             Host::AdvanceClock(kFrameUs[frame % 3]);
         if (!options.audio.empty())
             Host::MixAudio(mix);
+        const bool shoot = options.shots.count(frame) || (options.shotEvery && frame % options.shotEvery == 0);
+        Host::ColourPixels(!options.drawSavedOnly || shoot);
         module.app->Update();
         logAudioStarts(frame);
         // What the application asked of the application manager in this
@@ -505,7 +511,6 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
             running = false;
             break;
         }
-        bool shoot = options.shots.count(frame) || (options.shotEvery && frame % options.shotEvery == 0);
         if (shoot)
             saveFrame(frame);
         if (options.afterFrame)
@@ -513,6 +518,7 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
         progress.frame(frame, options.frames);
     }
     progress.end();
+    Host::ColourPixels(true);
     if (running)
         module.app->Exit();
     end.frames = std::min(frame, options.frames);

@@ -22,6 +22,10 @@ struct HostOptions {
     bool quiet = false;        // no progress and no summary
     bool verbose = false;      // the title's trace on standard output as well as in the log
     bool strict = false;       // a content error fails the run
+    // Frames that are not saved make every GL call but colour no pixel
+    // (Selk::Host::ColourPixels): runs that look at a few frames take a
+    // fraction of the time.
+    bool drawSavedOnly = false;
     std::string modules;       // where a replacing module is looked for; default the module's folder
     int screenWidth = 480;     // what the display service reports for screen 0
     int screenHeight = 272;

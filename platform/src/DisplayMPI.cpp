@@ -1,6 +1,7 @@
 // An OpenGL ES 1.1 context on an off-screen 480 x 272 surface. The surfaceless
 // platform needs no display server, so frames render the same everywhere.
 #include "Selk/DisplayMPI.h"
+#include "Selk/HostControl.h"
 
 #include <EGL/eglext.h>
 #include <GLES/gl.h>
@@ -98,4 +99,37 @@ extern "C" EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
     if (swapped)
         glFinish();
     return swapped;
+}
+
+namespace {
+bool gColourOff = false; // Host::ColourPixels(false): draws colour nothing
+} // namespace
+
+void Quorvel::Selk::Host::ColourPixels(bool on)
+{
+    gColourOff = !on;
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT)
+        return;
+    if (on) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+    }
+}
+
+// While draws colour nothing, a clear still reaches every pixel: a frame that
+// is saved may show what an earlier clear left where it draws nothing itself.
+extern "C" void glClear(GLbitfield mask)
+{
+    static const auto next = reinterpret_cast<void (*)(GLbitfield)>(dlsym(RTLD_NEXT, "glClear"));
+    if (!next)
+        return;
+    if (!gColourOff) {
+        next(mask);
+        return;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    next(mask);
+    glEnable(GL_SCISSOR_TEST);
 }

@@ -61,11 +61,10 @@ inline const std::string& checkoutInCommands()
     return path;
 }
 
-// Runs the command with the arguments; verbose adds the host's --verbose, so
-// that the title's trace is in the output as well as in the trace log.
-inline HostResult runHost(const std::string& hostExe, const std::string& args, bool verbose = true)
+// Runs a shell command, its standard error joined to its output.
+inline HostResult runCommand(std::string command)
 {
-    std::string command = hostExe + " " + args + (verbose ? " --verbose" : "") + " 2>&1";
+    command += " 2>&1";
     const std::string root = SB_SOURCE_DIR;
     const std::string& link = checkoutInCommands();
     if (link != root) {
@@ -83,6 +82,27 @@ inline HostResult runHost(const std::string& hostExe, const std::string& args, b
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// The option with which a run of the host colours only the frames it saves:
+// a test looks at no other, and colouring them was most of a run's time.
+const char* const kDrawSavedOnly = " --draw-saved-only";
+
+// Runs the command with the arguments; verbose adds the host's --verbose, so
+// that the title's trace is in the output as well as in the trace log. When
+// the command is the host (after any variables set for it), the run colours
+// only the frames it saves.
+inline HostResult runHost(const std::string& hostExe, const std::string& args, bool verbose = true)
+{
+    std::string command = hostExe + " " + args + (verbose ? " --verbose" : "");
+#ifdef HOST_EXE
+    auto endsWith = [&](const std::string& end) {
+        return hostExe.size() >= end.size() && hostExe.compare(hostExe.size() - end.size(), end.size(), end) == 0;
+    };
+    if (endsWith(HOST_EXE) || endsWith(quoted(HOST_EXE)))
+        command += kDrawSavedOnly;
+#endif
+    return runCommand(command);
 }
 
 // A scratch folder removed when the test process exits, so runs of the

@@ -161,10 +161,9 @@ TEST(SeaCatchRepeat, RunsAtOnceGiveTheSameFramesAndMix)
     const std::string title = seaCatchTitle();
     const int frames = 3300;
     const std::string one = title + "/one", two = title + "/two";
-    const hostrun::HostResult runs = hostrun::runHost(
-        "{ " + std::string(HOST_EXE) + " " + seaCatchArgs(title, one, frames) + " & " + HOST_EXE + " " +
-            seaCatchArgs(title, two, frames) + " & wait; }",
-        "", false);
+    const hostrun::HostResult runs = hostrun::runCommand(
+        "{ " + std::string(HOST_EXE) + " " + seaCatchArgs(title, one, frames) + hostrun::kDrawSavedOnly + " & " +
+        HOST_EXE + " " + seaCatchArgs(title, two, frames) + hostrun::kDrawSavedOnly + " & wait; }");
     for (int shot = 150; shot <= frames; shot += 150) {
         const Image a = hostrun::frame(one, shot), b = hostrun::frame(two, shot);
         EXPECT_TRUE(a.rgba == b.rgba) << "frame " << shot << "\n" << runs.output;

@@ -41,6 +41,17 @@ void SetScreenSize(int width, int height);
 // false when none was presented since the last ForgetPresentedPicture.
 bool PresentedPicture(int width, int height, std::vector<uint8_t>& rgba);
 void ForgetPresentedPicture();
+// Most of a desktop run's time is the software renderer colouring pixels that
+// nobody looks at. With colour off, the draws that follow still go to the
+// driver, which takes and checks each as ever, but behind an empty scissor
+// box they colour nothing; a clear still clears the whole screen, since a
+// later frame may leave part of the screen as a clear left it. A frame drawn
+// with colour on after frames without is the picture the device shows, but
+// where the title draws nothing for frames on end and blended pixels would
+// pile up there. On (the default) draws as the device does. Set on the frame
+// thread, for the GL context current there; titles never use the scissor
+// test themselves.
+void ColourPixels(bool on);
 
 // The audio mix: interleaved 16-bit stereo at kAudioMixRate. MixAudio appends
 // the mix of the time from the last mix up to the clock's now; ResetAudioMix
