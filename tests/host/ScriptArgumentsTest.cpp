@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace script_arguments_test {
@@ -115,6 +116,37 @@ TEST(ScriptArguments, IncludeLoopsTakesANameOrAPath)
         EXPECT_EQ(run.status, 0) << folder << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("GEBase: ", 0), 0u) << folder << "\n" << run.output;
     }
+}
+
+// compile-alone compiles each source the build lists, also where the
+// checkout's path holds a blank and the build quotes the source's path, and
+// names the source that does not compile.
+TEST(ScriptArguments, CompileAloneTakesSourcesWhosePathHoldsABlank)
+{
+    const std::string repo = hostrun::makeTempDir() + "/a checkout";
+    fs::create_directories(fs::path(repo) / "build/default");
+    fs::create_directories(fs::path(repo) / "tools");
+    fs::copy(fs::path(SB_SOURCE_DIR) / "scripts", fs::path(repo) / "scripts", fs::copy_options::recursive);
+    std::ofstream(repo + "/good.cpp") << "int good() { return 1; }\n";
+    std::ofstream(repo + "/bad.cpp") << "int bad() { return undeclaredName; }\n";
+    // The configuration is taken as done; the build lists the two compile
+    // commands as a build in that checkout would.
+    const std::map<std::string, std::string> tools = {
+        {"cmake", "#!/bin/sh\nexit 0\n"},
+        {"ninja", "#!/bin/sh\necho \"c++ -o good.o -c '" + repo + "/good.cpp'\"\necho \"c++ -o bad.o -c '" + repo +
+                      "/bad.cpp'\"\n"}};
+    for (const auto& tool : tools) {
+        const std::string path = repo + "/tools/" + tool.first;
+        std::ofstream(path) << tool.second;
+        fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    const hostrun::HostResult run = hostrun::runCommand("cd " + hostrun::quoted(repo) + " && PATH=" +
+                                                        hostrun::quoted(repo + "/tools") + ":$PATH scripts/compile-alone");
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("a source does not compile on its own (of 2)")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("bad.cpp")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("undeclaredName")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("good.cpp")) << run.output;
 }
 
 } // namespace
