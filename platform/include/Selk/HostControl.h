@@ -46,11 +46,11 @@ void ForgetPresentedPicture();
 // driver, which takes and checks each as ever, but behind an empty scissor
 // box they colour nothing; a clear still clears the whole screen, since a
 // later frame may leave part of the screen as a clear left it. A frame drawn
-// with colour on after frames without is the picture the device shows, but
-// where the title draws nothing for frames on end and blended pixels would
-// pile up there. On (the default) draws as the device does. Set on the frame
-// thread, for the GL context current there; titles never use the scissor
-// test themselves.
+// with colour on after frames without is then the picture of a run that
+// colours every frame, but where the title draws nothing for frames on end
+// and blended pixels would pile up there. On (the default) draws as the
+// device does. Set on the frame thread, for the GL context current there;
+// titles never use the scissor test themselves.
 void ColourPixels(bool on);
 
 // The audio mix: interleaved 16-bit stereo at kAudioMixRate. MixAudio appends
