@@ -482,7 +482,8 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
         if (!options.audio.empty())
             Host::MixAudio(mix);
         const bool shoot = options.shots.count(frame) || (options.shotEvery && frame % options.shotEvery == 0);
-        Host::ColourPixels(!options.drawSavedOnly || shoot);
+        if (options.drawSavedOnly)
+            Host::ColourPixels(shoot);
         module.app->Update();
         logAudioStarts(frame);
         // What the application asked of the application manager in this
@@ -518,7 +519,8 @@ RunEnd runModule(const HostOptions& options, const std::vector<InputEvent>& even
         progress.frame(frame, options.frames);
     }
     progress.end();
-    Host::ColourPixels(true);
+    if (options.drawSavedOnly)
+        Host::ColourPixels(true);
     if (running)
         module.app->Exit();
     end.frames = std::min(frame, options.frames);
