@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
 namespace script_arguments_test {
@@ -17,24 +16,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of the repository's scripts with stand-ins first on PATH for the
-// tools that build, install or run: each leaves a mark when it runs.
-std::string repositoryWithScripts()
+// A stand-in for a tool, in the repository's tools/, with that shell text.
+void writeTool(const std::string& repo, const std::string& tool, const std::string& text)
 {
-    const std::string repo = hostrun::makeTempDir();
-    fs::copy(fs::path(SB_SOURCE_DIR) / "scripts", fs::path(repo) / "scripts", fs::copy_options::recursive);
+    const std::string path = repo + "/tools/" + tool;
+    std::ofstream(path) << text;
+    fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+}
+
+// A copy of the repository's scripts, in the folder given or a new scratch
+// folder, with stand-ins first on PATH for the tools that build, install or
+// run: each leaves a mark when it runs.
+std::string repositoryWithScripts(std::string repo = "")
+{
+    if (repo.empty())
+        repo = hostrun::makeTempDir();
     fs::create_directories(fs::path(repo) / "tools");
-    for (const char* tool : {"cmake", "ninja", "apt-get", "dpkg-query", "sudo", "clang", "clang++", "taskset"}) {
-        const std::string path = repo + "/tools/" + tool;
-        std::ofstream(path) << "#!/bin/sh\ntouch \"$(dirname \"$0\")/../" << tool << "-ran\"\nexit 1\n";
-        fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
-    }
+    fs::copy(fs::path(SB_SOURCE_DIR) / "scripts", fs::path(repo) / "scripts", fs::copy_options::recursive);
+    for (const char* tool : {"cmake", "ninja", "apt-get", "dpkg-query", "sudo", "clang", "clang++", "taskset"})
+        writeTool(repo, tool, std::string("#!/bin/sh\ntouch \"$(dirname \"$0\")/../") + tool + "-ran\"\nexit 1\n");
     return repo;
 }
 
 hostrun::HostResult runScript(const std::string& repo, const std::string& script, const std::string& args)
 {
-    return hostrun::runHost("cd " + repo + " && PATH=" + repo + "/tools:$PATH scripts/" + script, args, false);
+    return hostrun::runHost("cd " + hostrun::quoted(repo) + " && PATH=" + hostrun::quoted(repo + "/tools") +
+                                ":$PATH scripts/" + script,
+                            args, false);
 }
 
 // What the scripts left in the repository beside its scripts and stand-ins.
@@ -123,25 +131,17 @@ TEST(ScriptArguments, IncludeLoopsTakesANameOrAPath)
 // names the source that does not compile.
 TEST(ScriptArguments, CompileAloneTakesSourcesWhosePathHoldsABlank)
 {
-    const std::string repo = hostrun::makeTempDir() + "/a checkout";
+    const std::string repo = repositoryWithScripts(hostrun::makeTempDir() + "/a checkout");
     fs::create_directories(fs::path(repo) / "build/default");
-    fs::create_directories(fs::path(repo) / "tools");
-    fs::copy(fs::path(SB_SOURCE_DIR) / "scripts", fs::path(repo) / "scripts", fs::copy_options::recursive);
     std::ofstream(repo + "/good.cpp") << "int good() { return 1; }\n";
     std::ofstream(repo + "/bad.cpp") << "int bad() { return undeclaredName; }\n";
     // The configuration is taken as done; the build lists the two compile
     // commands as a build in that checkout would.
-    const std::map<std::string, std::string> tools = {
-        {"cmake", "#!/bin/sh\nexit 0\n"},
-        {"ninja", "#!/bin/sh\necho \"c++ -o good.o -c '" + repo + "/good.cpp'\"\necho \"c++ -o bad.o -c '" + repo +
-                      "/bad.cpp'\"\n"}};
-    for (const auto& tool : tools) {
-        const std::string path = repo + "/tools/" + tool.first;
-        std::ofstream(path) << tool.second;
-        fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
-    }
-    const hostrun::HostResult run = hostrun::runCommand("cd " + hostrun::quoted(repo) + " && PATH=" +
-                                                        hostrun::quoted(repo + "/tools") + ":$PATH scripts/compile-alone");
+    writeTool(repo, "cmake", "#!/bin/sh\nexit 0\n");
+    writeTool(repo, "ninja",
+              "#!/bin/sh\necho \"c++ -o good.o -c '" + repo + "/good.cpp'\"\necho \"c++ -o bad.o -c '" + repo +
+                  "/bad.cpp'\"\n");
+    const hostrun::HostResult run = runScript(repo, "compile-alone", "");
     EXPECT_EQ(1, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("a source does not compile on its own (of 2)")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("bad.cpp")) << run.output;
