@@ -40,9 +40,8 @@ std::string repositoryWithScripts(std::string repo = "")
 
 hostrun::HostResult runScript(const std::string& repo, const std::string& script, const std::string& args)
 {
-    return hostrun::runHost("cd " + hostrun::quoted(repo) + " && PATH=" + hostrun::quoted(repo + "/tools") +
-                                ":$PATH scripts/" + script,
-                            args, false);
+    return hostrun::runCommand("cd " + hostrun::quoted(repo) + " && PATH=" + hostrun::quoted(repo + "/tools") +
+                               ":$PATH scripts/" + script + " " + args);
 }
 
 // What the scripts left in the repository beside its scripts and stand-ins.
@@ -120,7 +119,7 @@ TEST(ScriptArguments, IncludeLoopsTakesANameOrAPath)
 {
     const std::string script = hostrun::quoted(std::string(SB_SOURCE_DIR) + "/scripts/include-loops");
     for (const std::string& folder : {std::string("GEBase"), std::string(SB_SOURCE_DIR) + "/storybook/GEBase/"}) {
-        const hostrun::HostResult run = hostrun::runHost(script, hostrun::quoted(folder), false);
+        const hostrun::HostResult run = hostrun::runCommand(script + " " + hostrun::quoted(folder));
         EXPECT_EQ(run.status, 0) << folder << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("GEBase: ", 0), 0u) << folder << "\n" << run.output;
     }
