@@ -8,6 +8,7 @@
 #include "Selk/KernelMPI.h"
 #include "Selk/RegularFile.h"
 
+#include <sys/stat.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <string>
-#include <vector>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -63,8 +62,26 @@ struct Playback {
     bool donePosted = false;
 };
 
+// A file as stat sees it. The same path rewritten, replaced or touched gives
+// another: its size, times or inode differ.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+    }
+};
+
 struct Mixer {
     std::recursive_mutex lock;
+    // The most samples a sound decodes to (Host::SetSoundSampleCap).
+    size_t sampleCap = kMaxSoundSampleBytes / sizeof(int16_t);
+    // The files refused for what they hold, by device and inode, as they
+    // were when read: such a file would be refused again, and a title that
+    // plays it every frame must not read and decode it every frame.
+    std::map<std::pair<uint64_t, uint64_t>, FileIdentity> refused;
     std::map<tAudioID, Playback> playbacks;
     tAudioID nextID = 1;
     uint8_t master = 100;
@@ -108,6 +125,23 @@ void setRunning(Playback& p, bool running, uint64_t now)
 
 uint64_t framesAt(uint64_t us) { return us * kAudioMixRate / 1000000; }
 
+// The identity of the file path names now; false when it cannot be looked at.
+bool identityOf(const char* path, FileIdentity* identity)
+{
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return false;
+    const int64_t kNsPerS = 1000000000;
+    identity->device = uint64_t(info.st_dev);
+    identity->inode = uint64_t(info.st_ino);
+    identity->size = uint64_t(info.st_size);
+    identity->modifiedNs = int64_t(info.st_mtim.tv_sec) * kNsPerS + info.st_mtim.tv_nsec;
+    identity->changedNs = int64_t(info.st_ctim.tv_sec) * kNsPerS + info.st_ctim.tv_nsec;
+    return true;
+}
+
+std::pair<uint64_t, uint64_t> fileKey(const FileIdentity& identity) { return {identity.device, identity.inode}; }
+
 // ---- Decoders ----
 
 constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
@@ -119,11 +153,10 @@ uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16)
 // stereo at 44.1 kHz as WAV, far more as Ogg Vorbis. Anything larger, or
 // anything but a regular file, is refused with one line naming it.
 constexpr size_t kMaxSoundFileBytes = 64u << 20;
-// The most samples a sound decodes to, whatever its file's size: a few
-// minutes of sound (kMaxSoundSampleBytes, Selk/AudioMPI.h). Ogg Vorbis
-// gives thousands of bytes of sound per byte of file, a chained stream
+// A sound decodes to at most the mixer's sample cap, whatever its file's
+// size: a few minutes of sound (kMaxSoundSampleBytes, Selk/AudioMPI.h). Ogg
+// Vorbis gives thousands of bytes of sound per byte of file, a chained stream
 // without end, so the decoder counts what it produces as it goes.
-constexpr size_t kMaxClipSamples = kMaxSoundSampleBytes / sizeof(int16_t);
 
 // The file's bytes go to clip.file (16-bit room, left uncleared: the read
 // fills what is used) and their number to size.
@@ -141,12 +174,12 @@ bool readSoundFile(const char* path, Clip& clip, size_t& size)
     return false;
 }
 
-static_assert(kMaxSoundSampleBytes == 64u << 20, "the refusal names the cap");
-const char kTooLongOnceDecoded[] = "more than 64 MiB of samples once decoded: refused";
+// What a decoder found wrong with a file it read.
+enum class Refusal { kNone, kNotASound, kTooLong };
 
 // PCM WAV: 8, 16, 24 or 32-bit integer samples, plain or extensible format.
 // Channels past the second are dropped.
-bool decodeWav(const unsigned char* data, size_t size, Clip& clip, const char** why)
+bool decodeWav(const unsigned char* data, size_t size, size_t maxSamples, Clip& clip, Refusal* refusal)
 {
     if (size < 12 || memcmp(&data[0], "RIFF", 4) || memcmp(&data[8], "WAVE", 4))
         return false;
@@ -181,8 +214,8 @@ bool decodeWav(const unsigned char* data, size_t size, Clip& clip, const char** 
     clip.channels = std::min(channels, 2);
     clip.rate = static_cast<int>(rate);
     // 8-bit samples double once decoded.
-    if (frames > kMaxClipSamples / clip.channels) {
-        *why = kTooLongOnceDecoded;
+    if (frames > maxSamples / clip.channels) {
+        *refusal = Refusal::kTooLong;
         return false;
     }
     // 16-bit samples of one or two channels are the clip's own layout on a
@@ -232,7 +265,7 @@ size_t readOggBytes(void* to, size_t size, size_t count, void* source)
 // when a later one is damaged it fails the open and keeps a list of serial
 // numbers it never frees. Read as a stream, a damaged later stream ends the
 // clip where it begins.
-bool decodeOgg(const unsigned char* bytes, size_t size, Clip& clip, const char** why)
+bool decodeOgg(const unsigned char* bytes, size_t size, size_t maxSamples, Clip& clip, Refusal* refusal)
 {
     OggBytes in{bytes, size, 0};
     const ov_callbacks stream = {readOggBytes, nullptr, nullptr, nullptr};
@@ -269,15 +302,15 @@ bool decodeOgg(const unsigned char* bytes, size_t size, Clip& clip, const char**
         const size_t held = clip.decoded.size();
         // Checked before the samples are stored: the clip never grows past
         // the cap, however long the stream goes on.
-        if (frames * clip.channels > kMaxClipSamples - held) {
-            *why = kTooLongOnceDecoded;
+        if (frames * clip.channels > maxSamples - held) {
+            *refusal = Refusal::kTooLong;
             ok = false;
             break;
         }
         // Grown by doubling as usual, but never reserved past the cap.
         const size_t needed = held + frames * clip.channels;
         if (needed > clip.decoded.capacity())
-            clip.decoded.reserve(std::min(std::max(needed, 2 * clip.decoded.capacity()), kMaxClipSamples));
+            clip.decoded.reserve(std::min(std::max(needed, 2 * clip.decoded.capacity()), maxSamples));
         clip.decoded.resize(needed);
         int16_t* out = clip.decoded.data() + held;
         for (size_t f = 0; f < frames; ++f)
@@ -301,24 +334,38 @@ bool decodeMidi(const unsigned char* data, size_t size, Clip& clip)
     return true;
 }
 
-std::shared_ptr<const Clip> decode(const char* path)
+// The cap in the refusal's words: whole mebibytes where it is some.
+std::string capText(size_t maxSamples)
 {
+    const size_t bytes = maxSamples * sizeof(int16_t);
+    if (bytes % (1u << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// The clip of path, or null: *refusal then says whether the file was read
+// and refused for what it holds (kNone: it could not be read).
+std::shared_ptr<const Clip> decode(const char* path, size_t maxSamples, Refusal* refusal)
+{
+    *refusal = Refusal::kNone;
     auto clip = std::make_shared<Clip>();
     size_t size = 0;
     if (!readSoundFile(path, *clip, size))
         return nullptr;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(clip->file.get());
     bool ok = false;
-    const char* why = nullptr;
     if (size >= 4 && !memcmp(data, "OggS", 4))
-        ok = decodeOgg(data, size, *clip, &why);
+        ok = decodeOgg(data, size, maxSamples, *clip, refusal);
     else if (size >= 4 && !memcmp(data, "MThd", 4))
         ok = decodeMidi(data, size, *clip);
     else
-        ok = decodeWav(data, size, *clip, &why);
+        ok = decodeWav(data, size, maxSamples, *clip, refusal);
     if (!ok) {
-        if (why)
-            fprintf(stderr, "CAudioMPI: %s: %s\n", path, why);
+        if (*refusal == Refusal::kTooLong)
+            fprintf(stderr, "CAudioMPI: %s: more than %s of samples once decoded: refused\n", path,
+                    capText(maxSamples).c_str());
+        else
+            *refusal = Refusal::kNotASound;
         return nullptr;
     }
     // A clip decoded into samples of its own no longer needs the file.
@@ -438,11 +485,31 @@ tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priorit
 {
     if (!path || !*path || strlen(path) >= kMaxAudioPathLength)
         return kNoAudioID;
-    std::shared_ptr<const Clip> clip = decode(path);
+    Mixer& m = mixer();
+    // Looked at before the read: a file that changes while it is read is not
+    // the one remembered, and is tried again.
+    FileIdentity file;
+    const bool known = identityOf(path, &file);
+    size_t maxSamples;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m.lock);
+        const auto refused = known ? m.refused.find(fileKey(file)) : m.refused.end();
+        if (refused != m.refused.end() && refused->second == file)
+            return kNoAudioID;   // refused before, with a line naming it
+        maxSamples = m.sampleCap;
+    }
+    // Decoded outside the lock: a long sound must not hold up the mix.
+    Refusal refusal;
+    std::shared_ptr<const Clip> clip = decode(path, maxSamples, &refusal);
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    if (known) {
+        if (clip)
+            m.refused.erase(fileKey(file));
+        else if (refusal != Refusal::kNone)
+            m.refused[fileKey(file)] = file;
+    }
     if (!clip)
         return kNoAudioID;
-    Mixer& m = mixer();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
     const uint64_t now = nowUs();
     Playback p;
     p.clip = clip;
@@ -662,6 +729,22 @@ void ResetAudioMix()
     m.mixedFrames = framesAt(now);
     for (auto& entry : m.playbacks)
         entry.second.mixedFrames = framesAt(playedUs(entry.second, now));
+}
+
+void SetSoundSampleCap(uint32_t bytes)
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.sampleCap = std::min(bytes, uint32_t(kMaxSoundSampleBytes)) / sizeof(int16_t);
+    // A refusal under one cap says nothing of another.
+    m.refused.clear();
+}
+
+void ForgetRefusedSounds()
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.refused.clear();
 }
 
 void RecordAudioStarts(bool on)

@@ -12,8 +12,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Quorvel::Selk;
 
@@ -30,6 +36,8 @@ protected:
     }
     void TearDown() override
     {
+        // The title's own cap; what was refused is forgotten with it.
+        Host::SetSoundSampleCap(kMaxSoundSampleBytes);
         audio.StopAllAudio();
         audio.ResumeAudioSystem();
         audio.SetMasterVolume(100);
@@ -135,19 +143,28 @@ uint32_t oggCrc(const unsigned char* data, size_t size)
     return crc;
 }
 
+// The bytes of a fixture; empty when it cannot be read.
+std::string fixtureBytes(const char* name)
+{
+    std::string bytes;
+    std::FILE* f = std::fopen(fixture(name).c_str(), "rb");
+    if (!f)
+        return bytes;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.append(buffer, got);
+    std::fclose(f);
+    return bytes;
+}
+
 // An Ogg Vorbis fixture n times over as one chained stream: each copy's
 // pages get a serial number of their own (and their checksums again), as an
 // encoder writes the links of a chain. Empty when the fixture cannot be read.
 std::string chained(const char* name, int n)
 {
-    std::string one;
-    std::FILE* f = std::fopen(fixture(name).c_str(), "rb");
-    if (!f)
+    const std::string one = fixtureBytes(name);
+    if (one.empty())
         return one;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        one.append(buffer, got);
-    std::fclose(f);
     std::string all;
     for (int link = 0; link < n; ++link) {
         std::string copy = one;
@@ -226,6 +243,119 @@ TEST_F(AudioMPITest, ASoundThatDecodesPastTheSampleCapIsRefused)
         advanceMs(1);
         EXPECT_FALSE(audio.IsAudioPlaying(id));
         audio.StopAudio(id, true);
+    }
+}
+
+// What a start said on standard error.
+std::string startSays(CAudioMPI& audio, const std::string& path, tAudioID* id)
+{
+    testing::internal::CaptureStderr();
+    *id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
+    return testing::internal::GetCapturedStderr();
+}
+
+// A title that plays a refused sound every frame must not decode it every
+// frame: the file is refused at once, unread, as long as it is the same file,
+// whatever path reaches it; any change to it (its bytes, its times, another
+// file in its place) has it read again, and a sound that plays now plays.
+TEST_F(AudioMPITest, ARefusedSoundIsNotReadAgainUntilItsFileChanges)
+{
+    scratch::ScratchDir dir("sbaudio");
+    const std::string path = dir.path() + "/page1_narration.wav";
+    const std::string refusedLine = "CAudioMPI: " + path + ": more than ";
+    tAudioID id;
+
+    // The stream the title met, at the title's own cap: decoded once.
+    ASSERT_TRUE(writeBytes(path, chained("ogg-silence-600s.ogg", 10)));
+    std::string said = startSays(audio, path, &id);
+    EXPECT_EQ(kNoAudioID, id);
+    EXPECT_NE(said.find(refusedLine + "64 MiB"), std::string::npos) << said;
+    for (int play = 0; play < 2; ++play) {
+        EXPECT_EQ("", startSays(audio, path, &id)) << "read again at play " << play + 2;
+        EXPECT_EQ(kNoAudioID, id);
+    }
+
+    // Below, a cap of 32 KiB refuses three chained 0.5 s streams (66 KB of
+    // samples) cheaply; one of them plays.
+    Host::SetSoundSampleCap(32u << 10);
+    const std::string tooLong = chained("tone.ogg", 3), playable = fixtureBytes("tone16m.wav");
+    ASSERT_FALSE(tooLong.empty());
+    ASSERT_FALSE(playable.empty());
+    const std::string link = dir.path() + "/narration-link.wav", next = dir.path() + "/next.wav";
+    // Times set by hand: a rewrite within one tick of the clock keeps them.
+    const auto setModified = [](const std::string& file, time_t seconds) {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+    };
+    struct Case {
+        const char* change;
+        std::function<bool()> make;
+        const std::string& played;
+        bool readAgain, plays;
+    };
+    const Case cases[] = {
+        // The link is made first: a new link changes the file's times.
+        {"refused first",
+         [&] { return writeBytes(path, tooLong) && ::link(path.c_str(), link.c_str()) == 0 && setModified(path, 1000); },
+         path, true, false},
+        {"unchanged", [] { return true; }, path, false, false},
+        {"the same file by another path", [] { return true; }, link, false, false},
+        {"touched", [&] { return setModified(path, 1001); }, path, true, false},
+        {"rewritten with the same bytes", [&] { return writeBytes(path, tooLong) && setModified(path, 1002); }, path,
+         true, false},
+        {"another file put in its place",
+         [&] {
+             return writeBytes(next, tooLong) && setModified(next, 1002) && std::rename(next.c_str(), path.c_str()) == 0;
+         },
+         path, true, false},
+        {"rewritten as a sound that plays", [&] { return writeBytes(path, playable) && setModified(path, 1003); }, path,
+         true, true},
+        {"refused again", [&] { return writeBytes(path, tooLong) && setModified(path, 1004); }, path, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_TRUE(c.make());
+        said = startSays(audio, c.played, &id);
+        if (c.plays) {
+            EXPECT_NE(kNoAudioID, id) << said;
+            audio.StopAudio(id, true);
+            continue;
+        }
+        EXPECT_EQ(kNoAudioID, id);
+        EXPECT_EQ(c.readAgain, said.find(": more than 32768 bytes of samples") != std::string::npos) << said;
+    }
+}
+
+// The cap a fuzz run lowers: it never rises past the title's own, which
+// bounds a clip's memory.
+TEST_F(AudioMPITest, TheSampleCapLowersButNeverRises)
+{
+    scratch::ScratchDir dir("sbaudio");
+    const std::string eightBit = dir.path() + "/eight.wav";
+    ASSERT_TRUE(writeLargeWav(eightBit, (kMaxSoundSampleBytes / 2) + 44 + 1, true));
+    struct Case {
+        uint32_t cap;
+        std::string path;
+        const char* refusal;   // null: plays
+    };
+    const Case cases[] = {
+        {UINT32_MAX, eightBit, "more than 64 MiB of samples once decoded"},
+        {32u << 10, fixture("tone.ogg"), nullptr},   // 22,050 bytes of samples
+        {16u << 10, fixture("tone.ogg"), "more than 16384 bytes of samples once decoded"},
+        {16u << 10, fixture("tone16m.wav"), nullptr},   // 8,000 bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " under " + std::to_string(c.cap));
+        Host::SetSoundSampleCap(c.cap);
+        tAudioID id;
+        const std::string said = startSays(audio, c.path, &id);
+        if (!c.refusal) {
+            EXPECT_NE(kNoAudioID, id) << said;
+            audio.StopAudio(id, true);
+            continue;
+        }
+        EXPECT_EQ(kNoAudioID, id);
+        EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
     }
 }
 

@@ -1,31 +1,57 @@
 // Sound files through the audio stand-in: the input, a WAV, Ogg Vorbis or
 // MIDI file by its first bytes, starts a playback that is mixed for a
-// quarter of a second of virtual time and stopped.
+// quarter of a second of virtual time and stopped. A refused input is
+// started once more and must be refused again, unread.
 // Sample seeds: Data/Sound/*/*.wav Data/Sound/*/*.ogg
 #include "FuzzSupport.h"
 
 #include "Selk/AudioMPI.h"
 #include "Selk/HostControl.h"
 
+#include <cstdlib>
 #include <vector>
 
 using namespace Quorvel::Selk;
 
+namespace {
+
+// The decoders' checks are the same under any cap, and a cap met sooner
+// keeps each input quick: a few kilobytes of Ogg Vorbis decode to the
+// title's 64 MiB cap in about a second under the sanitizers, and a chained
+// stream among the seeds would otherwise slow the whole run to that pace.
+// 1 MiB is six seconds of 44.1 kHz stereo, past the quarter second mixed.
+constexpr uint32_t kFuzzSampleBytes = 1u << 20;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Host::SetSoundSampleCap(kFuzzSampleBytes);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Quiet();
+    // Every input is written over the same file, often within one tick of
+    // the file clock and at the same size: only forgetting keeps each input
+    // read.
+    Host::ForgetRefusedSounds();
     const std::string path = fuzz::WriteScratch("sound", data, size);
     CAudioMPI audio;
     Host::ResetAudioMix();
     const tAudioID id = audio.StartAudio(path.c_str(), 100, 1, 0, nullptr, 1, kAudioOptionsLooped);
-    if (id != kNoAudioID) {
-        std::vector<int16_t> mix;
-        for (int frame = 0; frame < 15; ++frame) {
-            Host::AdvanceClock(1000000 / 60);
-            Host::MixAudio(mix);
-        }
-        audio.GetAudioTime(id);
-        audio.StopAudio(id, true);
+    if (id == kNoAudioID) {
+        if (audio.StartAudio(path.c_str(), 100, 1, 0, nullptr, 1, kAudioOptionsLooped) != kNoAudioID)
+            abort();   // a refused file that plays when asked again
+        return 0;
     }
+    std::vector<int16_t> mix;
+    for (int frame = 0; frame < 15; ++frame) {
+        Host::AdvanceClock(1000000 / 60);
+        Host::MixAudio(mix);
+    }
+    audio.GetAudioTime(id);
+    audio.StopAudio(id, true);
     return 0;
 }

@@ -72,7 +72,8 @@ public:
     bool IsValid() const { return true; }
 
     // Starts a WAV (PCM), Ogg Vorbis or MIDI file; kNoAudioID for a missing,
-    // unreadable or undecodable file.
+    // unreadable or undecodable file. A file refused for what it holds is
+    // refused again at once, unread, until it changes (Selk/HostControl.h).
     tAudioID StartAudio(const char* path, uint8_t volume, uint8_t priority, int8_t pan,
                         IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags);
     // True from the start until the clip's last play ends, paused time

@@ -59,6 +59,16 @@ void ColourPixels(bool on);
 enum { kAudioMixRate = 44100, kAudioMixChannels = 2 };
 void MixAudio(std::vector<int16_t>& out);
 void ResetAudioMix();
+// A sound file refused for what it holds (not a sound, or more samples once
+// decoded than the cap) is remembered by its device, inode, size and times:
+// StartAudio refuses it again at once, without reading it, until the file
+// changes. ForgetRefusedSounds drops what was remembered, for a caller that
+// rewrites one file faster than its times tell apart. SetSoundSampleCap
+// lowers the most bytes of samples a sound decodes to, for a fuzz run that
+// must try many inputs a second; kMaxSoundSampleBytes (Selk/AudioMPI.h) is
+// the default and the most it takes. It forgets the refusals too.
+void SetSoundSampleCap(uint32_t bytes);
+void ForgetRefusedSounds();
 // While recording, every sound started (StartAudio) is remembered by the path
 // it was started with; TakeAudioStarts hands them over, oldest first, and
 // forgets them. Turning the record on or off forgets what it held.
