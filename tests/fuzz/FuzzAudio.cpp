@@ -1,7 +1,7 @@
 // Sound files through the audio stand-in: the input, a WAV, Ogg Vorbis or
 // MIDI file by its first bytes, starts a playback that is mixed for a
 // quarter of a second of virtual time and stopped. A refused input is
-// started once more and must be refused again, unread.
+// started once more and must be refused again.
 // Sample seeds: Data/Sound/*/*.wav Data/Sound/*/*.ogg
 #include "FuzzSupport.h"
 
@@ -17,10 +17,11 @@ namespace {
 
 // The decoders' checks are the same under any cap, and a cap met sooner
 // keeps each input quick: a few kilobytes of Ogg Vorbis decode to the
-// title's 64 MiB cap in about a second under the sanitizers, and a chained
-// stream among the seeds would otherwise slow the whole run to that pace.
-// 1 MiB is six seconds of 44.1 kHz stereo, past the quarter second mixed.
-constexpr uint32_t kFuzzSampleBytes = 1u << 20;
+// title's 64 MiB in about a second under the sanitizers, and the mutations
+// of a chained stream among the seeds would slow the whole run to that pace.
+// 512 KiB is three seconds of 44.1 kHz stereo, past the quarter second mixed,
+// and holds every sample seed (theme.ogg decodes to 345 KiB).
+constexpr uint32_t kFuzzSampleBytes = 512u << 10;
 
 } // namespace
 
