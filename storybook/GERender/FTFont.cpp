@@ -40,6 +40,8 @@ FTFConfig _FTFConfig = _FTFConfigDefault;
 _FTFont* _DefaultFont = nullptr;
 Fixed _glowDraw[49][2];
 Fixed _glowDrawAlpha[49];
+uint32_t _glyphsLoaded = 0;
+uint32_t _glyphsRasterised = 0;
 
 struct FTContext {
     FT_Library library = nullptr;
@@ -50,6 +52,11 @@ struct FTContext {
     std::list<FTFInfo*> idle;
     // Keys of fonts that failed to load and were reported.
     std::set<std::string> failed;
+    // Keys of fonts that cannot be made from their file and configuration
+    // (a file that does not open, a size the atlas cannot hold): asked again
+    // (every text of that look asks), they fail at once instead of being
+    // made again, until the module stops.
+    std::set<std::string> refused;
     // One FreeType face per font file, shared by the records of its sizes
     // (each record has a size object of its own): every face maps its whole
     // file, and a title's few sizes of one font kept as many copies of it.
@@ -234,6 +241,121 @@ void destroyRecord(FTFInfo* info)
     delete info;
 }
 
+const uint32_t kClosingQuoteMark = 0x1F;
+
+// A glyph loaded at the record's size, bold and italic applied, as a copy
+// of its own (FT_Done_Glyph it); null when FreeType cannot load it.
+FT_Glyph loadGlyph(FTFInfo* info, uint32_t code)
+{
+    FT_Face face = info->face;
+    // The face is shared with the file's other sizes.
+    if (FT_Activate_Size(info->size))
+        return nullptr;
+    // 0x1F stands for the closing quote of a quoted word (the branch box's
+    // texts): drawn as the typographic closing quote, or a straight one where
+    // the font has none.
+    if (code == kClosingQuoteMark)
+        code = FT_Get_Char_Index(face, 0x201D) ? 0x201D : '"';
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    ++_glyphsLoaded;
+    if (FT_Load_Glyph(face, index, 0))
+        return nullptr;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (info->config.bold)
+            FT_Outline_Embolden(&slot->outline, kBoldStrength);
+        if (info->config.italic) {
+            FT_Matrix shear = {0x10000, kItalicShear, 0, 0x10000};
+            FT_Outline_Transform(&slot->outline, &shear);
+        }
+    }
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(slot, &glyph))
+        return nullptr;
+    return glyph;
+}
+
+// The size of the bitmap a loaded glyph rasterises to, found without
+// rasterising it; never larger than the bitmap: the outline's control box
+// rounded inwards, where the rasteriser rounds it outwards (or to the nearest
+// pixel for one-bit glyphs).
+void measureGlyph(FT_Glyph glyph, int64_t* width, int64_t* rows)
+{
+    *width = *rows = 0;
+    if (glyph->format == FT_GLYPH_FORMAT_BITMAP) {
+        const FT_Bitmap& bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap;
+        *width = bitmap.width;
+        *rows = bitmap.rows;
+    } else if (glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, &box);
+        // 26.6 coordinates: the whole pixels inside the box.
+        auto inside = [](FT_Pos low, FT_Pos high) {
+            const int64_t pixels = (int64_t(high) >> 6) - ((int64_t(low) + 63) >> 6);
+            return pixels > 0 ? pixels : int64_t(0);
+        };
+        *width = inside(box.xMin, box.xMax);
+        *rows = inside(box.yMin, box.yMax);
+    }
+}
+
+// Rasterises a loaded glyph, which it takes, into data (bitmap owned by
+// data); false when FreeType cannot convert it. withAlphaSecond: bytes
+// (255, coverage).
+bool rasteriseGlyph(FTFInfo* info, FT_Glyph glyph, bool withAlphaSecond, FTCharData* data)
+{
+    ++_glyphsRasterised;
+    // 16.16 in a glyph copy.
+    const FT_Pos advance = glyph->advance.x >> 16;
+    if (FT_Glyph_To_Bitmap(&glyph, info->config.antiAlias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO, nullptr,
+                           1)) {
+        FT_Done_Glyph(glyph);
+        return false;
+    }
+    const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+    const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+    const int width = int(bitmap.width), rows = int(bitmap.rows);
+    uint16_t* pixels = static_cast<uint16_t*>(malloc(size_t(width) * rows * 2 + 2));
+    if (!pixels) {
+        FT_Done_Glyph(glyph);
+        return false;
+    }
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* row = bitmap.buffer + r * bitmap.pitch;
+        for (int c = 0; c < width; ++c) {
+            unsigned coverage;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                coverage = (row[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+            else
+                coverage = row[c];
+            unsigned char* out = reinterpret_cast<unsigned char*>(pixels + r * width + c);
+            out[0] = withAlphaSecond ? 255 : static_cast<unsigned char>(coverage);
+            out[1] = withAlphaSecond ? static_cast<unsigned char>(coverage) : 255;
+        }
+    }
+    free(data->bitmap);
+    data->bitmap = pixels;
+    data->width = width;
+    data->rows = rows;
+    const int size = info->config.pointSize;
+    data->left = int16_t(bitmapGlyph->left - 1);
+    data->top = int16_t(size - bitmapGlyph->top - 1);
+    data->right = int16_t(bitmapGlyph->left + width + 1);
+    data->bottom = int16_t(size - bitmapGlyph->top + rows + 1);
+    data->advance = int16_t(advance);
+    data->reserved = 0;
+    FT_Done_Glyph(glyph);
+    if (!withAlphaSecond) {
+        // The atlas keeps only the coverage byte as alpha over luminance 255.
+        for (int i = 0; i < width * rows; ++i) {
+            unsigned char* p = reinterpret_cast<unsigned char*>(pixels + i);
+            p[1] = p[0];
+            p[0] = 255;
+        }
+    }
+    return true;
+}
+
 Fixed texCoord(int pixels, int size) { return Fixed::fromRaw(int32_t((int64_t(pixels) << 12) / size)); }
 
 // Packs the rendered table into shelves of a width-wide atlas, tallest quads
@@ -285,19 +407,58 @@ bool packAtlas(FTFInfo* info, unsigned width, std::vector<uint16_t>& staging, un
     return true;
 }
 
-// Renders the preloaded range into the atlas texture; false when it cannot.
-bool buildAtlas(FTFInfo* info)
+// Renders the preloaded range into the atlas texture; false when it cannot,
+// with *lasting false only when the texture could not be made (the same
+// file and configuration would fail the same way again otherwise).
+bool buildAtlas(FTFInfo* info, bool* lasting)
 {
     const FTFGenConfig& config = info->config;
-    uint64_t area = 0;
-    if (config.preload) {
-        for (uint32_t code = config.firstChar; code <= config.lastChar; ++code) {
-            if (!inRanges(config, code))
-                continue;
-            FTCharData& data = info->table[code - config.firstChar];
-            if (_loadFontBitmap(info, code, false, &data))
-                area += uint64_t(data.width + 2) * uint64_t(data.rows + 2);
+    *lasting = true;
+    // The loaded glyphs, by table index, until rasterised.
+    struct Loaded {
+        std::vector<FT_Glyph> glyphs;
+        ~Loaded()
+        {
+            for (FT_Glyph glyph : glyphs)
+                FT_Done_Glyph(glyph);
         }
+    } loaded;
+    loaded.glyphs.resize(info->table.size(), nullptr);
+    // The size is judged from the loaded glyphs before any is rasterised:
+    // rasterising the whole range first kept every glyph of a size far too
+    // large at full size (gigabytes at the largest sizes) only to refuse the
+    // font afterwards. Each packed glyph takes (width + 2) x (rows + 2) of the
+    // atlas for itself, so a glyph wider or taller than the atlas less two
+    // pixels, or glyphs together larger than its area, cannot fit; the
+    // measures are never larger than the bitmaps, so what is refused here
+    // would not have fitted after rasterising either.
+    const uint64_t atlasArea = uint64_t(kMaxAtlasSize) * kMaxAtlasSize;
+    uint64_t area = 0;
+    for (uint32_t code = config.firstChar; config.preload && code <= config.lastChar; ++code) {
+        if (!inRanges(config, code))
+            continue;
+        FT_Glyph glyph = loadGlyph(info, code);
+        if (!glyph)
+            continue;
+        loaded.glyphs[code - config.firstChar] = glyph;
+        int64_t width = 0, rows = 0;
+        measureGlyph(glyph, &width, &rows);
+        area += uint64_t(width + 2) * uint64_t(rows + 2);
+        if (width + 2 > kMaxAtlasSize || rows + 2 > kMaxAtlasSize || area > atlasArea) {
+            FTF_TRACE("FTFont %s: size %d at %d dpi is refused: its preloaded glyphs need more than a %d x %d atlas",
+                      info->key.c_str(), config.pointSize, config.resolution, kMaxAtlasSize, kMaxAtlasSize);
+            return false;
+        }
+    }
+    area = 0;
+    for (size_t i = 0; i < loaded.glyphs.size(); ++i) {
+        FT_Glyph glyph = loaded.glyphs[i];
+        if (!glyph)
+            continue;
+        loaded.glyphs[i] = nullptr;
+        FTCharData& data = info->table[i];
+        if (rasteriseGlyph(info, glyph, false, &data))
+            area += uint64_t(data.width + 2) * uint64_t(data.rows + 2);
     }
     const unsigned side = unsigned(std::sqrt(double(area)));
     const unsigned width = side < 2 ? 1 : powerOfTwoAtLeast(side);
@@ -318,13 +479,18 @@ bool buildAtlas(FTFInfo* info)
     char name[600];
     snprintf(name, sizeof name, "<FontTexture %s>%d", info->key.c_str(), 0);
     info->atlas = _FTFConfig.createTexture(int(width), int(height), staging.data(), name);
-    if (!info->atlas)
+    if (!info->atlas) {
         FTF_TRACE("FTFont %s: no atlas texture", info->key.c_str());
+        *lasting = false;
+    }
     return info->atlas != nullptr;
 }
 
-FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config)
+// A new record; null when it cannot be made, with *lasting false when the
+// cause may pass (no texture).
+FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config, bool* lasting)
 {
+    *lasting = true;
     // Kept text quads name their font by this number, which a later record
     // at the same address does not repeat.
     static uint32_t serials = 0;
@@ -363,7 +529,7 @@ FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConf
         info->table.resize(size_t(config->lastChar - config->firstChar + 1), FTCharData());
     else
         info->config.preload = 0;
-    if (!buildAtlas(info)) {
+    if (!buildAtlas(info, lasting)) {
         destroyRecord(info);
         return nullptr;
     }
@@ -380,83 +546,10 @@ _FTFont* newHandle(FTFInfo* info)
 
 }  // namespace
 
-namespace {
-const uint32_t kClosingQuoteMark = 0x1F;
-}  // namespace
-
 bool _loadFontBitmap(FTFInfo* info, uint32_t code, bool withAlphaSecond, FTCharData* data)
 {
-    FT_Face face = info->face;
-    // The face is shared with the file's other sizes.
-    if (FT_Activate_Size(info->size))
-        return false;
-    // 0x1F stands for the closing quote of a quoted word (the branch box's
-    // texts): drawn as the typographic closing quote, or a straight one where
-    // the font has none.
-    if (code == kClosingQuoteMark)
-        code = FT_Get_Char_Index(face, 0x201D) ? 0x201D : '"';
-    const FT_UInt index = FT_Get_Char_Index(face, code);
-    if (FT_Load_Glyph(face, index, 0))
-        return false;
-    FT_GlyphSlot slot = face->glyph;
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        if (info->config.bold)
-            FT_Outline_Embolden(&slot->outline, kBoldStrength);
-        if (info->config.italic) {
-            FT_Matrix shear = {0x10000, kItalicShear, 0, 0x10000};
-            FT_Outline_Transform(&slot->outline, &shear);
-        }
-    }
-    FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(slot, &glyph))
-        return false;
-    if (FT_Glyph_To_Bitmap(&glyph, info->config.antiAlias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO, nullptr,
-                           1)) {
-        FT_Done_Glyph(glyph);
-        return false;
-    }
-    const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-    const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
-    const int width = int(bitmap.width), rows = int(bitmap.rows);
-    uint16_t* pixels = static_cast<uint16_t*>(malloc(size_t(width) * rows * 2 + 2));
-    if (!pixels) {
-        FT_Done_Glyph(glyph);
-        return false;
-    }
-    for (int r = 0; r < rows; ++r) {
-        const unsigned char* row = bitmap.buffer + r * bitmap.pitch;
-        for (int c = 0; c < width; ++c) {
-            unsigned coverage;
-            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-                coverage = (row[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
-            else
-                coverage = row[c];
-            unsigned char* out = reinterpret_cast<unsigned char*>(pixels + r * width + c);
-            out[0] = withAlphaSecond ? 255 : static_cast<unsigned char>(coverage);
-            out[1] = withAlphaSecond ? static_cast<unsigned char>(coverage) : 255;
-        }
-    }
-    free(data->bitmap);
-    data->bitmap = pixels;
-    data->width = width;
-    data->rows = rows;
-    const int size = info->config.pointSize;
-    data->left = int16_t(bitmapGlyph->left - 1);
-    data->top = int16_t(size - bitmapGlyph->top - 1);
-    data->right = int16_t(bitmapGlyph->left + width + 1);
-    data->bottom = int16_t(size - bitmapGlyph->top + rows + 1);
-    data->advance = int16_t(slot->advance.x >> 6);
-    data->reserved = 0;
-    FT_Done_Glyph(glyph);
-    if (!withAlphaSecond) {
-        // The atlas keeps only the coverage byte as alpha over luminance 255.
-        for (int i = 0; i < width * rows; ++i) {
-            unsigned char* p = reinterpret_cast<unsigned char*>(pixels + i);
-            p[1] = p[0];
-            p[0] = 255;
-        }
-    }
-    return true;
+    FT_Glyph glyph = loadGlyph(info, code);
+    return glyph && rasteriseGlyph(info, glyph, withAlphaSecond, data);
 }
 
 FTCharData* _dynamicLoadBitmap(FTFInfo* info, uint32_t code)
@@ -622,6 +715,7 @@ int FTF_Uninitialize()
     context.idle.clear();
     // FreeType takes the faces still in use with it.
     context.faces.clear();
+    context.refused.clear();
     const int status = FT_Done_FreeType(context.library);
     context.library = nullptr;
     return status;
@@ -644,10 +738,13 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
         context.failed.insert(key);
         return nullptr;
     }
+    if (context.refused.count(key))
+        return nullptr;
     if (config->pointSize < 0 || config->pointSize >= (1 << 12) || config->resolution < 0 ||
         config->resolution > 0xffff) {
         FTF_TRACE("FTFont %s: size %d at %d dpi is out of range", fileName, config->pointSize, config->resolution);
         context.failed.insert(key);
+        context.refused.insert(key);
         return nullptr;
     }
     auto found = context.registry.find(key);
@@ -656,9 +753,12 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
             context.idle.remove(found->second);
         return newHandle(found->second);
     }
-    FTFInfo* info = createRecord(path.c_str(), key, config);
+    bool lasting = true;
+    FTFInfo* info = createRecord(path.c_str(), key, config, &lasting);
     if (!info) {
         context.failed.insert(key);
+        if (lasting)
+            context.refused.insert(key);
         return nullptr;
     }
     context.failed.erase(key);

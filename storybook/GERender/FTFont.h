@@ -90,7 +90,11 @@ int FTF_Uninitialize();
 constexpr const char FTF_DEFAULT_FONT_FILE[] = "DefaultMono.ttf";
 
 // A new handle on the font of that file and configuration; null on failure.
-// A bare file name is looked for under "Data/Fonts".
+// A bare file name is looked for under "Data/Fonts". A file and
+// configuration that cannot make a font (the file does not open, the
+// preloaded glyphs do not fit the atlas) are refused with one trace and then
+// at once, until the module stops; a size too large for the atlas is refused
+// before its glyphs are rasterised.
 _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config);
 // Releases a handle. A font whose last handle goes stays rendered, idle, for
 // the next creation of the same file and configuration (the next scene's
@@ -228,6 +232,11 @@ struct FTFInfo {
 struct FTFInfoInstance {
     FTFInfo* info;
 };
+
+// What making fonts has cost since the process started: glyphs loaded (as
+// outlines) and glyphs rasterised.
+extern uint32_t _glyphsLoaded;
+extern uint32_t _glyphsRasterised;
 
 extern FTFConfig _FTFConfig;
 extern const FTFConfig _FTFConfigDefault;

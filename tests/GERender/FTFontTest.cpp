@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "ScratchDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -200,6 +201,36 @@ TEST_F(FTFontCacheTest, AFontTheNextPageDidNotTakeGoesAsTheLoadAfterItBegins)
     FTF_DestroyFont(c20Font);
     FTF_Uninitialize();
     EXPECT_EQ(g_texturesMade, g_texturesReleased);
+}
+
+namespace {
+
+// A texture hook that fails while told to: out of texture memory for a
+// moment.
+bool g_textureFails = false;
+GLTexture* FailingCreate(int width, int height, const void* pixels, const char* name)
+{
+    return g_textureFails ? nullptr : CountedCreate(width, height, pixels, name);
+}
+
+} // namespace
+
+// Only what the file and configuration decide is remembered: a font whose
+// atlas texture could not be made is made at the next ask.
+TEST_F(FTFontCacheTest, AFontWithoutItsTextureIsMadeAtTheNextAsk)
+{
+    FTF_Uninitialize();
+    const FTFConfig failing = {FailingCreate, CountedDestroy};
+    ASSERT_EQ(1, FTF_Initialize(&failing));
+    FTFGenConfig c = config(96, 12, true);
+    g_textureFails = true;
+    EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &c));
+    g_textureFails = false;
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(1, g_texturesMade);
+    EXPECT_GT(FTF_GetStringWidth(font, "page"), 0);
+    FTF_DestroyFont(font);
 }
 
 namespace {
@@ -436,10 +467,85 @@ TEST_F(FTFontTest, LargeGlyphsAreClippedToTheirCacheCell)
     FTF_DestroyFont(font);
 }
 
-TEST_F(FTFontTest, PreloadsTooLargeForTheAtlasFail)
+// A size whose preloaded glyphs cannot fit the atlas is refused from the
+// loaded glyphs' measures, before any glyph is rasterised (the largest size
+// rasterised 256 glyphs of some 5,000 pixels a side first, gigabytes), with
+// one trace; asked again, as every text of that look asks, it is refused at
+// once, loading nothing.
+TEST_F(FTFontTest, SizesTooLargeForTheAtlasAreRefusedBeforeRasterisingAndOnce)
 {
-    FTFGenConfig c = config(96, 200, true);
-    EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &c));
+    struct Case {
+        int resolution, pointSize;
+        bool bold, italic, antiAlias;
+    };
+    const Case cases[] = {
+        {96, 200, false, false, true},
+        {96, 600, false, false, true},
+        {96, 4095, false, false, true},
+        {96, 4095, true, true, true},
+        {96, 4095, false, false, false},
+        {0xffff, 1, false, false, true},
+        // A size FreeType cannot set is remembered the same way.
+        {0xffff, 4095, false, false, true},
+    };
+    for (const Case& c : cases) {
+        FTFGenConfig gen = config(c.resolution, c.pointSize, true);
+        gen.bold = c.bold;
+        gen.italic = c.italic;
+        gen.antiAlias = c.antiAlias;
+        const std::string name = std::to_string(c.pointSize) + " at " + std::to_string(c.resolution) + " dpi";
+        const uint32_t rasterised = _glyphsRasterised;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &gen)) << name;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rasterised, _glyphsRasterised) << name;
+        EXPECT_NE(std::string::npos, out.find("size " + name)) << out;
+        EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out;
+
+        const uint32_t loaded = _glyphsLoaded;
+        testing::internal::CaptureStdout();
+        for (int ask = 0; ask < 3; ++ask)
+            EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &gen)) << name;
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, _glyphsLoaded) << name;
+        EXPECT_EQ("", out) << name;
+    }
+
+    // Refusals last until the module stops; started again, it judges anew.
+    FTF_Uninitialize();
+    ASSERT_EQ(1, FTF_Initialize(nullptr));
+    FTFGenConfig gen = config(96, 4095, true);
+    const uint32_t loaded = _glyphsLoaded;
+    EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &gen));
+    EXPECT_LT(loaded, _glyphsLoaded);
+}
+
+// The judgement refuses nothing that fits: the largest sizes of this font
+// file whose 256 glyphs fit the atlas at 96 dpi are made, in each style, and
+// the next size up is not.
+TEST_F(FTFontTest, TheLargestSizeThatFitsTheAtlasIsMade)
+{
+    struct Case {
+        int pointSize;
+        bool bold, italic, antiAlias;
+    };
+    const Case cases[] = {
+        {35, false, false, true},
+        {28, true, true, true},
+        {36, false, false, false},
+    };
+    for (const Case& c : cases) {
+        FTFGenConfig gen = config(96, c.pointSize, true);
+        gen.bold = c.bold;
+        gen.italic = c.italic;
+        gen.antiAlias = c.antiAlias;
+        _FTFont* font = FTF_CreateFont(kMono, &gen);
+        ASSERT_TRUE(font) << c.pointSize;
+        EXPECT_GT(FTF_GetStringWidth(font, "W"), 0);
+        FTF_DestroyFont(font);
+        gen.pointSize = c.pointSize + 1;
+        EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &gen)) << c.pointSize + 1;
+    }
 }
 
 TEST_F(FTFontTest, GlowAlphaFollowsAGaussian)
