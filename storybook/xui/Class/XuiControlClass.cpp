@@ -416,7 +416,9 @@ XUIRESULT XuiControl::OnInitResources(XUIMessage*, int32_t& handled)
         XuiGetClass(XuiGetObjectClass(XuiGetOuter(m_hObj)), &info);
         // Built-in classes fall back to their class names; later ones do not.
         XUIRESULT hr = ReloadVisual(info.dwExtensionFlag ? 0 : 1);
-        if (XUI_FAILED(hr)) {
+        // A refused visual was reported once for all the controls it is
+        // refused to, which in a wide tree of visuals are thousands.
+        if (XUI_FAILED(hr) && hr != XUI_E_VISUAL_REFUSED) {
             TraceCategoryGuard guard(1);
             trace(kControlSource, __LINE__, false, false, false, "XuiControl::OnInitResources: load visual failed! [%s]",
                   m_Visual.c_str());

@@ -39,6 +39,18 @@ struct LoadingVisual {
     std::string name;
 };
 std::vector<LoadingVisual> g_LoadingVisuals;
+// The visuals made so far for the outermost one being loaded, itself
+// included. The nesting cap bounds the depth of the tree a visual makes, not
+// its breadth: visuals each holding a few controls drawn with the next make
+// a tree as wide as the product of those counts.
+size_t g_VisualsMade = 0;
+
+// The ways a visual's load is cut short.
+enum class Refusal { kLoadedAbove, kTooDeep, kTooMany };
+// The refusals traced, one for each outermost visual of a skin file and way:
+// a tree cut short refuses the same visuals for every control drawn with it,
+// and a wide one thousands of them in one load.
+std::set<std::string> g_TracedRefusals;
 
 // The skin of that prefix; null picks the first skin.
 XuiSkin* FindSkin(const char* prefix)
@@ -167,7 +179,7 @@ Candidate TryCreate(const std::string& name, const char* prefix, _XUIOBJ* asker,
     loading->emplace(node, IdOf(node), asker);
     if (!(*loading)->Admitted()) {
         loading->reset();
-        *last = XUI_E_FAIL;
+        *last = XUI_E_VISUAL_REFUSED;
         return Candidate::kRefused;
     }
     *last = CreateFromNode(node, prefix, out);
@@ -333,22 +345,48 @@ const char* Xui::XuiGenAutoVisualPrefix()
 
 Xui::XuiVisualLoading::XuiVisualLoading(const XUIObjectData* node, const char* name, _XUIOBJ* asker)
 {
+    if (g_LoadingVisuals.empty())
+        g_VisualsMade = 0;
     bool above = false;
     for (const LoadingVisual& loading : g_LoadingVisuals)
         above = above || loading.node == node;
-    if (above || g_LoadingVisuals.size() >= kXuiMaxVisualNesting) {
-        const std::string why = above ? std::string("it is being loaded above it already")
-                                      : "it would nest visuals more than " + std::to_string(kXuiMaxVisualNesting) +
-                                            " deep";
-        TraceCategoryGuard guard(kTraceCategoryAll);
-        trace(kVisualSource, __LINE__, false, false, false,
-              "[Xui] Error: visual \"%s\" of %s refused for %s, which goes without it: %s (visuals being loaded: %s)",
-              name ? name : "", SkinFileOf(node).c_str(), asker ? XuiElementGetAbsPath(XuiGetOuter(asker)) : "",
-              why.c_str(), LoadingChain().c_str());
+    std::optional<Refusal> refusal;
+    if (above)
+        refusal = Refusal::kLoadedAbove;
+    else if (g_LoadingVisuals.size() >= kXuiMaxVisualNesting)
+        refusal = Refusal::kTooDeep;
+    else if (g_VisualsMade >= kXuiMaxVisualsPerControl)
+        refusal = Refusal::kTooMany;
+    if (!refusal) {
+        g_LoadingVisuals.push_back(LoadingVisual{node, name ? name : ""});
+        ++g_VisualsMade;
+        m_bAdmitted = true;
         return;
     }
-    g_LoadingVisuals.push_back(LoadingVisual{node, name ? name : ""});
-    m_bAdmitted = true;
+    const LoadingVisual outermost = g_LoadingVisuals.empty() ? LoadingVisual{node, name ? name : ""}
+                                                              : g_LoadingVisuals.front();
+    const std::string key =
+        SkinFileOf(outermost.node) + '\n' + outermost.name + '\n' + std::to_string(static_cast<int>(*refusal));
+    if (!g_TracedRefusals.insert(key).second)
+        return;
+    std::string why;
+    switch (*refusal) {
+    case Refusal::kLoadedAbove:
+        why = "it is being loaded above it already";
+        break;
+    case Refusal::kTooDeep:
+        why = "it would nest visuals more than " + std::to_string(kXuiMaxVisualNesting) + " deep";
+        break;
+    case Refusal::kTooMany:
+        why = "the visuals made for one control would number more than " + std::to_string(kXuiMaxVisualsPerControl) +
+              ", and the controls after it inside \"" + outermost.name + "\" go without theirs too";
+        break;
+    }
+    TraceCategoryGuard guard(kTraceCategoryAll);
+    trace(kVisualSource, __LINE__, false, false, false,
+          "[Xui] Error: visual \"%s\" of %s refused for %s, which goes without it: %s (visuals being loaded: %s)",
+          name ? name : "", SkinFileOf(node).c_str(), asker ? XuiElementGetAbsPath(XuiGetOuter(asker)) : "",
+          why.c_str(), LoadingChain().c_str());
 }
 
 Xui::XuiVisualLoading::~XuiVisualLoading()
@@ -359,6 +397,7 @@ Xui::XuiVisualLoading::~XuiVisualLoading()
 
 void Xui::XuiDestroySkins()
 {
+    g_TracedRefusals.clear();
     for (XuiSkin& skin : g_Skins)
         ReleaseSkin(skin);
     g_Skins.clear();

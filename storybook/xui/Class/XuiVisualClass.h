@@ -24,6 +24,9 @@ struct XUIMessageGetSetVisualPrefix {
 
 // No skin of that prefix, or no visual of that name in it.
 constexpr XUIRESULT XUI_E_VISUAL_NOT_FOUND = static_cast<XUIRESULT>(0x80300026u);
+// A control's visual that XuiVisualLoading did not admit; its trace has
+// named it already.
+constexpr XUIRESULT XUI_E_VISUAL_REFUSED = static_cast<XUIRESULT>(0x80300027u);
 
 namespace Xui {
 
@@ -74,12 +77,21 @@ void XuiDestroySkins();
 // sanitizers' larger frames included; sixteen were not.
 constexpr size_t kXuiMaxVisualNesting = 8;
 
+// The most visuals made for one control: its own and all those made inside
+// it, at any depth. Within the nesting cap a visual holding a few controls
+// drawn with another, each holding a few more, still multiplies: five a
+// level, eight levels deep, are 97,656 visuals for every control drawn with
+// it.
+constexpr size_t kXuiMaxVisualsPerControl = 64;
+
 // Marks a visual as being loaded while it lives: while the objects of the
 // visual of that node are made and initialised. A visual that is being
-// loaded already, directly above or through a cycle of other visuals, or
-// one that would nest deeper than kXuiMaxVisualNesting, is not admitted: a
-// trace names it, the visuals above and the asking object, and nothing is
-// marked.
+// loaded already, directly above or through a cycle of other visuals, one
+// that would nest deeper than kXuiMaxVisualNesting, or one past the
+// kXuiMaxVisualsPerControl made for the outermost visual being loaded, is
+// not admitted and nothing is marked. A trace names it, the visuals above and
+// the asking object, once for each outermost visual and way of refusal until
+// the skins are destroyed.
 class XuiVisualLoading {
 public:
     XuiVisualLoading(const XUIObjectData* node, const char* name, _XUIOBJ* asker);
@@ -118,7 +130,8 @@ XUIRESULT XuiVisualCreateInstance(const char* name, const char* prefix, _XUIOBJ*
 // Creates the visual of a control into the slot: by its Visual name, with
 // classFallback also by its class names; the slot's old visual is destroyed.
 // A visual that XuiVisualLoading does not admit (being loaded above the
-// control, or nested too deep) ends the search: the slot stays empty.
+// control, nested too deep, or one too many for the outermost control) ends
+// the search: the slot stays empty and the result is XUI_E_VISUAL_REFUSED.
 XUIRESULT XuiLoadControlVisual(_XUIOBJ* hControl, _XUIOBJ** slot, int32_t classFallback);
 // The base path of the skin of that prefix; "" when there is none.
 const char* XuiVisualGetBasePath(const char* prefix);

@@ -362,6 +362,83 @@ TEST_F(XuiVisualNestingTest, VisualsNestedDeeperThanTheLimitAreRefused)
         << traced.substr(0, 2000);
 }
 
+// The visuals made for a control: its own and, at any depth, those of the
+// controls inside it.
+size_t VisualsMadeFor(_XUIOBJ* control)
+{
+    _XUIOBJ* visual = nullptr;
+    if (XUI_FAILED(XuiControlGetVisual(control, &visual)) || !visual)
+        return 0;
+    size_t made = 1;
+    std::vector<_XUIOBJ*> pending = xuitest::ChildrenOf(visual);
+    while (!pending.empty()) {
+        _XUIOBJ* element = pending.back();
+        pending.pop_back();
+        made += VisualsMadeFor(element);
+        for (_XUIOBJ* child : xuitest::ChildrenOf(element))
+            pending.push_back(child);
+    }
+    return made;
+}
+
+// Visuals W0..W11, each but the last holding two buttons drawn with the
+// next: within the nesting cap a tree of 255 visuals for one control. The
+// control gets as many as one control may have; the visuals refused for
+// depth and those refused for number each have one line, for this control
+// and every later one drawn with W0.
+TEST_F(XuiVisualNestingTest, AWideTreeOfVisualsIsCutAtTheNumberOneControlMayHaveWithOneLine)
+{
+    std::string skin;
+    for (int i = 0; i < 12; ++i) {
+        skin += "<XuiVisual><Properties><Id>W" + std::to_string(i) + "</Id></Properties>";
+        for (const char* id : {"Inner", "Other"}) {
+            if (i < 11)
+                skin += std::string("<XuiButton><Properties><Id>") + id + "</Id><Visual>W" + std::to_string(i + 1) +
+                        "</Visual></Properties></XuiButton>";
+        }
+        skin += "</XuiVisual>";
+    }
+    const std::string file = mDir.Path("Wide.xui");
+    xuitest::WriteText(file, xuitest::Canvas(skin));
+    ASSERT_EQ(XUI_S_OK, XuiLoadVisualFromText(file.c_str(), nullptr));
+    _XUIOBJ* scene = Create("Host", "scene");
+    auto make = [&](const char* visual, const char* id, std::string* traced) {
+        testing::internal::CaptureStdout();
+        _XUIOBJ* control = MakeControl("XuiButton", visual, scene, id);
+        *traced = testing::internal::GetCapturedStdout();
+        return control;
+    };
+    const std::string many = "which goes without it: the visuals made for one control would number more than " +
+                             std::to_string(Xui::kXuiMaxVisualsPerControl) + ", and the controls after it inside ";
+
+    std::string traced;
+    _XUIOBJ* first = make("W0", "first", &traced);
+    EXPECT_EQ(Xui::kXuiMaxVisualsPerControl, VisualsMadeFor(first));
+    // Depth first: the first line of buttons goes as deep as nesting allows.
+    EXPECT_EQ(Xui::kXuiMaxVisualNesting, NestedVisuals(first).size());
+    EXPECT_EQ(2u, Count(traced, "refused")) << traced.substr(0, 4000);
+    // Nor does each control refused its visual add a line of its own.
+    EXPECT_EQ(0u, Count(traced, "load visual failed")) << traced.substr(0, 4000);
+    EXPECT_NE(std::string::npos, traced.find("[Xui] Error: visual \"W8\" of " + file +
+                                             " refused for W7/Inner, which goes without it: it would nest visuals more "
+                                             "than 8 deep (visuals being loaded: W0 > W1 > W2 > W3 > W4 > W5 > W6 > "
+                                             "W7)\n"))
+        << traced.substr(0, 4000);
+    EXPECT_NE(std::string::npos, traced.find(many + "\"W0\" go without theirs too (visuals being loaded: W0 > "))
+        << traced.substr(0, 4000);
+
+    // Each control has a whole allowance; what was refused is not told again.
+    _XUIOBJ* second = make("W0", "second", &traced);
+    EXPECT_EQ(Xui::kXuiMaxVisualsPerControl, VisualsMadeFor(second));
+    EXPECT_EQ(0u, Count(traced, "refused")) << traced.substr(0, 4000);
+    // W4 is eight deep with the visuals below it: cut only for number, with
+    // a line of its own.
+    _XUIOBJ* lower = make("W4", "lower", &traced);
+    EXPECT_EQ(Xui::kXuiMaxVisualsPerControl, VisualsMadeFor(lower));
+    EXPECT_EQ(1u, Count(traced, "refused")) << traced.substr(0, 4000);
+    EXPECT_NE(std::string::npos, traced.find(many + "\"W4\" go without theirs too")) << traced.substr(0, 4000);
+}
+
 // A message box is its visual's own tree: a control inside it drawn with
 // that visual, or a box of it shown while it is initialised, is refused.
 TEST_F(XuiVisualNestingTest, APopupIsNotOpenedOrDrawnInsideItself)
