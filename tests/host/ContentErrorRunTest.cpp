@@ -307,6 +307,39 @@ TEST(ContentErrorRun, FilesThatNeverEndAreRefusedAndTheTitleGoesOn)
     }
 }
 
+// Page1's narration replaced by ten 600 s Ogg Vorbis streams in a chain (a
+// third of a megabyte that decodes past the 64 MiB sample cap), played by a
+// script once a frame: the title decoded it again at every play, 1.6 s a
+// frame. It is decoded and refused once, every play after is refused at
+// once, and the title runs to its end and saves.
+TEST(ContentErrorRun, ASoundRefusedForItsLengthIsDecodedOnceHoweverOftenPlayed)
+{
+    const std::string narration = "Sample/Sound/page1_narration.wav";
+    const std::string title = hostrun::linkedSampleTitle(
+        [&](const fs::path& relative) { return relative == narration || relative == "System/Sample.lua"; });
+    const std::string stream = readFile(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
+    ASSERT_FALSE(stream.empty());
+    {
+        std::ofstream chain(title + "/Data/" + narration, std::ios::binary);
+        for (int link = 0; link < 10; ++link)
+            chain << stream;
+    }
+    std::ofstream(title + "/Data/System/Sample.lua") << "for f = 1, 30 do\n"
+                                                        "  ISSnd_PlaySFX('Data/" + narration + "')\n"
+                                                        "  WaitFrame(1)\n"
+                                                        "end\n"
+                                                        "TracePrint('plays done')\n";
+    const std::string out = hostrun::makeTempDir();
+    const hostrun::HostResult run = runTitle(title, out, "--shots 200 --draw-saved-only");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string log = readFile(out + "/trace.log");
+    EXPECT_NE(log.find("plays done"), std::string::npos) << log;
+    EXPECT_EQ(1u, hostrun::occurrences(run.output, "Data/" + narration + ": more than 64 MiB of samples once decoded"))
+        << run.output;
+    EXPECT_GE(hostrun::occurrences(log, "play Data/" + narration + " sound faild!"), 30u);
+    EXPECT_TRUE(fs::exists(out + "/players/1/storybook/Book.dat"));
+}
+
 // An image path that climbs out of the title folder (ten "../" from the
 // scene's folder, then a picture beside the title) is refused and never
 // loaded; the scene's own "../../UI/..." paths still load.
