@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,20 @@ inline std::vector<int16_t> wavSamples(const std::string& path)
         std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
     }
     return samples;
+}
+
+// The sounds a host run's "--audio-log" file names, in the order started:
+// the frame whose update started each, and its file.
+inline std::vector<std::pair<int, std::string>> soundStarts(const std::string& path)
+{
+    std::vector<std::pair<int, std::string>> sounds;
+    std::istringstream log(readText(path));
+    int at = 0;
+    for (std::string file; log >> at && std::getline(log, file);) {
+        const size_t begin = file.find_first_not_of(' ');
+        sounds.push_back({at, begin == std::string::npos ? std::string() : file.substr(begin)});
+    }
+    return sounds;
 }
 
 // The loudness of a host mix (44100 Hz stereo) over [from, from + 0.25 s).

@@ -2,8 +2,8 @@
 // sample/input/seacatch.txt skips the intro with a touch, drags the net to
 // the top lane, the bottom lane and the middle one, and leaves by the grade
 // page's "ExitGame" button. The frames show the intro, the net in its new
-// lanes during play with a score above 0, a grade page with its stars and buttons
-// and then the "Shore" page; the mix holds the game's music and the usage
+// lanes during play with a score above 0, a grade page with its stars and buttons,
+// no item of the game beside them, and then the "Shore" page; the mix holds the game's music and the usage
 // log the score's achievement 2. Runs started at the same time give the
 // same frames and mix, although the items fall at random. Without a touch
 // the intro and then the tutorial show their words and pictures.
@@ -37,6 +37,7 @@ const Rgb kNet{240, 240, 220};
 const Rgb kSand{230, 210, 150};
 const Rgb kSky{150, 200, 240};
 const Rgb kStar{250, 210, 40};
+const Rgb kDebris{120, 110, 100};
 
 // One run of the input on a copy of the title started on the game's page.
 std::string seaCatchArgs(const std::string& title, const std::string& out, int frames)
@@ -97,7 +98,23 @@ void IntroPlayInOtherLanesAndAGradeWithItsButtons(const std::string& out)
     const Image grade = hostrun::frame(out, 3300);
     EXPECT_GT(countNear(grade, 130, 86, 350, 186, kGradePanel, 8), 10000);
     EXPECT_GT(countNear(grade, 130, 86, 350, 186, kStar, 30), 200);
-    EXPECT_GT(countNear(grade, 162, 202, 222, 230, kExitButton, 8), 1000);
+    EXPECT_GT(countNear(grade, 182, 202, 242, 230, kExitButton, 8), 1000);
+    // The items waiting at their places stay on screen under the grade:
+    // none lies within 20 pixels of "Done", wherever it is drawn.
+    int x0 = grade.width, x1 = -1, y0 = grade.height, y1 = -1;
+    for (int y = 196; y < grade.height; ++y)
+        for (int x = 0; x < grade.width; ++x)
+            if (hostrun::near(grade, x, y, kExitButton, 8)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, 0) << "no \"Done\" on the grade";
+    for (Rgb item : {kDebris, kFish})
+        EXPECT_EQ(countNear(grade, std::max(0, x0 - 20), y0 - 20, std::min(grade.width, x1 + 20),
+                            std::min(grade.height, y1 + 20), item, 30),
+                  0);
 }
 
 void TheMixHoldsTheGameMusic(const std::string& out)

@@ -287,6 +287,11 @@ bool ShakeAndDragState::replay()
     }
     ISUI_CloseShakeAndDrag();
     ISUI_ShowActivityMenu(0, AM_Auto);
+    // The restart plays the music again: the one still looping is stopped
+    // first, quietly. Two loops of one music each cut the other off, and
+    // each cut-off end started the music again: a new start every frame and
+    // no tune heard.
+    ISSnd_StopSequence(0, mMusicId, kActivityPackage);
     switchToState(SDS_ShakeAndDrag);
     return true;
 }
