@@ -1,5 +1,6 @@
 // The jungle rush and the race in the host, each on a title copy of the book
-// "Games" started on its game's page. sample/input/jungle.txt touches once
+// "Games" started on its game's page, which the curtain covers whole from
+// the first frame the book draws. sample/input/jungle.txt touches once
 // as the runner comes up to the first block: the runner runs on the ground
 // before the touch and is in the air over the block after it, the script
 // reports the first star taken, its count reads on a dark ground over the
@@ -76,11 +77,17 @@ void ExpectLoaded(const std::string& output)
 TEST(RunnerGamesRun, OneTouchJumpsTheRunnerOverTheBlockAndTheBookGoesOnToTheClearing)
 {
     std::string title;
-    const hostrun::HostResult run = RunGame("Jungle", "jungle.txt", "372,422,2400", title);
+    const hostrun::HostResult run = RunGame("Jungle", "jungle.txt", "4,7,10,13,372,422,2400", title);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[Script Trace]: jungle: item 1"), std::string::npos) << run.output;
     ExpectLoaded(run.output);
     const std::string out = title + "/out";
+
+    // The book opens on the game, behind the curtain: from the first frame
+    // the book draws (after the start's black ones) the curtain covers the
+    // whole screen, with no black beside it and no HUD over that black.
+    for (int number : {4, 7, 10, 13})
+        EXPECT_EQ(countNear(hostrun::frame(out, number), 0, 0, 480, 272, Rgb{0, 0, 0}, 8), 0) << number;
 
     // Before the touch: the runner on the ground, the block ahead of it.
     const Image before = hostrun::frame(out, 372);

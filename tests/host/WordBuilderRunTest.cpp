@@ -81,16 +81,11 @@ TEST(WordBuilderRun, TwoWordsBuiltConfirmedAndTheBoardPutAway)
     ASSERT_EQ(run.status, 0) << run.output;
 
     // The bar under the gaps (its half-clear panel over the sky, strip
-    // 300..350 x 84..88) stays away through the learning and the intro,
-    // while no letter stands on it, and is there with the first word.
-    const Rgb kSky{112, 168, 232};
+    // 300..350 x 84..88) stands from the activity's start: through the
+    // learning and the intro, before the first word, the board is there.
     const Rgb kBar{76, 108, 176};
-    for (int number : {150, 300}) {
-        const Image intro = frame(out, number);
-        EXPECT_EQ(countNear(intro, 300, 84, 350, 88, kBar, 12), 0) << number;
-        EXPECT_GT(countNear(intro, 300, 84, 350, 88, kSky, 12), 180) << number;
-    }
-    EXPECT_GT(countNear(frame(out, 450), 300, 84, 350, 88, kBar, 12), 180);
+    for (int number : {150, 300, 450})
+        EXPECT_GT(countNear(frame(out, number), 300, 84, 350, 88, kBar, 12), 180) << number;
 
     // c#t asked: three letter tiles, the gap empty, no confirm button.
     const Image asked = frame(out, 750);
