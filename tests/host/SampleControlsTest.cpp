@@ -2,9 +2,10 @@
 // sample/input/controls.txt on a title copy that starts on the "Controls"
 // spread: the list's scroll after a tap on its "Next" arrow (the leaving
 // item faded and smaller, cut at the viewport, the scroll done 0.3 s
-// later), a tapped item framed as the chosen one (and only the last tapped),
-// the dial's knob at three o'clock after a touch there, and the straight
-// slider's press reaching the page's script.
+// later), a tapped item framed as the chosen one (and only the last tapped;
+// not an item cut away below the list), the dial's knob at three o'clock
+// after a touch there, and the straight slider's press reaching the page's
+// script.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -75,7 +76,7 @@ TEST(SampleControls, TheListScrollsTheDialTurnsAndTheSliderReportsItsPress)
     std::string shots = "--shots 990";
     for (int f = 1000; f <= 1030; ++f)
         shots += "," + std::to_string(f);
-    shots += ",1055,1075,1098,1110";
+    shots += ",1055,1075,1095,1098,1110";
     const hostrun::HostResult run = hostrun::runHost(
         HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
                       " --frames 1200 --quiet --input " + SB_SAMPLE_DIR + "/input/controls.txt " + shots);
@@ -134,6 +135,11 @@ TEST(SampleControls, TheListScrollsTheDialTurnsAndTheSliderReportsItsPress)
     EXPECT_EQ(0, framed(third, 0));
     EXPECT_GT(framed(third, 1), 1000);
     EXPECT_EQ(0, framed(third, 2));
+    // A tap on the sentence below the list lands on the fifth item, cut
+    // away there: the choice stays.
+    const Image kept = shot(out, 1095);
+    EXPECT_EQ(0, framed(kept, 0));
+    EXPECT_GT(framed(kept, 1), 1000);
 
     // The dial's knob: at twelve o'clock before the touch at three o'clock,
     // there after it (the dial's middle is at 398, 92; its knob goes round

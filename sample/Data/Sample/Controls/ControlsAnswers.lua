@@ -3,8 +3,9 @@
 -- graph (a new touch restarts the graph) and ends when the reader leaves
 -- the spread. "Next" and "Back" scroll the list by one item, each shown only
 -- where the list can go its way; a press on the straight slider is printed.
--- An item pressed is chosen: its yellow frame shows, and that of the item
--- chosen before hides.
+-- An item pressed in the list's window is chosen: its yellow frame shows,
+-- and that of the item chosen before hides. The items outside the window
+-- still take touches where the viewport cuts them away: those are let be.
 if ControlsAnswering then
     return
 end
@@ -40,8 +41,11 @@ while ISCore_GetSpreadIndex() == spread do
         ISEQueue_Pop()
         if t == Event_NotifyPress then
             local id = XuiElementGetId(e:getSender())
-            if id and id:match('^Item%d$') then
-                choose(id)
+            local item = id and tonumber(id:match('^Item(%d)$'))
+            if item then
+                if item > at and item <= at + 3 then
+                    choose(id)
+                end
             elseif id == 'Next' and ISElement_ExecuteCommand(list, 'GoNext') ~= 0 then
                 at = at + 1
             elseif id == 'Back' and ISElement_ExecuteCommand(list, 'GoBack') ~= 0 then
