@@ -1,6 +1,7 @@
 // The sample's badges in the host. A fresh player earns nothing by starting
 // the title: sample/input/bell.txt touches Page3's bell, which rings and
-// earns badge 1, whose pop-up says "New Badge" once, large. The badge page, started on directly
+// earns badge 1, whose pop-up says "New Badge" once, between the HUD's page
+// arrows, clear of the page's sentence. The badge page, started on directly
 // with that player, shows badge 1 unlocked; sample/input/badges.txt then
 // pans the page right and back and taps badge 1 and the locked badge 2. The
 // frames show the pop-up, the badges' states, the panned page and the tapped
@@ -40,6 +41,14 @@ const Rgb kFirstSky{200, 232, 255};
 const Rgb kSecondSky{255, 224, 200};
 // Page3's light story ink on the evening sky.
 const Rgb kPage3Ink{240, 240, 224};
+
+// Where the pop-up shows: between the HUD's page arrows at the bottom.
+const int kRibbonLeft = 172, kRibbonTop = 214, kRibbonRight = 308, kRibbonBottom = 266;
+
+int ribbon(const Image& image)
+{
+    return countNear(image, kRibbonLeft, kRibbonTop, kRibbonRight, kRibbonBottom, kRibbon, 12);
+}
 
 // The amplitude of the tone of that frequency in the left channel over the
 // 0.1 s from `from` seconds (Goertzel).
@@ -107,23 +116,28 @@ TEST_F(SampleBadges, TheBellEarnsBadgeOneAndItsPopUpAnnouncesIt)
     ASSERT_EQ(sBellRun.status, 0) << sBellRun.output;
     // Nothing is earned before the touch at frame 400: no pop-up.
     const std::string out = sBellTitle + "/out";
-    EXPECT_EQ(countNear(hostrun::frame(out, 390), 100, 76, 380, 196, kRibbon, 12), 0);
+    EXPECT_EQ(ribbon(hostrun::frame(out, 390)), 0);
     // Earned once, by the touch.
     const size_t earned = sBellRun.output.find("Achievement 1, Bell ringer");
     ASSERT_NE(earned, std::string::npos) << sBellRun.output;
     EXPECT_EQ(sBellRun.output.find("Achievement ", earned + 1), std::string::npos) << sBellRun.output;
-    // The pop-up: the ribbon over the page and its two texts, both "New
-    // Badge", as one large line in its middle (the second the first's
-    // shadow), with nothing written above or below it.
+    // The pop-up: the ribbon and its two texts, both "New Badge", as one
+    // line in its middle (the second the first's shadow), with nothing
+    // written above or below it.
     const Image popUp = hostrun::frame(out, 480);
-    EXPECT_GT(countNear(popUp, 100, 76, 380, 196, kRibbon, 12), 10000);
-    EXPECT_GT(countNear(popUp, 110, 114, 370, 158, kTitleInk, 40), 400);
-    EXPECT_GT(countNear(popUp, 110, 114, 372, 160, kShadowInk, 30), 100);
-    for (const int top : {80, 164})
-        EXPECT_EQ(countNear(popUp, 160, top, 320, top + 26, kTitleInk, 60), 0) << top;
-    // Page3's text lies clear of the HUD's top row: no button covers it.
+    EXPECT_GT(ribbon(popUp), 4000);
+    EXPECT_GT(countNear(popUp, 176, 222, 304, 258, kTitleInk, 40), 300);
+    EXPECT_GT(countNear(popUp, 176, 222, 306, 260, kShadowInk, 30), 80);
+    for (const int top : {219, 251})
+        EXPECT_EQ(countNear(popUp, 180, top, 300, top + 8, kTitleInk, 60), 0) << top;
+    // Page3's text lies clear of the HUD's top row: no button covers it;
+    // and the pop-up covers none of it (its two lines at level 3 reach
+    // down to about 160): the sentence reads as before the pop-up.
     const Image page = hostrun::frame(out, 300);
-    EXPECT_GT(countNear(page, 64, 112, 440, 136, kPage3Ink, 40), 300);
+    const int ink = countNear(page, 64, 112, 440, 136, kPage3Ink, 12);
+    EXPECT_GT(ink, 300);
+    EXPECT_EQ(countNear(popUp, 60, 108, 410, 166, kRibbon, 12), 0);
+    EXPECT_EQ(countNear(popUp, 64, 112, 440, 136, kPage3Ink, 12), ink);
     // The ring (1480 Hz) with the touch (6.7 s), well above what the page
     // played of that pitch before it; then the alert's top note.
     const std::vector<int16_t> mix = hostrun::wavSamples(sBellTitle + "/out/run.wav");
@@ -137,7 +151,7 @@ TEST_F(SampleBadges, ThePopUpTheBadgesThePanAndTheTap)
     // The badge was earned before: the page announces nothing.
     EXPECT_EQ(sRun.output.find("Achievement"), std::string::npos) << sRun.output;
     for (int shot : {90, 120, 300})
-        EXPECT_EQ(countNear(Frame(shot), 100, 76, 380, 196, kRibbon, 12), 0) << shot;
+        EXPECT_EQ(ribbon(Frame(shot)), 0) << shot;
 
     // Badge 1 (120..200) unlocked, badge 2 (280..360) locked.
     const Image still = Frame(300);

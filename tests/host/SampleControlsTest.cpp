@@ -2,8 +2,10 @@
 // sample/input/controls.txt on a title copy that starts on the "Controls"
 // spread: the list's scroll after a tap on its "Next" arrow (the leaving
 // item faded and smaller, cut at the viewport, the scroll done 0.3 s
-// later), the dial's knob at three o'clock after a touch there, and the
-// straight slider's press reaching the page's script.
+// later), a tapped item framed as the chosen one (and only the last tapped;
+// not an item cut away below the list), the dial's knob at three o'clock
+// after a touch there, and the straight slider's press reaching the page's
+// script.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -25,6 +27,7 @@ const Rgb kBackdrop{232, 228, 208};
 const Rgb kItem1{216, 64, 64};
 const Rgb kItem2{232, 152, 48};
 const Rgb kKnob{200, 40, 40};
+const Rgb kChosen{255, 224, 32};
 
 // The list's viewport on screen: rows 33 to 182, the items in x 26 to 125.
 const int kViewportTop = 33;
@@ -73,7 +76,7 @@ TEST(SampleControls, TheListScrollsTheDialTurnsAndTheSliderReportsItsPress)
     std::string shots = "--shots 990";
     for (int f = 1000; f <= 1030; ++f)
         shots += "," + std::to_string(f);
-    shots += ",1098,1110";
+    shots += ",1055,1075,1095,1098,1110";
     const hostrun::HostResult run = hostrun::runHost(
         HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
                       " --frames 1200 --quiet --input " + SB_SAMPLE_DIR + "/input/controls.txt " + shots);
@@ -117,6 +120,26 @@ TEST(SampleControls, TheListScrollsTheDialTurnsAndTheSliderReportsItsPress)
             done = f;
     EXPECT_NEAR(start + 18, done, 1);
     EXPECT_EQ(kViewportTop, item2Top(shot(out, 1030)));
+
+    // The items in the first two slots (the second and the third) tapped
+    // in turn: each shows the chosen one's frame, the one before lets it
+    // go. The frame runs 4 pixels wide round the item's 100 x 46.
+    auto framed = [](const Image& image, int slot) {
+        const int top = kViewportTop + 50 * slot;
+        return countNear(image, kItemsLeft, top, kItemsRight, top + 46, kChosen, 20);
+    };
+    const Image second = shot(out, 1055);
+    EXPECT_GT(framed(second, 0), 1000);
+    EXPECT_EQ(0, framed(second, 1));
+    const Image third = shot(out, 1075);
+    EXPECT_EQ(0, framed(third, 0));
+    EXPECT_GT(framed(third, 1), 1000);
+    EXPECT_EQ(0, framed(third, 2));
+    // A tap on the sentence below the list lands on the fifth item, cut
+    // away there: the choice stays.
+    const Image kept = shot(out, 1095);
+    EXPECT_EQ(0, framed(kept, 0));
+    EXPECT_GT(framed(kept, 1), 1000);
 
     // The dial's knob: at twelve o'clock before the touch at three o'clock,
     // there after it (the dial's middle is at 398, 92; its knob goes round

@@ -3,7 +3,8 @@
 // strip with "a" chosen by itself, the right arrow's slide and click, the
 // words of "c" (locked: gray) with the letter's locked look, each look with
 // its letter on the disc, the word "cat"
-// said, and the strip gliding after a drag and snapping once it rests. And
+// said, the strip gliding after a drag and snapping once it rests, and the
+// sign "I can read!" popping up when it is tapped. And
 // the testers' settings page (sample/input/cheats.txt): "two" chosen, "one"
 // and "three" not.
 #include <gtest/gtest.h>
@@ -38,6 +39,13 @@ const Rgb kBlackInk{32, 32, 32};
 const Rgb kSelect{60, 180, 90};
 const Rgb kKillSelect{170, 170, 170};
 const Rgb kLetterInk{255, 255, 255};
+const Rgb kSign{40, 120, 200};
+
+// The sign drawn above where it rests (its top at 217): it pops up there.
+int signAboveItsPlace(const Image& image)
+{
+    return countNear(image, 160, 190, 320, 214, kSign, 12);
+}
 
 // The white letter drawn on the letter animation's disc, around its middle.
 int letterInk(const Image& image)
@@ -103,7 +111,7 @@ TEST(SampleICanRead, TheStripChoosesALetterShowsItsWordsSaysThemAndGlides)
     copy.startSpread = "ICanRead";
     const std::string title = hostrun::linkedSampleTitle(copy);
     const std::string out = title + "/out";
-    std::string shots = "--shots 390,430,500";
+    std::string shots = "--shots 390,430,500,890,910,945";
     for (int f = 640; f <= 800; f += 4)
         shots += "," + std::to_string(f);
     const hostrun::HostResult run = hostrun::runHost(
@@ -160,6 +168,11 @@ TEST(SampleICanRead, TheStripChoosesALetterShowsItsWordsSaysThemAndGlides)
     for (size_t i = snap - 3; i < snap; ++i)
         EXPECT_LE(apart(faces[i], faces[i - 1]), 1) << "frame " << 640 + 4 * i;
     EXPECT_LT(snap, faces.size() - 5);
+
+    // The sign, tapped at frame 900, pops up and then settles back.
+    EXPECT_EQ(0, signAboveItsPlace(hostrun::frame(out, 890)));
+    EXPECT_GT(signAboveItsPlace(hostrun::frame(out, 910)), 1000);
+    EXPECT_EQ(0, signAboveItsPlace(hostrun::frame(out, 945)));
 
     // The selector's click right after the arrow's tap, over before the
     // tap on "cat", whose word then sounds longer.

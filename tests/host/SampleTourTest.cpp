@@ -197,10 +197,11 @@ TEST_F(SampleTour, VisitsBothSpreadsAndKeepsTheProgress)
             EXPECT_EQ(line.find(fault), std::string::npos) << line;
     }
 
-    // Starting the title earns no badge: no pop-up over Page1, and the
-    // only error-like words of the run are none (above).
+    // Starting the title earns no badge: no pop-up on Page1 (between the
+    // page arrows), and the only error-like words of the run are none
+    // (above).
     Image start = frame(out, 100);
-    EXPECT_EQ(countNear(start, 100, 76, 380, 196, kRibbon, 12), 0);
+    EXPECT_EQ(countNear(start, 172, 214, 308, 266, kRibbon, 12), 0);
     EXPECT_TRUE(near(start, 10, 10, kMorningSky, 8));
     EXPECT_EQ(run.output.find("Achievement"), std::string::npos) << run.output;
 
