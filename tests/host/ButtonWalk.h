@@ -183,10 +183,11 @@ inline std::vector<Box> coverOf(const Sample& s, const std::string& path)
 
 // Where a child's finger lands on the button: the point nearest the middle
 // of the part that takes a touch that nothing drawn over it takes, in every
-// settled trace.
-inline std::optional<std::pair<int, int>> touchPoint(const Stop& stop, const std::string& path, const Box& touch)
+// settled trace, nor anything in `covered`.
+inline std::optional<std::pair<int, int>> touchPoint(const Stop& stop, const std::string& path, const Box& touch,
+                                                     std::vector<Box> covered = {})
 {
-    std::vector<Box> cover;
+    std::vector<Box>& cover = covered;
     for (const Sample* s : stop.traces)
         for (const Box& b : coverOf(*s, path))
             cover.push_back(b);
@@ -255,6 +256,7 @@ struct Press {
     int x = 0, y = 0;
     bool anew = true;  // on its page opened anew
     int frame = 0;     // the host's frame of the touch
+    bool kept = false; // on the book as the press before left it (its box up)
 };
 
 inline std::string where(const PageList& pages, const Stop& stop)
@@ -348,16 +350,20 @@ public:
             const Stop& stop = *press.stop;
             const int settle = press.anew ? stop.settledAt : 0;
             int gap = i == 0 ? kFirstLead : kPhases.back() + kPutAway;
-            if (press.anew)
+            // A kept press waits for nothing to come back: its box is up.
+            // The touches on a box keep the compact HUD's buttons back as
+            // touches on the page do, even once the page is opened anew.
+            const bool afterABox = i > 0 && presses[i - 1].kept;
+            if (press.anew && !press.kept)
                 gap += stop.opening + stop.settledAt + kAfterSettled;
-            else if (onTheCompactHUD(press.path))
+            if (!press.kept && (!press.anew || afterABox) && onTheCompactHUD(press.path))
                 gap += kHUDBack;
             frame = press.frame = frame + gap;
             const std::string at = " " + std::to_string(press.x) + " " + std::to_string(press.y) + "\n";
             input += std::to_string(frame) + " touch down" + at + std::to_string(frame + kHold) + " touch up" + at;
             table += "{" + std::to_string(stop.spread) + ", " + std::to_string(stop.page) + ", " +
                      std::to_string(stop.mode) + ", " + std::to_string(frame) + ", " + std::to_string(settle) + ", " +
-                     (press.anew ? "true" : "false") + "}, ";
+                     (press.anew ? "true" : "false") + ", " + (press.kept ? "true" : "false") + "}, ";
         }
         table += "}\nPhases = {";
         for (int phase : kPhases)
