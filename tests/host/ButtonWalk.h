@@ -228,9 +228,12 @@ inline bool onTheCompactHUD(const std::string& path)
     return path.find("/Indicator/") != std::string::npos;
 }
 
+// The activity HUD's "Again" and "Stop" leave the page as it was too: the
+// activity starts over, or ends.
 inline bool leavesThePage(const std::string& path)
 {
-    return hasId(path, "left_arrowhead") || hasId(path, "right_arrowhead") || hasId(path, "button_Activate");
+    return hasId(path, "left_arrowhead") || hasId(path, "right_arrowhead") || hasId(path, "button_Activate") ||
+           path.find("/ActivityHUD/Button") != std::string::npos;
 }
 
 // The order of a stop's presses: the compact HUD's buttons that the page's
