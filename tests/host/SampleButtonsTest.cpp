@@ -53,7 +53,7 @@ std::vector<std::string> inPairs(const std::vector<std::string>& buttons)
 {
     std::vector<std::string> own, order;
     for (const std::string& path : buttons)
-        if (rank(path) == 1 && path.find("/ActivityHUD/") == std::string::npos)
+        if (rank(path) == 1 && !leavesThePage(path))
             own.push_back(path);
     for (const std::string& path : buttons)
         if (rank(path) == 0)
