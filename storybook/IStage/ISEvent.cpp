@@ -26,11 +26,15 @@ std::deque<ISEvent>& Queue()
     return queue;
 }
 
-// Stale by the given clock readings: made in an earlier frame and at least
-// one frame time ago.
+// Stale by the given clock readings: made before the last frame and at least
+// one frame time ago. The scripts read the queue early in a frame, before the
+// UI's timelines and presses push theirs: a record of the last frame has not
+// been before them yet, however long ago by the clock it was made (a release
+// that a press range's end reports early in a frame would otherwise go before
+// the next frame's scripts see it, and the press it ends would stay open).
 bool IsStale(const ISEvent& event, unsigned frame, float time, float frameTime)
 {
-    return event.getFrame() < frame && time - event.getTime() >= frameTime;
+    return event.getFrame() + 1 < frame && time - event.getTime() >= frameTime;
 }
 
 void DropStaleFront()

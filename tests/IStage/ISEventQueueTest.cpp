@@ -113,6 +113,34 @@ TEST_F(ISEventQueue, ARecordPushedAfterTheScriptsTurnReachesTheNextFramesScripts
     EXPECT_EQ(Event_NotifyPressRelease, top->getType());
 }
 
+// However little of its frame had gone when it was pushed, and however much
+// of the next goes before the scripts' turn, a record pushed after the
+// scripts' turn reaches the next frame's scripts, and goes in the frame
+// after.
+TEST_F(ISEventQueue, ARecordPushedEarlyAfterTheScriptsTurnStillReachesTheNextFramesScripts)
+{
+    Quorvel::Selk::Host::SetClockReadCost(1);
+    auto reads = [](int count) {
+        for (int i = 0; i < count; ++i)
+            sys::getTime();
+    };
+    AdvanceClock(kFrameMicroseconds);
+    ISEQueue_GetTop();  // the scripts' turn
+    Push(Event_NotifyPressRelease, 1);
+    reads(5);
+    sys::addFrameCount();
+    AdvanceClock(kFrameMicroseconds);
+    reads(50);  // the input's work before the scripts' turn
+    ISEvent* top = ISEQueue_GetTop();
+    const bool reached = top && top->getNumber() == 1;
+    sys::addFrameCount();
+    AdvanceClock(kFrameMicroseconds);
+    top = ISEQueue_GetTop();
+    Quorvel::Selk::Host::SetClockReadCost(0);
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(nullptr, top);
+}
+
 TEST_F(ISEventQueue, OnlyStaleRecordsAreStillPendingUntilTheTopIsAskedFor)
 {
     Push(Event_NotifyPress, 1);

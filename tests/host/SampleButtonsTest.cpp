@@ -1,13 +1,15 @@
 // Every button shown on every page of the sample's two books answers a
 // press. A plan run opens each page in the read modes a child reads in alone
 // or with the book ("Read on my own", "Read with me") and traces what it
-// shows until it settles; a press run then touches each button once where
-// it takes a touch, the host's input landing on it as a child's finger
-// would (tests/host/fixtures/buttons/press.lua), the presses of a page one
-// after another; a press that did not land as planned (the press before
-// left the page otherwise than the walk could put right in time) is made
-// again in a last run, on its page opened anew. A press is answered when
-// the book turns its page or starts a game; something shows that was not
+// shows until it settles; a press run then touches the buttons of each
+// page, the page's own in pairs, each right after each other one, where it
+// takes a touch, the host's input landing on it as a child's finger would
+// (tests/host/fixtures/buttons/press.lua), the presses of a page one after
+// another; a press that did not land as planned (the press before left the
+// page otherwise than the walk could put right in time) is made again in a
+// last run on its page opened anew, the second of a pair after the first.
+// A press is answered when the book turns its page or starts a game;
+// something shows that was not
 // there (the book HUD, a box, an activity, the loading page, an effect on
 // the button); the button moves or grows past what it does untouched (a
 // jump, a flight); something that keeps its place untouched moves off it (a
@@ -22,17 +24,13 @@
 // activity's rules and are played by its own checks.
 #include <gtest/gtest.h>
 
-#include "host/LayoutWalk.h"
+#include "host/ButtonWalk.h"
 
 #if defined(STORYBOOK_MODULE) && defined(SB_SAMPLE_DIR)
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <map>
-#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,453 +38,53 @@
 namespace sample_buttons_test {
 namespace {
 
-using layoutwalk::Box;
-using layoutwalk::Element;
-using layoutwalk::joined;
-using layoutwalk::modeName;
-using layoutwalk::onScreen;
-using layoutwalk::PageList;
-using layoutwalk::Sample;
+using namespace buttonwalk;
 
-const int kReadOnMyOwn = 2;
-const int kReadWithMe = 1;
-
-// The plan: each stop watched this long after its page opened (a page's
-// introduction may hold the HUD's buttons back for 4 s), traced this often.
-const int kWatch = 240;
-const int kStep = 15;
-// The presses: the frames after the touch at which the walk traces what
-// shows, how long the finger stays down, the frames the walk has to put
-// away what a press opened, the frames it keeps after the page settled
-// before a touch on a page opened anew, and those the compact HUD takes to
-// show its buttons again after a touch on the page.
-const std::vector<int> kPhases = {4, 8, 12, 16, 20, 24, 32};
-const int kHold = 2;
-const int kPutAway = 30;
-const int kAfterSettled = 30;
-const int kHUDBack = 100;
-// The touch that tells the walk the host's frames, in the bottom left
-// corner of the book's first page while the title opens it, and the first
-// press after it (the walk opens the page again).
-const int kCalibrate = 100;
-const int kFirstLead = 60;
-// A sound answers when one starts within this many frames of the touch: a
-// sentence read again starts a moment after the touch that stopped it.
-const int kListen = 48;
-
-Box intersection(const Box& a, const Box& b)
+// A page's buttons (in the order of their ranks) in the order of their
+// presses: the page's own in pairs, each right after each other one, so
+// that what a press leaves on the page (an event in the way on the queue, a
+// press never ended) shows as a button after it that answers nothing. The
+// HUDs' buttons come once each, as their ranks put them: those that the
+// page's arrival shows before the page's own, those that put the book HUD
+// up, end the activity or leave the page after them. The pairs are a round
+// through every ordered pair of the page's own buttons: a walk over each
+// edge of the complete graph on them, one press more than the pairs.
+std::vector<std::string> inPairs(const std::vector<std::string>& buttons)
 {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-// What a child drags rather than presses: a figure to drag, the bodies of
-// the physics page and the letter slider.
-bool dragged(const Element& e)
-{
-    return e.cls == "ISDragableControl" || e.cls.rfind("ISPhysics", 0) == 0 || e.cls == "ISGlideControl";
-}
-
-// A piece of a box on a popup layer (its path starts at the popup layer's
-// unnamed scene).
-bool inABox(const Element& e) { return e.path.rfind("//", 0) == 0; }
-
-// The buttons a sample shows that the check presses, with the part of
-// each that takes a touch.
-struct Button {
-    Box box, touch;
-};
-
-std::map<std::string, Button> pressable(const Sample& s)
-{
-    std::map<std::string, Button> buttons;
-    for (const Element& e : s.elements) {
-        if (e.kind == "button" && onScreen(e.box) && !layoutwalk::isShade(e) && !dragged(e) && !inABox(e))
-            buttons[e.path] = {e.box, {}};
-        else if (e.kind == "touch" && buttons.count(e.path))
-            buttons[e.path].touch = e.box;
-    }
-    return buttons;
-}
-
-// A page in a read mode as the plan saw it settle: its buttons with the
-// boxes each keeps (what all the settled traces share), the frames opening
-// the page took, the frames after it opened from which no button came or
-// went, and the settled traces.
-struct Stop {
-    int spread = 0, page = 0, mode = 0;
-    int opening = 0;
-    bool settled = false;
-    int settledAt = 0;
-    std::map<std::string, Button> buttons;
-    std::vector<const Sample*> traces;
-    // Every trace of the stop: what the page does untouched.
-    std::vector<const Sample*> watched;
-};
-
-// The plan's stops from its trace.
-std::vector<Stop> readPlan(const std::vector<Stop>& asked, const std::string& trace,
-                           const std::vector<Sample>& samples)
-{
-    std::vector<Stop> stops = asked;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find("buttons opened ");
-        int n = 0, frames = 0;
-        if (at != std::string::npos && sscanf(line.c_str() + at, "buttons opened %d in %d", &n, &frames) == 2 &&
-            n >= 1 && size_t(n) <= stops.size())
-            stops[size_t(n) - 1].opening = frames;
-    }
-    std::vector<std::vector<const Sample*>> byStop(stops.size());
-    for (const Sample& s : samples) {
-        const size_t n = size_t(s.count / 1000);
-        if (n >= 1 && n <= stops.size())
-            byStop[n - 1].push_back(&s);
-    }
-    auto paths = [](const Sample& s) {
-        std::set<std::string> found;
-        for (const auto& [path, button] : pressable(s))
-            found.insert(path);
-        return found;
-    };
-    for (size_t i = 0; i < stops.size(); ++i) {
-        const std::vector<const Sample*>& seen = byStop[i];
-        if (seen.empty() || !layoutwalk::onItsPage(*seen.back()))
-            continue;
-        // Settled from the earliest trace after which every trace is on
-        // the page and shows the same buttons.
-        const std::set<std::string> last = paths(*seen.back());
-        size_t from = seen.size() - 1;
-        while (from > 0 && layoutwalk::onItsPage(*seen[from - 1]) && paths(*seen[from - 1]) == last)
-            --from;
-        Stop& stop = stops[i];
-        stop.watched = seen;
-        stop.settled = true;
-        stop.settledAt = seen[from]->count % 1000;
-        for (size_t k = from; k < seen.size(); ++k) {
-            stop.traces.push_back(seen[k]);
-            for (const auto& [path, button] : pressable(*seen[k])) {
-                const auto found = stop.buttons.find(path);
-                if (found == stop.buttons.end()) {
-                    stop.buttons[path] = button;
-                } else {
-                    found->second.box = intersection(found->second.box, button.box);
-                    found->second.touch = intersection(found->second.touch, button.touch);
-                }
+    std::vector<std::string> own, order;
+    for (const std::string& path : buttons)
+        if (rank(path) == 1 && !leavesThePage(path))
+            own.push_back(path);
+    for (const std::string& path : buttons)
+        if (rank(path) == 0)
+            order.push_back(path);
+    if (own.size() == 1)
+        order.push_back(own.front());
+    if (own.size() > 1) {
+        // Every edge i -> j once, from the first button round to it again.
+        std::vector<std::vector<size_t>> next(own.size());
+        for (size_t i = 0; i < own.size(); ++i)
+            for (size_t j = own.size(); j-- > 0;)
+                if (j != i)
+                    next[i].push_back(j);
+        std::vector<size_t> open = {0}, walk;
+        while (!open.empty()) {
+            const size_t at = open.back();
+            if (next[at].empty()) {
+                walk.push_back(at);
+                open.pop_back();
+            } else {
+                open.push_back(next[at].back());
+                next[at].pop_back();
             }
         }
+        for (auto k = walk.rbegin(); k != walk.rend(); ++k)
+            order.push_back(own[*k]);
     }
-    return stops;
-}
-
-// Where elements drawn after the button show and take a touch before it:
-// buttons where they take one (what is dragged takes it only where it
-// shows) and words. A story text's box shows nothing between and beside its
-// words: a child presses a button there, and the button must take it.
-std::vector<Box> coverOf(const Sample& s, const std::string& path)
-{
-    std::vector<Box> cover;
-    bool after = false;
-    for (const Element& e : s.elements) {
-        if (e.path == path) {
-            after = true;
-        } else if (after && !layoutwalk::isShade(e) &&
-                   ((e.kind == "touch" && !dragged(e)) || e.kind == "word")) {
-            cover.push_back({e.box.left - 1, e.box.top - 1, e.box.right + 1, e.box.bottom + 1});
-        }
-    }
-    return cover;
-}
-
-// Where a child's finger lands on the button: the point nearest the middle
-// of the part that takes a touch that nothing drawn over it takes, in every
-// settled trace.
-std::optional<std::pair<int, int>> touchPoint(const Stop& stop, const std::string& path, const Box& touch)
-{
-    std::vector<Box> cover;
-    for (const Sample* s : stop.traces)
-        for (const Box& b : coverOf(*s, path))
-            cover.push_back(b);
-    const Box inside = intersection(touch, {0, 0, layoutwalk::kScreenWidth, layoutwalk::kScreenHeight});
-    const int cx = (inside.left + inside.right) / 2, cy = (inside.top + inside.bottom) / 2;
-    std::optional<std::pair<int, int>> best;
-    long bestDistance = 0;
-    for (int y = inside.top + 2; y < inside.bottom - 2; y += 2)
-        for (int x = inside.left + 2; x < inside.right - 2; x += 2) {
-            if (std::any_of(cover.begin(), cover.end(), [x, y](const Box& b) { return b.contains(x, y); }))
-                continue;
-            const long distance = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
-            if (!best || distance < bestDistance) {
-                best = std::make_pair(x, y);
-                bestDistance = distance;
-            }
-        }
-    return best;
-}
-
-// The compact HUD's buttons, by the ids the HUD finds them by. They show a
-// moment after the page has settled, and again after a touch on the page
-// has interrupted it: a press of one after another press waits for them.
-// The page arrows turn the page and the activity button starts the page's
-// activity: the press after one opens its page anew.
-bool hasId(const std::string& path, const std::string& id)
-{
-    return path.size() > id.size() && path.compare(path.size() - id.size(), id.size(), id) == 0 &&
-           path[path.size() - id.size() - 1] == '/';
-}
-
-bool onTheCompactHUD(const std::string& path)
-{
-    for (const char* id : {"left_arrowhead", "right_arrowhead", "Up_Arrowhead", "button_Repeate",
-                           "button_Activate", "button_Read_the_stor"})
-        if (hasId(path, id))
-            return true;
-    return path.find("/Indicator/") != std::string::npos;
-}
-
-bool leavesThePage(const std::string& path)
-{
-    return hasId(path, "left_arrowhead") || hasId(path, "right_arrowhead") || hasId(path, "button_Activate");
-}
-
-// The order of a stop's presses: the compact HUD's buttons that the page's
-// arrival shows (some show only until the page changes), then the page's
-// own, then those that leave the page: the book HUD, the activity, the page
-// arrows.
-int rank(const std::string& path)
-{
-    if (hasId(path, "right_arrowhead"))
-        return 5;
-    if (hasId(path, "left_arrowhead"))
-        return 4;
-    if (hasId(path, "button_Activate"))
-        return 3;
-    if (hasId(path, "Up_Arrowhead"))
-        return 2;
-    return onTheCompactHUD(path) ? 0 : 1;
-}
-
-struct Press {
-    const Stop* stop = nullptr;
-    std::string path;
-    int x = 0, y = 0;
-    bool anew = true;  // on its page opened anew
-    int frame = 0;     // the host's frame of the touch
-};
-
-std::string where(const PageList& pages, const Stop& stop)
-{
-    for (const auto& [index, name] : pages)
-        if (index == std::make_pair(stop.spread, stop.page))
-            return name.spread + "/" + name.page + " \"" + modeName(stop.mode) + "\"";
-    return std::to_string(stop.spread) + "/" + std::to_string(stop.page);
-}
-
-std::string describe(const PageList& pages, const Press& press)
-{
-    return where(pages, *press.stop) + ": " + press.path + " at (" + std::to_string(press.x) + "," +
-           std::to_string(press.y) + ")";
-}
-
-// The walk's own lines and the script errors of a trace, for a failure's
-// message.
-std::string walkLines(const std::string& trace)
-{
-    std::string lines, previous;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line); previous = line)
-        if (line.find("buttons ") != std::string::npos || line.find("Current hit") != std::string::npos)
-            lines += line + "\n";
-        else if (line.find("<call stack>") != std::string::npos)
-            lines += previous + "\n";
-    return lines;
-}
-
-// One press as the press run went: whether the walk pressed, or why not;
-// the element the touch landed on (the stage's "Current hit" before the walk
-// saw the touch); the trace of the frame before the touch and the traces
-// at the touch and after it.
-struct Result {
-    bool pressed = false;
-    std::string trouble, hit;
-    const Sample* before = nullptr;
-    std::vector<const Sample*> traces;
-};
-
-// Makes the presses in one host run.
-class PressRun {
-public:
-    PressRun(const std::string& book, std::pair<int, int> firstPage, std::vector<Press>& presses)
-    {
-        const std::string corner = " 0 " + std::to_string(layoutwalk::kScreenHeight - 1) + "\n";
-        std::string input = std::to_string(kCalibrate) + " touch down" + corner + std::to_string(kCalibrate + kHold) +
-                            " touch up" + corner;
-        std::string table = "Calibrate = " + std::to_string(kCalibrate) + "\nPresses = {";
-        int frame = kCalibrate;
-        for (size_t i = 0; i < presses.size(); ++i) {
-            Press& press = presses[i];
-            const Stop& stop = *press.stop;
-            const int settle = press.anew ? stop.settledAt : 0;
-            int gap = i == 0 ? kFirstLead : kPhases.back() + kPutAway;
-            if (press.anew)
-                gap += stop.opening + stop.settledAt + kAfterSettled;
-            else if (onTheCompactHUD(press.path))
-                gap += kHUDBack;
-            frame = press.frame = frame + gap;
-            const std::string at = " " + std::to_string(press.x) + " " + std::to_string(press.y) + "\n";
-            input += std::to_string(frame) + " touch down" + at + std::to_string(frame + kHold) + " touch up" + at;
-            table += "{" + std::to_string(stop.spread) + ", " + std::to_string(stop.page) + ", " +
-                     std::to_string(stop.mode) + ", " + std::to_string(frame) + ", " + std::to_string(settle) + ", " +
-                     (press.anew ? "true" : "false") + "}, ";
-        }
-        table += "}\nPhases = {";
-        for (int phase : kPhases)
-            table += std::to_string(phase) + ", ";
-        table += "}\n";
-        const std::string inputFile = hostrun::makeTempDir() + "/presses.txt";
-        std::ofstream(inputFile) << input;
-        frames = frame + kPhases.back() + 30;
-        const std::string soundsFile = hostrun::makeTempDir() + "/sounds.txt";
-        walk = layoutwalk::runWalk(book, firstPage, table + layoutwalk::fixture("buttons/press.lua"), frames,
-                                   "--input " + inputFile + " --audio-log " + soundsFile);
-        samples = layoutwalk::readSamples(walk.trace);
-        std::istringstream log(hostrun::readText(soundsFile));
-        int at = 0;
-        for (std::string file; log >> at && std::getline(log, file);)
-            sounds.push_back({at, file.substr(file.find_first_not_of(' '))});
-        results.resize(presses.size());
-        readLines();
-        for (const Sample& s : samples) {
-            const size_t n = size_t(s.count / 100);
-            if (n < 1 || n > results.size())
-                continue;
-            if (s.count % 100 == 99)
-                results[n - 1].before = &s;
-            else
-                results[n - 1].traces.push_back(&s);
-        }
-    }
-
-    layoutwalk::WalkRun walk;
-    int frames = 0;
-    std::vector<Sample> samples;
-    // The sounds the run started: the host's frame and the file.
-    std::vector<std::pair<int, std::string>> sounds;
-    std::vector<Result> results;
-
-private:
-    void readLines()
-    {
-        std::istringstream in(walk.trace);
-        std::string hit;
-        for (std::string line; std::getline(in, line);) {
-            const size_t current = line.find("Current hit: ");
-            if (current != std::string::npos) {
-                hit = line.substr(current + 13);
-                continue;
-            }
-            const size_t at = line.find("buttons ");
-            char word[16] = {};
-            int n = 0;
-            if (at == std::string::npos || sscanf(line.c_str() + at, "buttons %15s %d", word, &n) != 2 || n < 1 ||
-                size_t(n) > results.size())
-                continue;
-            Result& result = results[size_t(n) - 1];
-            const std::string what = word;
-            if (what == "ready") {
-                hit.clear();
-            } else if (what == "pressed") {
-                result.pressed = true;
-                result.hit = hit;
-            } else if (what == "late" || what == "missed" || what == "early") {
-                result.trouble = line.substr(at);
-            }
-        }
-    }
-};
-
-// What answered the press, or empty: read from the traces at the touch and
-// after it against the trace before it and the plan's traces (what the page
-// does untouched), and from the sounds the run started.
-std::string answerOf(const Press& press, const Result& result,
-                     const std::vector<std::pair<int, std::string>>& sounds)
-{
-    auto boxed = [](const Element& e) { return e.kind == "button" || e.kind == "item" || e.kind == "part"; };
-    // What showed before the touch, and where each element went untouched.
-    std::set<std::string> known;
-    std::map<std::string, Box> then;
-    for (const Element& e : result.before->elements)
-        if (boxed(e)) {
-            known.insert(e.path);
-            then[e.path] = e.box;
-        }
-    std::map<std::string, std::vector<Box>> untouched;
-    for (const Sample* s : press.stop->watched)
-        for (const Element& e : s->elements)
-            if (boxed(e)) {
-                known.insert(e.path);
-                untouched[e.path].push_back(e.box);
-            }
-    for (const Sample* s : result.traces) {
-        if (s->nowSpread != press.stop->spread || s->nowPage != press.stop->page)
-            return "the book turned to spread " + std::to_string(s->nowSpread) + " page " +
-                   std::to_string(s->nowPage);
-        for (const Element& e : s->elements) {
-            if (!boxed(e) || !onScreen(e.box))
-                continue;
-            // Something new: a scene, a box, an effect.
-            if (!known.count(e.path))
-                return e.path + " showed";
-            const auto boxes = untouched.find(e.path);
-            const auto before = then.find(e.path);
-            if (boxes == untouched.end() || before == then.end())
-                continue;
-            Box envelope = boxes->second.front();
-            for (const Box& b : boxes->second)
-                envelope.add(b);
-            auto inside = [&envelope](const Box& b, int by) {
-                return b.left >= envelope.left - by && b.top >= envelope.top - by && b.right <= envelope.right + by &&
-                       b.bottom <= envelope.bottom + by;
-            };
-            // The button past all it does untouched (a jump, a flight).
-            if (e.path == press.path && e.kind == "button" && !inside(e.box, 3))
-                return e.path + " moved to " + e.box.text();
-            // Something that keeps its place untouched (it may bob), and
-            // kept it when the touch came, moved off it (a walk, a list
-            // that scrolls).
-            const Box& first = boxes->second.front();
-            const bool keeps = envelope.left >= first.left - 8 && envelope.top >= first.top - 8 &&
-                               envelope.right <= first.right + 8 && envelope.bottom <= first.bottom + 8;
-            if (keeps && inside(before->second, 3) && !inside(e.box, 8))
-                return e.path + " moved to " + e.box.text();
-        }
-    }
-    // A sound started.
-    for (const auto& [at, file] : sounds)
-        if (at >= press.frame && at <= press.frame + kListen)
-            return file + " sounded";
-    return "";
-}
-
-// Why a press did not land as planned, or empty.
-std::string missOf(const Press& press, const Result& result)
-{
-    if (!result.pressed)
-        return result.trouble.empty() ? "the walk did not come to it" : result.trouble;
-    if (!result.before)
-        return "nothing traced at the touch";
-    const Sample& atTouch = *result.before;
-    if (!layoutwalk::onItsPage(atTouch))
-        return "the book had left the page when the touch came";
-    const auto shown = pressable(atTouch);
-    const auto button = shown.find(press.path);
-    if (button == shown.end())
-        return "the button did not show when the touch came";
-    if (!button->second.touch.contains(press.x, press.y))
-        return "the button took touches at " + button->second.touch.text() + " when the touch came";
-    if (result.hit != press.path)
-        return "the touch landed on " + (result.hit.empty() ? std::string("nothing") : result.hit);
-    return "";
+    for (const std::string& path : buttons)
+        if (rank(path) > 0 && std::find(own.begin(), own.end(), path) == own.end())
+            order.push_back(path);
+    return order;
 }
 
 // Presses every button of every page of the book and checks that each
@@ -498,34 +96,20 @@ void expectEveryButtonAnswers(const std::string& book)
                 pages.end());
     ASSERT_FALSE(pages.empty()) << book;
 
-    // The plan.
-    std::vector<Stop> asked;
-    std::string table = "Stops = {";
-    for (const auto& [index, name] : pages)
-        for (int mode : {kReadOnMyOwn, kReadWithMe}) {
-            Stop stop;
-            stop.spread = index.first;
-            stop.page = index.second;
-            stop.mode = mode;
-            asked.push_back(stop);
-            table += "{" + std::to_string(index.first) + ", " + std::to_string(index.second) + ", " +
-                     std::to_string(mode) + "}, ";
-        }
-    table += "}\nWatch = " + std::to_string(kWatch) + "\nStep = " + std::to_string(kStep) + "\n";
-    const int planFrames = 200 + int(asked.size()) * (kWatch + 100);
-    const layoutwalk::WalkRun plan = layoutwalk::runWalk(book, pages.front().first,
-                                                         table + layoutwalk::fixture("buttons/press.lua"), planFrames);
-    ASSERT_EQ(plan.run.status, 0) << plan.run.output;
-    ASSERT_NE(plan.trace.find("buttons plan done"), std::string::npos)
-        << "the plan did not end in " << planFrames << " frames:\n"
-        << walkLines(plan.trace);
-    const std::vector<Sample> planned = layoutwalk::readSamples(plan.trace);
-    const std::vector<Stop> stops = readPlan(asked, plan.trace, planned);
+    Plan plan;
+    runPlan(book, pages, {kReadOnMyOwn, kReadWithMe}, plan);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::vector<Stop>& stops = plan.stops;
 
-    // Each button of a page once: as shown reading on one's own, else
-    // reading with the book. A stop's presses come one after another on its
-    // page, opened anew for the first and after a page arrow.
+    // Each button of a page on one stop: as shown reading on one's own, else
+    // reading with the book; the stop's buttons pressed in pairs.
     std::vector<Press> presses;
+    // The button pressed right before each press on its page, or empty
+    // when the press is on its page opened anew; and whether the two are a
+    // pair of the page's own buttons.
+    std::vector<std::string> after;
+    std::vector<bool> paired;
     std::vector<std::string> unreachable;
     std::set<std::pair<std::pair<int, int>, std::string>> taken;
     for (const Stop& stop : stops) {
@@ -540,7 +124,8 @@ void expectEveryButtonAnswers(const std::string& book)
                 order.push_back(e.path);
         std::stable_sort(order.begin(), order.end(),
                          [](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
-        bool first = true;
+        std::map<std::string, std::pair<int, int>> points;
+        std::vector<std::string> pressed;
         for (const std::string& path : order) {
             if (!taken.insert({{stop.spread, stop.page}, path}).second)
                 continue;
@@ -551,49 +136,66 @@ void expectEveryButtonAnswers(const std::string& book)
                                       " lies under what is drawn over it");
                 continue;
             }
-            const bool anew = first || leavesThePage(presses.back().path);
-            presses.push_back({&stop, path, point->first, point->second, anew, 0});
-            first = false;
+            points[path] = *point;
+            pressed.push_back(path);
+        }
+        for (const std::string& path : inPairs(pressed)) {
+            const bool anew = presses.empty() || presses.back().stop != &stop || leavesThePage(presses.back().path);
+            after.push_back(anew ? "" : presses.back().path);
+            paired.push_back(!anew && rank(path) == 1 && rank(presses.back().path) == 1);
+            presses.push_back({&stop, path, points[path].first, points[path].second, anew, 0});
         }
     }
     EXPECT_TRUE(unreachable.empty()) << book << ": buttons a child cannot reach:\n" << joined(unreachable);
     ASSERT_FALSE(presses.empty()) << book;
 
-    // The presses; those that did not land as planned (the press before
-    // left the page otherwise than the walk could put right in time) again
-    // in a second run, each on its page opened anew.
+    // The presses, in one run; those that did not land as planned (the
+    // press before left the page otherwise than the walk could put right in
+    // time) again in a last run on their page opened anew, the second of a
+    // pair after the first.
+    struct Planned {
+        size_t index;
+        bool anew;
+        bool lead;  // made only to lead to the next
+    };
+    std::vector<Planned> todo;
+    for (size_t i = 0; i < presses.size(); ++i)
+        todo.push_back({i, presses[i].anew, false});
     std::vector<std::string> misses(presses.size()), answers(presses.size());
-    std::vector<size_t> todo(presses.size());
-    for (size_t i = 0; i < todo.size(); ++i)
-        todo[i] = i;
     for (int round = 0; round < 2 && !todo.empty(); ++round) {
         std::vector<Press> made;
-        for (size_t i : todo) {
-            made.push_back(presses[i]);
-            made.back().anew = made.back().anew || round > 0;
+        for (const Planned& planned : todo) {
+            made.push_back(presses[planned.index]);
+            made.back().anew = planned.anew;
         }
         const PressRun run(book, pages.front().first, made);
         ASSERT_EQ(run.walk.run.status, 0) << run.walk.run.output;
         ASSERT_NE(run.walk.trace.find("buttons walk done"), std::string::npos)
             << "the presses did not end in " << run.frames << " frames:\n"
             << walkLines(run.walk.trace);
-        std::vector<size_t> again;
+        std::vector<Planned> again;
         for (size_t k = 0; k < todo.size(); ++k) {
-            const size_t i = todo[k];
-            presses[i].frame = made[k].frame;
+            if (todo[k].lead)
+                continue;
+            const size_t i = todo[k].index;
             misses[i] = missOf(made[k], run.results[k]);
             answers[i] = misses[i].empty() ? answerOf(made[k], run.results[k], run.sounds) : "";
-            if (!misses[i].empty())
-                again.push_back(i);
+            if (!misses[i].empty()) {
+                if (paired[i])
+                    again.push_back({i - 1, true, true});
+                again.push_back({i, !paired[i], false});
+            }
         }
         todo = again;
     }
     std::vector<std::string> unpressed, unanswered;
     for (size_t i = 0; i < presses.size(); ++i) {
+        const std::string what =
+            describe(pages, presses[i]) + (after[i].empty() ? " on its page opened anew" : " after " + after[i]);
         if (!misses[i].empty())
-            unpressed.push_back(describe(pages, presses[i]) + ": " + misses[i]);
+            unpressed.push_back(what + ": " + misses[i]);
         else if (answers[i].empty())
-            unanswered.push_back(describe(pages, presses[i]));
+            unanswered.push_back(what);
     }
     EXPECT_TRUE(unpressed.empty()) << book << ": buttons the walk did not press as planned:\n" << joined(unpressed);
     EXPECT_TRUE(unanswered.empty()) << book << ": buttons that answered nothing:\n" << joined(unanswered);

@@ -5,32 +5,43 @@
 -- once the reader has left the spread.
 --
 -- A press on the star plays the effect "Sparkle" over it and prints the
--- effect's id; the release that follows a press on "Ask" asks the yes/no
--- question (other releases, such as the ball's or the menu's, are left
--- alone).
+-- effect's id; "Ask" asks the yes/no question when its press ends, which
+-- the spread's scene reports as a release of its own once the button's
+-- press has played. A press is answered on the page it was made on, or not
+-- at all: a release from elsewhere (the HUD's arrows, the menu) or a page
+-- turned in between drops it. It takes every event off the queue, so that
+-- one it does not answer (the ball's or the bird's touch) holds no press
+-- behind it.
 if Spread1Answering then
     return
 end
 Spread1Answering = true
-local last = nil
+-- The id of the element pressed last on this spread's scene, and the page
+-- it was pressed on.
+local last, lastPage = nil, nil
 while ISCore_GetSpreadIndex() == 0 do
+    if ISCore_GetPageId() ~= lastPage then
+        last = nil
+    end
     local e = ISEQueue_GetTop()
-    local t = e and e:getType()
-    if t == Event_NotifyPress or t == Event_NotifyPressRelease then
+    while e do
         ISEQueue_Pop()
-        local id = XuiElementGetId(e:getSender())
+        local t = e:getType()
+        local sender = e:getSender()
+        local id = sender and XuiElementGetId(sender)
         if t == Event_NotifyPress then
-            last = id
+            last, lastPage = id, ISCore_GetPageId()
             if id == 'Star' then
-                TracePrint('Sparkle %d', Comm_PlayAnimationOnControl('Sparkle', e:getSender()))
+                TracePrint('Sparkle %d', Comm_PlayAnimationOnControl('Sparkle', sender))
             end
-        else
-            if last == 'Ask' then
+        elseif t == Event_NotifyPressRelease then
+            if last == 'Ask' and id == 'Spread1' and lastPage == ISCore_GetPageId() then
                 TracePrint('Sample: Page%d ask', ISCore_GetPageId())
                 ISUI_MessageBox_YesNo(0, 1)
             end
             last = nil
         end
+        e = ISEQueue_GetTop()
     end
     WaitFrame(0)
 end
