@@ -543,11 +543,12 @@ int main(int argc, char** argv)
                "book-page frame, instructions, mean", timed);
     }
     // The game state's start and the loading page's steps, textures and
-    // timer are fixed frames of the title's behaviour: when they alone take
-    // more than the target, the figure is reported with that bound.
+    // timer are frames the title's behaviour sets, one step a frame: when
+    // they alone take more than the target, the figure is reported with
+    // that bound.
     if (pacedMs >= kFirstPageTargetMs)
         printf("RESULT %-52s %7.0f ms  (reported; bound by the game state's start and the loading page's steps, "
-               "textures and timer, %d fixed frames: %.0f ms of it)\n",
+               "textures and timer, one a frame: %d frames, %.0f ms at 60 a second)\n",
                "first book page at device pace", firstPage, pacedFrames, pacedMs);
     else
         printf("RESULT %-52s %7.0f ms  (target <= %.0f) %s\n", "first book page at device pace", firstPage,
