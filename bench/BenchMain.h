@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +31,7 @@ struct Ratio {
     double target;
     bool atLeast; // true: value >= target; false: value <= target
     bool reportOnly = false; // printed, without a target or a RESULT line
+    bool judged = true;      // false: the RESULT line reports the worst value, without a verdict
 };
 
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -61,6 +64,26 @@ public:
     }
     std::map<std::string, double> medians, single;
 };
+
+// Whether a "--benchmark_filter" among the arguments selects the benchmark.
+inline bool Selected(int argc, char** argv, const char* name)
+{
+    const char kFilter[] = "--benchmark_filter=";
+    for (int i = 1; i < argc; ++i) {
+        if (strncmp(argv[i], kFilter, sizeof(kFilter) - 1) != 0)
+            continue;
+        std::string filter = argv[i] + sizeof(kFilter) - 1;
+        const bool negative = !filter.empty() && filter[0] == '-';
+        if (negative)
+            filter.erase(0, 1);
+        try {
+            return std::regex_search(name, std::regex(filter, std::regex::extended)) != negative;
+        } catch (const std::regex_error&) {
+            return false; // the benchmark library refuses it too
+        }
+    }
+    return true;
+}
 
 // times, when given, receives the median CPU time of each benchmark that ran.
 inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios,
@@ -118,8 +141,11 @@ inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios,
             continue;
         }
         const bool met = r.atLeast ? value >= r.target : value <= r.target;
-        printf("ratio %-58s %7.2fx  (target %s %.2f) %s\n", r.label.c_str(), value, r.atLeast ? ">=" : "<=",
-               r.target, met ? "met" : "NOT MET");
+        if (r.judged)
+            printf("ratio %-58s %7.2fx  (target %s %.2f) %s\n", r.label.c_str(), value, r.atLeast ? ">=" : "<=",
+                   r.target, met ? "met" : "NOT MET");
+        else
+            printf("ratio %-58s %7.2fx  (reported)\n", r.label.c_str(), value);
         auto it = worst.find(r.group);
         if (it == worst.end()) {
             worst[r.group] = {value, &r};
@@ -130,6 +156,10 @@ inline int Main(int argc, char** argv, const std::vector<Ratio>& ratios,
     }
     for (const std::string& group : order) {
         const Worst& w = worst[group];
+        if (!w.ratio->judged) {
+            printf("RESULT %-52s %7.2fx  (reported, CPU time, worst case)\n", group.c_str(), w.value);
+            continue;
+        }
         const bool met = w.ratio->atLeast ? w.value >= w.ratio->target : w.value <= w.ratio->target;
         printf("RESULT %-52s %7.2fx  (target %s %.2f, worst case) %s\n", group.c_str(), w.value,
                w.ratio->atLeast ? ">=" : "<=", w.ratio->target, met ? "met" : "NOT MET");

@@ -11,8 +11,12 @@
 // that one load in a fresh process (scripts/bench runs it many times).
 // With "--paired DOCUMENT ROUNDS" it loads and frees it ROUNDS times on each
 // side, alternating, and prints "PAIRED document tree-seconds json-seconds
-// ratio".
+// ratio". With valgrind on the PATH it last counts each side's instructions
+// for a load and free under callgrind ("--count DOCUMENT warm|tree|json" is
+// a counting child), which the machine's load does not change: the RESULT
+// line a document ("DataTree/Instructions" selects them).
 #include "BenchMain.h"
+#include "InstructionCount.h"
 #include "data_tree/GeneratedDocuments.h"
 #include "data_tree/dt_core.h"
 
@@ -20,8 +24,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <ctime>
 #include <string>
 
@@ -240,6 +246,99 @@ int Paired(const Document* docs, size_t count, const char* name, int rounds)
     return 1;
 }
 
+// One load and free on either side.
+bool LoadAndFree(const char* text, bool tree)
+{
+    if (tree) {
+        dt_datatree_d* t = nullptr;
+        dt_create_datatree(&t, nullptr);
+        const bool loaded = dt_load_datatree_string(t, text) == 0;
+        dt_unload_datatree(t);
+        dt_destroy_datatree(t);
+        return loaded;
+    }
+    rapidjson::Document* d = new rapidjson::Document;
+    d->Parse(text);
+    const bool loaded = !d->HasParseError();
+    delete d;
+    return loaded;
+}
+
+// Loads a text of this size this many times in one process for a count
+// (each load under callgrind costs some fifty times its native time).
+int CountedLoads(size_t bytes)
+{
+    return bytes < 10000 ? 100 : bytes < 1000000 ? 5 : 2;
+}
+
+// A counting child (under callgrind, from InstructionCount.h): "warm" loads
+// and frees the document once on each side, then counts each side's loads
+// in one process ("tree", "json", CountedLoads each); "tree" or "json" counts
+// that side's one load in this fresh process ("cold").
+int CountChild(const Document* docs, size_t count, const char* name, const char* mode)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (strcmp(docs[i].name, name) != 0)
+            continue;
+        const char* text = docs[i].text.c_str();
+        bool ok = true;
+        if (strcmp(mode, "warm") == 0) {
+            ok = LoadAndFree(text, true) && LoadAndFree(text, false);
+            const int loads = CountedLoads(docs[i].text.size());
+            CALLGRIND_START_INSTRUMENTATION;
+            for (const bool tree : {true, false}) {
+                CALLGRIND_ZERO_STATS;
+                for (int n = 0; n < loads; ++n)
+                    ok = LoadAndFree(text, tree) && ok;
+                CALLGRIND_DUMP_STATS_AT(tree ? "tree" : "json");
+            }
+        } else {
+            CALLGRIND_START_INSTRUMENTATION;
+            CALLGRIND_ZERO_STATS;
+            ok = LoadAndFree(text, strcmp(mode, "tree") == 0);
+            CALLGRIND_DUMP_STATS_AT("cold");
+        }
+        return ok ? 0 : 1;
+    }
+    return 1;
+}
+
+// The instructions of a load and free on each side, in one process (a mean
+// over its counted loads) and as a single load in a fresh process, for every
+// document; one RESULT line a document, the worse of the two ratios
+// against the target, the wall time's ratio reported beside it.
+void CountLoads(const Document* docs, size_t count, const std::map<std::string, double>& timed)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const Document& doc = docs[i];
+        const std::vector<instr::Dump> warm = instr::Count({"--count", doc.name, "warm"});
+        const std::vector<instr::Dump> coldTree = instr::Count({"--count", doc.name, "tree"});
+        const std::vector<instr::Dump> coldJson = instr::Count({"--count", doc.name, "json"});
+        const std::string group = std::string("data-tree load+free vs JSON DOM, instructions, ") + doc.name;
+        if (warm.size() != 2 || coldTree.size() != 1 || coldJson.size() != 1 || warm[0].instructions <= 0
+            || coldTree[0].instructions <= 0) {
+            printf("RESULT %-52s     ---   (target >= 1.00) NOT MET: a counting run failed\n", group.c_str());
+            continue;
+        }
+        const int loads = CountedLoads(doc.text.size());
+        const double tree = warm[0].instructions / loads, json = warm[1].instructions / loads;
+        const double inProcess = json / tree, cold = coldJson[0].instructions / coldTree[0].instructions;
+        printf("%s: instructions a load+free, tree vs JSON DOM: in one process %.3f vs %.3f M (%.3fx, mean of %d), "
+               "a single cold load %.3f vs %.3f M (%.3fx)\n",
+               doc.name, instr::Millions(tree), instr::Millions(json), inProcess, loads,
+               instr::Millions(coldTree[0].instructions), instr::Millions(coldJson[0].instructions), cold);
+        char wall[64] = "";
+        const auto t = timed.find(std::string("DataTree/LoadUnload/") + doc.name);
+        const auto j = timed.find(std::string("DataTree/JsonDom/") + doc.name);
+        if (t != timed.end() && j != timed.end() && t->second > 0)
+            snprintf(wall, sizeof wall, "; CPU time %.2fx, reported", j->second / t->second);
+        const double worst = std::min(inProcess, cold);
+        printf("RESULT %-52s %7.2fx  (target >= 1.00, worse of one process %.2fx and cold %.2fx%s) %s\n",
+               group.c_str(), worst, inProcess, cold, wall, worst >= 1.0 ? "met" : "NOT MET");
+    }
+    fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,6 +354,8 @@ int main(int argc, char** argv)
         return Cold(docs, sizeof docs / sizeof docs[0], argv[2], argv[3]);
     if (argc == 4 && strcmp(argv[1], "--paired") == 0)
         return Paired(docs, sizeof docs / sizeof docs[0], argv[2], atoi(argv[3]));
+    if (argc == 4 && strcmp(argv[1], "--count") == 0)
+        return CountChild(docs, sizeof docs / sizeof docs[0], argv[2], argv[3]);
     std::vector<bench::Ratio> ratios;
     for (Document& doc : docs) {
         doc.binary = BinaryOf(doc.text);
@@ -268,12 +369,23 @@ int main(int argc, char** argv)
         // The measured records have a line of their own, so that the
         // other documents' line stays comparable with earlier runs.
         const bool measured = n.compare(0, 9, "measured-") == 0;
+        // In CPU time: reported, the instruction counts below carry the
+        // target.
         ratios.push_back({measured ? "data-tree load+free vs JSON DOM parse+free, measured"
                                    : "data-tree load+free vs JSON DOM parse+free",
                           "load+free vs JSON DOM parse+free, " + n,
-                          "DataTree/JsonDom/" + n, "DataTree/LoadUnload/" + n, 1.0, true});
+                          "DataTree/JsonDom/" + n, "DataTree/LoadUnload/" + n, 1.0, true, false, false});
         ratios.push_back({"data-tree binary load vs its text load", "binary load vs text load, " + n,
                           "DataTree/LoadText/" + n, "DataTree/LoadBinary/" + n, 3.0, true});
     }
-    return bench::Main(argc, argv, ratios);
+    std::map<std::string, double> timed;
+    const int result = bench::Main(argc, argv, ratios, &timed);
+    if (bench::Selected(argc, argv, "DataTree/Instructions")) {
+        if (instr::HaveValgrind())
+            CountLoads(docs, sizeof docs / sizeof docs[0], timed);
+        else
+            printf("RESULT %-52s     ---   (target >= 1.00) NOT MET: valgrind is not installed\n",
+                   "data-tree load+free vs JSON DOM, instructions");
+    }
+    return result;
 }

@@ -1,16 +1,10 @@
 // What the host benchmark programs share: the filter scripts/bench hands
 // every program, the verdict of a RESULT line, children kept quiet, the
 // title's state read through its module and the marks of a callgrind profile
-// (no-ops without valgrind's header).
+// (InstructionCount.h).
 #pragma once
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#endif
-#ifndef CALLGRIND_ZERO_STATS
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(name)
-#endif
+#include "InstructionCount.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -44,7 +44,8 @@
 
 namespace {
 
-const double kGameFrameTargetUs = 20.0;
+const double kGameFrameInstructions = 100000;
+const double kHeaviestFrameInstructions = 1000000;
 
 struct Run {
     const char* name;
@@ -161,15 +162,26 @@ int childMarks(const std::string& file, int index, bool turn = false)
 }
 
 // A timed run: the thread's CPU time in ns from the end of frame from - 1
-// to the end of frame to.
-int childTime(const std::string& file, int index, int from, int to)
+// to the end of frame to. Counting (under callgrind, from
+// InstructionCount.h) it stops there and each frame is a dump of its own
+// ("frame N").
+int childTime(const std::string& file, int index, int from, int to, bool counting = false)
 {
     host::HostOptions options = runOptions(kRuns[index]);
+    if (counting)
+        options.frames = to;
     int64_t start = 0, end = 0;
+    // The marks' names are made before the run, so that a frame's count is
+    // the title's alone.
+    const std::vector<std::string> marks = counting ? instr::FrameMarks(from, to) : std::vector<std::string>{};
     options.afterFrame = [&](int frame) {
         if (frame == from - 1) {
+            CALLGRIND_START_INSTRUMENTATION;
             CALLGRIND_ZERO_STATS;
-            start = threadCpuNs();
+            if (!counting)
+                start = threadCpuNs();
+        } else if (counting && frame >= from && frame <= to) {
+            CALLGRIND_DUMP_STATS_AT(marks[size_t(frame - from)].c_str());
         } else if (frame == to) {
             end = threadCpuNs();
             CALLGRIND_DUMP_STATS_AT("game frames");
@@ -354,8 +366,8 @@ int main(int argc, char** argv)
         return childMarks(argv[2], atoi(argv[3]));
     if (argc == 4 && std::string(argv[1]) == "--turn-marks")
         return childMarks(argv[2], atoi(argv[3]), true);
-    if (argc == 6 && std::string(argv[1]) == "--child")
-        return childTime(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    if (argc == 6 && (std::string(argv[1]) == "--child" || std::string(argv[1]) == "--count"))
+        return childTime(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), std::string(argv[1]) == "--count");
     if (hostbench::filteredOut(argc, argv, "HostGame"))
         return 0;
     int rounds = 3;
@@ -388,10 +400,36 @@ int main(int argc, char** argv)
                "CPU time over them): mean of one run %.1f us (the median of %zu runs, from %.1f to %.1f us)\n",
                game.name, from, to, mean, means.size(), means.front(), means.back());
         fflush(stdout);
-        char line[256];
-        snprintf(line, sizeof line, "RESULT %-52s %7.1f us  (target <= %.0f) %s",
-                 ("engine CPU per game frame, " + std::string(game.name)).c_str(), mean, kGameFrameTargetUs,
-                 hostbench::verdict(mean <= kGameFrameTargetUs));
+        // The figures with a target are instructions under callgrind, the
+        // same on any machine; the microseconds are this machine's.
+        char timed[96];
+        snprintf(timed, sizeof timed, "engine CPU a frame %.1f us, median of %zu runs, reported", mean, means.size());
+        const std::string name = std::string(game.name);
+        const instr::Frames counted =
+            instr::HaveValgrind()
+                ? instr::SummarizeFrames(instr::Count({"--count", "/dev/null", std::to_string(g), std::to_string(from),
+                                                       std::to_string(to)},
+                                                      {std::string("LD_LIBRARY_PATH=") + GL_STUB_DIR}),
+                                         [&](int f) { return f >= from && f <= to; })
+                : instr::Frames{};
+        char line[400];
+        if (counted.count != size_t(to - from + 1)) {
+            snprintf(line, sizeof line, "RESULT %-52s     ---     (target <= %.0f; %s) NOT MET: %s",
+                     ("game frame, instructions, mean, " + name).c_str(), kGameFrameInstructions, timed,
+                     instr::HaveValgrind() ? "the counting run failed" : "valgrind is not installed");
+            results.push_back(line);
+            continue;
+        }
+        printf("%s: frames %d-%d under callgrind (GL stubbed): mean %.0f, median %.0f, heaviest %.0f instructions "
+               "(frame %d)\n",
+               game.name, from, to, counted.mean, counted.median, counted.heaviest, counted.heaviestFrame);
+        snprintf(line, sizeof line, "RESULT %-52s %9.0f  (target <= %.0f; %s) %s",
+                 ("game frame, instructions, mean, " + name).c_str(), counted.mean, kGameFrameInstructions, timed,
+                 hostbench::verdict(counted.mean <= kGameFrameInstructions));
+        results.push_back(line);
+        snprintf(line, sizeof line, "RESULT %-52s %9.0f  (target <= %.0f; frame %d) %s",
+                 ("game frame, instructions, heaviest, " + name).c_str(), counted.heaviest, kHeaviestFrameInstructions,
+                 counted.heaviestFrame, hostbench::verdict(counted.heaviest <= kHeaviestFrameInstructions));
         results.push_back(line);
     }
 

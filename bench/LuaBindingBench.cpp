@@ -187,26 +187,6 @@ double InstructionsPerCall(const char* function)
     return total < 0 ? -1 : total / kCountedCalls;
 }
 
-// Whether a "--benchmark_filter" among the arguments selects the benchmark.
-bool Selected(int argc, char** argv, const char* name)
-{
-    const char kFilter[] = "--benchmark_filter=";
-    for (int i = 1; i < argc; ++i) {
-        if (strncmp(argv[i], kFilter, sizeof(kFilter) - 1) != 0)
-            continue;
-        std::string filter = argv[i] + sizeof(kFilter) - 1;
-        const bool negative = !filter.empty() && filter[0] == '-';
-        if (negative)
-            filter.erase(0, 1);
-        try {
-            return std::regex_search(name, std::regex(filter, std::regex::extended)) != negative;
-        } catch (const std::regex_error&) {
-            return false; // the benchmark library refuses it too
-        }
-    }
-    return true;
-}
-
 struct Pair {
     const char* group;
     const char* label;
@@ -243,7 +223,7 @@ int main(int argc, char** argv)
     if (!counted)
         return result;
     for (const Pair& pair : kPairs) {
-        if (!Selected(argc, argv, pair.bound) || !Selected(argc, argv, pair.raw))
+        if (!bench::Selected(argc, argv, pair.bound) || !bench::Selected(argc, argv, pair.raw))
             continue;
         const double bound = InstructionsPerCall(pair.boundFunction);
         const double raw = InstructionsPerCall(pair.rawFunction);

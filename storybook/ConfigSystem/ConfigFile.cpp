@@ -80,7 +80,7 @@ void deleteSection(ConfigTreeNode* section)
 }
 
 // The first section from first on along the siblings with this name, or null.
-ConfigTreeNode* findNamed(ConfigTreeNode* first, const std::string& name)
+ConfigTreeNode* findNamed(ConfigTreeNode* first, std::string_view name)
 {
     while (first && first->name != name)
         first = first->nextSibling;
@@ -88,11 +88,13 @@ ConfigTreeNode* findNamed(ConfigTreeNode* first, const std::string& name)
 }
 
 // The parts of a dotted key; empty parts are kept.
-std::vector<std::string> splitKey(const std::string& key)
+// Views into the key, which must outlive them: a look-up copies no part.
+std::vector<std::string_view> splitKey(std::string_view key)
 {
-    std::vector<std::string> parts;
+    std::vector<std::string_view> parts;
+    parts.reserve(8);
     size_t start = 0;
-    for (size_t dot; (dot = key.find('.', start)) != std::string::npos; start = dot + 1)
+    for (size_t dot; (dot = key.find('.', start)) != std::string_view::npos; start = dot + 1)
         parts.push_back(key.substr(start, dot - start));
     parts.push_back(key.substr(start));
     return parts;
@@ -501,7 +503,7 @@ void ConfigFile::setCurrentPath(const char* currentPath)
     snprintf(mCurrentPath, sizeof mCurrentPath, "%s", currentPath);
 }
 
-ConfigDataNode* ConfigFile::findInSection(ConfigTreeNode* top, const std::vector<std::string>& parts, int depth)
+ConfigDataNode* ConfigFile::findInSection(ConfigTreeNode* top, const std::vector<std::string_view>& parts, int depth)
 {
     ConfigTreeNode* section = top;
     for (size_t i = 1; i + 1 < parts.size(); ++i) {
@@ -509,18 +511,24 @@ ConfigDataNode* ConfigFile::findInSection(ConfigTreeNode* top, const std::vector
         if (!section)
             return nullptr;
     }
-    const std::string& last = parts.back();
+    const std::string_view last = parts.back();
     ConfigDataNode* inherit = nullptr;
+    // Compared as views, which look at the lengths first: a section of many
+    // properties is scanned on every look-up.
+    const std::string_view inheritName = "[inherit]";
     for (ConfigDataNode* p : section->properties) {
-        if (p->name == last)
+        const std::string_view name = p->name;
+        if (name == last)
             return p;
-        if (!inherit && p->name == "[inherit]")
+        if (!inherit && name == inheritName)
             inherit = p;
     }
     if (!inherit || inherit->type != ConfigDefine::CDT_String || depth >= kMaxInheritDepth)
         return nullptr;
 
-    std::vector<std::string> next = splitKey(std::string(inherit->payload.text) + "." + last);
+    std::string inherited = std::string(inherit->payload.text) + ".";
+    inherited += last;
+    std::vector<std::string_view> next = splitKey(inherited);
     ConfigTreeNode* nextTop = findNamed(mFirst, next[0]);
     return nextTop ? findInSection(nextTop, next, depth + 1) : nullptr;
 }
@@ -529,10 +537,16 @@ ConfigDataNode* ConfigFile::findPropertyNodeFrom(const char* key, ConfigTreeNode
 {
     if (!key)
         return nullptr;
-    std::string full = strchr(key, '.') ? std::string(key) : std::string(mCurrentPath) + "." + key;
+    // A dotted key is read in place; a bare one is joined to the current path.
+    std::string joined;
+    std::string_view full = key;
+    if (!strchr(key, '.')) {
+        joined = std::string(mCurrentPath) + "." + key;
+        full = joined;
+    }
     if (full.size() + 1 > kMaxKey)
         return nullptr;
-    std::vector<std::string> parts = splitKey(full);
+    std::vector<std::string_view> parts = splitKey(full);
     if (parts.size() < 2)
         return nullptr;
     ConfigTreeNode* top = findNamed(mFirst, parts[0]);

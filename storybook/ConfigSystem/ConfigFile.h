@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ConfigDefine {
@@ -111,7 +112,7 @@ public:
     const std::string& getLoadError() const { return mLoadError; }
 
 private:
-    ConfigDefine::ConfigDataNode* findInSection(ConfigTreeNode* top, const std::vector<std::string>& parts,
+    ConfigDefine::ConfigDataNode* findInSection(ConfigTreeNode* top, const std::vector<std::string_view>& parts,
                                                 int depth);
     bool getFloats(const char* key, float* out, int count);
     void appendTopLevel(ConfigTreeNode* section);

@@ -420,6 +420,14 @@ int FTF_DrawTextKept(FTTextMesh* mesh, _FTFont* font, const char* text, size_t l
     mesh->vertexColours.clear();
     mesh->glyphSlots.clear();
     mesh->glyphColours.clear();
+    // A quad a byte of text at most without glow: room for them at once, not
+    // grown by doubling a quad at a time while a new text is drawn.
+    const size_t quadBytes = 8 * sizeof(int32_t);
+    mesh->positions.reserve(length * quadBytes);
+    mesh->texCoords.reserve(length * quadBytes);
+    mesh->ops.reserve(8); // a text of one colour and texture: begin, colour, its quads, end
+    mesh->glyphSlots.reserve(length);
+    mesh->glyphColours.reserve(length);
     // The underline is drawn as lines, outside the batch.
     sKeepable = !(flags & FTF_UNDERLINE);
     sRecording = mesh;

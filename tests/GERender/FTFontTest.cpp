@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include "ScratchDir.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -593,4 +595,67 @@ TEST(FTFontUtf8, EncodesUpTo16Bits)
     FTF_UFT8ToUnicode(out, back);
     EXPECT_EQ(std::wstring(L"a\u00E9\u20ACz"), back);
     free(out);
+}
+
+// Each word of a configuration that changes how a font renders gives it a
+// record of its own; the same words find the same record.
+TEST_F(FTFontTest, EveryWordOfTheConfigurationIsPartOfTheKey)
+{
+    const FTFGenConfig base = config(96, 12, true);
+    static const uint16_t kRanges[] = {32, 126};
+    static const uint16_t kOtherRanges[] = {32, 127};
+    struct Case {
+        const char* word;
+        void (*change)(FTFGenConfig&);
+    };
+    const Case cases[] = {
+        {"resolution", [](FTFGenConfig& c) { c.resolution = 97; }},
+        {"point size", [](FTFGenConfig& c) { c.pointSize = 13; }},
+        {"line space", [](FTFGenConfig& c) { c.lineSpace = 2; }},
+        {"character space", [](FTFGenConfig& c) { c.charSpace = -1; }},
+        {"bold", [](FTFGenConfig& c) { c.bold = 1; }},
+        {"italic", [](FTFGenConfig& c) { c.italic = 1; }},
+        {"anti-aliasing", [](FTFGenConfig& c) { c.antiAlias = 0; }},
+        {"preload", [](FTFGenConfig& c) { c.preload = 0; }},
+        {"first character", [](FTFGenConfig& c) { c.firstChar = 32; }},
+        {"last character", [](FTFGenConfig& c) { c.lastChar = 127; }},
+        {"ranges", [](FTFGenConfig& c) { c.ranges = kRanges, c.rangeCount = 1; }},
+    };
+    const std::string key = _fontKey(kMono, &base);
+    EXPECT_EQ(key, _fontKey(kMono, &base));
+    for (const Case& c : cases) {
+        FTFGenConfig changed = base;
+        c.change(changed);
+        EXPECT_NE(key, _fontKey(kMono, &changed)) << c.word;
+    }
+    FTFGenConfig ranged = base, otherRanges = base;
+    ranged.ranges = kRanges, ranged.rangeCount = 1;
+    otherRanges.ranges = kOtherRanges, otherRanges.rangeCount = 1;
+    EXPECT_NE(_fontKey(kMono, &ranged), _fontKey(kMono, &otherRanges));
+}
+
+// Two font files whose paths differ only after their first 500 characters
+// are two fonts, not one record found under a cut key.
+TEST_F(FTFontTest, LongPathsThatDifferOnlyAtTheirEndsAreTwoFonts)
+{
+    scratch::ScratchDir dir("sbfontpath");
+    std::string folder = dir.path();
+    for (int i = 0; i < 3; ++i) {
+        folder += "/" + std::string(200, char('a' + i));
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0700)) << folder;
+    }
+    const std::string mono = folder + "/one.ttf", sans = folder + "/two.ttf";
+    ASSERT_EQ(0, symlink(kMono, mono.c_str()));
+    ASSERT_EQ(0, symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", sans.c_str()));
+
+    FTFGenConfig c = config(96, 12, true);
+    _FTFont* a = FTF_CreateFont(mono.c_str(), &c);
+    _FTFont* b = FTF_CreateFont(sans.c_str(), &c);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(_info(a), _info(b));
+    // The monospaced face gives "i" and "W" one width; the other does not.
+    EXPECT_EQ(FTF_GetCharWidth(a, 'i'), FTF_GetCharWidth(a, 'W'));
+    EXPECT_NE(FTF_GetCharWidth(b, 'i'), FTF_GetCharWidth(b, 'W'));
+    FTF_DestroyFont(a);
+    FTF_DestroyFont(b);
 }
