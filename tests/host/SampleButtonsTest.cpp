@@ -49,11 +49,19 @@ using namespace buttonwalk;
 // up, end the activity or leave the page after them. The pairs are a round
 // through every ordered pair of the page's own buttons: a walk over each
 // edge of the complete graph on them, one press more than the pairs.
+// The controls page's "Next" and "Back" scroll its list: after either, the
+// items stand elsewhere or out of the list's window, so they come once,
+// after the pairs, as the buttons that leave the page do.
+bool scrollsTheList(const std::string& path)
+{
+    return path == "/Controls/Next" || path == "/Controls/Back";
+}
+
 std::vector<std::string> inPairs(const std::vector<std::string>& buttons)
 {
     std::vector<std::string> own, order;
     for (const std::string& path : buttons)
-        if (rank(path) == 1 && !leavesThePage(path))
+        if (rank(path) == 1 && !leavesThePage(path) && !scrollsTheList(path))
             own.push_back(path);
     for (const std::string& path : buttons)
         if (rank(path) == 0)
