@@ -437,11 +437,11 @@ TEST_F(XMapTest, TileListsAndQuadsAreBuiltAgainOnlyWhenWhatTheyDrawChanges)
     };
     // What a map loaded anew draws with the camera there and the wall where
     // it started.
-    auto drawnAnew = [&](const XMap::Rect& camera, float dt) {
+    auto drawnAnew = [&](const XMap::Rect& camera, float dt, const XMap::Rect& wall) {
         XMap fresh;
         load(fresh);
         fresh.update(dt);
-        maptest::drawFrame(fresh, camera, [&] { fresh.getLayer(2)->frustum = rect(0, 0); });
+        maptest::drawFrame(fresh, camera, [&] { fresh.getLayer(2)->frustum = wall; });
         return maptest::readScreen();
     };
 
@@ -456,6 +456,7 @@ TEST_F(XMapTest, TileListsAndQuadsAreBuiltAgainOnlyWhenWhatTheyDrawChanges)
         const char* what;
         float left, top, dt;
         std::vector<unsigned> built;  // lists and quads, layer by layer
+        float wallLeft = 0, wallTop = 0;
     };
     const Step steps[] = {
         {"inside the same cells", 5, 3, 0, {0, 0, 0, 0, 0, 0}},
@@ -464,17 +465,23 @@ TEST_F(XMapTest, TileListsAndQuadsAreBuiltAgainOnlyWhenWhatTheyDrawChanges)
         {"a tile on", 21, 3, 0, {1, 1, 1, 1, 0, 0}},
         {"the animation's next frame", 21, 3, 0.25f, {1, 1, 1, 1, 1, 1}},
         {"a tile back", 5, 3, 0, {1, 1, 1, 1, 0, 0}},
+        // The far layers stay: what the wall hides of them changes with
+        // the depth grid alone.
+        {"the wall a tile on", 5, 3, 0, {0, 1, 0, 1, 1, 1}, 16, 0},
+        {"the wall within its cells", 5, 3, 0, {0, 0, 0, 0, 0, 0}, 19, 2},
+        {"the wall into the next cells", 5, 3, 0, {0, 1, 0, 1, 0, 1}, 26, 2},
     };
     float clock = 0;
     for (const Step& step : steps) {
         const std::vector<unsigned> before = builds();
         map.update(step.dt);
         clock += step.dt;
-        maptest::drawFrame(map, rect(step.left, step.top));
+        const XMap::Rect wall = rect(step.wallLeft, step.wallTop);
+        maptest::drawFrame(map, rect(step.left, step.top), [&] { map.getLayer(2)->frustum = wall; });
         const std::vector<unsigned> after = builds();
         for (size_t n = 0; n < after.size(); ++n)
             EXPECT_EQ(before[n] + step.built[n], after[n]) << step.what << ", layer " << n / 2 << (n % 2 ? " quads" : " list");
-        EXPECT_TRUE(maptest::readScreen() == drawnAnew(rect(step.left, step.top), clock)) << step.what;
+        EXPECT_TRUE(maptest::readScreen() == drawnAnew(rect(step.left, step.top), clock, wall)) << step.what;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,36 @@ float sortKey(float depth) { return depth != depth ? FLT_MAX : depth; }
 
 // Kept from frame to frame: drawing allocates nothing.
 DepthEntry sSorted[XRenderAbleController::kCapacity];
+
+// The depth grid as the last z passes left it, and its count.
+std::vector<float> sGridCopy;
+int sCopyColumns = 0, sCopyRows = 0;
+unsigned sGridEpoch = 1;
+bool sGridSettled = false;
+
+// Compares the grid with the copy (bit for bit) and takes a new copy, with
+// a new count, when they differ; false when there is no grid.
+bool settleDepthGrid()
+{
+    if (!GDepthBuf.cells || GDepthBuf.columns <= 0 || GDepthBuf.rows <= 0)
+        return false;
+    const size_t columns = size_t(GDepthBuf.columns), rows = size_t(GDepthBuf.rows);
+    bool same = sCopyColumns == GDepthBuf.columns && sCopyRows == GDepthBuf.rows;
+    if (!same)
+        sGridCopy.resize(columns * rows);
+    for (size_t r = 0; r < rows; ++r) {
+        float* copy = &sGridCopy[r * columns];
+        if (same && std::memcmp(copy, GDepthBuf.cells[r], columns * sizeof(float)) == 0)
+            continue;
+        same = false;
+        std::memcpy(copy, GDepthBuf.cells[r], columns * sizeof(float));
+    }
+    sCopyColumns = GDepthBuf.columns;
+    sCopyRows = GDepthBuf.rows;
+    if (!same && ++sGridEpoch == 0)
+        sGridEpoch = 1;
+    return true;
+}
 
 } // namespace
 
@@ -42,6 +74,9 @@ void XRenderAbleController::render()
     // Larger depths first, so that nearer entries are drawn on top.
     for (int i = count; i-- > 0;)
         sSorted[i].renderAble->renderZPass();
+    // A list drawn from within one of these draws runs its own z passes.
+    const bool outerSettled = sGridSettled;
+    sGridSettled = settleDepthGrid();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GLPort::tglPushColor4(1.0f, 1.0f, 1.0f, 1.0f);
@@ -49,4 +84,9 @@ void XRenderAbleController::render()
         sSorted[i].renderAble->render();
     GLPort::tglPopColor4();
     glDisable(GL_BLEND);
+    sGridSettled = outerSettled;
 }
+
+bool depthGridSettled() { return sGridSettled; }
+
+unsigned depthGridEpoch() { return sGridEpoch; }

@@ -11,3 +11,10 @@ public:
     bool isNeedRender(IRenderAble* renderAble) const;
     void render();
 };
+
+// Between the z passes and the drawing of a render list the depth grid does
+// not change: while depthGridSettled() is true it holds what it held when
+// the count depthGridEpoch() began (never 0), so what was read from it under
+// the same count still holds.
+bool depthGridSettled();
+unsigned depthGridEpoch();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "GE2D/BaseObject/XRenderAbleController.h"
 #include "GERender/GLPort.h"
 #include "GERender/GLTexture.h"
 #include "GERender/RHI.h"
@@ -29,13 +30,8 @@ struct CellEntry {
 
 int roundBySign(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
 
-int log2Of(unsigned side)
-{
-    for (int n = 0; n <= 10; ++n)
-        if ((1u << n) == side)
-            return n;
-    return -1;
-}
+// For a power of two only, as isMapTextureSide checks first.
+int log2Of(unsigned side) { return __builtin_ctz(side); }
 
 // The cell tables of every texture size, by log2(H) * 10 + log2(W).
 const std::vector<CellEntry>* cellTable(unsigned width, unsigned height)
@@ -123,9 +119,12 @@ int64_t cellOf(float screen)
 // layer at that depth are hidden.
 void markNearer(float depth, std::vector<uint8_t>& nearer)
 {
-    nearer.clear();
-    if (!GDepthBuf.cells || GDepthBuf.columns <= 0 || GDepthBuf.rows <= 0)
+    if (!GDepthBuf.cells || GDepthBuf.columns <= 0 || GDepthBuf.rows <= 0) {
+        nearer.clear();
         return;
+    }
+    // Every byte is written below: the same size keeps the array as it is,
+    // without filling it first.
     const size_t columns = size_t(GDepthBuf.columns);
     nearer.resize(columns * size_t(GDepthBuf.rows));
     for (size_t r = 0; r < size_t(GDepthBuf.rows); ++r) {
@@ -305,8 +304,8 @@ bool XMapData::refreshVisibleTiles()
     const float originX = std::floor(left), originY = std::floor(top);
     const bool sameRange = range == builtFor;
     if (!sameRange || !(originX == edgesOrigin[0]) || !(originY == edgesOrigin[1])) {
-        placeEdges(columnEdges, range.c0, range.c1, originX);
-        placeEdges(rowEdges, range.r0, range.r1, originY);
+        edgesExact[0] = placeEdges(columnEdges, range.c0, range.c1, originX);
+        edgesExact[1] = placeEdges(rowEdges, range.r0, range.r1, originY);
         edgesOrigin[0] = originX;
         edgesOrigin[1] = originY;
     }
@@ -341,13 +340,32 @@ bool XMapData::refreshVisibleTiles()
     return true;
 }
 
-void XMapData::placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin)
+bool XMapData::placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin)
 {
     edges.resize(size_t(std::max<int64_t>(0, last - first + 1)));
+    // Edges within kExactEdge of the origin are whole pixels: their float
+    // sums, 16.16 values and cells are exact in integers too, which cost a
+    // fraction of the float conversions. Others take the float path.
+    const int64_t kExactEdge = 16384;
+    const int64_t whole = int64_t(origin);
+    if (!edges.empty() && float(whole) == origin && std::fabs(origin) < float(kExactEdge)) {
+        const int64_t nearFirst = kTile * first - whole;
+        const int64_t nearLast = kTile * (first + int64_t(edges.size()) - 1) - whole;
+        if (nearFirst > -kExactEdge && nearLast < kExactEdge) {
+            int64_t near = nearFirst;
+            for (Edge& edge : edges) {
+                // floor((near + 8) / 16) for a negative sum too.
+                edge = Edge{int32_t(near * 65536), int32_t((near + kTile) * 65536), (near + 8) >> 4};
+                near += kTile;
+            }
+            return true;
+        }
+    }
     for (Edge& edge : edges) {
         const float near = float(kTile * first++) - origin;
         edge = Edge{GLPort::tglFloatToFixed(near), GLPort::tglFloatToFixed(near + kTile), cellOf(near)};
     }
+    return false;
 }
 
 void XMapData::renderZPass()
@@ -390,30 +408,61 @@ bool XMapData::keepQuads(float depth)
     // A layer that moved with every tile in the same cell leaves out the
     // same tiles: its quads move along.
     int32_t dx, dy;
-    if (!movedAlike(quadsFor.columns, columnEdges, dx) || !movedAlike(quadsFor.rows, rowEdges, dy))
+    if (!edgesMovedAlike(0, dx) || !edgesMovedAlike(1, dy))
         return false;
     if (dx || dy) {
-        for (size_t k = 0; k < quadPositions.size(); k += 2) {
-            quadPositions[k] = int32_t(uint32_t(quadPositions[k]) + uint32_t(dx));
-            quadPositions[k + 1] = int32_t(uint32_t(quadPositions[k + 1]) + uint32_t(dy));
-        }
+        // A whole quad at a time, which the compiler turns into vector adds.
+        const uint32_t by[8] = {uint32_t(dx), uint32_t(dy), uint32_t(dx), uint32_t(dy),
+                                uint32_t(dx), uint32_t(dy), uint32_t(dx), uint32_t(dy)};
+        int32_t* p = quadPositions.data();
+        for (size_t q = 0; q < quadCount; ++q, p += 8)
+            for (int k = 0; k < 8; ++k)
+                p[k] = int32_t(uint32_t(p[k]) + by[k]);
         quadsFor.columns = columnEdges;
         quadsFor.rows = rowEdges;
+        quadsFor.origin[0] = edgesOrigin[0];
+        quadsFor.origin[1] = edgesOrigin[1];
+        quadsFor.exact[0] = edgesExact[0];
+        quadsFor.exact[1] = edgesExact[1];
     }
     return true;
+}
+
+bool XMapData::edgesMovedAlike(int axis, int32_t& by) const
+{
+    const std::vector<Edge>& built = axis ? quadsFor.rows : quadsFor.columns;
+    const std::vector<Edge>& now = axis ? rowEdges : columnEdges;
+    // Whole-pixel edges of the same range: edge n's cell is its column (row)
+    // plus floor((8 - origin) / 16), and each edge moved by the origin's
+    // change, so the origins alone answer.
+    if (quadsFor.exact[axis] && edgesExact[axis] && built.size() == now.size()) {
+        const int64_t from = int64_t(quadsFor.origin[axis]), to = int64_t(edgesOrigin[axis]);
+        if (((8 - from) >> 4) != ((8 - to) >> 4))
+            return false;
+        by = int32_t((from - to) * 65536);
+        return true;
+    }
+    return movedAlike(built, now, by);
 }
 
 void XMapData::buildQuads(float depth)
 {
     ++quadBuilds;
     quadRuns.clear();
-    // Room for every tile; cut to the quads made at the end.
-    quadPositions.resize(visibleTiles.size() * 8);
-    quadCoords.resize(visibleTiles.size() * 8);
-    size_t made = 0;
+    // Room for every tile, kept from build to build so that a build writes
+    // the quads without filling the arrays first.
+    const size_t room = visibleTiles.size() * 8;
+    if (quadPositions.size() < room) {
+        quadPositions.resize(room);
+        quadCoords.resize(room);
+    }
     quadsFor.version = listVersion;
     quadsFor.columns = columnEdges;
     quadsFor.rows = rowEdges;
+    quadsFor.origin[0] = edgesOrigin[0];
+    quadsFor.origin[1] = edgesOrigin[1];
+    quadsFor.exact[0] = edgesExact[0];
+    quadsFor.exact[1] = edgesExact[1];
     quadsFor.depth = depth;
     quadsFor.nearer = nearerNow;
 
@@ -425,16 +474,28 @@ void XMapData::buildQuads(float depth)
         centreCells(columnEdges, gridColumns, 1, centreColumns);
         centreCells(rowEdges, GDepthBuf.rows, gridColumns, centreRows);
     }
+    // Plain pointers: the grid's bytes could alias the vectors' own fields,
+    // which the loop would otherwise read again for every tile.
+    const Edge* const columns = columnEdges.data();
+    const Edge* const rows = rowEdges.data();
+    const uint8_t* const nearer = nearerNow.data();
+    const int64_t* const centreColumn = centreColumns.data();
+    const int64_t* const centreRow = centreRows.data();
+    int32_t* const positions = quadPositions.data();
+    int32_t* const coords = quadCoords.data();
+    GLTexture* runTexture = nullptr;
+    size_t made = 0, runStart = 0;
     for (VisibleTile& tile : visibleTiles) {
         GLTexture* texture = tile.texture;
         if (!texture)
             continue;
-        const Edge& column = columnEdges[tile.column];
-        const Edge& row = rowEdges[tile.row];
-        if (marked && centreColumns[tile.column] >= 0 && centreRows[tile.row] >= 0) {
-            const uint8_t* centre = &nearerNow[size_t(centreRows[tile.row] + centreColumns[tile.column])];
-            if (centre[0] & centre[-1] & centre[1] & centre[-gridColumns] & centre[gridColumns])
-                continue;
+        if (marked) {
+            const int64_t centreX = centreColumn[tile.column], centreY = centreRow[tile.row];
+            if (centreX >= 0 && centreY >= 0) {
+                const uint8_t* centre = nearer + size_t(centreY + centreX);
+                if (centre[0] & centre[-1] & centre[1] & centre[-gridColumns] & centre[gridColumns])
+                    continue;
+            }
         }
         if (!texture->IsResident())
             texture->Prefetch();
@@ -448,20 +509,26 @@ void XMapData::buildQuads(float depth)
                     std::swap(e.uLeft, e.uRight);
                 if (tile.flags & MapTile::kMirrorY)
                     std::swap(e.vTop, e.vBottom);
-                const float uLeft = e.uLeft / 4096.0f, vTop = e.vTop / 4096.0f;
-                const float uRight = e.uRight / 4096.0f, vBottom = e.vBottom / 4096.0f;
-                const float corners[8] = {uLeft, vTop, uRight, vTop, uRight, vBottom, uLeft, vBottom};
+                // 1/4096 in 16.16 is 16, exactly what the float division
+                // and the rounding to 16.16 gave (the entries run 0 to 4096).
+                const int32_t corners[8] = {e.uLeft, e.vTop, e.uRight, e.vTop, e.uRight, e.vBottom, e.uLeft, e.vBottom};
                 for (int k = 0; k < 8; ++k)
-                    tile.coords[k] = GLPort::tglFloatToFixed(corners[k]);
+                    tile.coords[k] = corners[k] * 16;
                 tile.coordsState = 1;
             }
         }
         if (tile.coordsState != 1)
             continue;
-        if (quadRuns.empty() || quadRuns.back().texture != texture)
+        if (texture != runTexture) {
+            if (runTexture)
+                quadRuns.back().quads = unsigned(made - runStart);
             quadRuns.push_back(QuadRun{texture, tile.slot, 0});
-        ++quadRuns.back().quads;
-        int32_t* p = &quadPositions[made * 8];
+            runTexture = texture;
+            runStart = made;
+        }
+        const Edge& column = columns[tile.column];
+        const Edge& row = rows[tile.row];
+        int32_t* p = positions + made * 8;
         p[0] = column.near;
         p[1] = row.near;
         p[2] = column.far;
@@ -470,11 +537,12 @@ void XMapData::buildQuads(float depth)
         p[5] = row.far;
         p[6] = column.near;
         p[7] = row.far;
-        std::memcpy(&quadCoords[made * 8], tile.coords, sizeof tile.coords);
+        std::memcpy(coords + made * 8, tile.coords, sizeof tile.coords);
         ++made;
     }
-    quadPositions.resize(made * 8);
-    quadCoords.resize(made * 8);
+    if (runTexture)
+        quadRuns.back().quads = unsigned(made - runStart);
+    quadCount = made;
 }
 
 void XMapData::render()
@@ -483,7 +551,14 @@ void XMapData::render()
     if (!bound || !owner || !refreshVisibleTiles())
         return;
     const float depth = bound->depth;
-    markNearer(depth, nearerNow);
+    // The grid's cells are marked again only when the grid or the depth
+    // changed since this layer marked them.
+    const bool settled = depthGridSettled();
+    if (!settled || nearerEpoch != depthGridEpoch() || !(nearerDepth == depth)) {
+        markNearer(depth, nearerNow);
+        nearerEpoch = settled ? depthGridEpoch() : 0;
+        nearerDepth = depth;
+    }
     if (!keepQuads(depth))
         buildQuads(depth);
     float savedProjection[16];

@@ -86,7 +86,8 @@ private:
     // screen now; false when nothing of the layer can be drawn.
     bool refreshVisibleTiles();
 
-    static void placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin);
+    // Whether the edges took whole pixels, exact in integers.
+    static bool placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin);
     // A run of quads of one texture, from the tiles of one slot onwards.
     struct QuadRun {
         GLTexture* texture;
@@ -97,6 +98,8 @@ private:
     struct QuadsFor {
         unsigned version = 0;
         std::vector<Edge> columns, rows;
+        float origin[2] = {0, 0};
+        bool exact[2] = {false, false};
         float depth = 0;
         std::vector<uint8_t> nearer;
     };
@@ -106,6 +109,8 @@ private:
     // The amount every edge moved by from built to now, when each kept its
     // depth-grid cell and all moved alike; false otherwise.
     static bool movedAlike(const std::vector<Edge>& built, const std::vector<Edge>& now, int32_t& by);
+    // The same for the columns (axis 0) or the rows (1) of the quads built.
+    bool edgesMovedAlike(int axis, int32_t& by) const;
     void buildQuads(float depth);
 
     struct TileRange {
@@ -121,11 +126,19 @@ private:
     TileRange builtFor = {};
     std::vector<Edge> columnEdges, rowEdges;
     float edgesOrigin[2] = {0, 0};
+    bool edgesExact[2] = {false, false};
     unsigned listVersion = 0;
     std::vector<QuadRun> quadRuns;
+    // The arrays keep the room of the largest build; the quads are the
+    // first quadCount.
     std::vector<int32_t> quadPositions, quadCoords;
+    size_t quadCount = 0;
     QuadsFor quadsFor;
     std::vector<uint8_t> nearerNow;
+    // The depth grid's count and the depth nearerNow was marked for; count 0
+    // is never settled.
+    unsigned nearerEpoch = 0;
+    float nearerDepth = 0;
     std::vector<int64_t> centreColumns, centreRows;
 };
 
