@@ -12,20 +12,14 @@
 -- turned in between drops it. It takes every event off the queue, so that
 -- one it does not answer (the ball's or the bird's touch) holds no press
 -- behind it.
---
--- A press made before its page became interactive (a touch that stops the
--- page's reading) asks nothing: the graph starts this script again as each
--- page becomes interactive, and only then do that page's presses count.
 if Spread1Answering then
-    Spread1Interactive = ISCore_GetPageId()
     return
 end
 Spread1Answering = true
-Spread1Interactive = ISCore_GetPageId()
--- What was pushed while the page was read.
-while ISEQueue_GetTop() do
-    ISEQueue_Pop()
-end
+-- The page's other graphs start in the same pass as this script: its first
+-- answer (a question box) waits a frame, so that they register the page's
+-- words before anything covers the page.
+WaitFrame(0)
 -- The id of the element pressed last on this spread's scene, and the page
 -- it was pressed on.
 local last, lastPage = nil, nil
@@ -40,9 +34,7 @@ while ISCore_GetSpreadIndex() == 0 do
         local sender = e:getSender()
         local id = sender and XuiElementGetId(sender)
         if t == Event_NotifyPress then
-            if Spread1Interactive == ISCore_GetPageId() then
-                last, lastPage = id, ISCore_GetPageId()
-            end
+            last, lastPage = id, ISCore_GetPageId()
             if id == 'Star' then
                 TracePrint('Sparkle %d', Comm_PlayAnimationOnControl('Sparkle', sender))
             end
@@ -58,4 +50,3 @@ while ISCore_GetSpreadIndex() == 0 do
     WaitFrame(0)
 end
 Spread1Answering = nil
-Spread1Interactive = nil
