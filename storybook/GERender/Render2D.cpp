@@ -52,10 +52,39 @@ void upload(GLenum array, uint32_t buffer, unsigned bytes, void const* data)
 template <unsigned bytes>
 void copyQuads(uint8_t*& out, uint8_t const*& in, unsigned n)
 {
-    for (; n >= 4; n -= 4, out += 4 * bytes, in += 4 * bytes)
-        std::memcpy(out, in, 4 * bytes);
-    for (; n; --n, out += bytes, in += bytes)
-        std::memcpy(out, in, bytes);
+    // The pointers are copied: bytes written through out could be the
+    // pointers themselves.
+    uint8_t* to = out;
+    uint8_t const* from = in;
+    for (; n >= 4; n -= 4, to += 4 * bytes, from += 4 * bytes)
+        std::memcpy(to, from, 4 * bytes);
+    for (; n; --n, to += bytes, from += bytes)
+        std::memcpy(to, from, bytes);
+    out = to;
+    in = from;
+}
+
+// Copies n quads of positions (x then y, 16.16) moved by (dx, dy), and
+// moves both pointers past them.
+void moveQuads(uint8_t*& out, int32_t const*& in, unsigned n, int32_t dx, int32_t dy)
+{
+    // Four values at a time, as one vector add. The pointers are copied:
+    // bytes written through out could be the pointers themselves.
+    typedef uint32_t Values __attribute__((vector_size(16)));
+    const Values by = {uint32_t(dx), uint32_t(dy), uint32_t(dx), uint32_t(dy)};
+    uint8_t* const to = out;
+    int32_t const* const from = in;
+    for (size_t q = 0; q < n; ++q) {
+        Values near, far;
+        std::memcpy(&near, from + q * 8, sizeof near);
+        std::memcpy(&far, from + q * 8 + 4, sizeof far);
+        near += by;
+        far += by;
+        std::memcpy(to + q * 32, &near, sizeof near);
+        std::memcpy(to + q * 32 + 16, &far, sizeof far);
+    }
+    out = to + size_t(n) * 32;
+    in = from + size_t(n) * 8;
 }
 
 }  // namespace
@@ -292,6 +321,30 @@ void Render2D::record(uint8_t const* positions, uint8_t const* coords, uint8_t c
         m_pRecording->colours.insert(m_pRecording->colours.end(), colours, colours + size_t(count) * 16);
 }
 
+unsigned Render2D::quadRoom(BatchBuffer const& buffer)
+{
+    // The quads each stream still has room for.
+    unsigned room = (kPositionBytes - unsigned(buffer.m_pPosCursor - buffer.m_pPositions)) / 32;
+    room = std::min(room, (kTexCoordBytes - unsigned(buffer.m_pTexCursor - buffer.m_pTexCoords)) / 32);
+    return std::min(room, (kColorBytes - unsigned(buffer.m_pColCursor - buffer.m_pColors)) / 16);
+}
+
+template <class Write>
+void Render2D::writeInRoom(unsigned count, Write&& write)
+{
+    while (count) {
+        BatchBuffer& buffer = current();
+        const unsigned room = quadRoom(buffer);
+        if (!room) {
+            makeRoom(1);
+            continue;
+        }
+        const unsigned n = std::min(room, count);
+        write(buffer, n);
+        count -= n;
+    }
+}
+
 void Render2D::writeQuads(void const* positions, void const* coords, void const* colours, unsigned count)
 {
     auto const* p = static_cast<uint8_t const*>(positions);
@@ -299,17 +352,8 @@ void Render2D::writeQuads(void const* positions, void const* coords, void const*
     auto const* c = static_cast<uint8_t const*>(colours);
     if (m_pRecording && count)
         record(p, t, c, count);
-    while (count) {
-        BatchBuffer& buffer = current();
-        // The quads each stream still has room for.
-        unsigned room = (kPositionBytes - unsigned(buffer.m_pPosCursor - buffer.m_pPositions)) / 32;
-        room = std::min(room, (kTexCoordBytes - unsigned(buffer.m_pTexCursor - buffer.m_pTexCoords)) / 32);
-        room = std::min(room, (kColorBytes - unsigned(buffer.m_pColCursor - buffer.m_pColors)) / 16);
-        if (!room) {
-            makeRoom(1);
-            continue;
-        }
-        if (count == 1) {
+    writeInRoom(count, [&](BatchBuffer& buffer, unsigned n) {
+        if (n == 1) {
             // One quad, the most common write: copies of a known size.
             std::memcpy(buffer.m_pPosCursor, p, 32);
             buffer.m_pPosCursor += 32;
@@ -319,15 +363,30 @@ void Render2D::writeQuads(void const* positions, void const* coords, void const*
                 std::memcpy(buffer.m_pColCursor, c, 16);
                 buffer.m_pColCursor += 16;
             }
+            p += 32;
+            t += 32;
+            c = c ? c + 16 : c;
             return;
         }
-        unsigned const n = std::min(room, count);
         copyQuads<32>(buffer.m_pPosCursor, p, n);
         copyQuads<32>(buffer.m_pTexCursor, t, n);
         if (c)
             copyQuads<16>(buffer.m_pColCursor, c, n);
-        count -= n;
-    }
+    });
+}
+
+void Render2D::writeMovedQuads(int32_t const* positions, int32_t const* coords, unsigned count, int32_t dx, int32_t dy)
+{
+    auto const* t = reinterpret_cast<uint8_t const*>(coords);
+    writeInRoom(count, [&](BatchBuffer& buffer, unsigned n) {
+        uint8_t const* const moved = buffer.m_pPosCursor;
+        uint8_t const* const copied = buffer.m_pTexCursor;
+        moveQuads(buffer.m_pPosCursor, positions, n, dx, dy);
+        copyQuads<32>(buffer.m_pTexCursor, t, n);
+        // A recording takes the quads as they reached the batch.
+        if (m_pRecording)
+            record(moved, copied, nullptr, n);
+    });
 }
 
 void Render2D::append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b)

@@ -105,6 +105,10 @@ public:
     // quad) into the current slot, drawing a full slot and going on as
     // reserveQuads does: the same batches as count single quads.
     void writeQuads(void const* positions, void const* coords, void const* colours, unsigned count);
+    // writeQuads of quads without colours whose positions (16.16, x then y)
+    // are moved by (dx, dy) on the way: the same batches as writeQuads of
+    // the moved positions.
+    void writeMovedQuads(int32_t const* positions, int32_t const* coords, unsigned count, int32_t dx, int32_t dy);
     // begin(mode), swapTexture(texture, flags, offset), writeQuads and end in
     // one call: the same draws and the same batch state afterwards. texture is
     // not null.
@@ -124,6 +128,12 @@ private:
     // Adds count quads to the recording.
     void record(uint8_t const* positions, uint8_t const* coords, uint8_t const* colours, unsigned count);
     void makeRoom(unsigned quads);
+    // The quads a slot's three streams all still have room for.
+    static unsigned quadRoom(BatchBuffer const& buffer);
+    // Calls write(slot's buffer, n) for the next n of count quads until all
+    // are written, drawing each full slot and going on as reserveQuads does.
+    template <class Write>
+    void writeInRoom(unsigned count, Write&& write);
     void flush();
     void append(uint8_t* BatchBuffer::*cursor, uint8_t* BatchBuffer::*array, float a, float b);
     void drawSlot(Slot& slot);

@@ -400,13 +400,15 @@ TEST_F(XMapTest, MirroredFramedAndUndrawableTiles)
         EXPECT_EQ(kBlack, maptest::at(screen, x, 108)) << x;
 }
 
-// A frame that shows what the frame before it showed builds neither a tile
-// list nor quads; a camera that moves with every tile in its depth-grid cell
-// moves the quads built before, one that puts tiles in other cells builds
-// them again (an opaque wall that stays put hides other tiles by cell), and
-// one that brings other tiles in, or an animation's next frame, builds the
-// tile list too. Each frame draws what a map loaded anew draws there.
-TEST_F(XMapTest, TileListsAndQuadsAreBuiltAgainOnlyWhenWhatTheyDrawChanges)
+// A frame that shows what the frame before it showed builds no tile list and
+// places no tile; a camera that moves with every tile in its depth-grid cell
+// moves the places worked out before, one that puts tiles in other cells
+// works out the cells under their centres again, and one that brings other
+// tiles in (keeping those the list before held), or an animation's next
+// frame, builds the tile list and places its tiles. What an opaque wall hides
+// of the layers behind it is read from the depth grid as they are drawn.
+// Each frame draws what a map loaded anew draws there.
+TEST_F(XMapTest, TileListsAndPlacesAreWorkedOutAgainOnlyWhenWhatTheyDrawChanges)
 {
     solid("far", kRed);
     solid("near", kBlue);
@@ -426,12 +428,14 @@ TEST_F(XMapTest, TileListsAndQuadsAreBuiltAgainOnlyWhenWhatTheyDrawChanges)
     };
     XMap map;
     load(map);
-    // Tile lists and quads built, layer by layer.
+    // Tile lists built, tiles placed and centres' cells worked out, layer by
+    // layer.
     auto builds = [&] {
         std::vector<unsigned> counts;
         for (int n = 0; n < 3; ++n) {
             counts.push_back(map.getLayer(n)->tileListBuilds);
-            counts.push_back(map.getLayer(n)->quadBuilds);
+            counts.push_back(map.getLayer(n)->tilePlacements);
+            counts.push_back(map.getLayer(n)->centrePlacements);
         }
         return counts;
     };
@@ -446,30 +450,31 @@ TEST_F(XMapTest, TileListsAndQuadsAreBuiltAgainOnlyWhenWhatTheyDrawChanges)
     };
 
     maptest::drawFrame(map, rect(0, 0));
-    EXPECT_EQ(std::vector<unsigned>({1, 1, 1, 1, 1, 1}), builds());
+    EXPECT_EQ(std::vector<unsigned>({1, 1, 1, 1, 1, 1, 1, 1, 1}), builds());
     const fixtures::Bytes still = maptest::readScreen();
     maptest::drawFrame(map, rect(0, 0));
-    EXPECT_EQ(std::vector<unsigned>({1, 1, 1, 1, 1, 1}), builds());
+    EXPECT_EQ(std::vector<unsigned>({1, 1, 1, 1, 1, 1, 1, 1, 1}), builds());
     EXPECT_TRUE(still == maptest::readScreen());
 
     struct Step {
         const char* what;
         float left, top, dt;
-        std::vector<unsigned> built;  // lists and quads, layer by layer
+        std::vector<unsigned> built;  // lists, places and centres, layer by layer
         float wallLeft = 0, wallTop = 0;
     };
     const Step steps[] = {
-        {"inside the same cells", 5, 3, 0, {0, 0, 0, 0, 0, 0}},
-        {"back", 0, 0, 0, {0, 0, 0, 0, 0, 0}},
-        {"into the next cells", 9, 0, 0, {0, 1, 0, 1, 0, 0}},
-        {"a tile on", 21, 3, 0, {1, 1, 1, 1, 0, 0}},
-        {"the animation's next frame", 21, 3, 0.25f, {1, 1, 1, 1, 1, 1}},
-        {"a tile back", 5, 3, 0, {1, 1, 1, 1, 0, 0}},
+        {"inside the same cells", 5, 3, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"back", 0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"into the next cells", 9, 0, 0, {0, 0, 1, 0, 0, 1, 0, 0, 0}},
+        {"a tile on", 21, 3, 0, {1, 1, 1, 1, 1, 1, 0, 0, 0}},
+        {"the animation's next frame", 21, 3, 0.25f, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"a tile back", 5, 3, 0, {1, 1, 1, 1, 1, 1, 0, 0, 0}},
         // The far layers stay: what the wall hides of them changes with
         // the depth grid alone.
-        {"the wall a tile on", 5, 3, 0, {0, 1, 0, 1, 1, 1}, 16, 0},
-        {"the wall within its cells", 5, 3, 0, {0, 0, 0, 0, 0, 0}, 19, 2},
-        {"the wall into the next cells", 5, 3, 0, {0, 1, 0, 1, 0, 1}, 26, 2},
+        {"the wall a tile on", 5, 3, 0, {0, 0, 0, 0, 0, 0, 1, 1, 1}, 16, 0},
+        {"the wall within its cells", 5, 3, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 19, 2},
+        {"the wall into the next cells", 5, 3, 0, {0, 0, 0, 0, 0, 0, 0, 0, 1}, 26, 2},
+        {"a tile down and two on", 37, 19, 0, {1, 1, 1, 1, 1, 1, 0, 0, 0}, 26, 2},
     };
     float clock = 0;
     for (const Step& step : steps) {
@@ -480,7 +485,8 @@ TEST_F(XMapTest, TileListsAndQuadsAreBuiltAgainOnlyWhenWhatTheyDrawChanges)
         maptest::drawFrame(map, rect(step.left, step.top), [&] { map.getLayer(2)->frustum = wall; });
         const std::vector<unsigned> after = builds();
         for (size_t n = 0; n < after.size(); ++n)
-            EXPECT_EQ(before[n] + step.built[n], after[n]) << step.what << ", layer " << n / 2 << (n % 2 ? " quads" : " list");
+            EXPECT_EQ(before[n] + step.built[n], after[n])
+                << step.what << ", layer " << n / 3 << (n % 3 == 0 ? " list" : n % 3 == 1 ? " places" : " centres");
         EXPECT_TRUE(maptest::readScreen() == drawnAnew(rect(step.left, step.top), clock, wall)) << step.what;
     }
 }

@@ -447,3 +447,82 @@ TEST_F(Render2DTest, DrawQuadsDrawsAsBeginSwapWriteAndEnd)
         }
     }
 }
+
+// Quads moved on their way into the batch reach it as the moved quads
+// written plainly would: the same pixels, cursors and recording, across a
+// slot that fills and with a move that takes values below zero.
+TEST_F(Render2DTest, MovedQuadsReachTheBatchAsTheMovedQuadsWouldWrittenPlainly)
+{
+    GLTexture white(false, 10);
+    load(white, {kWhite});
+    // count one-pixel quads, 100 to a row from (x, 100), in 16.16.
+    auto makeQuads = [](unsigned count, float x, std::vector<int32_t>& positions, std::vector<int32_t>& coords) {
+        positions.clear();
+        coords.clear();
+        for (unsigned i = 0; i < count; ++i) {
+            float const x0 = x + float(i % 100), y0 = float(100 + i / 100);
+            float const corners[4][4] = {{x0, y0, 0, 0}, {x0 + 1, y0, 1, 0}, {x0 + 1, y0 + 1, 1, 1}, {x0, y0 + 1, 0, 1}};
+            for (auto const& c : corners) {
+                positions.insert(positions.end(), {GLPort::tglFloatToFixed(c[0]), GLPort::tglFloatToFixed(c[1])});
+                coords.insert(coords.end(), {GLPort::tglFloatToFixed(c[2]), GLPort::tglFloatToFixed(c[3])});
+            }
+        }
+    };
+    struct Case {
+        char const* name;
+        unsigned count;
+        float from;  // where the quads are before the move
+        int dx, dy;  // the move in whole pixels
+        bool recording;
+    };
+    Case const cases[] = {
+        {"three quads", 3, 30, 5, 7, false},
+        {"more than a slot holds", 5000, 10, 0, 3, false},
+        {"from left of the screen", 40, -20, 50, 0, false},
+        {"while recording", 3, 30, -4, 2, true},
+    };
+    Render2D& r = Render2D::instance();
+    for (Case const& c : cases) {
+        std::vector<int32_t> moved, coords, before, unused;
+        makeQuads(c.count, c.from + float(c.dx), moved, coords);
+        makeQuads(c.count, c.from, before, unused);
+        // The moved quads are dy lower than those before the move.
+        for (size_t k = 0; k < moved.size(); k += 2)
+            moved[k + 1] += c.dy * 65536;
+        std::vector<Rgba> screens[2];
+        size_t cursors[2][3] = {};
+        Render2D::Recording recordings[2];
+        for (int way = 0; way < 2; ++way) {
+            RH_ClearScreen();
+            if (c.recording)
+                r.startRecording(&recordings[way]);
+            r.begin(3);
+            r.swapTexture(&white, 1, 0.0f);
+            if (way == 0)
+                r.writeQuads(moved.data(), coords.data(), nullptr, c.count);
+            else
+                r.writeMovedQuads(before.data(), coords.data(), c.count, c.dx * 65536, c.dy * 65536);
+            Render2D::BatchBuffer& b = r.current();
+            cursors[way][0] = size_t(b.m_pPosCursor - b.m_pPositions);
+            cursors[way][1] = size_t(b.m_pTexCursor - b.m_pTexCoords);
+            cursors[way][2] = size_t(b.m_pColCursor - b.m_pColors);
+            r.end();
+            r.stopRecording();
+            screens[way] = screen();
+        }
+        EXPECT_TRUE(screens[0] == screens[1]) << c.name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(cursors[0][i], cursors[1][i]) << c.name << " stream " << i;
+        EXPECT_TRUE(recordings[0].positions == recordings[1].positions) << c.name;
+        EXPECT_TRUE(recordings[0].coords == recordings[1].coords) << c.name;
+        EXPECT_EQ(recordings[0].steps.size(), recordings[1].steps.size()) << c.name;
+        if (c.recording) {
+            EXPECT_EQ(size_t(c.count) * 32, recordings[1].positions.size()) << c.name;
+        }
+        // The first quad is lit where the move put it.
+        int const x = int(c.from) + c.dx;
+        if (x >= 0) {
+            EXPECT_EQ(kWhite, pixel(x, 100 + c.dy)) << c.name;
+        }
+    }
+}

@@ -24,40 +24,51 @@ const int64_t kMaxVisibleTiles = 1024;
 // Rectangles beyond this are not drawn (their tile numbers would not fit).
 const float kMaxCoordinate = 1.0e8f;
 
-struct CellEntry {
-    int32_t uLeft, vTop, uRight, vBottom;  // 1/4096 of the texture
-};
-
 int roundBySign(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
 
 // For a power of two only, as isMapTextureSide checks first.
 int log2Of(unsigned side) { return __builtin_ctz(side); }
 
-// The cell tables of every texture size, by log2(H) * 10 + log2(W).
-const std::vector<CellEntry>* cellTable(unsigned width, unsigned height)
+// A tile's texture coordinates (16.16), corner by corner as its quad's.
+struct Corners {
+    int32_t v[8];
+};
+
+// Every cell's corners in a texture of that size, four to a cell: as
+// stored, mirrored left to right, top to bottom, and both (the tile flags'
+// two mirror bits). Each size's table is made at its first ask; null for a
+// size a tile texture cannot have.
+const std::vector<Corners>* cornerTable(unsigned width, unsigned height)
 {
-    static const std::vector<std::vector<CellEntry>> tables = [] {
-        std::vector<std::vector<CellEntry>> all(100);
-        for (unsigned h = 16; h <= 256; h *= 2) {
-            for (unsigned w = 16; w <= 256; w *= 2) {
-                std::vector<CellEntry>& table = all[size_t(log2Of(h) * 10 + log2Of(w))];
-                for (unsigned row = 0; row < h / 16; ++row) {
-                    for (unsigned column = 0; column < w / 16; ++column) {
-                        CellEntry e;
-                        e.uLeft = roundBySign(4096.0 * 16 * column / w);
-                        e.vTop = roundBySign(4096.0 * 16 * row / h);
-                        e.uRight = e.uLeft + roundBySign(4096.0 * 16 / w);
-                        e.vBottom = e.vTop + roundBySign(4096.0 * 16 / h);
-                        table.push_back(e);
-                    }
+    if (!isMapTextureSide(width) || !isMapTextureSide(height))
+        return nullptr;
+    // By log2(H) * 10 + log2(W).
+    static std::vector<Corners> tables[100];
+    std::vector<Corners>& table = tables[size_t(log2Of(height) * 10 + log2Of(width))];
+    if (table.empty()) {
+        for (unsigned row = 0; row < height / 16; ++row) {
+            for (unsigned column = 0; column < width / 16; ++column) {
+                // 1/4096 of the texture; 1/4096 in 16.16 is 16, exactly what
+                // a float division and the rounding to 16.16 give.
+                const int32_t left = roundBySign(4096.0 * 16 * column / width);
+                const int32_t top = roundBySign(4096.0 * 16 * row / height);
+                const int32_t right = left + roundBySign(4096.0 * 16 / width);
+                const int32_t bottom = top + roundBySign(4096.0 * 16 / height);
+                for (unsigned mirror = 0; mirror < 4; ++mirror) {
+                    const int32_t l = mirror & 1 ? right : left, r = mirror & 1 ? left : right;
+                    const int32_t t = mirror & 2 ? bottom : top, b = mirror & 2 ? top : bottom;
+                    table.push_back(Corners{{l * 16, t * 16, r * 16, t * 16, r * 16, b * 16, l * 16, b * 16}});
                 }
             }
         }
-        return all;
-    }();
-    if (!isMapTextureSide(width) || !isMapTextureSide(height))
-        return nullptr;
-    return &tables[size_t(log2Of(height) * 10 + log2Of(width))];
+    }
+    return &table;
+}
+
+// The mirror bits of a tile's flags as an index into its cell's corners.
+unsigned mirrorOf(uint8_t flags)
+{
+    return (flags & MapTile::kMirrorX ? 1u : 0u) | (flags & MapTile::kMirrorY ? 2u : 0u);
 }
 
 // The column (or row) read for tile c of a repeating layer whose tiles run
@@ -114,38 +125,93 @@ int64_t cellOf(float screen)
     return float(t) > v ? t - 1 : t;
 }
 
-// The cells of the depth grid (with its border) that lie under something
-// nearer than depth, one byte a cell: all that decides which tiles of a
-// layer at that depth are hidden.
-void markNearer(float depth, std::vector<uint8_t>& nearer)
+// Which cells of the depth grid (with its border) hide a tile centred on
+// them, one byte a cell: the cell and its four neighbours all lie under
+// something nearer than depth. That is all that decides which tiles of a
+// layer at that depth are hidden. Cells on the grid's edge hide nothing, nor
+// does the byte after the last cell. Without a grid, that byte alone.
+void markHidden(float depth, std::vector<uint8_t>& nearer, std::vector<uint8_t>& hidden, int64_t& markedColumns,
+                int64_t& markedRows)
 {
+    markedColumns = markedRows = 0;
     if (!GDepthBuf.cells || GDepthBuf.columns <= 0 || GDepthBuf.rows <= 0) {
-        nearer.clear();
+        hidden.assign(1, 0);
         return;
     }
-    // Every byte is written below: the same size keeps the array as it is,
-    // without filling it first.
-    const size_t columns = size_t(GDepthBuf.columns);
-    nearer.resize(columns * size_t(GDepthBuf.rows));
-    for (size_t r = 0; r < size_t(GDepthBuf.rows); ++r) {
+    markedColumns = GDepthBuf.columns;
+    markedRows = GDepthBuf.rows;
+    // Every byte is written below: the same size keeps the arrays as they
+    // are, without filling them first.
+    const size_t columns = size_t(GDepthBuf.columns), rows = size_t(GDepthBuf.rows);
+    nearer.resize(columns * rows);
+    // One cell more, never hiding: the one tiles off the grid are under.
+    hidden.resize(columns * rows + 1);
+    hidden[columns * rows] = 0;
+    for (size_t r = 0; r < rows; ++r) {
         const float* row = GDepthBuf.cells[r];
         uint8_t* out = &nearer[r * columns];
         for (size_t c = 0; c < columns; ++c)
             out[c] = row[c] < depth;
     }
+    const uint8_t* const in = nearer.data();
+    uint8_t* const out = hidden.data();
+    for (size_t r = 0; r < rows; ++r) {
+        uint8_t* line = out + r * columns;
+        if (r == 0 || r + 1 == rows || columns < 3) {
+            std::memset(line, 0, columns);
+            continue;
+        }
+        const uint8_t* centre = in + r * columns;
+        line[0] = line[columns - 1] = 0;
+        for (size_t c = 1; c + 1 < columns; ++c)
+            line[c] = centre[c] & centre[c - 1] & centre[c + 1] & centre[c - columns] & centre[c + columns];
+    }
 }
 
+// A centre offset that keeps the sum of a column's and a row's negative:
+// the tile is never hidden.
+const int64_t kOffGrid = INT64_MIN / 4;
+
 // Where each column's (row's) centre cell sits in the marked grid, for a
-// grid of `cells` columns (rows) a line apart by `stride`; -1 when the cell
-// or a neighbour is outside the grid, where a tile is never hidden.
+// grid of `cells` columns (rows) a line apart by `stride`; kOffGrid when the
+// cell or a neighbour is outside the grid, where a tile is never hidden.
 void centreCells(const std::vector<XMapData::Edge>& edges, int64_t cells, int64_t stride,
                  std::vector<int64_t>& out)
 {
     out.resize(edges.size());
     for (size_t n = 0; n < edges.size(); ++n) {
         const int64_t i = edges[n].cell;
-        out[n] = i >= 1 && i + 2 < cells ? (i + 1) * stride : -1;
+        out[n] = i >= 1 && i + 2 < cells ? (i + 1) * stride : kOffGrid;
     }
+}
+
+// A tile's quad corners are (near, near), (far, near), (far, far) and
+// (near, far) of its column and row: the column's half of the eight values,
+// with zeros where the row's go, and the row's half the other way round, so
+// that a quad is the two halves or-ed.
+void makeColumnHalves(const std::vector<XMapData::Edge>& edges, std::vector<XMapData::QuadHalf>& out)
+{
+    out.resize(edges.size());
+    for (size_t n = 0; n < edges.size(); ++n) {
+        const int32_t near = edges[n].near, far = edges[n].far;
+        out[n] = XMapData::QuadHalf{{near, 0, far, 0, far, 0, near, 0}};
+    }
+}
+
+void makeRowHalves(const std::vector<XMapData::Edge>& edges, std::vector<XMapData::QuadHalf>& out)
+{
+    out.resize(edges.size());
+    for (size_t n = 0; n < edges.size(); ++n) {
+        const int32_t near = edges[n].near, far = edges[n].far;
+        out[n] = XMapData::QuadHalf{{0, near, 0, near, 0, far, 0, far}};
+    }
+}
+
+// Eight values at once; the compiler makes vector loads and stores of it.
+inline void orHalves(int32_t* __restrict out, const int32_t* __restrict a, const int32_t* __restrict b)
+{
+    for (int k = 0; k < 8; ++k)
+        out[k] = a[k] | b[k];
 }
 
 }  // namespace
@@ -312,14 +378,33 @@ bool XMapData::refreshVisibleTiles()
     if (sameRange)
         return true;
 
+    // The list of a range that overlaps the one before, of the same record,
+    // wrap and textures, keeps the tiles both hold, as they were.
+    const TileRange before = builtFor;
+    const bool keeps = before.record == range.record && before.repeatColumns == range.repeatColumns &&
+                       before.repeatRows == range.repeatRows && before.textureState == range.textureState;
     builtFor = range;
     ++tileListBuilds;
     ++listVersion;
+    visibleTiles.swap(previousTiles);
+    rowStarts.swap(previousRowStarts);
     visibleTiles.clear();
     opaqueTiles.clear();
-    for (int64_t r = range.r0; r <= range.r1; ++r) {
-        const int64_t row = range.repeatRows ? wrapIndex(r, firstRow, int64_t(lastRow) - firstRow) : r;
-        for (int64_t c = range.c0; c <= range.c1; ++c) {
+    rowStarts.clear();
+    // The corner table of the last texture seen: neighbouring tiles mostly
+    // share one.
+    const GLTexture* tableOf = nullptr;
+    const std::vector<Corners>* table = nullptr;
+    pendingTiles = 0;
+    auto add = [&](const VisibleTile& visible) {
+        pendingTiles += visible.coordsState == kCoordsUnknown || visible.coordsState == kNotDrawable;
+        if (visible.flags & MapTile::kOpaque)
+            opaqueTiles.push_back(uint32_t(visibleTiles.size()));
+        visibleTiles.push_back(visible);
+    };
+    // The tiles of columns from to last (unwrapped) of row r.
+    auto fetch = [&](int64_t from, int64_t last, int64_t r, int64_t row) {
+        for (int64_t c = from; c <= last; ++c) {
             const int64_t column = range.repeatColumns ? wrapIndex(c, firstCol, int64_t(lastCol) - firstCol) : c;
             const MapTile* tile = tileAt(unsigned(column), unsigned(row));
             if (!tile || tile->slot == 0)
@@ -331,12 +416,46 @@ bool XMapData::refreshVisibleTiles()
             visible.slot = tile->slot;
             visible.cell = tile->cell;
             visible.flags = tile->flags;
-            visible.coordsState = 0;
-            if (tile->flags & MapTile::kOpaque)
-                opaqueTiles.push_back(uint32_t(visibleTiles.size()));
-            visibleTiles.push_back(visible);
+            visible.coordsState = visible.texture ? kCoordsUnknown : kNoTexture;
+            // A resident texture's size is known: the tile's coordinates
+            // are worked out now; others when the tile is first drawn.
+            if (visible.texture && visible.texture->IsResident()) {
+                if (visible.texture != tableOf) {
+                    tableOf = visible.texture;
+                    table = cornerTable(tableOf->GetWidth(), tableOf->GetHeight());
+                }
+                visible.coordsState = kNotDrawable;
+                if (table && size_t(visible.cell) * 4 < table->size()) {
+                    std::memcpy(visible.coords, (*table)[size_t(visible.cell) * 4 + mirrorOf(visible.flags)].v,
+                                sizeof visible.coords);
+                    visible.coordsState = kCoordsKnown;
+                }
+            }
+            add(visible);
         }
+    };
+    for (int64_t r = range.r0; r <= range.r1; ++r) {
+        rowStarts.push_back(uint32_t(visibleTiles.size()));
+        const int64_t row = range.repeatRows ? wrapIndex(r, firstRow, int64_t(lastRow) - firstRow) : r;
+        if (!keeps || r < before.r0 || r > before.r1 || range.c1 < before.c0 || range.c0 > before.c1) {
+            fetch(range.c0, range.c1, r, row);
+            continue;
+        }
+        // The columns left of the kept ones, the kept ones, those right.
+        fetch(range.c0, before.c0 - 1, r, row);
+        const size_t rowBefore = size_t(r - before.r0);
+        for (uint32_t t = previousRowStarts[rowBefore]; t < previousRowStarts[rowBefore + 1]; ++t) {
+            VisibleTile kept = previousTiles[t];
+            const int64_t c = before.c0 + kept.column;
+            if (c < range.c0 || c > range.c1)
+                continue;
+            kept.column = uint16_t(c - range.c0);
+            kept.row = uint16_t(r - range.r0);
+            add(kept);
+        }
+        fetch(std::max(range.c0, before.c1 + 1), range.c1, r, row);
     }
+    rowStarts.push_back(uint32_t(visibleTiles.size()));
     return true;
 }
 
@@ -381,168 +500,173 @@ void XMapData::renderZPass()
     }
 }
 
-bool XMapData::movedAlike(const std::vector<Edge>& built, const std::vector<Edge>& now, int32_t& by)
+bool XMapData::knowCoords(VisibleTile& tile)
 {
-    if (built.size() != now.size())
+    if (tile.coordsState == kNoTexture)
         return false;
-    by = built.empty() ? 0 : int32_t(uint32_t(now.front().near) - uint32_t(built.front().near));
-    for (size_t n = 0; n < now.size(); ++n)
-        if (now[n].cell != built[n].cell || uint32_t(now[n].near) - uint32_t(built[n].near) != uint32_t(by) ||
-            uint32_t(now[n].far) - uint32_t(built[n].far) != uint32_t(by))
-            return false;
-    return true;
-}
-
-bool XMapData::keepQuads(float depth)
-{
-    if (quadsFor.version != listVersion || !(quadsFor.depth == depth))
-        return false;
-    // Tiles are left out by the depth grid: its cells nearer than the layer
-    // must be the ones they were built under.
-    if (nearerNow != quadsFor.nearer)
-        return false;
-    // A texture no longer resident is fetched again by a new build.
-    for (const QuadRun& run : quadRuns)
-        if (!run.texture->IsResident())
-            return false;
-    // A layer that moved with every tile in the same cell leaves out the
-    // same tiles: its quads move along.
-    int32_t dx, dy;
-    if (!edgesMovedAlike(0, dx) || !edgesMovedAlike(1, dy))
-        return false;
-    if (dx || dy) {
-        // A whole quad at a time, which the compiler turns into vector adds.
-        const uint32_t by[8] = {uint32_t(dx), uint32_t(dy), uint32_t(dx), uint32_t(dy),
-                                uint32_t(dx), uint32_t(dy), uint32_t(dx), uint32_t(dy)};
-        int32_t* p = quadPositions.data();
-        for (size_t q = 0; q < quadCount; ++q, p += 8)
-            for (int k = 0; k < 8; ++k)
-                p[k] = int32_t(uint32_t(p[k]) + by[k]);
-        quadsFor.columns = columnEdges;
-        quadsFor.rows = rowEdges;
-        quadsFor.origin[0] = edgesOrigin[0];
-        quadsFor.origin[1] = edgesOrigin[1];
-        quadsFor.exact[0] = edgesExact[0];
-        quadsFor.exact[1] = edgesExact[1];
+    GLTexture* texture = tile.texture;
+    if (!texture->IsResident())
+        texture->Prefetch();
+    // A texture's size is known once it is resident.
+    if (tile.coordsState == kCoordsUnknown) {
+        const std::vector<Corners>* table = cornerTable(texture->GetWidth(), texture->GetHeight());
+        tile.coordsState = kNotDrawable;
+        if (table && size_t(tile.cell) * 4 < table->size()) {
+            std::memcpy(tile.coords, (*table)[size_t(tile.cell) * 4 + mirrorOf(tile.flags)].v, sizeof tile.coords);
+            tile.coordsState = kCoordsKnown;
+        }
     }
-    return true;
+    return tile.coordsState == kCoordsKnown;
 }
 
-bool XMapData::edgesMovedAlike(int axis, int32_t& by) const
+bool XMapData::sameCells(int axis) const
 {
-    const std::vector<Edge>& built = axis ? quadsFor.rows : quadsFor.columns;
+    const std::vector<int64_t>& placed = placedFor.cells[axis];
     const std::vector<Edge>& now = axis ? rowEdges : columnEdges;
-    // Whole-pixel edges of the same range: edge n's cell is its column (row)
-    // plus floor((8 - origin) / 16), and each edge moved by the origin's
-    // change, so the origins alone answer.
-    if (quadsFor.exact[axis] && edgesExact[axis] && built.size() == now.size()) {
-        const int64_t from = int64_t(quadsFor.origin[axis]), to = int64_t(edgesOrigin[axis]);
-        if (((8 - from) >> 4) != ((8 - to) >> 4))
+    if (placed.size() != now.size())
+        return false;
+    for (size_t n = 0; n < now.size(); ++n)
+        if (now[n].cell != placed[n])
             return false;
-        by = int32_t((from - to) * 65536);
-        return true;
-    }
-    return movedAlike(built, now, by);
+    return true;
 }
 
-void XMapData::buildQuads(float depth)
+void XMapData::placeTiles(int32_t moveBy[2])
 {
-    ++quadBuilds;
-    quadRuns.clear();
-    // Room for every tile, kept from build to build so that a build writes
-    // the quads without filling the arrays first.
-    const size_t room = visibleTiles.size() * 8;
-    if (quadPositions.size() < room) {
-        quadPositions.resize(room);
-        quadCoords.resize(room);
+    moveBy[0] = moveBy[1] = 0;
+    const int64_t gridColumns = hiddenColumns, gridRows = hiddenRows;
+    // Whole-pixel edges of the same tile list all move with the origin;
+    // others are placed again, tile by tile.
+    bool places = placedFor.version != listVersion;
+    for (int axis = 0; axis < 2 && !places; ++axis) {
+        if (!placedFor.exact[axis] || !edgesExact[axis]) {
+            const std::vector<Edge>& placed = axis ? placedFor.rows : placedFor.columns;
+            const std::vector<Edge>& now = axis ? rowEdges : columnEdges;
+            places = placed.size() != now.size();
+            for (size_t n = 0; n < now.size() && !places; ++n)
+                places = now[n].near != placed[n].near || now[n].far != placed[n].far;
+        } else {
+            moveBy[axis] = int32_t((int64_t(placedFor.origin[axis]) - int64_t(edgesOrigin[axis])) * 65536);
+        }
     }
-    quadsFor.version = listVersion;
-    quadsFor.columns = columnEdges;
-    quadsFor.rows = rowEdges;
-    quadsFor.origin[0] = edgesOrigin[0];
-    quadsFor.origin[1] = edgesOrigin[1];
-    quadsFor.exact[0] = edgesExact[0];
-    quadsFor.exact[1] = edgesExact[1];
-    quadsFor.depth = depth;
-    quadsFor.nearer = nearerNow;
-
-    // A tile is hidden when the cell under its centre and its four
-    // neighbours all lie under something nearer.
-    const int64_t gridColumns = GDepthBuf.columns;
-    const bool marked = !nearerNow.empty();
-    if (marked) {
+    if (places) {
+        ++tilePlacements;
+        moveBy[0] = moveBy[1] = 0;
+        makeColumnHalves(columnEdges, columnHalves);
+        makeRowHalves(rowEdges, rowHalves);
+        const QuadHalf* const columnHalf = columnHalves.data();
+        const QuadHalf* const rowHalf = rowHalves.data();
+        // Room for every tile, kept from list to list so that the arrays
+        // are written without being filled first.
+        const size_t room = visibleTiles.size();
+        if (drawn.columns.size() < room) {
+            drawn.positions.resize(room * 8);
+            drawn.coords.resize(room * 8);
+            drawn.centres.resize(room);
+            drawn.columns.resize(room);
+            drawn.rows.resize(room);
+        }
+        drawn.runs.clear();
+        uint32_t n = 0;
+        for (const VisibleTile& tile : visibleTiles) {
+            if (tile.coordsState != kCoordsKnown)
+                continue;
+            if (drawn.runs.empty() || drawn.runs.back().texture != tile.texture)
+                drawn.runs.push_back(Run{tile.texture, tile.slot, n, n});
+            ++drawn.runs.back().end;
+            orHalves(&drawn.positions[size_t(n) * 8], columnHalf[tile.column].v, rowHalf[tile.row].v);
+            std::memcpy(&drawn.coords[size_t(n) * 8], tile.coords, sizeof tile.coords);
+            drawn.columns[n] = tile.column;
+            drawn.rows[n] = tile.row;
+            ++n;
+        }
+        drawn.count = n;
+        placedFor.version = listVersion;
+        placedFor.columns = columnEdges;
+        placedFor.rows = rowEdges;
+        placedFor.origin[0] = edgesOrigin[0];
+        placedFor.origin[1] = edgesOrigin[1];
+        placedFor.exact[0] = edgesExact[0];
+        placedFor.exact[1] = edgesExact[1];
+    }
+    if (!places && gridColumns == placedFor.gridColumns && gridRows == placedFor.gridRows && sameCells(0) &&
+        sameCells(1))
+        return;
+    ++centrePlacements;
+    // The centre offsets of a column and a row sum to a negative number off
+    // the grid.
+    if (gridColumns) {
         centreCells(columnEdges, gridColumns, 1, centreColumns);
-        centreCells(rowEdges, GDepthBuf.rows, gridColumns, centreRows);
+        centreCells(rowEdges, gridRows, gridColumns, centreRows);
+    } else {
+        centreColumns.assign(columnEdges.size(), kOffGrid);
+        centreRows.assign(rowEdges.size(), kOffGrid);
     }
-    // Plain pointers: the grid's bytes could alias the vectors' own fields,
-    // which the loop would otherwise read again for every tile.
-    const Edge* const columns = columnEdges.data();
-    const Edge* const rows = rowEdges.data();
-    const uint8_t* const nearer = nearerNow.data();
     const int64_t* const centreColumn = centreColumns.data();
     const int64_t* const centreRow = centreRows.data();
-    int32_t* const positions = quadPositions.data();
-    int32_t* const coords = quadCoords.data();
-    GLTexture* runTexture = nullptr;
-    size_t made = 0, runStart = 0;
-    for (VisibleTile& tile : visibleTiles) {
-        GLTexture* texture = tile.texture;
-        if (!texture)
-            continue;
-        if (marked) {
-            const int64_t centreX = centreColumn[tile.column], centreY = centreRow[tile.row];
-            if (centreX >= 0 && centreY >= 0) {
-                const uint8_t* centre = nearer + size_t(centreY + centreX);
-                if (centre[0] & centre[-1] & centre[1] & centre[-gridColumns] & centre[gridColumns])
-                    continue;
-            }
-        }
-        if (!texture->IsResident())
-            texture->Prefetch();
-        // A texture's size is known once it is resident.
-        if (tile.coordsState == 0) {
-            const std::vector<CellEntry>* table = cellTable(texture->GetWidth(), texture->GetHeight());
-            tile.coordsState = 2;
-            if (table && tile.cell < table->size()) {
-                CellEntry e = (*table)[tile.cell];
-                if (tile.flags & MapTile::kMirrorX)
-                    std::swap(e.uLeft, e.uRight);
-                if (tile.flags & MapTile::kMirrorY)
-                    std::swap(e.vTop, e.vBottom);
-                // 1/4096 in 16.16 is 16, exactly what the float division
-                // and the rounding to 16.16 gave (the entries run 0 to 4096).
-                const int32_t corners[8] = {e.uLeft, e.vTop, e.uRight, e.vTop, e.uRight, e.vBottom, e.uLeft, e.vBottom};
-                for (int k = 0; k < 8; ++k)
-                    tile.coords[k] = corners[k] * 16;
-                tile.coordsState = 1;
-            }
-        }
-        if (tile.coordsState != 1)
-            continue;
-        if (texture != runTexture) {
-            if (runTexture)
-                quadRuns.back().quads = unsigned(made - runStart);
-            quadRuns.push_back(QuadRun{texture, tile.slot, 0});
-            runTexture = texture;
-            runStart = made;
-        }
-        const Edge& column = columns[tile.column];
-        const Edge& row = rows[tile.row];
-        int32_t* p = positions + made * 8;
-        p[0] = column.near;
-        p[1] = row.near;
-        p[2] = column.far;
-        p[3] = row.near;
-        p[4] = column.far;
-        p[5] = row.far;
-        p[6] = column.near;
-        p[7] = row.far;
-        std::memcpy(coords + made * 8, tile.coords, sizeof tile.coords);
-        ++made;
+    const uint32_t offGrid = uint32_t(gridColumns * gridRows);
+    for (size_t n = 0; n < drawn.count; ++n) {
+        const int64_t centre = centreColumn[drawn.columns[n]] + centreRow[drawn.rows[n]];
+        drawn.centres[n] = centre < 0 ? offGrid : uint32_t(centre);
     }
-    if (runTexture)
-        quadRuns.back().quads = unsigned(made - runStart);
-    quadCount = made;
+    for (int axis = 0; axis < 2; ++axis) {
+        const std::vector<Edge>& edges = axis ? rowEdges : columnEdges;
+        placedFor.cells[axis].resize(edges.size());
+        for (size_t n = 0; n < edges.size(); ++n)
+            placedFor.cells[axis][n] = edges[n].cell;
+    }
+    placedFor.gridColumns = gridColumns;
+    placedFor.gridRows = gridRows;
+}
+
+bool XMapData::knowPendingCoords()
+{
+    const uint8_t* const hidden = hiddenNow.data();
+    bool drawable = false;
+    pendingTiles = 0;
+    for (VisibleTile& tile : visibleTiles) {
+        if (tile.coordsState != kCoordsUnknown && tile.coordsState != kNotDrawable)
+            continue;
+        const int64_t centre = centreColumns[tile.column] + centreRows[tile.row];
+        if (!(centre >= 0 && hidden[centre]))
+            drawable = knowCoords(tile) || drawable;
+        pendingTiles += tile.coordsState != kCoordsKnown;
+    }
+    return drawable;
+}
+
+void XMapData::drawTiles(Render2D& batch, const int32_t moveBy[2])
+{
+    const uint8_t* const hidden = hiddenNow.data();
+    const uint32_t* const centres = drawn.centres.data();
+    auto shown = [&](uint32_t n) { return !hidden[centres[n]]; };
+    const std::vector<GLTextureEx>& slots = owner->slots;
+    GLTexture* texture = nullptr;
+    for (const Run& run : drawn.runs) {
+        // Each stretch of the run's tiles that are not hidden goes to the
+        // batch as one write, after one swap for the tiles of a texture
+        // that follow one another.
+        for (uint32_t n = run.begin; n < run.end;) {
+            while (n < run.end && !shown(n))
+                ++n;
+            uint32_t end = n;
+            while (end < run.end && shown(end))
+                ++end;
+            if (end == n)
+                break;
+            if (run.texture != texture) {
+                texture = run.texture;
+                // A texture evicted since its tiles' coordinates were known
+                // is fetched again.
+                if (!texture->IsResident())
+                    texture->Prefetch();
+                batch.swapTexture(texture, slots[run.slot].animFlags, slots[run.slot].scrollOffset);
+            }
+            batch.writeMovedQuads(&drawn.positions[size_t(n) * 8], &drawn.coords[size_t(n) * 8], end - n, moveBy[0],
+                                  moveBy[1]);
+            n = end;
+        }
+    }
 }
 
 void XMapData::render()
@@ -555,26 +679,24 @@ void XMapData::render()
     // changed since this layer marked them.
     const bool settled = depthGridSettled();
     if (!settled || nearerEpoch != depthGridEpoch() || !(nearerDepth == depth)) {
-        markNearer(depth, nearerNow);
+        markHidden(depth, nearerNow, hiddenNow, hiddenColumns, hiddenRows);
         nearerEpoch = settled ? depthGridEpoch() : 0;
         nearerDepth = depth;
     }
-    if (!keepQuads(depth))
-        buildQuads(depth);
+    int32_t moveBy[2];
+    placeTiles(moveBy);
+    // Tiles whose textures were not resident become drawable when they are
+    // to be drawn.
+    if (pendingTiles && knowPendingCoords()) {
+        ++listVersion;
+        placeTiles(moveBy);
+    }
     float savedProjection[16];
     RHI::GetMatrix(RHI::MM_Projection, savedProjection);
     RHI::SetMatrix(RHI::MM_Projection, XMap::sProjectMatrix);
     Render2D& batch = Render2D::instance();
     batch.begin(Render2D::kModePosition | Render2D::kModeTexCoord);
-    // Each run of one texture goes to the batch as one write: the same
-    // batches as one quad at a time. The slot's scroll is this frame's.
-    const std::vector<GLTextureEx>& slots = owner->slots;
-    size_t quad = 0;
-    for (const QuadRun& run : quadRuns) {
-        batch.swapTexture(run.texture, slots[run.slot].animFlags, slots[run.slot].scrollOffset);
-        batch.writeQuads(&quadPositions[quad * 8], &quadCoords[quad * 8], nullptr, run.quads);
-        quad += run.quads;
-    }
+    drawTiles(batch, moveBy);
     batch.end();
     RHI::SetMatrix(RHI::MM_Projection, savedProjection);
 }

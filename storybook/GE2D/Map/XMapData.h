@@ -10,6 +10,8 @@
 #include "GE2D/BaseObject/IRenderAble.h"
 #include "GE2D/Map/XMap.h"
 
+class Render2D;
+
 class XMapData : public IRenderAble, public IUpdateAble {
 public:
     typedef tMath::tVector<float, 2> Vec2;
@@ -50,11 +52,14 @@ public:
     // How often the list of visible tiles was built: only when the tile
     // range in view or the map's textures changed.
     unsigned tileListBuilds = 0;
-    // How often the layer's quads were built: only when the tile list, the
-    // depth grid under the layer or the grid cells of its columns and rows
-    // changed; other frames hand the batch the quads of the frame before,
-    // moved with the layer.
-    unsigned quadBuilds = 0;
+    // How often the screen places of every tile in the list were worked out:
+    // only for a new tile list or when the columns and rows did not all move
+    // alike; other frames move the places worked out before.
+    unsigned tilePlacements = 0;
+    // How often the depth-grid cells under the tiles' centres were worked
+    // out: with the places, and when the tiles moved into other cells or the
+    // grid changed its size.
+    unsigned centrePlacements = 0;
 
 protected:
     // The owner's record n when it has that arrangement, else null.
@@ -69,15 +74,22 @@ public:
         int32_t near, far;
         int64_t cell;
     };
+    // A column's (row's) four values of a tile's quad corners, zeros where
+    // the row's (column's) go.
+    struct QuadHalf {
+        int32_t v[8];
+    };
 
 private:
+    enum : uint8_t { kCoordsKnown, kCoordsUnknown, kNotDrawable, kNoTexture };
     // A tile in view with a texture slot, at its map position; what its
     // quad needs is kept with it while the tile range and the textures stay.
     struct VisibleTile {
         uint16_t column, row;  // from the first of the range
         GLTexture* texture;
         uint8_t slot, cell, flags;
-        // 0: texture coordinates not known yet, 1: known, 2: not drawable
+        // kCoordsKnown, kCoordsUnknown (its texture not resident yet),
+        // kNotDrawable or kNoTexture
         uint8_t coordsState;
         int32_t coords[8];  // 16.16 texture coordinates of the four corners
     };
@@ -85,33 +97,25 @@ private:
     // textures changed, and where the range's columns and rows are on the
     // screen now; false when nothing of the layer can be drawn.
     bool refreshVisibleTiles();
+    // Works out a tile's texture coordinates, fetching its texture first;
+    // false when the tile cannot be drawn.
+    static bool knowCoords(VisibleTile& tile);
 
     // Whether the edges took whole pixels, exact in integers.
     static bool placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin);
-    // A run of quads of one texture, from the tiles of one slot onwards.
-    struct QuadRun {
-        GLTexture* texture;
-        uint8_t slot;
-        unsigned quads;
-    };
-    // What the quads were built for.
-    struct QuadsFor {
-        unsigned version = 0;
-        std::vector<Edge> columns, rows;
-        float origin[2] = {0, 0};
-        bool exact[2] = {false, false};
-        float depth = 0;
-        std::vector<uint8_t> nearer;
-    };
-    // Whether the quads built before still hold, moved with the layer when
-    // it moved.
-    bool keepQuads(float depth);
-    // The amount every edge moved by from built to now, when each kept its
-    // depth-grid cell and all moved alike; false otherwise.
-    static bool movedAlike(const std::vector<Edge>& built, const std::vector<Edge>& now, int32_t& by);
-    // The same for the columns (axis 0) or the rows (1) of the quads built.
-    bool edgesMovedAlike(int axis, int32_t& by) const;
-    void buildQuads(float depth);
+    // Brings the tiles' places and centre cells up to the edges of this
+    // frame; the amount (16.16) the places are to be moved by when drawn.
+    void placeTiles(int32_t moveBy[2]);
+    // Works out the coordinates of the tiles whose texture was not resident
+    // when the list was built and that are not hidden now, fetching their
+    // textures; true when a tile became drawable.
+    bool knowPendingCoords();
+    // Hands the batch every drawable tile that is not hidden, in list
+    // order, its place moved by moveBy.
+    void drawTiles(Render2D& batch, const int32_t moveBy[2]);
+    // Whether every column (axis 0) or row (1) kept the cell its tiles'
+    // centres were worked out in.
+    bool sameCells(int axis) const;
 
     struct TileRange {
         const CompressedMap::XCompressedMapData* record;
@@ -121,6 +125,32 @@ private:
         bool operator==(const TileRange& o) const;
     };
     std::vector<VisibleTile> visibleTiles;
+    // The tiles of the list whose coordinates are not known.
+    unsigned pendingTiles = 0;
+    // The drawable tiles of the list, in its order, where they were placed:
+    // each tile's quad (16.16 corners, then texture coordinates), its
+    // column and row, and the depth-grid cell under its centre (an index
+    // into hiddenNow, its last byte where it is never hidden); and the runs
+    // of tiles of one texture.
+    struct Run {
+        GLTexture* texture;
+        uint8_t slot;
+        uint32_t begin, end;
+    };
+    struct Drawn {
+        size_t count = 0;
+        std::vector<int32_t> positions, coords;
+        std::vector<uint32_t> centres;
+        std::vector<uint16_t> columns, rows;
+        std::vector<Run> runs;
+    };
+    Drawn drawn;
+    // Where each row of the range starts in visibleTiles, and one past the
+    // last tile.
+    std::vector<uint32_t> rowStarts;
+    // The list before, while the next is built from it.
+    std::vector<VisibleTile> previousTiles;
+    std::vector<uint32_t> previousRowStarts;
     // The tiles of the list that mark the depth grid, in list order.
     std::vector<uint32_t> opaqueTiles;
     TileRange builtFor = {};
@@ -128,18 +158,29 @@ private:
     float edgesOrigin[2] = {0, 0};
     bool edgesExact[2] = {false, false};
     unsigned listVersion = 0;
-    std::vector<QuadRun> quadRuns;
-    // The arrays keep the room of the largest build; the quads are the
-    // first quadCount.
-    std::vector<int32_t> quadPositions, quadCoords;
-    size_t quadCount = 0;
-    QuadsFor quadsFor;
-    std::vector<uint8_t> nearerNow;
-    // The depth grid's count and the depth nearerNow was marked for; count 0
+    // What the tiles' places and centres were worked out for.
+    struct PlacedFor {
+        unsigned version = 0;
+        std::vector<Edge> columns, rows;
+        float origin[2] = {0, 0};
+        bool exact[2] = {false, false};
+        // The centres: the cells of the columns and rows and the grid's size
+        // they index, 0 when there was no grid.
+        std::vector<int64_t> cells[2];
+        int64_t gridColumns = 0, gridRows = 0;
+    };
+    PlacedFor placedFor;
+    // The cells under something nearer than the layer, and those that hide
+    // a tile centred on them.
+    std::vector<uint8_t> nearerNow, hiddenNow;
+    // The grid's size hiddenNow was marked for, 0 without a grid.
+    int64_t hiddenColumns = 0, hiddenRows = 0;
+    // The depth grid's count and the depth hiddenNow was marked for; count 0
     // is never settled.
     unsigned nearerEpoch = 0;
     float nearerDepth = 0;
     std::vector<int64_t> centreColumns, centreRows;
+    std::vector<QuadHalf> columnHalves, rowHalves;
 };
 
 class XBackgroundMapData : public XMapData {
