@@ -12,9 +12,11 @@
 // With "--paired DOCUMENT ROUNDS" it loads and frees it ROUNDS times on each
 // side, alternating, and prints "PAIRED document tree-seconds json-seconds
 // ratio". With valgrind on the PATH it last counts each side's instructions
-// for a load and free under callgrind ("--count DOCUMENT warm|tree|json" is
-// a counting child), which the machine's load does not change: the RESULT
-// line a document ("DataTree/Instructions" selects them).
+// for a load and free under callgrind, and those of a load of the text and
+// of its binary form into one tree ("--count DOCUMENT warm|tree|json|forms"
+// is a counting child), which the machine's load does not change: two
+// RESULT lines a document ("DataTree/Instructions" selects them). The CPU
+// times' ratios are reported beside them.
 #include "BenchMain.h"
 #include "InstructionCount.h"
 #include "data_tree/GeneratedDocuments.h"
@@ -274,7 +276,9 @@ int CountedLoads(size_t bytes)
 // A counting child (under callgrind, from InstructionCount.h): "warm" loads
 // and frees the document once on each side, then counts each side's loads
 // in one process ("tree", "json", CountedLoads each); "tree" or "json" counts
-// that side's one load in this fresh process ("cold").
+// that side's one load in this fresh process ("cold"); "forms" counts the
+// tree's loads of the text and of its binary form ("text", "binary",
+// CountedLoads each).
 int CountChild(const Document* docs, size_t count, const char* name, const char* mode)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -291,6 +295,24 @@ int CountChild(const Document* docs, size_t count, const char* name, const char*
                 for (int n = 0; n < loads; ++n)
                     ok = LoadAndFree(text, tree) && ok;
                 CALLGRIND_DUMP_STATS_AT(tree ? "tree" : "json");
+            }
+        } else if (strcmp(mode, "forms") == 0) {
+            // The text and the binary form loaded into one tree, as the
+            // timed LoadText and LoadBinary do, each once before counting.
+            const std::vector<unsigned char> binary = BinaryOf(docs[i].text);
+            Tree t;
+            auto load = [&](bool fromBinary) {
+                return (fromBinary ? dt_load_datatree_bin(t.tree, binary.data(), binary.size())
+                                   : dt_load_datatree_string(t.tree, text)) == 0;
+            };
+            ok = load(false) && load(true);
+            const int loads = CountedLoads(docs[i].text.size());
+            CALLGRIND_START_INSTRUMENTATION;
+            for (const bool fromBinary : {false, true}) {
+                CALLGRIND_ZERO_STATS;
+                for (int n = 0; n < loads; ++n)
+                    ok = load(fromBinary) && ok;
+                CALLGRIND_DUMP_STATS_AT(fromBinary ? "binary" : "text");
             }
         } else {
             CALLGRIND_START_INSTRUMENTATION;
@@ -309,8 +331,19 @@ int CountChild(const Document* docs, size_t count, const char* name, const char*
 // against the target, the wall time's ratio reported beside it.
 void CountLoads(const Document* docs, size_t count, const std::map<std::string, double>& timed)
 {
+    // The CPU time's ratio of two timed benchmarks of the document, for the
+    // RESULT line; empty when either did not run.
+    auto timedRatio = [&](const char* slower, const char* faster, const char* name) {
+        char wall[64] = "";
+        const auto s = timed.find(std::string(slower) + name);
+        const auto f = timed.find(std::string(faster) + name);
+        if (s != timed.end() && f != timed.end() && f->second > 0)
+            snprintf(wall, sizeof wall, "; CPU time %.2fx, reported", s->second / f->second);
+        return std::string(wall);
+    };
     for (size_t i = 0; i < count; ++i) {
         const Document& doc = docs[i];
+        const int loads = CountedLoads(doc.text.size());
         const std::vector<instr::Dump> warm = instr::Count({"--count", doc.name, "warm"});
         const std::vector<instr::Dump> coldTree = instr::Count({"--count", doc.name, "tree"});
         const std::vector<instr::Dump> coldJson = instr::Count({"--count", doc.name, "json"});
@@ -318,25 +351,34 @@ void CountLoads(const Document* docs, size_t count, const std::map<std::string, 
         if (warm.size() != 2 || coldTree.size() != 1 || coldJson.size() != 1 || warm[0].instructions <= 0
             || coldTree[0].instructions <= 0) {
             printf("RESULT %-52s     ---   (target >= 1.00) NOT MET: a counting run failed\n", group.c_str());
+        } else {
+            const double tree = warm[0].instructions / loads, json = warm[1].instructions / loads;
+            const double inProcess = json / tree, cold = coldJson[0].instructions / coldTree[0].instructions;
+            printf("%s: instructions a load+free, tree vs JSON DOM: in one process %.3f vs %.3f M (%.3fx, mean of "
+                   "%d), a single cold load %.3f vs %.3f M (%.3fx)\n",
+                   doc.name, instr::Millions(tree), instr::Millions(json), inProcess, loads,
+                   instr::Millions(coldTree[0].instructions), instr::Millions(coldJson[0].instructions), cold);
+            const double worst = std::min(inProcess, cold);
+            printf("RESULT %-52s %7.2fx  (target >= 1.00, worse of one process %.2fx and cold %.2fx%s) %s\n",
+                   group.c_str(), worst, inProcess, cold,
+                   timedRatio("DataTree/JsonDom/", "DataTree/LoadUnload/", doc.name).c_str(),
+                   worst >= 1.0 ? "met" : "NOT MET");
+        }
+        // The binary form against the text, each loaded into one tree.
+        const std::vector<instr::Dump> forms = instr::Count({"--count", doc.name, "forms"});
+        const std::string formsGroup = std::string("data-tree binary load vs its text load, instructions, ") + doc.name;
+        if (forms.size() != 2 || forms[0].instructions <= 0 || forms[1].instructions <= 0) {
+            printf("RESULT %-52s     ---   (target >= 3.00) NOT MET: a counting run failed\n", formsGroup.c_str());
             continue;
         }
-        const int loads = CountedLoads(doc.text.size());
-        const double tree = warm[0].instructions / loads, json = warm[1].instructions / loads;
-        const double inProcess = json / tree, cold = coldJson[0].instructions / coldTree[0].instructions;
-        printf("%s: instructions a load+free, tree vs JSON DOM: in one process %.3f vs %.3f M (%.3fx, mean of %d), "
-               "a single cold load %.3f vs %.3f M (%.3fx)\n",
-               doc.name, instr::Millions(tree), instr::Millions(json), inProcess, loads,
-               instr::Millions(coldTree[0].instructions), instr::Millions(coldJson[0].instructions), cold);
-        char wall[64] = "";
-        const auto t = timed.find(std::string("DataTree/LoadUnload/") + doc.name);
-        const auto j = timed.find(std::string("DataTree/JsonDom/") + doc.name);
-        if (t != timed.end() && j != timed.end() && t->second > 0)
-            snprintf(wall, sizeof wall, "; CPU time %.2fx, reported", j->second / t->second);
-        const double worst = std::min(inProcess, cold);
-        printf("RESULT %-52s %7.2fx  (target >= 1.00, worse of one process %.2fx and cold %.2fx%s) %s\n",
-               group.c_str(), worst, inProcess, cold, wall, worst >= 1.0 ? "met" : "NOT MET");
+        const double ratio = forms[0].instructions / forms[1].instructions;
+        printf("%s: instructions a load, text vs binary form: %.3f vs %.3f M (%.3fx, mean of %d)\n", doc.name,
+               instr::Millions(forms[0].instructions / loads), instr::Millions(forms[1].instructions / loads), ratio,
+               loads);
+        printf("RESULT %-52s %7.2fx  (target >= 3.00%s) %s\n", formsGroup.c_str(), ratio,
+               timedRatio("DataTree/LoadText/", "DataTree/LoadBinary/", doc.name).c_str(),
+               ratio >= 3.0 ? "met" : "NOT MET");
     }
-    fflush(stdout);
 }
 
 } // namespace
@@ -376,7 +418,7 @@ int main(int argc, char** argv)
                           "load+free vs JSON DOM parse+free, " + n,
                           "DataTree/JsonDom/" + n, "DataTree/LoadUnload/" + n, 1.0, true, false, false});
         ratios.push_back({"data-tree binary load vs its text load", "binary load vs text load, " + n,
-                          "DataTree/LoadText/" + n, "DataTree/LoadBinary/" + n, 3.0, true});
+                          "DataTree/LoadText/" + n, "DataTree/LoadBinary/" + n, 3.0, true, false, false});
     }
     std::map<std::string, double> timed;
     const int result = bench::Main(argc, argv, ratios, &timed);
