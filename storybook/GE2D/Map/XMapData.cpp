@@ -65,10 +65,12 @@ const std::vector<Corners>* cornerTable(unsigned width, unsigned height)
     return &table;
 }
 
-// The mirror bits of a tile's flags as an index into its cell's corners.
-unsigned mirrorOf(uint8_t flags)
+// The corners of a tile of that cell and flags (its two mirror bits) in a
+// texture of that table; null when the texture has no such cell.
+const int32_t* cellCorners(const std::vector<Corners>* table, uint8_t cell, uint8_t flags)
 {
-    return (flags & MapTile::kMirrorX ? 1u : 0u) | (flags & MapTile::kMirrorY ? 2u : 0u);
+    const size_t mirror = (flags & MapTile::kMirrorX ? 1u : 0u) | (flags & MapTile::kMirrorY ? 2u : 0u);
+    return table && size_t(cell) * 4 < table->size() ? (*table)[size_t(cell) * 4 + mirror].v : nullptr;
 }
 
 // The column (or row) read for tile c of a repeating layer whose tiles run
@@ -183,35 +185,6 @@ void centreCells(const std::vector<XMapData::Edge>& edges, int64_t cells, int64_
         const int64_t i = edges[n].cell;
         out[n] = i >= 1 && i + 2 < cells ? (i + 1) * stride : kOffGrid;
     }
-}
-
-// A tile's quad corners are (near, near), (far, near), (far, far) and
-// (near, far) of its column and row: the column's half of the eight values,
-// with zeros where the row's go, and the row's half the other way round, so
-// that a quad is the two halves or-ed.
-void makeColumnHalves(const std::vector<XMapData::Edge>& edges, std::vector<XMapData::QuadHalf>& out)
-{
-    out.resize(edges.size());
-    for (size_t n = 0; n < edges.size(); ++n) {
-        const int32_t near = edges[n].near, far = edges[n].far;
-        out[n] = XMapData::QuadHalf{{near, 0, far, 0, far, 0, near, 0}};
-    }
-}
-
-void makeRowHalves(const std::vector<XMapData::Edge>& edges, std::vector<XMapData::QuadHalf>& out)
-{
-    out.resize(edges.size());
-    for (size_t n = 0; n < edges.size(); ++n) {
-        const int32_t near = edges[n].near, far = edges[n].far;
-        out[n] = XMapData::QuadHalf{{0, near, 0, near, 0, far, 0, far}};
-    }
-}
-
-// Eight values at once; the compiler makes vector loads and stores of it.
-inline void orHalves(int32_t* __restrict out, const int32_t* __restrict a, const int32_t* __restrict b)
-{
-    for (int k = 0; k < 8; ++k)
-        out[k] = a[k] | b[k];
 }
 
 }  // namespace
@@ -424,12 +397,7 @@ bool XMapData::refreshVisibleTiles()
                     tableOf = visible.texture;
                     table = cornerTable(tableOf->GetWidth(), tableOf->GetHeight());
                 }
-                visible.coordsState = kNotDrawable;
-                if (table && size_t(visible.cell) * 4 < table->size()) {
-                    std::memcpy(visible.coords, (*table)[size_t(visible.cell) * 4 + mirrorOf(visible.flags)].v,
-                                sizeof visible.coords);
-                    visible.coordsState = kCoordsKnown;
-                }
+                setCoords(visible, cellCorners(table, visible.cell, visible.flags));
             }
             add(visible);
         }
@@ -508,15 +476,16 @@ bool XMapData::knowCoords(VisibleTile& tile)
     if (!texture->IsResident())
         texture->Prefetch();
     // A texture's size is known once it is resident.
-    if (tile.coordsState == kCoordsUnknown) {
-        const std::vector<Corners>* table = cornerTable(texture->GetWidth(), texture->GetHeight());
-        tile.coordsState = kNotDrawable;
-        if (table && size_t(tile.cell) * 4 < table->size()) {
-            std::memcpy(tile.coords, (*table)[size_t(tile.cell) * 4 + mirrorOf(tile.flags)].v, sizeof tile.coords);
-            tile.coordsState = kCoordsKnown;
-        }
-    }
+    if (tile.coordsState == kCoordsUnknown)
+        setCoords(tile, cellCorners(cornerTable(texture->GetWidth(), texture->GetHeight()), tile.cell, tile.flags));
     return tile.coordsState == kCoordsKnown;
+}
+
+void XMapData::setCoords(VisibleTile& tile, const int32_t* corners)
+{
+    tile.coordsState = corners ? kCoordsKnown : kNotDrawable;
+    if (corners)
+        std::memcpy(tile.coords, corners, sizeof tile.coords);
 }
 
 bool XMapData::sameCells(int axis) const
@@ -552,10 +521,6 @@ void XMapData::placeTiles(int32_t moveBy[2])
     if (places) {
         ++tilePlacements;
         moveBy[0] = moveBy[1] = 0;
-        makeColumnHalves(columnEdges, columnHalves);
-        makeRowHalves(rowEdges, rowHalves);
-        const QuadHalf* const columnHalf = columnHalves.data();
-        const QuadHalf* const rowHalf = rowHalves.data();
         // Room for every tile, kept from list to list so that the arrays
         // are written without being filled first.
         const size_t room = visibleTiles.size();
@@ -567,6 +532,12 @@ void XMapData::placeTiles(int32_t moveBy[2])
             drawn.rows.resize(room);
         }
         drawn.runs.clear();
+        // Plain pointers: the arrays' bytes could alias the vectors' own
+        // fields, which the loop would otherwise read again for every tile.
+        const Edge* const columns = columnEdges.data();
+        const Edge* const rows = rowEdges.data();
+        int32_t* const positions = drawn.positions.data();
+        int32_t* const coords = drawn.coords.data();
         uint32_t n = 0;
         for (const VisibleTile& tile : visibleTiles) {
             if (tile.coordsState != kCoordsKnown)
@@ -574,8 +545,19 @@ void XMapData::placeTiles(int32_t moveBy[2])
             if (drawn.runs.empty() || drawn.runs.back().texture != tile.texture)
                 drawn.runs.push_back(Run{tile.texture, tile.slot, n, n});
             ++drawn.runs.back().end;
-            orHalves(&drawn.positions[size_t(n) * 8], columnHalf[tile.column].v, rowHalf[tile.row].v);
-            std::memcpy(&drawn.coords[size_t(n) * 8], tile.coords, sizeof tile.coords);
+            // Corners (near, near), (far, near), (far, far), (near, far).
+            const Edge& column = columns[tile.column];
+            const Edge& row = rows[tile.row];
+            int32_t* p = positions + size_t(n) * 8;
+            p[0] = column.near;
+            p[1] = row.near;
+            p[2] = column.far;
+            p[3] = row.near;
+            p[4] = column.far;
+            p[5] = row.far;
+            p[6] = column.near;
+            p[7] = row.far;
+            std::memcpy(coords + size_t(n) * 8, tile.coords, sizeof tile.coords);
             drawn.columns[n] = tile.column;
             drawn.rows[n] = tile.row;
             ++n;

@@ -74,11 +74,6 @@ public:
         int32_t near, far;
         int64_t cell;
     };
-    // A column's (row's) four values of a tile's quad corners, zeros where
-    // the row's (column's) go.
-    struct QuadHalf {
-        int32_t v[8];
-    };
 
 private:
     enum : uint8_t { kCoordsKnown, kCoordsUnknown, kNotDrawable, kNoTexture };
@@ -100,6 +95,8 @@ private:
     // Works out a tile's texture coordinates, fetching its texture first;
     // false when the tile cannot be drawn.
     static bool knowCoords(VisibleTile& tile);
+    // Gives the tile those texture coordinates; null: it cannot be drawn.
+    static void setCoords(VisibleTile& tile, const int32_t* corners);
 
     // Whether the edges took whole pixels, exact in integers.
     static bool placeEdges(std::vector<Edge>& edges, int64_t first, int64_t last, float origin);
@@ -180,7 +177,6 @@ private:
     unsigned nearerEpoch = 0;
     float nearerDepth = 0;
     std::vector<int64_t> centreColumns, centreRows;
-    std::vector<QuadHalf> columnHalves, rowHalves;
 };
 
 class XBackgroundMapData : public XMapData {
