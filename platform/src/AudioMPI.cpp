@@ -12,6 +12,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,9 +80,10 @@ struct Mixer {
     std::recursive_mutex lock;
     // The most samples a sound decodes to (Host::SetSoundSampleCap).
     size_t sampleCap = kMaxSoundSampleBytes / sizeof(int16_t);
-    // The files refused for what they hold, by device and inode, as they
-    // were when read: such a file would be refused again, and a title that
-    // plays it every frame must not read and decode it every frame.
+    // The files refused for what they are or hold, by device and inode, as
+    // they were when looked at: such a file would be refused again, and a
+    // title that plays it every frame must not read it, decode it or name
+    // it every frame.
     std::map<std::pair<uint64_t, uint64_t>, FileIdentity> refused;
     std::map<tAudioID, Playback> playbacks;
     tAudioID nextID = 1;
@@ -159,9 +161,20 @@ constexpr size_t kMaxSoundFileBytes = 64u << 20;
 // Vorbis gives thousands of bytes of sound per byte of file, a chained stream
 // without end, so the decoder counts what it produces as it goes.
 
+// Samples the decoders made, for tests (Host::DecodedSoundSamples).
+std::atomic<uint64_t> decodedSamples{0};
+
+// Why a sound file gives no clip. A refusal for what the file is or holds
+// (all but kUnread) is remembered: the same file would be refused again.
+struct Refusal {
+    enum Kind { kUnread, kNotAFile, kNotASound, kTooLong } kind = kUnread;
+    // For kTooLong told before decoding: by what ("its header", "its pages").
+    const char* toldBy = nullptr;
+};
+
 // The file's bytes go to clip.file (16-bit room, left uncleared: the read
 // fills what is used) and their number to size.
-bool readSoundFile(const char* path, Clip& clip, size_t& size)
+bool readSoundFile(const char* path, Clip& clip, size_t& size, Refusal* refusal)
 {
     const char* why = nullptr;
     const auto room = [&clip](size_t bytes) {
@@ -172,11 +185,12 @@ bool readSoundFile(const char* path, Clip& clip, size_t& size)
         return true;
     if (why)
         fprintf(stderr, "CAudioMPI: %s: %s\n", path, why);
+    // A pipe, a device or a folder in a sound's place, or a file too large
+    // for any sound, stays so until it changes; a failed read may not.
+    if (why == kNotARegularFile || why == kLargerThanItsReaderTakes)
+        refusal->kind = Refusal::kNotAFile;
     return false;
 }
-
-// What a decoder found wrong with a file it read.
-enum class Refusal { kNone, kNotASound, kTooLong };
 
 // PCM WAV: 8, 16, 24 or 32-bit integer samples, plain or extensible format.
 // Channels past the second are dropped.
@@ -216,7 +230,7 @@ bool decodeWav(const unsigned char* data, size_t size, size_t maxSamples, Clip& 
     clip.rate = static_cast<int>(rate);
     // 8-bit samples double once decoded.
     if (frames > maxSamples / clip.channels) {
-        *refusal = Refusal::kTooLong;
+        *refusal = {Refusal::kTooLong, "its header"};
         return false;
     }
     // 16-bit samples of one or two channels are the clip's own layout on a
@@ -229,6 +243,7 @@ bool decodeWav(const unsigned char* data, size_t size, size_t maxSamples, Clip& 
         return true;
     }
     clip.decoded.resize(frames * clip.channels);
+    decodedSamples += clip.decoded.size();
     for (size_t f = 0; f < frames; ++f) {
         for (int c = 0; c < clip.channels; ++c) {
             const unsigned char* s = body + f * frameBytes + c * bytes;
@@ -261,13 +276,171 @@ size_t readOggBytes(void* to, size_t size, size_t count, void* source)
     return n;
 }
 
+// One link of a chained Ogg Vorbis stream, counted from its pages: its three
+// headers, then the block size of each audio packet. A block decodes to a
+// quarter of the block before it and a quarter of its own (the first to
+// none), so what a link decodes to follows from its packets' first bits.
+// The granule positions of its pages are not asked: they may say anything,
+// and copies of one stream one after another share a serial number and
+// start their positions again, one link to the decoder.
+struct OggLink {
+    ogg_stream_state stream;
+    vorbis_info info;
+    vorbis_comment comment;
+    int headers = 0;        // header packets taken; 3 once the link is set up
+    long longBlock = 0;     // the link's long block size, once set up
+    long lastBlock = 0;     // the previous audio packet's block size, 0 before the first
+    uint64_t frames = 0;    // what its audio packets decode to, before the ends are trimmed
+    uint64_t ends = 0;      // its end-of-stream pages
+
+    explicit OggLink(int serial)
+    {
+        ogg_stream_init(&stream, serial);
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+    }
+    ~OggLink()
+    {
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+        ogg_stream_clear(&stream);
+    }
+    OggLink(const OggLink&) = delete;
+    OggLink& operator=(const OggLink&) = delete;
+
+    // Takes the link's next page; false where the decoder stops: at a
+    // damaged or missing header.
+    bool take(ogg_page* page)
+    {
+        if (ogg_page_eos(page))
+            ++ends;
+        if (ogg_stream_pagein(&stream, page) != 0)
+            return headers == 3;
+        ogg_packet packet;
+        for (int got; (got = ogg_stream_packetout(&stream, &packet)) != 0;) {
+            if (headers < 3) {
+                if (got < 0 || vorbis_synthesis_headerin(&info, &comment, &packet) != 0)
+                    return false;
+                if (++headers == 3)
+                    longBlock = vorbis_info_blocksize(&info, 1);
+                continue;
+            }
+            // A hole, or a packet that is not audio, the decoder passes over.
+            const long block = got > 0 ? vorbis_packet_blocksize(&info, &packet) : 0;
+            if (block <= 0)
+                continue;
+            if (lastBlock)
+                frames += uint64_t(lastBlock / 4 + block / 4);
+            lastBlock = block;
+        }
+        return true;
+    }
+
+    // The fewest frames the link decodes to: the decoder trims at most a
+    // block's worth where it meets the stream's first position and one at
+    // each end of stream.
+    uint64_t framesAtLeast() const
+    {
+        const uint64_t trimmed = (ends + 1) * uint64_t(longBlock / 2);
+        return frames > trimmed ? frames - trimmed : 0;
+    }
+};
+
+// The fewest samples decodeOgg keeps of an Ogg Vorbis file, told from its
+// pages without decoding: the links from the first on as far as the decoder
+// goes (to a damaged header, or a link of other channels than the first's),
+// links of another rate included. A trim takes no more than the block it is
+// met in, so the count may stop once past enough. A file that breaks the
+// format may decode to less than its pages claim, and is refused for the
+// claim; the decoder still counts what it keeps, whatever the pages say.
+uint64_t oggSamplesAtLeast(const unsigned char* bytes, size_t size, uint64_t enough)
+{
+    // The page reader copies what it is given: a piece at a time.
+    const size_t kPiece = 64u << 10;
+    uint64_t samples = 0;   // of the links before link
+    int channels = 0;       // the first link's
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::unique_ptr<OggLink> link;
+    const auto linkSamples = [&] {
+        return link && link->headers == 3 ? link->framesAtLeast() * uint64_t(std::min(channels, 2)) : 0;
+    };
+    const auto endLink = [&] {
+        samples += linkSamples();
+        link.reset();
+    };
+    size_t at = 0;
+    for (;;) {
+        ogg_page page;
+        const int got = ogg_sync_pageout(&sync, &page);
+        if (got < 0)
+            continue;   // bytes skipped up to the next page
+        if (got == 0) {
+            const size_t piece = std::min(size - at, kPiece);
+            char* to = piece ? ogg_sync_buffer(&sync, long(piece)) : nullptr;
+            if (!to)
+                break;
+            memcpy(to, bytes + at, piece);
+            ogg_sync_wrote(&sync, long(piece));
+            at += piece;
+            continue;
+        }
+        const int serial = ogg_page_serialno(&page);
+        if (link && serial == link->stream.serialno) {
+            const bool setUp = link->headers == 3;
+            if (!link->take(&page))
+                break;
+            if (!setUp && link->headers == 3) {
+                if (!channels) {
+                    channels = link->info.channels;
+                } else if (link->info.channels != channels) {
+                    link.reset();
+                    break;
+                }
+            }
+            if (samples + linkSamples() > enough)
+                break;
+            continue;
+        }
+        // Another stream's page is passed over; between links, only the
+        // first page of one goes on.
+        if (!ogg_page_bos(&page)) {
+            if (!link)
+                break;
+            continue;
+        }
+        // The first page of another stream ends a link that is set up; one
+        // still taking its headers keeps them.
+        if (link && link->headers < 3)
+            continue;
+        endLink();
+        auto next = std::make_unique<OggLink>(serial);
+        ogg_packet packet;
+        if (ogg_stream_pagein(&next->stream, &page) != 0 || ogg_stream_packetout(&next->stream, &packet) != 1 ||
+            !vorbis_synthesis_idheader(&packet))
+            continue;   // not Vorbis: the decoder looks on among first pages
+        if (vorbis_synthesis_headerin(&next->info, &next->comment, &packet) != 0)
+            break;
+        next->headers = 1;
+        link = std::move(next);
+    }
+    endLink();
+    ogg_sync_clear(&sync);
+    return samples;
+}
+
 // The file is read as a stream, front to back, as it plays: opened for
 // seeking, the library first reads the headers of every chained stream, and
 // when a later one is damaged it fails the open and keeps a list of serial
 // numbers it never frees. Read as a stream, a damaged later stream ends the
-// clip where it begins.
+// clip where it begins. A stream whose pages tell a clip past the cap is
+// refused before any of it is decoded.
 bool decodeOgg(const unsigned char* bytes, size_t size, size_t maxSamples, Clip& clip, Refusal* refusal)
 {
+    if (oggSamplesAtLeast(bytes, size, maxSamples) > maxSamples) {
+        *refusal = {Refusal::kTooLong, "its pages"};
+        return false;
+    }
     OggBytes in{bytes, size, 0};
     const ov_callbacks stream = {readOggBytes, nullptr, nullptr, nullptr};
     OggVorbis_File vf;
@@ -304,7 +477,7 @@ bool decodeOgg(const unsigned char* bytes, size_t size, size_t maxSamples, Clip&
         // Checked before the samples are stored: the clip never grows past
         // the cap, however long the stream goes on.
         if (frames * clip.channels > maxSamples - held) {
-            *refusal = Refusal::kTooLong;
+            refusal->kind = Refusal::kTooLong;
             ok = false;
             break;
         }
@@ -313,6 +486,7 @@ bool decodeOgg(const unsigned char* bytes, size_t size, size_t maxSamples, Clip&
         if (needed > clip.decoded.capacity())
             clip.decoded.reserve(std::min(std::max(needed, 2 * clip.decoded.capacity()), maxSamples));
         clip.decoded.resize(needed);
+        decodedSamples += frames * clip.channels;
         int16_t* out = clip.decoded.data() + held;
         for (size_t f = 0; f < frames; ++f)
             for (int c = 0; c < clip.channels; ++c)
@@ -344,14 +518,13 @@ std::string capText(size_t maxSamples)
     return std::to_string(bytes) + " bytes";
 }
 
-// The clip of path, or null: *refusal then says whether the file was read
-// and refused for what it holds (kNone: it could not be read).
+// The clip of path, or null: *refusal then says why.
 std::shared_ptr<const Clip> decode(const char* path, size_t maxSamples, Refusal* refusal)
 {
-    *refusal = Refusal::kNone;
+    *refusal = Refusal();
     auto clip = std::make_shared<Clip>();
     size_t size = 0;
-    if (!readSoundFile(path, *clip, size))
+    if (!readSoundFile(path, *clip, size, refusal))
         return nullptr;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(clip->file.get());
     bool ok = false;
@@ -362,11 +535,12 @@ std::shared_ptr<const Clip> decode(const char* path, size_t maxSamples, Refusal*
     else
         ok = decodeWav(data, size, maxSamples, *clip, refusal);
     if (!ok) {
-        if (*refusal == Refusal::kTooLong)
-            fprintf(stderr, "CAudioMPI: %s: more than %s of samples once decoded: refused\n", path,
-                    capText(maxSamples).c_str());
+        if (refusal->kind != Refusal::kTooLong)
+            refusal->kind = Refusal::kNotASound;
         else
-            *refusal = Refusal::kNotASound;
+            fprintf(stderr, "CAudioMPI: %s: more than %s of samples once decoded: refused%s%s\n", path,
+                    capText(maxSamples).c_str(), refusal->toldBy ? " from " : "",
+                    refusal->toldBy ? refusal->toldBy : "");
         return nullptr;
     }
     // A clip decoded into samples of its own no longer needs the file.
@@ -506,7 +680,7 @@ tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priorit
     if (known) {
         if (clip)
             m.refused.erase(fileKey(file));
-        else if (refusal != Refusal::kNone)
+        else if (refusal.kind != Refusal::kUnread)
             m.refused[fileKey(file)] = file;
     }
     if (!clip)
@@ -740,6 +914,8 @@ void SetSoundSampleCap(uint32_t bytes)
     // A refusal under one cap says nothing of another.
     m.refused.clear();
 }
+
+uint64_t DecodedSoundSamples() { return decodedSamples; }
 
 void ForgetRefusedSounds()
 {

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+const char kNotARegularFile[] = "not a regular file";
+const char kLargerThanItsReaderTakes[] = "larger than its reader takes";
 
-const char kNotRegular[] = "not a regular file";
-const char kTooLarge[] = "larger than its reader takes";
+namespace {
 
 void setWhy(const char** why, const char* text)
 {
@@ -51,7 +51,7 @@ int openRegular(const char* path, int flags, size_t* size, const char** why)
         if (errno == ENOENT || errno == ENOTDIR)
             setWhy(why, nullptr);
         else if (errno == EISDIR || errno == ENXIO || errno == ENODEV)   // a folder, a pipe opened to write
-            setWhy(why, kNotRegular);
+            setWhy(why, kNotARegularFile);
         else
             setWhy(why, strerror(errno));
         return -1;
@@ -61,7 +61,7 @@ int openRegular(const char* path, int flags, size_t* size, const char** why)
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
         ::close(fd);
-        setWhy(why, kNotRegular);
+        setWhy(why, kNotARegularFile);
         return -1;
     }
     if (size)
@@ -138,7 +138,7 @@ bool ReadRegularFile(const char* path, size_t limit, const std::function<char*(s
         return false;
     if (size > limit) {
         ::close(fd);
-        setWhy(why, kTooLarge);
+        setWhy(why, kLargerThanItsReaderTakes);
         return false;
     }
     char* to = room(size);

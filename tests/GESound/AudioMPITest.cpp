@@ -8,6 +8,7 @@
 #include "ScratchDir.h"
 #include "SpecialFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,29 @@ using namespace Quorvel::Selk;
 namespace {
 
 std::string fixture(const char* name) { return std::string(SB_TEST_DIR) + "/Data/" + name; }
+
+// The bytes of a fixture; empty when it cannot be read.
+std::string fixtureBytes(const char* name)
+{
+    std::string bytes;
+    std::FILE* f = std::fopen(fixture(name).c_str(), "rb");
+    if (!f)
+        return bytes;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.append(buffer, got);
+    std::fclose(f);
+    return bytes;
+}
+
+bool writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
 
 class AudioMPITest : public ::testing::Test {
 protected:
@@ -103,31 +127,51 @@ bool writeLargeWav(const std::string& path, uint32_t size, bool eightBitMono = f
 
 // What is not a regular file is refused before any read, with one line that
 // names it: a named pipe would block the title in the open for good, the zero
-// device would be read without end. A sound file reads up to 64 MiB.
+// device would be read without end. A sound file reads up to 64 MiB. Such a
+// path is remembered as a refused sound file is: a title that plays it every
+// frame had a line every frame. A sound put in its place plays.
 TEST_F(AudioMPITest, SoundsThatNeverEndOrAreTooLargeAreRefused)
 {
     scratch::ScratchDir dir("sbaudio");
+    const std::string playable = fixtureBytes("tone16m.wav");
+    ASSERT_FALSE(playable.empty());
     for (const special::Kind& kind : special::kKinds) {
+        SCOPED_TRACE(kind.name);
         const std::string path = dir.path() + "/page1_narration.wav";
-        ASSERT_TRUE(kind.make(path)) << kind.name;
-        testing::internal::CaptureStderr();
-        bool blocked = false;
-        const tAudioID id = special::runBounded(
-            path, [&] { return audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0); }, &blocked);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(blocked) << kind.name;
-        EXPECT_EQ(kNoAudioID, id) << kind.name;
-        EXPECT_NE(said.find("CAudioMPI: " + path + ": not a regular file"), std::string::npos) << kind.name << ": " << said;
+        ASSERT_TRUE(kind.make(path));
+        for (int play = 0; play < 3; ++play) {
+            testing::internal::CaptureStderr();
+            bool blocked = false;
+            const tAudioID id = special::runBounded(
+                path, [&] { return audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0); }, &blocked);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(blocked) << "play " << play + 1;
+            EXPECT_EQ(kNoAudioID, id) << "play " << play + 1;
+            if (play == 0)
+                EXPECT_NE(said.find("CAudioMPI: " + path + ": not a regular file"), std::string::npos) << said;
+            else
+                EXPECT_EQ("", said) << "named again at play " << play + 1;
+        }
+        ASSERT_EQ(0, std::remove(path.c_str()));
+        ASSERT_TRUE(writeBytes(path, playable));
+        const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
+        EXPECT_NE(kNoAudioID, id);
+        audio.StopAudio(id, true);
         std::remove(path.c_str());
     }
 
     const uint32_t cap = 64u << 20;
     const std::string large = dir.path() + "/large.wav";
     ASSERT_TRUE(writeLargeWav(large, cap + 1));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(kNoAudioID, audio.StartAudio(large.c_str(), 100, 128, 0, nullptr, 0, 0));
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("CAudioMPI: " + large + ": larger than"), std::string::npos) << said;
+    for (int play = 0; play < 2; ++play) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(kNoAudioID, audio.StartAudio(large.c_str(), 100, 128, 0, nullptr, 0, 0));
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (play == 0)
+            EXPECT_NE(said.find("CAudioMPI: " + large + ": larger than"), std::string::npos) << said;
+        else
+            EXPECT_EQ("", said) << "named again";
+    }
     ASSERT_TRUE(writeLargeWav(large, cap));
     EXPECT_NE(kNoAudioID, audio.StartAudio(large.c_str(), 100, 128, 0, nullptr, 0, 0)) << "the cap itself plays";
 }
@@ -143,82 +187,124 @@ uint32_t oggCrc(const unsigned char* data, size_t size)
     return crc;
 }
 
-// The bytes of a fixture; empty when it cannot be read.
-std::string fixtureBytes(const char* name)
+// The Ogg pages of bytes, each changed by change(page, its length) and its
+// checksum made again; empty when the bytes are not whole pages.
+std::string rewritePages(std::string bytes, const std::function<void(unsigned char*, size_t)>& change)
 {
-    std::string bytes;
-    std::FILE* f = std::fopen(fixture(name).c_str(), "rb");
-    if (!f)
-        return bytes;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        bytes.append(buffer, got);
-    std::fclose(f);
+    unsigned char* data = reinterpret_cast<unsigned char*>(&bytes[0]);
+    for (size_t at = 0; at + 27 <= bytes.size();) {
+        if (memcmp(data + at, "OggS", 4))
+            return std::string();
+        const size_t segments = data[at + 26];
+        size_t length = 27 + segments;
+        for (size_t s = 0; s < segments && at + 27 + s < bytes.size(); ++s)
+            length += data[at + 27 + s];
+        if (length > bytes.size() - at)
+            return std::string();
+        change(data + at, length);
+        const uint32_t zero = 0;
+        memcpy(data + at + 22, &zero, 4);
+        const uint32_t crc = oggCrc(data + at, length);
+        memcpy(data + at + 22, &crc, 4);
+        at += length;
+    }
     return bytes;
 }
 
-// An Ogg Vorbis fixture n times over as one chained stream: each copy's
-// pages get a serial number of their own (and their checksums again), as an
-// encoder writes the links of a chain. Empty when the fixture cannot be read.
-std::string chained(const char* name, int n)
+// Ogg Vorbis streams one after another as one chained stream: each link's
+// pages get a serial number of their own, as an encoder writes the links of
+// a chain. Empty when a stream is empty or not whole pages.
+std::string chain(const std::vector<std::string>& streams)
 {
-    const std::string one = fixtureBytes(name);
-    if (one.empty())
-        return one;
     std::string all;
-    for (int link = 0; link < n; ++link) {
-        std::string copy = one;
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(&copy[0]);
-        for (size_t at = 0; at + 27 <= copy.size();) {
-            if (memcmp(bytes + at, "OggS", 4))
-                return std::string();
-            const size_t segments = bytes[at + 26];
-            size_t length = 27 + segments;
-            for (size_t s = 0; s < segments && at + 27 + s < copy.size(); ++s)
-                length += bytes[at + 27 + s];
-            if (length > copy.size() - at)
-                return std::string();
-            const uint32_t serial = 1000u + uint32_t(link), zero = 0;
-            memcpy(bytes + at + 14, &serial, 4);
-            memcpy(bytes + at + 22, &zero, 4);
-            const uint32_t crc = oggCrc(bytes + at, length);
-            memcpy(bytes + at + 22, &crc, 4);
-            at += length;
-        }
-        all += copy;
+    for (size_t link = 0; link < streams.size(); ++link) {
+        const std::string pages = rewritePages(streams[link], [link](unsigned char* page, size_t) {
+            const uint32_t serial = 1000u + uint32_t(link);
+            memcpy(page + 14, &serial, 4);
+        });
+        if (pages.empty())
+            return pages;
+        all += pages;
     }
     return all;
 }
 
-bool writeBytes(const std::string& path, const std::string& bytes)
+// An Ogg Vorbis fixture n times over as one chained stream.
+std::string chained(const char* name, int n)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return chain(std::vector<std::string>(size_t(n), fixtureBytes(name)));
+}
+
+// The granule position of every page of an Ogg stream, changed by change.
+std::string withPositions(const std::string& bytes, const std::function<int64_t(int64_t)>& change)
+{
+    return rewritePages(bytes, [&](unsigned char* page, size_t) {
+        int64_t position;
+        memcpy(&position, page + 6, 8);
+        position = change(position);
+        memcpy(page + 6, &position, 8);
+    });
 }
 
 // A sound decodes to at most kMaxSoundSampleBytes of 16-bit samples, however
 // small its file: 33 KB of Ogg Vorbis hold 600 s of 48 kHz stereo silence
-// (110 MiB), ten of them in a chained stream 1.1 GB. A chain of short streams
-// below the cap plays whole, one stream after the other; an 8-bit WAV, whose
-// samples double, is held to the same cap.
+// (110 MiB), ten of them in a chained stream 1.1 GB. Where the file tells
+// its length before decoding (a WAV's data chunk, the audio packets on an
+// Ogg stream's pages) a sound past the cap is refused from that, undecoded:
+// judged by decoding, each such file cost a second of decoding. The decoder
+// still counts what it makes, and what the pages cannot tell it refuses
+// while decoding. A chain of short streams below the cap plays whole, one
+// stream after the other, and so does a link of another rate; a link of
+// other channels ends the clip. Granule positions say nothing here: they
+// may lie either way.
 TEST_F(AudioMPITest, ASoundThatDecodesPastTheSampleCapIsRefused)
 {
     ASSERT_EQ(kMaxSoundSampleBytes, 64u << 20);
     scratch::ScratchDir dir("sbaudio");
-    const std::string eightBit = dir.path() + "/eight.wav";
+    const std::string silence = fixtureBytes("ogg-silence-600s.ogg"), tone = fixtureBytes("tone.ogg");
+    const std::string tone8k = fixtureBytes("tone8k.ogg"), wav = fixtureBytes("tone16m.wav");
+    ASSERT_FALSE(silence.empty() || tone.empty() || tone8k.empty() || wav.size() < 44);
+    const std::string tenLinks = chained("ogg-silence-600s.ogg", 10);
+    std::string tenCopies, wavClaimingMore = wav, floatWav = wav;
+    for (int copy = 0; copy < 10; ++copy)
+        tenCopies += silence;   // one serial number: one link to the decoder
+    const uint32_t fourGiB = UINT32_MAX, floatFormat = 3;
+    memcpy(&wavClaimingMore[40], &fourGiB, 4);
+    memcpy(&floatWav[20], &floatFormat, 2);
+    memcpy(&floatWav[40], &fourGiB, 4);
+    // tone.ogg's pages tell 10,240 samples and it decodes to 11,025: a cap
+    // between the two is met only while decoding.
+    const uint32_t betweenToldAndDecoded = 21u << 10;
+    enum Outcome { kPlays, kRefusedUndecoded, kRefusedDecoding, kNotASound };
     struct Case {
         const char* name;
         std::string bytes;      // written to the file, unless empty
         uint32_t eightBitSize;  // else an 8-bit mono WAV of this size, whose samples double
-        uint64_t playsMs;       // rounded up; 0: refused
+        uint32_t cap;           // the sample cap in bytes; 0: the title's
+        Outcome outcome;
+        uint64_t playsMs;       // for kPlays, rounded up
     };
     const Case cases[] = {
-        {"ten chained 600 s streams", chained("ogg-silence-600s.ogg", 10), 0, 0},
-        {"three chained 0.5 s streams", chained("tone.ogg", 3), 0, 1500},
-        {"8-bit WAV one sample past the cap", "", (kMaxSoundSampleBytes / 2) + 44 + 1, 0},
+        {"ten chained 600 s streams", tenLinks, 0, 0, kRefusedUndecoded, 0},
+        {"ten copies of a 600 s stream one after another", tenCopies, 0, 0, kRefusedUndecoded, 0},
+        {"ten chained 600 s streams cut within the sixth", tenLinks.substr(0, tenLinks.size() * 11 / 20), 0, 0,
+         kRefusedUndecoded, 0},
+        {"a 600 s stream whose positions say 1 s", withPositions(silence, [](int64_t at) {
+             return std::min<int64_t>(at, 48000);
+         }),
+         0, 0, kRefusedUndecoded, 0},
+        {"8-bit WAV one sample past the cap", "", (kMaxSoundSampleBytes / 2) + 44 + 1, 0, kRefusedUndecoded, 0},
+        {"a 0.5 s stream and a 2 s one of another rate, past a 32 KiB cap", chain({tone, tone8k}), 0, 32u << 10,
+         kRefusedUndecoded, 0},
+        {"a stream within a block of the cap", tone, 0, betweenToldAndDecoded, kRefusedDecoding, 0},
+        {"three chained 0.5 s streams", chained("tone.ogg", 3), 0, 0, kPlays, 1500},
+        {"a 0.5 s stream whose last position says ten hours", withPositions(tone, [](int64_t at) {
+             return at > 0 ? int64_t(22050) * 36000 : at;
+         }),
+         0, 0, kPlays, 511},   // its last block untrimmed: 11,264 samples
+        {"a 0.5 s mono stream chained before 600 s stereo ones", chain({tone, silence, silence}), 0, 0, kPlays, 500},
+        {"a 0.5 s WAV whose data chunk says 4 GiB", wavClaimingMore, 0, 0, kPlays, 500},
+        {"a WAV of float samples whose data chunk says 4 GiB", floatWav, 0, 0, kNotASound, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,22 +313,41 @@ TEST_F(AudioMPITest, ASoundThatDecodesPastTheSampleCapIsRefused)
             ASSERT_TRUE(writeLargeWav(path, c.eightBitSize, true));
         else
             ASSERT_TRUE(!c.bytes.empty() && writeBytes(path, c.bytes));
+        Host::SetSoundSampleCap(c.cap ? c.cap : kMaxSoundSampleBytes);
+        const std::string refused = "CAudioMPI: " + path + ": more than " +
+                                    (c.cap ? std::to_string(c.cap) + " bytes" : std::string("64 MiB")) +
+                                    " of samples once decoded: refused";
+        const uint64_t decodedBefore = Host::DecodedSoundSamples();
         testing::internal::CaptureStderr();
         const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
         const std::string said = testing::internal::GetCapturedStderr();
-        if (!c.playsMs) {
+        const uint64_t decoded = Host::DecodedSoundSamples() - decodedBefore;
+        switch (c.outcome) {
+        case kRefusedUndecoded:
             EXPECT_EQ(kNoAudioID, id);
-            EXPECT_NE(said.find("CAudioMPI: " + path + ": more than 64 MiB of samples once decoded: refused"),
-                      std::string::npos)
-                << said;
-            continue;
+            EXPECT_EQ(0u, decoded);
+            EXPECT_NE(said.find(refused + " from its "), std::string::npos) << said;
+            break;
+        case kRefusedDecoding:
+            EXPECT_EQ(kNoAudioID, id);
+            EXPECT_GT(decoded, 0u);
+            EXPECT_LE(decoded, c.cap / sizeof(int16_t));
+            EXPECT_NE(said.find(refused + "\n"), std::string::npos) << said;
+            break;
+        case kNotASound:
+            EXPECT_EQ(kNoAudioID, id);
+            EXPECT_EQ(0u, decoded);
+            EXPECT_EQ("", said);
+            break;
+        case kPlays:
+            ASSERT_NE(kNoAudioID, id) << said;
+            advanceMs(c.playsMs - 1);
+            EXPECT_TRUE(audio.IsAudioPlaying(id));
+            advanceMs(1);
+            EXPECT_FALSE(audio.IsAudioPlaying(id));
+            audio.StopAudio(id, true);
+            break;
         }
-        ASSERT_NE(kNoAudioID, id) << said;
-        advanceMs(c.playsMs - 1);
-        EXPECT_TRUE(audio.IsAudioPlaying(id));
-        advanceMs(1);
-        EXPECT_FALSE(audio.IsAudioPlaying(id));
-        audio.StopAudio(id, true);
     }
 }
 

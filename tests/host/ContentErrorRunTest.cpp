@@ -340,6 +340,67 @@ TEST(ContentErrorRun, ASoundRefusedForItsLengthIsDecodedOnceHoweverOftenPlayed)
     EXPECT_TRUE(fs::exists(out + "/players/1/storybook/Book.dat"));
 }
 
+// A title folder a publisher could ship: fifty sounds of a third of a
+// megabyte each that decode past the 64 MiB sample cap (ten copies of a
+// 600 s Ogg Vorbis stream one after another), and sound paths that name a
+// folder, a named pipe and the zero device, played in turn one a frame for
+// three rounds. Judged by decoding, each long sound cost a second and a half
+// of decoding on Release; each is now refused from what its pages tell, and
+// every path is named once, in its first round, never again.
+TEST(ContentErrorRun, RefusedSoundsAreJudgedUndecodedAndNamedOnce)
+{
+    const int kLong = 50;
+    const std::string sounds = "Sample/Sound/";
+    const std::string title = hostrun::linkedSampleTitle(
+        [](const fs::path& relative) { return relative == "System/Sample.lua"; });
+    const std::string stream = readFile(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
+    ASSERT_FALSE(stream.empty());
+    std::vector<std::string> names;
+    for (int i = 1; i <= kLong; ++i) {
+        names.push_back("r" + std::to_string(i) + ".wav");
+        std::ofstream copies(title + "/Data/" + sounds + names.back(), std::ios::binary);
+        for (int copy = 0; copy < 10; ++copy)
+            copies << stream;
+    }
+    const struct {
+        const char* name;
+        bool (*make)(const std::string& path);
+    } specials[] = {{"folder.wav", special::makeFolder},
+                    {"pipe.wav", special::makePipe},
+                    {"zero.wav", special::makeZeroLink}};
+    for (const auto& s : specials) {
+        ASSERT_TRUE(s.make(title + "/Data/" + sounds + s.name)) << s.name;
+        names.push_back(s.name);
+    }
+    std::string list;
+    for (const std::string& name : names)
+        list += "'" + name + "', ";
+    std::ofstream(title + "/Data/System/Sample.lua") << "local names = {" << list << "}\n"
+                                                        "for round = 1, 3 do\n"
+                                                        "  for _, name in ipairs(names) do\n"
+                                                        "    ISSnd_PlaySFX('Data/" << sounds << "' .. name)\n"
+                                                        "    WaitFrame(1)\n"
+                                                        "  end\n"
+                                                        "end\n"
+                                                        "TracePrint('plays done')\n";
+    const std::string out = hostrun::makeTempDir();
+    // Were the fault back, the run would take minutes: it is stopped.
+    const hostrun::HostResult run = hostrun::runHost(
+        "timeout -s KILL 300 " + hostrun::quoted(HOST_EXE),
+        hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 400", false);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(readFile(out + "/trace.log").find("plays done"), std::string::npos);
+    for (int i = 0; i < kLong; ++i)
+        EXPECT_EQ(1u, hostrun::occurrences(run.output, "Data/" + sounds + names[size_t(i)] +
+                                                           ": more than 64 MiB of samples once decoded: refused "
+                                                           "from its pages\n"))
+            << names[size_t(i)] << "\n" << run.output;
+    for (const auto& s : specials)
+        EXPECT_EQ(1u, hostrun::occurrences(run.output, "Data/" + sounds + s.name + ": not a regular file"))
+            << s.name << "\n" << run.output;
+    EXPECT_TRUE(fs::exists(out + "/players/1/storybook/Book.dat"));
+}
+
 // An image path that climbs out of the title folder (ten "../" from the
 // scene's folder, then a picture beside the title) is refused and never
 // loaded; the scene's own "../../UI/..." paths still load.

@@ -59,8 +59,9 @@ void ColourPixels(bool on);
 enum { kAudioMixRate = 44100, kAudioMixChannels = 2 };
 void MixAudio(std::vector<int16_t>& out);
 void ResetAudioMix();
-// A sound file refused for what it holds (not a sound, or more samples once
-// decoded than the cap) is remembered by its device, inode, size and times:
+// A sound file refused for what it is or holds (not a regular file, larger
+// than a sound file may be, not a sound, or more samples once decoded than
+// the cap) is remembered by its device, inode, size and times:
 // StartAudio refuses it again at once, without reading it, until the file
 // changes. ForgetRefusedSounds drops what was remembered, for a caller that
 // rewrites one file faster than its times tell apart. SetSoundSampleCap
@@ -69,6 +70,10 @@ void ResetAudioMix();
 // the default and the most it takes. It forgets the refusals too.
 void SetSoundSampleCap(uint32_t bytes);
 void ForgetRefusedSounds();
+// The samples decoded from sound files since the program began (Ogg Vorbis
+// decoded, WAV samples converted to 16 bits), for tests: a sound refused by
+// the length its file tells before decoding costs none.
+uint64_t DecodedSoundSamples();
 // While recording, every sound started (StartAudio) is remembered by the path
 // it was started with; TakeAudioStarts hands them over, oldest first, and
 // forgets them. Turning the record on or off forgets what it held.

@@ -7,6 +7,12 @@
 #include <functional>
 #include <string>
 
+// The reasons *why points at for a path that names no regular file (a named
+// pipe, a device, a folder) and for a file larger than the reader's limit:
+// what the file is, not a passing failure, told apart by address.
+extern const char kNotARegularFile[];
+extern const char kLargerThanItsReaderTakes[];
+
 // Opens path without blocking and keeps the descriptor only when fstat says
 // it is a regular file; its size goes to *size. -1 otherwise, with *why (when
 // not null) saying what was wrong, or null when the path names nothing: a
