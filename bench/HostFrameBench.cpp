@@ -361,6 +361,7 @@ instr::Frames countFrames(const std::string& title)
 int main(int argc, char** argv)
 {
     if (argc == 8 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "count") {
+        hostbench::fixClockOfDay();
         host::HostOptions options;
         options.title = argv[4];
         options.module = argv[5];

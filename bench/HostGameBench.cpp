@@ -399,9 +399,11 @@ int main(int argc, char** argv)
         return childMarks(argv[2], atoi(argv[3]), true);
     if (argc == 6 && std::string(argv[1]) == "--child")
         return childTime(argv[2], atoi(argv[4]), atoi(argv[5]), runOptions(kRuns[atoi(argv[3])]));
-    if (argc == 9 && std::string(argv[1]) == "--count")
+    if (argc == 9 && std::string(argv[1]) == "--count") {
+        hostbench::fixClockOfDay();
         return childTime(argv[2], atoi(argv[4]), atoi(argv[5]),
                          runOptions(kRuns[atoi(argv[3])], argv[6], argv[7], argv[8]), true);
+    }
     if (hostbench::filteredOut(argc, argv, "HostGame"))
         return 0;
     int rounds = 3;

@@ -124,6 +124,7 @@ int childRun(const std::string& file, const std::string& title)
 int childCount(const std::string& title, const std::string& module, const std::string& out)
 {
     host::SetUpAllocator();
+    hostbench::fixClockOfDay();
     host::HostOptions options;
     options.module = module;
     options.title = title;

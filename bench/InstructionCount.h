@@ -179,8 +179,9 @@ public:
     // instrumenting nothing until the child asks
     // (CALLGRIND_START_INSTRUMENTATION, so that what comes before runs at
     // the emulator's bare pace) and counting from there. env is the child's
-    // whole environment besides PATH and LC_ALL. Its output goes to
-    // /dev/null. The dumps in order; empty when the run failed.
+    // whole environment besides PATH, LC_ALL and TZ (the hour of the day
+    // reads the same on any machine). Its output goes to /dev/null. The
+    // dumps in order; empty when the run failed.
     std::vector<Dump> count(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const
     {
         if (!mReady)
@@ -196,7 +197,7 @@ public:
                                          "--instr-atstart=no", "--dump-instr=no", "--dump-line=no",
                                          "--callgrind-out-file=" + dir + "/callgrind.out.run", mProgram};
         command.insert(command.end(), args.begin(), args.end());
-        std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C"};
+        std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C", "TZ=UTC0"};
         environment.insert(environment.end(), env.begin(), env.end());
         const pid_t child = fork();
         if (child == 0) {
