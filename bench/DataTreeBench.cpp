@@ -341,12 +341,13 @@ void CountLoads(const Document* docs, size_t count, const std::map<std::string, 
             snprintf(wall, sizeof wall, "; CPU time %.2fx, reported", s->second / f->second);
         return std::string(wall);
     };
+    const instr::CountFolder folder;
     for (size_t i = 0; i < count; ++i) {
         const Document& doc = docs[i];
         const int loads = CountedLoads(doc.text.size());
-        const std::vector<instr::Dump> warm = instr::Count({"--count", doc.name, "warm"});
-        const std::vector<instr::Dump> coldTree = instr::Count({"--count", doc.name, "tree"});
-        const std::vector<instr::Dump> coldJson = instr::Count({"--count", doc.name, "json"});
+        const std::vector<instr::Dump> warm = folder.count({"--count", doc.name, "warm"});
+        const std::vector<instr::Dump> coldTree = folder.count({"--count", doc.name, "tree"});
+        const std::vector<instr::Dump> coldJson = folder.count({"--count", doc.name, "json"});
         const std::string group = std::string("data-tree load+free vs JSON DOM, instructions, ") + doc.name;
         if (warm.size() != 2 || coldTree.size() != 1 || coldJson.size() != 1 || warm[0].instructions <= 0
             || coldTree[0].instructions <= 0) {
@@ -354,10 +355,9 @@ void CountLoads(const Document* docs, size_t count, const std::map<std::string, 
         } else {
             const double tree = warm[0].instructions / loads, json = warm[1].instructions / loads;
             const double inProcess = json / tree, cold = coldJson[0].instructions / coldTree[0].instructions;
-            printf("%s: instructions a load+free, tree vs JSON DOM: in one process %.3f vs %.3f M (%.3fx, mean of "
-                   "%d), a single cold load %.3f vs %.3f M (%.3fx)\n",
-                   doc.name, instr::Millions(tree), instr::Millions(json), inProcess, loads,
-                   instr::Millions(coldTree[0].instructions), instr::Millions(coldJson[0].instructions), cold);
+            printf("%s: instructions a load+free, tree vs JSON DOM: in one process %.0f vs %.0f (%.3fx, mean of "
+                   "%d), a single cold load %.0f vs %.0f (%.3fx)\n",
+                   doc.name, tree, json, inProcess, loads, coldTree[0].instructions, coldJson[0].instructions, cold);
             const double worst = std::min(inProcess, cold);
             printf("RESULT %-52s %7.2fx  (target >= 1.00, worse of one process %.2fx and cold %.2fx%s) %s\n",
                    group.c_str(), worst, inProcess, cold,
@@ -365,16 +365,15 @@ void CountLoads(const Document* docs, size_t count, const std::map<std::string, 
                    worst >= 1.0 ? "met" : "NOT MET");
         }
         // The binary form against the text, each loaded into one tree.
-        const std::vector<instr::Dump> forms = instr::Count({"--count", doc.name, "forms"});
+        const std::vector<instr::Dump> forms = folder.count({"--count", doc.name, "forms"});
         const std::string formsGroup = std::string("data-tree binary load vs its text load, instructions, ") + doc.name;
         if (forms.size() != 2 || forms[0].instructions <= 0 || forms[1].instructions <= 0) {
             printf("RESULT %-52s     ---   (target >= 3.00) NOT MET: a counting run failed\n", formsGroup.c_str());
             continue;
         }
         const double ratio = forms[0].instructions / forms[1].instructions;
-        printf("%s: instructions a load, text vs binary form: %.3f vs %.3f M (%.3fx, mean of %d)\n", doc.name,
-               instr::Millions(forms[0].instructions / loads), instr::Millions(forms[1].instructions / loads), ratio,
-               loads);
+        printf("%s: instructions a load, text vs binary form: %.0f vs %.0f (%.3fx, mean of %d)\n", doc.name,
+               forms[0].instructions / loads, forms[1].instructions / loads, ratio, loads);
         printf("RESULT %-52s %7.2fx  (target >= 3.00%s) %s\n", formsGroup.c_str(), ratio,
                timedRatio("DataTree/LoadText/", "DataTree/LoadBinary/", doc.name).c_str(),
                ratio >= 3.0 ? "met" : "NOT MET");

@@ -1,7 +1,7 @@
 // What the host benchmark programs share: the filter scripts/bench hands
 // every program, the verdict of a RESULT line, children kept quiet, the
-// title's state read through its module and the marks of a callgrind profile
-// (InstructionCount.h).
+// title's state read through its module, the marks of a callgrind profile
+// (InstructionCount.h) and the fixed clock of day of a counted run.
 #pragma once
 
 #include "InstructionCount.h"
@@ -28,6 +28,10 @@ inline bool filteredOut(int argc, char** argv, const char* name)
 }
 
 inline const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+// From here on the process's clock of day reads one fixed moment
+// (FixedClock.cpp): a counted run calls it first.
+void fixClockOfDay();
 
 // In a forked child: the title's traces would drown the figures.
 inline void silenceOutput()

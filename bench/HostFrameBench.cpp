@@ -40,6 +40,8 @@
 // Instructions of the book pages' frames, independent of the machine's load:
 //   LD_LIBRARY_PATH=<build>/bench/glstub valgrind --tool=callgrind
 //     host_frame_bench --child frames /tmp/frames.txt [TITLE]
+// (the counted figures run `--child count FILE TITLE MODULE OUT INPUT` in
+// the count folder of InstructionCount.h)
 // writes a profile of frames kPagesFrom..kPagesTo alone ("book pages"), or
 // with SB_FRAME_DUMPS=1 in the environment one profile a frame ("frame N",
 // with --compress-strings=no so that each file names its functions); TITLE
@@ -128,7 +130,9 @@ extern "C" FT_Error FT_Set_Char_Size(FT_Face face, FT_F26Dot6 width, FT_F26Dot6 
 
 namespace {
 
-const std::string kTour = std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt";
+// The tour's input script (made when asked: a counted run holds no path of
+// the checkout).
+std::string tourPath() { return std::string(SB_SAMPLE_DIR) + "/input/book-tour.txt"; }
 const int kTourFrames = 2100;
 // The tour's book pages: Page1 from before it shows, Page2 and the book HUD,
 // up to the right arrow that opens the branch box (frame 1740).
@@ -173,7 +177,7 @@ host::HostOptions tourOptions(const std::string& out, int frames, const std::str
     options.title = title.empty() ? hostrun::linkedSampleTitle() : title;
     options.out = out;
     options.frames = frames;
-    options.input = kTour;
+    options.input = tourPath();
     options.quiet = true;
     return options;
 }
@@ -181,13 +185,14 @@ host::HostOptions tourOptions(const std::string& out, int frames, const std::str
 // One run of the tour (GL stubbed): each frame's time in ns, whether the
 // loading page was up and the fonts rasterised so far (all, and made again),
 // one frame a line.
-// Counting (under callgrind, from InstructionCount.h) it stops after the
-// book pages and each of their frames is a dump of its own ("frame N").
-int childFrames(const std::string& file, const std::string& title, bool counting = false)
+// Counting (under callgrind, from InstructionCount.h) it is given the
+// module, title, output folder and input, stops after the book pages and
+// each of their frames is a dump of its own ("frame N").
+int childFrames(const std::string& file, host::HostOptions options, bool counting = false)
 {
-    const std::string out = hostrun::makeTempDir();
-    host::HostOptions options = tourOptions(out, counting ? kPagesTo : kTourFrames, title);
-    hostbench::TitleState state(STORYBOOK_MODULE);
+    if (counting)
+        options.frames = kPagesTo;
+    hostbench::TitleState state(options.module.c_str());
     std::vector<int64_t> cpu(kTourFrames + 1, 0);
     std::vector<int> loading(kTourFrames + 1, 0), fonts(kTourFrames + 1, 0), again(kTourFrames + 1, 0);
     const int64_t reading = clockReadingNs();
@@ -331,23 +336,23 @@ std::string runChild(const char* self, const char* mode, bool stubbedGl, const s
 }
 
 
-// The book pages' frames counted under callgrind, on a title folder whose
-// scene caches a timed run wrote (as the timed figures read them); count 0
-// when the run failed.
+// The book pages' frames counted under callgrind, on a copy of a title
+// folder whose scene caches a timed run wrote (as the timed figures read
+// them), in the count folder; count 0 when the run failed.
 instr::Frames countFrames(const std::string& title)
 {
-    char pattern[] = "/tmp/host_frame_bench_XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0)
+    instr::CountFolder folder;
+    const std::string module = folder.placeBuild(STORYBOOK_MODULE), stub = folder.placeBuild(GL_STUB_DIR);
+    const std::string copy = folder.place(title, "title"), input = folder.place(tourPath(), "book-tour.txt");
+    if (!folder.ready() || module.empty() || stub.empty() || copy.empty() || input.empty())
         return {};
-    close(fd);
-    const std::vector<instr::Dump> dumps =
-        instr::Count({"--child", "count", pattern, title}, {std::string("LD_LIBRARY_PATH=") + GL_STUB_DIR});
+    const std::string file = folder.at("frames.txt");
+    const std::vector<instr::Dump> dumps = folder.count(
+        {"--child", "count", file, copy, module, folder.at("out"), input}, {"LD_LIBRARY_PATH=" + stub});
     std::map<int, int> loading;
-    std::ifstream in(pattern);
+    std::ifstream in(file);
     for (int f, load; in >> f >> load;)
         loading[f] = load;
-    unlink(pattern);
     return instr::SummarizeFrames(dumps, [&](int f) { return loading.count(f) && loading[f] == 0; });
 }
 
@@ -355,10 +360,20 @@ instr::Frames countFrames(const std::string& title)
 
 int main(int argc, char** argv)
 {
+    if (argc == 8 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "count") {
+        hostbench::fixClockOfDay();
+        host::HostOptions options;
+        options.title = argv[4];
+        options.module = argv[5];
+        options.out = argv[6];
+        options.input = argv[7];
+        options.quiet = true;
+        return childFrames(argv[3], options, true);
+    }
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--child") {
         const std::string mode = argv[2];
-        if (mode == "frames" || mode == "count")
-            return childFrames(argv[3], argc == 5 ? argv[4] : "", mode == "count");
+        if (mode == "frames")
+            return childFrames(argv[3], tourOptions(hostrun::makeTempDir(), kTourFrames, argc == 5 ? argv[4] : ""));
         return childFirstPage(argv[3]);
     }
     if (hostbench::filteredOut(argc, argv, "HostFrame"))
@@ -542,17 +557,17 @@ int main(int argc, char** argv)
         printf("RESULT %-52s     ---     (%s) NOT MET: valgrind is not installed\n",
                "book-page frame, instructions, mean", timed);
     }
+    // A wall time follows the machine, so it is reported, never judged.
     // The game state's start and the loading page's steps, textures and
     // timer are frames the title's behaviour sets, one step a frame: when
-    // they alone take more than the target, the figure is reported with
-    // that bound.
+    // they alone take more than the target, that bound is named.
     if (pacedMs >= kFirstPageTargetMs)
         printf("RESULT %-52s %7.0f ms  (reported; bound by the game state's start and the loading page's steps, "
                "textures and timer, one a frame: %d frames, %.0f ms at 60 a second)\n",
                "first book page at device pace", firstPage, pacedFrames, pacedMs);
     else
-        printf("RESULT %-52s %7.0f ms  (target <= %.0f) %s\n", "first book page at device pace", firstPage,
-               kFirstPageTargetMs, hostbench::verdict(firstPage <= kFirstPageTargetMs));
+        printf("RESULT %-52s %7.0f ms  (reported, wall time on this machine; target <= %.0f on the device)\n",
+               "first book page at device pace", firstPage, kFirstPageTargetMs);
     printf("RESULT %-52s %7d     (target <= 0) %s\n", "fonts rasterised again by the tour's spread loads", fontsAgain,
            hostbench::verdict(fontsAgain <= 0));
     return 0;

@@ -22,8 +22,10 @@
 // Usage: host_game_bench [--rounds N]   (other arguments are ignored)
 // Instructions of the climb's frames, independent of the machine's load:
 //   LD_LIBRARY_PATH=<build>/bench/glstub valgrind --tool=callgrind
-//     host_game_bench --child 0 /tmp/game.txt 100 700
-// writes a profile of frames 100 to 700 alone ("game frames").
+//     host_game_bench --child /tmp/game.txt 0 100 700
+// writes a profile of frames 100 to 700 alone ("game frames"); the counted
+// figures run `--count FILE GAME FROM TO TITLE MODULE INPUT` in the count
+// folder of InstructionCount.h.
 #include "Host.h"
 #include "HostBenchSupport.h"
 #include "host/HostRunSupport.h"
@@ -90,22 +92,37 @@ int64_t threadCpuNs()
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-host::HostOptions runOptions(const Run& run)
+// A title copy started on the game's page.
+std::string gameTitle(const Run& run)
 {
     hostrun::TitleCopy copy;
     copy.book = run.book;
     copy.startSpread = run.spread;
     copy.startPage = run.page;
-    const std::string title = hostrun::linkedSampleTitle(copy);
+    return hostrun::linkedSampleTitle(copy);
+}
+
+std::string gameInput(const Run& run) { return std::string(SB_SAMPLE_DIR) + "/input/" + run.input; }
+
+// A game's run on that title, with that module and input (a counted run is
+// given copies of them).
+host::HostOptions runOptions(const Run& run, const std::string& title, const std::string& module,
+                             const std::string& input)
+{
     host::HostOptions options;
-    options.module = STORYBOOK_MODULE;
+    options.module = module;
     options.title = title;
     options.out = title + "/out";
     options.player = title + "/players";
     options.frames = run.frames;
-    options.input = std::string(SB_SAMPLE_DIR) + "/input/" + run.input;
+    options.input = input;
     options.quiet = true;
     return options;
+}
+
+host::HostOptions runOptions(const Run& run)
+{
+    return runOptions(run, gameTitle(run), STORYBOOK_MODULE, gameInput(run));
 }
 
 host::HostOptions turnOptions(const Turn& turn)
@@ -163,11 +180,10 @@ int childMarks(const std::string& file, int index, bool turn = false)
 
 // A timed run: the thread's CPU time in ns from the end of frame from - 1
 // to the end of frame to. Counting (under callgrind, from
-// InstructionCount.h) it stops there and each frame is a dump of its own
-// ("frame N").
-int childTime(const std::string& file, int index, int from, int to, bool counting = false)
+// InstructionCount.h) it is given the title, module and input, stops there
+// and each frame is a dump of its own ("frame N").
+int childTime(const std::string& file, int from, int to, host::HostOptions options, bool counting = false)
 {
-    host::HostOptions options = runOptions(kRuns[index]);
     if (counting)
         options.frames = to;
     int64_t start = 0, end = 0;
@@ -228,6 +244,21 @@ std::string runChild(const char* self, std::vector<std::string> args, std::strin
     unlink(pattern);
     unlink((std::string(pattern) + ".log").c_str());
     return ok ? text : "";
+}
+
+// A game's frames from..to counted under callgrind, on a new title copy in
+// the count folder; no dumps when the run failed.
+std::vector<instr::Dump> countGame(int index, int from, int to)
+{
+    instr::CountFolder folder;
+    const std::string module = folder.placeBuild(STORYBOOK_MODULE), stub = folder.placeBuild(GL_STUB_DIR);
+    const std::string title = folder.place(gameTitle(kRuns[index]), "title");
+    const std::string input = folder.place(gameInput(kRuns[index]), "input.txt");
+    if (!folder.ready() || module.empty() || stub.empty() || title.empty() || input.empty())
+        return {};
+    return folder.count({"--count", "/dev/null", std::to_string(index), std::to_string(from), std::to_string(to),
+                         title, module, input},
+                        {"LD_LIBRARY_PATH=" + stub});
 }
 
 // The trace lines each frame wrote (frame 0 holds none), from a marking run;
@@ -366,8 +397,13 @@ int main(int argc, char** argv)
         return childMarks(argv[2], atoi(argv[3]));
     if (argc == 4 && std::string(argv[1]) == "--turn-marks")
         return childMarks(argv[2], atoi(argv[3]), true);
-    if (argc == 6 && (std::string(argv[1]) == "--child" || std::string(argv[1]) == "--count"))
-        return childTime(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), std::string(argv[1]) == "--count");
+    if (argc == 6 && std::string(argv[1]) == "--child")
+        return childTime(argv[2], atoi(argv[4]), atoi(argv[5]), runOptions(kRuns[atoi(argv[3])]));
+    if (argc == 9 && std::string(argv[1]) == "--count") {
+        hostbench::fixClockOfDay();
+        return childTime(argv[2], atoi(argv[4]), atoi(argv[5]),
+                         runOptions(kRuns[atoi(argv[3])], argv[6], argv[7], argv[8]), true);
+    }
     if (hostbench::filteredOut(argc, argv, "HostGame"))
         return 0;
     int rounds = 3;
@@ -405,13 +441,10 @@ int main(int argc, char** argv)
         char timed[96];
         snprintf(timed, sizeof timed, "engine CPU a frame %.1f us, median of %zu runs, reported", mean, means.size());
         const std::string name = std::string(game.name);
-        const instr::Frames counted =
-            instr::HaveValgrind()
-                ? instr::SummarizeFrames(instr::Count({"--count", "/dev/null", std::to_string(g), std::to_string(from),
-                                                       std::to_string(to)},
-                                                      {std::string("LD_LIBRARY_PATH=") + GL_STUB_DIR}),
-                                         [&](int f) { return f >= from && f <= to; })
-                : instr::Frames{};
+        const instr::Frames counted = instr::HaveValgrind()
+                                          ? instr::SummarizeFrames(countGame(g, from, to),
+                                                                   [&](int f) { return f >= from && f <= to; })
+                                          : instr::Frames{};
         char line[400];
         if (counted.count != size_t(to - from + 1)) {
             snprintf(line, sizeof line, "RESULT %-52s     ---     (target <= %.0f; %s) NOT MET: %s",

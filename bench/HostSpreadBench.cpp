@@ -2,16 +2,18 @@
 // Spread1, whose spread file has N one-line pages added after its own
 // ("<Page Index=.. Name=../>", as a long spread written by a book tool), in
 // the host with GL stubbed, each run in a process of its own with the C
-// library's allocator set up as the host program sets it. A run's figure
-// is the wall time from the module's load to the first frame of the spread's
-// page (the process's CPU time is printed beside it); a size's figure is the
-// least of its runs, the sizes taking turns so that a change of the
-// machine's load reaches each. What the pages add is the time above the
-// sample's own spread, and it is to grow linearly with the pages: 200,000
-// pages add at most about ten times what 20,000 add. Content chooses the
-// indices, so 40,000 pages whose indices are multiples of 42043 (all in one
-// bucket of a hash table of that many buckets keyed by the index) are to add
-// no more than 40,000 numbered ones.
+// library's allocator set up as the host program sets it. A size's figure
+// is the instructions under callgrind from the module's load to the first
+// frame of the spread's page, on the title whose scene caches its first
+// timed run wrote (InstructionCount.h: one run a size, in the count
+// folder); the wall time of the same stretch (the least of the timed runs,
+// the sizes taking turns so that a change of the machine's load reaches
+// each) and the process's CPU time are reported beside it. What the pages
+// add is the figure above the sample's own spread, and it is to grow
+// linearly with the pages: 200,000 pages add at most about ten times what
+// 20,000 add. Content chooses the indices, so 40,000 pages whose indices are
+// multiples of 42043 (all in one bucket of a hash table of that many buckets
+// keyed by the index) are to add no more than 40,000 numbered ones.
 // Usage: host_spread_bench [--rounds N]   (N >= 1; other arguments are ignored)
 #include "Host.h"
 #include "HostBenchSupport.h"
@@ -116,6 +118,63 @@ int childRun(const std::string& file, const std::string& title)
     return status;
 }
 
+// A counted run (under callgrind, in the count folder): the instructions
+// from the module's load to the first frame after the loading page on a
+// spread, one dump ("first page"); the frames after it run uncounted.
+int childCount(const std::string& title, const std::string& module, const std::string& out)
+{
+    host::SetUpAllocator();
+    hostbench::fixClockOfDay();
+    host::HostOptions options;
+    options.module = module;
+    options.title = title;
+    options.out = out;
+    options.frames = kFrames;
+    options.quiet = true;
+    hostbench::TitleState state(options.module.c_str());
+    bool loaded = false, shown = false;
+    options.afterFrame = [&](int) {
+        if (shown || !state.find())
+            return;
+        if (state.isLoading()) {
+            loaded = true;
+        } else if (loaded && state.spread() >= 0) {
+            CALLGRIND_DUMP_STATS_AT("first page");
+            CALLGRIND_STOP_INSTRUMENTATION;
+            shown = true;
+        }
+    };
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    const int status = host::RunHost(options);
+    return shown ? status : 1;
+}
+
+// Each spread's instructions to its first page, counted on a copy of its
+// title (its scene caches written) in the count folder; -1 for a spread
+// whose run failed.
+std::vector<double> countSpreads(const std::vector<std::string>& titles)
+{
+    std::vector<double> counted(titles.size(), -1);
+    instr::CountFolder folder;
+    const std::string module = folder.placeBuild(STORYBOOK_MODULE), stub = folder.placeBuild(GL_STUB_DIR);
+    if (!folder.ready() || module.empty() || stub.empty())
+        return counted;
+    for (size_t s = 0; s < titles.size(); ++s) {
+        const std::string title = folder.place(titles[s], "title");
+        // Each run starts without the players' files of the one before.
+        std::error_code failed;
+        std::filesystem::remove_all(folder.at("out"), failed);
+        if (title.empty())
+            continue;
+        const std::vector<instr::Dump> dumps =
+            folder.count({"--count", title, module, folder.at("out")}, {"LD_LIBRARY_PATH=" + stub});
+        if (dumps.size() == 1)
+            counted[s] = dumps[0].instructions;
+    }
+    return counted;
+}
+
 // Runs this program again as a child on the title (GL stubbed); false when
 // it failed or showed no page.
 bool runChild(const std::string& title, double& wallMs, double& cpuMs)
@@ -147,6 +206,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--child")
         return childRun(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--count")
+        return childCount(argv[2], argv[3], argv[4]);
     if (hostbench::filteredOut(argc, argv, "HostSpread"))
         return 0;
     int rounds = 3;
@@ -187,19 +248,49 @@ int main(int argc, char** argv)
                kSpreads[s].pages, shape.c_str(), rounds, wall[s], cpu[s], wall[s] - wall[0]);
     }
     printf("the whole wait for the first page, 200000 against 20000 pages added: %.2fx\n", wall[kLarge] / wall[kSmall]);
+    fflush(stdout);
     // What the pages of case s add above the sample's own spread, against
     // those of case base.
-    auto ratioOf = [&](const std::vector<double>& times, size_t s, size_t base) {
-        const double added = times[base] - times[kNone];
-        return added > 0 ? (times[s] - times[kNone]) / added : 99.99;
+    auto ratioOf = [&](const std::vector<double>& figures, size_t s, size_t base) {
+        const double added = figures[base] - figures[kNone];
+        return added > 0 ? (figures[s] - figures[kNone]) / added : 99.99;
     };
-    const double linear = ratioOf(wall, kLarge, kSmall);
-    printf("RESULT %-52s %7.2fx  (target <= %.2f, wall time the pages add, %.0f vs %.0f ms; CPU %.2fx) %s\n",
-           "first page, spread of 200000 vs 20000 pages", linear, kLinearTarget, wall[kLarge] - wall[kNone],
-           wall[kSmall] - wall[kNone], ratioOf(cpu, kLarge, kSmall), hostbench::verdict(linear <= kLinearTarget));
-    const double chosen = ratioOf(wall, kChosen, kNumbered);
-    printf("RESULT %-52s %7.2fx  (target <= %.2f, wall time the pages add, %.0f vs %.0f ms; CPU %.2fx) %s\n",
-           "first page, 40000 pages, chosen vs numbered indices", chosen, kChosenTarget, wall[kChosen] - wall[kNone],
-           wall[kNumbered] - wall[kNone], ratioOf(cpu, kChosen, kNumbered), hostbench::verdict(chosen <= kChosenTarget));
+    // The targets are held by instructions, the same on any machine; the
+    // times beside them say how fast this one ran.
+    struct Line {
+        const char* name;
+        size_t s, base;
+        double target;
+    };
+    const Line lines[] = {
+        {"first page, spread of 200000 vs 20000 pages, instructions", kLarge, kSmall, kLinearTarget},
+        {"first page, 40000 pages, chosen vs numbered indices, instructions", kChosen, kNumbered, kChosenTarget},
+    };
+    const bool valgrind = instr::HaveValgrind();
+    const std::vector<double> counted = valgrind ? countSpreads(titles) : std::vector<double>(sizes, -1);
+    const bool countedAll = std::none_of(counted.begin(), counted.end(), [](double c) { return c <= 0; });
+    if (countedAll)
+        for (size_t s = 0; s < sizes; ++s) {
+            const std::string shape =
+                kSpreads[s].step == 1 ? "numbered" : "at multiples of " + std::to_string(kSpreads[s].step);
+            printf("first page of Spread1 with %6d pages added, %-21s under callgrind (GL stubbed): %11.0f "
+                   "instructions; %11.0f above the sample's own\n",
+                   kSpreads[s].pages, shape.c_str(), counted[s], counted[s] - counted[kNone]);
+        }
+    for (const Line& line : lines) {
+        char timed[160];
+        snprintf(timed, sizeof timed, "wall time %.2fx, %.0f vs %.0f ms, CPU %.2fx, reported",
+                 ratioOf(wall, line.s, line.base), wall[line.s] - wall[kNone], wall[line.base] - wall[kNone],
+                 ratioOf(cpu, line.s, line.base));
+        if (!countedAll) {
+            printf("RESULT %-52s     ---   (target <= %.2f; %s) NOT MET: %s\n", line.name, line.target, timed,
+                   valgrind ? "a counting run failed" : "valgrind is not installed");
+            continue;
+        }
+        const double ratio = ratioOf(counted, line.s, line.base);
+        printf("RESULT %-52s %7.2fx  (target <= %.2f, instructions the pages add, %.0f vs %.0f; %s) %s\n", line.name,
+               ratio, line.target, counted[line.s] - counted[kNone], counted[line.base] - counted[kNone], timed,
+               hostbench::verdict(ratio <= line.target));
+    }
     return 0;
 }

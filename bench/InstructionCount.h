@@ -1,8 +1,9 @@
-// Instruction counts under callgrind, the same on any machine and under any
-// load: a program runs a child of itself under valgrind with its addresses
-// fixed (setarch -R) and a fixed environment, the child marks what it counts
-// with callgrind's client requests (one dump a named piece of work), and the
-// parent reads each dump's total.
+// Instruction counts under callgrind, the same on any machine, under any
+// load and from any checkout: a program runs a copy of itself under valgrind
+// with its addresses fixed (setarch -R), a fixed environment and fixed paths
+// (CountFolder), the child marks what it counts with callgrind's client
+// requests (one dump a named piece of work), and the parent reads each
+// dump's total.
 #pragma once
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -18,6 +19,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -91,64 +94,184 @@ inline std::vector<Dump> ReadDumps(const std::string& dir)
     return dumps;
 }
 
-// Runs this program again with args under callgrind, instrumenting nothing
-// until the child asks (CALLGRIND_START_INSTRUMENTATION, so that what comes
-// before runs at the emulator's bare pace) and counting from there. env is
-// the child's whole environment besides PATH, so that nothing of the
-// caller's shell moves its stack or changes what it does. Its output goes
-// to /dev/null. The dumps in order; empty when the run failed.
-inline std::vector<Dump> Count(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
-{
-    const std::string self = SelfPath();
-    char pattern[] = "/tmp/instruction_count_XXXXXX";
-    if (self.empty() || !mkdtemp(pattern))
-        return {};
-    const std::string dir = pattern;
-    utsname machine{};
-    uname(&machine);
-    std::vector<std::string> command{"setarch", machine.machine, "-R", "valgrind", "--tool=callgrind",
-                                     "--instr-atstart=no", "--dump-instr=no", "--dump-line=no",
-                                     "--callgrind-out-file=" + dir + "/callgrind.out." + "run", self};
-    command.insert(command.end(), args.begin(), args.end());
-    std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C"};
-    environment.insert(environment.end(), env.begin(), env.end());
-    const pid_t child = fork();
-    if (child == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            close(quiet);
-        }
-        std::vector<char*> argv, envp;
-        for (std::string& a : command)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        for (std::string& e : environment)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
-        execvpe("setarch", argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    const bool ok = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::vector<Dump> dumps = ReadDumps(dir);
-    // The file of the run's exit and anything else it left.
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* entry = readdir(d))
-            if (entry->d_name[0] != '.')
-                unlink((dir + "/" + entry->d_name).c_str());
-        closedir(d);
-    }
-    rmdir(dir.c_str());
-    return ok ? dumps : std::vector<Dump>{};
-}
+// The folder in which every counted run works, whatever folder the checkout
+// lies in. Callgrind counts what a run does with what it is given: the
+// lengths of its program's path, its arguments and its environment move its
+// stack, the paths it keeps move its heap, its libraries' search path and
+// the folders of its files are among them. So a counted run is a copy of
+// this program with copies of the build's libraries and modules, of its
+// title and of its input at fixed paths in this folder; its arguments name
+// only those, it runs in the folder with a fixed environment, and the
+// programs hold no path of the checkout that it reads (their libraries are
+// found from their own folder, and the build's paths lie in arrays of one
+// size).
+const char kCountFolder[] = "/tmp/sb-instruction-count";
+// Held while a program counts, so that another waits for the folder.
+const char kCountLock[] = "/tmp/sb-instruction-count.lock";
 
-// Instructions in millions, for the printed lines.
-inline double Millions(double instructions)
-{
-    return instructions / 1e6;
-}
+// The count folder, taken for the object's life (waiting while another
+// program holds it) and emptied at both ends: it holds this program and the
+// build's libraries it loaded at their paths from the build folder, so that
+// each finds the others as in the build.
+class CountFolder {
+public:
+    CountFolder()
+    {
+        mLock = open(kCountLock, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (mLock < 0 || flock(mLock, LOCK_EX) != 0)
+            return;
+        std::error_code failed;
+        std::filesystem::remove_all(kCountFolder, failed);
+        if (!std::filesystem::create_directory(kCountFolder, failed))
+            return;
+        mOwned = true;
+        mProgram = placeBuild(SelfPath());
+        for (const std::string& library : loadedFromBuild())
+            if (placeBuild(library).empty())
+                return;
+        mReady = !mProgram.empty();
+    }
+    ~CountFolder()
+    {
+        std::error_code failed;
+        if (mOwned)
+            std::filesystem::remove_all(kCountFolder, failed);
+        if (mLock >= 0)
+            close(mLock);
+    }
+    CountFolder(const CountFolder&) = delete;
+    CountFolder& operator=(const CountFolder&) = delete;
+
+    bool ready() const { return mReady; }
+
+    // A path in the folder.
+    static std::string at(const std::string& relative) { return std::string(kCountFolder) + "/" + relative; }
+
+    // A copy of a file or folder of the build at its path from the build
+    // folder; the copy's path, empty when it failed.
+    std::string placeBuild(const std::string& path)
+    {
+        std::error_code failed;
+        const std::filesystem::path build = std::filesystem::weakly_canonical(SB_BINARY_DIR, failed);
+        const std::filesystem::path relative =
+            std::filesystem::weakly_canonical(path, failed).lexically_relative(build);
+        if (failed || relative.empty() || *relative.begin() == "..")
+            return "";
+        return place(path, relative.string());
+    }
+
+    // A copy of a file or folder at relative (what was there goes), links
+    // followed and modification times kept (a scene cache is used only
+    // while it is newer than its scene); the copy's path, empty when it
+    // failed.
+    std::string place(const std::string& from, const std::string& relative)
+    {
+        if (!mOwned)
+            return "";
+        const std::filesystem::path to = at(relative);
+        std::error_code failed;
+        std::filesystem::remove_all(to, failed);
+        std::filesystem::create_directories(to.parent_path(), failed);
+        return copy(from, to) ? to.string() : "";
+    }
+
+    // Runs the program's copy with args under callgrind in the folder,
+    // instrumenting nothing until the child asks
+    // (CALLGRIND_START_INSTRUMENTATION, so that what comes before runs at
+    // the emulator's bare pace) and counting from there. env is the child's
+    // whole environment besides PATH, LC_ALL and TZ (the hour of the day
+    // reads the same on any machine). Its output goes to /dev/null. The
+    // dumps in order; empty when the run failed.
+    std::vector<Dump> count(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const
+    {
+        if (!mReady)
+            return {};
+        const std::string dir = at("callgrind");
+        std::error_code failed;
+        std::filesystem::remove_all(dir, failed);
+        if (!std::filesystem::create_directory(dir, failed))
+            return {};
+        utsname machine{};
+        uname(&machine);
+        std::vector<std::string> command{"setarch", machine.machine, "-R", "valgrind", "--tool=callgrind",
+                                         "--instr-atstart=no", "--dump-instr=no", "--dump-line=no",
+                                         "--callgrind-out-file=" + dir + "/callgrind.out.run", mProgram};
+        command.insert(command.end(), args.begin(), args.end());
+        std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C", "TZ=UTC0"};
+        environment.insert(environment.end(), env.begin(), env.end());
+        const pid_t child = fork();
+        if (child == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+                close(quiet);
+            }
+            if (chdir(kCountFolder) != 0)
+                _exit(127);
+            std::vector<char*> argv, envp;
+            for (std::string& a : command)
+                argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            for (std::string& e : environment)
+                envp.push_back(&e[0]);
+            envp.push_back(nullptr);
+            execvpe("setarch", argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        const bool ok =
+            child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::vector<Dump> dumps = ReadDumps(dir);
+        // The file of the run's exit and anything else it left.
+        std::filesystem::remove_all(dir, failed);
+        return ok ? dumps : std::vector<Dump>{};
+    }
+
+private:
+    static bool copy(const std::filesystem::path& from, const std::filesystem::path& to)
+    {
+        std::error_code failed;
+        if (std::filesystem::is_directory(from, failed)) {
+            if (!std::filesystem::create_directory(to, failed))
+                return false;
+            for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from, failed))
+                if (!copy(entry.path(), to / entry.path().filename()))
+                    return false;
+            return !failed;
+        }
+        if (!std::filesystem::copy_file(from, to, failed))
+            return false;
+        std::filesystem::last_write_time(to, std::filesystem::last_write_time(from, failed), failed);
+        return !failed;
+    }
+
+    // The files of the build folder this process has mapped besides its
+    // program: the build's libraries it loaded.
+    static std::vector<std::string> loadedFromBuild()
+    {
+        std::error_code failed;
+        const std::string build = std::filesystem::weakly_canonical(SB_BINARY_DIR, failed).string() + "/";
+        const std::string self = SelfPath();
+        std::vector<std::string> files;
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);) {
+            const size_t slash = line.find('/');
+            if (slash == std::string::npos)
+                continue;
+            const std::string file = line.substr(slash);
+            if (file.rfind(build, 0) == 0 && file != self
+                && std::find(files.begin(), files.end(), file) == files.end())
+                files.push_back(file);
+        }
+        return files;
+    }
+
+    int mLock = -1;
+    bool mOwned = false;
+    bool mReady = false;
+    std::string mProgram;
+};
 
 // The names of the dumps of frames from..to ("frame N"), made before a
 // counted run.

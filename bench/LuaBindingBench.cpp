@@ -8,21 +8,19 @@
 // Each pair is measured twice. The timed runs give a ratio of median CPU
 // times, printed for information: for calls of a few dozen nanoseconds it
 // swings with the machine's load. When valgrind is on the PATH, each side
-// then runs in a child of its own under callgrind ("--count FUNCTION CALLS"),
-// which counts the instructions of one run of calls only, the script's loop
-// included as in the timed runs; the RESULT line compares those counts, which
-// the load does not change, and shows the timed ratio beside them. Without
-// valgrind the RESULT line is the ratio of the timed runs.
+// then runs in a child of its own under callgrind ("--count FUNCTION CALLS",
+// in the count folder of InstructionCount.h), which counts the instructions
+// of one run of calls only, the script's loop included as in the timed
+// runs; the RESULT line compares those counts, which the load does not
+// change, and shows the timed ratio beside them. Without valgrind the
+// RESULT line says so, not met.
 #include "BenchMain.h"
+#include "InstructionCount.h"
 #include "ScriptManager/lua_tinker.h"
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -127,64 +125,26 @@ void RunLoop(benchmark::State& state, const char* function)
 // own entry and exit are lost in them.
 const int kCountedCalls = 5000;
 
-// The one function whose instructions callgrind counts in a child.
-__attribute__((noinline)) bool CountedCalls(lua_State* L, const char* function, int calls)
-{
-    return RunCalls(L, function, calls);
-}
-
 int CountChild(const char* function, int calls)
 {
     State s;
     // A first run outside the count, so that the counted one finds the
     // interpreter's strings and tables as a running title has them.
-    if (!RunCalls(s.L, function, 100) || !CountedCalls(s.L, function, calls))
+    if (!RunCalls(s.L, function, 100))
         return 1;
-    return 0;
-}
-
-bool HaveValgrind()
-{
-    return system("valgrind --version >/dev/null 2>&1") == 0;
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    const bool ran = RunCalls(s.L, function, calls);
+    CALLGRIND_DUMP_STATS_AT("calls");
+    return ran ? 0 : 1;
 }
 
 // Instructions a call of the script function under callgrind, or a negative
 // value when the child failed.
-double InstructionsPerCall(const char* function)
+double InstructionsPerCall(const instr::CountFolder& folder, const char* function)
 {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0)
-        return -1;
-    self[length] = 0;
-    char out[] = "/tmp/lua_binding_countXXXXXX";
-    const int fd = mkstemp(out);
-    if (fd < 0)
-        return -1;
-    close(fd);
-    const std::string calls = std::to_string(kCountedCalls);
-    const std::string outFile = std::string("--callgrind-out-file=") + out;
-    double total = -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
-        execlp("valgrind", "valgrind", "--tool=callgrind", "--collect-atstart=no",
-               "--toggle-collect=*CountedCalls*", outFile.c_str(), self, "--count", function, calls.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        std::ifstream in(out);
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
-                total = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
-    }
-    unlink(out);
-    return total < 0 ? -1 : total / kCountedCalls;
+    const std::vector<instr::Dump> dumps = folder.count({"--count", function, std::to_string(kCountedCalls)});
+    return dumps.size() == 1 ? dumps[0].instructions / kCountedCalls : -1;
 }
 
 struct Pair {
@@ -211,27 +171,35 @@ int main(int argc, char** argv)
     if (argc == 4 && strcmp(argv[1], "--count") == 0)
         return CountChild(argv[2], atoi(argv[3]));
 
-    const bool counted = HaveValgrind();
     std::vector<bench::Ratio> ratios;
     for (const Pair& pair : kPairs) {
         benchmark::RegisterBenchmark(pair.bound, RunLoop, pair.boundFunction);
         benchmark::RegisterBenchmark(pair.raw, RunLoop, pair.rawFunction);
-        ratios.push_back({pair.group, pair.label, pair.bound, pair.raw, pair.target, false, counted});
+        ratios.push_back({pair.group, pair.label, pair.bound, pair.raw, pair.target, false, true});
     }
     std::map<std::string, double> timed;
     const int result = bench::Main(argc, argv, ratios, &timed);
-    if (!counted)
-        return result;
+    const bool counted = instr::HaveValgrind();
+    std::unique_ptr<instr::CountFolder> folder;
     for (const Pair& pair : kPairs) {
         if (!bench::Selected(argc, argv, pair.bound) || !bench::Selected(argc, argv, pair.raw))
             continue;
-        const double bound = InstructionsPerCall(pair.boundFunction);
-        const double raw = InstructionsPerCall(pair.rawFunction);
+        if (!counted) {
+            printf("RESULT %-52s   ---    (target <= %.2f, instructions a call) NOT MET: valgrind is not installed\n",
+                   pair.group, pair.target);
+            continue;
+        }
+        if (!folder)
+            folder = std::make_unique<instr::CountFolder>();
+        const double bound = InstructionsPerCall(*folder, pair.boundFunction);
+        const double raw = InstructionsPerCall(*folder, pair.rawFunction);
         if (bound <= 0 || raw <= 0) {
             printf("RESULT %-52s   ---    (target <= %.2f, instructions a call) NOT MET: a counting run failed\n",
                    pair.group, pair.target);
             continue;
         }
+        printf("%s: instructions a call under callgrind, %.1f vs %.1f (%d calls a side)\n", pair.group, bound, raw,
+               kCountedCalls);
         char wall[64] = "";
         if (timed.count(pair.bound) && timed.count(pair.raw) && timed[pair.raw] > 0)
             snprintf(wall, sizeof(wall), "; CPU time %.2fx", timed[pair.bound] / timed[pair.raw]);

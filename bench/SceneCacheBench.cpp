@@ -5,7 +5,8 @@
 // classes), so that both sides look their classes and properties up. The
 // CPU time's ratios are reported; with valgrind on the PATH the target is
 // held by each side's instructions under callgrind ("--count" is the
-// counting child, "Scene/Instructions" selects it), with the system calls
+// counting child, run in the count folder of InstructionCount.h;
+// "Scene/Instructions" selects it), with the system calls
 // of one cache load beside them ("--syscalls SCENE" is the traced child).
 #include "BenchMain.h"
 #include "InstructionCount.h"
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -133,17 +135,17 @@ std::vector<std::string> SceneNames(const std::string& folder)
     return names;
 }
 
-// The scenes of the sample and the generated one, each written to the
-// scratch folder with its cache beside it (made by a first load); small
-// scenes are under kSmallSceneBytes. False when the set-up failed.
-bool SetUp(const char* dir, IStage::IStageModule& stage, std::vector<Scene>& scenes)
+// The scenes of the sample's Data folder (folder, ending in a slash) and the
+// generated one, each written to the scratch folder with its cache beside it
+// (made by a first load); small scenes are under kSmallSceneBytes. False when
+// the set-up failed.
+bool SetUp(const char* dir, const std::string& folder, IStage::IStageModule& stage, std::vector<Scene>& scenes)
 {
     if (XUI_FAILED(XuiInit()) || XUI_FAILED(stage.RegisterXuiClasses()) || XUI_FAILED(acceptance::RegisterClasses())
         || XUI_FAILED(XuiBuildInheritingTree())) {
         fprintf(stderr, "scene_cache_bench: cannot set up\n");
         return false;
     }
-    const std::string folder = std::string(SB_SAMPLE_DIR) + "/Data/";
     for (const std::string& name : SceneNames(folder))
         scenes.push_back({name, ReadAll(folder + name + ".xui"), "", 0});
     if (scenes.empty()) {
@@ -272,7 +274,16 @@ int CacheLoadSyscalls(const std::string& name)
 // the CPU time's ratio and the system calls of one cache load beside it.
 void CountScenes(const std::vector<Scene>& scenes, const std::map<std::string, double>& timed)
 {
-    const std::vector<instr::Dump> dumps = instr::Count({"--count"});
+    // The counting child reads a copy of the sample's Data folder and writes
+    // its scenes to a scratch folder, both in the count folder.
+    std::vector<instr::Dump> dumps;
+    {
+        instr::CountFolder folder;
+        const std::string data = folder.place(std::string(SB_SAMPLE_DIR) + "/Data", "Data");
+        const std::string scratch = folder.at("scenes");
+        if (folder.ready() && !data.empty() && mkdir(scratch.c_str(), 0755) == 0)
+            dumps = folder.count({"--count", data + "/", scratch});
+    }
     std::map<std::string, double> counted;
     for (const instr::Dump& dump : dumps)
         counted[dump.name] = dump.instructions / kCountedLoads;
@@ -320,17 +331,21 @@ void CountScenes(const std::vector<Scene>& scenes, const std::map<std::string, d
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/scene_cache_bench_XXXXXX";
-    const char* dir = mkdtemp(pattern);
     static IStage::IStageModule stage;
     static std::vector<Scene> scenes;
-    if (!dir || !SetUp(dir, stage, scenes))
-        return 1;
-    if (argc == 2 && std::string(argv[1]) == "--count") {
+    // The counting child: the sample's Data folder and the scratch folder
+    // are given (copies in the count folder).
+    if (argc == 4 && std::string(argv[1]) == "--count") {
+        if (!SetUp(argv[3], argv[2], stage, scenes))
+            return 1;
         const int status = CountChild(scenes);
-        TearDown(dir, stage, scenes);
+        TearDown(argv[3], stage, scenes);
         return status;
     }
+    char pattern[] = "/tmp/scene_cache_bench_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir || !SetUp(dir, std::string(SB_SAMPLE_DIR) + "/Data/", stage, scenes))
+        return 1;
     if (argc == 3 && std::string(argv[1]) == "--syscalls") {
         const int status = SyscallChild(scenes, argv[2]);
         TearDown(dir, stage, scenes);

@@ -111,8 +111,12 @@ function(sb_write_test_paths target)
     list(POP_FRONT paths name value)
     string(APPEND header "namespace sbtest_paths { extern const char* const ${name}; }\n"
                          "#define ${name} ::sbtest_paths::${name}\n")
-    # The macro spells the variable's qualified name.
-    string(APPEND source "const char* const ${name} = \"${value}\";\n")
+    # The macro spells the variable's qualified name. The text lies in an
+    # array of a fixed size, so that the program's layout in memory is the
+    # same whatever the length of the checkout's folder (the bench counts
+    # instructions, and where the data lies moves the count).
+    string(APPEND source "static const char ${name}_text[4096] = \"${value}\";\n"
+                         "const char* const ${name} = ${name}_text;\n")
   endwhile()
   file(GENERATE OUTPUT ${dir}/${target}.h CONTENT "${header}")
   file(GENERATE OUTPUT ${dir}/${target}.cpp CONTENT "${source}")
