@@ -1,13 +1,20 @@
-// Text looks of the largest point size the font renderer takes, in the two
-// skins: the default skin's button label and a text presenter in the book
-// HUD's skin, whose fonts are made while the book loads. Their glyphs cannot
-// fit a font atlas: each look is refused once, with one line, and the title
-// starts, shows its first page and saves, its labels without that font.
+// Large fonts in the skins of a title folder a publisher ships.
+// - Text looks of the largest point size the font renderer takes, in the two
+//   skins: the default skin's button label and a text presenter in the book
+//   HUD's skin, whose fonts are made while the book loads. Their glyphs
+//   cannot fit a font atlas: each look is refused once, with one line, and
+//   the title starts, shows its first page and saves, its labels without
+//   that font.
+// - Font files far larger than the fonts they hold, named by the book HUD's
+//   texts: each font is made, reading its file as the face needs it.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
 
 #ifdef STORYBOOK_MODULE
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,6 +74,59 @@ TEST(LargeFontRun, TextLooksTooLargeForTheAtlasAreRefusedOnceAndTheBookPlays)
     EXPECT_FALSE(refusals.empty()) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("pages shown: Spread1/Page1")) << run.output;
     EXPECT_TRUE(std::filesystem::exists(out + "/players/1/storybook/Book.dat"));
+}
+
+// The largest peak resident memory of the runs this process has waited
+// for, in KiB.
+long childrenPeakKiB()
+{
+    struct rusage usage;
+    return getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
+}
+
+// Ten font files of 250 MiB each, the sample's font followed by zeros (a few
+// megabytes on disk), each named by a text presenter of the book HUD's skin.
+// Read whole and kept, they took the title to 2.6 GB at book load; read as
+// their faces need them, the title's peak stays near the plain title's.
+TEST(LargeFontRun, FontFilesFarLargerThanTheirFontsAreReadAsNeeded)
+{
+    const std::string plain = hostrun::linkedSampleTitle();
+    const std::string plainOut = plain + "/out";
+    const hostrun::HostResult plainRun = hostrun::runHost(
+        HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + plain + " --out " + plainOut + " --frames 120");
+    ASSERT_EQ(0, plainRun.status) << plainRun.output;
+    const long plainPeak = childrenPeakKiB();
+
+    const std::string title = hostrun::linkedSampleTitle(
+        [](const std::filesystem::path& file) { return file == "UI/BookHUDSkin.xui"; });
+    const std::string font = hostrun::readText(std::string(SB_SAMPLE_DIR) + "/Data/Fonts/DefaultMono.ttf");
+    ASSERT_FALSE(font.empty());
+    std::string texts;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string file = title + "/Data/Fonts/Big" + std::to_string(i) + ".ttf";
+        std::ofstream(file, std::ios::binary) << font;
+        ASSERT_EQ(0, truncate(file.c_str(), off_t(250) << 20)) << file;
+        texts += "    <XuiTextPresenter>\n      <Properties>\n        <Id>B" + std::to_string(i) +
+                 "</Id>\n        <PointSize>12</PointSize>\n        <Font>Big" + std::to_string(i) +
+                 "</Font>\n      </Properties>\n    </XuiTextPresenter>\n";
+    }
+    std::string skin = hostrun::readText(std::string(SB_SAMPLE_DIR) + "/Data/UI/BookHUDSkin.xui");
+    const size_t end = skin.rfind("</XuiCanvas>");
+    ASSERT_NE(std::string::npos, end);
+    skin.insert(end, "  <XuiVisual>\n    <Properties>\n      <Id>BigFonts</Id>\n    </Properties>\n" + texts +
+                         "  </XuiVisual>\n");
+    std::ofstream(title + "/Data/UI/BookHUDSkin.xui") << skin;
+    const std::string out = title + "/out";
+    const hostrun::HostResult run = hostrun::runHost(
+        HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 120");
+    EXPECT_EQ(0, run.status) << run.output;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string atlas = "Load Texture <FontTexture <Font Data/Fonts/Big" + std::to_string(i) + ".ttf";
+        EXPECT_NE(std::string::npos, run.output.find(atlas)) << atlas;
+    }
+    EXPECT_NE(std::string::npos, run.output.find("pages shown: Spread1/Page1")) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out + "/players/1/storybook/Book.dat"));
+    EXPECT_LT(childrenPeakKiB() - plainPeak, 256 * 1024) << "peak of the plain title: " << plainPeak << " KiB";
 }
 
 } // namespace
