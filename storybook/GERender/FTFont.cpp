@@ -203,6 +203,16 @@ struct FontFileIdentity {
     }
 };
 
+const uint64_t kRefusedForGood = UINT64_MAX;
+
+// Why a record could not be made, and so when the same file and look are
+// made again.
+enum class Retry {
+    Never,             // what the file and look decide
+    AfterTextureFree,  // no room for the atlas: once texture memory is freed
+    NextAsk,           // too many font files open: at the next ask
+};
+
 struct FTContext {
     FT_Library library = nullptr;
     FontHeap heap;
@@ -213,11 +223,13 @@ struct FTContext {
     std::list<FTFInfo*> idle;
     // Keys of fonts that failed to load and were reported.
     std::set<std::string> failed;
-    // Keys of fonts that cannot be made from their file and configuration
-    // (a file that does not open, a size the atlas cannot hold): asked again
-    // (every text of that look asks), they fail at once instead of being
-    // made again, until the module stops.
-    std::set<std::string> refused;
+    // Keys of fonts that could not be made, asked again (every text of that
+    // look asks, the overlay every frame) failing at once instead of being
+    // made again: those the file and configuration decide (a file that does
+    // not open, a size the atlas cannot hold) until the module stops, those
+    // without room for their atlas until texture memory is freed. Each with
+    // GLTextureManager::s_uiMemoryFrees when refused, or kRefusedForGood.
+    std::map<std::string, uint64_t> refused;
     // One FreeType face per font file, shared by the records of all its
     // sizes and looks (each record has a size object of its own) and of
     // every name that leads to the file (another path, a link): the file is
@@ -382,13 +394,13 @@ void freeBitmaps(FTFInfo* info)
 // The face of the font file path names, opened on the file's first record,
 // else the one already open for the same file; null, with *error set, when
 // the file does not open or FreeType cannot read a face from it, or when
-// kMaxFontFiles files are open already (traced here, *lasting false: the
-// file may open once one of them is closed).
-FT_Face acquireFace(const char* path, FT_Error* error, bool* lasting)
+// kMaxFontFiles files are open already (traced here; the file may open once
+// one of them is closed).
+FT_Face acquireFace(const char* path, FT_Error* error, Retry* retry)
 {
     FTContext& context = _context();
     *error = FT_Err_Cannot_Open_Resource;
-    *lasting = true;
+    *retry = Retry::Never;
     const int fd = File::openForReading(path, nullptr);
     if (fd < 0)
         return nullptr;
@@ -410,7 +422,7 @@ FT_Face acquireFace(const char* path, FT_Error* error, bool* lasting)
     if (context.faces.size() >= kMaxFontFiles) {
         ::close(fd);
         *error = 0;
-        *lasting = false;
+        *retry = Retry::NextAsk;
         FTF_TRACE("FTFont %s: %zu font files are open already: refused while they stay", path, kMaxFontFiles);
         return nullptr;
     }
@@ -637,12 +649,12 @@ bool packAtlas(FTFInfo* info, unsigned width, std::vector<uint16_t>& staging, un
 }
 
 // Renders the preloaded range into the atlas texture; false when it cannot,
-// with *lasting false only when the texture could not be made (the same
-// file and configuration would fail the same way again otherwise).
-bool buildAtlas(FTFInfo* info, bool* lasting)
+// with *retry set (the same file and configuration would fail the same way
+// again, unless the texture could not be made).
+bool buildAtlas(FTFInfo* info, Retry* retry)
 {
     const FTFGenConfig& config = info->config;
-    *lasting = true;
+    *retry = Retry::Never;
     // The loaded glyphs, by table index, until rasterised.
     struct Loaded {
         std::vector<FT_Glyph> glyphs;
@@ -710,16 +722,16 @@ bool buildAtlas(FTFInfo* info, bool* lasting)
     info->atlas = _FTFConfig.createTexture(int(width), int(height), staging.data(), name);
     if (!info->atlas) {
         FTF_TRACE("FTFont %s: no atlas texture", info->key.c_str());
-        *lasting = false;
+        *retry = Retry::AfterTextureFree;
     }
     return info->atlas != nullptr;
 }
 
-// A new record; null when it cannot be made, with *lasting false when the
-// cause may pass (no texture).
-FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config, bool* lasting)
+// A new record; null when it cannot be made, with *retry saying when it may
+// be made.
+FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config, Retry* retry)
 {
-    *lasting = true;
+    *retry = Retry::Never;
     // Kept text quads name their font by this number, which a later record
     // at the same address does not repeat.
     static uint32_t serials = 0;
@@ -729,7 +741,7 @@ FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConf
     info->config = *config;
     info->lineSpace = config->lineSpace;
     FT_Error error = 0;
-    FT_Face face = acquireFace(path, &error, lasting);
+    FT_Face face = acquireFace(path, &error, retry);
     if (!face) {
         if (error == FT_Err_Out_Of_Memory)
             FTF_TRACE("FTFont %s: cannot open the font: its tables need more than the %zu MiB fonts may hold", path,
@@ -762,7 +774,7 @@ FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConf
         info->table.resize(size_t(config->lastChar - config->firstChar + 1), FTCharData());
     else
         info->config.preload = 0;
-    if (!buildAtlas(info, lasting)) {
+    if (!buildAtlas(info, retry)) {
         destroyRecord(info);
         return nullptr;
     }
@@ -975,13 +987,17 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
         context.failed.insert(key);
         return nullptr;
     }
-    if (context.refused.count(key))
-        return nullptr;
+    auto refusal = context.refused.find(key);
+    if (refusal != context.refused.end()) {
+        if (refusal->second == kRefusedForGood || refusal->second == GLTextureManager::s_uiMemoryFrees)
+            return nullptr;
+        context.refused.erase(refusal);
+    }
     if (config->pointSize < 0 || config->pointSize >= (1 << 12) || config->resolution < 0 ||
         config->resolution > 0xffff) {
         FTF_TRACE("FTFont %s: size %d at %d dpi is out of range", fileName, config->pointSize, config->resolution);
         context.failed.insert(key);
-        context.refused.insert(key);
+        context.refused[key] = kRefusedForGood;
         return nullptr;
     }
     auto found = context.registry.find(key);
@@ -990,12 +1006,14 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
             context.idle.remove(found->second);
         return newHandle(found->second);
     }
-    bool lasting = true;
-    FTFInfo* info = createRecord(path.c_str(), key, config, &lasting);
+    Retry retry = Retry::Never;
+    FTFInfo* info = createRecord(path.c_str(), key, config, &retry);
     if (!info) {
         context.failed.insert(key);
-        if (lasting)
-            context.refused.insert(key);
+        if (retry == Retry::Never)
+            context.refused[key] = kRefusedForGood;
+        else if (retry == Retry::AfterTextureFree)
+            context.refused[key] = GLTextureManager::s_uiMemoryFrees;
         return nullptr;
     }
     context.failed.erase(key);

@@ -1,4 +1,5 @@
 #include "GERender/FTFont.h"
+#include "GERender/GLTextureManager.h"
 
 #include <gtest/gtest.h>
 #include "ScratchDir.h"
@@ -209,32 +210,33 @@ TEST_F(FTFontCacheTest, AFontTheNextPageDidNotTakeGoesAsTheLoadAfterItBegins)
     EXPECT_EQ(g_texturesMade, g_texturesReleased);
 }
 
-namespace {
-
-// A texture hook that fails while told to: out of texture memory for a
-// moment.
-bool g_textureFails = false;
-GLTexture* FailingCreate(int width, int height, const void* pixels, const char* name)
+// Only what the file and configuration decide is remembered for good: a
+// font whose atlas finds no room in texture memory is refused at once,
+// rasterising nothing (the overlay asks for its font every frame), until
+// texture memory is freed; then it is made at the next ask.
+TEST_F(FTFontCacheTest, AFontWithoutRoomForItsAtlasIsMadeOnceTextureMemoryIsFreed)
 {
-    return g_textureFails ? nullptr : CountedCreate(width, height, pixels, name);
-}
-
-} // namespace
-
-// Only what the file and configuration decide is remembered: a font whose
-// atlas texture could not be made is made at the next ask.
-TEST_F(FTFontCacheTest, AFontWithoutItsTextureIsMadeAtTheNextAsk)
-{
-    FTF_Uninitialize();
-    const FTFConfig failing = {FailingCreate, CountedDestroy};
-    ASSERT_EQ(1, FTF_Initialize(&failing));
+    const int savedBudget = GLTextureManager::s_MaxVRamSize;
+    const std::vector<unsigned char> pixels(64 * 64 * 4, 7);
+    GLTexture* filler = gxGetTextureManager()->LoadTextureFromTextureData(pixels.data(), 64, 64, 32, "filler", 0, 0,
+                                                                           false);
+    ASSERT_TRUE(filler);
+    GLTextureManager::s_MaxVRamSize = int(GLTextureManager::s_uiTotalTextualSizeInMem);
     FTFGenConfig c = config(96, 12, true);
-    g_textureFails = true;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &c));
-    g_textureFails = false;
+    const uint32_t loaded = _glyphsLoaded;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &c)) << frame;
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(loaded, _glyphsLoaded);
+    EXPECT_EQ(said.find("no atlas texture"), said.rfind("no atlas texture")) << said;
+    EXPECT_NE(std::string::npos, said.find("no atlas texture")) << said;
+
+    gxGetTextureManager()->ReleaseTexture(filler);
+    GLTextureManager::s_MaxVRamSize = savedBudget;
     _FTFont* font = FTF_CreateFont(kMono, &c);
     ASSERT_TRUE(font);
-    EXPECT_EQ(1, g_texturesMade);
     EXPECT_GT(FTF_GetStringWidth(font, "page"), 0);
     FTF_DestroyFont(font);
 }

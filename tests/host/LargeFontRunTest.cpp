@@ -7,6 +7,9 @@
 //   that font.
 // - Font files far larger than the fonts they hold, named by the book HUD's
 //   texts: each font is made, reading its file as the face needs it.
+// - Text looks enough to fill the texture memory with their atlases: what
+//   finds no room is refused once and tried again only when memory is freed,
+//   not at every frame.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -127,6 +130,52 @@ TEST(LargeFontRun, FontFilesFarLargerThanTheirFontsAreReadAsNeeded)
     EXPECT_NE(std::string::npos, run.output.find("pages shown: Spread1/Page1")) << run.output;
     EXPECT_TRUE(std::filesystem::exists(out + "/players/1/storybook/Book.dat"));
     EXPECT_LT(childrenPeakKiB() - plainPeak, 256 * 1024) << "peak of the plain title: " << plainPeak << " KiB";
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// 300 text looks of the largest size whose glyphs fit an atlas (PointSize 35,
+// line spacings 1 to 300) in the book HUD's skin: their atlases fill the
+// texture memory as the book loads, and the fonts, the pictures and the
+// overlay's font that find no room are refused. Each was tried again at
+// every draw, weighing every texture for eviction (about 11 ms a frame);
+// now the title's trace after its first 150 frames is the same at 300.
+TEST(LargeFontRun, WhatFindsNoRoomInTextureMemoryIsNotTriedAgainEveryFrame)
+{
+    const std::string title = hostrun::linkedSampleTitle(
+        [](const std::filesystem::path& file) { return file == "UI/BookHUDSkin.xui"; });
+    std::string texts;
+    for (int spacing = 1; spacing <= 300; ++spacing)
+        texts += "    <XuiTextPresenter>\n      <Properties>\n        <Id>T" + std::to_string(spacing) +
+                 "</Id>\n        <PointSize>35</PointSize><LineSpacingAdjust>" + std::to_string(spacing) +
+                 "</LineSpacingAdjust>\n      </Properties>\n    </XuiTextPresenter>\n";
+    std::string skin = hostrun::readText(std::string(SB_SAMPLE_DIR) + "/Data/UI/BookHUDSkin.xui");
+    const size_t end = skin.rfind("</XuiCanvas>");
+    ASSERT_NE(std::string::npos, end);
+    skin.insert(end, "  <XuiVisual>\n    <Properties>\n      <Id>FontFlood</Id>\n    </Properties>\n" + texts +
+                         "  </XuiVisual>\n");
+    std::ofstream(title + "/Data/UI/BookHUDSkin.xui") << skin;
+    std::string traces[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string out = title + "/out" + std::to_string(run);
+        const hostrun::HostResult result =
+            hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                           " --frames " + std::to_string(150 * (run + 1)));
+        ASSERT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("pages shown: Spread1/Page1")) << result.output;
+        EXPECT_TRUE(std::filesystem::exists(out + "/players/1/storybook/Book.dat"));
+        traces[run] = hostrun::readText(out + "/trace.log");
+    }
+    for (const char* line : {"Out of VRAM", "has no room in texture memory", "no atlas texture"}) {
+        EXPECT_GT(occurrences(traces[0], line), 0u) << line;
+        EXPECT_EQ(occurrences(traces[0], line), occurrences(traces[1], line)) << line;
+    }
 }
 
 } // namespace
