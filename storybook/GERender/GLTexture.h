@@ -116,6 +116,8 @@ public:
 
 private:
     int loadFile(const char* path, bool limitSize);
+    // loadFile's work once it may try: the image cache's pixels, else the
+    // file read and decoded, uploaded.
     int readFile(const char* path, bool limitSize);
     int uploadDecoded(ImageData& image, const char* path);
     // 0 when bytes of texture memory are free, evicting others if needed;
