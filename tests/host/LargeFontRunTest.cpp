@@ -42,18 +42,33 @@ std::string skinWithLargeLabel()
     return skin;
 }
 
-// The sample's book HUD skin with one more visual holding one text presenter
-// of the largest size.
-std::string hudSkinWithLargeText()
+// A text presenter of a skin with the properties given besides its id.
+std::string textPresenter(const std::string& id, const std::string& properties)
+{
+    return "    <XuiTextPresenter>\n      <Properties>\n        <Id>" + id + "</Id>\n        " + properties +
+           "\n      </Properties>\n    </XuiTextPresenter>\n";
+}
+
+// The sample's book HUD skin with one more visual, of that id, holding the
+// text presenters given. Its fonts are made while the book loads.
+std::string hudSkinWith(const std::string& id, const std::string& texts)
 {
     std::string skin = hostrun::readText(std::string(SB_SAMPLE_DIR) + "/Data/UI/BookHUDSkin.xui");
     const size_t end = skin.rfind("</XuiCanvas>");
     EXPECT_NE(std::string::npos, end);
     if (end != std::string::npos)
-        skin.insert(end, std::string("  <XuiVisual>\n    <Properties>\n      <Id>LargeText</Id>\n    </Properties>\n"
-                                     "    <XuiTextPresenter>\n      <Properties>\n        <Id>T0</Id>\n        ") +
-                             kLargest + "\n      </Properties>\n    </XuiTextPresenter>\n  </XuiVisual>\n");
+        skin.insert(end, "  <XuiVisual>\n    <Properties>\n      <Id>" + id + "</Id>\n    </Properties>\n" + texts +
+                             "  </XuiVisual>\n");
     return skin;
+}
+
+// A title copy whose book HUD skin is hudSkinWith(id, texts).
+std::string titleWithHudTexts(const std::string& id, const std::string& texts)
+{
+    const std::string title = hostrun::linkedSampleTitle(
+        [](const std::filesystem::path& file) { return file == "UI/BookHUDSkin.xui"; });
+    std::ofstream(title + "/Data/UI/BookHUDSkin.xui") << hudSkinWith(id, texts);
+    return title;
 }
 
 TEST(LargeFontRun, TextLooksTooLargeForTheAtlasAreRefusedOnceAndTheBookPlays)
@@ -61,7 +76,7 @@ TEST(LargeFontRun, TextLooksTooLargeForTheAtlasAreRefusedOnceAndTheBookPlays)
     const std::string title = hostrun::linkedSampleTitle(
         [](const std::filesystem::path& file) { return file == "UI/Skin.xui" || file == "UI/BookHUDSkin.xui"; });
     std::ofstream(title + "/Data/UI/Skin.xui") << skinWithLargeLabel();
-    std::ofstream(title + "/Data/UI/BookHUDSkin.xui") << hudSkinWithLargeText();
+    std::ofstream(title + "/Data/UI/BookHUDSkin.xui") << hudSkinWith("LargeText", textPresenter("T0", kLargest));
     const std::string out = title + "/out";
     const hostrun::HostResult run = hostrun::runHost(
         HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 120");
@@ -100,25 +115,18 @@ TEST(LargeFontRun, FontFilesFarLargerThanTheirFontsAreReadAsNeeded)
     ASSERT_EQ(0, plainRun.status) << plainRun.output;
     const long plainPeak = childrenPeakKiB();
 
-    const std::string title = hostrun::linkedSampleTitle(
-        [](const std::filesystem::path& file) { return file == "UI/BookHUDSkin.xui"; });
+    std::string texts;
+    for (int i = 1; i <= 10; ++i)
+        texts += textPresenter("B" + std::to_string(i),
+                               "<PointSize>12</PointSize><Font>Big" + std::to_string(i) + "</Font>");
+    const std::string title = titleWithHudTexts("BigFonts", texts);
     const std::string font = hostrun::readText(std::string(SB_SAMPLE_DIR) + "/Data/Fonts/DefaultMono.ttf");
     ASSERT_FALSE(font.empty());
-    std::string texts;
     for (int i = 1; i <= 10; ++i) {
         const std::string file = title + "/Data/Fonts/Big" + std::to_string(i) + ".ttf";
         std::ofstream(file, std::ios::binary) << font;
         ASSERT_EQ(0, truncate(file.c_str(), off_t(250) << 20)) << file;
-        texts += "    <XuiTextPresenter>\n      <Properties>\n        <Id>B" + std::to_string(i) +
-                 "</Id>\n        <PointSize>12</PointSize>\n        <Font>Big" + std::to_string(i) +
-                 "</Font>\n      </Properties>\n    </XuiTextPresenter>\n";
     }
-    std::string skin = hostrun::readText(std::string(SB_SAMPLE_DIR) + "/Data/UI/BookHUDSkin.xui");
-    const size_t end = skin.rfind("</XuiCanvas>");
-    ASSERT_NE(std::string::npos, end);
-    skin.insert(end, "  <XuiVisual>\n    <Properties>\n      <Id>BigFonts</Id>\n    </Properties>\n" + texts +
-                         "  </XuiVisual>\n");
-    std::ofstream(title + "/Data/UI/BookHUDSkin.xui") << skin;
     const std::string out = title + "/out";
     const hostrun::HostResult run = hostrun::runHost(
         HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 120");
@@ -132,14 +140,6 @@ TEST(LargeFontRun, FontFilesFarLargerThanTheirFontsAreReadAsNeeded)
     EXPECT_LT(childrenPeakKiB() - plainPeak, 256 * 1024) << "peak of the plain title: " << plainPeak << " KiB";
 }
 
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // 300 text looks of the largest size whose glyphs fit an atlas (PointSize 35,
 // line spacings 1 to 300) in the book HUD's skin: their atlases fill the
 // texture memory as the book loads, and the fonts, the pictures and the
@@ -148,19 +148,11 @@ size_t occurrences(const std::string& text, const std::string& part)
 // now the title's trace after its first 150 frames is the same at 300.
 TEST(LargeFontRun, WhatFindsNoRoomInTextureMemoryIsNotTriedAgainEveryFrame)
 {
-    const std::string title = hostrun::linkedSampleTitle(
-        [](const std::filesystem::path& file) { return file == "UI/BookHUDSkin.xui"; });
     std::string texts;
     for (int spacing = 1; spacing <= 300; ++spacing)
-        texts += "    <XuiTextPresenter>\n      <Properties>\n        <Id>T" + std::to_string(spacing) +
-                 "</Id>\n        <PointSize>35</PointSize><LineSpacingAdjust>" + std::to_string(spacing) +
-                 "</LineSpacingAdjust>\n      </Properties>\n    </XuiTextPresenter>\n";
-    std::string skin = hostrun::readText(std::string(SB_SAMPLE_DIR) + "/Data/UI/BookHUDSkin.xui");
-    const size_t end = skin.rfind("</XuiCanvas>");
-    ASSERT_NE(std::string::npos, end);
-    skin.insert(end, "  <XuiVisual>\n    <Properties>\n      <Id>FontFlood</Id>\n    </Properties>\n" + texts +
-                         "  </XuiVisual>\n");
-    std::ofstream(title + "/Data/UI/BookHUDSkin.xui") << skin;
+        texts += textPresenter("T" + std::to_string(spacing), "<PointSize>35</PointSize><LineSpacingAdjust>" +
+                                                                   std::to_string(spacing) + "</LineSpacingAdjust>");
+    const std::string title = titleWithHudTexts("FontFlood", texts);
     std::string traces[2];
     for (int run = 0; run < 2; ++run) {
         const std::string out = title + "/out" + std::to_string(run);
@@ -173,8 +165,8 @@ TEST(LargeFontRun, WhatFindsNoRoomInTextureMemoryIsNotTriedAgainEveryFrame)
         traces[run] = hostrun::readText(out + "/trace.log");
     }
     for (const char* line : {"Out of VRAM", "has no room in texture memory", "no atlas texture"}) {
-        EXPECT_GT(occurrences(traces[0], line), 0u) << line;
-        EXPECT_EQ(occurrences(traces[0], line), occurrences(traces[1], line)) << line;
+        EXPECT_GT(hostrun::occurrences(traces[0], line), 0u) << line;
+        EXPECT_EQ(hostrun::occurrences(traces[0], line), hostrun::occurrences(traces[1], line)) << line;
     }
 }
 
