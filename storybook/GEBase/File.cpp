@@ -404,6 +404,21 @@ bool File::readWholeFile(const char* path, std::string* bytes, size_t maxBytes)
     return false;
 }
 
+int File::openForReading(const char* path, size_t* size)
+{
+    if (!path)
+        return -1;
+    std::string storage;
+    const char* name = nullptr;
+    if (!checkName(path, storage, name))
+        return -1;
+    const char* why = nullptr;
+    const int fd = OpenRegularFile(name, O_RDONLY, size, &why);
+    if (fd < 0)
+        traceRefused(name, why);
+    return fd;
+}
+
 void File::releaseFileBuf(FBuffer* buffer)
 {
     if (!buffer)

@@ -4,11 +4,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +21,9 @@
 #include <cstring>
 #include <list>
 #include <locale>
+#include <memory>
 #include <set>
+#include <tuple>
 
 #include "GEBase/File.h"
 #include "GEBase/trace.h"
@@ -44,8 +51,171 @@ Fixed _glowDrawAlpha[49];
 uint32_t _glyphsLoaded = 0;
 uint32_t _glyphsRasterised = 0;
 
+// FreeType's heap, kept within kFontHeapBytes for every face, size and
+// glyph of the module together: a face read from its file takes into memory
+// each table it loads whole (the character map, metrics, hinting programs),
+// as long as the font's own directory says, and a file of a few megabytes on
+// disk can name tables of hundreds. An allocation past the bound fails:
+// FreeType reports the glyph it was loading as out of memory, and leaves out
+// an optional table it was loading (a font opened so is refused).
+struct FontHeap {
+    FT_MemoryRec_ memory;
+    size_t used = 0;
+    unsigned refusals = 0;  // allocations refused, ever
+};
+
+void* heapAlloc(FT_Memory memory, long size)
+{
+    FontHeap* heap = static_cast<FontHeap*>(memory->user);
+    if (size <= 0)
+        return nullptr;
+    if (size_t(size) > kFontHeapBytes - heap->used) {
+        ++heap->refusals;
+        return nullptr;
+    }
+    void* block = malloc(size_t(size));
+    if (block)
+        heap->used += malloc_usable_size(block);
+    return block;
+}
+
+void heapFree(FT_Memory memory, void* block)
+{
+    if (!block)
+        return;
+    static_cast<FontHeap*>(memory->user)->used -= malloc_usable_size(block);
+    free(block);
+}
+
+void* heapRealloc(FT_Memory memory, long, long size, void* block)
+{
+    FontHeap* heap = static_cast<FontHeap*>(memory->user);
+    const size_t before = block ? malloc_usable_size(block) : 0;
+    if (size <= 0)
+        return nullptr;
+    if (size_t(size) > before && size_t(size) - before > kFontHeapBytes - heap->used) {
+        ++heap->refusals;
+        return nullptr;
+    }
+    void* moved = realloc(block, size_t(size));
+    if (moved)
+        heap->used = heap->used - before + malloc_usable_size(moved);
+    return moved;
+}
+
+// A font file as FreeType reads it: through the descriptor the module's
+// checked open gave (the name judged once, the file it named read, never the
+// name again), at the offsets FreeType asks for, so that a face holds what
+// it loads and not the file. A glyph's load reads a few bytes at a time
+// from some five places of the file (its outline, its components', its
+// metrics): the blocks read last stay, the least recently used giving way,
+// so that those reads cost a copy and not a system call each.
+struct FontFile {
+    static const unsigned kBlocks = 8;
+    static const unsigned long kBlockBytes = 4096;
+    struct Block {
+        unsigned long start = 0, length = 0;  // length 0: empty
+        unsigned long used = 0;               // the read that used it last
+        unsigned char bytes[kBlockBytes];
+    };
+    FT_StreamRec stream = {};
+    int fd = -1;
+    Block blocks[kBlocks];
+    unsigned long reads = 0;
+    ~FontFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Up to count bytes of the file from offset, as many as it holds there.
+unsigned long preadFully(int fd, unsigned char* buffer, unsigned long count, unsigned long offset)
+{
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fd, buffer + done, count - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<unsigned long>(got);
+    }
+    return done;
+}
+
+// A read of count bytes at offset; count 0 is a seek, which fails (non-zero)
+// past the end. A file that shrank since it was opened reads short, which
+// FreeType takes as a failed read.
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    FontFile* file = static_cast<FontFile*>(stream->descriptor.pointer);
+    // A table loaded whole goes straight to FreeType's buffer.
+    if (count > FontFile::kBlockBytes)
+        return preadFully(file->fd, buffer, count, offset);
+    unsigned long done = 0;
+    while (done < count) {
+        const unsigned long at = offset + done;
+        const unsigned long start = at - at % FontFile::kBlockBytes;
+        FontFile::Block* block = nullptr;
+        FontFile::Block* oldest = &file->blocks[0];
+        for (FontFile::Block& kept : file->blocks) {
+            if (kept.length && kept.start == start)
+                block = &kept;
+            if (kept.used < oldest->used)
+                oldest = &kept;
+        }
+        if (!block) {
+            block = oldest;
+            block->start = start;
+            block->length = preadFully(file->fd, block->bytes, FontFile::kBlockBytes, start);
+        }
+        block->used = ++file->reads;
+        if (at - start >= block->length)
+            break;
+        const unsigned long part = std::min(count - done, block->length - (at - start));
+        memcpy(buffer + done, block->bytes + (at - start), part);
+        done += part;
+    }
+    return done;
+}
+
+// FreeType closes the stream with its face, or when the face fails to open.
+void closeFontFile(FT_Stream stream)
+{
+    FontFile* file = static_cast<FontFile*>(stream->descriptor.pointer);
+    if (file->fd >= 0)
+        ::close(file->fd);
+    file->fd = -1;
+}
+
+// A font file as it was when its face was opened: a file changed since is
+// another face, read as it is now.
+struct FontFileIdentity {
+    uint64_t device, inode, size;
+    int64_t modifiedNs;
+    bool operator<(const FontFileIdentity& other) const
+    {
+        return std::tie(device, inode, size, modifiedNs) <
+               std::tie(other.device, other.inode, other.size, other.modifiedNs);
+    }
+};
+
+const uint64_t kRefusedForGood = UINT64_MAX;
+
+// Why a record could not be made, and so when the same file and look are
+// made again.
+enum class Retry {
+    Never,             // what the file and look decide
+    AfterTextureFree,  // no room for the atlas: once texture memory is freed
+    NextAsk,           // too many font files open: at the next ask
+};
+
 struct FTContext {
     FT_Library library = nullptr;
+    FontHeap heap;
     // Every record, in use or idle.
     std::map<std::string, FTFInfo*> registry;
     // Records without handles, the longest unused first; at most
@@ -53,23 +223,24 @@ struct FTContext {
     std::list<FTFInfo*> idle;
     // Keys of fonts that failed to load and were reported.
     std::set<std::string> failed;
-    // Keys of fonts that cannot be made from their file and configuration
-    // (a file that does not open, a size the atlas cannot hold): asked again
-    // (every text of that look asks), they fail at once instead of being
-    // made again, until the module stops.
-    std::set<std::string> refused;
-    // One FreeType face per font file, shared by the records of its sizes
-    // (each record has a size object of its own): every face maps its whole
-    // file, and a title's few sizes of one font kept as many copies of it.
+    // Keys of fonts that could not be made, asked again (every text of that
+    // look asks, the overlay every frame) failing at once instead of being
+    // made again: those the file and configuration decide (a file that does
+    // not open, a size the atlas cannot hold) until the module stops, those
+    // without room for their atlas until texture memory is freed. Each with
+    // GLTextureManager::s_uiMemoryFrees when refused, or kRefusedForGood.
+    std::map<std::string, uint64_t> refused;
+    // One FreeType face per font file, shared by the records of all its
+    // sizes and looks (each record has a size object of its own) and of
+    // every name that leads to the file (another path, a link): the file is
+    // known by its device and inode, not by its name.
     struct SharedFace {
         FT_Face face = nullptr;
         int records = 0;
-        // The font file, read through the module's checked reader (a face
-        // opened by path would read whatever the path names); the face reads
-        // from it for as long as it lives.
-        std::string bytes;
+        // What the face reads from, for as long as it lives.
+        std::unique_ptr<FontFile> file;
     };
-    std::map<std::string, SharedFace> faces;
+    std::map<FontFileIdentity, SharedFace> faces;
     // Page loads begun (FTF_ReleaseStaleFonts calls).
     uint32_t loads = 0;
 
@@ -220,30 +391,72 @@ void freeBitmaps(FTFInfo* info)
     }
 }
 
-// The face of a font file, opened on its first record; null when FreeType
-// cannot open it.
-FT_Face acquireFace(const char* path, FT_Error* error)
+// The face of the font file path names, opened on the file's first record,
+// else the one already open for the same file; null, with *error set, when
+// the file does not open or FreeType cannot read a face from it, or when
+// kMaxFontFiles files are open already (traced here; the file may open once
+// one of them is closed).
+FT_Face acquireFace(const char* path, FT_Error* error, Retry* retry)
 {
-    FTContext::SharedFace& shared = _context().faces[path];
-    *error = 0;
-    if (!shared.face) {
-        if (!File::readWholeFile(path, &shared.bytes))
-            *error = FT_Err_Cannot_Open_Resource;
-        else
-            *error = FT_New_Memory_Face(_context().library, reinterpret_cast<const FT_Byte*>(shared.bytes.data()),
-                                        static_cast<FT_Long>(shared.bytes.size()), 0, &shared.face);
-    }
-    if (*error || !shared.face) {
-        _context().faces.erase(path);
+    FTContext& context = _context();
+    *error = FT_Err_Cannot_Open_Resource;
+    *retry = Retry::Never;
+    const int fd = File::openForReading(path, nullptr);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        ::close(fd);
         return nullptr;
     }
-    ++shared.records;
-    return shared.face;
+    const int64_t kNsPerS = 1000000000;
+    const FontFileIdentity identity = {uint64_t(info.st_dev), uint64_t(info.st_ino), uint64_t(info.st_size),
+                                       int64_t(info.st_mtim.tv_sec) * kNsPerS + info.st_mtim.tv_nsec};
+    auto found = context.faces.find(identity);
+    if (found != context.faces.end()) {
+        ::close(fd);
+        *error = 0;
+        ++found->second.records;
+        return found->second.face;
+    }
+    if (context.faces.size() >= kMaxFontFiles) {
+        ::close(fd);
+        *error = 0;
+        *retry = Retry::NextAsk;
+        FTF_TRACE("FTFont %s: %zu font files are open already: refused while they stay", path, kMaxFontFiles);
+        return nullptr;
+    }
+    auto file = std::make_unique<FontFile>();
+    file->fd = fd;
+    file->stream.size = static_cast<unsigned long>(info.st_size);
+    file->stream.descriptor.pointer = file.get();
+    file->stream.read = readFontFile;
+    file->stream.close = closeFontFile;
+    FT_Open_Args args = {};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &file->stream;
+    FT_Face face = nullptr;
+    const unsigned refusals = context.heap.refusals;
+    *error = FT_Open_Face(context.library, &args, 0, &face);
+    if (!*error && face && context.heap.refusals != refusals) {
+        // Opened without a table it had no room for: not the font the file
+        // holds.
+        FT_Done_Face(face);
+        face = nullptr;
+        *error = FT_Err_Out_Of_Memory;
+    }
+    if (*error || !face) {
+        if (!*error)
+            *error = FT_Err_Unknown_File_Format;
+        return nullptr;
+    }
+    context.faces.emplace(identity, FTContext::SharedFace{face, 1, std::move(file)});
+    return face;
 }
 
 void releaseFace(FT_Face face)
 {
-    std::map<std::string, FTContext::SharedFace>& faces = _context().faces;
+    std::map<FontFileIdentity, FTContext::SharedFace>& faces = _context().faces;
     for (auto it = faces.begin(); it != faces.end(); ++it) {
         if (it->second.face != face)
             continue;
@@ -436,12 +649,12 @@ bool packAtlas(FTFInfo* info, unsigned width, std::vector<uint16_t>& staging, un
 }
 
 // Renders the preloaded range into the atlas texture; false when it cannot,
-// with *lasting false only when the texture could not be made (the same
-// file and configuration would fail the same way again otherwise).
-bool buildAtlas(FTFInfo* info, bool* lasting)
+// with *retry set (the same file and configuration would fail the same way
+// again, unless the texture could not be made).
+bool buildAtlas(FTFInfo* info, Retry* retry)
 {
     const FTFGenConfig& config = info->config;
-    *lasting = true;
+    *retry = Retry::Never;
     // The loaded glyphs, by table index, until rasterised.
     struct Loaded {
         std::vector<FT_Glyph> glyphs;
@@ -509,16 +722,16 @@ bool buildAtlas(FTFInfo* info, bool* lasting)
     info->atlas = _FTFConfig.createTexture(int(width), int(height), staging.data(), name);
     if (!info->atlas) {
         FTF_TRACE("FTFont %s: no atlas texture", info->key.c_str());
-        *lasting = false;
+        *retry = Retry::AfterTextureFree;
     }
     return info->atlas != nullptr;
 }
 
-// A new record; null when it cannot be made, with *lasting false when the
-// cause may pass (no texture).
-FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config, bool* lasting)
+// A new record; null when it cannot be made, with *retry saying when it may
+// be made.
+FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config, Retry* retry)
 {
-    *lasting = true;
+    *retry = Retry::Never;
     // Kept text quads name their font by this number, which a later record
     // at the same address does not repeat.
     static uint32_t serials = 0;
@@ -528,9 +741,13 @@ FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConf
     info->config = *config;
     info->lineSpace = config->lineSpace;
     FT_Error error = 0;
-    FT_Face face = acquireFace(path, &error);
+    FT_Face face = acquireFace(path, &error, retry);
     if (!face) {
-        FTF_TRACE("FTFont %s: cannot open the font (FreeType error %d)", path, error);
+        if (error == FT_Err_Out_Of_Memory)
+            FTF_TRACE("FTFont %s: cannot open the font: its tables need more than the %zu MiB fonts may hold", path,
+                      kFontHeapBytes >> 20);
+        else if (error)
+            FTF_TRACE("FTFont %s: cannot open the font (FreeType error %d)", path, error);
         delete info;
         return nullptr;
     }
@@ -557,7 +774,7 @@ FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConf
         info->table.resize(size_t(config->lastChar - config->firstChar + 1), FTCharData());
     else
         info->config.preload = 0;
-    if (!buildAtlas(info, lasting)) {
+    if (!buildAtlas(info, retry)) {
         destroyRecord(info);
         return nullptr;
     }
@@ -706,11 +923,14 @@ int FTF_Initialize(const FTFConfig* config)
     FTContext& context = _context();
     if (context.library)
         return 1;
-    if (FT_Init_FreeType(&context.library)) {
+    context.heap.memory = {&context.heap, heapAlloc, heapFree, heapRealloc};
+    if (FT_New_Library(&context.heap.memory, &context.library)) {
         FTF_TRACE("FTFont: FreeType does not start");
         context.library = nullptr;
         return 0;
     }
+    FT_Add_Default_Modules(context.library);
+    FT_Set_Default_Properties(context.library);
     _FTFConfig = config ? *config : _FTFConfigDefault;
     if (!_FTFConfig.createTexture || !_FTFConfig.destroyTexture)
         _FTFConfig = _FTFConfigDefault;
@@ -741,11 +961,12 @@ int FTF_Uninitialize()
         destroyRecord(info);
     }
     context.idle.clear();
-    // FreeType takes the faces still in use with it.
+    // FreeType takes the faces still in use with it, closing their files
+    // first.
+    const int status = FT_Done_Library(context.library);
+    context.library = nullptr;
     context.faces.clear();
     context.refused.clear();
-    const int status = FT_Done_FreeType(context.library);
-    context.library = nullptr;
     return status;
 }
 
@@ -766,13 +987,17 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
         context.failed.insert(key);
         return nullptr;
     }
-    if (context.refused.count(key))
-        return nullptr;
+    auto refusal = context.refused.find(key);
+    if (refusal != context.refused.end()) {
+        if (refusal->second == kRefusedForGood || refusal->second == GLTextureManager::s_uiMemoryFrees)
+            return nullptr;
+        context.refused.erase(refusal);
+    }
     if (config->pointSize < 0 || config->pointSize >= (1 << 12) || config->resolution < 0 ||
         config->resolution > 0xffff) {
         FTF_TRACE("FTFont %s: size %d at %d dpi is out of range", fileName, config->pointSize, config->resolution);
         context.failed.insert(key);
-        context.refused.insert(key);
+        context.refused[key] = kRefusedForGood;
         return nullptr;
     }
     auto found = context.registry.find(key);
@@ -781,12 +1006,14 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
             context.idle.remove(found->second);
         return newHandle(found->second);
     }
-    bool lasting = true;
-    FTFInfo* info = createRecord(path.c_str(), key, config, &lasting);
+    Retry retry = Retry::Never;
+    FTFInfo* info = createRecord(path.c_str(), key, config, &retry);
     if (!info) {
         context.failed.insert(key);
-        if (lasting)
-            context.refused.insert(key);
+        if (retry == Retry::Never)
+            context.refused[key] = kRefusedForGood;
+        else if (retry == Retry::AfterTextureFree)
+            context.refused[key] = GLTextureManager::s_uiMemoryFrees;
         return nullptr;
     }
     context.failed.erase(key);

@@ -94,7 +94,10 @@ constexpr const char FTF_DEFAULT_FONT_FILE[] = "DefaultMono.ttf";
 // configuration that cannot make a font (the file does not open, the
 // preloaded glyphs do not fit the atlas) are refused with one trace and then
 // at once, until the module stops; a size too large for the atlas is refused
-// before its glyphs are rasterised.
+// before its glyphs are rasterised. One whose atlas finds no room in texture
+// memory is refused at once until texture memory is freed. Every name of one file (another path, a
+// link) and every look of it share one face, which reads the file as it
+// needs it.
 _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config);
 // Releases a handle. A font whose last handle goes stays rendered, idle, for
 // the next creation of the same file and configuration (the next scene's
@@ -187,6 +190,12 @@ namespace FTF_Internal {
 
 const unsigned kMaxDecodedChars = 1024;
 const size_t kMaxIdleFonts = 16;
+// What FreeType may hold for every font at once (faces, sizes, glyphs): a
+// face reads its file as it needs it and keeps only the tables it loads.
+const size_t kFontHeapBytes = size_t(64) << 20;
+// Font files open at once: each face keeps its file open to read glyphs
+// from it, and descriptors are few.
+const size_t kMaxFontFiles = 64;
 // Wrapped texts a font remembers before it forgets them all: a changing text
 // (a counter) would otherwise grow the cache for the title's life.
 const size_t kMaxCachedLayouts = 256;

@@ -227,6 +227,7 @@ void GLTexture::deleteStorage()
     m_ucFlags &= static_cast<uint8_t>(~kFlagResident);
     m_uiTexName = 0;
     GLTextureManager::s_uiTotalTextualSizeInMem -= m_uiVRamSize;
+    ++GLTextureManager::s_uiMemoryFrees;
     GLTextureManager::StatiTextureVramSize(shownName(), static_cast<int>(m_uiVRamSize), false);
     m_uiVRamSize = 0;
 }
@@ -247,10 +248,26 @@ int GLTexture::Load(const char* path)
     return loadFile(path, false);
 }
 
+// A texture refused for want of texture memory waits until memory is freed
+// (another texture deleted or evicted): nothing else makes room, and every
+// try read and decoded its file and weighed every texture for eviction again,
+// every frame for a picture on the page. Its refusal is traced once.
 int GLTexture::loadFile(const char* path, bool limitSize)
 {
     if (m_ucFlags & kFlagResident)
         return 0;
+    if (m_bWaitsForMemory && m_uiRefusedAtFrees == GLTextureManager::s_uiMemoryFrees)
+        return kTexOutOfMemory;
+    const int result = readFile(path, limitSize);
+    if (result == kTexOutOfMemory && !m_bWaitsForMemory)
+        TRACE_ALWAYS("texture %s has no room in texture memory: it loads once memory is freed", path);
+    m_bWaitsForMemory = result == kTexOutOfMemory;
+    m_uiRefusedAtFrees = GLTextureManager::s_uiMemoryFrees;
+    return result;
+}
+
+int GLTexture::readFile(const char* path, bool limitSize)
+{
     // The upload's report names the file it came from.
     if (m_sPath.empty())
         m_sPath = path;
@@ -554,6 +571,8 @@ int GLTexture::Swap(GLTexture* other)
     std::swap(m_uiLastUseTime, other->m_uiLastUseTime);
     std::swap(m_uiLastUseFrame, other->m_uiLastUseFrame);
     std::swap(m_uiVRamSize, other->m_uiVRamSize);
+    std::swap(m_bWaitsForMemory, other->m_bWaitsForMemory);
+    std::swap(m_uiRefusedAtFrees, other->m_uiRefusedAtFrees);
     return 1;
 }
 

@@ -107,11 +107,18 @@ public:
     std::string m_sName;
     std::string m_sPath;
     uint32_t m_uiAlphaThreshold;
+    // Refused for want of texture memory, and GLTextureManager::s_uiMemoryFrees
+    // then: its loads fail at once until memory is freed.
+    bool m_bWaitsForMemory = false;
+    uint64_t m_uiRefusedAtFrees = 0;
 
     static unsigned s_TotalTextureCount;
 
 private:
     int loadFile(const char* path, bool limitSize);
+    // loadFile's work once it may try: the image cache's pixels, else the
+    // file read and decoded, uploaded.
+    int readFile(const char* path, bool limitSize);
     int uploadDecoded(ImageData& image, const char* path);
     // 0 when bytes of texture memory are free, evicting others if needed;
     // kTexFail, with a trace, for more than the whole budget (the texture can

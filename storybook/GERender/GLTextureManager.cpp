@@ -17,6 +17,7 @@
 
 int GLTextureManager::s_MaxVRamSize = 0xA00000;
 unsigned GLTextureManager::s_uiTotalTextualSizeInMem = 0;
+uint64_t GLTextureManager::s_uiMemoryFrees = 0;
 
 namespace {
 

@@ -96,6 +96,10 @@ public:
 
     static int s_MaxVRamSize;
     static unsigned s_uiTotalTextualSizeInMem;
+    // Times texture memory was freed (a texture's storage deleted or
+    // evicted): a texture refused for want of room tries again only once
+    // this has moved.
+    static uint64_t s_uiMemoryFrees;
 
 private:
     struct FileIdentity {

@@ -41,6 +41,15 @@ TEST(FilePath, SiblingTakesTheExtensionOfTheLastComponentOnly)
         EXPECT_EQ(c.out, File::siblingWithExtension(c.in, "cub")) << c.in;
 }
 
+// File::openForReading as a yes or no, the descriptor closed again.
+bool openedForReading(const char* path)
+{
+    const int fd = File::openForReading(path, nullptr);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
+
 // Every test gets a fresh folder under the build tree.
 class FileTest : public ::testing::Test {
 protected:
@@ -345,6 +354,7 @@ TEST_F(FileTest, ReadersRefuseWhatIsNotARegularFile)
              std::string bytes;
              return File::readWholeFile(p.c_str(), &bytes);
          }},
+        {"File::openForReading", [](const std::string& p) { return openedForReading(p.c_str()); }},
         {"LoadXmlFile",
          [](const std::string& p) {
              TiXmlDocument doc;
@@ -408,6 +418,7 @@ TEST_F(FileTest, NamesCannotClimbOutOfTheTitleFolder)
     const bool climbed = File::readWholeFile("Data/../../outside.png", &bytes);
     const bool opened = File("../outside.png", "rb").isOpened();
     const bool exists = File::isFileExist("Data/x/../../../outside.png");
+    const bool descriptor = openedForReading("Data/../x/../../outside.png");
     const std::string trace = testing::internal::GetCapturedStdout();
     const bool inside = File::readWholeFile("Data/x/../../Data/inside.png", &bytes);
     const std::string insideBytes = bytes;
@@ -417,6 +428,7 @@ TEST_F(FileTest, NamesCannotClimbOutOfTheTitleFolder)
     EXPECT_FALSE(climbed);
     EXPECT_FALSE(opened);
     EXPECT_FALSE(exists);
+    EXPECT_FALSE(descriptor);
     EXPECT_NE(trace.find("../outside.png climbs out of the title folder"), std::string::npos) << trace;
     EXPECT_TRUE(inside);
     EXPECT_EQ(insideBytes, "in");
@@ -502,6 +514,7 @@ TEST_F(TitleFolderTest, ContentReadsStayInTheTitleOrThePlayersFolder)
         EXPECT_EQ(File::readWholeFile(c.name.c_str(), &bytes), c.read) << c.name;
         EXPECT_EQ(File(c.name.c_str(), "rb").isOpened(), c.read) << c.name;
         EXPECT_EQ(File::isFileExist(c.name.c_str()), c.read) << c.name;
+        EXPECT_EQ(openedForReading(c.name.c_str()), c.read) << c.name;
     }
     const std::string trace = testing::internal::GetCapturedStdout();
     for (const char* refused : {"outside/x.txt", "players/2/Book.dat", "titleother/x.txt"}) {

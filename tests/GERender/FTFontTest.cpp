@@ -1,12 +1,17 @@
 #include "GERender/FTFont.h"
+#include "GERender/GLTextureManager.h"
 
 #include <gtest/gtest.h>
 #include "ScratchDir.h"
+#include "SpecialFiles.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -205,32 +210,33 @@ TEST_F(FTFontCacheTest, AFontTheNextPageDidNotTakeGoesAsTheLoadAfterItBegins)
     EXPECT_EQ(g_texturesMade, g_texturesReleased);
 }
 
-namespace {
-
-// A texture hook that fails while told to: out of texture memory for a
-// moment.
-bool g_textureFails = false;
-GLTexture* FailingCreate(int width, int height, const void* pixels, const char* name)
+// Only what the file and configuration decide is remembered for good: a
+// font whose atlas finds no room in texture memory is refused at once,
+// rasterising nothing (the overlay asks for its font every frame), until
+// texture memory is freed; then it is made at the next ask.
+TEST_F(FTFontCacheTest, AFontWithoutRoomForItsAtlasIsMadeOnceTextureMemoryIsFreed)
 {
-    return g_textureFails ? nullptr : CountedCreate(width, height, pixels, name);
-}
-
-} // namespace
-
-// Only what the file and configuration decide is remembered: a font whose
-// atlas texture could not be made is made at the next ask.
-TEST_F(FTFontCacheTest, AFontWithoutItsTextureIsMadeAtTheNextAsk)
-{
-    FTF_Uninitialize();
-    const FTFConfig failing = {FailingCreate, CountedDestroy};
-    ASSERT_EQ(1, FTF_Initialize(&failing));
+    const int savedBudget = GLTextureManager::s_MaxVRamSize;
+    const std::vector<unsigned char> pixels(64 * 64 * 4, 7);
+    GLTexture* filler = gxGetTextureManager()->LoadTextureFromTextureData(pixels.data(), 64, 64, 32, "filler", 0, 0,
+                                                                           false);
+    ASSERT_TRUE(filler);
+    GLTextureManager::s_MaxVRamSize = int(GLTextureManager::s_uiTotalTextualSizeInMem);
     FTFGenConfig c = config(96, 12, true);
-    g_textureFails = true;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &c));
-    g_textureFails = false;
+    const uint32_t loaded = _glyphsLoaded;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &c)) << frame;
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(loaded, _glyphsLoaded);
+    EXPECT_EQ(said.find("no atlas texture"), said.rfind("no atlas texture")) << said;
+    EXPECT_NE(std::string::npos, said.find("no atlas texture")) << said;
+
+    gxGetTextureManager()->ReleaseTexture(filler);
+    GLTextureManager::s_MaxVRamSize = savedBudget;
     _FTFont* font = FTF_CreateFont(kMono, &c);
     ASSERT_TRUE(font);
-    EXPECT_EQ(1, g_texturesMade);
     EXPECT_GT(FTF_GetStringWidth(font, "page"), 0);
     FTF_DestroyFont(font);
 }
@@ -658,4 +664,274 @@ TEST_F(FTFontTest, LongPathsThatDifferOnlyAtTheirEndsAreTwoFonts)
     EXPECT_NE(FTF_GetCharWidth(b, 'i'), FTF_GetCharWidth(b, 'W'));
     FTF_DestroyFont(a);
     FTF_DestroyFont(b);
+}
+
+namespace {
+
+const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes bytes over the file in place (the same inode), or as a new file.
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The process's peak resident memory in KiB since resetPeak().
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+long peakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+uint32_t bigEndian32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value = value << 8 | uint8_t(bytes[at + i]);
+    return value;
+}
+
+void putBigEndian32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (24 - 8 * i));
+}
+
+// The font at from written to path with its character map moved to the end
+// and said to be length bytes long, zeros after the map it had (a sparse
+// file): FreeType loads that table whole.
+void writeWithLongCharacterMap(const std::string& from, const std::string& path, uint32_t length)
+{
+    std::string bytes = readBytes(from);
+    const size_t tables = size_t(uint8_t(bytes[4])) << 8 | uint8_t(bytes[5]);
+    for (size_t entry = 12; entry < 12 + 16 * tables; entry += 16) {
+        if (bytes.compare(entry, 4, "cmap") != 0)
+            continue;
+        const std::string map = bytes.substr(bigEndian32(bytes, entry + 8), bigEndian32(bytes, entry + 12));
+        const size_t at = (bytes.size() + 3) & ~size_t(3);
+        putBigEndian32(bytes, entry + 8, uint32_t(at));
+        putBigEndian32(bytes, entry + 12, length);
+        bytes.resize(at, '\0');
+        bytes += map;
+        writeBytes(path, bytes);
+        ASSERT_EQ(0, truncate(path.c_str(), off_t(at + length)));
+        return;
+    }
+    FAIL() << from << " has no character map";
+}
+
+} // namespace
+
+// Every name that leads to one font file (a link, a hard link, a path that
+// climbs and comes back) and every look made from it share one FreeType face
+// and one open file; another file with the same bytes is another face.
+TEST_F(FTFontTest, EveryNameAndLookOfAFontFileShareOneFace)
+{
+    scratch::ScratchDir dir("sbfontnames");
+    ASSERT_EQ(0, mkdir(dir.path("fonts").c_str(), 0700));
+    const std::string file = dir.path("fonts/Mono.ttf");
+    writeBytes(file, readBytes(kMono));
+    ASSERT_EQ(0, symlink(file.c_str(), dir.path("Link.ttf").c_str()));
+    ASSERT_EQ(0, link(file.c_str(), dir.path("Hard.ttf").c_str()));
+    const std::string names[] = {file, dir.path("Link.ttf"), dir.path("Hard.ttf"),
+                                 dir.path("fonts/../fonts/Mono.ttf"), dir.path("./fonts//Mono.ttf")};
+    const int descriptors = openDescriptors();
+    std::vector<_FTFont*> fonts;
+    for (const std::string& name : names) {
+        // One look every name shares and one of its own.
+        for (int size : {12, 13 + int(fonts.size())}) {
+            FTFGenConfig c = config(96, size, true);
+            fonts.push_back(FTF_CreateFont(name.c_str(), &c));
+            ASSERT_TRUE(fonts.back()) << name << " at " << size;
+            EXPECT_EQ(_info(fonts.front())->face, _info(fonts.back())->face) << name << " at " << size;
+        }
+    }
+    EXPECT_EQ(descriptors + 1, openDescriptors());
+
+    const std::string copy = dir.path("Copy.ttf");
+    writeBytes(copy, readBytes(kMono));
+    FTFGenConfig c = config(96, 12, true);
+    _FTFont* other = FTF_CreateFont(copy.c_str(), &c);
+    ASSERT_TRUE(other);
+    EXPECT_NE(_info(fonts.front())->face, _info(other)->face);
+    EXPECT_EQ(FTF_GetStringWidth(fonts.front(), "same"), FTF_GetStringWidth(other, "same"));
+    FTF_DestroyFont(other);
+    for (_FTFont* font : fonts)
+        FTF_DestroyFont(font);
+}
+
+// A font file far larger than the font it holds (the font followed by
+// zeros, sparse on disk) is read as its face needs it: memory stays as it
+// was whatever the file's size, including sizes no whole-file read takes,
+// and the font draws as the plain file does.
+TEST_F(FTFontTest, AFontFileIsReadAsItsFaceNeedsItWhateverItsSize)
+{
+    scratch::ScratchDir dir("sbfontlarge");
+    FTFGenConfig c = config(96, 12, true);
+    _FTFont* plain = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(plain);
+    for (uint64_t mebibytes : {200, 1024}) {
+        const std::string file = dir.path(std::to_string(mebibytes) + ".ttf");
+        writeBytes(file, readBytes(kMono));
+        ASSERT_EQ(0, truncate(file.c_str(), off_t(mebibytes << 20)));
+        resetPeak();
+        const long before = peakKiB();
+        _FTFont* font = FTF_CreateFont(file.c_str(), &c);
+        ASSERT_TRUE(font) << mebibytes << " MiB";
+        FTCharData* glyph = _dynamicLoadBitmap(_info(font), 0x416);  // Cyrillic, loaded on demand
+        ASSERT_TRUE(glyph) << mebibytes << " MiB";
+        EXPECT_EQ(_dynamicLoadBitmap(_info(plain), 0x416)->advance, glyph->advance);
+        EXPECT_EQ(FTF_GetStringWidth(plain, "Page one"), FTF_GetStringWidth(font, "Page one"));
+        EXPECT_LT(peakKiB() - before, 32 * 1024) << mebibytes << " MiB";
+        FTF_DestroyFont(font);
+    }
+    FTF_DestroyFont(plain);
+}
+
+// A font whose directory names a table larger than FreeType may hold for
+// the fonts (its character map, loaded whole, made 100 MiB long) is refused
+// with one line, memory staying as it was; the ordinary font still opens.
+TEST_F(FTFontTest, AFontWhoseTablesNeedMoreThanFontsMayHoldIsRefused)
+{
+    scratch::ScratchDir dir("sbfonttable");
+    const std::string file = dir.path("LongMap.ttf");
+    writeWithLongCharacterMap(kMono, file, 100u << 20);
+    FTFGenConfig c = config(96, 12, true);
+    resetPeak();
+    const long before = peakKiB();
+    testing::internal::CaptureStdout();
+    _FTFont* font = FTF_CreateFont(file.c_str(), &c);
+    _FTFont* again = FTF_CreateFont(file.c_str(), &c);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nullptr, font);
+    EXPECT_EQ(nullptr, again);
+    EXPECT_LT(peakKiB() - before, 32 * 1024);
+    const std::string line = file + ": cannot open the font: its tables need more than";
+    EXPECT_NE(std::string::npos, trace.find(line)) << trace;
+    EXPECT_EQ(trace.find(line), trace.rfind(line)) << trace;
+    _FTFont* plain = FTF_CreateFont(kMono, &c);
+    EXPECT_TRUE(plain);
+    FTF_DestroyFont(plain);
+}
+
+// Each face keeps its file open: past kMaxFontFiles files open at once a
+// new file is refused (once traced), and opens once another file's fonts
+// are gone.
+TEST_F(FTFontTest, OpenFontFilesAreBounded)
+{
+    scratch::ScratchDir dir("sbfontfiles");
+    const std::string bytes = readBytes(kMono);
+    FTFGenConfig c = config(96, 12, false);
+    std::vector<_FTFont*> fonts;
+    const int descriptors = openDescriptors();
+    for (size_t i = 0; i < kMaxFontFiles; ++i) {
+        const std::string file = dir.path(std::to_string(i) + ".ttf");
+        writeBytes(file, bytes);
+        fonts.push_back(FTF_CreateFont(file.c_str(), &c));
+        ASSERT_TRUE(fonts.back()) << i;
+    }
+    EXPECT_EQ(descriptors + int(kMaxFontFiles), openDescriptors());
+    const std::string last = dir.path("last.ttf");
+    writeBytes(last, bytes);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, FTF_CreateFont(last.c_str(), &c));
+    EXPECT_EQ(nullptr, FTF_CreateFont(last.c_str(), &c));
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, trace.find(last + ": 64 font files are open already")) << trace;
+    EXPECT_EQ(trace.find(last), trace.rfind(last)) << trace;
+    // A file already open is shared, however many are open.
+    FTFGenConfig other = config(96, 14, false);
+    _FTFont* shared = FTF_CreateFont(dir.path("0.ttf").c_str(), &other);
+    ASSERT_TRUE(shared);
+    FTF_DestroyFont(shared);
+    EXPECT_EQ(descriptors + int(kMaxFontFiles), openDescriptors());
+
+    // The last file's fonts go for good (their records kept idle no more).
+    FTF_DestroyFont(fonts.back());
+    fonts.pop_back();
+    FTF_ReleaseStaleFonts();
+    FTF_ReleaseStaleFonts();
+    _FTFont* opened = FTF_CreateFont(last.c_str(), &c);
+    EXPECT_TRUE(opened);
+    FTF_DestroyFont(opened);
+    for (_FTFont* font : fonts)
+        FTF_DestroyFont(font);
+}
+
+// A font file that changes between two asks: a later look reads it as it
+// is now; the looks made before read the changed file through their face
+// without harm; a file cut short is refused to new looks.
+TEST_F(FTFontTest, AFontFileChangedOnDiskIsReadAsItIsNow)
+{
+    scratch::ScratchDir dir("sbfontchanged");
+    const std::string file = dir.path("Font.ttf");
+    writeBytes(file, readBytes(kMono));
+    FTFGenConfig c12 = config(96, 12, true), c14 = config(96, 14, true), c16 = config(96, 16, true),
+                 c18 = config(96, 18, true);
+    _FTFont* mono = FTF_CreateFont(file.c_str(), &c12);
+    ASSERT_TRUE(mono);
+    EXPECT_EQ(FTF_GetCharWidth(mono, 'i'), FTF_GetCharWidth(mono, 'W'));
+
+    // Written over in place with a proportional font.
+    writeBytes(file, readBytes(kSans));
+    _FTFont* sans = FTF_CreateFont(file.c_str(), &c14);
+    ASSERT_TRUE(sans);
+    EXPECT_NE(_info(mono)->face, _info(sans)->face);
+    EXPECT_NE(FTF_GetCharWidth(sans, 'i'), FTF_GetCharWidth(sans, 'W'));
+    for (uint32_t code = 0x400; code < 0x480; ++code)
+        _dynamicLoadBitmap(_info(mono), code);
+
+    // Cut short in place.
+    ASSERT_EQ(0, truncate(file.c_str(), 100));
+    for (uint32_t code = 0x480; code < 0x500; ++code) {
+        _dynamicLoadBitmap(_info(mono), code);
+        _dynamicLoadBitmap(_info(sans), code);
+    }
+    EXPECT_EQ(nullptr, FTF_CreateFont(file.c_str(), &c16));
+
+    // Replaced by another file under the same name.
+    const std::string replacement = dir.path("Replacement.ttf");
+    writeBytes(replacement, readBytes(kMono));
+    ASSERT_EQ(0, rename(replacement.c_str(), file.c_str()));
+    _FTFont* again = FTF_CreateFont(file.c_str(), &c18);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(FTF_GetCharWidth(again, 'i'), FTF_GetCharWidth(again, 'W'));
+    for (_FTFont* font : {mono, sans, again})
+        FTF_DestroyFont(font);
+}
+
+// A font name that is a pipe, a link to a device or a folder is refused at
+// once, never waited on or read without end.
+TEST_F(FTFontTest, FontNamesThatAreNotRegularFilesAreRefused)
+{
+    scratch::ScratchDir dir("sbfontspecial");
+    FTFGenConfig c = config(96, 12, true);
+    for (const special::Kind& kind : special::kKinds) {
+        const std::string file = dir.path(std::string("Font-") + std::to_string(&kind - special::kKinds) + ".ttf");
+        ASSERT_TRUE(kind.make(file)) << kind.name;
+        bool blocked = false;
+        _FTFont* font = special::runBounded(file, [&] { return FTF_CreateFont(file.c_str(), &c); }, &blocked);
+        EXPECT_FALSE(blocked) << kind.name;
+        EXPECT_EQ(nullptr, font) << kind.name;
+    }
 }

@@ -341,9 +341,7 @@ TEST_F(GLTextureManagerTest, ABrokenFileIsNotReadAgainUntilItChanges)
 // An image that decodes but needs more than the whole texture memory can
 // never load: it is refused once with a line naming it, read no more while
 // the file stays the same, and evicts nothing on the way (the textures it
-// would push out would only load again at their next draw). One that fits
-// the budget but not the room the others leave now is read again at its
-// next use, and shows once there is room.
+// would push out would only load again at their next draw).
 TEST_F(GLTextureManagerTest, AnImageLargerThanTheTextureMemoryIsReadOnceAndEvictsNothing)
 {
     GLTexture* small[2] = {mManager->LoadTexture(image("s0.tga", 16, 16).c_str(), nullptr, nullptr, false),
@@ -380,23 +378,57 @@ TEST_F(GLTextureManagerTest, AnImageLargerThanTheTextureMemoryIsReadOnceAndEvict
     EXPECT_EQ(1, opens.take());
 
     mManager->ClearAsynLoadingCache();
+}
 
-    // Room for it in the budget, but not beside a texture made in memory,
-    // which is never evicted: read at each use until there is room.
-    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 64 * 64 * 4);
+// A picture that fits the budget but not the room the other textures leave
+// (a texture made in memory, never evicted, and one from a file, evicted in
+// vain) is refused with one line naming it and tried again only once texture
+// memory has been freed: its draws meanwhile read nothing and weigh nothing
+// for eviction. Memory freed but still too little: one more try. Enough: it
+// loads at its next draw and shows.
+TEST_F(GLTextureManagerTest, APictureWithoutRoomWaitsUntilTextureMemoryIsFreed)
+{
+    const unsigned picture = 64 * 64 * 4, small = 16 * 16 * 4;
+    GLTextureManager::s_MaxVRamSize =
+        static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + picture + small + 100);
     const Bytes pixels(64 * 64 * 4, 7);
     GLTexture* inMemory = mManager->LoadTextureFromTextureData(pixels.data(), 64, 64, 32, "in memory", 0, 0, false);
-    ASSERT_NE(nullptr, inMemory);
-    const std::string fits = write("fits.png", pngImage(64, 64));
-    OpenCounter fitsOpens(mDir, "fits.png");
-    texture = queued(fits);
+    GLTexture* other = mManager->LoadTexture(image("other.tga", 16, 16).c_str(), nullptr, nullptr, false);
+    ASSERT_TRUE(inMemory && other);
+    const std::string path = image("page.tga", 64, 64, 77);
+    OpenCounter opens(mDir, "page.tga");
+    const std::string refusal = "texture " + path + " has no room in texture memory";
+
+    testing::internal::CaptureStdout();
+    GLTexture* texture = queued(path);
     ASSERT_NE(nullptr, texture);
-    EXPECT_EQ(0u, texture->GetID());
-    EXPECT_EQ(0u, texture->GetID());
-    EXPECT_EQ(2, fitsOpens.take());
+    EXPECT_EQ(texture, mManager->LoadOneAsynTexture());
+    for (int draw = 0; draw < 5; ++draw) {
+        fixtures::advanceMs(16);
+        EXPECT_EQ(0u, texture->GetID()) << draw;
+    }
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, opens.take());
+    EXPECT_EQ(1u, occurrences(said, refusal)) << said;
+    EXPECT_EQ(1u, occurrences(said, "Out of VRAM")) << said;
+    EXPECT_FALSE(other->IsResident()) << "evicted by the one try";
+
+    // Freed, but not enough: one try, then it waits again.
+    EXPECT_NE(0u, other->GetID());
+    mManager->ReleaseTexture(other);
+    testing::internal::CaptureStdout();
+    for (int draw = 0; draw < 3; ++draw)
+        EXPECT_EQ(0u, texture->GetID()) << draw;
+    said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, opens.take());
+    EXPECT_EQ(0u, occurrences(said, refusal)) << said;
+    EXPECT_EQ(1u, occurrences(said, "Out of VRAM")) << said;
+
     mManager->ReleaseTexture(inMemory);
-    EXPECT_NE(0u, texture->GetID());
-    EXPECT_EQ(1, fitsOpens.take());
+    const unsigned name = texture->GetID();
+    EXPECT_NE(0u, name);
+    EXPECT_EQ(1, opens.take());
+    EXPECT_EQ(77, fixtures::drawAndRead(name, 1, 1)[0]);
     mManager->ClearAsynLoadingCache();
 }
 

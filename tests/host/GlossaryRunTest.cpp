@@ -52,14 +52,6 @@ int inkInCell(const Image& image, int column, int line)
     return countNear(image, x, y, x + 120, y + 25, kInk, 60);
 }
 
-int count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(GlossaryRun, TheWordsTurnPagesOpenTheirBoxAndLeadToTheLettersPage)
 {
     hostrun::TitleCopy copy;
@@ -106,7 +98,7 @@ TEST(GlossaryRun, TheWordsTurnPagesOpenTheirBoxAndLeadToTheLettersPage)
 
     // The script container ran its script once, when the letters page
     // opened.
-    EXPECT_EQ(count(run.output, "intro running"), 1) << run.output;
+    EXPECT_EQ(hostrun::occurrences(run.output, "intro running"), 1u) << run.output;
     const size_t opened = run.output.find("Sample: glossary goes on to the letters page");
     ASSERT_NE(opened, std::string::npos) << run.output;
     EXPECT_GT(run.output.find("intro running"), opened);
