@@ -218,6 +218,8 @@ struct FTContext {
     FontHeap heap;
     // Every record, in use or idle.
     std::map<std::string, FTFInfo*> registry;
+    // Records still held when the module's fonts stopped (FTF_Uninitialize).
+    std::set<FTFInfo*> orphans;
     // Records without handles, the longest unused first; at most
     // kMaxIdleFonts of them.
     std::list<FTFInfo*> idle;
@@ -247,10 +249,12 @@ struct FTContext {
     // Records still registered at process exit go with the process.
     ~FTContext()
     {
-        for (auto& entry : registry) {
-            for (FTCharData& data : entry.second->table)
+        for (auto& entry : registry)
+            orphans.insert(entry.second);
+        for (FTFInfo* info : orphans) {
+            for (FTCharData& data : info->table)
                 free(data.bitmap);
-            delete entry.second;
+            delete info;
         }
     }
 };
@@ -490,7 +494,7 @@ FT_Glyph loadGlyph(FTFInfo* info, uint32_t code)
 {
     FT_Face face = info->face;
     // The face is shared with the file's other sizes.
-    if (FT_Activate_Size(info->size))
+    if (!face || FT_Activate_Size(info->size))
         return nullptr;
     // 0x1F stands for the closing quote of a quoted word (the branch box's
     // texts): drawn as the typographic closing quote, or a straight one where
@@ -965,6 +969,19 @@ int FTF_Uninitialize()
     // first.
     const int status = FT_Done_Library(context.library);
     context.library = nullptr;
+    // A record still held outlives the module's fonts: its size and face
+    // went with the library and its textures go with the texture manager,
+    // so it keeps none of them, loads no glyph and is no longer handed out;
+    // its last handle deletes it.
+    for (auto& entry : context.registry) {
+        FTFInfo* info = entry.second;
+        info->size = nullptr;
+        info->face = nullptr;
+        info->atlas = nullptr;
+        info->cacheTexture = nullptr;
+        context.orphans.insert(info);
+    }
+    context.registry.clear();
     context.faces.clear();
     context.refused.clear();
     return status;
@@ -1029,6 +1046,10 @@ int FTF_DestroyFont(_FTFont* font)
     delete font;
     if (--info->refCount == 0) {
         FTContext& context = _context();
+        if (context.orphans.erase(info)) {
+            destroyRecord(info);
+            return 1;
+        }
         info->idleSince = context.loads;
         context.idle.push_back(info);
         if (context.idle.size() > kMaxIdleFonts) {

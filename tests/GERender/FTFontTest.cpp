@@ -308,6 +308,27 @@ TEST_F(FTFontCacheTest, SizesOfOneFileShareItsFaceAndEachRasterisesAtItsOwnSize)
     FTF_DestroyFont(b);
 }
 
+// A font still held when the text module stops (a restart of the render
+// system) loses its face with the library: drawing a new glyph with it fails
+// and destroying it afterwards, in the module started again, frees nothing
+// twice.
+TEST_F(FTFontTest, AFontHeldAcrossARestartLoadsNothingAndIsDestroyedOnce)
+{
+    FTFGenConfig c = config(96, 14, false);
+    _FTFont* held = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(_dynamicLoadBitmap(_info(held), 'A'));
+    FTF_Uninitialize();
+    ASSERT_EQ(1, FTF_Initialize(nullptr));
+    EXPECT_FALSE(_dynamicLoadBitmap(_info(held), 'B'));
+    _FTFont* fresh = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(_info(held), _info(fresh));
+    EXPECT_TRUE(_dynamicLoadBitmap(_info(fresh), 'B'));
+    EXPECT_EQ(1, FTF_DestroyFont(held));
+    EXPECT_EQ(1, FTF_DestroyFont(fresh));
+}
+
 TEST_F(FTFontTest, ChangingTextsDoNotGrowTheLayoutCacheWithoutBound)
 {
     FTFGenConfig c = config(96, 12, true);
