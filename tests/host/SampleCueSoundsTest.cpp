@@ -189,7 +189,7 @@ protected:
         std::string out;  // the run's output folder
     };
     // The frames in which drag and drop's first catch is looked for.
-    static const int kCatchFrom = 400, kCatchTo = 700;
+    static constexpr int kCatchFrom = 400, kCatchTo = 700;
     static std::vector<Played> sRuns;
     static Played sDrop;
     static std::vector<Heard> sWrong, sRight, sClosing;
