@@ -153,7 +153,9 @@ TEST_F(SampleGraphs, EveryGraphLoadsWithoutAReportAndEveryScriptCompiles)
            "-"}},
         // Page2: the spread's answers as on Page1, and its ball and bird.
         {0, 1,
-         {"SeqEvent_PageIntroStart SeqAct_Wait SeqAct_Script SeqEvent_PageIntroInterrupt SeqAct_Script", kReadByLevel,
+         {"SeqEvent_PageIntroStart SeqCond_Switch_ReadMode SeqAct_Wait SeqAct_Script SeqEvent_PageIntroInterrupt "
+          "SeqAct_Script",
+          kReadByLevel,
           "SeqEvent_PageInteractingStart SeqAct_Script SeqEvent_TnR SeqAct_PlayAnimation SeqAct_Script SeqEvent_TnR "
           "SeqAct_PlayAnimation SeqAct_PlayAudioSequence",
           "-"}},
@@ -229,11 +231,11 @@ TEST_F(SampleGraphs, Page1SaysEachStepAndAnswersATouch)
     EXPECT_NE(said.find("Sample: Page1 interacting 1\n"), std::string::npos) << said;
 }
 
-// Page2's intro shows its notice and holds for 3 s unless a touch interrupts
-// it.
+// Page2's intro shows its notice and, before the book reads the page, holds
+// for 3 s unless a touch interrupts it.
 TEST_F(SampleGraphs, Page2sIntroEndsEarlyWhenInterrupted)
 {
-    startPage(0, 1, Tomora::ERM_ReadOnMyOwn);
+    startPage(0, 1, Tomora::ERM_ReadWithMe);
     QzEngine& e = graphsEngine();
     EXPECT_EQ(frames(10), "");
     ASSERT_TRUE(e.mIntroInterruptible);
@@ -250,9 +252,33 @@ TEST_F(SampleGraphs, Page2sIntroEndsEarlyWhenInterrupted)
     lua_getglobal(L, "shown");
     EXPECT_STREQ(lua_tostring(L, -1), "SampleNotice ");
     lua_pop(L, 1);
-    // The fade covers the screen after 400 ms; the intro ends soon after.
+    // The fade covers the screen after 400 ms; the intro ends soon after,
+    // and the book reads the page.
     EXPECT_LT(frame, 30);
+    EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_ReadStory);
+}
+
+// Read on one's own, Page2's intro shows its notice and ends at once, as
+// Page1's does, so that the page and its buttons are the child's as soon as
+// it is there: the intro held 3 s first (90 frames here).
+TEST_F(SampleGraphs, Page2sIntroHoldsNothingReadOnOnesOwn)
+{
+    startPage(0, 1, Tomora::ERM_ReadOnMyOwn);
+    QzEngine& e = graphsEngine();
+    // The first step enters the intro.
+    std::string said = frames(1);
+    int frame = 0;
+    while (e.getCurrentStateId() == Tomora::ESS_Intro && frame < 120) {
+        said += frames(1);
+        ++frame;
+    }
+    EXPECT_LE(frame, 5);
     EXPECT_EQ(e.getCurrentStateId(), Tomora::ESS_Interacting);
+    EXPECT_EQ(said, "");
+    lua_State* L = crim::_internal::_current_lua_context();
+    lua_getglobal(L, "shown");
+    EXPECT_STREQ(lua_tostring(L, -1), "SampleNotice ");
+    lua_pop(L, 1);
 }
 
 } // namespace

@@ -113,18 +113,19 @@ protected:
         stagetest::BookTouch(IMT_TouchUp, int(at.x), int(at.y));
     }
 
-    // Each shown word moved right from its place in the scene (x 8, 168,
-    // 328) by 2, 1.5, 0.5 or 0 letter widths (24) for 2, 3, 4 or more
-    // letters; the lengths checked go into seen.
+    // Each shown word moved right from its place in the scene ((36, 76),
+    // (168, 148), (300, 76)) by 2, 1.5, 0.5 or 0 letter widths (24) for 2, 3,
+    // 4 or more letters; the lengths checked go into seen.
     static void CheckShifts(std::set<size_t>& seen)
     {
+        const float homes[EOBState::kAnswerCount][2] = {{36.0f, 76.0f}, {168.0f, 148.0f}, {300.0f, 76.0f}};
         for (int k = 0; k < EOBState::kAnswerCount; ++k) {
             const size_t n = TextOf(k).size();
             const float steps = n <= 2 ? 2.0f : n == 3 ? 1.5f : n == 4 ? 0.5f : 0.0f;
             XUIVector position = {};
             XuiElementGetPosition(Quiz()->answerControl(k), &position);
-            EXPECT_FLOAT_EQ(position.x, 8.0f + 160.0f * float(k) + steps * 24.0f) << TextOf(k);
-            EXPECT_FLOAT_EQ(position.y, 116.0f) << TextOf(k);
+            EXPECT_FLOAT_EQ(position.x, homes[k][0] + steps * 24.0f) << TextOf(k);
+            EXPECT_FLOAT_EQ(position.y, homes[k][1]) << TextOf(k);
             seen.insert(n);
         }
     }

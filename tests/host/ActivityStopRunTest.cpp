@@ -201,13 +201,15 @@ TEST(ActivityStopLetterTracing, NothingOfItStaysOnScreenOrTakesTouches)
 
 TEST(ActivityStopQuiz, NothingOfItStaysOnScreenOrTakesTouches)
 {
-    // Its answer clouds (0..480 x 100..172). No drag: its answers are
-    // tapped.
-    const Look clouds{0, 100, 480, 172, Rgb{250, 250, 250}, 10, 6000};
+    // Its answer clouds (8..472 x 58..198), from the words of the top two
+    // down, so that the tap after the stop lands on the bottom cloud's
+    // word. No drag: its answers are tapped, the first on the top left
+    // cloud's word.
+    const Look clouds{8, 96, 472, 198, Rgb{250, 250, 250}, 10, 6000};
     stopAtEachMoment({"Quiz", "/Quiz", {
                           {"intro", clouds, "", 300},
                           {"prompt", clouds, "", 500},
-                          {"reaction", clouds, tap(575, 80, 136), 590},
+                          {"reaction", clouds, tap(575, 108, 96), 590},
                       }});
 }
 

@@ -11,6 +11,7 @@
 #if defined(STORYBOOK_MODULE) && defined(SB_SAMPLE_DIR)
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -482,11 +483,27 @@ inline std::string answerOf(const Press& press, const Result& result,
                 return e.path + " moved to " + e.box.text();
             // Something that keeps its place untouched (it may bob), and
             // kept it when the touch came, moved off it (a walk, a list
-            // that scrolls).
+            // that scrolls): its middle left the place. A touch animation
+            // that squashes or swells where it stands (an idle variant,
+            // which comes round every few seconds whatever is touched)
+            // keeps its middle there. Middles are in half pixels.
+            auto middle = [](const Box& b) { return std::make_pair(b.left + b.right, b.top + b.bottom); };
+            int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+            for (const Box& b : boxes->second) {
+                const auto [x, y] = middle(b);
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+            auto stays = [&](const Box& b, int by) {
+                const auto [x, y] = middle(b);
+                return x >= x0 - 2 * by && x <= x1 + 2 * by && y >= y0 - 2 * by && y <= y1 + 2 * by;
+            };
             const Box& first = boxes->second.front();
             const bool keeps = envelope.left >= first.left - 8 && envelope.top >= first.top - 8 &&
                                envelope.right <= first.right + 8 && envelope.bottom <= first.bottom + 8;
-            if (keeps && inside(before->second, 3) && !inside(e.box, 8))
+            if (keeps && stays(before->second, 3) && !stays(e.box, 8))
                 return e.path + " moved to " + e.box.text();
         }
     }

@@ -1,7 +1,8 @@
 // The end-of-book quiz in the host: sample/input/eob.txt on the title opened
 // at the spread "Quiz", whose page hands over to the quiz; one answer right,
 // one wrong, then the time runs out, the short outro plays over the "00"
-// and the book goes on to the badge page.
+// and the book goes on to the badge page. And every answer of the quiz at
+// reading levels 1 and 3 inside its cloud, every cloud on the screen.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace eob_quiz_test {
 namespace {
@@ -54,10 +56,19 @@ std::string readText(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The pixels of a colour on cloud k (160 x 72 at y 100).
+// The clouds (Data/Sample/Quiz/Q.xui): two under the HUD's buttons, the
+// third below between them; the answer words over them.
+struct Box {
+    int x0, y0, x1, y1;
+};
+const Box kClouds[3] = {{8, 58, 208, 126}, {140, 130, 340, 198}, {272, 58, 472, 126}};
+const Box kWords[3] = {{36, 76, 180, 116}, {168, 148, 312, 188}, {300, 76, 444, 116}};
+
+// The pixels of a colour on cloud k.
 int onCloud(const Image& image, int k, Rgb colour)
 {
-    return countNear(image, k * 160, 100, k * 160 + 160, 172, colour, 10);
+    const Box& c = kClouds[k];
+    return countNear(image, c.x0, c.y0, c.x1, c.y1, colour, 10);
 }
 
 // The ink of the time label's left and right digit (the label is 64 x 32
@@ -82,7 +93,8 @@ TEST(EOBQuiz, OneRightOneWrongThenTheTimeRunsOut)
     const Image asking = frame(out, 300);
     for (int k = 0; k < 3; ++k) {
         EXPECT_GT(onCloud(asking, k, kCloudWhite), 3000) << k;
-        EXPECT_GT(countNear(asking, k * 160, 116, k * 160 + 160, 156, kInk, 40), 40) << k;
+        const Box& w = kWords[k];
+        EXPECT_GT(countNear(asking, w.x0, w.y0, w.x1, w.y1, kInk, 40), 40) << k;
     }
     EXPECT_GT(digitInk(asking).first + digitInk(asking).second, 40);
     EXPECT_GT(countNear(asking, 0, 180, 480, 200, kQuizSky, 10), 0);
@@ -120,6 +132,105 @@ TEST(EOBQuiz, OneRightOneWrongThenTheTimeRunsOut)
     EXPECT_NE(correct, std::string::npos) << log;
     EXPECT_NE(wrongAnswer, std::string::npos) << log;
     EXPECT_NE(exit, std::string::npos) << log;
+}
+
+// The quiz at reading levels 1 and 3, whose longest words have six letters
+// ("planet", "around"; "meadow", "forest"): the level is chosen in the book
+// HUD on the page before the quiz (I can read: "^", "Level", the level's
+// button), its right arrow opens the quiz, and the clouds are tapped in turn
+// until the time runs out, so that every question is asked, each more than
+// once. In every frame of the quiz, each letter of an answer (its ink, or
+// the orange of a pressed one) has cloud and no sky within kMargin pixels
+// every way, and the screen's left and right edges show only sky beside
+// the clouds. The clouds reached the edges, and a five-letter word, which
+// the quiz does not move right, started at its cloud's very edge.
+TEST(EOBQuiz, EveryAnswerSitsInsideItsCloudAndEveryCloudOnTheScreenAtLevelsOneAndThree)
+{
+    const int kMargin = 8;
+    const Rgb kPressed{224, 120, 24};
+    // The band of the clouds: below the HUD's buttons and the time, above
+    // the grass.
+    const int kTop = 56, kBottom = 200;
+    const int kFrames = 4200, kFirstShot = 960, kShotStep = 30;
+    struct Level {
+        int level;
+        int x, y;  // its button in the book HUD
+        std::vector<int> questions;
+    };
+    for (const Level& level : {Level{1, 140, 170, {0, 1, 2}}, Level{3, 340, 174, {6, 7, 8}}}) {
+        SCOPED_TRACE("level " + std::to_string(level.level));
+        hostrun::TitleCopy copy;
+        copy.startSpread = "ICanRead";
+        const std::string title = hostrun::linkedSampleTitle(copy);
+        const std::string out = title + "/out";
+        const std::string input = title + "/quiz.txt";
+        {
+            std::ofstream script(input);
+            auto tap = [&](int frame, int x, int y) {
+                script << frame << " touch down " << x << " " << y << "\n"
+                       << frame + 3 << " touch up " << x << " " << y << "\n";
+            };
+            tap(400, 460, 20);
+            tap(460, 240, 246);
+            tap(560, level.x, level.y);
+            tap(900, 392, 240);
+            // The middle of each cloud's word, where a word of any length
+            // is drawn.
+            for (int frame = 1300, k = 0; frame < 3600; frame += 120, k = (k + 1) % 3)
+                tap(frame, (kWords[k].x0 + kWords[k].x1) / 2, (kWords[k].y0 + kWords[k].y1) / 2);
+        }
+        const HostResult run = hostrun::runHost(
+            HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " + title +
+                          "/players --frames " + std::to_string(kFrames) + " --shot-every " +
+                          std::to_string(kShotStep) + " --input " + input + " --quiet");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string log = readText(title + "/players/1/UsageLog.txt");
+        for (int question : level.questions)
+            EXPECT_NE(log.find("CorrectAnswer\t" + std::to_string(question) + "\t"), std::string::npos)
+                << "question " << question << " was not asked\n"
+                << log;
+
+        int quizFrames = 0;
+        std::string crowdedFrames, edgeFrames;
+        for (int shot = kFirstShot; shot <= kFrames; shot += kShotStep) {
+            const Image image = frame(out, shot);
+            if (countNear(image, 0, 0, 480, 200, kQuizSky, 6) < 20000)
+                continue;
+            std::vector<bool> sky(size_t(480) * 272);
+            for (int y = 0; y < 272; ++y)
+                for (int x = 0; x < 480; ++x)
+                    sky[size_t(y) * 480 + x] = hostrun::near(image, x, y, kQuizSky, 12);
+            int letters = 0;
+            std::string crowded;
+            for (int y = kTop; y < kBottom; ++y) {
+                for (int x = 0; x < 480; ++x) {
+                    if (!hostrun::near(image, x, y, kInk, 40) && !hostrun::near(image, x, y, kPressed, 40))
+                        continue;
+                    ++letters;
+                    bool clear = x >= kMargin && x + kMargin < 480;
+                    for (int v = y - kMargin; clear && v <= y + kMargin; ++v)
+                        for (int u = x - kMargin; clear && u <= x + kMargin; ++u)
+                            clear = !sky[size_t(v) * 480 + u];
+                    if (!clear && crowded.empty())
+                        crowded = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+                }
+            }
+            // Before the first question and after the time has run out
+            // the quiz shows no answers.
+            quizFrames += letters > 300;
+            if (!crowded.empty())
+                crowdedFrames += " " + std::to_string(shot) + " " + crowded;
+            bool edge = false;
+            for (int y = kTop; y < kBottom; ++y)
+                edge = edge || !sky[size_t(y) * 480] || !sky[size_t(y) * 480 + 479];
+            if (edge)
+                edgeFrames += " " + std::to_string(shot);
+        }
+        EXPECT_GT(quizFrames, 60) << "frames that show the answers";
+        EXPECT_EQ(crowdedFrames, "") << "frames with a letter (at x,y) that has sky or the screen's edge within "
+                                     << kMargin << " pixels";
+        EXPECT_EQ(edgeFrames, "") << "frames in which a cloud reaches the screen's edge";
+    }
 }
 
 } // namespace

@@ -57,6 +57,45 @@ TEST(PageTurn, Page2sNoticeMovesInViewInEveryFrameUntilItIsWhole)
         << " showed while Page2's notice was still on its way in";
 }
 
+// Reading on one's own, Page2's intro ends at once, as Page1's does, and the
+// page's buttons come as soon as on Page1: "^" pressed 1.5 s after Page2 has
+// come in opens the book HUD. The intro held 3 s before the buttons came,
+// which is for a book that reads the page. The mode is chosen in the book
+// HUD on Page1 ("^", "Mode", "Read on my own"); Page2 comes in the frame of
+// the release of Page1's right arrow.
+TEST(PageTurn, ReadingOnOnesOwnPage2sUpArrowAnswersAPressASecondAndAHalfAfterItCame)
+{
+    const int release = 803;
+    const int press = release + 90;
+    const int last = press + 60;
+    const std::string title = hostrun::linkedSampleTitle();
+    const std::string out = title + "/out";
+    const std::string input = title + "/own.txt";
+    {
+        std::ofstream script(input);
+        auto tap = [&](int frame, int x, int y) {
+            script << frame << " touch down " << x << " " << y << "\n" << frame + 3 << " touch up " << x << " " << y
+                   << "\n";
+        };
+        tap(400, 460, 20);
+        tap(460, 390, 246);
+        tap(560, 395, 204);
+        tap(release - 3, 392, 240);
+        tap(press, 460, 20);
+    }
+    const std::string args = hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                             " --player " + title + "/players --frames " + std::to_string(last) + " --shots " +
+                             std::to_string(last) + " --quiet --input " + hostrun::quoted(input);
+    const hostrun::HostResult run = hostrun::runHost(hostrun::quoted(HOST_EXE), args, false);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string trace = hostrun::readText(out + "/trace.log");
+    hostrun::expectInOrder(trace, {"Current hit: /BookHUD/Reading mode/Read on my own", "QzEngine: page Spread1/Page2",
+                                   "Current hit: /HUD/Up_Arrowhead"});
+    // The book HUD's bar ("Pages", "Level", "Mode") along the bottom.
+    const Rgb kButtonFace{240, 160, 48};
+    EXPECT_GT(hostrun::countNear(hostrun::frame(out, last), 180, 230, 300, 262, kButtonFace, 8), 2000);
+}
+
 // The pages after the games and activities are read to the child, so the
 // HUD's Prev stops on them as it does on the story pages: from the shore
 // (after the sea catch) back to the meadow, the first of the two pages that
