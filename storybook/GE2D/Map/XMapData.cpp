@@ -86,8 +86,18 @@ int64_t wrapIndex(int64_t c, int64_t first, int64_t span)
     return first + t;
 }
 
+// (x - origin) modulo span, from 0 to span. fmod is exact, and so is the
+// difference of the two remainders for the coordinates a layer has (floats,
+// its span below 2^24 pixels): only a sum that rounds up reaches span.
+double phaseOf(float x, float origin, double span)
+{
+    const double r = std::fmod(double(x), span) - std::fmod(double(origin), span);
+    return r < 0 ? r + span : r;
+}
+
 // Moves [low, high] by whole spans so that it lies back over the content,
-// in the direction the layer scrolls.
+// in the direction the layer scrolls: at once, however far off it is (taking
+// a span at a time, a position far enough out never changed).
 void wrapAxis(float& low, float& high, float contentLow, float contentHigh, float scroll)
 {
     const float span = contentHigh - contentLow;
@@ -96,17 +106,28 @@ void wrapAxis(float& low, float& high, float contentLow, float contentHigh, floa
         return;
     if (scroll > 0) {
         if (low > contentHigh)
-            low -= span * std::ceil((low - contentHigh) / span);
-        while (low > contentHigh)
-            low -= span;
+            low = float(double(contentHigh) - phaseOf(contentHigh, low, span));
         high = low + size;
     } else if (scroll < 0) {
         if (high < contentLow)
-            high += span * std::ceil((contentLow - high) / span);
-        while (high < contentLow)
-            high += span;
+            high = float(double(contentLow) + phaseOf(high, contentLow, span));
         low = high - size;
     }
+}
+
+// Moves [low, high] by step. Along an axis that repeats every span (0: one
+// that does not), whole spans are taken off the step first, exactly, so that
+// any finite step keeps the rectangle finite. A step that would take it to
+// infinity, or one that is not a number, is not taken.
+void moveAxis(float& low, float& high, double step, float span)
+{
+    if (span > 0 && !(std::fabs(step) < span))
+        step = std::fmod(step, double(span));
+    const float move = float(step);
+    if (!std::isfinite(low + move) || !std::isfinite(high + move))
+        return;
+    low += move;
+    high += move;
 }
 
 // The depth grid cell (i, j) of the screen, stored with a border of one
@@ -278,12 +299,10 @@ RenderParams XMapData::getRenderParams()
     return params;
 }
 
-void XMapData::moveBy(float dx, float dy)
+void XMapData::moveBy(double dx, double dy)
 {
-    frustum.min.x += dx;
-    frustum.max.x += dx;
-    frustum.min.y += dy;
-    frustum.max.y += dy;
+    moveAxis(frustum.min.x, frustum.max.x, dx, wrapX ? contentBounds.max.x - contentBounds.min.x : 0.0f);
+    moveAxis(frustum.min.y, frustum.max.y, dy, wrapY ? contentBounds.max.y - contentBounds.min.y : 0.0f);
 }
 
 void XMapData::wrapFrustum()
@@ -298,7 +317,8 @@ void XMapData::update(float dt)
 {
     if (!wrapX && !wrapY)
         return;
-    moveBy(autoScroll.x * dt, autoScroll.y * dt);
+    // In double, where a finite speed times a finite time stays finite.
+    moveBy(double(autoScroll.x) * dt, double(autoScroll.y) * dt);
     wrapFrustum();
 }
 
