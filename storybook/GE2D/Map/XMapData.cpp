@@ -184,10 +184,14 @@ void markHidden(float depth, std::vector<uint8_t>& nearer, std::vector<uint8_t>&
             std::memset(line, 0, columns);
             continue;
         }
+        // The rows above and below by pointers of their own: an index
+        // c - columns wraps around as a size_t, and so would the pointer.
         const uint8_t* centre = in + r * columns;
+        const uint8_t* above = centre - columns;
+        const uint8_t* below = centre + columns;
         line[0] = line[columns - 1] = 0;
         for (size_t c = 1; c + 1 < columns; ++c)
-            line[c] = centre[c] & centre[c - 1] & centre[c + 1] & centre[c - columns] & centre[c + columns];
+            line[c] = centre[c] & centre[c - 1] & centre[c + 1] & above[c] & below[c];
     }
 }
 
