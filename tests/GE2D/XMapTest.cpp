@@ -327,6 +327,37 @@ TEST_F(XMapTest, AnyFiniteSpeedTimeOrPlaceWrapsAtOnceAndExactly)
     EXPECT_TRUE(std::isfinite(wall->frustum.max.x));
 }
 
+// Texture animations under a time step below 0: their clocks wind back from
+// the end of the period, so that the frame stays one of the animation's and
+// the scroll within one texture (a clock far below 0 once gave a frame no
+// int holds and an offset beyond GL's 16.16).
+TEST_F(XMapTest, TextureClocksWindBackForATimeStepBelowZero)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        solid(name, kRed);
+    list({"a.png", "b.png", "c.png", "d.png"});
+    // Slot 1: three frames of 0.2 s; slot 4: scrolls 4 times a second.
+    XMap map;
+    ASSERT_TRUE(map.loadMapFile(mapFile(threeLayers(), {{1, 0x08, 3, 0, 0.2f}, {4, 0x02, 0, 4, 0}}).c_str()));
+    struct Step {
+        float dt;
+        int frame;
+        float offset;
+    };
+    for (const Step& s : {Step{0.1f, 1, 0.4f}, Step{-0.2f, 3, 0.6f}, Step{0.2f, 1, 0.4f}}) {
+        map.update(s.dt);
+        EXPECT_EQ(s.frame, map.slots[1].currentFrame) << s.dt;
+        EXPECT_NEAR(s.offset, map.slots[4].scrollOffset, 1e-5f) << s.dt;
+    }
+    for (float dt : {-1e30f, -FLT_MAX, 1e30f}) {
+        map.update(dt);
+        EXPECT_GE(map.slots[1].currentFrame, 1) << dt;
+        EXPECT_LE(map.slots[1].currentFrame, 3) << dt;
+        EXPECT_GE(map.slots[4].scrollOffset, 0.0f) << dt;
+        EXPECT_LT(map.slots[4].scrollOffset, 1.0f) << dt;
+    }
+}
+
 TEST_F(XMapTest, WrappedColumnsRepeatEveryTenColumns)
 {
     // Cell k of a 256 x 16 atlas in its own colour.

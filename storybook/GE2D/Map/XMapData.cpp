@@ -130,6 +130,18 @@ void moveAxis(float& low, float& high, double step, float span)
     high += move;
 }
 
+// A texture animation's clock taken back into [0, period); a time step
+// below 0 winds it back from the end.
+float clockIn(float clock, float period)
+{
+    if (clock >= 0 && clock < period)
+        return clock;
+    clock = std::fmod(clock, period);
+    if (clock < 0)
+        clock += period;
+    return clock < period ? clock : 0.0f;
+}
+
 // The depth grid cell (i, j) of the screen, stored with a border of one
 // cell; null outside the grid.
 float* depthCell(int64_t i, int64_t j)
@@ -736,8 +748,7 @@ void XBackgroundMapData::update(float dt)
                 slot.frameClock += dt;
                 const float total = slot.frameDuration * slot.frameCount;
                 if (total > 0 && std::isfinite(total) && std::isfinite(slot.frameClock)) {
-                    if (slot.frameClock >= total)
-                        slot.frameClock = std::fmod(slot.frameClock, total);
+                    slot.frameClock = clockIn(slot.frameClock, total);
                     const int frame = int(k) + int(slot.frameClock / slot.frameDuration);
                     if (frame != slot.currentFrame)
                         ++owner->textureState;
@@ -748,8 +759,7 @@ void XBackgroundMapData::update(float dt)
                 slot.scrollClock += dt;
                 const float period = 1.0f / std::fabs(slot.scrollRate);
                 if (std::isfinite(period) && period > 0 && std::isfinite(slot.scrollClock)) {
-                    if (slot.scrollClock >= period)
-                        slot.scrollClock = std::fmod(slot.scrollClock, period);
+                    slot.scrollClock = clockIn(slot.scrollClock, period);
                     slot.scrollOffset = slot.scrollRate * slot.scrollClock;
                 }
             }
