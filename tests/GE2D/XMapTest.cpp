@@ -281,6 +281,10 @@ TEST_F(XMapTest, AnyFiniteSpeedTimeOrPlaceWrapsAtOnceAndExactly)
         // 3e38 / 60 is 16 more than whole spans of 48.
         {"3e38 down", Vec2(0, 3e38f), 1.0f / 60, 500, 100, Vec2(500, 116 - 48)},
         {"3e38 up", Vec2(0, -3e38f), 1.0f / 60, 500, -300, Vec2(500, -316 + 96)},
+        // Whole spans of 160 exactly: taken off by one float product, they
+        // left a remainder that taking a span at a time never changed.
+        {"1e20 right for 0.016 s", Vec2(1e20f, 0), 0.016f, 32, 0, Vec2(32, 0)},
+        {"1e20 left for 0.016 s", Vec2(-1e20f, 0), 0.016f, 32, 0, Vec2(32, 0)},
         // 2^100 is 96 more than whole spans of 160.
         {"2^100 right", Vec2(kHuge, 0), 1, 32, 0, Vec2(128, 0)},
         {"2^100 left", Vec2(-kHuge, 0), 1, 32, 0, Vec2(-64, 0)},
