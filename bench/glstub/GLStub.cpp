@@ -47,9 +47,7 @@ STUB(glFinish)
 STUB(glFlush)
 STUB(glLoadIdentity)
 STUB(glLoadMatrixf)
-STUB(glLoadMatrixx)
 STUB(glMultMatrixf)
-STUB(glMultMatrixx)
 STUB(glMatrixMode)
 STUB(glNormalPointer)
 STUB(glOrthof)
@@ -60,7 +58,6 @@ STUB(glPushMatrix)
 STUB(glRotatef)
 STUB(glRotatex)
 STUB(glScalef)
-STUB(glScalex)
 STUB(glShadeModel)
 STUB(glTexCoordPointer)
 STUB(glTexEnvf)
@@ -72,7 +69,6 @@ STUB(glTexParameteri)
 STUB(glTexParameterx)
 STUB(glTexSubImage2D)
 STUB(glTranslatef)
-STUB(glTranslatex)
 STUB(glVertexPointer)
 STUB(glViewport)
 STUB(glColor4f)
@@ -91,6 +87,25 @@ STUB(glFrontFace)
 STUB(glActiveTexture)
 STUB(glClientActiveTexture)
 STUB(glPointSize)
+
+typedef int GLfixed;
+
+// Calls the engine makes through function pointers, with their own types: a
+// sanitizer checks the type of such a call.
+void glLoadMatrixx(const GLfixed* m) { (void)m; }
+void glMultMatrixx(const GLfixed* m) { (void)m; }
+void glTranslatex(GLfixed x, GLfixed y, GLfixed z)
+{
+    (void)x;
+    (void)y;
+    (void)z;
+}
+void glScalex(GLfixed x, GLfixed y, GLfixed z)
+{
+    (void)x;
+    (void)y;
+    (void)z;
+}
 
 static GLuint names = 0;
 

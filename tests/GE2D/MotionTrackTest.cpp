@@ -266,6 +266,15 @@ TEST_F(MotionTrackTest, DebugPathIsALineStripOfTheTrack)
     MotionInstance none(nullptr);
     ASSERT_TRUE(none.init("curve", false));
     EXPECT_EQ(0u, none.mVertexBuffer);
+    // A track of any length has at most 4096 vertices: a billion pixels gave
+    // 250 million, and a length beyond int a count no int holds.
+    for (const char* far : {"1e9", "1e30"}) {
+        write("far.xml", std::string(R"(<AnimatedMotion curveType="2" speed="10"><KeyFrame x="0" y="0"/>)") +
+                             "<KeyFrame x=\"" + far + R"(" y="0"/><KeyFrame x="0" y="0"/></AnimatedMotion>)");
+        MotionInstance track(nullptr);
+        ASSERT_TRUE(track.init("far", true)) << far;
+        EXPECT_EQ(4096, track.mVertexCount) << far;
+    }
 
     flat.render();
     EXPECT_EQ(gltest::kWhite, gltest::pixel(100, 50));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -255,6 +257,109 @@ TEST_F(XMapTest, AutoScrollWrapsAlongTheAxesItWasSwitchedOnFor)
     EXPECT_EQ(Vec2(5005, 0), map.getLayer(2)->frustum.min);
     EXPECT_EQ(Vec2(5005, 5005), map.getLayer(0)->frustum.min);
     maptest::drawFrame(map, rect(5000, 0));
+}
+
+// A script takes any finite speed, and the view can be anywhere: a step of
+// any size, or a rectangle however far off, comes back over the content at
+// once and exactly (the step less whole spans), and stays finite. Taking a
+// span at a time never ended for a position where that changed nothing.
+TEST_F(XMapTest, AnyFiniteSpeedTimeOrPlaceWrapsAtOnceAndExactly)
+{
+    std::vector<LayerSpec> layers = threeLayers(40, 20);
+    layers[1].fill(2, 3, 11, 4, MapTile{0, 1, 0, 0});  // content 32..192 x 48..96: spans 160 and 48
+    XMap map;
+    ASSERT_TRUE(map.loadMapFile(mapFile(layers).c_str()));
+    XMapData* rocks = map.getLayer(1);
+    const float kHuge = 0x1p100f, kMax = FLT_MAX;
+    struct Case {
+        const char* what;
+        Vec2 speed;
+        float dt, left, top;
+        Vec2 expected;  // the rectangle's low corner after the step
+    };
+    const Case cases[] = {
+        // 3e38 / 60 is 16 more than whole spans of 48.
+        {"3e38 down", Vec2(0, 3e38f), 1.0f / 60, 500, 100, Vec2(500, 116 - 48)},
+        {"3e38 up", Vec2(0, -3e38f), 1.0f / 60, 500, -300, Vec2(500, -316 + 96)},
+        // Whole spans of 160 exactly: taken off by one float product, they
+        // left a remainder that taking a span at a time never changed.
+        {"1e20 right for 0.016 s", Vec2(1e20f, 0), 0.016f, 32, 0, Vec2(32, 0)},
+        {"1e20 left for 0.016 s", Vec2(-1e20f, 0), 0.016f, 32, 0, Vec2(32, 0)},
+        // 2^100 is 96 more than whole spans of 160.
+        {"2^100 right", Vec2(kHuge, 0), 1, 32, 0, Vec2(128, 0)},
+        {"2^100 left", Vec2(-kHuge, 0), 1, 32, 0, Vec2(-64, 0)},
+        // Steps beyond the largest float: 7 * 2^100 is 32 more than whole
+        // spans, the others whole spans.
+        {"a long time", Vec2(7, 0), kHuge, 32, 0, Vec2(64, 0)},
+        {"the longest time", Vec2(20, 0), kMax, 32, 0, Vec2(32, 0)},
+        {"the largest speeds for the longest time", Vec2(kMax, -kMax), kMax, 32, 48, Vec2(32, 48)},
+        // So far out the rectangle is 0 wide (x + 480 is x).
+        {"far right", Vec2(20, 0), 0, 1e30f, 0, Vec2(160, 0)},
+        {"far left", Vec2(-20, 0), 0, -1e30f, 0, Vec2(160, 0)},
+        {"far right, a denormal step", Vec2(20, 0), 1e-45f, 1e30f, 0, Vec2(160, 0)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(map.setAutoScroll(MapLayer_1, c.speed)) << c.what;
+        rocks->frustum = rect(c.left, c.top);
+        const Vec2 size = rocks->frustum.max - rocks->frustum.min;
+        map.update(c.dt);
+        EXPECT_EQ(c.expected, rocks->frustum.min) << c.what;
+        EXPECT_EQ(c.expected + size, rocks->frustum.max) << c.what;
+        // It goes on scrolling from there.
+        ASSERT_TRUE(map.setAutoScroll(MapLayer_1, Vec2(c.speed.x ? 10.0f : 0.0f, c.speed.y ? 10.0f : 0.0f)));
+        map.update(1);
+        EXPECT_EQ(c.expected + Vec2(c.speed.x ? 10.0f : 0.0f, c.speed.y ? 10.0f : 0.0f), rocks->frustum.min)
+            << c.what;
+        map.setAutoScroll(MapLayer_1, Vec2(0, 0));
+    }
+
+    // The same for the camera's moves times a layer's parallax: a layer that
+    // repeats takes the move less whole spans (16 * 2^100 is 96 more), one
+    // that does not stays where it was rather than at infinity.
+    ASSERT_TRUE(map.setAutoScroll(MapLayer_1, Vec2(1, 0)));
+    ASSERT_TRUE(map.setLayerSpeed(MapLayer_1, Vec2(kHuge, 1)));
+    ASSERT_TRUE(map.setLayerSpeed(MapLayer_2, Vec2(1e37f, 1)));
+    XMapData* wall = map.getLayer(2);
+    map.updateViewFrustum(rect(0, 0));
+    map.updateViewFrustum(rect(16, 0));
+    EXPECT_EQ(Vec2(96, 0), rocks->frustum.min);
+    EXPECT_EQ(Vec2(16 * 1e37f, 0), wall->frustum.min);
+    // 480 * 1e37 is beyond the floats.
+    map.updateViewFrustum(rect(496, 0));
+    EXPECT_EQ(Vec2(96, 0), rocks->frustum.min);
+    EXPECT_EQ(Vec2(16 * 1e37f, 0), wall->frustum.min);
+    EXPECT_TRUE(std::isfinite(wall->frustum.max.x));
+}
+
+// Texture animations under a time step below 0: their clocks wind back from
+// the end of the period, so that the frame stays one of the animation's and
+// the scroll within one texture (a clock far below 0 once gave a frame no
+// int holds and an offset beyond GL's 16.16).
+TEST_F(XMapTest, TextureClocksWindBackForATimeStepBelowZero)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        solid(name, kRed);
+    list({"a.png", "b.png", "c.png", "d.png"});
+    // Slot 1: three frames of 0.2 s; slot 4: scrolls 4 times a second.
+    XMap map;
+    ASSERT_TRUE(map.loadMapFile(mapFile(threeLayers(), {{1, 0x08, 3, 0, 0.2f}, {4, 0x02, 0, 4, 0}}).c_str()));
+    struct Step {
+        float dt;
+        int frame;
+        float offset;
+    };
+    for (const Step& s : {Step{0.1f, 1, 0.4f}, Step{-0.2f, 3, 0.6f}, Step{0.2f, 1, 0.4f}}) {
+        map.update(s.dt);
+        EXPECT_EQ(s.frame, map.slots[1].currentFrame) << s.dt;
+        EXPECT_NEAR(s.offset, map.slots[4].scrollOffset, 1e-5f) << s.dt;
+    }
+    for (float dt : {-1e30f, -FLT_MAX, 1e30f}) {
+        map.update(dt);
+        EXPECT_GE(map.slots[1].currentFrame, 1) << dt;
+        EXPECT_LE(map.slots[1].currentFrame, 3) << dt;
+        EXPECT_GE(map.slots[4].scrollOffset, 0.0f) << dt;
+        EXPECT_LT(map.slots[4].scrollOffset, 1.0f) << dt;
+    }
 }
 
 TEST_F(XMapTest, WrappedColumnsRepeatEveryTenColumns)

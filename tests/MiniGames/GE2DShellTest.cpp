@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,11 +230,19 @@ TEST_F(GE2DShellStage, AFrameResumesTheScriptOnceAndStepsTheWorldInPiecesOfAtMos
         int runTimeAfter;
         std::vector<float> steps;
     };
+    std::vector<float> secondOfSteps(50, 0.02f);
+    secondOfSteps.push_back(0.0f);
     const Case cases[] = {
         {0.05f, 50, {0.02f, 0.02f, 0.01f}},
         {0.0199f, 69, {0.0199f}},
         {0.02f, 89, {0.02f}},
         {0.0f, 89, {0.0f}},
+        // Whatever the time, a frame is at most a second: 50 steps and what
+        // the float subtractions leave. Taking 0.02 at a time from 1e30 never
+        // ended.
+        {1e30f, 1089, secondOfSteps},
+        {-1.0f, 1089, {0.0f}},
+        {std::numeric_limits<float>::quiet_NaN(), 1089, {0.0f}},
     };
     for (const Case& c : cases) {
         steps().clear();

@@ -1,25 +1,158 @@
-// Tile map files (".wmp"): the input is loaded as a map, every tile of every
-// layer is read through its accessors, and a map that loads is stepped and
-// follows a moving camera (no textures: the texture folder has no list).
-// Sample seeds: Data/Sample/MiniGames/Climb/Climb.wmp
+// Tile map files (".wmp"): the input is loaded as a map and every tile of
+// every layer is read through its accessors; a map that loads is scrolled and
+// drawn frame by frame, as the game world draws it, over textures of the
+// sizes a tile texture may have and of one it may not (and a name without a
+// file). The map is as many bytes as its header's file size; the bytes after
+// it steer the scroll: which layers take an automatic speed and which a
+// parallax speed, then those speeds (any float bits: huge, negative,
+// denormal, not a number), then frames of a time and a camera move each.
+// A map without them scrolls at fixed speeds over four fixed views.
+// Sample seeds: Data/Sample/MiniGames/Climb/Climb.wmp Data/Games/MiniGames/Jungle/Jungle.wmp
+// Draws on the GL stand-in when fuzzing (the seed program draws with the driver).
 #include "FuzzSupport.h"
 
-#include <cstring>
+#include <Selk/DisplayMPI.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "GE2D/BaseObject/XRenderAbleController.h"
 #include "GE2D/Map/XMap.h"
 #include "GE2D/Map/XMapData.h"
+#include "GERender/GLPort.h"
+
+namespace {
+
+typedef tMath::tVector<float, 2> Vec2;
+
+// At most this many frames an input; a frame is 12 bytes.
+const int kMaxFrames = 32;
+
+// The bytes after the map, read in order; past their end nothing is read.
+struct Controls {
+    const uint8_t* at;
+    size_t left;
+
+    template <class T>
+    bool take(T& out)
+    {
+        if (left < sizeof out)
+            return false;
+        std::memcpy(&out, at, sizeof out);
+        at += sizeof out;
+        left -= sizeof out;
+        return true;
+    }
+};
+
+struct Frame {
+    float dt, dx, dy;
+};
+
+void putU16(std::string& out, unsigned v)
+{
+    out += char(v & 0xFF);
+    out += char(v >> 8);
+}
+
+void putU32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += char((v >> (8 * i)) & 0xFF);
+}
+
+// A 32-bit TGA of w x h pixels, top row first, in stripes of colour.
+std::string tga(unsigned w, unsigned h)
+{
+    std::string out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    putU16(out, w);
+    putU16(out, h);
+    out += char(32);
+    out += char(0x28);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x)
+            out += std::string{char(x * 16), char(y * 16), char((x ^ y) * 8), char(x % 32 < 24 ? 255 : 0)};
+    return out;
+}
+
+void writeFile(const char* name, const std::string& bytes)
+{
+    fuzz::WriteScratch(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The texture list and its textures in the scratch folder, beside the map:
+// slots 1 to 6 hold textures of 64 x 64, 16 x 16, 256 x 16 and 32 x 128
+// pixels, one of 24 x 16 (no tile texture) and none (no file).
+void writeTextures()
+{
+    const struct {
+        const char* name;
+        unsigned w, h;
+    } textures[] = {{"a", 64, 64}, {"b", 16, 16}, {"c", 256, 16}, {"d", 32, 128}, {"e", 24, 16}, {"none", 0, 0}};
+    std::string list;
+    putU32(list, 0x4D544E4C);
+    putU32(list, uint32_t(sizeof textures / sizeof textures[0]));
+    for (const auto& t : textures) {
+        const std::string file = std::string(t.name) + ".tga";
+        putU32(list, uint32_t(file.size()));
+        list += file;
+        list += '\0';
+        if (t.w)
+            writeFile(file.c_str(), tga(t.w, t.h));
+    }
+    writeFile("MapTextureNameList.mtext", list);
+}
+
+// Once a process: a current GL context, the render system (the depth grid
+// with it), the textures, and the scratch folder as the working folder. The
+// map and its textures are named from there: the scratch folder's own name
+// differs from run to run, and the texture manager hashes the names.
+bool prepare()
+{
+    static const bool ready = [] {
+        static Quorvel::Selk::SelkOpenGLConfig context(4, 12);
+        RH_InitRenderSystem();
+        writeTextures();
+        return chdir(fuzz::ScratchPath("").c_str()) == 0;
+    }();
+    return ready;
+}
+
+// One frame as the world draws it: the depth grid reset, the layers on the
+// render list, the camera's view, the list drawn.
+void drawFrame(XMap& map, const XMap::Rect& view)
+{
+    for (int r = 0; r < GDepthBuf.rows; ++r)
+        for (int c = 0; c < GDepthBuf.columns; ++c)
+            GDepthBuf.cells[r][c] = 1000.0f;
+    XRenderAbleController list;
+    map.getRenderAble(list);
+    map.updateViewFrustum(view);
+    list.render();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Quiet();
-    const std::string path = fuzz::WriteScratch("map.wmp", data, size);
-    const std::string folder = path.substr(0, path.find_last_of('/'));
-    if (folder.size() >= sizeof XMap::sTexturePath)
+    if (!prepare())
         return 0;
-    std::strcpy(XMap::sTexturePath, folder.c_str());
+    // The header's file size splits the map from the scroll's bytes.
+    uint32_t mapSize = 0;
+    if (size >= 8)
+        std::memcpy(&mapSize, data + 4, sizeof mapSize);
+    if (mapSize > size)
+        mapSize = uint32_t(size);
+    Controls controls{data + mapSize, size - mapSize};
+    fuzz::WriteScratch("map.wmp", data, mapSize);
+    std::strcpy(XMap::sTexturePath, ".");
 
     XMap map;
-    if (!map.loadMapFile(path.c_str()))
+    if (!map.loadMapFile("map.wmp"))
         return 0;
     for (unsigned n = 0; n < CompressedMap::kMaxLayers; ++n) {
         const CompressedMap::XCompressedMapData* layer = map.map.getLayer(n);
@@ -38,12 +171,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
-    for (int n = 0; n < MapLayer_Count; ++n)
-        map.setAutoScroll(MapLayer(n), tMath::tVector<float, 2>(float(n * 7 - 20), float(n * 5 - 10)));
-    for (int step = 0; step < 4; ++step) {
-        const float left = float(step * 300 - 500);
-        map.updateViewFrustum(XMap::Rect(tMath::tVector<float, 2>(left, left), tMath::tVector<float, 2>(left + 480, left + 272)));
-        map.update(0.7f);
+
+    std::vector<Frame> frames;
+    uint8_t automatic = 0, parallax = 0;
+    if (controls.take(automatic) && controls.take(parallax)) {
+        for (int n = 0; n < MapLayer_Count; ++n) {
+            Vec2 speed(0, 0);
+            if ((automatic >> n & 1) && controls.take(speed.x) && controls.take(speed.y))
+                map.setAutoScroll(MapLayer(n), speed);
+        }
+        for (int n = 0; n < MapLayer_Count; ++n) {
+            Vec2 speed(1, 1);
+            if ((parallax >> n & 1) && controls.take(speed.x) && controls.take(speed.y))
+                map.setLayerSpeed(MapLayer(n), speed);
+        }
+        Frame frame;
+        while (int(frames.size()) < kMaxFrames && controls.take(frame.dt) && controls.take(frame.dx) &&
+               controls.take(frame.dy))
+            frames.push_back(frame);
+    } else {
+        for (int n = 0; n < MapLayer_Count; ++n)
+            map.setAutoScroll(MapLayer(n), Vec2(float(n * 7 - 20), float(n * 5 - 10)));
+        frames = {{0.7f, -500, -500}, {0.7f, 300, 300}, {0.7f, 300, 300}, {0.7f, 300, 300}};
+    }
+    XMap::Rect view(Vec2(0, 0), Vec2(480, 272));
+    for (const Frame& frame : frames) {
+        map.update(frame.dt);
+        view = XMap::Rect(view.min + Vec2(frame.dx, frame.dy), view.max + Vec2(frame.dx, frame.dy));
+        drawFrame(map, view);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #ifdef STORYBOOK_MODULE
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -124,6 +125,37 @@ std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A script that makes a map layer scroll at 3e38 pixels a second (a finite
+// speed the binding takes; tests/host/fixtures/map-autoscroll-3e38.lua): the
+// next frame's wrap never ended. The climb goes on, its near layer wrapping,
+// until the script ends it 60 frames later, and the book goes on to Page3
+// and saves.
+TEST(ClimbRun, AScriptsHugeLayerScrollLeavesTheClimbPlaying)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Spread2";
+    copy.startPage = 1;
+    copy.leftOut = [](const std::filesystem::path& file) { return file == "Sample/MiniGames/Climb/climb.lua"; };
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    std::ofstream(title + "/Data/Sample/MiniGames/Climb/climb.lua")
+        << hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/map-autoscroll-3e38.lua");
+    const std::string out = title + "/out";
+    const hostrun::HostResult run =
+        hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                       " --player " + title + "/players --frames 300 --shots 70,100,300");
+    ASSERT_EQ(run.status, 0) << run.output;
+    hostrun::expectInOrder(run.output, {"[Script Trace]: AS: set", "[Script Trace]: AS: done",
+                                        "pages shown: Spread2/Game, Spread2/Page3"});
+    // The climber on the screen through frames after the call, the near
+    // layer elsewhere in each.
+    const Image early = hostrun::frame(out, 70), late = hostrun::frame(out, 100);
+    EXPECT_GT(climberPixels(early), 200);
+    EXPECT_GT(climberPixels(late), 200);
+    EXPECT_NE(fileBytes(out + "/frame-00070.png"), fileBytes(out + "/frame-00100.png"));
+    EXPECT_TRUE(hostrun::near(hostrun::frame(out, 300), 240, 150, kEveningSky, 8));
+    EXPECT_TRUE(std::filesystem::exists(title + "/players/1/storybook/Book.dat"));
 }
 
 // The game world must not depend on where the program was loaded or on the

@@ -6,6 +6,8 @@
 #include "GE2D/BaseObject/XObjectID.h"
 #include "GEBase/tUtils.h"
 
+#include <vector>
+
 class XObjectPool;
 class XUpdateAbleController;
 class XRenderAbleController;
@@ -25,6 +27,13 @@ int screenCellIndex(double coordinate, int size);
 // The key of the cell at row and column: row * kScreenCellColumns + column,
 // held within int (a column beyond the row's end wraps into the next row).
 int screenCellKey(long long row, long long column);
+// Appends the keys of the cells of the points of an area a whole number of
+// screens (width x height pixels) from its low corner, row by row, each key
+// the grid can file once: an area of any size costs at most a few grids'
+// worth of steps. False when the area is empty (a high side below its low
+// side, or not a number).
+bool appendAreaScreenKeys(double minX, double minY, double maxX, double maxY, int width, int height,
+                          std::vector<int>& keys);
 
 // The cell the world visits, and whether removed objects are left out.
 struct VisitKey {

@@ -87,15 +87,13 @@ void BlockObject::getLocatedScreen(std::vector<int>& keys)
     const Box box(mCollisionBox);
     const float cx = (box.min.x + box.max.x) * 0.5f, cy = (box.min.y + box.max.y) * 0.5f;
     const Box update(UpdateAABB);
-    const int width = std::max(GScreenWidth, 1), height = std::max(GScreenHeight, 1);
-    for (float y = cy + update.min.y; y <= cy + update.max.y; y += float(height)) {
-        for (float x = cx + update.min.x; x <= cx + update.max.x; x += float(width)) {
-            const int key = int(y + z * ry) / height * kScreenCellColumns + int(x + z * rx) / width;
-            if (std::find(keys.begin(), keys.end(), key) == keys.end())
-                keys.push_back(key);
-        }
-    }
-    if (keys.empty())
+    // The update area's cells a screen apart, shifted by the depth; stepped a
+    // screen at a time, an area far out or billions of pixels wide never
+    // ended.
+    const float left = cx + update.min.x, top = cy + update.min.y, right = cx + update.max.x,
+                bottom = cy + update.max.y;
+    if (!appendAreaScreenKeys(left + z * rx, top + z * ry, right + z * rx, bottom + z * ry, GScreenWidth,
+                              GScreenHeight, keys))
         keys.push_back(mScreenID);
 }
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <cstring>
 
 RFLX_AUTO_REGISTER(XTrigger, XTrigger, XObject, "XTrigger", "XObject")
@@ -232,39 +231,10 @@ int XTrigger::cellAt(float x, float y) const
 void XTrigger::getLocatedScreen(std::vector<int>& keys)
 {
     // The cells of the box's rows and columns, a screen apart from its low
-    // corner, row by row (depth 0: the depth factors add nothing). Only keys
-    // the grid can file are listed, each once (filing a key again adds
-    // nothing), so a box of any size costs at most a few grids' worth of steps.
+    // corner (depth 0: the depth factors add nothing).
     mCurrentScreenID = cellAt(mPosition.x, mPosition.y);
-    const int width = std::max(GScreenWidth, 1), height = std::max(GScreenHeight, 1);
     const Box& box = mLocatedBox;
-    const double spanX = double(box.max.x) - box.min.x, spanY = double(box.max.y) - box.min.y;
-    if (!(spanX >= 0) || !(spanY >= 0))
-        return;
-    // The last step's coordinate; past int, every step is in the last cell.
-    const double lastX = box.min.x + std::floor(std::min(spanX / width, 1e10)) * width;
-    const double lastY = box.min.y + std::floor(std::min(spanY / height, 1e10)) * height;
-    const long long firstColumn = screenCellIndex(box.min.x, width), lastColumn = screenCellIndex(lastX, width);
-    const long long firstRow = screenCellIndex(box.min.y, height), lastRow = screenCellIndex(lastY, height);
-    // Rows that may hold a column whose key the grid can file (a row either
-    // side to spare: the divisions cut toward zero).
-    const long long columns = kScreenCellColumns;
-    const long long fromRow = std::max(firstRow, (kFirstFilableKey - lastColumn) / columns - 1);
-    const long long toRow = std::min(lastRow, (kLastFilableKey - firstColumn) / columns + 1);
-    std::vector<bool> listed(kLastFilableKey - kFirstFilableKey + 1, false);
-    size_t unlisted = listed.size();
-    for (long long row = fromRow; row <= toRow && unlisted > 0; ++row) {
-        const long long from = std::max(firstColumn, kFirstFilableKey - row * columns);
-        const long long to = std::min(lastColumn, kLastFilableKey - row * columns);
-        for (long long column = from; column <= to; ++column) {
-            const int key = screenCellKey(row, column);
-            if (listed[size_t(key - kFirstFilableKey)])
-                continue;
-            listed[size_t(key - kFirstFilableKey)] = true;
-            --unlisted;
-            keys.push_back(key);
-        }
-    }
+    appendAreaScreenKeys(box.min.x, box.min.y, box.max.x, box.max.y, GScreenWidth, GScreenHeight, keys);
 }
 
 void XBindTrigger::updateAAbb()

@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "GE2D/Map/Motion2DDataManager.h"
@@ -23,8 +24,10 @@ float floatAttribute(const TiXmlElement* element, const char* name)
     return element->QueryDoubleAttribute(name, &value) == TIXML_SUCCESS ? float(value) : 0.0f;
 }
 
-// Pixels of path per vertex of a spline's debug line strip.
+// Pixels of path per vertex of a spline's debug line strip, and the most
+// vertices it has (a track's length can be any float).
 const float kDebugStep = 4.0f;
+const int kMaxDebugVertices = 4096;
 
 }  // namespace
 
@@ -103,9 +106,8 @@ void Motion2DData::createRenderData(tMath::tVector<float, 2>)
             vertices.push_back(p.y);
         }
     } else {
-        int count = int(movement.mTotalLength / kDebugStep) + 1;
-        if (count < 2)
-            count = 2;
+        const float samples = movement.mTotalLength / kDebugStep;
+        const int count = samples < kMaxDebugVertices - 1 ? std::max(int(samples) + 1, 2) : kMaxDebugVertices;
         const float step = movement.mTotalTime / float(count);
         for (int j = 0; j < count; ++j) {
             const float t = j == count - 1 ? movement.mTotalTime : float(j) * step;

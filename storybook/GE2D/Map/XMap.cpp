@@ -280,12 +280,12 @@ void XMap::updateViewFrustum(const Rect& rect)
             continue;
         if (!layer->wrapX && !layer->wrapY) {
             if (layer->parallaxOn)
-                layer->moveBy(dx * layer->speed.x, dy * layer->speed.y);
+                layer->moveBy(double(dx) * layer->speed.x, double(dy) * layer->speed.y);
             else
                 layer->frustum = view;
         } else {
             if (layer->parallaxOn)
-                layer->moveBy(dx * layer->speed.x, dy * layer->speed.y);
+                layer->moveBy(double(dx) * layer->speed.x, double(dy) * layer->speed.y);
             else
                 layer->moveBy(dx, dy);
             layer->wrapFrustum();

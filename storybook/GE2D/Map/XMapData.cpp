@@ -86,8 +86,18 @@ int64_t wrapIndex(int64_t c, int64_t first, int64_t span)
     return first + t;
 }
 
+// (x - origin) modulo span, from 0 to span. fmod is exact, and so is the
+// difference of the two remainders for the coordinates a layer has (floats,
+// its span below 2^24 pixels): only a sum that rounds up reaches span.
+double phaseOf(float x, float origin, double span)
+{
+    const double r = std::fmod(double(x), span) - std::fmod(double(origin), span);
+    return r < 0 ? r + span : r;
+}
+
 // Moves [low, high] by whole spans so that it lies back over the content,
-// in the direction the layer scrolls.
+// in the direction the layer scrolls: at once, however far off it is (taking
+// a span at a time, a position far enough out never changed).
 void wrapAxis(float& low, float& high, float contentLow, float contentHigh, float scroll)
 {
     const float span = contentHigh - contentLow;
@@ -96,17 +106,40 @@ void wrapAxis(float& low, float& high, float contentLow, float contentHigh, floa
         return;
     if (scroll > 0) {
         if (low > contentHigh)
-            low -= span * std::ceil((low - contentHigh) / span);
-        while (low > contentHigh)
-            low -= span;
+            low = float(double(contentHigh) - phaseOf(contentHigh, low, span));
         high = low + size;
     } else if (scroll < 0) {
         if (high < contentLow)
-            high += span * std::ceil((contentLow - high) / span);
-        while (high < contentLow)
-            high += span;
+            high = float(double(contentLow) + phaseOf(high, contentLow, span));
         low = high - size;
     }
+}
+
+// Moves [low, high] by step. Along an axis that repeats every span (0: one
+// that does not), whole spans are taken off the step first, exactly, so that
+// any finite step keeps the rectangle finite. A step that would take it to
+// infinity, or one that is not a number, is not taken.
+void moveAxis(float& low, float& high, double step, float span)
+{
+    if (span > 0 && !(std::fabs(step) < span))
+        step = std::fmod(step, double(span));
+    const float move = float(step);
+    if (!std::isfinite(low + move) || !std::isfinite(high + move))
+        return;
+    low += move;
+    high += move;
+}
+
+// A texture animation's clock taken back into [0, period); a time step
+// below 0 winds it back from the end.
+float clockIn(float clock, float period)
+{
+    if (clock >= 0 && clock < period)
+        return clock;
+    clock = std::fmod(clock, period);
+    if (clock < 0)
+        clock += period;
+    return clock < period ? clock : 0.0f;
 }
 
 // The depth grid cell (i, j) of the screen, stored with a border of one
@@ -163,10 +196,14 @@ void markHidden(float depth, std::vector<uint8_t>& nearer, std::vector<uint8_t>&
             std::memset(line, 0, columns);
             continue;
         }
+        // The rows above and below by pointers of their own: an index
+        // c - columns wraps around as a size_t, and so would the pointer.
         const uint8_t* centre = in + r * columns;
+        const uint8_t* above = centre - columns;
+        const uint8_t* below = centre + columns;
         line[0] = line[columns - 1] = 0;
         for (size_t c = 1; c + 1 < columns; ++c)
-            line[c] = centre[c] & centre[c - 1] & centre[c + 1] & centre[c - columns] & centre[c + columns];
+            line[c] = centre[c] & centre[c - 1] & centre[c + 1] & above[c] & below[c];
     }
 }
 
@@ -278,12 +315,10 @@ RenderParams XMapData::getRenderParams()
     return params;
 }
 
-void XMapData::moveBy(float dx, float dy)
+void XMapData::moveBy(double dx, double dy)
 {
-    frustum.min.x += dx;
-    frustum.max.x += dx;
-    frustum.min.y += dy;
-    frustum.max.y += dy;
+    moveAxis(frustum.min.x, frustum.max.x, dx, wrapX ? contentBounds.max.x - contentBounds.min.x : 0.0f);
+    moveAxis(frustum.min.y, frustum.max.y, dy, wrapY ? contentBounds.max.y - contentBounds.min.y : 0.0f);
 }
 
 void XMapData::wrapFrustum()
@@ -298,7 +333,8 @@ void XMapData::update(float dt)
 {
     if (!wrapX && !wrapY)
         return;
-    moveBy(autoScroll.x * dt, autoScroll.y * dt);
+    // In double, where a finite speed times a finite time stays finite.
+    moveBy(double(autoScroll.x) * dt, double(autoScroll.y) * dt);
     wrapFrustum();
 }
 
@@ -712,8 +748,7 @@ void XBackgroundMapData::update(float dt)
                 slot.frameClock += dt;
                 const float total = slot.frameDuration * slot.frameCount;
                 if (total > 0 && std::isfinite(total) && std::isfinite(slot.frameClock)) {
-                    if (slot.frameClock >= total)
-                        slot.frameClock = std::fmod(slot.frameClock, total);
+                    slot.frameClock = clockIn(slot.frameClock, total);
                     const int frame = int(k) + int(slot.frameClock / slot.frameDuration);
                     if (frame != slot.currentFrame)
                         ++owner->textureState;
@@ -724,8 +759,7 @@ void XBackgroundMapData::update(float dt)
                 slot.scrollClock += dt;
                 const float period = 1.0f / std::fabs(slot.scrollRate);
                 if (std::isfinite(period) && period > 0 && std::isfinite(slot.scrollClock)) {
-                    if (slot.scrollClock >= period)
-                        slot.scrollClock = std::fmod(slot.scrollClock, period);
+                    slot.scrollClock = clockIn(slot.scrollClock, period);
                     slot.scrollOffset = slot.scrollRate * slot.scrollClock;
                 }
             }

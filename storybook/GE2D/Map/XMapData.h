@@ -29,8 +29,12 @@ public:
     // the result tells whether a record is bound.
     virtual bool bindMapData(MapLayer n);
 
-    // Moves the rectangle and wraps it along the axes that repeat.
-    void moveBy(float dx, float dy);
+    // Moves the rectangle; along an axis that repeats, by the move less whole
+    // spans of the content, so that any finite move keeps it finite. A move
+    // that would take it to infinity is not made.
+    void moveBy(double dx, double dy);
+    // Brings the rectangle back over the content along the axes that repeat,
+    // in the direction the layer scrolls.
     void wrapFrustum();
     // The bound record, null when none.
     virtual const CompressedMap::XCompressedMapData* record() const { return data; }

@@ -10,10 +10,16 @@
 #include "MiniGames/ScriptGame.h"
 #include "ScriptManager/ScriptApi.h"
 
+#include <algorithm>
+
 const float GE2DShell::kMaxStep = 0.02f;
 bool GE2DShell::sValid = false;
 
 namespace {
+
+// The longest frame the world is stepped for: a longer time (a clock that
+// jumped) is cut to it, so that the steps end for any time given.
+const float kLongestFrame = 1.0f;
 
 IMiniGameBase* Create(const IMiniGameBase::ParamMap& params, void*) { return new GE2DShell(params); }
 
@@ -142,6 +148,8 @@ void GE2DShell::killScript(crim::_CMScript*& script)
 
 int GE2DShell::update(float dt)
 {
+    // A time below 0, or not a number, steps nothing.
+    dt = dt > 0 ? std::min(dt, kLongestFrame) : 0.0f;
     if (mScript) {
         const bool wasExited = !mWorld || mWorld->isExited();
         // Out of the shell while it runs: an "exit" the script reaches must

@@ -20,7 +20,8 @@ public:
     int exit() override;
     int render() override;
     // Resumes the script once with the frame in whole milliseconds, then
-    // steps the world in steps of at most kMaxStep seconds.
+    // steps the world in steps of at most kMaxStep seconds; a frame is taken
+    // as at most a second long.
     int update(float dt) override;
     bool isMiniGameOver() override;
     // The world's paused flag: while it is set the world's step returns at

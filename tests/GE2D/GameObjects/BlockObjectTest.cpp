@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
+#include <vector>
 
 #include "../GameObjectTestClasses.h"
 #include "../WorldTestSupport.h"
+#include "GE2D/BaseObject/IEntityManager.h"
 #include "GE2D/GameObjects/XCharacter.h"
 #include "GE2D/Map/MotionInstance.h"
 #include "ScratchDir.h"
@@ -165,6 +168,49 @@ TEST_F(Blocks, APausedBlockWaitsWhileThePlayerStaysNear)
     b->updateLogic();
     EXPECT_TRUE(b->getMotion()->paused);
     EXPECT_FLOAT_EQ(2.0f, b->mPauseTimer);
+}
+
+// The screen cells a block is filed in: those of its update area, a screen
+// apart, each once. Stepped a screen at a time, an area far out (where a
+// screen added to a coordinate changes nothing) or billions of pixels wide
+// never ended.
+TEST_F(Blocks, AnUpdateAreaOfAnySizeOrPlaceIsFiledInTheGridsCellsOnce)
+{
+    BlockObject* b = block(nullptr);
+    ASSERT_NE(nullptr, b);
+    b->mCollisionBox = Box(Vec2(100, 300), Vec2(140, 340));  // centred on (120, 320)
+    b->mModel.m_fZ = 0;                                     // no shift by the depth
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    std::vector<int> everyKey, rowZero;
+    for (int key = kFirstFilableKey; key <= kLastFilableKey; ++key) {
+        everyKey.push_back(key);
+        if (key >= 0)
+            rowZero.push_back(key);
+    }
+    const int c = kScreenCellColumns;
+    struct Case {
+        const char* what;
+        Box area;  // from the block's centre
+        std::vector<int> keys;
+        bool ownCell = false;  // only the cell of the block's own place
+    };
+    const Case cases[] = {
+        // x 20, 500 and 980; y 120, 392 and 664.
+        {"three screens each way", Box(Vec2(-100, -200), Vec2(900, 400)), {0, 1, 2, c, c + 1, c + 2, 2 * c, 2 * c + 1, 2 * c + 2}},
+        {"far out", Box(Vec2(1e10f, 0), Vec2(1e10f, 100)), {}},
+        {"billions of pixels wide", Box(Vec2(-5e20f, -5e20f), Vec2(5e20f, 5e20f)), everyKey},
+        // Row 0 from column 0 on: keys 0 up to the last the grid files.
+        {"to infinity", Box(Vec2(-100, -200), Vec2(kInfinity, -200)), rowZero},
+        {"empty", Box(Vec2(10, 10), Vec2(0, 0)), {}, true},
+        {"not a number", Box(Vec2(kNaN, 0), Vec2(0, 0)), {}, true},
+    };
+    for (const Case& k : cases) {
+        b->UpdateAABB = k.area;
+        std::vector<int> keys;
+        b->getLocatedScreen(keys);
+        EXPECT_EQ(k.ownCell ? std::vector<int>{b->getScreenID()} : k.keys, keys) << k.what;
+    }
 }
 
 } // namespace
