@@ -24,6 +24,7 @@
 #include <sstream>
 #include <map>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -281,7 +282,21 @@ void CountScenes(const std::vector<Scene>& scenes, const std::map<std::string, d
         instr::CountFolder folder;
         const std::string data = folder.place(std::string(SB_SAMPLE_DIR) + "/Data", "Data");
         const std::string scratch = folder.at("scenes");
-        if (folder.ready() && !data.empty() && mkdir(scratch.c_str(), 0755) == 0)
+        // Without the scene caches a run of the title may have left beside
+        // the sample's scenes: the child lists the folder, and what it finds
+        // there is then the checkout's content only, whatever ran in it.
+        bool cachesGone = !data.empty();
+        if (cachesGone) {
+            std::error_code failed;
+            std::vector<std::filesystem::path> caches;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(data, failed))
+                if (entry.path().extension() == ".xub")
+                    caches.push_back(entry.path());
+            for (const std::filesystem::path& cache : caches)
+                cachesGone = std::filesystem::remove(cache, failed) && cachesGone;
+            cachesGone = cachesGone && !failed;
+        }
+        if (folder.ready() && cachesGone && mkdir(scratch.c_str(), 0755) == 0)
             dumps = folder.count({"--count", data + "/", scratch});
     }
     std::map<std::string, double> counted;
