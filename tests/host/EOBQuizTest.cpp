@@ -166,18 +166,12 @@ TEST(EOBQuiz, EveryAnswerSitsInsideItsCloudAndEveryCloudOnTheScreenAtLevelsOneAn
         const std::string input = title + "/quiz.txt";
         {
             std::ofstream script(input);
-            auto tap = [&](int frame, int x, int y) {
-                script << frame << " touch down " << x << " " << y << "\n"
-                       << frame + 3 << " touch up " << x << " " << y << "\n";
-            };
-            tap(400, 460, 20);
-            tap(460, 240, 246);
-            tap(560, level.x, level.y);
-            tap(900, 392, 240);
+            script << hostrun::tap(400, 460, 20) << hostrun::tap(460, 240, 246) << hostrun::tap(560, level.x, level.y)
+                   << hostrun::tap(900, 392, 240);
             // The middle of each cloud's word, where a word of any length
             // is drawn.
             for (int frame = 1300, k = 0; frame < 3600; frame += 120, k = (k + 1) % 3)
-                tap(frame, (kWords[k].x0 + kWords[k].x1) / 2, (kWords[k].y0 + kWords[k].y1) / 2);
+                script << hostrun::tap(frame, (kWords[k].x0 + kWords[k].x1) / 2, (kWords[k].y0 + kWords[k].y1) / 2);
         }
         const HostResult run = hostrun::runHost(
             HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " + title +

@@ -66,12 +66,7 @@ std::string listed(const Files& files)
     return text.empty() ? "none" : text;
 }
 
-std::string tap(int frame, int x, int y)
-{
-    std::ostringstream line;
-    line << frame << " touch down " << x << " " << y << "\n" << frame + 3 << " touch up " << x << " " << y << "\n";
-    return line.str();
-}
+using hostrun::tap;
 
 // The lines of an input script of sample/input up to a frame, then `more`.
 std::string scriptUpTo(const std::string& name, int last, const std::string& more = "")
