@@ -9,10 +9,8 @@
 
 #ifdef STORYBOOK_MODULE
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +19,10 @@ namespace eob_quiz_test {
 namespace {
 
 using hostrun::countNear;
+using hostrun::frame;
 using hostrun::HostResult;
 using hostrun::Image;
-using hostrun::readPng;
+using hostrun::readText;
 using hostrun::Rgb;
 
 const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/eob.txt";
@@ -35,26 +34,6 @@ const Rgb kCloudRed{240, 120, 112};
 const Rgb kQuizSky{112, 168, 232};
 // The words and the time.
 const Rgb kInk{32, 56, 120};
-
-Image frame(const std::string& out, int number)
-{
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", number);
-    Image image;
-    EXPECT_TRUE(readPng(out + name, image)) << name;
-    if (image.rgba.empty()) {
-        image.width = 480;
-        image.height = 272;
-        image.rgba.assign(size_t(480) * 272 * 4, 0);
-    }
-    return image;
-}
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The clouds (Data/Sample/Quiz/Q.xui): two under the HUD's buttons, the
 // third below between them; the answer words over them.
