@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,11 +69,7 @@ TEST(ContentErrorRun, TraceLinesAreToldApartByWhatTheySay)
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using hostrun::readText;
 
 // The lines of the output that begin with the prefix.
 std::vector<std::string> linesStarting(const std::string& output, const std::string& prefix)
@@ -102,7 +97,7 @@ hostrun::HostResult runTitle(const std::string& title, const std::string& out, c
 std::string titleWith(const std::string& file, const std::function<std::string(const std::string&)>& make)
 {
     const std::string title = hostrun::linkedSampleTitle([&](const fs::path& relative) { return relative == file; });
-    std::ofstream(title + "/Data/" + file) << make(readFile(std::string(SB_SAMPLE_DIR) + "/Data/" + file));
+    std::ofstream(title + "/Data/" + file) << make(readText(std::string(SB_SAMPLE_DIR) + "/Data/" + file));
     return title;
 }
 
@@ -145,7 +140,7 @@ TEST(ContentErrorRun, ABookThatCannotBeShownEndsWithCode4AndOneLineNamingTheFile
         ASSERT_EQ(failed.size(), 1u) << c.name << "\n" << run.output;
         EXPECT_NE(failed[0].find(c.named), std::string::npos) << c.name << "\n" << run.output;
         // The trace itself is in the log, not on the terminal.
-        EXPECT_NE(readFile(out + "/trace.log").find(c.named), std::string::npos) << c.name;
+        EXPECT_NE(readText(out + "/trace.log").find(c.named), std::string::npos) << c.name;
     }
 }
 
@@ -242,7 +237,7 @@ TEST(ContentErrorRun, AReadOnlyTitleFolderRunsWithoutContentErrors)
     EXPECT_EQ(run.output.find("content error"), std::string::npos) << run.output;
     // The scenes were read from their XML: no cache was written.
     EXPECT_FALSE(fs::exists(title + "/Data/UI/Skin.xub"));
-    EXPECT_NE(readFile(out + "/trace.log").find("Skin.xub"), std::string::npos);
+    EXPECT_NE(readText(out + "/trace.log").find("Skin.xub"), std::string::npos);
 }
 
 // The terminal shows the host's progress and summary; each texture's load
@@ -258,7 +253,7 @@ TEST(ContentErrorRun, TheTraceGoesToTheLogAndToTheTerminalOnlyWhenVerbose)
     EXPECT_EQ(run.output.find(texture), std::string::npos) << run.output;
     EXPECT_LT(std::count(run.output.begin(), run.output.end(), '\n'), 10) << run.output;
     EXPECT_NE(run.output.find("storybook-host: 200 frames in "), std::string::npos) << run.output;
-    const std::string log = readFile(out + "/trace.log");
+    const std::string log = readText(out + "/trace.log");
     EXPECT_NE(log.find(texture), std::string::npos);
     EXPECT_NE(log.find("TitleStart\n"), std::string::npos);
 
@@ -267,7 +262,7 @@ TEST(ContentErrorRun, TheTraceGoesToTheLogAndToTheTerminalOnlyWhenVerbose)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(texture), std::string::npos) << run.output;
     // Word for word the same lines in the log as on the terminal.
-    EXPECT_NE(run.output.find(readFile(verboseOut + "/trace.log")), std::string::npos);
+    EXPECT_NE(run.output.find(readText(verboseOut + "/trace.log")), std::string::npos);
 }
 
 // Files that never end in a content file's place, made for real: a named
@@ -302,7 +297,7 @@ TEST(ContentErrorRun, FilesThatNeverEndAreRefusedAndTheTitleGoesOn)
                              hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 200",
                              false);
         EXPECT_EQ(run.status, 0) << c.name << "\n" << run.output;
-        const std::string log = readFile(out + "/trace.log") + run.output;
+        const std::string log = readText(out + "/trace.log") + run.output;
         EXPECT_NE(log.find(std::string("Data/") + c.file + c.said), std::string::npos) << c.name << "\n" << log;
     }
 }
@@ -317,7 +312,7 @@ TEST(ContentErrorRun, ASoundRefusedForItsLengthIsDecodedOnceHoweverOftenPlayed)
     const std::string narration = "Sample/Sound/page1_narration.wav";
     const std::string title = hostrun::linkedSampleTitle(
         [&](const fs::path& relative) { return relative == narration || relative == "System/Sample.lua"; });
-    const std::string stream = readFile(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
+    const std::string stream = readText(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
     ASSERT_FALSE(stream.empty());
     {
         std::ofstream chain(title + "/Data/" + narration, std::ios::binary);
@@ -332,7 +327,7 @@ TEST(ContentErrorRun, ASoundRefusedForItsLengthIsDecodedOnceHoweverOftenPlayed)
     const std::string out = hostrun::makeTempDir();
     const hostrun::HostResult run = runTitle(title, out, "--shots 200 --draw-saved-only");
     EXPECT_EQ(run.status, 0) << run.output;
-    const std::string log = readFile(out + "/trace.log");
+    const std::string log = readText(out + "/trace.log");
     EXPECT_NE(log.find("plays done"), std::string::npos) << log;
     EXPECT_EQ(1u, hostrun::occurrences(run.output, "Data/" + narration + ": more than 64 MiB of samples once decoded"))
         << run.output;
@@ -353,7 +348,7 @@ TEST(ContentErrorRun, RefusedSoundsAreJudgedUndecodedAndNamedOnce)
     const std::string sounds = "Sample/Sound/";
     const std::string title = hostrun::linkedSampleTitle(
         [](const fs::path& relative) { return relative == "System/Sample.lua"; });
-    const std::string stream = readFile(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
+    const std::string stream = readText(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
     ASSERT_FALSE(stream.empty());
     std::vector<std::string> names;
     for (int i = 1; i <= kLong; ++i) {
@@ -389,7 +384,7 @@ TEST(ContentErrorRun, RefusedSoundsAreJudgedUndecodedAndNamedOnce)
         "timeout -s KILL 300 " + hostrun::quoted(HOST_EXE),
         hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 400", false);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(readFile(out + "/trace.log").find("plays done"), std::string::npos);
+    EXPECT_NE(readText(out + "/trace.log").find("plays done"), std::string::npos);
     for (int i = 0; i < kLong; ++i)
         EXPECT_EQ(1u, hostrun::occurrences(run.output, "Data/" + sounds + names[size_t(i)] +
                                                            ": more than 64 MiB of samples once decoded: refused "
@@ -426,7 +421,7 @@ TEST(ContentErrorRun, AnImagePathThatClimbsOutOfTheTitleIsRefused)
     const std::string out = hostrun::makeTempDir();
     const hostrun::HostResult run = runTitle(title, out, "");
     EXPECT_EQ(run.status, 0) << run.output;
-    const std::string log = readFile(out + "/trace.log");
+    const std::string log = readText(out + "/trace.log");
     EXPECT_NE(log.find(outside.substr(1) + " climbs out of the title folder: refused"), std::string::npos) << log;
     EXPECT_EQ(log.find("Load Texture Data/../"), std::string::npos) << log;
     EXPECT_NE(log.find("Load Texture Data/UI/Images/button.png"), std::string::npos) << log;
