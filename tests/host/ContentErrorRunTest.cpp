@@ -83,6 +83,18 @@ std::vector<std::string> linesStarting(const std::string& output, const std::str
     return lines;
 }
 
+// Ten 600 s Ogg Vorbis streams one after another: a third of a megabyte
+// that decodes past the 64 MiB sample cap. Empty when the stream cannot be
+// read.
+std::string soundPastTheCap()
+{
+    const std::string stream = readText(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
+    std::string copies;
+    for (int copy = 0; copy < 10 && !stream.empty(); ++copy)
+        copies += stream;
+    return copies;
+}
+
 hostrun::HostResult runTitle(const std::string& title, const std::string& out, const std::string& more,
                              bool verbose = false)
 {
@@ -312,13 +324,9 @@ TEST(ContentErrorRun, ASoundRefusedForItsLengthIsDecodedOnceHoweverOftenPlayed)
     const std::string narration = "Sample/Sound/page1_narration.wav";
     const std::string title = hostrun::linkedSampleTitle(
         [&](const fs::path& relative) { return relative == narration || relative == "System/Sample.lua"; });
-    const std::string stream = readText(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
-    ASSERT_FALSE(stream.empty());
-    {
-        std::ofstream chain(title + "/Data/" + narration, std::ios::binary);
-        for (int link = 0; link < 10; ++link)
-            chain << stream;
-    }
+    const std::string sound = soundPastTheCap();
+    ASSERT_FALSE(sound.empty());
+    std::ofstream(title + "/Data/" + narration, std::ios::binary) << sound;
     std::ofstream(title + "/Data/System/Sample.lua") << "for f = 1, 30 do\n"
                                                         "  ISSnd_PlaySFX('Data/" + narration + "')\n"
                                                         "  WaitFrame(1)\n"
@@ -346,38 +354,34 @@ TEST(ContentErrorRun, RefusedSoundsAreJudgedUndecodedAndNamedOnce)
 {
     const int kLong = 50;
     const std::string sounds = "Sample/Sound/";
-    const std::string title = hostrun::linkedSampleTitle(
-        [](const fs::path& relative) { return relative == "System/Sample.lua"; });
-    const std::string stream = readText(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
-    ASSERT_FALSE(stream.empty());
-    std::vector<std::string> names;
-    for (int i = 1; i <= kLong; ++i) {
-        names.push_back("r" + std::to_string(i) + ".wav");
-        std::ofstream copies(title + "/Data/" + sounds + names.back(), std::ios::binary);
-        for (int copy = 0; copy < 10; ++copy)
-            copies << stream;
-    }
     const struct {
         const char* name;
         bool (*make)(const std::string& path);
     } specials[] = {{"folder.wav", special::makeFolder},
                     {"pipe.wav", special::makePipe},
                     {"zero.wav", special::makeZeroLink}};
-    for (const auto& s : specials) {
-        ASSERT_TRUE(s.make(title + "/Data/" + sounds + s.name)) << s.name;
+    std::vector<std::string> names;
+    for (int i = 1; i <= kLong; ++i)
+        names.push_back("r" + std::to_string(i) + ".wav");
+    for (const auto& s : specials)
         names.push_back(s.name);
-    }
     std::string list;
     for (const std::string& name : names)
         list += "'" + name + "', ";
-    std::ofstream(title + "/Data/System/Sample.lua") << "local names = {" << list << "}\n"
-                                                        "for round = 1, 3 do\n"
-                                                        "  for _, name in ipairs(names) do\n"
-                                                        "    ISSnd_PlaySFX('Data/" << sounds << "' .. name)\n"
-                                                        "    WaitFrame(1)\n"
-                                                        "  end\n"
-                                                        "end\n"
-                                                        "TracePrint('plays done')\n";
+    const std::string title = hostrun::sampleTitleWithScript("local names = {" + list + "}\n"
+                                                             "for round = 1, 3 do\n"
+                                                             "  for _, name in ipairs(names) do\n"
+                                                             "    ISSnd_PlaySFX('Data/" + sounds + "' .. name)\n"
+                                                             "    WaitFrame(1)\n"
+                                                             "  end\n"
+                                                             "end\n"
+                                                             "TracePrint('plays done')\n");
+    const std::string sound = soundPastTheCap();
+    ASSERT_FALSE(sound.empty());
+    for (int i = 0; i < kLong; ++i)
+        std::ofstream(title + "/Data/" + sounds + names[size_t(i)], std::ios::binary) << sound;
+    for (const auto& s : specials)
+        ASSERT_TRUE(s.make(title + "/Data/" + sounds + s.name)) << s.name;
     const std::string out = hostrun::makeTempDir();
     // Were the fault back, the run would take minutes: it is stopped.
     const hostrun::HostResult run = hostrun::runHost(
