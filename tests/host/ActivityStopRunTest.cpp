@@ -130,11 +130,7 @@ std::string drag(int frame, int x0, int y0, int x1, int y1, int steps, int of)
     return lines + std::to_string(frame + 2 * steps + 1) + " touch up " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
-std::string tap(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " touch down" + at + std::to_string(frame + 3) + " touch up" + at;
-}
+using hostrun::tap;
 
 TEST(ActivityStopBinaryChoice, NothingOfItStaysOnScreenOrTakesTouches)
 {

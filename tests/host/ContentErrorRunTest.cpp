@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,11 +69,7 @@ TEST(ContentErrorRun, TraceLinesAreToldApartByWhatTheySay)
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using hostrun::readText;
 
 // The lines of the output that begin with the prefix.
 std::vector<std::string> linesStarting(const std::string& output, const std::string& prefix)
@@ -86,6 +81,18 @@ std::vector<std::string> linesStarting(const std::string& output, const std::str
             lines.push_back(line);
     }
     return lines;
+}
+
+// Ten 600 s Ogg Vorbis streams one after another: a third of a megabyte
+// that decodes past the 64 MiB sample cap. Empty when the stream cannot be
+// read.
+std::string soundPastTheCap()
+{
+    const std::string stream = readText(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
+    std::string copies;
+    for (int copy = 0; copy < 10 && !stream.empty(); ++copy)
+        copies += stream;
+    return copies;
 }
 
 hostrun::HostResult runTitle(const std::string& title, const std::string& out, const std::string& more,
@@ -102,7 +109,7 @@ hostrun::HostResult runTitle(const std::string& title, const std::string& out, c
 std::string titleWith(const std::string& file, const std::function<std::string(const std::string&)>& make)
 {
     const std::string title = hostrun::linkedSampleTitle([&](const fs::path& relative) { return relative == file; });
-    std::ofstream(title + "/Data/" + file) << make(readFile(std::string(SB_SAMPLE_DIR) + "/Data/" + file));
+    std::ofstream(title + "/Data/" + file) << make(readText(std::string(SB_SAMPLE_DIR) + "/Data/" + file));
     return title;
 }
 
@@ -145,7 +152,7 @@ TEST(ContentErrorRun, ABookThatCannotBeShownEndsWithCode4AndOneLineNamingTheFile
         ASSERT_EQ(failed.size(), 1u) << c.name << "\n" << run.output;
         EXPECT_NE(failed[0].find(c.named), std::string::npos) << c.name << "\n" << run.output;
         // The trace itself is in the log, not on the terminal.
-        EXPECT_NE(readFile(out + "/trace.log").find(c.named), std::string::npos) << c.name;
+        EXPECT_NE(readText(out + "/trace.log").find(c.named), std::string::npos) << c.name;
     }
 }
 
@@ -242,7 +249,7 @@ TEST(ContentErrorRun, AReadOnlyTitleFolderRunsWithoutContentErrors)
     EXPECT_EQ(run.output.find("content error"), std::string::npos) << run.output;
     // The scenes were read from their XML: no cache was written.
     EXPECT_FALSE(fs::exists(title + "/Data/UI/Skin.xub"));
-    EXPECT_NE(readFile(out + "/trace.log").find("Skin.xub"), std::string::npos);
+    EXPECT_NE(readText(out + "/trace.log").find("Skin.xub"), std::string::npos);
 }
 
 // The terminal shows the host's progress and summary; each texture's load
@@ -258,7 +265,7 @@ TEST(ContentErrorRun, TheTraceGoesToTheLogAndToTheTerminalOnlyWhenVerbose)
     EXPECT_EQ(run.output.find(texture), std::string::npos) << run.output;
     EXPECT_LT(std::count(run.output.begin(), run.output.end(), '\n'), 10) << run.output;
     EXPECT_NE(run.output.find("storybook-host: 200 frames in "), std::string::npos) << run.output;
-    const std::string log = readFile(out + "/trace.log");
+    const std::string log = readText(out + "/trace.log");
     EXPECT_NE(log.find(texture), std::string::npos);
     EXPECT_NE(log.find("TitleStart\n"), std::string::npos);
 
@@ -267,7 +274,7 @@ TEST(ContentErrorRun, TheTraceGoesToTheLogAndToTheTerminalOnlyWhenVerbose)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(texture), std::string::npos) << run.output;
     // Word for word the same lines in the log as on the terminal.
-    EXPECT_NE(run.output.find(readFile(verboseOut + "/trace.log")), std::string::npos);
+    EXPECT_NE(run.output.find(readText(verboseOut + "/trace.log")), std::string::npos);
 }
 
 // Files that never end in a content file's place, made for real: a named
@@ -302,7 +309,7 @@ TEST(ContentErrorRun, FilesThatNeverEndAreRefusedAndTheTitleGoesOn)
                              hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 200",
                              false);
         EXPECT_EQ(run.status, 0) << c.name << "\n" << run.output;
-        const std::string log = readFile(out + "/trace.log") + run.output;
+        const std::string log = readText(out + "/trace.log") + run.output;
         EXPECT_NE(log.find(std::string("Data/") + c.file + c.said), std::string::npos) << c.name << "\n" << log;
     }
 }
@@ -317,13 +324,9 @@ TEST(ContentErrorRun, ASoundRefusedForItsLengthIsDecodedOnceHoweverOftenPlayed)
     const std::string narration = "Sample/Sound/page1_narration.wav";
     const std::string title = hostrun::linkedSampleTitle(
         [&](const fs::path& relative) { return relative == narration || relative == "System/Sample.lua"; });
-    const std::string stream = readFile(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
-    ASSERT_FALSE(stream.empty());
-    {
-        std::ofstream chain(title + "/Data/" + narration, std::ios::binary);
-        for (int link = 0; link < 10; ++link)
-            chain << stream;
-    }
+    const std::string sound = soundPastTheCap();
+    ASSERT_FALSE(sound.empty());
+    std::ofstream(title + "/Data/" + narration, std::ios::binary) << sound;
     std::ofstream(title + "/Data/System/Sample.lua") << "for f = 1, 30 do\n"
                                                         "  ISSnd_PlaySFX('Data/" + narration + "')\n"
                                                         "  WaitFrame(1)\n"
@@ -332,7 +335,7 @@ TEST(ContentErrorRun, ASoundRefusedForItsLengthIsDecodedOnceHoweverOftenPlayed)
     const std::string out = hostrun::makeTempDir();
     const hostrun::HostResult run = runTitle(title, out, "--shots 200 --draw-saved-only");
     EXPECT_EQ(run.status, 0) << run.output;
-    const std::string log = readFile(out + "/trace.log");
+    const std::string log = readText(out + "/trace.log");
     EXPECT_NE(log.find("plays done"), std::string::npos) << log;
     EXPECT_EQ(1u, hostrun::occurrences(run.output, "Data/" + narration + ": more than 64 MiB of samples once decoded"))
         << run.output;
@@ -351,45 +354,41 @@ TEST(ContentErrorRun, RefusedSoundsAreJudgedUndecodedAndNamedOnce)
 {
     const int kLong = 50;
     const std::string sounds = "Sample/Sound/";
-    const std::string title = hostrun::linkedSampleTitle(
-        [](const fs::path& relative) { return relative == "System/Sample.lua"; });
-    const std::string stream = readFile(std::string(SB_SOURCE_DIR) + "/tests/GESound/Data/ogg-silence-600s.ogg");
-    ASSERT_FALSE(stream.empty());
-    std::vector<std::string> names;
-    for (int i = 1; i <= kLong; ++i) {
-        names.push_back("r" + std::to_string(i) + ".wav");
-        std::ofstream copies(title + "/Data/" + sounds + names.back(), std::ios::binary);
-        for (int copy = 0; copy < 10; ++copy)
-            copies << stream;
-    }
     const struct {
         const char* name;
         bool (*make)(const std::string& path);
     } specials[] = {{"folder.wav", special::makeFolder},
                     {"pipe.wav", special::makePipe},
                     {"zero.wav", special::makeZeroLink}};
-    for (const auto& s : specials) {
-        ASSERT_TRUE(s.make(title + "/Data/" + sounds + s.name)) << s.name;
+    std::vector<std::string> names;
+    for (int i = 1; i <= kLong; ++i)
+        names.push_back("r" + std::to_string(i) + ".wav");
+    for (const auto& s : specials)
         names.push_back(s.name);
-    }
     std::string list;
     for (const std::string& name : names)
         list += "'" + name + "', ";
-    std::ofstream(title + "/Data/System/Sample.lua") << "local names = {" << list << "}\n"
-                                                        "for round = 1, 3 do\n"
-                                                        "  for _, name in ipairs(names) do\n"
-                                                        "    ISSnd_PlaySFX('Data/" << sounds << "' .. name)\n"
-                                                        "    WaitFrame(1)\n"
-                                                        "  end\n"
-                                                        "end\n"
-                                                        "TracePrint('plays done')\n";
+    const std::string title = hostrun::sampleTitleWithScript("local names = {" + list + "}\n"
+                                                             "for round = 1, 3 do\n"
+                                                             "  for _, name in ipairs(names) do\n"
+                                                             "    ISSnd_PlaySFX('Data/" + sounds + "' .. name)\n"
+                                                             "    WaitFrame(1)\n"
+                                                             "  end\n"
+                                                             "end\n"
+                                                             "TracePrint('plays done')\n");
+    const std::string sound = soundPastTheCap();
+    ASSERT_FALSE(sound.empty());
+    for (int i = 0; i < kLong; ++i)
+        std::ofstream(title + "/Data/" + sounds + names[size_t(i)], std::ios::binary) << sound;
+    for (const auto& s : specials)
+        ASSERT_TRUE(s.make(title + "/Data/" + sounds + s.name)) << s.name;
     const std::string out = hostrun::makeTempDir();
     // Were the fault back, the run would take minutes: it is stopped.
     const hostrun::HostResult run = hostrun::runHost(
         "timeout -s KILL 300 " + hostrun::quoted(HOST_EXE),
         hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --frames 400", false);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(readFile(out + "/trace.log").find("plays done"), std::string::npos);
+    EXPECT_NE(readText(out + "/trace.log").find("plays done"), std::string::npos);
     for (int i = 0; i < kLong; ++i)
         EXPECT_EQ(1u, hostrun::occurrences(run.output, "Data/" + sounds + names[size_t(i)] +
                                                            ": more than 64 MiB of samples once decoded: refused "
@@ -426,7 +425,7 @@ TEST(ContentErrorRun, AnImagePathThatClimbsOutOfTheTitleIsRefused)
     const std::string out = hostrun::makeTempDir();
     const hostrun::HostResult run = runTitle(title, out, "");
     EXPECT_EQ(run.status, 0) << run.output;
-    const std::string log = readFile(out + "/trace.log");
+    const std::string log = readText(out + "/trace.log");
     EXPECT_NE(log.find(outside.substr(1) + " climbs out of the title folder: refused"), std::string::npos) << log;
     EXPECT_EQ(log.find("Load Texture Data/../"), std::string::npos) << log;
     EXPECT_NE(log.find("Load Texture Data/UI/Images/button.png"), std::string::npos) << log;

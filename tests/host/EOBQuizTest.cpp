@@ -9,10 +9,8 @@
 
 #ifdef STORYBOOK_MODULE
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +19,10 @@ namespace eob_quiz_test {
 namespace {
 
 using hostrun::countNear;
+using hostrun::frame;
 using hostrun::HostResult;
 using hostrun::Image;
-using hostrun::readPng;
+using hostrun::readText;
 using hostrun::Rgb;
 
 const std::string kInput = std::string(SB_SAMPLE_DIR) + "/input/eob.txt";
@@ -35,26 +34,6 @@ const Rgb kCloudRed{240, 120, 112};
 const Rgb kQuizSky{112, 168, 232};
 // The words and the time.
 const Rgb kInk{32, 56, 120};
-
-Image frame(const std::string& out, int number)
-{
-    char name[32];
-    snprintf(name, sizeof name, "/frame-%05d.png", number);
-    Image image;
-    EXPECT_TRUE(readPng(out + name, image)) << name;
-    if (image.rgba.empty()) {
-        image.width = 480;
-        image.height = 272;
-        image.rgba.assign(size_t(480) * 272 * 4, 0);
-    }
-    return image;
-}
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The clouds (Data/Sample/Quiz/Q.xui): two under the HUD's buttons, the
 // third below between them; the answer words over them.
@@ -166,18 +145,12 @@ TEST(EOBQuiz, EveryAnswerSitsInsideItsCloudAndEveryCloudOnTheScreenAtLevelsOneAn
         const std::string input = title + "/quiz.txt";
         {
             std::ofstream script(input);
-            auto tap = [&](int frame, int x, int y) {
-                script << frame << " touch down " << x << " " << y << "\n"
-                       << frame + 3 << " touch up " << x << " " << y << "\n";
-            };
-            tap(400, 460, 20);
-            tap(460, 240, 246);
-            tap(560, level.x, level.y);
-            tap(900, 392, 240);
+            script << hostrun::tap(400, 460, 20) << hostrun::tap(460, 240, 246) << hostrun::tap(560, level.x, level.y)
+                   << hostrun::tap(900, 392, 240);
             // The middle of each cloud's word, where a word of any length
             // is drawn.
             for (int frame = 1300, k = 0; frame < 3600; frame += 120, k = (k + 1) % 3)
-                tap(frame, (kWords[k].x0 + kWords[k].x1) / 2, (kWords[k].y0 + kWords[k].y1) / 2);
+                script << hostrun::tap(frame, (kWords[k].x0 + kWords[k].x1) / 2, (kWords[k].y0 + kWords[k].y1) / 2);
         }
         const HostResult run = hostrun::runHost(
             HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out + " --player " + title +

@@ -212,6 +212,14 @@ inline void expectInOrder(const std::string& output, const std::vector<std::stri
     }
 }
 
+// The lines of an input script that touch (x, y) at `frame` and lift the
+// finger three frames later.
+inline std::string tap(int frame, int x, int y)
+{
+    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(frame) + " touch down" + at + std::to_string(frame + 3) + " touch up" + at;
+}
+
 struct Rgb {
     int r, g, b;
 };

@@ -71,18 +71,8 @@ TEST(PageTurn, ReadingOnOnesOwnPage2sUpArrowAnswersAPressASecondAndAHalfAfterItC
     const std::string title = hostrun::linkedSampleTitle();
     const std::string out = title + "/out";
     const std::string input = title + "/own.txt";
-    {
-        std::ofstream script(input);
-        auto tap = [&](int frame, int x, int y) {
-            script << frame << " touch down " << x << " " << y << "\n" << frame + 3 << " touch up " << x << " " << y
-                   << "\n";
-        };
-        tap(400, 460, 20);
-        tap(460, 390, 246);
-        tap(560, 395, 204);
-        tap(release - 3, 392, 240);
-        tap(press, 460, 20);
-    }
+    std::ofstream(input) << hostrun::tap(400, 460, 20) << hostrun::tap(460, 390, 246) << hostrun::tap(560, 395, 204)
+                         << hostrun::tap(release - 3, 392, 240) << hostrun::tap(press, 460, 20);
     const std::string args = hostrun::quoted(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
                              " --player " + title + "/players --frames " + std::to_string(last) + " --shots " +
                              std::to_string(last) + " --quiet --input " + hostrun::quoted(input);

@@ -92,8 +92,7 @@ int visitStart(const Walk& walk, size_t visit)
 
 std::string touch(int frame, Place at)
 {
-    const std::string place = " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    return std::to_string(frame) + " touch down" + place + std::to_string(frame + 3) + " touch up" + place;
+    return hostrun::tap(frame, at.x, at.y);
 }
 
 // The extra input's frames count from the visit's "^".

@@ -66,12 +66,7 @@ std::string listed(const Files& files)
     return text.empty() ? "none" : text;
 }
 
-std::string tap(int frame, int x, int y)
-{
-    std::ostringstream line;
-    line << frame << " touch down " << x << " " << y << "\n" << frame + 3 << " touch up " << x << " " << y << "\n";
-    return line.str();
-}
+using hostrun::tap;
 
 // The lines of an input script of sample/input up to a frame, then `more`.
 std::string scriptUpTo(const std::string& name, int last, const std::string& more = "")
@@ -154,21 +149,23 @@ protected:
 
         for (const Played* run : std::initializer_list<const Played*>{&choice, &quiz, &builder, &rope, &sDrop})
             sRuns.push_back(*run);
-        for (int wrong : {450, 600, 750})
-            sWrong.push_back({"the yes-or-no page's wrong \"No\"", startedBy(choice.sounds, wrong, kReaction), choice.out});
-        sWrong.push_back({"the quiz's wrong cloud", startedBy(quiz.sounds, 1175, kReaction), quiz.out});
-        sWrong.push_back({"the word builder's wrong word", startedBy(builder.sounds, 1040, kReaction), builder.out});
-        for (int wrong : {700, 1894})
-            sWrong.push_back({"cut the rope's wrong tag", startedBy(rope.sounds, wrong, kReaction), rope.out});
-        for (int right : {300, 900, 1050})
-            sRight.push_back({"the yes-or-no page's right answer", startedBy(choice.sounds, right, kReaction), choice.out});
-        sRight.push_back({"the quiz's right cloud", startedBy(quiz.sounds, 575, kReaction), quiz.out});
-        sRight.push_back({"the word builder's right word", startedBy(builder.sounds, 1500, kReaction), builder.out});
-        for (int right : {1294, 2494})
-            sRight.push_back({"cut the rope's right tag", startedBy(rope.sounds, right, kReaction), rope.out});
-        sClosing.push_back({"\"Stop\" in the quiz", startedBy(quiz.sounds, 1400, kPress), quiz.out});
-        sClosing.push_back({"\"Stop\" in the word builder", startedBy(builder.sounds, 1800, kPress), builder.out});
-        sClosing.push_back({"\"Stop\" in drag and drop", startedBy(sDrop.sounds, 1700, kPress), sDrop.out});
+        // What each touch of a run at the frames given starts within `length`.
+        const auto hear = [](std::vector<Heard>& into, const char* what, const Played& run,
+                             std::initializer_list<int> frames, int length) {
+            for (int at : frames)
+                into.push_back({what, startedBy(run.sounds, at, length), run.out});
+        };
+        hear(sWrong, "the yes-or-no page's wrong \"No\"", choice, {450, 600, 750}, kReaction);
+        hear(sWrong, "the quiz's wrong cloud", quiz, {1175}, kReaction);
+        hear(sWrong, "the word builder's wrong word", builder, {1040}, kReaction);
+        hear(sWrong, "cut the rope's wrong tag", rope, {700, 1894}, kReaction);
+        hear(sRight, "the yes-or-no page's right answer", choice, {300, 900, 1050}, kReaction);
+        hear(sRight, "the quiz's right cloud", quiz, {575}, kReaction);
+        hear(sRight, "the word builder's right word", builder, {1500}, kReaction);
+        hear(sRight, "cut the rope's right tag", rope, {1294, 2494}, kReaction);
+        hear(sClosing, "\"Stop\" in the quiz", quiz, {1400}, kPress);
+        hear(sClosing, "\"Stop\" in the word builder", builder, {1800}, kPress);
+        hear(sClosing, "\"Stop\" in drag and drop", sDrop, {1700}, kPress);
 
         // A book left on Page3 asks over Page1 of the next run whether to go
         // on (the box is up by frame 90).
@@ -179,7 +176,7 @@ protected:
             const Played answered =
                 play({}, tap(100, x, kBoxButtonY), 200, (fs::path(left.out).parent_path() / "players").string());
             sRuns.push_back(answered);
-            sClosing.push_back({name, startedBy(answered.sounds, 100, kPress), answered.out});
+            hear(sClosing, name, answered, {100}, kPress);
         }
     }
 
