@@ -113,6 +113,49 @@ TEST(EOBQuiz, OneRightOneWrongThenTheTimeRunsOut)
     EXPECT_NE(exit, std::string::npos) << log;
 }
 
+// A right answer's cloud shows green for a second, and the next question's
+// words came when the tweet ended, 0.2 s in: "orange" stood on the green
+// cloud where "frog" had been answered. Every frame in which the answered
+// cloud still shows green keeps the first question's words (the ink of each
+// word as the question was asked), and the next words do come once it is
+// white.
+TEST(EOBQuiz, TheNextQuestionsWordsComeOnlyOnceTheRightAnswersCloudIsWhiteAgain)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Quiz";
+    const std::string title = hostrun::linkedSampleTitle(copy);
+    const std::string out = title + "/out";
+    const int kAnswered = 575, kLast = 720, kStep = 5;
+    std::string shots = "300";
+    for (int f = kAnswered + kStep; f <= kLast; f += kStep)
+        shots += "," + std::to_string(f);
+    HostResult run = hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
+                                                    " --frames " + std::to_string(kLast + 1) + " --shots " + shots +
+                                                    " --input " + kInput + " --quiet");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto inkOf = [](const Image& image, int k) {
+        const Box& w = kWords[k];
+        return countNear(image, w.x0, w.y0, w.x1, w.y1, kInk, 40);
+    };
+    const Image asking = frame(out, 300);
+    int greenFrames = 0;
+    bool changed = false;
+    for (int f = kAnswered + kStep; f <= kLast; f += kStep) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        const Image shot = frame(out, f);
+        bool same = true;
+        for (int k = 0; k < 3; ++k)
+            same = same && std::abs(inkOf(shot, k) - inkOf(asking, k)) * 10 <= inkOf(asking, k);
+        if (onCloud(shot, 0, kCloudGreen) > 0) {
+            ++greenFrames;
+            EXPECT_TRUE(same) << "the next question's words on the answered cloud while it is green";
+        }
+        changed = changed || !same;
+    }
+    EXPECT_GT(greenFrames, 5);
+    EXPECT_TRUE(changed) << "the next question never came";
+}
+
 // The quiz at reading levels 1 and 3, whose longest words have six letters
 // ("planet", "around"; "meadow", "forest"): the level is chosen in the book
 // HUD on the page before the quiz (I can read: "^", "Level", the level's
