@@ -1,6 +1,9 @@
 #include "GERender/FTFont.h"
 #include "GERender/GLTextureManager.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <gtest/gtest.h>
 #include "ScratchDir.h"
 #include "SpecialFiles.h"
@@ -762,6 +765,51 @@ void writeWithLongCharacterMap(const std::string& from, const std::string& path,
 }
 
 } // namespace
+
+// FreeType's heap counts the blocks the allocator really gives, which may be
+// larger than asked for: filled with all the room it has left, after none or
+// one block of a byte (the allocator rounds the last block past the bound in
+// one of the two at least), it admits nothing more.
+TEST_F(FTFontTest, FontHeapAdmitsNothingPastItsBound)
+{
+    FTFGenConfig c = config(96, 12, false);
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(font);
+    FT_Memory memory = _info(font)->face->memory;
+    // The largest block the heap admits now, found by halving.
+    auto room = [memory] {
+        long low = 0, high = long(kFontHeapBytes);
+        while (low < high) {
+            const long size = low + (high - low + 1) / 2;
+            if (void* block = memory->alloc(memory, size)) {
+                memory->free(memory, block);
+                low = size;
+            } else {
+                high = size - 1;
+            }
+        }
+        return low;
+    };
+    for (int bytes = 0; bytes < 2; ++bytes) {
+        std::vector<void*> blocks;
+        if (bytes)
+            blocks.push_back(memory->alloc(memory, bytes));
+        blocks.push_back(memory->alloc(memory, room()));
+        ASSERT_TRUE(blocks.front() && blocks.back()) << bytes;
+        void* more = memory->alloc(memory, 1 << 20);
+        EXPECT_EQ(nullptr, more) << bytes;
+        void* grown = memory->realloc(memory, 0, long(kFontHeapBytes), blocks.back());
+        EXPECT_EQ(nullptr, grown) << bytes;
+        if (grown)
+            blocks.back() = grown;
+        if (more)
+            blocks.push_back(more);
+        for (void* block : blocks)
+            memory->free(memory, block);
+    }
+    EXPECT_TRUE(_dynamicLoadBitmap(_info(font), 'A'));
+    FTF_DestroyFont(font);
+}
 
 // Every name that leads to one font file (a link, a hard link, a path that
 // climbs and comes back) and every look made from it share one FreeType face
