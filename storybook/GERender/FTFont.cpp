@@ -408,7 +408,7 @@ FT_Face acquireFace(const char* path, FT_Error* error, Retry* retry)
     FTContext& context = _context();
     *error = FT_Err_Cannot_Open_Resource;
     *retry = Retry::Never;
-    const int fd = File::openForReading(path, nullptr);
+    const int fd = File::openForReading(path);
     if (fd < 0)
         return nullptr;
     struct stat info;
