@@ -404,7 +404,7 @@ bool File::readWholeFile(const char* path, std::string* bytes, size_t maxBytes)
     return false;
 }
 
-int File::openForReading(const char* path, size_t* size)
+int File::openForReading(const char* path)
 {
     if (!path)
         return -1;
@@ -413,7 +413,7 @@ int File::openForReading(const char* path, size_t* size)
     if (!checkName(path, storage, name))
         return -1;
     const char* why = nullptr;
-    const int fd = OpenRegularFile(name, O_RDONLY, size, &why);
+    const int fd = OpenRegularFile(name, O_RDONLY, nullptr, &why);
     if (fd < 0)
         traceRefused(name, why);
     return fd;

@@ -76,9 +76,10 @@ public:
     static bool readWholeFile(const char* path, std::string* bytes, size_t maxBytes);
     // A descriptor of a regular file (path as open() takes it) for reads in
     // place, with pread, for as long as the caller keeps it (the caller closes
-    // it); its size when opened goes to *size. -1, traced as readWholeFile
-    // traces, when the file could not be opened or is not a regular file.
-    static int openForReading(const char* path, size_t* size);
+    // it, and asks it with fstat what it needs to know of the file). -1,
+    // traced as readWholeFile traces, when the file could not be opened or is
+    // not a regular file.
+    static int openForReading(const char* path);
 
     enum : unsigned {
         kCheckNoBackslash = 0x2,

@@ -64,15 +64,22 @@ struct FontHeap {
     unsigned refusals = 0;  // allocations refused, ever
 };
 
+// True when more bytes fit beside what the heap holds, which may pass the
+// bound already: the allocator gives blocks larger than asked for, and the
+// heap counts what it gave.
+bool heapAdmits(FontHeap* heap, size_t more)
+{
+    if (heap->used <= kFontHeapBytes && more <= kFontHeapBytes - heap->used)
+        return true;
+    ++heap->refusals;
+    return false;
+}
+
 void* heapAlloc(FT_Memory memory, long size)
 {
     FontHeap* heap = static_cast<FontHeap*>(memory->user);
-    if (size <= 0)
+    if (size <= 0 || !heapAdmits(heap, size_t(size)))
         return nullptr;
-    if (size_t(size) > kFontHeapBytes - heap->used) {
-        ++heap->refusals;
-        return nullptr;
-    }
     void* block = malloc(size_t(size));
     if (block)
         heap->used += malloc_usable_size(block);
@@ -91,12 +98,8 @@ void* heapRealloc(FT_Memory memory, long, long size, void* block)
 {
     FontHeap* heap = static_cast<FontHeap*>(memory->user);
     const size_t before = block ? malloc_usable_size(block) : 0;
-    if (size <= 0)
+    if (size <= 0 || (size_t(size) > before && !heapAdmits(heap, size_t(size) - before)))
         return nullptr;
-    if (size_t(size) > before && size_t(size) - before > kFontHeapBytes - heap->used) {
-        ++heap->refusals;
-        return nullptr;
-    }
     void* moved = realloc(block, size_t(size));
     if (moved)
         heap->used = heap->used - before + malloc_usable_size(moved);
@@ -405,7 +408,7 @@ FT_Face acquireFace(const char* path, FT_Error* error, Retry* retry)
     FTContext& context = _context();
     *error = FT_Err_Cannot_Open_Resource;
     *retry = Retry::Never;
-    const int fd = File::openForReading(path, nullptr);
+    const int fd = File::openForReading(path);
     if (fd < 0)
         return nullptr;
     struct stat info;

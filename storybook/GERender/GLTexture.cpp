@@ -256,13 +256,13 @@ int GLTexture::loadFile(const char* path, bool limitSize)
 {
     if (m_ucFlags & kFlagResident)
         return 0;
-    if (m_bWaitsForMemory && m_uiRefusedAtFrees == GLTextureManager::s_uiMemoryFrees)
+    if (m_uiRefusedAtFrees == GLTextureManager::s_uiMemoryFrees)
         return kTexOutOfMemory;
     const int result = readFile(path, limitSize);
-    if (result == kTexOutOfMemory && !m_bWaitsForMemory)
+    const bool refused = result == kTexOutOfMemory;
+    if (refused && m_uiRefusedAtFrees == kNotWaitingForMemory)
         TRACE_ALWAYS("texture %s has no room in texture memory: it loads once memory is freed", path);
-    m_bWaitsForMemory = result == kTexOutOfMemory;
-    m_uiRefusedAtFrees = GLTextureManager::s_uiMemoryFrees;
+    m_uiRefusedAtFrees = refused ? GLTextureManager::s_uiMemoryFrees : kNotWaitingForMemory;
     return result;
 }
 
@@ -571,7 +571,6 @@ int GLTexture::Swap(GLTexture* other)
     std::swap(m_uiLastUseTime, other->m_uiLastUseTime);
     std::swap(m_uiLastUseFrame, other->m_uiLastUseFrame);
     std::swap(m_uiVRamSize, other->m_uiVRamSize);
-    std::swap(m_bWaitsForMemory, other->m_bWaitsForMemory);
     std::swap(m_uiRefusedAtFrees, other->m_uiRefusedAtFrees);
     return 1;
 }

@@ -107,10 +107,11 @@ public:
     std::string m_sName;
     std::string m_sPath;
     uint32_t m_uiAlphaThreshold;
-    // Refused for want of texture memory, and GLTextureManager::s_uiMemoryFrees
-    // then: its loads fail at once until memory is freed.
-    bool m_bWaitsForMemory = false;
-    uint64_t m_uiRefusedAtFrees = 0;
+    // GLTextureManager::s_uiMemoryFrees when its load was refused for want of
+    // texture memory (its loads fail at once until memory is freed), else
+    // kNotWaitingForMemory.
+    static constexpr uint64_t kNotWaitingForMemory = UINT64_MAX;
+    uint64_t m_uiRefusedAtFrees = kNotWaitingForMemory;
 
     static unsigned s_TotalTextureCount;
 

@@ -44,7 +44,7 @@ TEST(FilePath, SiblingTakesTheExtensionOfTheLastComponentOnly)
 // File::openForReading as a yes or no, the descriptor closed again.
 bool openedForReading(const char* path)
 {
-    const int fd = File::openForReading(path, nullptr);
+    const int fd = File::openForReading(path);
     if (fd >= 0)
         close(fd);
     return fd >= 0;

@@ -1,7 +1,11 @@
 #include "GERender/FTFont.h"
 #include "GERender/GLTextureManager.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <gtest/gtest.h>
+#include "GEBase/TestFiles.h"
 #include "ScratchDir.h"
 #include "SpecialFiles.h"
 
@@ -11,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -691,12 +694,6 @@ namespace {
 
 const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Writes bytes over the file in place (the same inode), or as a new file.
 void writeBytes(const std::string& path, const std::string& bytes)
 {
@@ -743,7 +740,7 @@ void putBigEndian32(std::string& bytes, size_t at, uint32_t value)
 // file): FreeType loads that table whole.
 void writeWithLongCharacterMap(const std::string& from, const std::string& path, uint32_t length)
 {
-    std::string bytes = readBytes(from);
+    std::string bytes = readFileBytes(from);
     const size_t tables = size_t(uint8_t(bytes[4])) << 8 | uint8_t(bytes[5]);
     for (size_t entry = 12; entry < 12 + 16 * tables; entry += 16) {
         if (bytes.compare(entry, 4, "cmap") != 0)
@@ -763,6 +760,51 @@ void writeWithLongCharacterMap(const std::string& from, const std::string& path,
 
 } // namespace
 
+// FreeType's heap counts the blocks the allocator really gives, which may be
+// larger than asked for: filled with all the room it has left, after none or
+// one block of a byte (the allocator rounds the last block past the bound in
+// one of the two at least), it admits nothing more.
+TEST_F(FTFontTest, FontHeapAdmitsNothingPastItsBound)
+{
+    FTFGenConfig c = config(96, 12, false);
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    ASSERT_TRUE(font);
+    FT_Memory memory = _info(font)->face->memory;
+    // The largest block the heap admits now, found by halving.
+    auto room = [memory] {
+        long low = 0, high = long(kFontHeapBytes);
+        while (low < high) {
+            const long size = low + (high - low + 1) / 2;
+            if (void* block = memory->alloc(memory, size)) {
+                memory->free(memory, block);
+                low = size;
+            } else {
+                high = size - 1;
+            }
+        }
+        return low;
+    };
+    for (int bytes = 0; bytes < 2; ++bytes) {
+        std::vector<void*> blocks;
+        if (bytes)
+            blocks.push_back(memory->alloc(memory, bytes));
+        blocks.push_back(memory->alloc(memory, room()));
+        ASSERT_TRUE(blocks.front() && blocks.back()) << bytes;
+        void* more = memory->alloc(memory, 1 << 20);
+        EXPECT_EQ(nullptr, more) << bytes;
+        void* grown = memory->realloc(memory, 0, long(kFontHeapBytes), blocks.back());
+        EXPECT_EQ(nullptr, grown) << bytes;
+        if (grown)
+            blocks.back() = grown;
+        if (more)
+            blocks.push_back(more);
+        for (void* block : blocks)
+            memory->free(memory, block);
+    }
+    EXPECT_TRUE(_dynamicLoadBitmap(_info(font), 'A'));
+    FTF_DestroyFont(font);
+}
+
 // Every name that leads to one font file (a link, a hard link, a path that
 // climbs and comes back) and every look made from it share one FreeType face
 // and one open file; another file with the same bytes is another face.
@@ -771,7 +813,7 @@ TEST_F(FTFontTest, EveryNameAndLookOfAFontFileShareOneFace)
     scratch::ScratchDir dir("sbfontnames");
     ASSERT_EQ(0, mkdir(dir.path("fonts").c_str(), 0700));
     const std::string file = dir.path("fonts/Mono.ttf");
-    writeBytes(file, readBytes(kMono));
+    writeBytes(file, readFileBytes(kMono));
     ASSERT_EQ(0, symlink(file.c_str(), dir.path("Link.ttf").c_str()));
     ASSERT_EQ(0, link(file.c_str(), dir.path("Hard.ttf").c_str()));
     const std::string names[] = {file, dir.path("Link.ttf"), dir.path("Hard.ttf"),
@@ -790,7 +832,7 @@ TEST_F(FTFontTest, EveryNameAndLookOfAFontFileShareOneFace)
     EXPECT_EQ(descriptors + 1, openDescriptors());
 
     const std::string copy = dir.path("Copy.ttf");
-    writeBytes(copy, readBytes(kMono));
+    writeBytes(copy, readFileBytes(kMono));
     FTFGenConfig c = config(96, 12, true);
     _FTFont* other = FTF_CreateFont(copy.c_str(), &c);
     ASSERT_TRUE(other);
@@ -813,7 +855,7 @@ TEST_F(FTFontTest, AFontFileIsReadAsItsFaceNeedsItWhateverItsSize)
     ASSERT_TRUE(plain);
     for (uint64_t mebibytes : {200, 1024}) {
         const std::string file = dir.path(std::to_string(mebibytes) + ".ttf");
-        writeBytes(file, readBytes(kMono));
+        writeBytes(file, readFileBytes(kMono));
         ASSERT_EQ(0, truncate(file.c_str(), off_t(mebibytes << 20)));
         resetPeak();
         const long before = peakKiB();
@@ -861,7 +903,7 @@ TEST_F(FTFontTest, AFontWhoseTablesNeedMoreThanFontsMayHoldIsRefused)
 TEST_F(FTFontTest, OpenFontFilesAreBounded)
 {
     scratch::ScratchDir dir("sbfontfiles");
-    const std::string bytes = readBytes(kMono);
+    const std::string bytes = readFileBytes(kMono);
     FTFGenConfig c = config(96, 12, false);
     std::vector<_FTFont*> fonts;
     const int descriptors = openDescriptors();
@@ -906,7 +948,7 @@ TEST_F(FTFontTest, AFontFileChangedOnDiskIsReadAsItIsNow)
 {
     scratch::ScratchDir dir("sbfontchanged");
     const std::string file = dir.path("Font.ttf");
-    writeBytes(file, readBytes(kMono));
+    writeBytes(file, readFileBytes(kMono));
     FTFGenConfig c12 = config(96, 12, true), c14 = config(96, 14, true), c16 = config(96, 16, true),
                  c18 = config(96, 18, true);
     _FTFont* mono = FTF_CreateFont(file.c_str(), &c12);
@@ -914,7 +956,7 @@ TEST_F(FTFontTest, AFontFileChangedOnDiskIsReadAsItIsNow)
     EXPECT_EQ(FTF_GetCharWidth(mono, 'i'), FTF_GetCharWidth(mono, 'W'));
 
     // Written over in place with a proportional font.
-    writeBytes(file, readBytes(kSans));
+    writeBytes(file, readFileBytes(kSans));
     _FTFont* sans = FTF_CreateFont(file.c_str(), &c14);
     ASSERT_TRUE(sans);
     EXPECT_NE(_info(mono)->face, _info(sans)->face);
@@ -932,7 +974,7 @@ TEST_F(FTFontTest, AFontFileChangedOnDiskIsReadAsItIsNow)
 
     // Replaced by another file under the same name.
     const std::string replacement = dir.path("Replacement.ttf");
-    writeBytes(replacement, readBytes(kMono));
+    writeBytes(replacement, readFileBytes(kMono));
     ASSERT_EQ(0, rename(replacement.c_str(), file.c_str()));
     _FTFont* again = FTF_CreateFont(file.c_str(), &c18);
     ASSERT_TRUE(again);
