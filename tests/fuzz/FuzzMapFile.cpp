@@ -107,9 +107,7 @@ bool prepare()
 // render list, the camera's view, the list drawn.
 void drawFrame(XMap& map, const XMap::Rect& view)
 {
-    for (int r = 0; r < GDepthBuf.rows; ++r)
-        for (int c = 0; c < GDepthBuf.columns; ++c)
-            GDepthBuf.cells[r][c] = 1000.0f;
+    resetDepthGrid();
     XRenderAbleController list;
     map.getRenderAble(list);
     map.updateViewFrustum(view);
