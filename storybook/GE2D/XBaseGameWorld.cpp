@@ -490,10 +490,7 @@ void XBaseGameWorld::render()
     loadViewProjection(mViewRect);
     RHI::SetMatrixIdentity(RHI::MM_World);
     RHI::SetMatrixIdentity(RHI::MM_View);
-    if (GDepthBuf.cells)
-        for (int row = 0; row < GDepthBuf.rows; ++row)
-            for (int column = 0; column < GDepthBuf.columns; ++column)
-                GDepthBuf.cells[row][column] = 1000.0f;
+    resetDepthGrid();
     mRenderList.clear();
     if (mMapPtr)
         mMapPtr->getRenderAble(mRenderList);

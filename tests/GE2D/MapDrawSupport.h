@@ -53,9 +53,7 @@ inline void drawFrame(XMap& map, const XMap::Rect& camera, const std::function<v
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     makeDepthGrid();
-    for (int r = 0; r < GDepthBuf.rows; ++r)
-        for (int c = 0; c < GDepthBuf.columns; ++c)
-            GDepthBuf.cells[r][c] = 1000.0f;
+    resetDepthGrid();
     XRenderAbleController list;
     map.getRenderAble(list);
     map.updateViewFrustum(camera);

@@ -9,6 +9,7 @@
 // A map without them scrolls at fixed speeds over four fixed views.
 // Sample seeds: Data/Sample/MiniGames/Climb/Climb.wmp Data/Games/MiniGames/Jungle/Jungle.wmp
 // Draws on the GL stand-in when fuzzing (the seed program draws with the driver).
+#include "../GE2D/MapFileWriter.h"
 #include "FuzzSupport.h"
 
 #include <Selk/DisplayMPI.h>
@@ -52,35 +53,21 @@ struct Frame {
     float dt, dx, dy;
 };
 
-void putU16(std::string& out, unsigned v)
+void writeFile(const std::string& name, const mapfile::Bytes& bytes)
 {
-    out += char(v & 0xFF);
-    out += char(v >> 8);
+    fuzz::WriteScratch(name.c_str(), bytes.data(), bytes.size());
 }
 
-void putU32(std::string& out, uint32_t v)
+// A texture of w x h pixels in stripes of colour, its alpha 0 in the last 8
+// columns of every 32.
+mapfile::Bytes stripes(unsigned w, unsigned h)
 {
-    for (int i = 0; i < 4; ++i)
-        out += char((v >> (8 * i)) & 0xFF);
-}
-
-// A 32-bit TGA of w x h pixels, top row first, in stripes of colour.
-std::string tga(unsigned w, unsigned h)
-{
-    std::string out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    putU16(out, w);
-    putU16(out, h);
-    out += char(32);
-    out += char(0x28);
+    mapfile::Bytes rgba;
     for (unsigned y = 0; y < h; ++y)
         for (unsigned x = 0; x < w; ++x)
-            out += std::string{char(x * 16), char(y * 16), char((x ^ y) * 8), char(x % 32 < 24 ? 255 : 0)};
-    return out;
-}
-
-void writeFile(const char* name, const std::string& bytes)
-{
-    fuzz::WriteScratch(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            rgba.insert(rgba.end(), {uint8_t((x ^ y) * 8), uint8_t(y * 16), uint8_t(x * 16),
+                                     uint8_t(x % 32 < 24 ? 255 : 0)});
+    return mapfile::tgaFile(w, h, rgba);
 }
 
 // The texture list and its textures in the scratch folder, beside the map:
@@ -92,18 +79,13 @@ void writeTextures()
         const char* name;
         unsigned w, h;
     } textures[] = {{"a", 64, 64}, {"b", 16, 16}, {"c", 256, 16}, {"d", 32, 128}, {"e", 24, 16}, {"none", 0, 0}};
-    std::string list;
-    putU32(list, 0x4D544E4C);
-    putU32(list, uint32_t(sizeof textures / sizeof textures[0]));
+    std::vector<std::string> files;
     for (const auto& t : textures) {
-        const std::string file = std::string(t.name) + ".tga";
-        putU32(list, uint32_t(file.size()));
-        list += file;
-        list += '\0';
+        files.push_back(std::string(t.name) + ".tga");
         if (t.w)
-            writeFile(file.c_str(), tga(t.w, t.h));
+            writeFile(files.back(), stripes(t.w, t.h));
     }
-    writeFile("MapTextureNameList.mtext", list);
+    writeFile("MapTextureNameList.mtext", mapfile::textureList(files));
 }
 
 // Once a process: a current GL context, the render system (the depth grid
@@ -125,9 +107,7 @@ bool prepare()
 // render list, the camera's view, the list drawn.
 void drawFrame(XMap& map, const XMap::Rect& view)
 {
-    for (int r = 0; r < GDepthBuf.rows; ++r)
-        for (int c = 0; c < GDepthBuf.columns; ++c)
-            GDepthBuf.cells[r][c] = 1000.0f;
+    resetDepthGrid();
     XRenderAbleController list;
     map.getRenderAble(list);
     map.updateViewFrustum(view);

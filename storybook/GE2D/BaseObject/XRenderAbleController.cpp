@@ -90,3 +90,14 @@ void XRenderAbleController::render()
 bool depthGridSettled() { return sGridSettled; }
 
 unsigned depthGridEpoch() { return sGridEpoch; }
+
+void resetDepthGrid()
+{
+    // What a cell holds before anything of the frame is drawn over it.
+    const float kFarDepth = 1000.0f;
+    if (!GDepthBuf.cells)
+        return;
+    for (int row = 0; row < GDepthBuf.rows; ++row)
+        for (int column = 0; column < GDepthBuf.columns; ++column)
+            GDepthBuf.cells[row][column] = kFarDepth;
+}

@@ -18,3 +18,6 @@ public:
 // the same count still holds.
 bool depthGridSettled();
 unsigned depthGridEpoch();
+// Sets every cell of the depth grid to the far depth, as each frame's drawing
+// starts (nothing without a grid).
+void resetDepthGrid();

@@ -278,18 +278,17 @@ void XMap::updateViewFrustum(const Rect& rect)
     for (XMapData* layer : layerData) {
         if (!layer)
             continue;
-        if (!layer->wrapX && !layer->wrapY) {
-            if (layer->parallaxOn)
-                layer->moveBy(double(dx) * layer->speed.x, double(dy) * layer->speed.y);
-            else
-                layer->frustum = view;
-        } else {
-            if (layer->parallaxOn)
-                layer->moveBy(double(dx) * layer->speed.x, double(dy) * layer->speed.y);
-            else
-                layer->moveBy(dx, dy);
+        // A layer that repeats keeps its own, wrapped rectangle: it takes the
+        // camera's step, not its view.
+        const bool wraps = layer->wrapX || layer->wrapY;
+        if (layer->parallaxOn)
+            layer->moveBy(double(dx) * layer->speed.x, double(dy) * layer->speed.y);
+        else if (wraps)
+            layer->moveBy(dx, dy);
+        else
+            layer->frustum = view;
+        if (wraps)
             layer->wrapFrustum();
-        }
     }
 }
 

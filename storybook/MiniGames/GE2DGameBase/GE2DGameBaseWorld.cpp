@@ -222,10 +222,7 @@ bool GE2DGameBaseWorld::beginRender()
 
 void GE2DGameBaseWorld::render()
 {
-    if (GDepthBuf.cells)
-        for (int row = 0; row < GDepthBuf.rows; ++row)
-            for (int column = 0; column < GDepthBuf.columns; ++column)
-                GDepthBuf.cells[row][column] = 1000.0f;
+    resetDepthGrid();
     mRenderList.clear();
     if (mMapPtr) {
         mMapPtr->getRenderAble(mRenderList);
