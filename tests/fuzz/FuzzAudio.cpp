@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every input is written over the same file, often within one tick of
     // the file clock and at the same size: only forgetting keeps each input
     // read.
-    Host::ForgetRefusedSounds();
+    Host::ForgetSoundFiles();
     const std::string path = fuzz::WriteScratch("sound", data, size);
     CAudioMPI audio;
     Host::ResetAudioMix();
