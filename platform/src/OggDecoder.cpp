@@ -120,20 +120,24 @@ constexpr uint64_t kMostDamagedBytes = 1u << 20;
 // the ten million.
 constexpr uint64_t kMostPassedOverPackets = 4096;
 
+// A page header's fixed part; its lacing values follow, their count in the
+// last byte.
+constexpr long kPageHeaderBytes = 27;
+
 // The bytes of the page at the reader's place, as its header claims them;
 // 0 where no whole page header lies.
 uint64_t claimedPageBytes(const ogg_sync_state& sync)
 {
-    const unsigned char* at = sync.data + sync.returned;
     const long held = long(sync.fill) - sync.returned;
-    if (held < 27 || memcmp(at, "OggS", 4))
+    if (held < kPageHeaderBytes)
         return 0;
-    const long segments = at[26];
-    if (held < 27 + segments)
+    const unsigned char* at = sync.data + sync.returned;
+    const long segments = at[kPageHeaderBytes - 1];
+    if (memcmp(at, "OggS", 4) || held < kPageHeaderBytes + segments)
         return 0;
-    uint64_t bytes = 27 + uint64_t(segments);
+    uint64_t bytes = uint64_t(kPageHeaderBytes + segments);
     for (long s = 0; s < segments; ++s)
-        bytes += at[27 + s];
+        bytes += at[kPageHeaderBytes + s];
     return bytes;
 }
 
