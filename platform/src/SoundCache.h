@@ -1,7 +1,9 @@
 // What sound files decoded to, kept so that a sound played again is neither
 // read nor decoded: one clip a file, known by the file's identity, within a
 // bound in bytes, the least recently played going first. A clip that leaves
-// the cache lives on in the playbacks that still hold it.
+// the cache, or was too large for it, lives on in the playbacks that still
+// hold it, and is found there: a file played again while it plays is never
+// held twice.
 #pragma once
 #include "SoundClip.h"
 #include "SoundFile.h"
@@ -25,7 +27,7 @@ public:
     // when none is kept, or the one kept is of the file as it was before.
     std::shared_ptr<const SoundClip> Find(const FileIdentity& file);
     // Keeps what the file decoded to, in place of what it gave before; a
-    // clip larger than the whole bound is not kept.
+    // clip larger than the whole bound is only found while it plays.
     void Keep(const FileIdentity& file, std::shared_ptr<const SoundClip> clip);
     void Clear();
     // What the kept clips hold.
@@ -39,11 +41,19 @@ private:
     };
     using Entries = std::list<Entry>;
     void drop(Entries::iterator entry);
+    // Remembers a clip that leaves the bound for as long as a playback holds it.
+    void lendOut(const FileIdentity& file, const std::shared_ptr<const SoundClip>& clip);
+
+    struct Lent {
+        FileIdentity file;
+        std::weak_ptr<const SoundClip> clip;
+    };
 
     size_t mMaxBytes;
     size_t mBytes = 0;
     Entries mEntries;   // the most recently played first
     std::map<std::pair<uint64_t, uint64_t>, Entries::iterator> mByFile;   // by device and inode
+    std::map<std::pair<uint64_t, uint64_t>, Lent> mLent;                  // outside the bound, by device and inode
 };
 
 } // namespace Selk

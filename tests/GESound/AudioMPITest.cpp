@@ -891,7 +891,7 @@ TEST_F(AudioMPITest, TheClipsKeptAreBoundedAndTheLeastRecentlyPlayedGoFirst)
         {a, false},
         {b, true},      // c goes: a, b
         {c, true},      // a goes: b, c
-        {tone, true},   // b goes: c, the tone
+        {tone, false},  // b goes: c, the tone, found where it still loops
         {c, false},
     };
     std::vector<int16_t> mix;
@@ -908,6 +908,37 @@ TEST_F(AudioMPITest, TheClipsKeptAreBoundedAndTheLeastRecentlyPlayedGoFirst)
         Host::MixAudio(mix);
         EXPECT_NEAR(8000, rms(mix, 0), 100);
     }
+}
+
+// A clip too large to be kept beside others (40 MiB of samples against the
+// 32 MiB bound), or one that left the bound, is still found while a playback
+// holds it: played once a frame, such a sound was read and decoded at every
+// play, each playing copy holding its own samples. Once nothing plays it, it
+// is read again.
+TEST_F(AudioMPITest, ASoundPlayedAgainWhileItPlaysIsNotReadAgainWhateverItsSize)
+{
+    scratch::ScratchDir dir("sbaudio");
+    const std::string large = dir.path() + "/large.wav";
+    ASSERT_TRUE(writeLargeWav(large, 40u << 20));
+    StartCost cost;
+    const tAudioID first = startCounting(audio, large, &cost);
+    ASSERT_NE(kNoAudioID, first);
+    EXPECT_GT(cost.bytes, 20u << 20);
+    std::vector<tAudioID> again;
+    for (int play = 0; play < 5; ++play) {
+        SCOPED_TRACE("play " + std::to_string(play + 2));
+        again.push_back(startCounting(audio, large, &cost));
+        ASSERT_NE(kNoAudioID, again.back());
+        EXPECT_EQ(0u, cost.bytes);
+        EXPECT_EQ(0u, cost.samples);
+    }
+    audio.StopAudio(first, true);
+    for (tAudioID id : again)
+        audio.StopAudio(id, true);
+    const tAudioID last = startCounting(audio, large, &cost);
+    ASSERT_NE(kNoAudioID, last);
+    EXPECT_GT(cost.bytes, 20u << 20) << "nothing held the clip any more";
+    audio.StopAudio(last, true);
 }
 
 // A RIFF WAVE file's chunks, one after another: each its four-letter tag
