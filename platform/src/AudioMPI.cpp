@@ -1,15 +1,15 @@
-// The device mixer. Playbacks hold their decoded clip; how far a playback has
-// played is measured on the kernel clock (pauses excluded), so that the end of
-// a clip is the same whether or not the host mixes. The mix itself is pulled
-// by the host one frame at a time and renders, per playback, the time it has
-// played since the previous mix.
+// The device mixer. Playbacks hold their decoded clip, shared with the cache
+// of what sound files decoded to; how far a playback has played is measured
+// on the kernel clock (pauses excluded), so that the end of a clip is the
+// same whether or not the host mixes. The mix itself is pulled by the host
+// one frame at a time and renders, per playback, the time it has played
+// since the previous mix.
 #include "Selk/AudioMPI.h"
 #include "Selk/HostControl.h"
 #include "Selk/KernelMPI.h"
-#include "Selk/RegularFile.h"
 
-#include <sys/stat.h>
-#include <vorbis/vorbisfile.h>
+#include "SoundCache.h"
+#include "SoundDecoder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,21 +32,8 @@ namespace {
 using Host::kAudioMixRate;
 using Host::kAudioMixChannels;
 
-// A decoded clip: interleaved 16-bit samples of one or two channels. A WAV
-// file whose samples already have that layout is played where it was read
-// (the whole file stays in `file`); anything else is decoded into `decoded`.
-struct Clip {
-    std::unique_ptr<int16_t[]> file;
-    std::vector<int16_t> decoded;
-    const int16_t* samples = nullptr;
-    size_t count = 0;
-    int channels = 1;
-    int rate = kAudioMixRate;
-    uint64_t frames() const { return count / channels; }
-};
-
 struct Playback {
-    std::shared_ptr<const Clip> clip;
+    std::shared_ptr<const SoundClip> clip;
     IEventListener* listener = nullptr;
     tAudioOptionsFlags flags = 0;
     tAudioPayload payload = 0;
@@ -64,17 +50,9 @@ struct Playback {
     bool donePosted = false;
 };
 
-// A file as stat sees it. The same path rewritten, replaced or touched gives
-// another: its size, times or inode differ.
-struct FileIdentity {
-    uint64_t device = 0, inode = 0, size = 0;
-    int64_t modifiedNs = 0, changedNs = 0;
-    bool operator==(const FileIdentity& other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modifiedNs == other.modifiedNs && changedNs == other.changedNs;
-    }
-};
+// What the sound files played lately decoded to, at most: a page's sounds
+// and more, far below what the sample cap lets one clip hold.
+constexpr size_t kSoundCacheBytes = 32u << 20;
 
 struct Mixer {
     std::recursive_mutex lock;
@@ -85,6 +63,7 @@ struct Mixer {
     // title that plays it every frame must not read it, decode it or name
     // it every frame.
     std::map<std::pair<uint64_t, uint64_t>, FileIdentity> refused;
+    SoundCache decoded{kSoundCacheBytes};
     std::map<tAudioID, Playback> playbacks;
     tAudioID nextID = 1;
     uint8_t master = 100;
@@ -128,429 +107,10 @@ void setRunning(Playback& p, bool running, uint64_t now)
 
 uint64_t framesAt(uint64_t us) { return us * kAudioMixRate / 1000000; }
 
-// The identity of the file path names now; false when it cannot be looked at.
-bool identityOf(const char* path, FileIdentity* identity)
-{
-    struct stat info;
-    if (stat(path, &info) != 0)
-        return false;
-    const int64_t kNsPerS = 1000000000;
-    identity->device = uint64_t(info.st_dev);
-    identity->inode = uint64_t(info.st_ino);
-    identity->size = uint64_t(info.st_size);
-    identity->modifiedNs = int64_t(info.st_mtim.tv_sec) * kNsPerS + info.st_mtim.tv_nsec;
-    identity->changedNs = int64_t(info.st_ctim.tv_sec) * kNsPerS + info.st_ctim.tv_nsec;
-    return true;
-}
-
 std::pair<uint64_t, uint64_t> fileKey(const FileIdentity& identity) { return {identity.device, identity.inode}; }
-
-// ---- Decoders ----
-
-constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
-uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-
-// The largest sound file the stand-in reads: about six minutes of 16-bit
-// stereo at 44.1 kHz as WAV, far more as Ogg Vorbis. Anything larger, or
-// anything but a regular file, is refused with one line naming it.
-constexpr size_t kMaxSoundFileBytes = 64u << 20;
-// A sound decodes to at most the mixer's sample cap, whatever its file's
-// size: a few minutes of sound (kMaxSoundSampleBytes, Selk/AudioMPI.h). Ogg
-// Vorbis gives thousands of bytes of sound per byte of file, a chained stream
-// without end, so the decoder counts what it produces as it goes.
 
 // Samples the decoders made, for tests (Host::DecodedSoundSamples).
 std::atomic<uint64_t> decodedSamples{0};
-
-// Why a sound file gives no clip. A refusal for what the file is or holds
-// (all but kUnread) is remembered: the same file would be refused again.
-struct Refusal {
-    enum Kind { kUnread, kNotAFile, kNotASound, kTooLong } kind = kUnread;
-    // For kTooLong told before decoding: by what ("its header", "its pages").
-    const char* toldBy = nullptr;
-};
-
-// The file's bytes go to clip.file (16-bit room, left uncleared: the read
-// fills what is used) and their number to size.
-bool readSoundFile(const char* path, Clip& clip, size_t& size, Refusal* refusal)
-{
-    const char* why = nullptr;
-    const auto room = [&clip](size_t bytes) {
-        clip.file.reset(new (std::nothrow) int16_t[bytes / 2 + 1]);
-        return reinterpret_cast<char*>(clip.file.get());
-    };
-    if (ReadRegularFile(path, kMaxSoundFileBytes, room, &size, &why))
-        return true;
-    if (why)
-        fprintf(stderr, "CAudioMPI: %s: %s\n", path, why);
-    // A pipe, a device or a folder in a sound's place, or a file too large
-    // for any sound, stays so until it changes; a failed read may not.
-    if (why == kNotARegularFile || why == kLargerThanItsReaderTakes)
-        refusal->kind = Refusal::kNotAFile;
-    return false;
-}
-
-// PCM WAV: 8, 16, 24 or 32-bit integer samples, plain or extensible format.
-// Channels past the second are dropped.
-bool decodeWav(const unsigned char* data, size_t size, size_t maxSamples, Clip& clip, Refusal* refusal)
-{
-    if (size < 12 || memcmp(&data[0], "RIFF", 4) || memcmp(&data[8], "WAVE", 4))
-        return false;
-    int format = 0, channels = 0, bits = 0;
-    uint32_t rate = 0;
-    const unsigned char* body = nullptr;
-    size_t bodySize = 0;
-    for (size_t pos = 12; pos + 8 <= size;) {
-        uint32_t chunkSize = le32(&data[pos + 4]);
-        size_t start = pos + 8;
-        size_t avail = std::min<size_t>(chunkSize, size - start);
-        if (!memcmp(&data[pos], "fmt ", 4) && avail >= 16) {
-            format = le16(&data[start]);
-            channels = le16(&data[start + 2]);
-            rate = le32(&data[start + 4]);
-            bits = le16(&data[start + 14]);
-            // The extensible format names its real format in the sub-format GUID.
-            if (format == 0xFFFE && avail >= 26)
-                format = le16(&data[start + 24]);
-        } else if (!memcmp(&data[pos], "data", 4)) {
-            body = &data[start];
-            bodySize = avail;   // a truncated file plays what it holds
-        }
-        pos = start + avail + (chunkSize & 1);
-    }
-    if (format != 1 || !body || channels < 1 || rate < 1000 || rate > 384000 ||
-        (bits != 8 && bits != 16 && bits != 24 && bits != 32))
-        return false;
-    const size_t bytes = bits / 8;
-    const size_t frameBytes = bytes * channels;
-    const size_t frames = bodySize / frameBytes;
-    clip.channels = std::min(channels, 2);
-    clip.rate = static_cast<int>(rate);
-    // 8-bit samples double once decoded.
-    if (frames > maxSamples / clip.channels) {
-        *refusal = {Refusal::kTooLong, "its header"};
-        return false;
-    }
-    // 16-bit samples of one or two channels are the clip's own layout on a
-    // little-endian machine: played where they were read, when they start
-    // on a sample's boundary of the file's room.
-    const size_t offset = static_cast<size_t>(body - data);
-    if (bits == 16 && channels == clip.channels && kLittleEndian && offset % 2 == 0) {
-        clip.samples = clip.file.get() + offset / 2;
-        clip.count = frames * clip.channels;
-        return true;
-    }
-    clip.decoded.resize(frames * clip.channels);
-    decodedSamples += clip.decoded.size();
-    for (size_t f = 0; f < frames; ++f) {
-        for (int c = 0; c < clip.channels; ++c) {
-            const unsigned char* s = body + f * frameBytes + c * bytes;
-            int16_t v;
-            if (bits == 8)
-                v = static_cast<int16_t>((s[0] - 128) * 256);
-            else   // the two most significant bytes of a little-endian sample
-                v = static_cast<int16_t>(s[bytes - 2] | (s[bytes - 1] << 8));
-            clip.decoded[f * clip.channels + c] = v;
-        }
-    }
-    return true;
-}
-
-// The file's bytes, handed to the library as a stream without seeking.
-struct OggBytes {
-    const unsigned char* bytes;
-    size_t size;
-    size_t at;
-};
-
-size_t readOggBytes(void* to, size_t size, size_t count, void* source)
-{
-    OggBytes& in = *static_cast<OggBytes*>(source);
-    if (size == 0)
-        return 0;
-    const size_t n = std::min(count, (in.size - in.at) / size);
-    memcpy(to, in.bytes + in.at, n * size);
-    in.at += n * size;
-    return n;
-}
-
-// One link of a chained Ogg Vorbis stream, counted from its pages: its three
-// headers, then the block size of each audio packet. A block decodes to a
-// quarter of the block before it and a quarter of its own (the first to
-// none), so what a link decodes to follows from its packets' first bits.
-// The granule positions of its pages are not asked: they may say anything,
-// and copies of one stream one after another share a serial number and
-// start their positions again, one link to the decoder.
-struct OggLink {
-    ogg_stream_state stream;
-    vorbis_info info;
-    vorbis_comment comment;
-    int headers = 0;        // header packets taken; 3 once the link is set up
-    long longBlock = 0;     // the link's long block size, once set up
-    long lastBlock = 0;     // the previous audio packet's block size, 0 before the first
-    uint64_t frames = 0;    // what its audio packets decode to, before the ends are trimmed
-    uint64_t ends = 0;      // its end-of-stream pages
-
-    explicit OggLink(int serial)
-    {
-        ogg_stream_init(&stream, serial);
-        vorbis_info_init(&info);
-        vorbis_comment_init(&comment);
-    }
-    ~OggLink()
-    {
-        vorbis_comment_clear(&comment);
-        vorbis_info_clear(&info);
-        ogg_stream_clear(&stream);
-    }
-    OggLink(const OggLink&) = delete;
-    OggLink& operator=(const OggLink&) = delete;
-
-    // Takes the link's next page; false where the decoder stops: at a
-    // damaged or missing header.
-    bool take(ogg_page* page)
-    {
-        if (ogg_page_eos(page))
-            ++ends;
-        if (ogg_stream_pagein(&stream, page) != 0)
-            return headers == 3;
-        ogg_packet packet;
-        for (int got; (got = ogg_stream_packetout(&stream, &packet)) != 0;) {
-            if (headers < 3) {
-                if (got < 0 || vorbis_synthesis_headerin(&info, &comment, &packet) != 0)
-                    return false;
-                if (++headers == 3)
-                    longBlock = vorbis_info_blocksize(&info, 1);
-                continue;
-            }
-            // A hole, or a packet that is not audio, the decoder passes over.
-            const long block = got > 0 ? vorbis_packet_blocksize(&info, &packet) : 0;
-            if (block <= 0)
-                continue;
-            if (lastBlock)
-                frames += uint64_t(lastBlock / 4 + block / 4);
-            lastBlock = block;
-        }
-        return true;
-    }
-
-    // The fewest frames the link decodes to: the decoder trims at most a
-    // block's worth where it meets the stream's first position and one at
-    // each end of stream.
-    uint64_t framesAtLeast() const
-    {
-        const uint64_t trimmed = (ends + 1) * uint64_t(longBlock / 2);
-        return frames > trimmed ? frames - trimmed : 0;
-    }
-};
-
-// The fewest samples decodeOgg keeps of an Ogg Vorbis file, told from its
-// pages without decoding: the links from the first on as far as the decoder
-// goes (to a damaged header, or a link of other channels than the first's),
-// links of another rate included. A trim takes no more than the block it is
-// met in, so the count may stop once past enough. A file that breaks the
-// format may decode to less than its pages claim, and is refused for the
-// claim; the decoder still counts what it keeps, whatever the pages say.
-uint64_t oggSamplesAtLeast(const unsigned char* bytes, size_t size, uint64_t enough)
-{
-    // The page reader copies what it is given: a piece at a time.
-    const size_t kPiece = 64u << 10;
-    uint64_t samples = 0;   // of the links before link
-    int channels = 0;       // the first link's
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    std::unique_ptr<OggLink> link;
-    const auto linkSamples = [&] {
-        return link && link->headers == 3 ? link->framesAtLeast() * uint64_t(std::min(channels, 2)) : 0;
-    };
-    const auto endLink = [&] {
-        samples += linkSamples();
-        link.reset();
-    };
-    size_t at = 0;
-    for (;;) {
-        ogg_page page;
-        const int got = ogg_sync_pageout(&sync, &page);
-        if (got < 0)
-            continue;   // bytes skipped up to the next page
-        if (got == 0) {
-            const size_t piece = std::min(size - at, kPiece);
-            char* to = piece ? ogg_sync_buffer(&sync, long(piece)) : nullptr;
-            if (!to)
-                break;
-            memcpy(to, bytes + at, piece);
-            ogg_sync_wrote(&sync, long(piece));
-            at += piece;
-            continue;
-        }
-        const int serial = ogg_page_serialno(&page);
-        if (link && serial == link->stream.serialno) {
-            const bool setUp = link->headers == 3;
-            if (!link->take(&page))
-                break;
-            if (!setUp && link->headers == 3) {
-                if (!channels) {
-                    channels = link->info.channels;
-                } else if (link->info.channels != channels) {
-                    link.reset();
-                    break;
-                }
-            }
-            if (samples + linkSamples() > enough)
-                break;
-            continue;
-        }
-        // Another stream's page is passed over; between links, only the
-        // first page of one goes on.
-        if (!ogg_page_bos(&page)) {
-            if (!link)
-                break;
-            continue;
-        }
-        // The first page of another stream ends a link that is set up; one
-        // still taking its headers keeps them.
-        if (link && link->headers < 3)
-            continue;
-        endLink();
-        auto next = std::make_unique<OggLink>(serial);
-        ogg_packet packet;
-        if (ogg_stream_pagein(&next->stream, &page) != 0 || ogg_stream_packetout(&next->stream, &packet) != 1 ||
-            !vorbis_synthesis_idheader(&packet))
-            continue;   // not Vorbis: the decoder looks on among first pages
-        if (vorbis_synthesis_headerin(&next->info, &next->comment, &packet) != 0)
-            break;
-        next->headers = 1;
-        link = std::move(next);
-    }
-    endLink();
-    ogg_sync_clear(&sync);
-    return samples;
-}
-
-// The file is read as a stream, front to back, as it plays: opened for
-// seeking, the library first reads the headers of every chained stream, and
-// when a later one is damaged it fails the open and keeps a list of serial
-// numbers it never frees. Read as a stream, a damaged later stream ends the
-// clip where it begins. A stream whose pages tell a clip past the cap is
-// refused before any of it is decoded.
-bool decodeOgg(const unsigned char* bytes, size_t size, size_t maxSamples, Clip& clip, Refusal* refusal)
-{
-    if (oggSamplesAtLeast(bytes, size, maxSamples) > maxSamples) {
-        *refusal = {Refusal::kTooLong, "its pages"};
-        return false;
-    }
-    OggBytes in{bytes, size, 0};
-    const ov_callbacks stream = {readOggBytes, nullptr, nullptr, nullptr};
-    OggVorbis_File vf;
-    if (ov_open_callbacks(&in, &vf, nullptr, 0, stream) != 0)
-        return false;
-    vorbis_info* info = ov_info(&vf, -1);
-    if (!info || info->channels < 1 || info->rate < 1000) {
-        ov_clear(&vf);
-        return false;
-    }
-    const int channels = info->channels;
-    clip.channels = std::min(channels, 2);
-    clip.rate = static_cast<int>(info->rate);
-    std::vector<int16_t> block(4096 * channels);
-    int section = 0;
-    bool ok = true;
-    for (;;) {
-        long got = ov_read(&vf, reinterpret_cast<char*>(block.data()), static_cast<int>(block.size() * 2), 0, 2, 1,
-                           &section);
-        if (got == 0)
-            break;
-        if (got == OV_HOLE)
-            continue;   // a gap in the stream: keep what follows
-        if (got < 0) {
-            ok = !clip.decoded.empty();   // a damaged tail plays what came before it
-            break;
-        }
-        // A chained stream may change its layout; only the first one's is kept.
-        vorbis_info* now = ov_info(&vf, section);
-        if (!now || now->channels != channels)
-            break;
-        const size_t frames = static_cast<size_t>(got) / 2 / channels;
-        const size_t held = clip.decoded.size();
-        // Checked before the samples are stored: the clip never grows past
-        // the cap, however long the stream goes on.
-        if (frames * clip.channels > maxSamples - held) {
-            refusal->kind = Refusal::kTooLong;
-            ok = false;
-            break;
-        }
-        // Grown by doubling as usual, but never reserved past the cap.
-        const size_t needed = held + frames * clip.channels;
-        if (needed > clip.decoded.capacity())
-            clip.decoded.reserve(std::min(std::max(needed, 2 * clip.decoded.capacity()), maxSamples));
-        clip.decoded.resize(needed);
-        decodedSamples += frames * clip.channels;
-        int16_t* out = clip.decoded.data() + held;
-        for (size_t f = 0; f < frames; ++f)
-            for (int c = 0; c < clip.channels; ++c)
-                *out++ = block[f * channels + c];
-    }
-    ov_clear(&vf);
-    if (!ok)
-        std::vector<int16_t>().swap(clip.decoded);
-    return ok;
-}
-
-// The length a MIDI file plays as silence; the file must at least be one.
-bool decodeMidi(const unsigned char* data, size_t size, Clip& clip)
-{
-    if (size < 14 || memcmp(data, "MThd", 4))
-        return false;
-    clip.channels = 1;
-    clip.rate = kAudioMixRate;
-    clip.decoded.assign(size_t(kAudioMixRate) * kMidiPlayMs / 1000, 0);
-    return true;
-}
-
-// The cap in the refusal's words: whole mebibytes where it is some.
-std::string capText(size_t maxSamples)
-{
-    const size_t bytes = maxSamples * sizeof(int16_t);
-    if (bytes % (1u << 20) == 0)
-        return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
-
-// The clip of path, or null: *refusal then says why.
-std::shared_ptr<const Clip> decode(const char* path, size_t maxSamples, Refusal* refusal)
-{
-    *refusal = Refusal();
-    auto clip = std::make_shared<Clip>();
-    size_t size = 0;
-    if (!readSoundFile(path, *clip, size, refusal))
-        return nullptr;
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(clip->file.get());
-    bool ok = false;
-    if (size >= 4 && !memcmp(data, "OggS", 4))
-        ok = decodeOgg(data, size, maxSamples, *clip, refusal);
-    else if (size >= 4 && !memcmp(data, "MThd", 4))
-        ok = decodeMidi(data, size, *clip);
-    else
-        ok = decodeWav(data, size, maxSamples, *clip, refusal);
-    if (!ok) {
-        if (refusal->kind != Refusal::kTooLong)
-            refusal->kind = Refusal::kNotASound;
-        else
-            fprintf(stderr, "CAudioMPI: %s: more than %s of samples once decoded: refused%s%s\n", path,
-                    capText(maxSamples).c_str(), refusal->toldBy ? " from " : "",
-                    refusal->toldBy ? refusal->toldBy : "");
-        return nullptr;
-    }
-    // A clip decoded into samples of its own no longer needs the file.
-    if (!clip->samples) {
-        clip->file.reset();
-        clip->samples = clip->decoded.data();
-        clip->count = clip->decoded.size();
-    }
-    return clip;
-}
 
 // ---- Events ----
 
@@ -593,7 +153,7 @@ void collectEvents(tAudioID id, Playback& p, uint64_t now, std::vector<PendingEv
 // timeline to out, resampling the clip linearly.
 void mixPlayback(const Playback& p, uint64_t first, size_t count, float* out, uint8_t master)
 {
-    const Clip& clip = *p.clip;
+    const SoundClip& clip = *p.clip;
     const uint64_t clipFrames = clip.frames();
     if (clipFrames == 0)
         return;
@@ -652,6 +212,8 @@ T readPlayback(tAudioID id, T Playback::*field, T missing)
 
 } // namespace
 
+void CountDecodedSoundSamples(uint64_t samples) { decodedSamples += samples; }
+
 CAudioMPI::CAudioMPI(IEventListener* listener) : mListener(listener) {}
 CAudioMPI::~CAudioMPI() {}
 
@@ -664,24 +226,35 @@ tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priorit
     // Looked at before the read: a file that changes while it is read is not
     // the one remembered, and is tried again.
     FileIdentity file;
-    const bool known = identityOf(path, &file);
+    const bool known = IdentityOfPath(path, &file);
     size_t maxSamples;
+    std::shared_ptr<const SoundClip> clip;
     {
         std::lock_guard<std::recursive_mutex> guard(m.lock);
         const auto refused = known ? m.refused.find(fileKey(file)) : m.refused.end();
         if (refused != m.refused.end() && refused->second == file)
             return kNoAudioID;   // refused before, with a line naming it
+        if (known)
+            clip = m.decoded.Find(file);
         maxSamples = m.sampleCap;
     }
     // Decoded outside the lock: a long sound must not hold up the mix.
-    Refusal refusal;
-    std::shared_ptr<const Clip> clip = decode(path, maxSamples, &refusal);
+    DecodedSound sound;
+    if (!clip) {
+        sound = DecodeSoundFile(path, maxSamples);
+        clip = sound.clip;
+    }
     std::lock_guard<std::recursive_mutex> guard(m.lock);
-    if (known) {
-        if (clip)
-            m.refused.erase(fileKey(file));
-        else if (refusal.kind != Refusal::kUnread)
-            m.refused[fileKey(file)] = file;
+    if (known && !clip && sound.refusal.kind != SoundRefusal::kUnread) {
+        m.refused[fileKey(file)] = file;
+    } else if (known && sound.clip) {
+        m.refused.erase(fileKey(file));
+        // Kept only when what was read is the file that was looked at, whole:
+        // a clip read across a rewrite, or from a file put in the path's
+        // place meanwhile, stands for neither. A cap changed meanwhile is
+        // not the one the clip was decoded under.
+        if (sound.steady && sound.identity == file && maxSamples == m.sampleCap)
+            m.decoded.Keep(file, sound.clip);
     }
     if (!clip)
         return kNoAudioID;
@@ -911,17 +484,19 @@ void SetSoundSampleCap(uint32_t bytes)
     Mixer& m = mixer();
     std::lock_guard<std::recursive_mutex> guard(m.lock);
     m.sampleCap = std::min(bytes, uint32_t(kMaxSoundSampleBytes)) / sizeof(int16_t);
-    // A refusal under one cap says nothing of another.
+    // A refusal or a clip under one cap says nothing of another.
     m.refused.clear();
+    m.decoded.Clear();
 }
 
 uint64_t DecodedSoundSamples() { return decodedSamples; }
 
-void ForgetRefusedSounds()
+void ForgetSoundFiles()
 {
     Mixer& m = mixer();
     std::lock_guard<std::recursive_mutex> guard(m.lock);
     m.refused.clear();
+    m.decoded.Clear();
 }
 
 void RecordAudioStarts(bool on)

@@ -102,6 +102,17 @@ TEST_F(AudioMPITest, RefusesWhatItCannotPlay)
 // first stream plays and the clip ends where the damage begins. Opened for
 // seeking, the library refused the file and kept 8 bytes for good, which the
 // leak check at the end of the run reports.
+// Expects the playback to play for at least playsMs and to have ended by
+// endsByMs (by default the same), and stops it.
+void expectPlaysFor(CAudioMPI& audio, tAudioID id, uint64_t playsMs, uint64_t endsByMs = 0)
+{
+    Host::AdvanceClock((playsMs - 1) * 1000);
+    EXPECT_TRUE(audio.IsAudioPlaying(id));
+    Host::AdvanceClock((std::max(endsByMs, playsMs) - playsMs + 1) * 1000);
+    EXPECT_FALSE(audio.IsAudioPlaying(id));
+    audio.StopAudio(id, true);
+}
+
 // A 44.1 kHz WAV of size bytes (16-bit stereo, or 8-bit mono), silent after
 // its header; sparse on disk.
 bool writeLargeWav(const std::string& path, uint32_t size, bool eightBitMono = false)
@@ -341,11 +352,7 @@ TEST_F(AudioMPITest, ASoundThatDecodesPastTheSampleCapIsRefused)
             break;
         case kPlays:
             ASSERT_NE(kNoAudioID, id) << said;
-            advanceMs(c.playsMs - 1);
-            EXPECT_TRUE(audio.IsAudioPlaying(id));
-            advanceMs(1);
-            EXPECT_FALSE(audio.IsAudioPlaying(id));
-            audio.StopAudio(id, true);
+            expectPlaysFor(audio, id, c.playsMs);
             break;
         }
     }
@@ -357,6 +364,14 @@ std::string startSays(CAudioMPI& audio, const std::string& path, tAudioID* id)
     testing::internal::CaptureStderr();
     *id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
     return testing::internal::GetCapturedStderr();
+}
+
+// Sets a file's access and modification times by hand: a rewrite within one
+// tick of the clock keeps them.
+bool setModified(const std::string& file, time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
 }
 
 // A title that plays a refused sound every frame must not decode it every
@@ -387,11 +402,6 @@ TEST_F(AudioMPITest, ARefusedSoundIsNotReadAgainUntilItsFileChanges)
     ASSERT_FALSE(tooLong.empty());
     ASSERT_FALSE(playable.empty());
     const std::string link = dir.path() + "/narration-link.wav", next = dir.path() + "/next.wav";
-    // Times set by hand: a rewrite within one tick of the clock keeps them.
-    const auto setModified = [](const std::string& file, time_t seconds) {
-        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
-    };
     struct Case {
         const char* change;
         std::function<bool()> make;
@@ -747,6 +757,441 @@ TEST_F(AudioMPITest, AClipWithoutAWholeFramePlaysSilence)
             if (id != kNoAudioID)
                 audio.StopAudio(id, true);
         }
+    }
+}
+
+// What one start cost: the bytes it read and the samples it decoded.
+struct StartCost {
+    uint64_t bytes, samples;
+};
+
+// Starts path as a sound and tells what that cost.
+tAudioID startCounting(CAudioMPI& audio, const std::string& path, StartCost* cost,
+                       tAudioPayload payload = 0, tAudioOptionsFlags flags = 0)
+{
+    const uint64_t bytes = Host::SoundFileBytesRead(), samples = Host::DecodedSoundSamples();
+    const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, payload, flags);
+    *cost = {Host::SoundFileBytesRead() - bytes, Host::DecodedSoundSamples() - samples};
+    return id;
+}
+
+// A sound played again plays what it decoded to: neither read nor decoded,
+// whatever path reaches the same file. Any change to the file (its bytes
+// with its size and modification time kept, its times, its size, another
+// file in its place) has it read again, and what it holds now is what plays.
+// Two files played in turn are each read once.
+TEST_F(AudioMPITest, ASoundPlayedAgainIsNeitherReadNorDecodedUntilItsFileChanges)
+{
+    scratch::ScratchDir dir("sbaudio");
+    const std::string tone = fixtureBytes("tone16m.wav");
+    ASSERT_GT(tone.size(), 44u);
+    std::string silence = tone;
+    std::fill(silence.begin() + 44, silence.end(), '\0');
+    const std::string path = dir.path() + "/x.wav", symbolic = dir.path() + "/symbolic.wav",
+                      hard = dir.path() + "/hard.wav", next = dir.path() + "/next.wav",
+                      other = dir.path() + "/other.wav";
+    struct Case {
+        const char* change;
+        std::function<bool()> make;
+        const std::string& played;
+        bool read;    // read and decoded at this start
+        bool heard;   // the tone, not the silence
+    };
+    const auto none = [] { return true; };
+    const Case cases[] = {
+        // The hard link is made first: a new link changes the file's times.
+        {"first play",
+         [&] {
+             return writeBytes(path, tone) && ::link(path.c_str(), hard.c_str()) == 0 &&
+                    ::symlink(path.c_str(), symbolic.c_str()) == 0 && setModified(path, 1000);
+         },
+         path, true, true},
+        {"played again", none, path, false, true},
+        {"by a symbolic link", none, symbolic, false, true},
+        {"by a hard link", none, hard, false, true},
+        {"rewritten in place, its size and modification time kept",
+         [&] { return writeBytes(path, silence) && setModified(path, 1000); }, path, true, false},
+        {"the rewritten file again", none, symbolic, false, false},
+        {"touched", [&] { return setModified(path, 1001); }, path, true, false},
+        {"grown by a byte", [&] { return writeBytes(path, tone + '\0') && setModified(path, 1001); }, path, true,
+         true},
+        {"another file put in its place",
+         [&] { return writeBytes(next, silence) && std::rename(next.c_str(), path.c_str()) == 0; }, path, true,
+         false},
+        {"another sound between", [&] { return writeBytes(other, tone); }, other, true, true},
+        {"the first again", none, path, false, false},
+        {"the other again", none, other, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_TRUE(c.make());
+        Host::ResetAudioMix();
+        StartCost cost;
+        const tAudioID id = startCounting(audio, c.played, &cost);
+        ASSERT_NE(kNoAudioID, id);
+        EXPECT_EQ(c.read, cost.bytes > 0) << cost.bytes << " bytes read";
+        EXPECT_EQ(c.read, cost.samples > 0) << cost.samples << " samples decoded";
+        std::vector<int16_t> mix;
+        advanceMs(100);
+        Host::MixAudio(mix);
+        if (c.heard)
+            EXPECT_GT(rms(mix, 0), 1000);
+        else
+            EXPECT_EQ(0, rms(mix, 0));
+        advanceMs(400);
+        EXPECT_FALSE(audio.IsAudioPlaying(id)) << "the clip is half a second long";
+        audio.StopAudio(id, true);
+    }
+}
+
+// A 44.1 kHz 16-bit stereo WAV of size bytes that holds a tone; sparse after
+// its first two seconds.
+bool writeLargeToneWav(const std::string& path, uint32_t size)
+{
+    if (!writeLargeWav(path, size))
+        return false;
+    std::vector<int16_t> tone(Host::kAudioMixRate * 2 * 2);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<int16_t>(i / 2 % 100 < 50 ? 8000 : -8000);
+    FILE* f = fopen(path.c_str(), "r+b");
+    if (!f)
+        return false;
+    const bool ok = fseek(f, 44, SEEK_SET) == 0 &&
+                    fwrite(tone.data(), sizeof tone[0], tone.size(), f) == tone.size();
+    return fclose(f) == 0 && ok;
+}
+
+// What sound files decoded to is kept within 32 MiB, the least recently
+// played going first; the clip of a sound that plays on when it goes keeps
+// playing, whole. Three sounds of 12 MiB of samples: two fit beside each
+// other, not three.
+TEST_F(AudioMPITest, TheClipsKeptAreBoundedAndTheLeastRecentlyPlayedGoFirst)
+{
+    scratch::ScratchDir dir("sbaudio");
+    const uint32_t kTwelveMiB = 12u << 20;
+    const std::string a = dir.path() + "/a.wav", b = dir.path() + "/b.wav", c = dir.path() + "/c.wav",
+                      tone = dir.path() + "/tone.wav";
+    ASSERT_TRUE(writeLargeWav(a, kTwelveMiB) && writeLargeWav(b, kTwelveMiB) && writeLargeWav(c, kTwelveMiB));
+    ASSERT_TRUE(writeLargeToneWav(tone, kTwelveMiB));
+    StartCost cost;
+    // Loops for good, its samples wherever the cache has put them.
+    const tAudioID looped = startCounting(audio, tone, &cost, kAudioRepeatForever, kAudioOptionsLooped);
+    ASSERT_NE(kNoAudioID, looped);
+    EXPECT_GT(cost.bytes, kTwelveMiB / 2);
+    struct Case {
+        const std::string& played;
+        bool read;
+    };
+    const Case cases[] = {
+        {a, true},      // kept: the tone, a
+        {a, false},
+        {b, true},      // the tone goes: a, b
+        {a, false},
+        {c, true},      // b goes: a, c
+        {a, false},
+        {b, true},      // c goes: a, b
+        {c, true},      // a goes: b, c
+        {tone, false},  // b goes: c, the tone, found where it still loops
+        {c, false},
+    };
+    std::vector<int16_t> mix;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        SCOPED_TRACE("play " + std::to_string(i + 1) + " of " + cases[i].played);
+        const tAudioID id = startCounting(audio, cases[i].played, &cost);
+        ASSERT_NE(kNoAudioID, id);
+        EXPECT_EQ(cases[i].read, cost.bytes > 0) << cost.bytes << " bytes read";
+        audio.StopAudio(id, true);
+        // The looped tone plays on through every change of what is kept.
+        mix.clear();
+        Host::ResetAudioMix();
+        advanceMs(100);
+        Host::MixAudio(mix);
+        EXPECT_NEAR(8000, rms(mix, 0), 100);
+    }
+}
+
+// A clip too large to be kept beside others (40 MiB of samples against the
+// 32 MiB bound), or one that left the bound, is still found while a playback
+// holds it: played once a frame, such a sound was read and decoded at every
+// play, each playing copy holding its own samples. Once nothing plays it, it
+// is read again.
+TEST_F(AudioMPITest, ASoundPlayedAgainWhileItPlaysIsNotReadAgainWhateverItsSize)
+{
+    scratch::ScratchDir dir("sbaudio");
+    const std::string large = dir.path() + "/large.wav";
+    ASSERT_TRUE(writeLargeWav(large, 40u << 20));
+    StartCost cost;
+    const tAudioID first = startCounting(audio, large, &cost);
+    ASSERT_NE(kNoAudioID, first);
+    EXPECT_GT(cost.bytes, 20u << 20);
+    std::vector<tAudioID> again;
+    for (int play = 0; play < 5; ++play) {
+        SCOPED_TRACE("play " + std::to_string(play + 2));
+        again.push_back(startCounting(audio, large, &cost));
+        ASSERT_NE(kNoAudioID, again.back());
+        EXPECT_EQ(0u, cost.bytes);
+        EXPECT_EQ(0u, cost.samples);
+    }
+    audio.StopAudio(first, true);
+    for (tAudioID id : again)
+        audio.StopAudio(id, true);
+    const tAudioID last = startCounting(audio, large, &cost);
+    ASSERT_NE(kNoAudioID, last);
+    EXPECT_GT(cost.bytes, 20u << 20) << "nothing held the clip any more";
+    audio.StopAudio(last, true);
+}
+
+// A RIFF WAVE file's chunks, one after another: each its four-letter tag
+// and its body; a body of `hole` bytes more is left a hole in the file, as
+// one written sparse.
+struct WavChunk {
+    std::string tag, body;
+    uint32_t hole;
+};
+
+std::string formatChunkBody(uint16_t channels, uint32_t rate, uint16_t bits)
+{
+    const uint16_t format = 1, blockAlign = static_cast<uint16_t>(channels * bits / 8);
+    const uint32_t byteRate = rate * blockAlign;
+    std::string body(16, '\0');
+    memcpy(&body[0], &format, 2);
+    memcpy(&body[2], &channels, 2);
+    memcpy(&body[4], &rate, 4);
+    memcpy(&body[8], &byteRate, 4);
+    memcpy(&body[12], &blockAlign, 2);
+    memcpy(&body[14], &bits, 2);
+    return body;
+}
+
+bool writeChunks(const std::string& path, const std::vector<WavChunk>& chunks)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite("RIFF\0\0\0\0WAVE", 1, 12, f) == 12;
+    for (const WavChunk& chunk : chunks) {
+        const uint32_t size = uint32_t(chunk.body.size()) + chunk.hole;
+        ok = ok && fwrite(chunk.tag.data(), 1, 4, f) == 4 && fwrite(&size, 4, 1, f) == 1 &&
+             fwrite(chunk.body.data(), 1, chunk.body.size(), f) == chunk.body.size() &&
+             fseek(f, long(chunk.hole + (size & 1)), SEEK_CUR) == 0;
+    }
+    const long end = ftell(f);
+    const uint32_t riff = uint32_t(end - 8);
+    ok = ok && fseek(f, 4, SEEK_SET) == 0 && fwrite(&riff, 4, 1, f) == 1;
+    return fclose(f) == 0 && ok && truncate(path.c_str(), end) == 0;
+}
+
+// A WAV file is read chunk by chunk: what lies around its data chunk is
+// passed over unread, and the clip holds its samples, not its file. Half a
+// second of tone after 64 MiB of other chunks cost the whole file a play,
+// for as long as it played, and a second a play to read.
+TEST_F(AudioMPITest, AWavIsReadByItsChunksAndItsSamplesAloneAreKept)
+{
+    scratch::ScratchDir dir("sbaudio");
+    // The file at the 64 MiB file cap, with its header, format and data chunks.
+    const uint32_t kJunk = (64u << 20) - 12 - 8 - 24 - 8008;
+    std::string tone(8000, '\0'), stereo24(96, '\0');
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<char>((i * 37) & 0xFF);
+    for (size_t i = 0; i < stereo24.size(); ++i)
+        stereo24[i] = static_cast<char>(i * 11);
+    std::vector<WavChunk> many;
+    for (int i = 0; i < 100000; ++i)
+        many.push_back({i % 2 ? "junk" : "LIST", std::string(size_t(i % 3), 'z'), 0});
+    many.push_back({"fmt ", formatChunkBody(1, 8000, 16), 0});
+    many.push_back({"data", tone, 0});
+    struct Case {
+        const char* name;
+        std::vector<WavChunk> chunks;
+        uint64_t samples;     // what the clip holds
+        uint64_t playsMs;     // rounded up
+        uint64_t readAtMost;  // bytes
+    };
+    const Case cases[] = {
+        {"half a second of tone after 64 MiB of junk",
+         {{"junk", "", kJunk}, {"fmt ", formatChunkBody(1, 8000, 16), 0}, {"data", tone, 0}}, 4000, 500,
+         256u << 10},
+        {"the tone before the junk",
+         {{"fmt ", formatChunkBody(1, 8000, 16), 0}, {"data", tone, 0}, {"junk", "", kJunk}}, 4000, 500,
+         256u << 10},
+        {"24-bit stereo before the junk",
+         {{"fmt ", formatChunkBody(2, 8000, 24), 0}, {"data", stereo24, 0}, {"junk", "", kJunk}}, 32, 2,
+         256u << 10},
+        {"the data chunk before the format chunk, the junk between",
+         {{"data", tone, 0}, {"junk", "", kJunk}, {"fmt ", formatChunkBody(1, 8000, 16), 0}}, 4000, 500,
+         256u << 10},
+        {"a hundred thousand small chunks first", many, 4000, 500, 2u << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path() + "/x.wav";
+        ASSERT_TRUE(writeChunks(path, c.chunks));
+        StartCost cost;
+        const tAudioID id = startCounting(audio, path, &cost);
+        ASSERT_NE(kNoAudioID, id);
+        EXPECT_LE(cost.bytes, c.readAtMost);
+        EXPECT_EQ(c.samples, cost.samples);
+        expectPlaysFor(audio, id, c.playsMs);
+        ASSERT_EQ(0, std::remove(path.c_str()));
+    }
+}
+
+// One Ogg page of the given stream, the first of it or not: no granule
+// position, its lacing values and body, its checksum made (or, for a damaged
+// page, made wrong).
+enum PageType : char { kMiddlePage = 0, kFirstPage = 2 };
+std::string oggPage(PageType type, uint32_t serial, uint32_t sequence, const std::string& lacing,
+                    const std::string& body, bool damaged = false)
+{
+    std::string page("OggS\0", 5);
+    page += type;
+    const int64_t noPosition = -1;
+    page.append(reinterpret_cast<const char*>(&noPosition), 8);
+    page.append(reinterpret_cast<const char*>(&serial), 4);
+    page.append(reinterpret_cast<const char*>(&sequence), 4);
+    page.append(4, '\0');
+    page += static_cast<char>(lacing.size());
+    page += lacing + body;
+    uint32_t crc = oggCrc(reinterpret_cast<const unsigned char*>(page.data()), page.size());
+    if (damaged)
+        crc = ~crc;
+    memcpy(&page[22], &crc, 4);
+    return page;
+}
+
+// The pages of an Ogg stream, one a string; empty when it is not whole pages.
+std::vector<std::string> pagesOf(const std::string& bytes)
+{
+    std::vector<std::string> pages;
+    if (rewritePages(bytes, [&](unsigned char* page, size_t length) {
+            pages.emplace_back(reinterpret_cast<const char*>(page), length);
+        }).empty())
+        pages.clear();
+    return pages;
+}
+
+// A page of a stream made again with another serial number and sequence.
+std::string renumbered(const std::string& page, uint32_t serial, uint32_t sequence)
+{
+    return rewritePages(page, [&](unsigned char* bytes, size_t) {
+        memcpy(bytes + 14, &serial, 4);
+        memcpy(bytes + 18, &sequence, 4);
+    });
+}
+
+// Each link of a chained Ogg Vorbis stream has the decoder set up again:
+// 28,000 links of a few kilobytes fit the file cap and cost seconds to judge
+// and decode, every play. A file of more links than a sound may hold is
+// refused from its first pages, no link set up or decoded, and once: played
+// again, it is not read. One of as many links plays them all; copies of one
+// stream under one serial number are one link to the decoder, unless the
+// first page of another stream lies between them.
+TEST_F(AudioMPITest, AChainOfMoreLinksThanASoundMayHoldIsRefusedFromItsPages)
+{
+    scratch::ScratchDir dir("sbaudio");
+    const std::string tone = fixtureBytes("tone.ogg");
+    ASSERT_FALSE(tone.empty());
+    std::string copies, alternating;
+    for (int copy = 0; copy < 100; ++copy)
+        copies += tone;
+    // The first page of a stream that is not Vorbis ends the link before it.
+    for (int copy = 0; copy < 65; ++copy)
+        alternating += tone + oggPage(kFirstPage, 77, 0, std::string(1, '\x09'), "not sound");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t playsMs;    // at least; 0: refused
+        uint64_t endsByMs;
+    };
+    const Case cases[] = {
+        {"64 links of half a second", chained("tone.ogg", 64), 32000, 32000},
+        {"65 links", chained("tone.ogg", 65), 0, 0},
+        // Each copy's last block is not trimmed: the positions start again.
+        {"100 copies under one serial number", copies, 50000, 53000},
+        {"65 copies under one serial number, each after another stream's first page", alternating, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path() + "/x.ogg";
+        ASSERT_TRUE(!c.bytes.empty() && writeBytes(path, c.bytes));
+        StartCost cost;
+        testing::internal::CaptureStderr();
+        tAudioID id = startCounting(audio, path, &cost);
+        std::string said = testing::internal::GetCapturedStderr();
+        if (c.playsMs) {
+            ASSERT_NE(kNoAudioID, id) << said;
+            expectPlaysFor(audio, id, c.playsMs, c.endsByMs);
+            continue;
+        }
+        EXPECT_EQ(kNoAudioID, id);
+        EXPECT_EQ(0u, cost.samples);
+        EXPECT_NE(said.find("CAudioMPI: " + path + ": more than 64 chained streams: refused from its pages\n"),
+                  std::string::npos)
+            << said;
+        testing::internal::CaptureStderr();
+        id = startCounting(audio, path, &cost);
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(kNoAudioID, id);
+        EXPECT_EQ(0u, cost.bytes);
+        EXPECT_EQ("", said);
+        ASSERT_EQ(0, std::remove(path.c_str()));
+    }
+}
+
+// What an Ogg Vorbis file costs its judge and its decoder grows with its
+// bytes but for two things: a page that fails its checksum costs the whole
+// length its header claims (64 KiB, with the next such page 282 bytes on),
+// and a page may hold 255 packets that give no samples. 64 MiB of either
+// cost seconds to read through, once to judge and once to decode. Past 1 MiB
+// of damaged pages, or 4,096 packets without samples, the stream ends where
+// they are: what came before plays, what follows does not. Within the
+// bounds, the decoder goes on past them.
+TEST_F(AudioMPITest, DamageAndPacketsWithoutSamplesEndTheStreamPastTheirBounds)
+{
+    scratch::ScratchDir dir("sbaudio");
+    const std::vector<std::string> tone = pagesOf(fixtureBytes("tone.ogg"));
+    ASSERT_EQ(3u, tone.size());   // the first header, the other two, the audio
+    const std::string first = chained("tone.ogg", 1);
+    // A page header that claims 255 segments of 255 bytes, its checksum wrong.
+    const std::string damagedHeader = oggPage(kMiddlePage, 7, 9, std::string(255, '\xFF'), "", true);
+    const auto damaged = [&](int pages) {
+        std::string bytes;
+        for (int p = 0; p < pages; ++p)
+            bytes += damagedHeader;
+        return bytes + std::string(70000, '\0');   // what the last of them claims
+    };
+    // The second link: its headers, pages of empty packets, its audio.
+    const auto emptyPackets = [&](int pages) {
+        const uint32_t serial = 2000;
+        std::string bytes = renumbered(tone[0], serial, 0) + renumbered(tone[1], serial, 1);
+        for (int p = 0; p < pages; ++p)
+            bytes += oggPage(kMiddlePage, serial, uint32_t(2 + p), std::string(255, '\0'), "");
+        return bytes + renumbered(tone[2], serial, uint32_t(2 + pages));
+    };
+    ASSERT_FALSE(first.empty() || emptyPackets(0).empty());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t playsMs;
+    };
+    const Case cases[] = {
+        {"two damaged pages between two links", first + damaged(2) + renumbered(tone[0], 3000, 0) +
+                                                    renumbered(tone[1], 3000, 1) + renumbered(tone[2], 3000, 2),
+         1000},
+        {"twenty damaged pages between two links", first + damaged(20) + renumbered(tone[0], 3000, 0) +
+                                                       renumbered(tone[1], 3000, 1) + renumbered(tone[2], 3000, 2),
+         500},
+        {"a link of 4,080 empty packets after one of half a second", first + emptyPackets(16), 1000},
+        {"a link of 4,335 empty packets after one of half a second", first + emptyPackets(17), 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path() + "/x.ogg";
+        ASSERT_TRUE(writeBytes(path, c.bytes));
+        const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
+        ASSERT_NE(kNoAudioID, id);
+        expectPlaysFor(audio, id, c.playsMs);
+        ASSERT_EQ(0, std::remove(path.c_str()));
     }
 }
 

@@ -1,7 +1,8 @@
 // Sound files through the audio stand-in: the input, a WAV, Ogg Vorbis or
 // MIDI file by its first bytes, starts a playback that is mixed for a
 // quarter of a second of virtual time and stopped. A refused input is
-// started once more and must be refused again.
+// started once more and must be refused again; one that plays is started
+// once more from what it decoded to and must play.
 // Sample seeds: Data/Sound/*/*.wav Data/Sound/*/*.ogg
 #include "FuzzSupport.h"
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every input is written over the same file, often within one tick of
     // the file clock and at the same size: only forgetting keeps each input
     // read.
-    Host::ForgetRefusedSounds();
+    Host::ForgetSoundFiles();
     const std::string path = fuzz::WriteScratch("sound", data, size);
     CAudioMPI audio;
     Host::ResetAudioMix();
@@ -47,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();   // a refused file that plays when asked again
         return 0;
     }
+    // Started again, it plays what it decoded to, beside the first.
+    const tAudioID again = audio.StartAudio(path.c_str(), 100, 1, 0, nullptr, 1, kAudioOptionsLooped);
+    if (again == kNoAudioID)
+        abort();   // a file that played and is refused when asked again
     std::vector<int16_t> mix;
     for (int frame = 0; frame < 15; ++frame) {
         Host::AdvanceClock(1000000 / 60);
@@ -54,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     audio.GetAudioTime(id);
     audio.StopAudio(id, true);
+    audio.StopAudio(again, true);
     return 0;
 }

@@ -60,20 +60,26 @@ enum { kAudioMixRate = 44100, kAudioMixChannels = 2 };
 void MixAudio(std::vector<int16_t>& out);
 void ResetAudioMix();
 // A sound file refused for what it is or holds (not a regular file, larger
-// than a sound file may be, not a sound, or more samples once decoded than
-// the cap) is remembered by its device, inode, size and times:
-// StartAudio refuses it again at once, without reading it, until the file
-// changes. ForgetRefusedSounds drops what was remembered, for a caller that
-// rewrites one file faster than its times tell apart. SetSoundSampleCap
-// lowers the most bytes of samples a sound decodes to, for a fuzz run that
-// must try many inputs a second; kMaxSoundSampleBytes (Selk/AudioMPI.h) is
-// the default and the most it takes. It forgets the refusals too.
+// than a sound file may be, not a sound, more samples once decoded than
+// the cap, or more chained streams than a sound may hold) is remembered by
+// its device, inode, size and times: StartAudio refuses it again at once,
+// without reading it, until the file changes. What a file decoded to is
+// kept the same way, within a bound, so that a sound played again is
+// neither read nor decoded. ForgetSoundFiles drops what was remembered of
+// both, for a caller that rewrites one file faster than its times tell
+// apart. SetSoundSampleCap lowers the most bytes of samples a sound decodes
+// to, for a fuzz run that must try many inputs a second;
+// kMaxSoundSampleBytes (Selk/AudioMPI.h) is the default and the most it
+// takes. It forgets what was remembered too.
 void SetSoundSampleCap(uint32_t bytes);
-void ForgetRefusedSounds();
+void ForgetSoundFiles();
 // The samples decoded from sound files since the program began (Ogg Vorbis
-// decoded, WAV samples converted to 16 bits), for tests: a sound refused by
-// the length its file tells before decoding costs none.
+// decoded, WAV samples read or converted to 16 bits), and the bytes read
+// from them, for tests: a sound refused by the length its file tells before
+// decoding costs no samples, one played again from what it decoded to
+// neither.
 uint64_t DecodedSoundSamples();
+uint64_t SoundFileBytesRead();
 // While recording, every sound started (StartAudio) is remembered by the path
 // it was started with; TakeAudioStarts hands them over, oldest first, and
 // forgets them. Turning the record on or off forgets what it held.

@@ -1,0 +1,169 @@
+#include "WavDecoder.h"
+
+#include "SoundClip.h"
+#include "SoundFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace Quorvel {
+namespace Selk {
+
+namespace {
+
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+constexpr uint16_t kPcmFormat = 1, kExtensibleFormat = 0xFFFE;
+// The bytes of the format chunk read: the plain format's 16, and the
+// extensible format's sub-format code at 24.
+constexpr size_t kPlainFormatBytes = 16, kExtensibleFormatBytes = 26;
+
+uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+
+// The file through a window of a piece at a time: a file of many small
+// chunks costs a read a piece, not one a chunk header, and a large chunk's
+// body is passed over unread.
+class ChunkReader {
+public:
+    explicit ChunkReader(SoundFile& file) : mFile(file), mWindow(kPiece) {}
+    // The n bytes (at most a piece) at offset; null when the file holds
+    // fewer there. Valid up to the next call.
+    const unsigned char* At(uint64_t offset, size_t n)
+    {
+        if (offset < mStart || offset + n > mStart + mHeld) {
+            mStart = offset;
+            mHeld = mFile.Read(offset, mWindow.data(), mWindow.size());
+        }
+        return offset + n <= mStart + mHeld ? mWindow.data() + (offset - mStart) : nullptr;
+    }
+
+private:
+    static constexpr size_t kPiece = 64u << 10;
+    SoundFile& mFile;
+    std::vector<unsigned char> mWindow;
+    uint64_t mStart = 0;
+    size_t mHeld = 0;
+};
+
+struct WavFormat {
+    uint32_t format = 0, channels = 0, bits = 0, rate = 0;
+    bool found = false;
+    uint64_t bodyAt = 0, bodySize = 0;   // the data chunk, as much of it as the file holds
+};
+
+// The last format and data chunks of the file, as a player meets them going
+// through its chunks; false when the file is no RIFF WAVE file.
+bool readChunks(SoundFile& file, WavFormat& wav)
+{
+    ChunkReader reader(file);
+    const unsigned char* riff = reader.At(0, 12);
+    if (!riff || memcmp(riff, "RIFF", 4) || memcmp(riff + 8, "WAVE", 4))
+        return false;
+    const uint64_t size = file.Size();
+    for (uint64_t pos = 12; pos + 8 <= size;) {
+        const unsigned char* head = reader.At(pos, 8);
+        if (!head)
+            break;   // the file shrank since it was opened
+        char id[4];
+        memcpy(id, head, 4);
+        const uint32_t chunkSize = le32(head + 4);
+        const uint64_t start = pos + 8;
+        const uint64_t avail = std::min<uint64_t>(chunkSize, size - start);
+        if (!memcmp(id, "fmt ", 4) && avail >= kPlainFormatBytes) {
+            const size_t want = avail >= kExtensibleFormatBytes ? kExtensibleFormatBytes : kPlainFormatBytes;
+            if (const unsigned char* fmt = reader.At(start, want)) {
+                wav.format = le16(fmt);
+                wav.channels = le16(fmt + 2);
+                wav.rate = le32(fmt + 4);
+                wav.bits = le16(fmt + 14);
+                // The extensible format names its real format in the sub-format GUID.
+                if (wav.format == kExtensibleFormat && want == kExtensibleFormatBytes)
+                    wav.format = le16(fmt + 24);
+            }
+        } else if (!memcmp(id, "data", 4)) {
+            wav.found = true;
+            wav.bodyAt = start;
+            wav.bodySize = avail;   // a truncated file plays what it holds
+        }
+        pos = start + avail + (chunkSize & 1);
+    }
+    return true;
+}
+
+// The samples of a layout that is the clip's own, read straight into it;
+// the frames read.
+uint64_t readSamples(SoundFile& file, const WavFormat& wav, uint64_t frames, SoundClip& clip)
+{
+    const size_t frameBytes = size_t(clip.channels) * sizeof(int16_t);
+    clip.samples.resize(frames * clip.channels);
+    const size_t got = file.Read(wav.bodyAt, clip.samples.data(), frames * frameBytes);
+    frames = got / frameBytes;
+    clip.samples.resize(frames * clip.channels);
+    if (!kLittleEndian)
+        for (int16_t& s : clip.samples)
+            s = static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(s)));
+    return frames;
+}
+
+// Samples of another layout, a piece of whole frames at a time: each kept
+// channel's two most significant bytes, 8-bit samples made 16-bit. The
+// frames converted.
+uint64_t convertSamples(SoundFile& file, const WavFormat& wav, uint64_t frames, SoundClip& clip)
+{
+    const size_t bytes = wav.bits / 8;
+    const size_t frameBytes = bytes * wav.channels;
+    const size_t kPieceBytes = 64u << 10;
+    std::vector<unsigned char> piece(std::max<size_t>(1, kPieceBytes / frameBytes) * frameBytes);
+    clip.samples.resize(frames * clip.channels);
+    uint64_t done = 0;
+    while (done < frames) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(frames - done, piece.size() / frameBytes));
+        const size_t got = file.Read(wav.bodyAt + done * frameBytes, piece.data(), want * frameBytes) / frameBytes;
+        for (size_t f = 0; f < got; ++f) {
+            for (int c = 0; c < clip.channels; ++c) {
+                const unsigned char* s = &piece[f * frameBytes + c * bytes];
+                int16_t v;
+                if (bytes == 1)
+                    v = static_cast<int16_t>((s[0] - 128) * 256);
+                else   // the two most significant bytes of a little-endian sample
+                    v = static_cast<int16_t>(s[bytes - 2] | (s[bytes - 1] << 8));
+                clip.samples[(done + f) * clip.channels + c] = v;
+            }
+        }
+        done += got;
+        if (got < want)
+            break;   // the file shrank since it was opened
+    }
+    clip.samples.resize(done * clip.channels);
+    return done;
+}
+
+} // namespace
+
+bool DecodeWav(SoundFile& file, size_t maxSamples, SoundClip& clip, SoundRefusal* refusal)
+{
+    WavFormat wav;
+    if (!readChunks(file, wav))
+        return false;
+    if (wav.format != kPcmFormat || !wav.found || wav.channels < 1 || wav.rate < 1000 || wav.rate > 384000 ||
+        (wav.bits != 8 && wav.bits != 16 && wav.bits != 24 && wav.bits != 32))
+        return false;
+    const uint64_t frames = wav.bodySize / (uint64_t(wav.bits / 8) * wav.channels);
+    clip.channels = static_cast<int>(std::min<uint32_t>(wav.channels, 2));
+    clip.rate = static_cast<int>(wav.rate);
+    // 8-bit samples double once decoded.
+    if (frames > maxSamples / clip.channels) {
+        *refusal = {SoundRefusal::kTooLong, "its header"};
+        return false;
+    }
+    const uint64_t made = wav.bits == 16 && int(wav.channels) == clip.channels
+                              ? readSamples(file, wav, frames, clip)
+                              : convertSamples(file, wav, frames, clip);
+    CountDecodedSoundSamples(made * clip.channels);
+    return true;
+}
+
+} // namespace Selk
+} // namespace Quorvel
