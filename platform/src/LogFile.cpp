@@ -19,14 +19,20 @@ namespace Selk {
 namespace {
 const char kUsageLogName[] = "UsageLog.txt";
 std::mutex gLogLock;
+// The log last refused, reported once until it opens again. Guarded by
+// gLogLock.
+std::string gRefusedLog;
 } // namespace
 
 bool RollLogOver(const std::string& path, size_t adding, bool* rolled)
 {
     if (rolled)
         *rolled = false;
+    // The log's own name is asked: a link is no log to roll over (it is
+    // refused when the log is opened), only a file of the name is.
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 || uint64_t(info.st_size) + adding <= kMaxLogFileBytes)
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        uint64_t(info.st_size) + adding <= kMaxLogFileBytes)
         return true;
     if (rename(path.c_str(), (path + ".1").c_str()) != 0)
         return false;
@@ -58,13 +64,17 @@ bool CLogFile::Append(const LogData::Vespane::CLogRecord& record)
         fprintf(stderr, "CLogFile: %s: full, and cannot be rolled over\n", path.c_str());
         return false;
     }
+    // A link at the log's name, or a file with other names, is refused
+    // rather than written through; it is reported once, not every record.
     const char* why = nullptr;
     FILE* file = FopenRegularFile(path.c_str(), "a", &why);
     if (!file) {
-        if (why)
+        if (why && path != gRefusedLog)
             fprintf(stderr, "CLogFile: %s: %s\n", path.c_str(), why);
+        gRefusedLog = path;
         return false;
     }
+    gRefusedLog.clear();
     bool written = fwrite(line.data(), 1, line.size(), file) == line.size();
     return fclose(file) == 0 && written;
 }

@@ -52,13 +52,13 @@ bool firstRefusal(const std::string& path)
 // A missing file (no reason given) is a normal answer: callers try other
 // names, or report it in their own line, as they do for a folder. A pipe, a
 // device or a file too large is worth a line of its own saying so.
-void traceRefused(const char* path, const char* why)
+void traceRefused(const char* path, const char* why, const char* use = "read")
 {
     struct stat info;
     if (!why || (stat(path, &info) == 0 && S_ISDIR(info.st_mode)))
         return;
     if (firstRefusal(path))
-        TRACE_ALWAYS("%s cannot be read: %s", path, why);
+        TRACE_ALWAYS("%s cannot be %s: %s", path, use, why);
 }
 
 // An absolute path with its ".", ".." and empty parts folded as the kernel
@@ -150,10 +150,11 @@ bool mayReadAbsolute(std::string_view path)
 
 // While a title runs, a file is written only where it really lands in the
 // title's folder or the player's folder, links followed: a folder link or
-// an absolute name cannot take a write elsewhere. A write that replaces its
-// file (an atomic write renames over a link, never through it) is judged by
-// its folder; one that writes into the file in place, by the file itself.
-bool mayWrite(const std::string& path, bool inPlace)
+// an absolute name cannot take a write elsewhere. A file lands in its
+// folder: an atomic write renames over a link at its name, and a write in
+// place follows no link there and takes no file with other names
+// (OpenRegularFile), so the folder is what is judged.
+bool mayWrite(const std::string& path)
 {
     std::string folder, real;
     titleFolders(&folder, &real);
@@ -161,13 +162,10 @@ bool mayWrite(const std::string& path, bool inPlace)
         return true;
     if (path.empty() || path.back() == '/')
         return false;
-    std::string lands = inPlace ? realFolder(path) : std::string();
-    if (lands.empty()) {
-        const size_t slash = path.rfind('/');
-        lands = realFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
-        if (lands.empty())
-            return false;
-    }
+    const size_t slash = path.rfind('/');
+    const std::string lands = realFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+    if (lands.empty())
+        return false;
     return liesIn(lands, foldedFolder(real)) || liesIn(lands, foldedFolder(realFolder(playerFolder())));
 }
 
@@ -217,7 +215,7 @@ bool File::open(const char* path, const char* mode)
         return false;
     const bool replaces = strchr(mode, 'w') != nullptr;
     const bool writes = replaces || strchr(mode, 'a') || strchr(mode, '+');
-    if (writes && !mayWrite(path, !replaces)) {
+    if (writes && !mayWrite(path)) {
         if (firstRefusal(path))
             TRACE_ALWAYS("%s lies outside the title and player folders: writing refused", path);
         return false;
@@ -234,7 +232,7 @@ bool File::open(const char* path, const char* mode)
         const char* why = nullptr;
         mStream = FopenRegularFile(name, mode, &why);
         if (!mStream)
-            traceRefused(name, why);
+            traceRefused(name, why, writes ? "written" : "read");
     }
     return mStream != nullptr;
 }
