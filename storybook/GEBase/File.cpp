@@ -2,11 +2,11 @@
 
 #include "GEBase/trace.h"
 #include "Selk/AtomicFile.h"
+#include "Selk/Folders.h"
 #include "Selk/RegularFile.h"
 #include "Selk/SystemData.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -91,23 +91,6 @@ std::string foldedFolder(const std::string& folder)
     return folder.empty() || folder[0] != '/' ? std::string() : foldedAbsolute(folder);
 }
 
-// True when the folded absolute path is the folded folder top or lies in it;
-// an empty top holds nothing.
-bool liesIn(const std::string& path, const std::string& top)
-{
-    if (top.empty())
-        return false;
-    if (top == "/")
-        return true;
-    return path.compare(0, top.size(), top) == 0 && (path.size() == top.size() || path[top.size()] == '/');
-}
-
-std::string realFolder(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return !path.empty() && realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
-
 // The current player's own folder (progress file, global level file,
 // recordings, logs): the one folder outside the title the title writes to.
 std::string playerFolder()
@@ -136,7 +119,7 @@ bool mayReadAbsolute(std::string_view path)
         if (_titleFolder.empty())
             return true;
         folded = foldedAbsolute(path);
-        if (liesIn(folded, _foldedTitleFolder) || liesIn(folded, _foldedRealTitleFolder))
+        if (LiesIn(folded, _foldedTitleFolder) || LiesIn(folded, _foldedRealTitleFolder))
             return true;
     }
     const std::string player = playerFolder();
@@ -145,15 +128,15 @@ bool mayReadAbsolute(std::string_view path)
         _playerFolder = player;
         _foldedPlayerFolder = foldedFolder(player);
     }
-    return liesIn(folded, _foldedPlayerFolder);
+    return LiesIn(folded, _foldedPlayerFolder);
 }
 
 // While a title runs, a file is written only where it really lands in the
 // title's folder or the player's folder, links followed: a folder link or
-// an absolute name cannot take a write elsewhere. A file lands in its
-// folder: an atomic write renames over a link at its name, and a write in
-// place follows no link there and takes no file with other names
-// (OpenRegularFile), so the folder is what is judged.
+// an absolute name cannot take a write elsewhere, nor can a player's folder
+// that is a link. A file lands in its folder (RealFolderOf): an atomic
+// write renames over a link at its name, and a write in place follows no
+// link there and takes no file with other names (OpenRegularFile).
 bool mayWrite(const std::string& path)
 {
     std::string folder, real;
@@ -162,11 +145,9 @@ bool mayWrite(const std::string& path)
         return true;
     if (path.empty() || path.back() == '/')
         return false;
-    const size_t slash = path.rfind('/');
-    const std::string lands = realFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
-    if (lands.empty())
-        return false;
-    return liesIn(lands, foldedFolder(real)) || liesIn(lands, foldedFolder(realFolder(playerFolder())));
+    const std::string lands = RealFolderOf(path);
+    return !lands.empty() && (LiesIn(lands, foldedFolder(real)) ||
+                              LandsInPlayerFolder(path, Quorvel::Selk::CSystemData::Instance().GetCurrentPlayerID()));
 }
 
 // checkFilePath's last check, on a name already turned and folded: while a
@@ -541,7 +522,7 @@ void File::setRootPath(const char* path)
     }
     snprintf(sRootPath, sizeof sRootPath, "%s", path);
     // The checks keep the whole name, however long.
-    std::string real = realFolder(path);
+    std::string real = RealFolder(path);
     std::lock_guard<std::mutex> guard(_fileEvnMutex);
     _titleFolder = path;
     _realTitleFolder = real;

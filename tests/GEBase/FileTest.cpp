@@ -627,6 +627,19 @@ TEST_F(TitleFolderTest, NothingIsWrittenOutsideTheTitleOrThePlayersFolder)
     EXPECT_EQ(readRaw("players/2/Book.dat"), "theirs");
     EXPECT_EQ(readRaw("players/1/Book.dat"), "new");
     EXPECT_EQ(readRaw("title/Data/x-link.txt"), "new");
+
+    // A player whose own folder is a link to the outside folder: what the
+    // title writes there would land outside the players' folder.
+    ASSERT_EQ(symlink(path("outside").c_str(), path("players/3").c_str()), 0);
+    Quorvel::Selk::CSystemData::Instance().SetPlayer(3);
+    testing::internal::CaptureStdout();
+    for (const char* mode : {"wb", "a"})
+        EXPECT_FALSE(File().open(path("players/3/Book.dat").c_str(), mode)) << mode;
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_NE(trace.find("players/3/Book.dat lies outside the title and player folders: writing refused"),
+              std::string::npos)
+        << trace;
+    EXPECT_FALSE(std::filesystem::exists(path("outside/Book.dat")));
 }
 
 TEST(FileRoot, RootPathIsCutToItsRoom)

@@ -1,7 +1,8 @@
 // A players' folder left by an earlier run whose usage log, named logs and
 // progress file were replaced by links to files outside it (or by links to
-// nothing, or by other names of outside files): the title runs on, writes its
-// progress file of its own, and what the links lead to stays as it was.
+// nothing, or by other names of outside files), or whose player's folder is
+// a link to a folder outside: the title runs on, and what the links lead to
+// stays as it was.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -23,12 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file under the folder with what it holds.
+// Every file under the folder with what it holds, and every folder.
 std::map<std::string, std::string> filesUnder(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        files[fs::relative(entry.path(), folder).string()] = hostrun::readText(entry.path().string());
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_directory() ? std::string("(folder)") : hostrun::readText(entry.path().string());
     return files;
 }
 
@@ -80,6 +82,28 @@ TEST(PlayersFolderLinksRun, LinksInThePlayersFolderLeaveWhatTheyLeadToAsItWas)
         for (const char* file : written)
             fs::remove(players + "/" + file);
     }
+}
+
+// The player's own folder a link to a folder outside that holds an earlier
+// run's files: nothing is written there, each refusal said.
+TEST(PlayersFolderLinksRun, APlayersFolderLinkedElsewhereIsNotWrittenInto)
+{
+    const std::string title = hostrun::linkedSampleTitle();
+    const std::string players = hostrun::makeTempDir() + "/players";
+    ASSERT_EQ(runTitle(title, players).status, 0);
+    const std::string outside = hostrun::makeTempDir();
+    fs::rename(players + "/1", outside + "/1");
+    fs::create_directory_symlink(outside + "/1", players + "/1");
+    const std::map<std::string, std::string> before = filesUnder(outside);
+
+    const hostrun::HostResult result = runTitle(title, players);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(filesUnder(outside), before);
+    for (const std::string& line :
+         {players + "/1/UsageLog.txt: lies outside the players' folder",
+          players + "/1/storybook/Book.dat lies outside the title and player folders: writing refused",
+          players + "/1/storybook/CommonLog lies outside the title and player folders: writing refused"})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
 }
 
 } // namespace

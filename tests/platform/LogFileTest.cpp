@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -137,6 +138,16 @@ TEST_F(LogFile, TheUsageLogIsNotWrittenThroughALink)
     ASSERT_EQ(lstat(older.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(record.GetText() + "\n", contentOf(log));
+    EXPECT_EQ("victim UsageLog.txt\n", contentOf(outside + "/UsageLog.txt"));
+
+    // The player's folder itself a link to the outside folder: the log's
+    // name is no link, but it lands outside the players' folder.
+    std::filesystem::remove_all(mDir.path("players/1"));
+    ASSERT_EQ(symlink(outside.c_str(), mDir.path("players/1").c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(CLogFile::Instance().Append(record));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("CLogFile: " + log + ": lies outside the players' folder"), std::string::npos) << said;
     EXPECT_EQ("victim UsageLog.txt\n", contentOf(outside + "/UsageLog.txt"));
 }
 
