@@ -351,7 +351,8 @@ void CountLoads(const Document* docs, size_t count, const std::map<std::string, 
         const std::string group = std::string("data-tree load+free vs JSON DOM, instructions, ") + doc.name;
         if (warm.size() != 2 || coldTree.size() != 1 || coldJson.size() != 1 || warm[0].instructions <= 0
             || coldTree[0].instructions <= 0) {
-            printf("RESULT %-52s     ---   (target >= 1.00) NOT MET: a counting run failed\n", group.c_str());
+            printf("RESULT %-52s     ---   (target >= 1.00) %s\n", group.c_str(),
+                   instr::CountFailure("a counting run failed").c_str());
         } else {
             const double tree = warm[0].instructions / loads, json = warm[1].instructions / loads;
             const double inProcess = json / tree, cold = coldJson[0].instructions / coldTree[0].instructions;
@@ -368,7 +369,8 @@ void CountLoads(const Document* docs, size_t count, const std::map<std::string, 
         const std::vector<instr::Dump> forms = folder.count({"--count", doc.name, "forms"});
         const std::string formsGroup = std::string("data-tree binary load vs its text load, instructions, ") + doc.name;
         if (forms.size() != 2 || forms[0].instructions <= 0 || forms[1].instructions <= 0) {
-            printf("RESULT %-52s     ---   (target >= 3.00) NOT MET: a counting run failed\n", formsGroup.c_str());
+            printf("RESULT %-52s     ---   (target >= 3.00) %s\n", formsGroup.c_str(),
+                   instr::CountFailure("a counting run failed").c_str());
             continue;
         }
         const double ratio = forms[0].instructions / forms[1].instructions;

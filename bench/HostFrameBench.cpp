@@ -540,8 +540,8 @@ int main(int argc, char** argv)
     if (instr::HaveValgrind()) {
         const instr::Frames counted = countFrames(title);
         if (counted.count == 0) {
-            printf("RESULT %-52s     ---     (target <= %.0f; %s) NOT MET: the counting run failed\n",
-                   "book-page frame, instructions, mean", kFrameInstructions, timed);
+            printf("RESULT %-52s     ---     (target <= %.0f; %s) %s\n", "book-page frame, instructions, mean",
+                   kFrameInstructions, timed, instr::CountFailure("the counting run failed").c_str());
         } else {
             printf("book-page frames under callgrind (GL stubbed, frames %d-%d without the loading page, %zu frames, "
                    "scene caches in place): mean %.0f, median %.0f, heaviest %.0f instructions (frame %d)\n",

@@ -447,9 +447,10 @@ int main(int argc, char** argv)
                                           : instr::Frames{};
         char line[400];
         if (counted.count != size_t(to - from + 1)) {
-            snprintf(line, sizeof line, "RESULT %-52s     ---     (target <= %.0f; %s) NOT MET: %s",
+            snprintf(line, sizeof line, "RESULT %-52s     ---     (target <= %.0f; %s) %s",
                      ("game frame, instructions, mean, " + name).c_str(), kGameFrameInstructions, timed,
-                     instr::HaveValgrind() ? "the counting run failed" : "valgrind is not installed");
+                     instr::HaveValgrind() ? instr::CountFailure("the counting run failed").c_str()
+                                           : "NOT MET: valgrind is not installed");
             results.push_back(line);
             continue;
         }

@@ -283,8 +283,9 @@ int main(int argc, char** argv)
                  ratioOf(wall, line.s, line.base), wall[line.s] - wall[kNone], wall[line.base] - wall[kNone],
                  ratioOf(cpu, line.s, line.base));
         if (!countedAll) {
-            printf("RESULT %-52s     ---   (target <= %.2f; %s) NOT MET: %s\n", line.name, line.target, timed,
-                   valgrind ? "a counting run failed" : "valgrind is not installed");
+            printf("RESULT %-52s     ---   (target <= %.2f; %s) %s\n", line.name, line.target, timed,
+                   valgrind ? instr::CountFailure("a counting run failed").c_str()
+                            : "NOT MET: valgrind is not installed");
             continue;
         }
         const double ratio = ratioOf(counted, line.s, line.base);

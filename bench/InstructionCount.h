@@ -17,6 +17,8 @@
 #define CALLGRIND_STOP_INSTRUMENTATION
 #endif
 
+#include "FixedFolder.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -109,17 +111,36 @@ const char kCountFolder[] = "/tmp/sb-instruction-count";
 // Held while a program counts, so that another waits for the folder.
 const char kCountLock[] = "/tmp/sb-instruction-count.lock";
 
+// Whether the count folder or its lock was refused as another user's (said
+// in a line of its own when it was).
+inline bool& CountFolderRefused()
+{
+    static bool refused = false;
+    return refused;
+}
+
+// What a counted line says where a count failed: not judged when the count
+// folder was another user's, else NOT MET for the reason given.
+inline std::string CountFailure(const char* reason)
+{
+    return CountFolderRefused() ? std::string("not judged: the count folder is not this user's")
+                                : std::string("NOT MET: ") + reason;
+}
+
 // The count folder, taken for the object's life (waiting while another
-// program holds it) and emptied at both ends: it holds this program and the
-// build's libraries it loaded at their paths from the build folder, so that
-// each finds the others as in the build.
+// program holds it, refused when it or its lock is another user's) and
+// emptied at both ends: it holds this program and the build's libraries it
+// loaded at their paths from the build folder, so that each finds the others
+// as in the build.
 class CountFolder {
 public:
     CountFolder()
     {
-        mLock = open(kCountLock, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (mLock < 0 || flock(mLock, LOCK_EX) != 0)
+        mLock = fixedfolder::TakeFixedFolder(kCountFolder, kCountLock);
+        if (mLock < 0) {
+            CountFolderRefused() = true;
             return;
+        }
         std::error_code failed;
         std::filesystem::remove_all(kCountFolder, failed);
         if (!std::filesystem::create_directory(kCountFolder, failed))

@@ -194,8 +194,8 @@ int main(int argc, char** argv)
         const double bound = InstructionsPerCall(*folder, pair.boundFunction);
         const double raw = InstructionsPerCall(*folder, pair.rawFunction);
         if (bound <= 0 || raw <= 0) {
-            printf("RESULT %-52s   ---    (target <= %.2f, instructions a call) NOT MET: a counting run failed\n",
-                   pair.group, pair.target);
+            printf("RESULT %-52s   ---    (target <= %.2f, instructions a call) %s\n", pair.group, pair.target,
+                   instr::CountFailure("a counting run failed").c_str());
             continue;
         }
         printf("%s: instructions a call under callgrind, %.1f vs %.1f (%d calls a side)\n", pair.group, bound, raw,

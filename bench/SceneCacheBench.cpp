@@ -308,8 +308,8 @@ void CountScenes(const std::vector<Scene>& scenes, const std::map<std::string, d
     for (const Scene& scene : scenes) {
         const double xui = counted["xui " + scene.name], xub = counted["xub " + scene.name];
         if (xui <= 0 || xub <= 0) {
-            printf("RESULT %-52s     ---   (target >= 5.00) NOT MET: the counting run failed for %s\n", group,
-                   scene.name.c_str());
+            const std::string failed = "the counting run failed for " + scene.name;
+            printf("RESULT %-52s     ---   (target >= 5.00) %s\n", group, instr::CountFailure(failed.c_str()).c_str());
             return;
         }
         const double ratio = xui / xub;

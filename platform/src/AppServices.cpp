@@ -1,5 +1,6 @@
 // The application manager and system data of the stand-in device.
 #include "Selk/AppManager.h"
+#include "Selk/Folders.h"
 #include "Selk/SystemData.h"
 
 #include <sys/stat.h>
@@ -117,6 +118,14 @@ void CSystemData::SetWidget(const std::string& name, const std::string& path)
 std::string CSystemData::GetPlayerPath(int player) const
 {
     return mPlayerRoot + std::to_string(player) + "/";
+}
+
+std::string CSystemData::GetRealPlayerFolder(int player) const
+{
+    const std::string root = RealFolder(mPlayerRoot);
+    if (root.empty())
+        return root;
+    return (root == "/" ? "" : root) + "/" + std::to_string(player);
 }
 
 void CSystemData::SetTitlePath(const std::string& path)

@@ -44,11 +44,13 @@ mode_t currentUmask()
 }
 
 // The mode the committed file should have: a replaced file keeps its own, a
-// new one gets what a plain create would give it (mkstemp makes 0600).
+// new one gets what a plain create would give it (mkstemp makes 0600). A
+// link at the name is replaced, not its target: its target's mode is not
+// taken.
 mode_t targetMode(const char* path)
 {
     struct stat st;
-    if (stat(path, &st) == 0)
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode))
         return st.st_mode & 07777;
     return 0666 & ~currentUmask();
 }

@@ -1,6 +1,9 @@
-#include "Folders.h"
+#include "Selk/Folders.h"
+#include "Selk/SystemData.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 
 bool MakeFoldersOf(const std::string& filePath)
@@ -14,4 +17,31 @@ bool MakeFoldersOf(const std::string& filePath)
             return false;
     }
     return true;
+}
+
+std::string RealFolder(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return !path.empty() && realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+std::string RealFolderOf(const std::string& filePath)
+{
+    const size_t slash = filePath.rfind('/');
+    return RealFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : filePath.substr(0, slash));
+}
+
+bool LiesIn(const std::string& path, const std::string& top)
+{
+    if (top.empty())
+        return false;
+    if (top == "/")
+        return true;
+    return path.compare(0, top.size(), top) == 0 && (path.size() == top.size() || path[top.size()] == '/');
+}
+
+bool LandsInPlayerFolder(const std::string& filePath, int player)
+{
+    const std::string lands = RealFolderOf(filePath);
+    return !lands.empty() && LiesIn(lands, Quorvel::Selk::CSystemData::Instance().GetRealPlayerFolder(player));
 }

@@ -2,7 +2,7 @@
 // player's folder: "badges <n>", "bitz <n>", "grade <n>" (absent in older
 // files) and "ids" with the badge ids held.
 #include "PKM/PlayerProfile.h"
-#include "Folders.h"
+#include "Selk/Folders.h"
 #include "PKM/System.h"
 #include "Selk/AtomicFile.h"
 #include "Selk/RegularFile.h"
@@ -22,7 +22,7 @@ bool CSystem::AreCheatsEnabled() const { return gCheats; }
 void CSystem::SetCheatsEnabled(bool enabled) { gCheats = enabled; }
 
 CPlayerProfile::CPlayerProfile(int player)
-    : mPath(Quorvel::Selk::CSystemData::Instance().GetPlayerPath(player) + "profile")
+    : mPath(Quorvel::Selk::CSystemData::Instance().GetPlayerPath(player) + "profile"), mPlayer(player)
 {
     const char* why = nullptr;
     FILE* file = FopenRegularFile(mPath.c_str(), "r", &why);
@@ -59,6 +59,11 @@ bool CPlayerProfile::Save() const
 {
     if (!MakeFoldersOf(mPath))
         return false;
+    // A player's folder that is a link to elsewhere is not written into.
+    if (!LandsInPlayerFolder(mPath, mPlayer)) {
+        fprintf(stderr, "CPlayerProfile: %s: lies outside the players' folder: not written\n", mPath.c_str());
+        return false;
+    }
     FILE* file = fopenAtomic(mPath.c_str(), "w");
     if (!file)
         return false;

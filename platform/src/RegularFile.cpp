@@ -8,6 +8,7 @@
 
 const char kNotARegularFile[] = "not a regular file";
 const char kLargerThanItsReaderTakes[] = "larger than its reader takes";
+const char kNotAFileOfItsOwn[] = "a link or a file with another name: not written through";
 
 namespace {
 
@@ -45,13 +46,18 @@ int openRegular(const char* path, int flags, size_t* size, const char** why)
         return -1;
     }
     // O_NONBLOCK: opening a named pipe would otherwise wait for a writer
-    // (or a reader) for good.
-    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    // (or a reader) for good. O_NOFOLLOW for a write: a link at the name
+    // would take it to its target, and O_CREAT would make a dangling link's
+    // target wherever it points.
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | (writes ? O_NOFOLLOW : 0), 0666);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             setWhy(why, nullptr);
         else if (errno == EISDIR || errno == ENXIO || errno == ENODEV)   // a folder, a pipe opened to write
             setWhy(why, kNotARegularFile);
+        else if (writes && errno == ELOOP)
+            setWhy(why, kNotAFileOfItsOwn);
         else
             setWhy(why, strerror(errno));
         return -1;
@@ -62,6 +68,13 @@ int openRegular(const char* path, int flags, size_t* size, const char** why)
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
         ::close(fd);
         setWhy(why, kNotARegularFile);
+        return -1;
+    }
+    // A hard link's other names may lie in any folder of the same file
+    // system: what is written here would show there too.
+    if (writes && info.st_nlink > 1) {
+        ::close(fd);
+        setWhy(why, kNotAFileOfItsOwn);
         return -1;
     }
     if (size)

@@ -2,11 +2,11 @@
 
 #include "GEBase/trace.h"
 #include "Selk/AtomicFile.h"
+#include "Selk/Folders.h"
 #include "Selk/RegularFile.h"
 #include "Selk/SystemData.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -52,13 +52,13 @@ bool firstRefusal(const std::string& path)
 // A missing file (no reason given) is a normal answer: callers try other
 // names, or report it in their own line, as they do for a folder. A pipe, a
 // device or a file too large is worth a line of its own saying so.
-void traceRefused(const char* path, const char* why)
+void traceRefused(const char* path, const char* why, const char* use = "read")
 {
     struct stat info;
     if (!why || (stat(path, &info) == 0 && S_ISDIR(info.st_mode)))
         return;
     if (firstRefusal(path))
-        TRACE_ALWAYS("%s cannot be read: %s", path, why);
+        TRACE_ALWAYS("%s cannot be %s: %s", path, use, why);
 }
 
 // An absolute path with its ".", ".." and empty parts folded as the kernel
@@ -91,23 +91,6 @@ std::string foldedFolder(const std::string& folder)
     return folder.empty() || folder[0] != '/' ? std::string() : foldedAbsolute(folder);
 }
 
-// True when the folded absolute path is the folded folder top or lies in it;
-// an empty top holds nothing.
-bool liesIn(const std::string& path, const std::string& top)
-{
-    if (top.empty())
-        return false;
-    if (top == "/")
-        return true;
-    return path.compare(0, top.size(), top) == 0 && (path.size() == top.size() || path[top.size()] == '/');
-}
-
-std::string realFolder(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return !path.empty() && realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
-
 // The current player's own folder (progress file, global level file,
 // recordings, logs): the one folder outside the title the title writes to.
 std::string playerFolder()
@@ -136,7 +119,7 @@ bool mayReadAbsolute(std::string_view path)
         if (_titleFolder.empty())
             return true;
         folded = foldedAbsolute(path);
-        if (liesIn(folded, _foldedTitleFolder) || liesIn(folded, _foldedRealTitleFolder))
+        if (LiesIn(folded, _foldedTitleFolder) || LiesIn(folded, _foldedRealTitleFolder))
             return true;
     }
     const std::string player = playerFolder();
@@ -145,15 +128,16 @@ bool mayReadAbsolute(std::string_view path)
         _playerFolder = player;
         _foldedPlayerFolder = foldedFolder(player);
     }
-    return liesIn(folded, _foldedPlayerFolder);
+    return LiesIn(folded, _foldedPlayerFolder);
 }
 
 // While a title runs, a file is written only where it really lands in the
 // title's folder or the player's folder, links followed: a folder link or
-// an absolute name cannot take a write elsewhere. A write that replaces its
-// file (an atomic write renames over a link, never through it) is judged by
-// its folder; one that writes into the file in place, by the file itself.
-bool mayWrite(const std::string& path, bool inPlace)
+// an absolute name cannot take a write elsewhere, nor can a player's folder
+// that is a link. A file lands in its folder (RealFolderOf): an atomic
+// write renames over a link at its name, and a write in place follows no
+// link there and takes no file with other names (OpenRegularFile).
+bool mayWrite(const std::string& path)
 {
     std::string folder, real;
     titleFolders(&folder, &real);
@@ -161,14 +145,9 @@ bool mayWrite(const std::string& path, bool inPlace)
         return true;
     if (path.empty() || path.back() == '/')
         return false;
-    std::string lands = inPlace ? realFolder(path) : std::string();
-    if (lands.empty()) {
-        const size_t slash = path.rfind('/');
-        lands = realFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
-        if (lands.empty())
-            return false;
-    }
-    return liesIn(lands, foldedFolder(real)) || liesIn(lands, foldedFolder(realFolder(playerFolder())));
+    const std::string lands = RealFolderOf(path);
+    return !lands.empty() && (LiesIn(lands, foldedFolder(real)) ||
+                              LandsInPlayerFolder(path, Quorvel::Selk::CSystemData::Instance().GetCurrentPlayerID()));
 }
 
 // checkFilePath's last check, on a name already turned and folded: while a
@@ -217,7 +196,7 @@ bool File::open(const char* path, const char* mode)
         return false;
     const bool replaces = strchr(mode, 'w') != nullptr;
     const bool writes = replaces || strchr(mode, 'a') || strchr(mode, '+');
-    if (writes && !mayWrite(path, !replaces)) {
+    if (writes && !mayWrite(path)) {
         if (firstRefusal(path))
             TRACE_ALWAYS("%s lies outside the title and player folders: writing refused", path);
         return false;
@@ -234,7 +213,7 @@ bool File::open(const char* path, const char* mode)
         const char* why = nullptr;
         mStream = FopenRegularFile(name, mode, &why);
         if (!mStream)
-            traceRefused(name, why);
+            traceRefused(name, why, writes ? "written" : "read");
     }
     return mStream != nullptr;
 }
@@ -543,7 +522,7 @@ void File::setRootPath(const char* path)
     }
     snprintf(sRootPath, sizeof sRootPath, "%s", path);
     // The checks keep the whole name, however long.
-    std::string real = realFolder(path);
+    std::string real = RealFolder(path);
     std::lock_guard<std::mutex> guard(_fileEvnMutex);
     _titleFolder = path;
     _realTitleFolder = real;

@@ -2,6 +2,7 @@
 #include "GEBase/File.h"
 #include "GEBase/XmlFile.h"
 #include "GEBase/xpl/xplext_file.h"
+#include "Selk/RegularFile.h"
 #include "Selk/SystemData.h"
 #include "SpecialFiles.h"
 #include "TestFiles.h"
@@ -345,10 +346,11 @@ TEST_F(FileTest, ReadersRefuseWhatIsNotARegularFile)
     struct Reader {
         const char* name;
         bool (*read)(const std::string& path);
+        bool writes = false;
     };
     const Reader readers[] = {
         {"File::open rb", [](const std::string& p) { return File(p.c_str(), "rb").isOpened(); }},
-        {"File::open a", [](const std::string& p) { return File(p.c_str(), "a").isOpened(); }},
+        {"File::open a", [](const std::string& p) { return File(p.c_str(), "a").isOpened(); }, true},
         {"File::readWholeFile",
          [](const std::string& p) {
              std::string bytes;
@@ -379,9 +381,12 @@ TEST_F(FileTest, ReadersRefuseWhatIsNotARegularFile)
             EXPECT_FALSE(blocked) << reader.name << " on a " << kind.name;
             EXPECT_FALSE(read) << reader.name << " on a " << kind.name;
             // A folder is left to the caller's own line, as a missing file is.
+            // A writer refuses a link before it asks what the link leads to.
+            const bool link = strcmp(kind.name, "link to /dev/zero") == 0;
+            const std::string line = file + (reader.writes ? " cannot be written: " : " cannot be read: ") +
+                                     (reader.writes && link ? kNotAFileOfItsOwn : kNotARegularFile);
             if (strcmp(kind.name, "folder") != 0) {
-                EXPECT_NE(trace.find(file + " cannot be read: not a regular file"), std::string::npos)
-                    << reader.name << " on a " << kind.name << ": " << trace;
+                EXPECT_NE(trace.find(line), std::string::npos) << reader.name << " on a " << kind.name << ": " << trace;
             }
             std::remove(file.c_str());
         }
@@ -586,11 +591,33 @@ TEST_F(TitleFolderTest, NothingIsWrittenOutsideTheTitleOrThePlayersFolder)
             EXPECT_NE(trace.find("writing refused"), std::string::npos) << c.name << ": " << trace;
         }
     }
-    // Appending writes into the file in place, and so through its link.
-    ASSERT_EQ(symlink(path("outside/x.txt").c_str(), path("title/Data/append-link.txt").c_str()), 0);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(File().open("Data/append-link.txt", "a"));
-    testing::internal::GetCapturedStdout();
+    // Appending writes into the file in place: a link at its name (to a
+    // file outside, to the player's progress file, to nothing yet) or a
+    // file with another name is refused, not written through.
+    struct Link {
+        std::string name;
+        std::string target;
+        bool hard;
+    };
+    const Link links[] = {
+        {"Data/append-link.txt", path("outside/x.txt"), false},
+        {"Data/append-dangling.txt", path("outside/made.txt"), false},
+        {"Data/append-hard.txt", path("outside/x.txt"), true},
+        {path("players/1/CommonLog"), path("players/1/Book.dat"), false},
+    };
+    for (const Link& l : links) {
+        const char* at = l.name.c_str();
+        ASSERT_EQ(l.hard ? link(l.target.c_str(), at) : symlink(l.target.c_str(), at), 0) << at;
+        testing::internal::CaptureStdout();
+        File file;
+        EXPECT_FALSE(file.open(at, "a")) << at;
+        file.write("new", 1, 3);
+        file.close();
+        const std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_NE(trace.find(l.name + " cannot be written: a link or a file with another name"), std::string::npos)
+            << trace;
+        ASSERT_EQ(unlink(at), 0);
+    }
 
     std::vector<std::string> outside;
     for (const auto& entry : std::filesystem::directory_iterator(path("outside")))
@@ -600,6 +627,19 @@ TEST_F(TitleFolderTest, NothingIsWrittenOutsideTheTitleOrThePlayersFolder)
     EXPECT_EQ(readRaw("players/2/Book.dat"), "theirs");
     EXPECT_EQ(readRaw("players/1/Book.dat"), "new");
     EXPECT_EQ(readRaw("title/Data/x-link.txt"), "new");
+
+    // A player whose own folder is a link to the outside folder: what the
+    // title writes there would land outside the players' folder.
+    ASSERT_EQ(symlink(path("outside").c_str(), path("players/3").c_str()), 0);
+    Quorvel::Selk::CSystemData::Instance().SetPlayer(3);
+    testing::internal::CaptureStdout();
+    for (const char* mode : {"wb", "a"})
+        EXPECT_FALSE(File().open(path("players/3/Book.dat").c_str(), mode)) << mode;
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_NE(trace.find("players/3/Book.dat lies outside the title and player folders: writing refused"),
+              std::string::npos)
+        << trace;
+    EXPECT_FALSE(std::filesystem::exists(path("outside/Book.dat")));
 }
 
 TEST(FileRoot, RootPathIsCutToItsRoom)

@@ -13,6 +13,7 @@
 #include "SpecialFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -102,7 +103,10 @@ TEST(RegularFile, ReadersRefuseWhatIsNotARegularFileWithoutBlocking)
             EXPECT_FALSE(blocked) << reader.name << " on a " << kind.name;
             EXPECT_FALSE(read) << reader.name << " on a " << kind.name;
             if (why) {
-                EXPECT_STREQ(why, "not a regular file") << reader.name << " on a " << kind.name;
+                // A stream opened to write refuses a link before it asks
+                // what the link leads to.
+                EXPECT_TRUE(why == kNotARegularFile || why == kNotAFileOfItsOwn)
+                    << reader.name << " on a " << kind.name << ": " << why;
             } else {
                 EXPECT_NE(said.find(path + ": not a regular file"), std::string::npos)
                     << reader.name << " on a " << kind.name << ": " << said;
@@ -185,5 +189,91 @@ TEST(RegularFile, ReadsIntoTheCallersRoomAndKeptDescriptorsBlock)
     EXPECT_EQ(fcntl(fileno(stream), F_GETFL) & O_NONBLOCK, 0);
     fclose(stream);
 }
+
+// A file opened to be written in place is written where its name lies: a
+// link at the name (to a file elsewhere, to a file beside it, to nothing
+// yet, to a folder) and a file with another name (a hard link) are refused,
+// their targets left as they were and a dangling link's target not made.
+// Reading still follows links.
+TEST(RegularFile, WritersFollowNoLinkAndTakeNoFileWithOtherNames)
+{
+    scratch::ScratchDir dir("sbregular");
+    ASSERT_EQ(mkdir(dir.path("outside").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.path("folder").c_str(), 0755), 0);
+    writeText(dir.path("outside/x.txt"), "outside");
+    writeText(dir.path("folder/Book.dat"), "progress");
+    const auto contentOf = [](const std::string& path) {
+        std::string bytes;
+        ReadRegularFile(path.c_str(), &bytes, 100, nullptr);
+        return bytes;
+    };
+    struct Case {
+        const char* kind;
+        std::function<int(const std::string& name)> make;
+        std::string target;   // what must stay as it was ("" when nothing)
+        std::string before;
+    };
+    const Case cases[] = {
+        {"link to a file outside",
+         [&](const std::string& name) { return symlink(dir.path("outside/x.txt").c_str(), name.c_str()); },
+         dir.path("outside/x.txt"), "outside"},
+        {"link to a file beside it", [&](const std::string& name) { return symlink("Book.dat", name.c_str()); },
+         dir.path("folder/Book.dat"), "progress"},
+        {"dangling link",
+         [&](const std::string& name) { return symlink(dir.path("outside/made.txt").c_str(), name.c_str()); },
+         dir.path("outside/made.txt"), ""},
+        {"link to a folder",
+         [&](const std::string& name) { return symlink(dir.path("outside").c_str(), name.c_str()); }, "", ""},
+        {"hard link", [&](const std::string& name) { return link(dir.path("outside/x.txt").c_str(), name.c_str()); },
+         dir.path("outside/x.txt"), "outside"},
+    };
+    struct Writer {
+        const char* name;
+        std::function<bool(const std::string& path, const char** why)> write;
+    };
+    auto stream = [](const char* mode) {
+        return [mode](const std::string& path, const char** why) {
+            FILE* f = FopenRegularFile(path.c_str(), mode, why);
+            if (!f)
+                return false;
+            const bool wrote = fputs("written", f) >= 0;
+            return fclose(f) == 0 && wrote;
+        };
+    };
+    const Writer writers[] = {
+        {"FopenRegularFile a", stream("a")},
+        {"FopenRegularFile r+", stream("r+")},
+        {"OpenRegularFile O_WRONLY | O_APPEND | O_CREAT",
+         [](const std::string& path, const char** why) {
+             const int fd = OpenRegularFile(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, nullptr, why);
+             if (fd < 0)
+                 return false;
+             const bool wrote = write(fd, "written", 7) == 7;
+             return close(fd) == 0 && wrote;
+         }},
+    };
+    const std::string name = dir.path("folder/CommonLog");
+    for (const Case& c : cases) {
+        for (const Writer& writer : writers) {
+            SCOPED_TRACE(std::string(writer.name) + " on a " + c.kind);
+            ASSERT_EQ(c.make(name), 0);
+            const char* why = nullptr;
+            EXPECT_FALSE(writer.write(name, &why));
+            EXPECT_EQ(why, kNotAFileOfItsOwn) << (why ? why : "no reason");
+            if (!c.before.empty()) {
+                EXPECT_EQ(contentOf(c.target), c.before);
+            } else if (!c.target.empty()) {
+                EXPECT_NE(access(c.target.c_str(), F_OK), 0);
+            }
+            std::remove(name.c_str());
+        }
+    }
+    // The same names read through their links.
+    ASSERT_EQ(symlink(dir.path("outside/x.txt").c_str(), name.c_str()), 0);
+    std::string bytes;
+    EXPECT_TRUE(ReadRegularFile(name.c_str(), &bytes, 100, nullptr));
+    EXPECT_EQ(bytes, "outside");
+}
+
 
 } // namespace

@@ -30,6 +30,7 @@ public:
 
 private:
     std::string mPath;
+    int mPlayer = 0;
     int mBadges = 0;
     int mBitz = 0;
     int mGrade = 0;

@@ -21,6 +21,11 @@ public:
     std::string GetLocalDataPath(int player, const std::string& package) const;
     // The player's own folder: <player root><player>/.
     std::string GetPlayerPath(int player) const;
+    // Where the player's own files must land: the player root as it really
+    // is (links followed) and the player's folder in it, without a final
+    // '/'; a player's folder that is a link to elsewhere is not it. Empty
+    // when the player root does not exist.
+    std::string GetRealPlayerFolder(int player) const;
 
     // The file of that name in the book audio pool (the folder the host
     // sets), or an empty string when it is not there.
