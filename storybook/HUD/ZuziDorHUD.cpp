@@ -138,12 +138,6 @@ void PlayModeSound(int tutorial, const char* sound, const char* tutorialSequence
     actionInfo.playSequence(HeardBefore(tutorial) ? sound : tutorialSequence, slot, 1);
 }
 
-void CloseHUD()
-{
-    ISSnd_PlaySequenceUI(kCloseSound, 0, 0);
-    ISCore_NavigateBack(IStage::NavID_Menu);
-}
-
 }  // namespace
 
 XUIRESULT ZuziDorHUD::CreateInstance(_XUIOBJ* hObj, void** instance)
@@ -680,14 +674,27 @@ XUIRESULT ZuziDorHUD::OnNotifyPressRelease(_XUIOBJ* control, int32_t& handled)
     return XUI_S_OK;
 }
 
+void ZuziDorHUD::CloseHUD()
+{
+    ISSnd_PlaySequenceUI(kCloseSound, 0, 0);
+    m_bCloseSoundPlayed = true;
+    ISCore_NavigateBack(IStage::NavID_Menu);
+}
+
 XUIRESULT ZuziDorHUD::OnTransitionStart(XUIMessageTransition* transition, int32_t&)
 {
     if (!transition)
         return XUI_S_OK;
-    if (transition->nKind == 1)
+    if (transition->nKind == 1) {
         ISSnd_StopAllSpeechSequencer();
-    else if (transition->nKind == 2 || transition->nKind == 4)
-        ISSnd_PlaySequenceUI(kCloseSound, 0, 0);
+        m_bCloseSoundPlayed = false;
+    } else if (transition->nKind == 2 || transition->nKind == 4) {
+        // A choice closes with its own close sound as it is released: the
+        // way out that follows it is the same close, heard once.
+        if (!m_bCloseSoundPlayed)
+            ISSnd_PlaySequenceUI(kCloseSound, 0, 0);
+        m_bCloseSoundPlayed = false;
+    }
     return XUI_S_OK;
 }
 

@@ -101,7 +101,13 @@ public:
     int m_nMiniGamePage = 0;
     TocMap m_MiniGameMap;
 
+    // The close sound of a choice was played: the way out that the choice
+    // starts plays none of its own.
+    bool m_bCloseSoundPlayed = false;
+
 private:
+    // Plays the close sound and navigates the menu layer back.
+    void CloseHUD();
     // The tutorial step of every menu opener: the menu's sound when the
     // tutorial was heard, else the tutorial on slot 10; the menu is open.
     void OpenMenu(int tutorial, const char* sound, const char* tutorialSequence, const char* menu);

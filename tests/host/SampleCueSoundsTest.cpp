@@ -1,16 +1,24 @@
-// What a child hears in the sample when it closes, stops or answers, read
-// from the host's audio log: the activities answered right and wrong by
-// their input scripts (sample/input/), "Stop" pressed in an activity and
-// "Yes" and "No" of the resume question ("Go on reading?"). A button that
-// closes or stops sounds like no wrong answer (all of them played the wrong
-// answer's buzz), and drag and drop says the word a caught letter makes,
-// where it cheered a wrong one with the right answer's tweet.
+// What a child hears in the sample when it closes, stops, answers or taps,
+// read from the host's audio log: the activities answered right and wrong
+// by their input scripts (sample/input/), "Stop" pressed in an activity,
+// "Yes" and "No" of the resume question ("Go on reading?") and of Page1's
+// "Shall we play?", a branch box's "Later" and whack-a-mole's exit cross. A
+// button that closes or stops sounds, and like no wrong answer (all of them
+// played the wrong answer's buzz, the last four nothing); drag and drop says
+// the word a caught letter makes, where it cheered a wrong one with the
+// right answer's tweet, and cheers a right one after its word, which it did
+// not; a word tapped in "I can read" says its letter, where it played the
+// right answer's tweet. And what the book's boxes and HUD say: a glossary
+// word says itself when its box opens and again on the box's "Again", which
+// did nothing; a choice in the book HUD starts each of its sounds once,
+// where its close played the click twice in one frame.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
 
 #if defined(STORYBOOK_MODULE) && defined(SB_SAMPLE_DIR)
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
@@ -33,12 +41,20 @@ const int kReaction = 45;
 // Frames after a button's touch in which its own sound begins: the press and
 // the release.
 const int kPress = 6;
+// Frames after a right catch's word in which its cheer begins: the word
+// (under a second) is said first.
+const int kCheer = 90;
 // A sound that also started in this many frames before a window is the
 // page's tune or ambience going round, not what the touch started.
 const int kLoopLook = 120;
 // The activity HUD's "Stop" and the resume question's buttons.
 const int kStopX = 440, kStopY = 32;
 const int kYesX = 156, kNoX = 324, kBoxButtonY = 188;
+// Page1's "Ask" (its question box has the resume question's buttons), the
+// compact HUD's right arrow, and the branch box's "Later".
+const int kAskX = 400, kAskY = 164;
+const int kNextX = 392, kNextY = 240;
+const int kLaterX = 344, kLaterY = 208;
 
 // The sounds started in [from, from + length) that none of the kLoopLook
 // frames before started.
@@ -153,7 +169,7 @@ protected:
         const auto hear = [](std::vector<Heard>& into, const char* what, const Played& run,
                              std::initializer_list<int> frames, int length) {
             for (int at : frames)
-                into.push_back({what, startedBy(run.sounds, at, length), run.out});
+                into.push_back({what, startedBy(run.sounds, at, length), run.out, ""});
         };
         hear(sWrong, "the yes-or-no page's wrong \"No\"", choice, {450, 600, 750}, kReaction);
         hear(sWrong, "the quiz's wrong cloud", quiz, {1175}, kReaction);
@@ -163,9 +179,14 @@ protected:
         hear(sRight, "the quiz's right cloud", quiz, {575}, kReaction);
         hear(sRight, "the word builder's right word", builder, {1500}, kReaction);
         hear(sRight, "cut the rope's right tag", rope, {1294, 2494}, kReaction);
-        hear(sClosing, "\"Stop\" in the quiz", quiz, {1400}, kPress);
-        hear(sClosing, "\"Stop\" in the word builder", builder, {1800}, kPress);
-        hear(sClosing, "\"Stop\" in drag and drop", sDrop, {1700}, kPress);
+        const auto close = [](std::vector<Heard>& into, const char* what, const Played& run, int at,
+                              const char* hit) {
+            into.push_back({what, startedBy(run.sounds, at, kPress), run.out, hit});
+        };
+        const char* const kStop = "Current hit: /ActivityHUD/ButtonExit";
+        close(sClosing, "\"Stop\" in the quiz", quiz, 1400, kStop);
+        close(sClosing, "\"Stop\" in the word builder", builder, 1800, kStop);
+        close(sClosing, "\"Stop\" in drag and drop", sDrop, 1700, kStop);
 
         // A book left on Page3 asks over Page1 of the next run whether to go
         // on (the box is up by frame 90).
@@ -176,45 +197,128 @@ protected:
             const Played answered =
                 play({}, tap(100, x, kBoxButtonY), 200, (fs::path(left.out).parent_path() / "players").string());
             sRuns.push_back(answered);
-            hear(sClosing, name, answered, {100}, kPress);
+            close(sClosing, name, answered, 100, "XuiMessageBox_YesNo/Body/Button");
         }
+
+        // Page1's "Ask" opens "Shall we play?" (up by frame 1300).
+        for (const auto& [name, x] : {std::pair<const char*, int>{"\"Yes\" of \"Shall we play?\"", kYesX},
+                                      std::pair<const char*, int>{"\"No\" of \"Shall we play?\"", kNoX}}) {
+            const Played answered = play({}, tap(1200, kAskX, kAskY) + tap(1300, x, kBoxButtonY), 1400);
+            sRuns.push_back(answered);
+            close(sQuietClosing, name, answered, 1300, "ISMessageBox_YesNo/Body/Button");
+        }
+        // Page2's right arrow opens its branch box (up by frame 700).
+        const Played later =
+            play(startingOn("Spread1", 2), tap(600, kNextX, kNextY) + tap(700, kLaterX, kLaterY), 800);
+        sRuns.push_back(later);
+        close(sQuietClosing, "the branch box's \"Later\"", later, 700, "ISSpreadBranchSection/Body/Button");
+        // Whack-a-mole's exit cross, touched at frame 180 while a mole is up.
+        hostrun::TitleCopy games = startingOn("Whack");
+        games.book = "Games";
+        const Played whack = play(games, scriptUpTo("whack-leave.txt", 200), 300);
+        sRuns.push_back(whack);
+        close(sQuietClosing, "whack-a-mole's exit cross", whack, 180, "Current hit: /Whack/Exit");
+
+        // "I can read": the strip's "c" chosen, then "cat" tapped at 520.
+        sICanRead = play(startingOn("ICanRead"), scriptUpTo("icanread.txt", 530), 600);
+        sRuns.push_back(sICanRead);
     }
 
     struct Heard {
         std::string what;
         Files files;
         std::string out;  // the run's output folder
+        std::string hit;  // what the trace says of the press, for a button
     };
     // The frames in which drag and drop's first catch is looked for.
     static constexpr int kCatchFrom = 400, kCatchTo = 700;
     static std::vector<Played> sRuns;
-    static Played sDrop;
-    static std::vector<Heard> sWrong, sRight, sClosing;
+    static Played sDrop, sICanRead;
+    static std::vector<Heard> sWrong, sRight, sClosing, sQuietClosing;
+
+    // The sounds right answers start.
+    static Files rightSounds()
+    {
+        Files right;
+        for (const Heard& answer : sRight) {
+            EXPECT_FALSE(answer.files.empty()) << answer.what << " starts no sound";
+            right.insert(answer.files.begin(), answer.files.end());
+        }
+        return right;
+    }
+
+    // Each press landed, starts a sound and none that a wrong answer starts.
+    static void expectClosingSounds(const std::vector<Heard>& presses)
+    {
+        Files wrong;
+        for (const Heard& answer : sWrong) {
+            EXPECT_FALSE(answer.files.empty()) << answer.what << " starts no sound";
+            wrong.insert(answer.files.begin(), answer.files.end());
+        }
+        for (const Heard& press : presses) {
+            SCOPED_TRACE(press.what);
+            EXPECT_NE(hostrun::readText(press.out + "/trace.log").find(press.hit), std::string::npos)
+                << "the press did not land";
+            EXPECT_FALSE(press.files.empty()) << "the press starts no sound";
+            for (const std::string& file : press.files)
+                EXPECT_EQ(wrong.count(file), 0u) << file << " is a wrong answer's sound (they start " << listed(wrong)
+                                                 << ")";
+        }
+    }
 };
 std::vector<Played> SampleCueSounds::sRuns;
-Played SampleCueSounds::sDrop;
-std::vector<SampleCueSounds::Heard> SampleCueSounds::sWrong, SampleCueSounds::sRight, SampleCueSounds::sClosing;
+Played SampleCueSounds::sDrop, SampleCueSounds::sICanRead;
+std::vector<SampleCueSounds::Heard> SampleCueSounds::sWrong, SampleCueSounds::sRight, SampleCueSounds::sClosing,
+    SampleCueSounds::sQuietClosing;
 
 TEST_F(SampleCueSounds, StopAndTheResumeQuestionsButtonsSoundUnlikeAWrongAnswer)
 {
     for (const Played& run : sRuns)
         ASSERT_EQ(run.result.status, 0) << run.result.output;
-    Files wrong;
-    for (const Heard& answer : sWrong) {
-        EXPECT_FALSE(answer.files.empty()) << answer.what << " starts no sound";
-        wrong.insert(answer.files.begin(), answer.files.end());
-    }
-    for (const Heard& press : sClosing) {
-        SCOPED_TRACE(press.what);
-        const std::string trace = hostrun::readText(press.out + "/trace.log");
-        EXPECT_TRUE(trace.find("Current hit: /ActivityHUD/ButtonExit") != std::string::npos ||
-                    trace.find("XuiMessageBox_YesNo/Body/Button") != std::string::npos)
-            << "the press did not land";
-        EXPECT_FALSE(press.files.empty()) << "the press starts no sound";
-        for (const std::string& file : press.files)
-            EXPECT_EQ(wrong.count(file), 0u) << file << " is a wrong answer's sound (they start " << listed(wrong)
-                                             << ")";
-    }
+    expectClosingSounds(sClosing);
+}
+
+TEST_F(SampleCueSounds, TheQuestionBoxTheBranchBoxAndWhackAMoleCloseWithASoundUnlikeAWrongAnswer)
+{
+    for (const Played& run : sRuns)
+        ASSERT_EQ(run.result.status, 0) << run.result.output;
+    expectClosingSounds(sQuietClosing);
+}
+
+TEST_F(SampleCueSounds, AWordTappedInICanReadStartsNoSoundOfARightAnswer)
+{
+    ASSERT_EQ(sICanRead.result.status, 0) << sICanRead.result.output;
+    ASSERT_NE(hostrun::readText(sICanRead.out + "/trace.log").find("Current hit: /ICanRead/ButtonContainer/IcrButton"),
+              std::string::npos)
+        << "the tap on \"cat\" did not land";
+    const Files heard = startedBy(sICanRead.sounds, 520, kReaction);
+    EXPECT_FALSE(heard.empty()) << "the tapped word says nothing";
+    const Files right = rightSounds();
+    for (const std::string& file : heard)
+        EXPECT_EQ(right.count(file), 0u) << "the tapped word starts " << file << ", a right answer's sound (they start "
+                                         << listed(right) << ")";
+}
+
+TEST_F(SampleCueSounds, ARightWordCaughtInDragAndDropIsCheeredAfterItIsSaid)
+{
+    ASSERT_EQ(sDrop.result.status, 0) << sDrop.result.output;
+    // The third catch, "a" in "c_t", is right (the usage log's first
+    // correct answer): it says "cat" (DragAndDrop.xml's "DD_Cat").
+    const std::string log = hostrun::readText(sDrop.out + "/../players/1/UsageLog.txt");
+    ASSERT_NE(log.find("\nCorrectAnswer\t", log.find("ActivityStart\tDD\t")), std::string::npos) << log;
+    const std::string word = "Data/Sample/Sound/dd_cat.wav";
+    int said = -1;
+    for (const auto& [at, file] : sDrop.sounds)
+        if (file == word && said < 0)
+            said = at;
+    ASSERT_GE(said, 0) << "the right catch's word is not said";
+    const Files heard = startedBy(sDrop.sounds, said, kCheer);
+    const Files right = rightSounds();
+    bool cheered = false;
+    for (const std::string& file : heard)
+        cheered = cheered || right.count(file);
+    EXPECT_TRUE(cheered) << "the right catch at frame " << said << " starts " << listed(heard)
+                         << ", none of a right answer's sounds (they start " << listed(right) << ")";
 }
 
 TEST_F(SampleCueSounds, AWrongWordCaughtInDragAndDropStartsNoSoundOfARightAnswer)
@@ -239,14 +343,94 @@ TEST_F(SampleCueSounds, AWrongWordCaughtInDragAndDropStartsNoSoundOfARightAnswer
     const Files heard = startedBy(sDrop.sounds, caught, kReaction);
     EXPECT_FALSE(heard.empty()) << "the wrong catch at frame " << caught << " starts no sound";
 
-    Files right;
-    for (const Heard& answer : sRight) {
-        EXPECT_FALSE(answer.files.empty()) << answer.what << " starts no sound";
-        right.insert(answer.files.begin(), answer.files.end());
-    }
+    const Files right = rightSounds();
     for (const std::string& file : heard)
         EXPECT_EQ(right.count(file), 0u) << "the wrong catch at frame " << caught << " starts " << file
                                          << ", a right answer's sound (they start " << listed(right) << ")";
+}
+
+// The glossary's word boxes and the book HUD's choices, each in runs of its
+// own (nothing here is compared with an activity's answers).
+class SampleBoxAndHUDSounds : public ::testing::Test {
+protected:
+    // A glossary word's box: opened at `open`, its "Again" pressed at
+    // `again`, later than the kLoopLook frames in which the opening's sounds
+    // still count as started before.
+    struct Word {
+        const char* what;
+        hostrun::TitleCopy copy;
+        int x, y, open, again;
+    };
+    // The box's "Again" ("Replay" in Skin.xui's "VisualDictionary").
+    static constexpr int kAgainX = 144, kAgainY = 210;
+
+    // The book HUD from "^": the level menu and level 3, the mode menu and
+    // "Read on my own", "Pages" and the preview of Page3; each press as the
+    // frame of its touch.
+    static std::vector<int> hudPresses()
+    {
+        return {1300, 1360, 1460, 1700, 1760, 1860, 2100, 2160, 2300};
+    }
+    static std::string hudInput()
+    {
+        const std::pair<int, int> at[] = {{460, 20}, {240, 246}, {340, 174}, {460, 20}, {390, 246},
+                                          {395, 206}, {460, 20}, {90, 246}, {165, 80}};
+        std::string input;
+        const std::vector<int> presses = hudPresses();
+        for (size_t i = 0; i < presses.size(); ++i)
+            input += tap(presses[i], at[i].first, at[i].second);
+        return input;
+    }
+};
+
+TEST_F(SampleBoxAndHUDSounds, AGlossaryWordIsSaidWhenItsBoxOpensAndAgainOnAgain)
+{
+    const Word words[] = {
+        // Page1's "apple" (level 2, third line), interacting from frame 1200.
+        {"\"apple\" on Page1", {}, 268, 80, 1500, 1650},
+        // The glossary page's first word, "bee".
+        {"\"bee\" on the glossary page", startingOn("Glossary"), 236, 83, 400, 550},
+    };
+    for (const Word& w : words) {
+        SCOPED_TRACE(w.what);
+        const Played run = play(w.copy, tap(w.open, w.x, w.y) + tap(w.again, kAgainX, kAgainY), w.again + 60);
+        ASSERT_EQ(run.result.status, 0) << run.result.output;
+        const std::string trace = hostrun::readText(run.out + "/trace.log");
+        ASSERT_NE(trace.find("Current hit: //VisualDictionary/Body/Replay"), std::string::npos)
+            << "\"Again\" was not pressed";
+        const Files opened = startedBy(run.sounds, w.open, kPress);
+        const Files again = startedBy(run.sounds, w.again, kPress);
+        EXPECT_FALSE(again.empty()) << "\"Again\" starts no sound";
+        // "Again" says the word again: a sound that the opening started too
+        // (beside the box's own arrival sound).
+        for (const std::string& file : again)
+            EXPECT_EQ(opened.count(file), 1u) << "\"Again\" starts " << file << ", which the opening ("
+                                              << listed(opened) << ") did not";
+        EXPECT_GE(opened.size(), 2u) << "the opening starts " << listed(opened) << ": no word beside the box's sound";
+    }
+}
+
+TEST_F(SampleBoxAndHUDSounds, NoPressInTheBookHUDStartsOneSoundTwiceInAFrame)
+{
+    const std::vector<int> presses = hudPresses();
+    const Played run = play({}, hudInput(), presses.back() + 300);
+    ASSERT_EQ(run.result.status, 0) << run.result.output;
+    const std::string trace = hostrun::readText(run.out + "/trace.log");
+    for (const char* hit : {"Bar/ReadingLevel", "Reading level/ReadingLevel_3", "Bar/ReadingMode",
+                            "Reading mode/Read on my own", "Bar/TableofContents", "PreviewGroup/PreviewButton2"})
+        EXPECT_NE(trace.find(std::string("Current hit: /BookHUD/") + hit), std::string::npos) << hit
+                                                                                            << " was not pressed";
+    std::set<std::pair<int, std::string>> started;
+    for (const auto& start : run.sounds) {
+        if (start.first < presses.front())
+            continue;
+        EXPECT_TRUE(started.insert(start).second) << start.second << " starts twice in frame " << start.first;
+    }
+    // Every press is heard, so each was there to be counted.
+    for (int at : presses)
+        EXPECT_TRUE(std::any_of(run.sounds.begin(), run.sounds.end(),
+                                [at](const auto& start) { return start.first >= at && start.first < at + kPress; }))
+            << "the press at frame " << at << " starts no sound";
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // sample/input/icanread.txt on a title copy that starts on its spread: the
 // strip with "a" chosen by itself, the right arrow's slide and click, the
 // words of "c" (locked: gray) with the letter's locked look, each look with
-// its letter on the disc, the word "cat"
-// said, the strip gliding after a drag and snapping once it rests, and the
+// its letter on the disc, the letter under
+// the finger said when "cat" is tapped, the strip gliding after a drag and snapping once it rests, and the
 // sign "I can read!" popping up when it is tapped. And
 // the testers' settings page (sample/input/cheats.txt): "two" chosen, "one"
 // and "three" not.
@@ -175,13 +175,13 @@ TEST(SampleICanRead, TheStripChoosesALetterShowsItsWordsSaysThemAndGlides)
     EXPECT_EQ(0, signAboveItsPlace(hostrun::frame(out, 945)));
 
     // The selector's click right after the arrow's tap, over before the
-    // tap on "cat", whose word then sounds longer.
+    // tap on "cat", which says the letter under the finger as it lands.
     const std::vector<int16_t> mix = wavSamples(out + "/run.wav");
     ASSERT_EQ(mix.size(), size_t(1200) * 735 * 2);
     const double quiet = rms(mix, 380, 398);
     EXPECT_GT(rms(mix, 400, 405), 4 * quiet + 50);
     EXPECT_LT(rms(mix, 406, 455), 2 * quiet + 50);
-    EXPECT_GT(rms(mix, 528, 534), 4 * quiet + 50);
+    EXPECT_GT(rms(mix, 521, 526), 4 * quiet + 50);
 }
 
 TEST(SampleICanRead, TheCheatPageChoosesTheTappedLevel)

@@ -11,15 +11,31 @@ void VisualDictionaryState::onEnter()
     const IStage::ISMBVisualDictionary* record = nullptr;
     if (Machine* machine = getMachine())
         machine->getEnterParam().read(record);
-    if (!record)
+    QzEngine& engine = QzEngine::instance();
+    if (!record) {
+        // The open box's "Again" (or a press on the box outside its buttons)
+        // comes without a record: the word it shows is said again.
+        if (!mSequence.empty())
+            engine.playVdSequence(mSequence.c_str());
         return;
+    }
     mRecord = record;
     IStage::ISShowVisualDictionary("VisualDictionary", ISCore_CurrentScene(4), record);
-    QzEngine& engine = QzEngine::instance();
-    engine.playVdSequence(engine.getVDSequence(record->mWord ? record->mWord : ""));
+    // A copy: the record's texts belong to the word or the glossary page.
+    const char* sequence = engine.getVDSequence(record->mWord ? record->mWord : "");
+    mSequence = sequence ? sequence : "";
+    engine.playVdSequence(sequence);
 }
 
-void VisualDictionaryState::onExit() { QzEngine::instance().stopVdSequence(); }
+void VisualDictionaryState::onExit()
+{
+    QzEngine::instance().stopVdSequence();
+    // Left for good (the box closed, or another sub-state): a later press
+    // without a record belongs to no word of this entry.
+    Machine* machine = getMachine();
+    if (!machine || machine->getPendingState() != this)
+        mSequence.clear();
+}
 
 void VisualDictionaryState::onUpdate(const int&) {}
 

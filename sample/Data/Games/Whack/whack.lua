@@ -2,8 +2,10 @@
 -- one at a time, in turn, and stay up until they are hit; a touch on a mole
 -- that is up (a touch animation's press, through the stage's event queue)
 -- is a hit: the mole is knocked back into its hole and the HUD lights one
--- more pip. A tone sounds as a mole comes up and as it is hit. After five hits, or 30 s of play, it says how many hits there
--- were and ends, which ends the game.
+-- more pip. A tone sounds as a mole comes up and as it is hit, and the exit
+-- cross's press plays the closing step of the book's boxes. After five
+-- hits, or 30 s of play, it says how many hits there were and ends, which
+-- ends the game.
 
 local hud = ISCore_CurrentScene(NavID_MiniGame_HUD)
 local moles = {}
@@ -42,6 +44,10 @@ while hits < 5 and GetRunTime() < 30000 do
             XuiElementSetShow(XuiFindChild(hud, 'Hit' .. hits), true)
             up = nil
             nextUp = GetRunTime() + 500
+        elseif e:getType() == Event_NotifyPress and XuiElementGetId(e:getSender()) == 'Exit' then
+            -- The exit cross's press reaches the script like any other: it
+            -- closes the game with the boxes' closing step.
+            ISSnd_PlaySequence('UI_HUD_Icon_RedX_RedX', ISSND_PACKAGE_TYPE_UI)
         end
         e = ISEQueue_GetTop()
     end
