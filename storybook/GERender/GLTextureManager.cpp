@@ -166,7 +166,10 @@ GLTexture* GLTextureManager::LoadTexture(const char* path, const char* alias, un
         TEX_TRACE(2, false, "GLTextureManager: unknown loading mode %d", m_iLoadingMode);
         result = -1;
     }
-    if (result != 0) {
+    // A picture without room now is kept as a queued one is: it loads at a
+    // later draw once there is room, where a null would leave its element
+    // without a picture for good.
+    if (result != 0 && result != kTexOutOfMemory) {
         delete texture;
         TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s", path);
         if (outId)

@@ -35,6 +35,8 @@ public:
     GLTextureManager& operator=(const GLTextureManager&) = delete;
 
     // Each returns the texture with one new reference for the caller, or null.
+    // A file texture without room in texture memory is returned unloaded: it
+    // loads at a later draw once there is room.
     GLTexture* LoadTexture(const char* path, const char* alias, unsigned* outId, bool alphaMask);
     // Tries name.udi, .tga, .bmp, .png and .jpg unless name has one of them.
     GLTexture* LoadTextureNoExpand(const char* name, const char* alias, unsigned* outId, bool alphaMask);

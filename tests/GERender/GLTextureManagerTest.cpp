@@ -558,6 +558,37 @@ TEST_F(GLTextureManagerTest, RefusedPicturesComeBackOnceMemoryIsFreed)
         mManager->ReleaseTexture(texture);
 }
 
+// A picture loaded at once (a box opened over a full page) that finds no
+// room beside the pictures on screen is kept unloaded, with one line, not
+// refused for good: it shows once the page's pictures are released.
+TEST_F(GLTextureManagerTest, APictureLoadedAtOnceWithoutRoomShowsOnceThereIsRoom)
+{
+    const unsigned side = 32, bytes = side * side * 4;
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 2 * bytes);
+    GLTexture* page[2] = {mManager->LoadTexture(image("page0.tga", side, side).c_str(), nullptr, nullptr, false),
+                          mManager->LoadTexture(image("page1.tga", side, side).c_str(), nullptr, nullptr, false)};
+    ASSERT_TRUE(page[0] && page[1]);
+    const std::string path = image("thumbnail.tga", side, side, 99);
+    testing::internal::CaptureStdout();
+    GLTexture* thumbnail = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
+    for (int frame = 0; frame < 3; ++frame) {
+        nextFrames(1);
+        for (GLTexture* texture : page)
+            EXPECT_NE(0u, texture->GetID());
+        EXPECT_EQ(0u, thumbnail ? thumbnail->GetID() : 0u) << frame;
+    }
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, thumbnail) << said;
+    EXPECT_EQ(1u, occurrences(said, "thumbnail.tga has no room")) << said;
+    EXPECT_EQ(0u, occurrences(said, "failed")) << said;
+
+    mManager->ReleaseTexture(page[0]);
+    nextFrames(1);
+    const unsigned name = thumbnail->GetID();
+    ASSERT_NE(0u, name);
+    EXPECT_EQ(99, fixtures::drawAndRead(name, 1, 1)[0]);
+}
+
 TEST_F(GLTextureManagerTest, AlphaMaskAnswersAtTheCornersAfterAReload)
 {
     Bytes pixels;
