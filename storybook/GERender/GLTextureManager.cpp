@@ -549,7 +549,10 @@ GLTexture* GLTextureManager::LoadOneAsynTexture()
                       texture->m_sName.c_str());
             continue;
         }
-        if (texture->Load() != 0)
+        // A texture without room is no failure: it says so once and loads at
+        // a later draw.
+        const int result = texture->Load();
+        if (result != 0 && result != kTexOutOfMemory)
             TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s", texture->m_sPath.c_str());
         return texture;
     }

@@ -421,6 +421,7 @@ TEST_F(GLTextureManagerTest, APictureWithoutRoomWaitsUntilTextureMemoryIsFreed)
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1, opens.take());
     EXPECT_EQ(1u, occurrences(said, refusal)) << said;
+    EXPECT_EQ(0u, occurrences(said, "failed")) << said;
     EXPECT_EQ(1u, occurrences(said, "Out of VRAM")) << said;
     EXPECT_FALSE(other->IsResident()) << "evicted by the one try";
 
