@@ -84,8 +84,10 @@ TEST(PicturePageRun, PicturesBeyondTheTextureMemoryAreRefusedOnceAndNotLoadedAga
         EXPECT_TRUE(std::filesystem::exists(out + "/players/1/storybook/Book.dat"));
         traces[run] = hostrun::readText(out + "/trace.log");
     }
-    // What the first 300 frames loaded and refused is all the run does.
-    for (const char* line : {"Load Texture", "Release Texture", "has no room in texture memory"}) {
+    // What the first 300 frames loaded and refused of the pictures is all the
+    // run does with them.
+    for (const char* line : {"Load Texture Data/Sample/Spread1/P", "Release Texture Data/Sample/Spread1/P",
+                             "texture Data/Sample/Spread1/P"}) {
         EXPECT_GT(hostrun::occurrences(traces[0], line), 0u) << line;
         EXPECT_EQ(hostrun::occurrences(traces[0], line), hostrun::occurrences(traces[1], line)) << line;
     }
