@@ -69,15 +69,17 @@ std::string titleWithPictures()
 TEST(PicturePageRun, PicturesBeyondTheTextureMemoryAreRefusedOnceAndNotLoadedAgain)
 {
     const std::string title = titleWithPictures();
-    std::string traces[2];
+    // The first run writes the scene caches, and its loads follow how long
+    // that takes; the two runs compared read them.
+    const int frames[3] = {300, 300, 600};
+    std::string traces[3];
     std::string out;
-    for (int run = 0; run < 2; ++run) {
-        const int frames = 300 * (run + 1);
+    for (int run = 0; run < 3; ++run) {
         out = title + "/out" + std::to_string(run);
         const hostrun::HostResult result =
             hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + out +
-                                           " --frames " + std::to_string(frames) + " --shots " +
-                                           std::to_string(frames - 1));
+                                           " --frames " + std::to_string(frames[run]) + " --shots " +
+                                           std::to_string(frames[run] - 1));
         ASSERT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("pages shown: Spread1/Page1")) << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("content error")) << result.output;
@@ -88,8 +90,8 @@ TEST(PicturePageRun, PicturesBeyondTheTextureMemoryAreRefusedOnceAndNotLoadedAga
     // run does with them.
     for (const char* line : {"Load Texture Data/Sample/Spread1/P", "Release Texture Data/Sample/Spread1/P",
                              "texture Data/Sample/Spread1/P"}) {
-        EXPECT_GT(hostrun::occurrences(traces[0], line), 0u) << line;
-        EXPECT_EQ(hostrun::occurrences(traces[0], line), hostrun::occurrences(traces[1], line)) << line;
+        EXPECT_GT(hostrun::occurrences(traces[1], line), 0u) << line;
+        EXPECT_EQ(hostrun::occurrences(traces[1], line), hostrun::occurrences(traces[2], line)) << line;
     }
     const hostrun::Image shot = hostrun::frame(out, 599);
     int shown = 0;
