@@ -42,6 +42,7 @@ const FT_Fixed kItalicShear = 0x5800;
 const FT_Pos kBoldStrength = 64;
 // Raw format of 16-bit luminance-alpha pixels in the texture manager.
 const unsigned kLuminanceAlphaFormat = 5;
+const unsigned kLuminanceAlphaBytes = 2;
 
 const FTFConfig _FTFConfigDefault = {_create_texture_gl, _destroy_texture_gl};
 FTFConfig _FTFConfig = _FTFConfigDefault;
@@ -208,6 +209,15 @@ struct FontFileIdentity {
 
 const uint64_t kRefusedForGood = UINT64_MAX;
 
+// When a font that could not be made is made again.
+struct Refusal {
+    // GLTextureManager::s_uiMemoryFrees when refused, or kRefusedForGood.
+    uint64_t frees;
+    // The texture memory its atlas asked for, 0 when not known: room for it
+    // among the textures the manager may evict is worth another try too.
+    unsigned atlasBytes;
+};
+
 // Why a record could not be made, and so when the same file and look are
 // made again.
 enum class Retry {
@@ -232,9 +242,9 @@ struct FTContext {
     // look asks, the overlay every frame) failing at once instead of being
     // made again: those the file and configuration decide (a file that does
     // not open, a size the atlas cannot hold) until the module stops, those
-    // without room for their atlas until texture memory is freed. Each with
-    // GLTextureManager::s_uiMemoryFrees when refused, or kRefusedForGood.
-    std::map<std::string, uint64_t> refused;
+    // without room for their atlas until texture memory is freed or the
+    // textures not drawn lately could make room.
+    std::map<std::string, Refusal> refused;
     // One FreeType face per font file, shared by the records of all its
     // sizes and looks (each record has a size object of its own) and of
     // every name that leads to the file (another path, a link): the file is
@@ -657,8 +667,8 @@ bool packAtlas(FTFInfo* info, unsigned width, std::vector<uint16_t>& staging, un
 
 // Renders the preloaded range into the atlas texture; false when it cannot,
 // with *retry set (the same file and configuration would fail the same way
-// again, unless the texture could not be made).
-bool buildAtlas(FTFInfo* info, Retry* retry)
+// again, unless the texture could not be made, whose bytes *atlasBytes gets).
+bool buildAtlas(FTFInfo* info, Retry* retry, unsigned* atlasBytes)
 {
     const FTFGenConfig& config = info->config;
     *retry = Retry::Never;
@@ -730,15 +740,18 @@ bool buildAtlas(FTFInfo* info, Retry* retry)
     if (!info->atlas) {
         FTF_TRACE("FTFont %s: no atlas texture", info->key.c_str());
         *retry = Retry::AfterTextureFree;
+        *atlasBytes = width * height * kLuminanceAlphaBytes;
     }
     return info->atlas != nullptr;
 }
 
 // A new record; null when it cannot be made, with *retry saying when it may
-// be made.
-FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config, Retry* retry)
+// be made (and *atlasBytes what its atlas asked for when refused for room).
+FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConfig* config, Retry* retry,
+                      unsigned* atlasBytes)
 {
     *retry = Retry::Never;
+    *atlasBytes = 0;
     // Kept text quads name their font by this number, which a later record
     // at the same address does not repeat.
     static uint32_t serials = 0;
@@ -781,7 +794,7 @@ FTFInfo* createRecord(const char* path, const std::string& key, const FTFGenConf
         info->table.resize(size_t(config->lastChar - config->firstChar + 1), FTCharData());
     else
         info->config.preload = 0;
-    if (!buildAtlas(info, retry)) {
+    if (!buildAtlas(info, retry, atlasBytes)) {
         destroyRecord(info);
         return nullptr;
     }
@@ -1009,7 +1022,11 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
     }
     auto refusal = context.refused.find(key);
     if (refusal != context.refused.end()) {
-        if (refusal->second == kRefusedForGood || refusal->second == GLTextureManager::s_uiMemoryFrees)
+        const Refusal& was = refusal->second;
+        if (was.frees == kRefusedForGood)
+            return nullptr;
+        if (was.frees == GLTextureManager::s_uiMemoryFrees &&
+            !(was.atlasBytes && GLTextureManager::exists() && gxGetTextureManager()->HasRoomFor(was.atlasBytes)))
             return nullptr;
         context.refused.erase(refusal);
     }
@@ -1017,7 +1034,7 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
         config->resolution > 0xffff) {
         FTF_TRACE("FTFont %s: size %d at %d dpi is out of range", fileName, config->pointSize, config->resolution);
         context.failed.insert(key);
-        context.refused[key] = kRefusedForGood;
+        context.refused[key] = {kRefusedForGood, 0};
         return nullptr;
     }
     auto found = context.registry.find(key);
@@ -1027,13 +1044,14 @@ _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config)
         return newHandle(found->second);
     }
     Retry retry = Retry::Never;
-    FTFInfo* info = createRecord(path.c_str(), key, config, &retry);
+    unsigned atlasBytes = 0;
+    FTFInfo* info = createRecord(path.c_str(), key, config, &retry, &atlasBytes);
     if (!info) {
         context.failed.insert(key);
         if (retry == Retry::Never)
-            context.refused[key] = kRefusedForGood;
+            context.refused[key] = {kRefusedForGood, 0};
         else if (retry == Retry::AfterTextureFree)
-            context.refused[key] = GLTextureManager::s_uiMemoryFrees;
+            context.refused[key] = {GLTextureManager::s_uiMemoryFrees, atlasBytes};
         return nullptr;
     }
     context.failed.erase(key);

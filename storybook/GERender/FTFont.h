@@ -95,7 +95,8 @@ constexpr const char FTF_DEFAULT_FONT_FILE[] = "DefaultMono.ttf";
 // preloaded glyphs do not fit the atlas) are refused with one trace and then
 // at once, until the module stops; a size too large for the atlas is refused
 // before its glyphs are rasterised. One whose atlas finds no room in texture
-// memory is refused at once until texture memory is freed. Every name of one
+// memory is refused at once until texture memory is freed or the textures
+// not drawn lately could make room. Every name of one
 // file (another path, a link) and every look of it share one face, which
 // reads the file as it needs it.
 _FTFont* FTF_CreateFont(const char* fileName, const FTFGenConfig* config);

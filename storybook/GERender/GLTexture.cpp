@@ -153,14 +153,25 @@ GLTexture::~GLTexture()
 
 void GLTexture::stampUse()
 {
+    // A resident texture not drawn lately could have been evicted; now it
+    // cannot.
+    if (IsResident() && !IsDrawnLately())
+        ++GLTextureManager::s_uiResidencyChanges;
     m_uiLastUseTime = sys::getTimeMS();
     m_uiLastUseFrame = sys::getFrameCount();
 }
 
+// Frames, not milliseconds: a page whose pictures take long to load is still
+// on screen, and a texture evicted while on screen loads again at its next
+// draw, evicting another that is on screen too.
+bool GLTexture::IsDrawnLately() const { return sys::getFrameCount() - m_uiLastUseFrame < 2; }
+
 int GLTexture::Prepare(const char* path)
 {
-    if (path)
+    if (path) {
         m_sPath = path;
+        ++GLTextureManager::s_uiResidencyChanges;  // a texture with a file can be evicted
+    }
     return 0;
 }
 
@@ -212,10 +223,14 @@ void GLTexture::finishUpload(unsigned bytes)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(m_Param.wrap));
     m_uiVRamSize = bytes;
     GLTextureManager::s_uiTotalTextualSizeInMem += bytes;
+    ++GLTextureManager::s_uiResidencyChanges;
+    // Loaded to be drawn: the loads that follow in this frame must not evict
+    // it again.
+    stampUse();
     GLTextureManager::StatiTextureVramSize(shownName(), static_cast<int>(bytes), true);
 }
 
-void GLTexture::deleteStorage()
+void GLTexture::deleteStorage(bool countsAsFree)
 {
     if (!(m_ucFlags & kFlagResident))
         return;
@@ -227,7 +242,9 @@ void GLTexture::deleteStorage()
     m_ucFlags &= static_cast<uint8_t>(~kFlagResident);
     m_uiTexName = 0;
     GLTextureManager::s_uiTotalTextualSizeInMem -= m_uiVRamSize;
-    ++GLTextureManager::s_uiMemoryFrees;
+    if (countsAsFree)
+        ++GLTextureManager::s_uiMemoryFrees;
+    ++GLTextureManager::s_uiResidencyChanges;
     GLTextureManager::StatiTextureVramSize(shownName(), static_cast<int>(m_uiVRamSize), false);
     m_uiVRamSize = 0;
 }
@@ -249,15 +266,20 @@ int GLTexture::Load(const char* path)
 }
 
 // A texture refused for want of texture memory waits until memory is freed
-// (another texture deleted or evicted): nothing else makes room, and every
-// try read and decoded its file and weighed every texture for eviction again,
-// every frame for a picture on the page. Its refusal is traced once.
+// (another texture deleted, or evicted other than to make room for a load)
+// or until the textures not drawn lately could make room for it: every try
+// reads and decodes its file and weighs every texture for eviction again,
+// and a page whose pictures cannot all stay resident would otherwise try
+// every frame, each load evicting the room the next one waits for. Its
+// refusal is traced once.
 int GLTexture::loadFile(const char* path, bool limitSize)
 {
     if (m_ucFlags & kFlagResident)
         return 0;
-    if (m_uiRefusedAtFrees == GLTextureManager::s_uiMemoryFrees)
+    if (m_uiRefusedAtFrees == GLTextureManager::s_uiMemoryFrees &&
+        !(m_uiRefusedBytes && GLTextureManager::exists() && gxGetTextureManager()->HasRoomFor(m_uiRefusedBytes)))
         return kTexOutOfMemory;
+    m_uiRefusedBytes = 0;
     const int result = readFile(path, limitSize);
     const bool refused = result == kTexOutOfMemory;
     if (refused && m_uiRefusedAtFrees == kNotWaitingForMemory)
@@ -323,7 +345,10 @@ int GLTexture::reserveMemory(unsigned bytes)
                      shownName().c_str(), bytes / 1048576.0, GLTextureManager::s_MaxVRamSize / 1048576.0);
         return kTexFail;
     }
-    return gxGetTextureManager()->Require(static_cast<int>(bytes)) ? 0 : kTexOutOfMemory;
+    if (gxGetTextureManager()->Require(static_cast<int>(bytes)))
+        return 0;
+    m_uiRefusedBytes = bytes;
+    return kTexOutOfMemory;
 }
 
 int GLTexture::LoadFromCache()
@@ -572,6 +597,8 @@ int GLTexture::Swap(GLTexture* other)
     std::swap(m_uiLastUseFrame, other->m_uiLastUseFrame);
     std::swap(m_uiVRamSize, other->m_uiVRamSize);
     std::swap(m_uiRefusedAtFrees, other->m_uiRefusedAtFrees);
+    std::swap(m_uiRefusedBytes, other->m_uiRefusedBytes);
+    ++GLTextureManager::s_uiResidencyChanges;
     return 1;
 }
 
@@ -585,7 +612,7 @@ unsigned GLTexture::GetID()
             m_sName = oldName;
         }
     }
-    m_uiLastUseTime = sys::getTimeMS();
+    stampUse();
     return m_uiTexName;
 }
 
@@ -604,4 +631,10 @@ void GLTexture::FreeIfUnused(bool force, unsigned minIdleMs)
         return;
     deleteStorage();
     stampUse();
+}
+
+void GLTexture::EvictForRoom()
+{
+    if ((m_ucFlags & kFlagResident) && !m_sPath.empty())
+        deleteStorage(false);
 }

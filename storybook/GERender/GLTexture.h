@@ -73,6 +73,12 @@ public:
     // Evicts the GL storage of a texture that can reload from its file once
     // it has been idle minIdleMs (at once when force is set).
     void FreeIfUnused(bool force, unsigned minIdleMs);
+    // Evicts the GL storage to make room for another texture's load: memory
+    // this frees is no news to the loads refused for want of room.
+    void EvictForRoom();
+    // True when used (drawn) in this frame or the one before: such a texture
+    // is on screen and never evicted to make room for another.
+    bool IsDrawnLately() const;
 
     // 1 where the mask marks pixel (x, y) opaque; 0 without a mask.
     int GetAlphaMaskValue(unsigned x, unsigned y);
@@ -112,6 +118,9 @@ public:
     // kNotWaitingForMemory.
     static constexpr uint64_t kNotWaitingForMemory = UINT64_MAX;
     uint64_t m_uiRefusedAtFrees = kNotWaitingForMemory;
+    // The texture memory its refused load asked for (0 when unknown): room
+    // for it among the textures not drawn lately is worth another try.
+    uint32_t m_uiRefusedBytes = 0;
 
     static unsigned s_TotalTextureCount;
 
@@ -129,6 +138,7 @@ private:
     void setFormat(unsigned format, unsigned paletteKind);
     void createStorage();
     void finishUpload(unsigned bytes);
-    void deleteStorage();
+    // countsAsFree: whether refused loads learn of the memory freed.
+    void deleteStorage(bool countsAsFree = true);
     void stampUse();
 };

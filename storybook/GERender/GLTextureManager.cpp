@@ -18,6 +18,7 @@
 int GLTextureManager::s_MaxVRamSize = 0xA00000;
 unsigned GLTextureManager::s_uiTotalTextualSizeInMem = 0;
 uint64_t GLTextureManager::s_uiMemoryFrees = 0;
+uint64_t GLTextureManager::s_uiResidencyChanges = 0;
 
 namespace {
 
@@ -35,7 +36,9 @@ const double kMB = 1048576.0;
     } while (0)
 
 struct _GLTextureFree_Node {
-    unsigned score;
+    unsigned framesIdle;
+    unsigned closeness;
+    unsigned msIdle;
     GLTexture* texture;
 };
 
@@ -163,7 +166,10 @@ GLTexture* GLTextureManager::LoadTexture(const char* path, const char* alias, un
         TEX_TRACE(2, false, "GLTextureManager: unknown loading mode %d", m_iLoadingMode);
         result = -1;
     }
-    if (result != 0) {
+    // A picture without room now is kept as a queued one is: it loads at a
+    // later draw once there is room, where a null would leave its element
+    // without a picture for good.
+    if (result != 0 && result != kTexOutOfMemory) {
         delete texture;
         TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s", path);
         if (outId)
@@ -392,6 +398,32 @@ bool GLTextureManager::CanEverHold(unsigned bytes)
     return s_MaxVRamSize >= 0 && bytes <= static_cast<unsigned>(s_MaxVRamSize);
 }
 
+bool GLTextureManager::isEvictable(const GLTexture& texture)
+{
+    return texture.IsResident() && !texture.m_sPath.empty() && !texture.IsDrawnLately();
+}
+
+bool GLTextureManager::HasRoomFor(unsigned bytes)
+{
+    const unsigned frame = sys::getFrameCount();
+    if (m_uiEvictableFrame != frame || m_uiEvictableAt != s_uiResidencyChanges) {
+        m_uiEvictableBytes = 0;
+        for (const auto& entry : m_TextureTable)
+            if (isEvictable(*entry.second))
+                m_uiEvictableBytes += entry.second->m_uiVRamSize;
+        m_uiEvictableFrame = frame;
+        m_uiEvictableAt = s_uiResidencyChanges;
+    }
+    const long long room = static_cast<long long>(s_MaxVRamSize) - s_uiTotalTextualSizeInMem +
+                           static_cast<long long>(m_uiEvictableBytes);
+    return CanEverHold(bytes) && room >= static_cast<long long>(bytes);
+}
+
+// A texture drawn in this frame or the one before is on screen: evicting it
+// for another makes it load again at its next draw, evicting a third, and a
+// page whose pictures need more than the budget would read, decode and
+// upload pictures every frame. What is on screen stays; what does not fit
+// beside it is refused.
 int GLTextureManager::Require(int bytes)
 {
     static unsigned batchCount = 0;
@@ -409,6 +441,7 @@ int GLTextureManager::Require(int bytes)
         return 1;
     }
     const unsigned now = sys::getTimeMS();
+    const unsigned frame = sys::getFrameCount();
     if (!started) {
         started = true;
         lastRequireTime = now;
@@ -425,22 +458,30 @@ int GLTextureManager::Require(int bytes)
     long long total = 0;
     for (auto& entry : m_TextureTable) {
         GLTexture* texture = entry.second;
-        if (!texture->IsResident() || texture->m_sPath.empty())
+        if (!isEvictable(*texture))
             continue;
         unsigned closeness = 0;
         if (texture->m_uiVRamSize >= static_cast<unsigned>(bytes))
             closeness = static_cast<unsigned>(
                 524288.0f / static_cast<float>(texture->m_uiVRamSize - bytes + 524288) * 65535.0f);
-        const unsigned age = std::min(now - texture->m_uiLastUseTime, 65535u);
-        priority_texList.push_back({closeness << 16 | (age & 0xFFFF), texture});
+        priority_texList.push_back(
+            {frame - texture->m_uiLastUseFrame, closeness, std::min(now - texture->m_uiLastUseTime, 65535u), texture});
         largest = std::max(largest, texture->m_uiVRamSize);
         total += texture->m_uiVRamSize;
     }
     long long target = bytes;
     if (bytes > static_cast<long long>(largest))
         target = std::max<long long>(bytes, std::min<long long>(4LL * bytes, total));
+    // The least recently drawn first; of those drawn in the same frame, the
+    // closest in size, then the longest idle.
     std::sort(priority_texList.begin(), priority_texList.end(),
-              [](const _GLTextureFree_Node& a, const _GLTextureFree_Node& b) { return a.score > b.score; });
+              [](const _GLTextureFree_Node& a, const _GLTextureFree_Node& b) {
+                  if (a.framesIdle != b.framesIdle)
+                      return a.framesIdle > b.framesIdle;
+                  if (a.closeness != b.closeness)
+                      return a.closeness > b.closeness;
+                  return a.msIdle > b.msIdle;
+              });
 
     bool success = false;
     if (!aggressive) {
@@ -449,13 +490,13 @@ int GLTextureManager::Require(int bytes)
                 success = true;
                 break;
             }
-            node.texture->FreeIfUnused(false, 0);
+            node.texture->EvictForRoom();
         }
         success = success || freeBytes() >= target;
     } else {
         size_t bound = priority_texList.size();
         for (size_t j = 0; j < bound; ++j) {
-            priority_texList[j].texture->FreeIfUnused(false, 0);
+            priority_texList[j].texture->EvictForRoom();
             if (freeBytes() >= target) {
                 success = true;
                 bound = (j + bound) / 2;
@@ -468,8 +509,8 @@ int GLTextureManager::Require(int bytes)
         TEX_TRACE(kTraceCategoryAll, false, "GLTextureManager::Require--->VRAM warning level1!!!");
     if (s_uiTotalTextualSizeInMem >= kSweepLevel) {
         for (auto& node : priority_texList) {
-            if ((node.score & 0xFFFF) > kSweepMinIdleMs && node.texture->IsResident()) {
-                node.texture->FreeIfUnused(true, 0);
+            if (node.msIdle > kSweepMinIdleMs && node.texture->IsResident()) {
+                node.texture->EvictForRoom();
                 TEX_TRACE(kTraceCategoryAll, false, "FreeIfUnused: %s", node.texture->m_sPath.c_str());
             }
             if (s_uiTotalTextualSizeInMem < kSweepLevel)
@@ -508,7 +549,10 @@ GLTexture* GLTextureManager::LoadOneAsynTexture()
                       texture->m_sName.c_str());
             continue;
         }
-        if (texture->Load() != 0)
+        // A texture without room is no failure: it says so once and loads at
+        // a later draw.
+        const int result = texture->Load();
+        if (result != 0 && result != kTexOutOfMemory)
             TEX_TRACE(2, false, "GLTextureManager::LoadTexture failed! : %s", texture->m_sPath.c_str());
         return texture;
     }

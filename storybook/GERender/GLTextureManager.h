@@ -35,6 +35,8 @@ public:
     GLTextureManager& operator=(const GLTextureManager&) = delete;
 
     // Each returns the texture with one new reference for the caller, or null.
+    // A file texture without room in texture memory is returned unloaded: it
+    // loads at a later draw once there is room.
     GLTexture* LoadTexture(const char* path, const char* alias, unsigned* outId, bool alphaMask);
     // Tries name.udi, .tga, .bmp, .png and .jpg unless name has one of them.
     GLTexture* LoadTextureNoExpand(const char* name, const char* alias, unsigned* outId, bool alphaMask);
@@ -60,9 +62,13 @@ public:
     // Deletes every texture whatever its references.
     void Clear();
 
-    // 1 when bytes more fit in the budget, evicting if needed; else 0. A
-    // request the whole budget cannot hold evicts nothing.
+    // 1 when bytes more fit in the budget, evicting if needed, the least
+    // recently drawn first; else 0. A request the whole budget cannot hold
+    // evicts nothing, and nothing drawn lately is evicted.
     int Require(int bytes);
+    // Whether Require(bytes) would find room now: the free memory and what
+    // the textures it may evict hold. Cheap when asked again and again.
+    bool HasRoomFor(unsigned bytes);
     // False for an upload larger than the whole budget: no eviction makes
     // room for it, so it never loads.
     static bool CanEverHold(unsigned bytes);
@@ -100,6 +106,9 @@ public:
     // evicted): a texture refused for want of room tries again only once
     // this has moved.
     static uint64_t s_uiMemoryFrees;
+    // Moves whenever what Require may evict changes (a texture loaded,
+    // freed, or drawn again after a pause).
+    static uint64_t s_uiResidencyChanges;
 
 private:
     struct FileIdentity {
@@ -112,6 +121,15 @@ private:
 
     // The files that failed to load, by path, as they were then.
     std::map<std::string, FileIdentity> m_FailedFiles;
+
+    // What HasRoomFor last counted: the bytes Require may evict, as of a
+    // frame and of s_uiResidencyChanges.
+    uint64_t m_uiEvictableBytes = 0;
+    unsigned m_uiEvictableFrame = 0;
+    uint64_t m_uiEvictableAt = UINT64_MAX;
+
+    // A resident texture that can reload from its file and is not drawn lately.
+    static bool isEvictable(const GLTexture& texture);
 
     GLTexture* registerNew(GLTexture* texture, const std::string& key, const char* path, unsigned* outId);
     void release(std::map<unsigned, GLTexture*>::iterator it, bool traceMissingName);

@@ -409,6 +409,11 @@ void Render2D::drawSlot(Slot& slot)
 {
     BatchBuffer& buffer = slot.m_Buffer;
     GLPort::tglBindTextureAlways(buffer.m_pTexture->GetID(), GL_TEXTURE_2D);
+    // A texture without storage (a picture refused for want of texture
+    // memory, a file that does not decode) is drawn absent: GL would draw
+    // its quads as blank boxes.
+    if ((m_uiMode & kModeTexCoord) && !buffer.m_pTexture->IsResident())
+        return;
 
     bool const scrolled = (slot.m_ucTexFlags & (kTexScrollS | kTexScrollT)) != 0;
     GLint wrapS = 0;

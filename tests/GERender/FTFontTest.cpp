@@ -244,6 +244,38 @@ TEST_F(FTFontCacheTest, AFontWithoutRoomForItsAtlasIsMadeOnceTextureMemoryIsFree
     FTF_DestroyFont(font);
 }
 
+// A font whose atlas finds no room beside a picture on screen is refused,
+// the picture kept; once the picture is no longer drawn, the font is made at
+// its next ask, evicting the picture, though no memory was freed meanwhile.
+TEST_F(FTFontCacheTest, AFontRefusedBesideAPictureOnScreenIsMadeOnceThePictureIsNoLongerDrawn)
+{
+    const int savedBudget = GLTextureManager::s_MaxVRamSize;
+    GLTextureManager* manager = gxGetTextureManager();
+    manager->FreeUnused(true, 0);
+    scratch::ScratchDir dir("sbfontroom");
+    const std::string path = dir.path("picture.tga");
+    const fixtures::Bytes tga = fixtures::tgaFile(256, 256, 32, 0x28, fixtures::Bytes(256 * 256 * 4, 200), false);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
+    GLTexture* picture = manager->LoadTexture(path.c_str(), nullptr, nullptr, false);
+    ASSERT_TRUE(picture);
+    GLTextureManager::s_MaxVRamSize = int(GLTextureManager::s_uiTotalTextualSizeInMem);
+    FTFGenConfig c = config(96, 12, true);
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_NE(0u, picture->GetID()) << frame;
+        EXPECT_EQ(nullptr, FTF_CreateFont(kMono, &c)) << frame;
+        sys::addFrameCount();
+    }
+    sys::addFrameCount();
+    _FTFont* font = FTF_CreateFont(kMono, &c);
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(font) << said;
+    EXPECT_FALSE(picture->IsResident());
+    FTF_DestroyFont(font);
+    manager->ReleaseTexture(picture);
+    GLTextureManager::s_MaxVRamSize = savedBudget;
+}
+
 namespace {
 
 // What a font rasterises for a few characters it loads on demand: each

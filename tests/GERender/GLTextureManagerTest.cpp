@@ -78,6 +78,15 @@ protected:
         return texture;
     }
 
+    // Frames pass: what was drawn before them is no longer on screen.
+    static void nextFrames(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            sys::addFrameCount();
+            fixtures::advanceMs(16);
+        }
+    }
+
     GLTextureManager* mManager = nullptr;
     int mSavedBudget = 0;
 };
@@ -176,7 +185,7 @@ TEST_F(GLTextureManagerTest, BudgetEvictsTheLeastRecentlyUsedAndGetIdReloads)
     GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 2 * size + 1000);
     GLTexture* first = mManager->LoadTexture(image("1.tga", 64, 64, 11).c_str(), nullptr, nullptr, false);
     GLTexture* second = mManager->LoadTexture(image("2.tga", 64, 64, 22).c_str(), "second", nullptr, false);
-    fixtures::advanceMs(100);
+    nextFrames(2);
     first->GetID();
     fixtures::advanceMs(100);
     GLTexture* third = mManager->LoadTexture(image("3.tga", 64, 64, 33).c_str(), nullptr, nullptr, false);
@@ -186,7 +195,7 @@ TEST_F(GLTextureManagerTest, BudgetEvictsTheLeastRecentlyUsedAndGetIdReloads)
     EXPECT_EQ(0u, second->m_uiTexName);
     EXPECT_TRUE(third->IsResident());
 
-    fixtures::advanceMs(100);
+    nextFrames(2);
     third->GetID();
     const unsigned name = second->GetID();  // reloads, evicting the first
     EXPECT_NE(0u, name);
@@ -201,6 +210,7 @@ TEST_F(GLTextureManagerTest, EvictionPrefersTheClosestSizeOverTheLongestIdle)
     GLTexture* big = mManager->LoadTexture(image("big.tga", 512, 512).c_str(), nullptr, nullptr, false);
     fixtures::advanceMs(500);
     GLTexture* close = mManager->LoadTexture(image("close.tga", 256, 256).c_str(), nullptr, nullptr, false);
+    nextFrames(2);  // both last drawn in one frame
     GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 100000);
     // 200,000 bytes of pixel data: never a candidate itself.
     const Bytes pixels(250 * 200 * 4, 9);
@@ -395,6 +405,7 @@ TEST_F(GLTextureManagerTest, APictureWithoutRoomWaitsUntilTextureMemoryIsFreed)
     GLTexture* inMemory = mManager->LoadTextureFromTextureData(pixels.data(), 64, 64, 32, "in memory", 0, 0, false);
     GLTexture* other = mManager->LoadTexture(image("other.tga", 16, 16).c_str(), nullptr, nullptr, false);
     ASSERT_TRUE(inMemory && other);
+    nextFrames(2);
     const std::string path = image("page.tga", 64, 64, 77);
     OpenCounter opens(mDir, "page.tga");
     const std::string refusal = "texture " + path + " has no room in texture memory";
@@ -410,6 +421,7 @@ TEST_F(GLTextureManagerTest, APictureWithoutRoomWaitsUntilTextureMemoryIsFreed)
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1, opens.take());
     EXPECT_EQ(1u, occurrences(said, refusal)) << said;
+    EXPECT_EQ(0u, occurrences(said, "failed")) << said;
     EXPECT_EQ(1u, occurrences(said, "Out of VRAM")) << said;
     EXPECT_FALSE(other->IsResident()) << "evicted by the one try";
 
@@ -430,6 +442,152 @@ TEST_F(GLTextureManagerTest, APictureWithoutRoomWaitsUntilTextureMemoryIsFreed)
     EXPECT_EQ(1, opens.take());
     EXPECT_EQ(77, fixtures::drawAndRead(name, 1, 1)[0]);
     mManager->ClearAsynLoadingCache();
+}
+
+// A page of pictures that need more than the texture memory, drawn frame
+// after frame in different ways: a texture drawn in this frame or the one
+// before is never evicted for another, so once the page has settled no
+// picture is read, uploaded or evicted any more, and the pictures that did
+// not fit are refused with one line each. Evicting one another, they were
+// read, decoded and uploaded again every frame.
+TEST_F(GLTextureManagerTest, PicturesOnScreenAreNotEvictedForEachOther)
+{
+    struct Case {
+        const char* road;
+        int pictures;
+        int room;  // pictures the budget holds
+        bool (*drawn)(int picture, int frame);
+        bool reversedInOddFrames;
+    };
+    const Case cases[] = {
+        {"one page", 8, 5, [](int, int) { return true; }, false},
+        {"a picture every other frame", 6, 5, [](int picture, int frame) { return picture != 0 || frame % 2 == 0; },
+         false},
+        {"two pages drawn in turn", 8, 5, [](int picture, int frame) { return picture % 2 == frame % 2; }, false},
+        {"in reverse order every other frame", 8, 5, [](int, int) { return true; }, true},
+    };
+    const unsigned side = 32, bytes = side * side * 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        mManager->Clear();
+        GLTextureManager::s_MaxVRamSize =
+            static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + unsigned(c.room) * bytes);
+        std::vector<GLTexture*> page;
+        for (int i = 0; i < c.pictures; ++i)
+            page.push_back(queued(image(std::string("p") + std::to_string(i) + ".tga", side, side, uint8_t(i))));
+        testing::internal::CaptureStdout();
+        while (mManager->LoadOneAsynTexture()) {
+        }
+        std::string settling;
+        for (int frame = 0; frame < 40; ++frame) {
+            if (frame == 8) {
+                settling = testing::internal::GetCapturedStdout();
+                testing::internal::CaptureStdout();
+            }
+            nextFrames(1);
+            const bool reverse = c.reversedInOddFrames && frame % 2;
+            for (int k = 0; k < c.pictures; ++k) {
+                const int i = reverse ? c.pictures - 1 - k : k;
+                if (c.drawn(i, frame))
+                    page[size_t(i)]->GetID();
+            }
+        }
+        const std::string later = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(0u, occurrences(later, "Load Texture")) << later;
+        EXPECT_EQ(0u, occurrences(later, "Release Texture")) << later;
+        EXPECT_EQ(0u, occurrences(later, "Out of VRAM")) << later;
+        int resident = 0;
+        for (GLTexture* texture : page)
+            resident += texture->IsResident();
+        EXPECT_LE(resident, c.room);
+        EXPECT_GE(resident, c.room - 1);
+        for (int i = 0; i < c.pictures; ++i)
+            EXPECT_LE(occurrences(settling + later, "p" + std::to_string(i) + ".tga has no room"), 1u) << i;
+        mManager->ClearAsynLoadingCache();
+    }
+}
+
+// Pictures refused for want of room come back once memory is freed by
+// anything but their page's own loads: another page's pictures load once the
+// first page is no longer drawn, the first page's come back when it is
+// turned to again and the other page's pictures are released, and all of
+// them once a texture made in memory (as a font's atlas is) goes too.
+TEST_F(GLTextureManagerTest, RefusedPicturesComeBackOnceMemoryIsFreed)
+{
+    const unsigned side = 32, bytes = side * side * 4;
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 6 * bytes);
+    const Bytes pixels(size_t(bytes) * 2, 5);
+    GLTexture* atlas = mManager->LoadTextureFromTextureData(pixels.data(), side * 2, side, 32, "atlas", 0, 0, false);
+    ASSERT_NE(nullptr, atlas);
+    auto loadPage = [&](const std::string& name, int count) {
+        std::vector<GLTexture*> page;
+        for (int i = 0; i < count; ++i)
+            page.push_back(queued(image(name + std::to_string(i) + ".tga", side, side, uint8_t(10 * i + 1))));
+        while (mManager->LoadOneAsynTexture()) {
+        }
+        return page;
+    };
+    // Frames of drawing the page; how many of its pictures show.
+    auto show = [&](const std::vector<GLTexture*>& page, int frames) {
+        int shown = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            nextFrames(1);
+            shown = 0;
+            for (GLTexture* texture : page)
+                shown += texture->GetID() != 0;
+        }
+        return shown;
+    };
+    testing::internal::CaptureStdout();
+    const std::vector<GLTexture*> first = loadPage("a", 6);
+    EXPECT_EQ(4, show(first, 4));
+
+    const std::vector<GLTexture*> second = loadPage("b", 3);
+    EXPECT_EQ(3, show(second, 3));
+
+    for (GLTexture* texture : second)
+        mManager->ReleaseTexture(texture);
+    mManager->ClearAsynLoadingCache();
+    EXPECT_EQ(4, show(first, 3));
+    mManager->ReleaseTexture(atlas);
+    EXPECT_EQ(6, show(first, 2));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(51, fixtures::drawAndRead(first[5]->GetID(), 1, 1)[0]);
+    for (const char* name : {"a4", "a5", "b0"})
+        EXPECT_EQ(1u, occurrences(said, std::string(name) + ".tga has no room")) << said;
+    for (GLTexture* texture : first)
+        mManager->ReleaseTexture(texture);
+}
+
+// A picture loaded at once (a box opened over a full page) that finds no
+// room beside the pictures on screen is kept unloaded, with one line, not
+// refused for good: it shows once the page's pictures are released.
+TEST_F(GLTextureManagerTest, APictureLoadedAtOnceWithoutRoomShowsOnceThereIsRoom)
+{
+    const unsigned side = 32, bytes = side * side * 4;
+    GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem + 2 * bytes);
+    GLTexture* page[2] = {mManager->LoadTexture(image("page0.tga", side, side).c_str(), nullptr, nullptr, false),
+                          mManager->LoadTexture(image("page1.tga", side, side).c_str(), nullptr, nullptr, false)};
+    ASSERT_TRUE(page[0] && page[1]);
+    const std::string path = image("thumbnail.tga", side, side, 99);
+    testing::internal::CaptureStdout();
+    GLTexture* thumbnail = mManager->LoadTexture(path.c_str(), nullptr, nullptr, false);
+    for (int frame = 0; frame < 3; ++frame) {
+        nextFrames(1);
+        for (GLTexture* texture : page)
+            EXPECT_NE(0u, texture->GetID());
+        EXPECT_EQ(0u, thumbnail ? thumbnail->GetID() : 0u) << frame;
+    }
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, thumbnail) << said;
+    EXPECT_EQ(1u, occurrences(said, "thumbnail.tga has no room")) << said;
+    EXPECT_EQ(0u, occurrences(said, "failed")) << said;
+
+    mManager->ReleaseTexture(page[0]);
+    nextFrames(1);
+    const unsigned name = thumbnail->GetID();
+    ASSERT_NE(0u, name);
+    EXPECT_EQ(99, fixtures::drawAndRead(name, 1, 1)[0]);
 }
 
 TEST_F(GLTextureManagerTest, AlphaMaskAnswersAtTheCornersAfterAReload)
@@ -527,6 +685,8 @@ TEST_F(GLTextureManagerTest, BurstsOfRequestsEvictMore)
     };
     auto fullRequire = [&] {
         GLTextureManager::s_MaxVRamSize = static_cast<int>(GLTextureManager::s_uiTotalTextualSizeInMem);
+        sys::addFrameCount();
+        sys::addFrameCount();
         fixtures::advanceMs(300);
         return mManager->Require(64);
     };

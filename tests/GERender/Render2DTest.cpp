@@ -117,6 +117,24 @@ TEST_F(Render2DTest, TextureWithoutStorageDrawsWithNameZero)
     EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), 0);
 }
 
+// A picture refused for want of texture memory, or whose file does not
+// decode, shows nothing where it stands; the other slots of its batch draw.
+TEST_F(Render2DTest, ATextureWithoutStorageIsDrawnAbsent)
+{
+    GLTexture refused, red(false, 10);
+    load(red, {kRed});
+    RH_ClearScreen();
+    Render2D& r = Render2D::instance();
+    r.begin(3);
+    r.swapTexture(&refused, 1, 0.0f);
+    quad(10, 10, 20, 20);
+    r.swapTexture(&red, 1, 0.0f);
+    quad(30, 10, 40, 20);
+    r.end();
+    EXPECT_EQ(pixel(15, 15), gltest::kBlack);
+    EXPECT_EQ(pixel(35, 15), kRed);
+}
+
 TEST_F(Render2DTest, QuadsAreDrawnGroupedBySlot)
 {
     GLTexture a(false, 10), b(false, 10);
