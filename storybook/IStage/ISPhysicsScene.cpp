@@ -118,6 +118,7 @@ void ISPhysicsScene::UpdateBox2dWorld()
     if (!mWorld)
         return;
     mWorld->Step(sys::getElapsedTime(), kVelocityIterations, kPositionIterations);
+    StopOverflowedBodies();
     DebugDraw();
     for (b2Body* body = mWorld->GetBodyList(); body; body = body->GetNext()) {
         _XUIOBJ* hObj = reinterpret_cast<_XUIOBJ*>(body->GetUserData().pointer);
@@ -172,6 +173,29 @@ void ISPhysicsScene::UpdateBox2dWorld()
     }
 }
 
+void ISPhysicsScene::StopOverflowedBodies()
+{
+    for (b2Body* body = mWorld->GetBodyList(); body; body = body->GetNext()) {
+        if (body->GetPosition().IsValid() && b2IsValid(body->GetAngle()) && body->GetLinearVelocity().IsValid() &&
+            b2IsValid(body->GetAngularVelocity()))
+            continue;
+        _XUIOBJ* owner = reinterpret_cast<_XUIOBJ*>(body->GetUserData().pointer);
+        TRACE_ALWAYS("Physics scene: the motion of %s overflowed; it is stopped at the page's corner, its joints go",
+                     owner ? XuiObjectId(owner) : "a body");
+        // Its joints hold impulses that are no numbers either: they would
+        // start the next step with them.
+        for (b2JointEdge* edge = body->GetJointList(); edge;) {
+            b2Joint* joint = edge->joint;
+            edge = edge->next;
+            ForgetJoint(joint);
+            mWorld->DestroyJoint(joint);
+        }
+        body->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        body->SetAngularVelocity(0.0f);
+    }
+}
+
 void ISPhysicsScene::DebugDraw() {}
 
 void ISPhysicsScene::SetGravity(float gravity)
@@ -189,7 +213,12 @@ void ISPhysicsScene::SetGravity(float gravity)
 
 void ISPhysicsScene::SetGravityDirection(float x, float y)
 {
-    if (!(std::fabs(x) >= kLeastDirection || std::fabs(y) >= kLeastDirection))
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        TRACE_ALWAYS("Physics scene: gravity direction %g,%g refused, it is not a pair of numbers",
+                     static_cast<double>(x), static_cast<double>(y));
+        return;
+    }
+    if (std::fabs(x) < kLeastDirection && std::fabs(y) < kLeastDirection)
         return;
     // Scaled first: the squares of the largest floats overflow, and those of
     // the smallest fall below what Normalize divides by.

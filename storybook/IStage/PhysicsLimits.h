@@ -12,8 +12,12 @@ class b2Shape;
 namespace IStage {
 namespace PhysicsLimits {
 
-// Places, pixels either way from the page's corner: a kilometre.
-constexpr float kMaxPlace = 100000.0f;
+// Places, pixels either way from the page's corner: a hundred metres, some
+// twenty pages. The library's joints solve 2 x 2 systems whose entries grow
+// with the inverse inertia times the squared distance to the anchor, and
+// whose determinant multiplies two of them: within this world and the least
+// inertia below it stays a float.
+constexpr float kMaxPlace = 10000.0f;
 // A body's width, height or diameter, pixels.
 constexpr float kMaxSize = 10000.0f;
 // Pixels per second, and radians per second.
@@ -27,13 +31,15 @@ constexpr float kMaxAcceleration = 10000.0f;
 constexpr float kMaxGravity = 1000.0f;
 constexpr float kMaxFriction = 1000.0f;
 constexpr float kMaxRestitution = 10.0f;
-// A body's mass (kilograms) and rotational inertia (kilograms square metres):
-// their products with the places, speeds and forces above, and their
-// inverses, stay normal floats in the library's solver.
-constexpr float kMinMass = 1e-15f;
-constexpr float kMaxMass = 1e15f;
-constexpr float kMinInertia = 1e-24f;
-constexpr float kMaxInertia = 1e24f;
+// A body's mass (kilograms) and rotational inertia (kilograms square metres)
+// as a script's density makes them: a joint's impulse, made for the heavier
+// of two bodies, is given the lighter one again at the next step times its
+// inverse mass and inertia, and the velocities it makes must stay floats
+// through the solver's iterations. The sample's crate weighs 1e-4 kilograms.
+constexpr float kMinMass = 1e-6f;
+constexpr float kMaxMass = 1e3f;
+constexpr float kMinInertia = 1e-9f;
+constexpr float kMaxInertia = 1e9f;
 
 // Holds the value within [lowest, highest]; a value outside gets one trace
 // line "Physics <who>: <what> <value> held at <bound>". A value that is no

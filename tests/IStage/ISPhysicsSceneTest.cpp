@@ -112,7 +112,7 @@ const char kHostilePage[] = R"(<?xml version="1.0"?>
     <Properties><Id>Hostile</Id><ClassOverride>ISPhysicsScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
     <ISPhysicsCircle><Properties><Id>Huge</Id><Position>100,40,0</Position><Width>3e38</Width><Height>40</Height></Properties></ISPhysicsCircle>
     <ISPhysicsPolygon><Properties><Id>Collapsed</Id><Position>100,50,0</Position><Width>40</Width><Height>20</Height><Pivot>3e38,3e38,0</Pivot></Properties></ISPhysicsPolygon>
-    <ISPhysicsPolygon><Properties><Id>FarPivot</Id><Position>100,50,0</Position><Width>4</Width><Height>2</Height><Pivot>90000,0,0</Pivot></Properties></ISPhysicsPolygon>
+    <ISPhysicsPolygon><Properties><Id>FarPivot</Id><Position>100,50,0</Position><Width>4</Width><Height>2</Height><Pivot>9000,0,0</Pivot></Properties></ISPhysicsPolygon>
     <ISPhysicsPolygon><Properties><Id>Away</Id><Position>3e38,50,0</Position><Width>40</Width><Height>20</Height><Pivot>20,10,0</Pivot></Properties></ISPhysicsPolygon>
     <ISPhysicsPolygon><Properties><Id>Wide</Id><Position>200,50,0</Position><Width>3e38</Width><Height>20</Height><Pivot>0,10,0</Pivot></Properties></ISPhysicsPolygon>
     <ISPhysicsPolygon><Properties><Id>Blank</Id><Position>300,50,0</Position><Width>nan</Width><Height>20</Height></Properties></ISPhysicsPolygon>
@@ -694,11 +694,11 @@ TEST_F(PhysicsPage, ScriptValuesTheLibraryCannotTakeAreHeldOrRefused)
         {"spin", "wheel:SetAngularVelocity(-3e38)",
          {"Physics control Wheel: angular velocity -3e+38 held at -10000"}, nullptr},
         {"force", "wheel:ApplyForce(Vector3(3e38, -3e38, 0), Vector3(3e38, 1e-45, 0))",
-         {"Physics control Wheel: x force 3e+38 held at ", "Physics control Wheel: force's x 3e+38 held at 100000"},
+         {"Physics control Wheel: x force 3e+38 held at ", "Physics control Wheel: force's x 3e+38 held at 10000"},
          nullptr},
         {"position", "wheel:SetPosition(-3e38, 3e38, 3e38)",
-         {"Physics control Wheel: x -3e+38 held at -100000", "Physics control Wheel: angle 3e+38 held at 10000"},
-         [&](ISPhysicsScene* s) { EXPECT_LE(std::fabs(body(s, "Wheel")->GetPosition().x), 1000.0f); }},
+         {"Physics control Wheel: x -3e+38 held at -10000", "Physics control Wheel: angle 3e+38 held at 10000"},
+         [&](ISPhysicsScene* s) { EXPECT_LE(std::fabs(body(s, "Wheel")->GetPosition().x), 100.0f); }},
         {"gravity", "Phys_SetGravity(-3e38)", {"Physics scene: gravity -3e+38 held at -1000"},
          [](ISPhysicsScene* s) { EXPECT_FLOAT_EQ(1000.0f, s->GetWorld()->GetGravity().Length()); }},
         // Turned by the largest floats, gravity kept its magnitude: their
@@ -713,7 +713,7 @@ TEST_F(PhysicsPage, ScriptValuesTheLibraryCannotTakeAreHeldOrRefused)
              EXPECT_FLOAT_EQ(1.0f, s->mUpperGravityAngle);
          }},
         {"ground", "Phys_CreateGroundByPoints(Vector3(0, 200, 0), Vector3(3e38, 3e38, 0))",
-         {"Physics ground refused: point 2 lies beyond 100000 pixels"},
+         {"Physics ground refused: point 2 lies beyond 10000 pixels"},
          [](ISPhysicsScene* s) { EXPECT_TRUE(s->mGroundBodies.empty()); }},
         {"pendulum limits",
          "pendulum = Phys_CreatePendulumObject('Box') pendulum:EnableAngularLimit(true) "
@@ -752,9 +752,9 @@ TEST_F(PhysicsPage, SceneValuesTheLibraryCannotTakeAreHeldOrRefused)
     ASSERT_NE(nullptr, scene);
     const char* lines[] = {
         "Physics circle Huge: diameter 3e+38 held at 10000",
-        "Physics polygon Collapsed: pivot 3e+38,3e+38 lies beyond 100000 pixels: no body",
-        "Physics polygon FarPivot: pivot 90000,0 lies too far from its 4 x 2 pixels: no body",
-        "Physics polygon Away: its body's place 3e+38,60 lies beyond 100000 pixels: no body",
+        "Physics polygon Collapsed: pivot 3e+38,3e+38 lies beyond 10000 pixels: no body",
+        "Physics polygon FarPivot: pivot 9000,0 lies too far from its 4 x 2 pixels: no body",
+        "Physics polygon Away: its body's place 3e+38,60 lies beyond 10000 pixels: no body",
         "Physics polygon Wide: width 3e+38 held at 10000",
         "Physics polygon Blank: width refused, it is not a number",
     };
