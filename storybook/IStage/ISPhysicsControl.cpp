@@ -2,13 +2,16 @@
 
 #include <box2d/box2d.h>
 
+#include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "GEBase/sys.h"
 #include "GEBase/trace.h"
 #include "IStage/ISCastTo.h"
 #include "IStage/ISEvent.h"
 #include "IStage/ISPhysicsScene.h"
+#include "IStage/PhysicsLimits.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiMessage.h"
@@ -36,6 +39,22 @@ const float kPickHalfSize = 0.1f;
 const float kTwoPi = 6.2831855f;
 
 b2Vec2 ToMetres(float x, float y) { return b2Vec2(x / kPixelsPerMetre, y / kPixelsPerMetre); }
+
+namespace Limits = PhysicsLimits;
+
+// How trace lines name the element: "control Wheel".
+std::string Who(const char* kind, _XUIOBJ* hObj) { return std::string(kind) + " " + XuiObjectId(hObj); }
+
+// Whether a place of the scene file (pixels) lies within the world; a trace
+// line names the element when it does not.
+bool PlaceInWorld(float x, float y, _XUIOBJ* hObj, const char* kind)
+{
+    if (Limits::InWorld(x, y))
+        return true;
+    TRACE_ALWAYS("Physics %s: its body's place %g,%g lies beyond %g pixels: no body", Who(kind, hObj).c_str(),
+                 static_cast<double>(x), static_cast<double>(y), static_cast<double>(Limits::kMaxPlace));
+    return false;
+}
 
 XuiElement* ElementOf(_XUIOBJ* hObj) { return XuiElementFromHandle(hObj); }
 
@@ -165,6 +184,9 @@ XUIRESULT ISPhysicsControl::OnMouseDown(XUIMessageMouse* mouse, int32_t&)
 {
     if (!mouse || !getPhysicsConfig()->mouseTouch || !m_bMouseInput || m_pMouseJoint || !m_pBody || !m_pWorld)
         return XUI_S_OK;
+    // No body lies past the world's bounds.
+    if (!Limits::InWorld(mouse->x, mouse->y))
+        return XUI_S_OK;
     const b2Vec2 point = ToMetres(mouse->x, mouse->y);
     PointQuery query(point);
     b2AABB box;
@@ -206,8 +228,15 @@ XUIRESULT ISPhysicsControl::OnMouseUp(XUIMessageMouse*, int32_t&)
 
 XUIRESULT ISPhysicsControl::OnMouseMove(XUIMessageMouse* mouse, int32_t&)
 {
-    if (m_pMouseJoint && mouse)
-        m_pMouseJoint->SetTarget(ToMetres(mouse->x, mouse->y));
+    if (!m_pMouseJoint || !mouse)
+        return XUI_S_OK;
+    // The joint's pull grows with the distance to its target, squared in
+    // float: the target stays within the world.
+    const std::string who = Who("control", m_hObj);
+    float x = mouse->x, y = mouse->y;
+    if (Limits::HoldWithin(x, Limits::kMaxPlace, who.c_str(), "finger's x") &&
+        Limits::HoldWithin(y, Limits::kMaxPlace, who.c_str(), "finger's y"))
+        m_pMouseJoint->SetTarget(ToMetres(x, y));
     return XUI_S_OK;
 }
 
@@ -231,6 +260,11 @@ void ISPhysicsControl::SetBox2dBodyPosition(float x, float y, float angle)
     XuiElement* element = ElementOf(m_hObj);
     if (!m_pBody || !element)
         return;
+    const std::string who = Who("control", m_hObj);
+    if (!Limits::HoldWithin(x, Limits::kMaxPlace, who.c_str(), "x") ||
+        !Limits::HoldWithin(y, Limits::kMaxPlace, who.c_str(), "y") ||
+        !Limits::HoldWithin(angle, Limits::kMaxAngle, who.c_str(), "angle"))
+        return;
     const float px = element->m_Pivot.x;
     const float py = element->m_Pivot.y;
     m_pBody->SetTransform(ToMetres(x + px * std::cos(angle), y + py * std::sin(angle)), angle);
@@ -241,6 +275,10 @@ void ISPhysicsControl::SetBox2dBodyPosition(float x, float y, float angle)
 void ISPhysicsControl::SetBox2dBodyLineVelocity(float vx, float vy)
 {
     if (!m_pBody || m_pBody->GetType() == b2_staticBody)
+        return;
+    const std::string who = Who("control", m_hObj);
+    if (!Limits::HoldWithin(vx, Limits::kMaxSpeed, who.c_str(), "x velocity") ||
+        !Limits::HoldWithin(vy, Limits::kMaxSpeed, who.c_str(), "y velocity"))
         return;
     if (vx != 0.0f || vy != 0.0f)
         m_pBody->SetAwake(true);
@@ -259,6 +297,8 @@ void ISPhysicsControl::SetBox2dBodyAngularVelocity(float w)
 {
     if (!m_pBody || m_pBody->GetType() == b2_staticBody)
         return;
+    if (!Limits::HoldWithin(w, Limits::kMaxSpin, Who("control", m_hObj).c_str(), "angular velocity"))
+        return;
     if (w != 0.0f)
         m_pBody->SetAwake(true);
     m_pBody->SetAngularVelocity(w);
@@ -270,30 +310,62 @@ void ISPhysicsControl::ApplyForce(const tMath::tVector<float, 3>& force, const t
 {
     if (!m_pBody || m_pBody->GetType() != b2_dynamicBody)
         return;
-    m_pBody->ApplyForce(ToMetres(force.x, force.y), ToMetres(point.x, point.y), true);
+    // A force gives its body at most the bounded acceleration: the library
+    // adds it times the inverse mass to the velocity, which must stay a
+    // number however light the body.
+    const float most = Limits::kMaxAcceleration * m_pBody->GetMass() * kPixelsPerMetre;
+    const std::string who = Who("control", m_hObj);
+    float fx = force.x, fy = force.y, px = point.x, py = point.y;
+    if (!Limits::HoldWithin(fx, most, who.c_str(), "x force") ||
+        !Limits::HoldWithin(fy, most, who.c_str(), "y force") ||
+        !Limits::HoldWithin(px, Limits::kMaxPlace, who.c_str(), "force's x") ||
+        !Limits::HoldWithin(py, Limits::kMaxPlace, who.c_str(), "force's y"))
+        return;
+    m_pBody->ApplyForce(ToMetres(fx, fy), ToMetres(px, py), true);
 }
+
+namespace {
+
+// Damping, friction and restitution: a negative value or one that is no
+// number is refused (the library divides by one plus the damping, and takes
+// the square root of the product of two frictions); a large one is held.
+bool TakeFactor(float& value, float most, _XUIOBJ* hObj, const char* what)
+{
+    if (!(value >= 0.0f)) {
+        TRACE_ALWAYS("Physics control %s: %s %g refused, it must be a number of 0 or more", XuiObjectId(hObj), what,
+                     static_cast<double>(value));
+        return false;
+    }
+    return Limits::Hold(value, 0.0f, most, Who("control", hObj).c_str(), what);
+}
+
+}  // namespace
 
 void ISPhysicsControl::SetLineDumping(float damping)
 {
-    if (m_pBody)
+    if (m_pBody && TakeFactor(damping, FLT_MAX, m_hObj, "linear damping"))
         m_pBody->SetLinearDamping(damping);
 }
 
 void ISPhysicsControl::SetAngularDumping(float damping)
 {
-    if (m_pBody)
+    if (m_pBody && TakeFactor(damping, FLT_MAX, m_hObj, "angular damping"))
         m_pBody->SetAngularDamping(damping);
 }
 
 void ISPhysicsControl::SetBox2dBodyFriction(float friction)
 {
-    for (b2Fixture* f = m_pBody ? m_pBody->GetFixtureList() : nullptr; f; f = f->GetNext())
+    if (!m_pBody || !TakeFactor(friction, Limits::kMaxFriction, m_hObj, "friction"))
+        return;
+    for (b2Fixture* f = m_pBody->GetFixtureList(); f; f = f->GetNext())
         f->SetFriction(friction);
 }
 
 void ISPhysicsControl::SetBox2dBodyRestitution(float restitution)
 {
-    for (b2Fixture* f = m_pBody ? m_pBody->GetFixtureList() : nullptr; f; f = f->GetNext())
+    if (!m_pBody || !TakeFactor(restitution, Limits::kMaxRestitution, m_hObj, "restitution"))
+        return;
+    for (b2Fixture* f = m_pBody->GetFixtureList(); f; f = f->GetNext())
         f->SetRestitution(restitution);
 }
 
@@ -306,6 +378,17 @@ void ISPhysicsControl::SetDensity(float density)
         TRACE_ALWAYS("Physics control %s: density %g refused, it must be a number of 0 or more",
                      XuiObjectId(m_hObj), static_cast<double>(density));
         return;
+    }
+    // Density 0 leaves a dynamic body the library's default mass; any other
+    // must give a mass and an inertia the library's solver can take.
+    if (density > 0.0f) {
+        float lowest = 0.0f, highest = 0.0f;
+        if (!Limits::DensityRange(*m_pBody, lowest, highest)) {
+            TRACE_ALWAYS("Physics control %s: density %g refused, its body's shape takes none",
+                         XuiObjectId(m_hObj), static_cast<double>(density));
+            return;
+        }
+        Limits::Hold(density, lowest, highest, Who("control", m_hObj).c_str(), "density");
     }
     for (b2Fixture* f = m_pBody->GetFixtureList(); f; f = f->GetNext())
         f->SetDensity(density);
@@ -374,11 +457,28 @@ b2PrismaticJoint* ISPhysicsControl::CreatePrismaticJoint(const PrismaticJointPar
 {
     if (!m_pBody || !param)
         return nullptr;
+    // The anchor and the limits come from the scene's layout: the library
+    // asserts on reversed limits, and far ones overflow its solver.
+    const std::string who = Who("control", m_hObj);
+    const float most = Limits::kMaxPlace / kPixelsPerMetre;
+    const b2Vec2 anchor(param->anchor[0], param->anchor[1]);
+    const b2Vec2 axis(param->axis[0], param->axis[1]);
+    float lower = param->lower, upper = param->upper;
+    if (!(std::fabs(anchor.x) <= most && std::fabs(anchor.y) <= most) || !axis.IsValid() ||
+        !(std::fmax(std::fabs(axis.x), std::fabs(axis.y)) > 0.0f) ||
+        !Limits::HoldWithin(lower, Limits::kMaxPlace, who.c_str(), "lower slide limit") ||
+        !Limits::HoldWithin(upper, Limits::kMaxPlace, who.c_str(), "upper slide limit") ||
+        lower > upper) {
+        TRACE_ALWAYS("Physics control %s: slide joint refused (anchor %g,%g metres, axis %g,%g, limits %g to %g)",
+                     XuiObjectId(m_hObj), static_cast<double>(anchor.x), static_cast<double>(anchor.y),
+                     static_cast<double>(axis.x), static_cast<double>(axis.y), static_cast<double>(lower),
+                     static_cast<double>(upper));
+        return nullptr;
+    }
     b2PrismaticJointDef def;
-    def.Initialize(CreateAnchor(m_pWorld, b2Vec2(0.0f, 0.0f)), m_pBody, b2Vec2(param->anchor[0], param->anchor[1]),
-                   b2Vec2(param->axis[0], param->axis[1]));
-    def.lowerTranslation = param->lower / kPixelsPerMetre;
-    def.upperTranslation = param->upper / kPixelsPerMetre;
+    def.Initialize(CreateAnchor(m_pWorld, b2Vec2(0.0f, 0.0f)), m_pBody, anchor, axis);
+    def.lowerTranslation = lower / kPixelsPerMetre;
+    def.upperTranslation = upper / kPixelsPerMetre;
     def.enableLimit = param->enableLimit != 0;
     def.enableMotor = false;
     def.collideConnected = false;
@@ -446,8 +546,20 @@ XUIRESULT ISPhysicsPolygon::OnInitResources(XUIMessage*, int32_t&)
     if (!control->TakeSceneWorld() || !control->m_pWorld)
         return XUI_S_OK;
 
-    const float w = element->m_Width, h = element->m_Height;
+    // The library asserts on corners that collapse in float and on a shape
+    // it cannot give a mass: sizes are held, pivots and places bounded, and
+    // a shape whose origin lies too far from it for its inertia gets no body.
+    const std::string who = Who("polygon", m_hObj);
+    float w = element->m_Width, h = element->m_Height;
+    if (!Limits::HoldWithin(w, Limits::kMaxSize, who.c_str(), "width") ||
+        !Limits::HoldWithin(h, Limits::kMaxSize, who.c_str(), "height"))
+        return XUI_S_OK;
     const float px = element->m_Pivot.x, py = element->m_Pivot.y;
+    if (!Limits::InWorld(px, py)) {
+        TRACE_ALWAYS("Physics polygon %s: pivot %g,%g lies beyond %g pixels: no body", XuiObjectId(m_hObj),
+                     static_cast<double>(px), static_cast<double>(py), static_cast<double>(Limits::kMaxPlace));
+        return XUI_S_OK;
+    }
     const b2Vec2 corners[4] = {ToMetres(-px, -py), ToMetres(w - px, -py), ToMetres(w - px, h - py),
                                ToMetres(-px, h - py)};
     b2PolygonShape shape;
@@ -461,11 +573,21 @@ XUIRESULT ISPhysicsPolygon::OnInitResources(XUIMessage*, int32_t&)
     } else {
         shape.Set(corners, 4);
     }
+    float lowest = 0.0f, highest = 0.0f;
+    if (!Limits::DensityRange(shape, lowest, highest)) {
+        TRACE_ALWAYS("Physics polygon %s: pivot %g,%g lies too far from its %g x %g pixels: no body",
+                     XuiObjectId(m_hObj), static_cast<double>(px), static_cast<double>(py), static_cast<double>(w),
+                     static_cast<double>(h));
+        return XUI_S_OK;
+    }
 
     element->UpdateXForm(nullptr, 0, nullptr);
+    const float x = element->m_FullXForm[3][0] + px, y = element->m_FullXForm[3][1] + py;
+    if (!PlaceInWorld(x, y, m_hObj, "polygon"))
+        return XUI_S_OK;
     b2BodyDef def;
     def.type = b2_dynamicBody;
-    def.position = ToMetres(element->m_FullXForm[3][0] + px, element->m_FullXForm[3][1] + py);
+    def.position = ToMetres(x, y);
     def.angle = 0.0f;
     def.linearDamping = kPolygonDamping;
     def.angularDamping = kPolygonDamping;
@@ -504,6 +626,11 @@ XUIRESULT ISPhysicsCircle::OnInitResources(XUIMessage* message, int32_t& handled
     if (control->m_pBody && control->m_bOwnsBody)
         control->m_pScene->DestroyBody(control->m_pBody);
 
+    const std::string who = Who("circle", m_hObj);
+    float diameter = std::fmax(element->m_Width, element->m_Height);
+    if (!Limits::HoldWithin(diameter, Limits::kMaxSize, who.c_str(), "diameter") ||
+        !PlaceInWorld(element->m_Position.x, element->m_Position.y, m_hObj, "circle"))
+        return XUI_S_OK;
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position = ToMetres(element->m_Position.x, element->m_Position.y);
@@ -513,7 +640,7 @@ XUIRESULT ISPhysicsCircle::OnInitResources(XUIMessage* message, int32_t& handled
     def.enabled = true;
     b2Body* body = control->m_pWorld->CreateBody(&def);
     b2CircleShape shape;
-    shape.m_radius = std::fmax(element->m_Width, element->m_Height) * 0.5f / kPixelsPerMetre;
+    shape.m_radius = diameter * 0.5f / kPixelsPerMetre;
     if (shape.m_radius < b2_linearSlop)
         shape.m_radius = b2_linearSlop;
     const b2FixtureDef fixture = FixtureDef(&shape);

@@ -12,6 +12,7 @@
 #include "IStage/ISEvent.h"
 #include "IStage/ISPhysicsControl.h"
 #include "IStage/ISScene.h"
+#include "IStage/PhysicsLimits.h"
 #include "IStage/PhysicsPendulum.h"
 #include "xui/Class/XuiControlClass.h"
 #include "xui/Class/XuiElementClass.h"
@@ -117,6 +118,7 @@ void ISPhysicsScene::UpdateBox2dWorld()
     if (!mWorld)
         return;
     mWorld->Step(sys::getElapsedTime(), kVelocityIterations, kPositionIterations);
+    StopOverflowedBodies();
     DebugDraw();
     for (b2Body* body = mWorld->GetBodyList(); body; body = body->GetNext()) {
         _XUIOBJ* hObj = reinterpret_cast<_XUIOBJ*>(body->GetUserData().pointer);
@@ -171,11 +173,35 @@ void ISPhysicsScene::UpdateBox2dWorld()
     }
 }
 
+void ISPhysicsScene::StopOverflowedBodies()
+{
+    for (b2Body* body = mWorld->GetBodyList(); body; body = body->GetNext()) {
+        if (body->GetPosition().IsValid() && b2IsValid(body->GetAngle()) && body->GetLinearVelocity().IsValid() &&
+            b2IsValid(body->GetAngularVelocity()))
+            continue;
+        _XUIOBJ* owner = reinterpret_cast<_XUIOBJ*>(body->GetUserData().pointer);
+        TRACE_ALWAYS("Physics scene: the motion of %s overflowed; it is stopped at the page's corner, its joints go",
+                     owner ? XuiObjectId(owner) : "a body");
+        // Its joints hold impulses that are no numbers either: they would
+        // start the next step with them.
+        for (b2JointEdge* edge = body->GetJointList(); edge;) {
+            b2Joint* joint = edge->joint;
+            edge = edge->next;
+            ForgetJoint(joint);
+            mWorld->DestroyJoint(joint);
+        }
+        body->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        body->SetAngularVelocity(0.0f);
+    }
+}
+
 void ISPhysicsScene::DebugDraw() {}
 
 void ISPhysicsScene::SetGravity(float gravity)
 {
-    if (!mWorld)
+    if (!mWorld ||
+        !PhysicsLimits::HoldWithin(gravity, PhysicsLimits::kMaxGravity, "scene", "gravity"))
         return;
     b2Vec2 direction = mWorld->GetGravity();
     if (direction.Length() >= kLeastGravity)
@@ -187,9 +213,17 @@ void ISPhysicsScene::SetGravity(float gravity)
 
 void ISPhysicsScene::SetGravityDirection(float x, float y)
 {
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        TRACE_ALWAYS("Physics scene: gravity direction %g,%g refused, it is not a pair of numbers",
+                     static_cast<double>(x), static_cast<double>(y));
+        return;
+    }
     if (std::fabs(x) < kLeastDirection && std::fabs(y) < kLeastDirection)
         return;
-    b2Vec2 n(x, y);
+    // Scaled first: the squares of the largest floats overflow, and those of
+    // the smallest fall below what Normalize divides by.
+    const float scale = std::fmax(std::fabs(x), std::fabs(y));
+    b2Vec2 n(x / scale, y / scale);
     n.Normalize();
     float theta = std::acos(std::fmax(-1.0f, std::fmin(1.0f, n.y)));
     if (x < 0.0f)
@@ -210,6 +244,17 @@ void ISPhysicsScene::SetGravityDirection(float x, float y)
 
 void ISPhysicsScene::LimitGravityAngular(float lower, float upper)
 {
+    // Gravity's angle lies within a half turn either way: limits beyond
+    // are held there.
+    const float turn = 2.0f * kHalfPi;
+    if (!PhysicsLimits::HoldWithin(lower, turn, "scene", "lower gravity limit") ||
+        !PhysicsLimits::HoldWithin(upper, turn, "scene", "upper gravity limit"))
+        return;
+    if (lower > upper) {
+        TRACE_ALWAYS("Physics scene: gravity limits refused, lower %g is above upper %g", static_cast<double>(lower),
+                     static_cast<double>(upper));
+        return;
+    }
     mLowerGravityAngle = lower;
     mUpperGravityAngle = upper;
 }
@@ -228,6 +273,11 @@ bool ISPhysicsScene::CreateBox2dGroundByPoints(tMath::tVector<float, 3>* points,
         vertices[i].Set(points[i].x / kPixelsPerMetre, points[i].y / kPixelsPerMetre);
         if (!vertices[i].IsValid()) {
             TRACE_ALWAYS("Physics ground refused: point %d is not a number", i + 1);
+            return false;
+        }
+        if (!PhysicsLimits::InWorld(points[i].x, points[i].y)) {
+            TRACE_ALWAYS("Physics ground refused: point %d lies beyond %g pixels", i + 1,
+                         static_cast<double>(PhysicsLimits::kMaxPlace));
             return false;
         }
         if (i > 0 && b2DistanceSquared(vertices[i - 1], vertices[i]) <= b2_linearSlop * b2_linearSlop) {

@@ -90,6 +90,11 @@ private:
     void ReleaseWorld();
     // Every control and script object forgets the joint (about to go).
     void ForgetJoint(b2Joint* joint);
+    // The library's solver can still overflow under extreme values it was
+    // given within their bounds (bodies of far apart masses on long joints):
+    // a body whose place or motion is no longer a number after a step is
+    // stopped, with a trace line, and its joints go.
+    void StopOverflowedBodies();
 
     b2World* mWorld = nullptr;
     std::vector<ISPhysicsControl*> mControls;

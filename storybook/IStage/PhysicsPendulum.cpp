@@ -6,6 +6,7 @@
 
 #include "GEBase/trace.h"
 #include "IStage/ISPhysicsControl.h"
+#include "IStage/PhysicsLimits.h"
 #include "xui/Class/XuiElementClass.h"
 
 using namespace Xui;
@@ -73,6 +74,11 @@ void PhysicsPendulum::EnableAngularLimit(bool on)
 void PhysicsPendulum::SetLimitAngular(float lower, float upper)
 {
     if (!m_pJoint)
+        return;
+    // Limits far past a turn overflow the joint's solver.
+    using PhysicsLimits::kMaxAngle;
+    if (!PhysicsLimits::HoldWithin(lower, kMaxAngle, "pendulum", "lower limit") ||
+        !PhysicsLimits::HoldWithin(upper, kMaxAngle, "pendulum", "upper limit"))
         return;
     // Box2D asserts on a reversed pair or a value that is no number.
     if (!(lower <= upper)) {

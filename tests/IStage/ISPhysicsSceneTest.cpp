@@ -1,12 +1,14 @@
 // The physics page on a running stage: gravity and its direction, a fall
 // that matches a bare world's, collision events between named bodies only,
 // clearing the world, finger grabs, controls, ropes and pendulums that go
-// before their world, and the script functions.
+// before their world, the script functions, and values from scripts and
+// scene files that the physics library cannot take.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "IStage/ISPhysicsControl.h"
 #include "IStage/ISPhysicsScene.h"
 #include "IStage/ISPhysicsScript.h"
+#include "IStage/PhysicsLimits.h"
 #include "IStage/PhysicsPendulum.h"
 #include "IStage/ISScriptBinding.h"
 #include "RunningStageTestSupport.h"
@@ -98,6 +101,25 @@ const char kPlainPage[] = R"(<?xml version="1.0"?>
 </XuiCanvas>
 )";
 
+// Values of the scene file past what the physics library takes: a circle of
+// Width 3e38 (held), a polygon whose Pivot is 3e38,3e38 (its corners
+// collapse in float), one whose pivot lies far outside it (the library's
+// float inertia would be nothing), one placed past the world, one of Width
+// 3e38 (held) and one whose sizes are no number.
+const char kHostilePage[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>Hostile</Id><ClassOverride>ISPhysicsScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
+    <ISPhysicsCircle><Properties><Id>Huge</Id><Position>100,40,0</Position><Width>3e38</Width><Height>40</Height></Properties></ISPhysicsCircle>
+    <ISPhysicsPolygon><Properties><Id>Collapsed</Id><Position>100,50,0</Position><Width>40</Width><Height>20</Height><Pivot>3e38,3e38,0</Pivot></Properties></ISPhysicsPolygon>
+    <ISPhysicsPolygon><Properties><Id>FarPivot</Id><Position>100,50,0</Position><Width>4</Width><Height>2</Height><Pivot>9000,0,0</Pivot></Properties></ISPhysicsPolygon>
+    <ISPhysicsPolygon><Properties><Id>Away</Id><Position>3e38,50,0</Position><Width>40</Width><Height>20</Height><Pivot>20,10,0</Pivot></Properties></ISPhysicsPolygon>
+    <ISPhysicsPolygon><Properties><Id>Wide</Id><Position>200,50,0</Position><Width>3e38</Width><Height>20</Height><Pivot>0,10,0</Pivot></Properties></ISPhysicsPolygon>
+    <ISPhysicsPolygon><Properties><Id>Blank</Id><Position>300,50,0</Position><Width>nan</Width><Height>20</Height></Properties></ISPhysicsPolygon>
+  </XuiScene>
+</XuiCanvas>
+)";
+
 struct Collision {
     std::string a, b;
     bool operator<(const Collision& other) const { return a != other.a ? a < other.a : b < other.b; }
@@ -111,6 +133,7 @@ protected:
         std::ofstream("Data/UI/Skin.xui") << kPhysicsSkin;
         std::ofstream("Data/UI/Physics.xui") << kPhysicsPage;
         std::ofstream("Data/UI/Plain.xui") << kPlainPage;
+        std::ofstream("Data/UI/Hostile.xui") << kHostilePage;
     }
 
     void SetUp() override
@@ -193,6 +216,17 @@ protected:
     bool True(const std::string& expression) { return Eval<bool>("(" + expression + ") == true"); }
 
     static int BodyCount(ISPhysicsScene* scene) { return scene->GetWorld()->GetBodyCount(); }
+
+    // Whether every body's place, angle and velocities are numbers.
+    static bool WorldIsFinite(ISPhysicsScene* scene)
+    {
+        for (b2Body* body = scene->GetWorld()->GetBodyList(); body; body = body->GetNext()) {
+            if (!body->GetPosition().IsValid() || !b2IsValid(body->GetAngle()) ||
+                !body->GetLinearVelocity().IsValid() || !b2IsValid(body->GetAngularVelocity()))
+                return false;
+        }
+        return true;
+    }
 
     lua_State* L = nullptr;
 };
@@ -609,6 +643,140 @@ TEST_F(PhysicsPage, AWheelOfTwelveFramesTurningOnceASecondShowsTwelveFrames)
     IStage::ISPhysicsCircle* plain = IStage::ISCastTo<IStage::ISPhysicsCircle>(Child(scene, "Plain"));
     ASSERT_NE(nullptr, plain);
     EXPECT_EQ(0, plain->m_nWheelCount);
+}
+
+}  // namespace
+
+namespace {
+
+// Values a script hands the page's physics that the library cannot take (it
+// keeps its assertions, which ended the title) or whose magnitudes overflow
+// its steps: each is held at its bound or refused, with a trace line naming
+// the element, and the world steps on with bodies of finite numbers. One row
+// a kind; the wheel is dynamic, as the sample's play makes it.
+TEST_F(PhysicsPage, ScriptValuesTheLibraryCannotTakeAreHeldOrRefused)
+{
+    typedef std::function<void(ISPhysicsScene*)> Check;
+    auto body = [this](ISPhysicsScene* scene, const char* id) { return Control(scene, id)->m_pBody; };
+    struct Case {
+        const char* kind;
+        const char* script;
+        std::vector<const char*> traces;
+        Check check;
+    };
+    const Case cases[] = {
+        {"density", "wheel:SetDensity(3e38)", {"Physics control Wheel: density 3e+38 held at "},
+         [&](ISPhysicsScene* s) {
+             EXPECT_LE(body(s, "Wheel")->GetMass(), 1.01f * IStage::PhysicsLimits::kMaxMass);
+             EXPECT_GT(body(s, "Wheel")->GetInertia(), 0.0f);
+         }},
+        {"light density", "wheel:SetDensity(1e-38)", {"Physics control Wheel: density 1e-38 held at "},
+         [&](ISPhysicsScene* s) {
+             EXPECT_GE(body(s, "Wheel")->GetMass(), 0.99f * IStage::PhysicsLimits::kMinMass);
+             EXPECT_GT(body(s, "Wheel")->GetInertia(), 0.0f);
+         }},
+        {"friction", "box:SetFriction(-1) box:SetFriction(3e38)",
+         {"Physics control Box: friction -1 refused", "Physics control Box: friction 3e+38 held at 1000"},
+         [&](ISPhysicsScene* s) { EXPECT_EQ(1000.0f, body(s, "Box")->GetFixtureList()->GetFriction()); }},
+        {"restitution", "box:SetRestitution(-1e-38) box:SetRestitution(3e38)",
+         {"Physics control Box: restitution -1e-38 refused", "Physics control Box: restitution 3e+38 held at 10"},
+         [&](ISPhysicsScene* s) { EXPECT_EQ(10.0f, body(s, "Box")->GetFixtureList()->GetRestitution()); }},
+        {"damping", "box:SetLineDumping(-3e38) box:SetAngularDumping(-1)",
+         {"Physics control Box: linear damping -3e+38 refused", "Physics control Box: angular damping -1 refused"},
+         [&](ISPhysicsScene* s) {
+             EXPECT_EQ(1.0f, body(s, "Box")->GetLinearDamping());
+             EXPECT_EQ(1.0f, body(s, "Box")->GetAngularDamping());
+         }},
+        {"velocity", "wheel:SetLineVelocity(3e38, -3e38)",
+         {"Physics control Wheel: x velocity 3e+38 held at 1e+06",
+          "Physics control Wheel: y velocity -3e+38 held at -1e+06"},
+         nullptr},
+        {"spin", "wheel:SetAngularVelocity(-3e38)",
+         {"Physics control Wheel: angular velocity -3e+38 held at -10000"}, nullptr},
+        {"force", "wheel:ApplyForce(Vector3(3e38, -3e38, 0), Vector3(3e38, 1e-45, 0))",
+         {"Physics control Wheel: x force 3e+38 held at ", "Physics control Wheel: force's x 3e+38 held at 10000"},
+         nullptr},
+        {"position", "wheel:SetPosition(-3e38, 3e38, 3e38)",
+         {"Physics control Wheel: x -3e+38 held at -10000", "Physics control Wheel: angle 3e+38 held at 10000"},
+         [&](ISPhysicsScene* s) { EXPECT_LE(std::fabs(body(s, "Wheel")->GetPosition().x), 100.0f); }},
+        {"gravity", "Phys_SetGravity(-3e38)", {"Physics scene: gravity -3e+38 held at -1000"},
+         [](ISPhysicsScene* s) { EXPECT_FLOAT_EQ(1000.0f, s->GetWorld()->GetGravity().Length()); }},
+        // Turned by the largest floats, gravity kept its magnitude: their
+        // squares overflowed and it had none left.
+        {"gravity direction", "Phys_SetGravity(9.8) Phys_SetGravityDirection(3e38, -3e38)", {},
+         [](ISPhysicsScene* s) { EXPECT_FLOAT_EQ(9.8f, s->GetWorld()->GetGravity().x); }},
+        {"gravity limits", "Phys_LimitGravityAngular(3e38, -3e38) Phys_LimitGravityAngular(-3e38, 1)",
+         {"Physics scene: gravity limits refused, lower 3.14159 is above upper -3.14159",
+          "Physics scene: lower gravity limit -3e+38 held at -3.14159"},
+         [](ISPhysicsScene* s) {
+             EXPECT_FLOAT_EQ(-3.1415927f, s->mLowerGravityAngle);
+             EXPECT_FLOAT_EQ(1.0f, s->mUpperGravityAngle);
+         }},
+        {"ground", "Phys_CreateGroundByPoints(Vector3(0, 200, 0), Vector3(3e38, 3e38, 0))",
+         {"Physics ground refused: point 2 lies beyond 10000 pixels"},
+         [](ISPhysicsScene* s) { EXPECT_TRUE(s->mGroundBodies.empty()); }},
+        {"pendulum limits",
+         "pendulum = Phys_CreatePendulumObject('Box') pendulum:EnableAngularLimit(true) "
+         "pendulum:SetLimitAngular(-3e38, 3e38)",
+         {"Physics pendulum: lower limit -3e+38 held at -10000", "Physics pendulum: upper limit 3e+38 held at 10000"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        ISPhysicsScene* scene = ShowPhysics();
+        ASSERT_NE(nullptr, scene);
+        scene->SetGravity(9.8f);
+        lua_tinker::dostring(L, "wheel = Phys_GetPhysicsControl('Wheel') wheel:SetObjectDynamic() "
+                                "box = Phys_GetPhysicsControl('Box')");
+        testing::internal::CaptureStdout();
+        lua_tinker::dostring(L, c.script);
+        const std::string trace = testing::internal::GetCapturedStdout();
+        for (const char* line : c.traces)
+            EXPECT_NE(std::string::npos, trace.find(line)) << c.kind << ": " << line << "\n" << trace;
+        for (int i = 0; i < 30; ++i)
+            Step(scene);
+        EXPECT_TRUE(WorldIsFinite(scene)) << c.kind;
+        if (c.check)
+            c.check(scene);
+        EXPECT_TRUE(True("errors == ''")) << c.kind;
+    }
+}
+
+// The same from the scene file: a size past the bound is held, a pivot or a
+// place the library cannot take leaves its element without a body, with a
+// trace line each; made dynamic, the bodies there are fall and collide.
+TEST_F(PhysicsPage, SceneValuesTheLibraryCannotTakeAreHeldOrRefused)
+{
+    testing::internal::CaptureStdout();
+    ISPhysicsScene* scene = IStage::ISCastTo<ISPhysicsScene>(Show(IStage::NavID_Book, "Hostile.xui"));
+    const std::string trace = testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, scene);
+    const char* lines[] = {
+        "Physics circle Huge: diameter 3e+38 held at 10000",
+        "Physics polygon Collapsed: pivot 3e+38,3e+38 lies beyond 10000 pixels: no body",
+        "Physics polygon FarPivot: pivot 9000,0 lies too far from its 4 x 2 pixels: no body",
+        "Physics polygon Away: its body's place 3e+38,60 lies beyond 10000 pixels: no body",
+        "Physics polygon Wide: width 3e+38 held at 10000",
+        "Physics polygon Blank: width refused, it is not a number",
+    };
+    for (const char* line : lines)
+        EXPECT_NE(std::string::npos, trace.find(line)) << line << "\n" << trace;
+    for (const char* id : {"Collapsed", "FarPivot", "Away", "Blank"})
+        EXPECT_EQ(nullptr, Control(scene, id)->m_pBody) << id;
+    ISPhysicsControl* huge = Control(scene, "Huge");
+    ASSERT_NE(nullptr, huge->m_pBody);
+    EXPECT_FLOAT_EQ(50.0f, huge->m_pBody->GetFixtureList()->GetShape()->m_radius);
+    ISPhysicsControl* wide = Control(scene, "Wide");
+    ASSERT_NE(nullptr, wide->m_pBody);
+    EXPECT_NEAR(50.0f, wide->m_pBody->GetFixtureList()->GetAABB(0).GetExtents().x, 0.1f);
+
+    // Made dynamic, the held bodies take their mass; the world steps on.
+    huge->SetObjectDynamic();
+    huge->SetDensity(3e38f);
+    EXPECT_GT(huge->m_pBody->GetInertia(), 0.0f);
+    scene->SetGravity(9.8f);
+    for (int i = 0; i < 30; ++i)
+        Step(scene);
+    EXPECT_TRUE(WorldIsFinite(scene));
 }
 
 }  // namespace

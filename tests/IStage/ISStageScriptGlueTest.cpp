@@ -158,14 +158,6 @@ const char kHeldPage[] = R"(<?xml version="1.0"?>
 </XuiCanvas>
 )";
 
-const char kEmptyPage[] = R"(<?xml version="1.0"?>
-<XuiCanvas>
-  <XuiScene>
-    <Properties><Id>Empty</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
-  </XuiScene>
-</XuiCanvas>
-)";
-
 class ISStageScriptGlue : public stagetest::ISCoreStage {
 protected:
     const char* Group() const override { return "ISStageScriptGlue"; }
@@ -173,7 +165,7 @@ protected:
     {
         std::ofstream("Data/UI/Page.xui") << kPage;
         std::ofstream("Data/UI/Held.xui") << kHeldPage;
-        std::ofstream("Data/UI/Empty.xui") << kEmptyPage;
+        std::ofstream("Data/UI/Empty.xui") << stagetest::kEmptyPage;
     }
 
     // Two interactables: one named by 31 characters, one by 40.

@@ -1,5 +1,5 @@
 // The files of a small running stage in a test folder: a skin with the
-// button's visual and a HUD scene with a "Next" button.
+// button's visual, a HUD scene with a "Next" button and an empty page.
 #pragma once
 
 namespace stagetest {
@@ -25,6 +25,14 @@ const char kHud[] = R"(<?xml version="1.0"?>
   <XuiScene>
     <Properties><Id>HUD</Id><Width>480</Width><Height>272</Height></Properties>
     <XuiButton><Properties><Id>Next</Id><Width>40</Width><Height>20</Height></Properties></XuiButton>
+  </XuiScene>
+</XuiCanvas>
+)";
+
+const char kEmptyPage[] = R"(<?xml version="1.0"?>
+<XuiCanvas>
+  <XuiScene>
+    <Properties><Id>Empty</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
   </XuiScene>
 </XuiCanvas>
 )";

@@ -2,23 +2,12 @@
 // a running stage with a budget of steps and of memory. The page is then
 // turned and the script's function "after", when it made one, runs with what
 // it kept of the old page. The page is shown afresh for every input.
-#include "FuzzFiles.h"
-#include "../IStage/StageTestFiles.h"
-#include "ConfigSystem/ConfigFile.h"
+#include "StageFuzzSupport.h"
 #include "GEBase/trace.h"
-#include "IStage/ISCore.h"
 #include "IStage/ISEvent.h"
-#include "IStage/ISSceneInitData.h"
-#include "IStage/ISStageContext.h"
-#include "ScriptManager/ScriptApi.h"
 #include "ScriptManager/lua_tinker.h"
-#include "xui/Core/XuiObject.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -41,14 +30,6 @@ const char kPage[] = R"(<?xml version="1.0"?>
         <KeyFrame><Time>70</Time><Prop>400,20,0</Prop></KeyFrame>
       </Timeline>
     </Timelines>
-  </XuiScene>
-</XuiCanvas>
-)";
-
-const char kEmpty[] = R"(<?xml version="1.0"?>
-<XuiCanvas>
-  <XuiScene>
-    <Properties><Id>Empty</Id><ClassOverride>ISScene</ClassOverride><Width>480</Width><Height>272</Height></Properties>
   </XuiScene>
 </XuiCanvas>
 )";
@@ -84,37 +65,10 @@ void CountSteps(lua_State* L, lua_Debug*)
         luaL_error(L, "step budget spent");
 }
 
-void Show(const char* file)
-{
-    ISSceneInitData data;
-    ISSceneInitDataInit(&data, "Data/UI/", file, nullptr, nullptr, 0, -1, -1);
-    ISCore_NavigateNewPage(0, &data);
-    Xui::XuiDestroyObjectInQueue();
-}
-
 lua_State* Stage()
 {
     static lua_State* state = [] {
-        fuzz::Quiet();
-        const std::string& folder = fuzzFolder("fuzzluabindings");
-        if (system(("mkdir -p '" + folder + "/Data/UI'").c_str()) != 0 || chdir(folder.c_str()) != 0)
-            abort();
-        std::ofstream("Data/UI/Skin.xui") << stagetest::kSkin;
-        std::ofstream("Data/UI/HUD.xui") << stagetest::kHud;
-        std::ofstream("Data/UI/Page.xui") << kPage;
-        std::ofstream("Data/UI/Empty.xui") << kEmpty;
-        std::ofstream("config.xml")
-            << "<?xml version=\"1.0\"?>\n<config>\n<node name=\"Root\" nodeType=\"childNode\">"
-               "<g nodeType=\"nodeProperty\">"
-               "<p name=\"StartBook\" type=\"string\" value=\"Tale\"/>"
-               "<p name=\"UIBasePath\" type=\"string\" value=\"Data\\UI\\\"/>"
-               "<p name=\"XuiDefaultSkin\" type=\"string\" value=\"Skin.xui\"/>"
-               "<p name=\"HUD\" type=\"string\" value=\"HUD.xui\"/></g></node>\n"
-               "<node name=\"Book\" nodeType=\"childNode\"><node name=\"Tale\" nodeType=\"childNode\"/></node>\n"
-               "</config>\n";
-        if (!gConfigFile.load((folder + "/config").c_str()) || crim::cmInit() != 0 ||
-            ISCore_Init_Context(nullptr) != 0 || ISCore_Init_ZuziDorWithGL() != 0)
-            abort();
+        stagefuzz::Start("fuzzluabindings", {{"Page.xui", kPage}});
         lua_State* L = crim::_internal::_current_lua_context();
         if (!L)
             abort();
@@ -130,11 +84,6 @@ lua_State* Stage()
         if (luaL_dostring(L, "local saved = {} for k, v in pairs(_G) do saved[k] = v end return saved") != 0)
             abort();
         lua_setfield(L, LUA_REGISTRYINDEX, kSavedGlobals);
-        atexit([] {
-            ISCore_Uninit();
-            crim::cmUninit();
-            gConfigFile.unload();
-        });
         return L;
     }();
     return state;
@@ -155,14 +104,14 @@ void RunBudgeted(lua_State* L)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     lua_State* L = Stage();
-    Show("Page.xui");
+    stagefuzz::Show("Page.xui");
     const int top = lua_gettop(L);
     // Loaded as the title loads a page script: as text only.
     if (lua_tinker::loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
         RunBudgeted(L);
     else
         lua_pop(L, 1);
-    Show("Empty.xui");
+    stagefuzz::Show("Empty.xui");
     lua_getglobal(L, "after");
     if (lua_isfunction(L, -1))
         RunBudgeted(L);

@@ -9,8 +9,10 @@
 #ifdef STORYBOOK_MODULE
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace physics_sample_test {
 namespace {
@@ -153,6 +155,48 @@ TEST(PhysicsSample, BodiesStayOnThePageWhicheverWayTheDeviceLies)
     EXPECT_NEAR(160, Find(flat, kBoxFace, 20).centreY(), 8);
     EXPECT_NEAR(159, Find(flat, kWheelSpoke, 20).centreY(), 8);
     EXPECT_GT(Find(flat, kCrateWood, 10).minY, 60);
+}
+
+// Plays of the worst finite floats in place of the page's own
+// (tests/host/fixtures): phys-density.lua sets the let-go wheel's density to
+// 3e38, on whose mass the physics library's kept assertion ended the title;
+// floats-phys.lua drives gravity, its direction and limits, every body, a
+// ground and a pendulum through such floats, 8 frames each. Each play ends,
+// the title with it, the trace names what was held or refused, and the
+// progress file is written.
+TEST(PhysicsSample, PlaysOfTheWorstFloatsEndAndTheProgressIsSaved)
+{
+    struct Case {
+        const char* play;
+        int frames;
+        std::vector<std::string> lines;  // in this order
+    };
+    const Case cases[] = {
+        {"phys-density.lua",
+         200,
+         {"[Script Trace]: PD: setting density 3e38", "Physics control Wheel: density 3e+38 held at ",
+          "[Script Trace]: PD: done"}},
+        {"floats-phys.lua",
+         2900,
+         {"Physics scene: gravity 3e+38 held at 1000", "Physics control Wheel: x velocity 3e+38 held at 1e+06",
+          "Physics control Wheel: density 3e+38 held at ", "Physics ground refused: point 1 lies beyond",
+          "Physics control Crate: density 1e-38 held at ", "[Script Trace]: FP: done"}},
+    };
+    for (const Case& c : cases) {
+        hostrun::TitleCopy copy;
+        copy.startSpread = "Physics";
+        copy.leftOut = [](const std::filesystem::path& file) { return file == "Sample/Physics/PhysicsPlay.lua"; };
+        const std::string title = hostrun::linkedSampleTitle(copy);
+        std::ofstream(title + "/Data/Sample/Physics/PhysicsPlay.lua")
+            << hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/" + c.play);
+        const HostResult run = hostrun::runHost(
+            HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + title + "/out --player " +
+                          title + "/players --draw-saved-only --frames " + std::to_string(c.frames) + " --shots " +
+                          std::to_string(c.frames));
+        ASSERT_EQ(run.status, 0) << c.play << "\n" << run.output;
+        hostrun::expectInOrder(run.output, c.lines);
+        EXPECT_TRUE(std::filesystem::exists(title + "/players/1/storybook/Book.dat")) << c.play;
+    }
 }
 
 }  // namespace
