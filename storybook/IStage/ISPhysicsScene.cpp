@@ -179,9 +179,8 @@ void ISPhysicsScene::StopOverflowedBodies()
         if (body->GetPosition().IsValid() && b2IsValid(body->GetAngle()) && body->GetLinearVelocity().IsValid() &&
             b2IsValid(body->GetAngularVelocity()))
             continue;
-        _XUIOBJ* owner = reinterpret_cast<_XUIOBJ*>(body->GetUserData().pointer);
         TRACE_ALWAYS("Physics scene: the motion of %s overflowed; it is stopped at the page's corner, its joints go",
-                     owner ? XuiObjectId(owner) : "a body");
+                     NameOf(body));
         // Its joints hold impulses that are no numbers either: they would
         // start the next step with them.
         for (b2JointEdge* edge = body->GetJointList(); edge;) {
@@ -191,9 +190,25 @@ void ISPhysicsScene::StopOverflowedBodies()
             mWorld->DestroyJoint(joint);
         }
         body->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
-        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        body->SetAngularVelocity(0.0f);
+        // The library ignores a velocity set on a static body, and zeroes a
+        // body's motion when it becomes static: a trip through another type
+        // and back stops a body of any type. It drops the body's contacts
+        // too, whose impulses would start the next step.
+        const b2BodyType type = body->GetType();
+        body->SetType(type == b2_staticBody ? b2_kinematicBody : b2_staticBody);
+        body->SetType(type);
     }
+}
+
+const char* ISPhysicsScene::NameOf(b2Body* body) const
+{
+    _XUIOBJ* owner = reinterpret_cast<_XUIOBJ*>(body->GetUserData().pointer);
+    const char* id = owner ? XuiObjectId(owner) : nullptr;
+    if (id && *id)
+        return id;
+    if (std::find(mGroundBodies.begin(), mGroundBodies.end(), body) != mGroundBodies.end())
+        return "a ground line";
+    return body->GetType() == b2_staticBody ? "a joint's fixed end" : "a body";
 }
 
 void ISPhysicsScene::DebugDraw() {}

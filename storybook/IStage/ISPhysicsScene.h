@@ -91,10 +91,15 @@ private:
     // Every control and script object forgets the joint (about to go).
     void ForgetJoint(b2Joint* joint);
     // The library's solver can still overflow under extreme values it was
-    // given within their bounds (bodies of far apart masses on long joints):
-    // a body whose place or motion is no longer a number after a step is
-    // stopped, with a trace line, and its joints go.
+    // given within their bounds (bodies of far apart masses on long joints),
+    // and its reaction on a static body, zero times an impulse that is no
+    // longer finite, is no number either: a body of any type whose place or
+    // motion is no longer a number after a step is stopped at the page's
+    // corner, with one trace line, and its joints and contacts go, so that
+    // the next step starts from numbers only.
     void StopOverflowedBodies();
+    // How trace lines name a body: its element's id, or what it serves.
+    const char* NameOf(b2Body* body) const;
 
     b2World* mWorld = nullptr;
     std::vector<ISPhysicsControl*> mControls;

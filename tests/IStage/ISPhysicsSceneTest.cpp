@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -739,6 +740,74 @@ TEST_F(PhysicsPage, ScriptValuesTheLibraryCannotTakeAreHeldOrRefused)
             c.check(scene);
         EXPECT_TRUE(True("errors == ''")) << c.kind;
     }
+}
+
+// The library's solver can still overflow under values within their bounds
+// (the lightest bodies on many long joints). Its reaction on a static body is
+// no number once an impulse is not finite, and the library ignores a velocity
+// set on a static body: a ground line, a control made static or a joint's
+// fixed end kept it and gave it at every later step to what a joint tied to
+// it. Here a grabbed box, hung from the static crate and on a pendulum, and a
+// wheel on a ground line are driven past overflow; after that one step every
+// body of the world is a number again, each told once, the finger lets go,
+// and the steps after it stay so, with the wheel hung from the crate.
+TEST_F(PhysicsPage, AWorldThatOverflowedIsSoundAgainAtOnce)
+{
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    scene->SetGravity(9.8f);
+    IStage::getPhysicsConfig()->mouseTouch = 1;
+    ISPhysicsControl* box = Control(scene, "Box");
+    Mouse(Child(scene, "Box"), XM_MOUSE_DOWN, 120.0f, 60.0f);
+    ASSERT_TRUE(box->IsDraging());
+    lua_tinker::dostring(L, "wheel = Phys_GetPhysicsControl('Wheel') wheel:SetObjectDynamic() "
+                            "crate = Phys_GetPhysicsControl('Crate') crate:SetObjectStatic() "
+                            "crate:HangPayload(Phys_GetPhysicsControl('Box')) "
+                            "Phys_CreateGroundByPoints(Vector3(380, 120, 0), Vector3(480, 120, 0)) "
+                            "pendulum = Phys_CreatePendulumObject('Box')");
+    ASSERT_TRUE(True("pendulum ~= nil"));
+    ISPhysicsControl* wheel = Control(scene, "Wheel");
+    ISPhysicsControl* crate = Control(scene, "Crate");
+    for (int i = 0; i < 90; ++i)
+        Step(scene);
+    ASSERT_TRUE(WorldIsFinite(scene));
+    ASSERT_NE(nullptr, wheel->m_pBody->GetContactList());
+
+    // Past the bounds the scripts are held to, as the solver makes them.
+    const float most = std::numeric_limits<float>::infinity();
+    box->m_pBody->SetLinearVelocity(b2Vec2(most, most));
+    wheel->m_pBody->SetLinearVelocity(b2Vec2(0.0f, most));
+    testing::internal::CaptureStdout();
+    Step(scene);
+    std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(WorldIsFinite(scene)) << trace;
+    for (const char* name : {"Box", "Crate", "Wheel", "a ground line", "a joint's fixed end"}) {
+        const std::string line = std::string("Physics scene: the motion of ") + name + " overflowed";
+        EXPECT_NE(std::string::npos, trace.find(line)) << name << "\n" << trace;
+    }
+    EXPECT_FALSE(box->IsDraging());
+
+    // The world steps on as a sound one: nothing overflows again, and the
+    // wheel hung from the crate swings at the rope's length.
+    lua_tinker::dostring(L, "crate:SetPosition(90, 150, 0) wheel:SetPosition(200, 150, 0) crate:HangPayload(wheel)");
+    const float length = b2Distance(crate->m_pBody->GetPosition(), wheel->m_pBody->GetPosition());
+    testing::internal::CaptureStdout();
+    // The library's own steps first, which no recovery follows.
+    int overflowedAt = -1;
+    for (int i = 0; i < 120 && overflowedAt < 0; ++i) {
+        scene->GetWorld()->Step(1.0f / 60.0f, 8, 3);
+        if (!WorldIsFinite(scene))
+            overflowedAt = i;
+    }
+    for (int i = 0; i < 60; ++i)
+        Step(scene);
+    trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(-1, overflowedAt);
+    EXPECT_EQ(std::string::npos, trace.find("overflowed")) << trace;
+    EXPECT_TRUE(WorldIsFinite(scene));
+    EXPECT_NEAR(length, b2Distance(crate->m_pBody->GetPosition(), wheel->m_pBody->GetPosition()), 0.05f);
+    EXPECT_GT(wheel->m_pBody->GetPosition().y, crate->m_pBody->GetPosition().y);
+    Mouse(Child(scene, "Box"), XM_MOUSE_UP, 120.0f, 60.0f);
 }
 
 // The same from the scene file: a size past the bound is held, a pivot or a

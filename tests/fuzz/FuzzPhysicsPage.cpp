@@ -6,7 +6,11 @@
 // pendulum and its limits, a control's type, place, velocities, force,
 // density, damping, friction, restitution, load and finger, or a clearing;
 // the world steps after each by a time of the input, and 8 frames of 1/60 s
-// at the end. The page is shown afresh for every input.
+// at the end. Then every moving body is driven past overflow: after the one
+// step that finds it, every body of the world (static ones, ground lines and
+// joints' fixed ends too) must be a number again and stay so through the
+// library's own steps, with nothing left to stop. The page is shown afresh
+// for every input.
 #include "StageFuzzSupport.h"
 #include "GEBase/Math/tVector.h"
 #include "GEBase/sys.h"
@@ -20,7 +24,12 @@
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiMessage.h"
 
+#include <box2d/box2d.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace Xui;
@@ -48,6 +57,7 @@ const char kPage[] = R"(<?xml version="1.0"?>
 const int kMaxOperations = 256;
 const size_t kMaxMade = 8;
 const uint64_t kFrameMicroseconds = 16667;
+const int kStepsAfterOverflow = 8;
 
 // Takes bytes from the input; past its end, zeros.
 class Reader {
@@ -165,6 +175,42 @@ void Operate(ISPhysicsControl* control, Reader& in, std::vector<_XUIOBJ*>& made)
     }
 }
 
+// Whether every body's place, angle and velocities are numbers.
+bool Finite(const b2World& world)
+{
+    for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
+        if (!body->GetPosition().IsValid() || !b2IsValid(body->GetAngle()) || !body->GetLinearVelocity().IsValid() ||
+            !b2IsValid(body->GetAngularVelocity()))
+            return false;
+    }
+    return true;
+}
+
+// Every body the world steps is given an infinite speed, as the solver
+// leaves it when it overflows; the scene's step finds it.
+void Overflow(ISPhysicsScene* scene)
+{
+    b2World* world = scene->GetWorld();
+    if (!world)
+        return;
+    const float infinite = std::numeric_limits<float>::infinity();
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
+        if (body->IsEnabled())
+            body->SetLinearVelocity(b2Vec2(infinite, -infinite));
+    }
+    Step(scene, kFrameMicroseconds);
+    // No step of the scene between: an overflow again would go unseen.
+    const float seconds = static_cast<float>(kFrameMicroseconds) / 1e6f;
+    for (int i = 0; i <= kStepsAfterOverflow; ++i) {
+        if (!Finite(*world)) {
+            fprintf(stderr, "the world is no number %d steps after it overflowed\n", i);
+            abort();
+        }
+        if (i < kStepsAfterOverflow)
+            world->Step(seconds, 8, 3);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -224,6 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int i = 0; i < 8; ++i)
         Step(scene, kFrameMicroseconds);
+    Overflow(scene);
     stagefuzz::Show("Empty.xui");
     ISEQueue_Clear();
     *IStage::getPhysicsConfig() = {0, 0};

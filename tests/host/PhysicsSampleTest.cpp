@@ -157,6 +157,21 @@ TEST(PhysicsSample, BodiesStayOnThePageWhicheverWayTheDeviceLies)
     EXPECT_GT(Find(flat, kCrateWood, 10).minY, 60);
 }
 
+// Runs a title copy started on the physics spread for the frames, with the
+// fixture as the page's play and a players' folder of its own (TITLE/players).
+HostResult RunPlay(const char* play, int frames, std::string& title)
+{
+    hostrun::TitleCopy copy;
+    copy.startSpread = "Physics";
+    copy.leftOut = [](const std::filesystem::path& file) { return file == "Sample/Physics/PhysicsPlay.lua"; };
+    title = hostrun::linkedSampleTitle(copy);
+    std::ofstream(title + "/Data/Sample/Physics/PhysicsPlay.lua")
+        << hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/" + play);
+    return hostrun::runHost(HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + title +
+                                          "/out --player " + title + "/players --draw-saved-only --frames " +
+                                          std::to_string(frames) + " --shots " + std::to_string(frames));
+}
+
 // Plays of the worst finite floats in place of the page's own
 // (tests/host/fixtures): phys-density.lua sets the let-go wheel's density to
 // 3e38, on whose mass the physics library's kept assertion ended the title;
@@ -183,19 +198,48 @@ TEST(PhysicsSample, PlaysOfTheWorstFloatsEndAndTheProgressIsSaved)
           "Physics control Crate: density 1e-38 held at ", "[Script Trace]: FP: done"}},
     };
     for (const Case& c : cases) {
-        hostrun::TitleCopy copy;
-        copy.startSpread = "Physics";
-        copy.leftOut = [](const std::filesystem::path& file) { return file == "Sample/Physics/PhysicsPlay.lua"; };
-        const std::string title = hostrun::linkedSampleTitle(copy);
-        std::ofstream(title + "/Data/Sample/Physics/PhysicsPlay.lua")
-            << hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/" + c.play);
-        const HostResult run = hostrun::runHost(
-            HOST_EXE, std::string(STORYBOOK_MODULE) + " --title " + title + " --out " + title + "/out --player " +
-                          title + "/players --draw-saved-only --frames " + std::to_string(c.frames) + " --shots " +
-                          std::to_string(c.frames));
+        std::string title;
+        const HostResult run = RunPlay(c.play, c.frames, title);
         ASSERT_EQ(run.status, 0) << c.play << "\n" << run.output;
         hostrun::expectInOrder(run.output, c.lines);
         EXPECT_TRUE(std::filesystem::exists(title + "/players/1/storybook/Book.dat")) << c.play;
+    }
+}
+
+// The sweep of every script function of the page through the worst finite
+// floats and the bounds (tests/host/fixtures/phys-sweep-idle.lua), then 1,200
+// frames in which the play does nothing: the sweep overflows the library's
+// solver once, and after that one step the world is sound again, static
+// bodies and joints' fixed ends included, which kept a velocity that was no
+// number and overflowed the bodies tied to them at every later frame (about
+// 58 ms of CPU each). phys-attack.lua goes on to combinations of the worst
+// values; its 7,600 frames run in the Release build only, which keeps the
+// sanitizer build's run short.
+TEST(PhysicsSample, AWorldThatOverflowedIsSoundAgainForTheRestOfThePlay)
+{
+    struct Case {
+        const char* play;
+        int frames;
+        const char* last;  // the play's last trace line
+        bool idleAfterSweep;  // nothing overflows once the sweep is done
+    };
+    std::vector<Case> cases = {{"phys-sweep-idle.lua", 6000, "[Script Trace]: PA: idle done", true}};
+#ifdef NDEBUG
+    cases.push_back({"phys-attack.lua", 7600, "[Script Trace]: PA: done", false});
+#endif
+    for (const Case& c : cases) {
+        std::string title;
+        const HostResult run = RunPlay(c.play, c.frames, title);
+        ASSERT_EQ(run.status, 0) << c.play << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.last)) << c.play;
+        EXPECT_TRUE(std::filesystem::exists(title + "/players/1/storybook/Book.dat")) << c.play;
+        const std::string overflow = "Physics scene: the motion of ";
+        const size_t done = run.output.find("[Script Trace]: PA: sweep done");
+        ASSERT_NE(std::string::npos, done) << c.play;
+        EXPECT_LT(run.output.find(overflow), done) << c.play << ": the sweep drives the world past overflow";
+        if (c.idleAfterSweep) {
+            EXPECT_EQ(std::string::npos, run.output.find(overflow, done)) << c.play;
+        }
     }
 }
 
