@@ -11,14 +11,18 @@
 // right answer's tweet. And what the book's boxes and HUD say: a glossary
 // word says itself when its box opens and again on the box's "Again", which
 // did nothing; a choice in the book HUD starts each of its sounds once,
-// where its close played the click twice in one frame.
+// where its close played the click twice in one frame. And Page1's word
+// "sun" says itself after a key or a touch while "Shall we play?" was up,
+// where it had lost its answer and said only the letter under the finger.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
+#include "TraceLog.h"
 
 #if defined(STORYBOOK_MODULE) && defined(SB_SAMPLE_DIR)
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
@@ -382,6 +386,46 @@ protected:
         return input;
     }
 };
+
+// Page1's word "sun", after a visit to Page2, touched once "Shall we play?"
+// has been answered, with a key or a touch while the question was up
+// (tests/host/fixtures/sun-word-after-key.txt, an outside check's input: the
+// right key at 1022, "Yes" at 1300, "sun" at 1450). The key or touch restarts
+// the page's graph under the box, which registers the word again: its
+// registration looked for the page's story text in the box, failed, and the
+// word said only the letter under the finger.
+TEST_F(SampleBoxAndHUDSounds, AWordKeepsItsAnswerAfterAKeyOrATouchUnderTheQuestion)
+{
+    struct Case {
+        const char* what;
+        const char* under;  // the input at 1022 and 1024, while the question is up
+    };
+    const Case cases[] = {
+        {"the right key", "1022 press right\n1024 release right\n"},
+        {"the A key", "1022 press A\n1024 release A\n"},
+        {"a touch on the question's shade", "1022 touch down 240 120\n1024 touch up 240 120\n"},
+    };
+    const int kSun = 1450;
+    const std::string route =
+        hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/sun-word-after-key.txt");
+    ASSERT_NE(route.find("1022 press right\n1024 release right\n"), std::string::npos) << route;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string input = route;
+        input.replace(input.find("1022 press right\n"), std::strlen("1022 press right\n1024 release right\n"), c.under);
+        const Played run = play({}, input, kSun + 150);
+        ASSERT_EQ(run.result.status, 0) << run.result.output;
+        const std::string trace = hostrun::readText(run.out + "/trace.log");
+        hostrun::expectInOrder(trace, {"QzEngine: page Spread1/Page2", "QzEngine: page Spread1/Page1",
+                                       "Sample: Page1 ask", "Current hit: //ISMessageBox_YesNo/Body/Button0"});
+        const Files said = startedBy(run.sounds, kSun, kPress);
+        EXPECT_EQ(said.count("Data/Sample/Sliding/Audio/sun.wav"), 1u) << "\"sun\" starts " << listed(said);
+        EXPECT_EQ(hostrun::occurrences(trace, "Sample: sun touched"), 1u) << "the page does not answer \"sun\"";
+        std::istringstream lines(trace);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(host::ClassifyTraceLine(line) == host::TraceKind::kOrdinary) << "a content error: " << line;
+    }
+}
 
 TEST_F(SampleBoxAndHUDSounds, AGlossaryWordIsSaidWhenItsBoxOpensAndAgainOnAgain)
 {

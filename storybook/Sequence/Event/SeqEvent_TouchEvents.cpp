@@ -61,7 +61,10 @@ void SeqEvent_PTA::RegisterEvent()
     Tomora::QzEngine& engine = Tomora::QzEngine::instance();
     IStage::ISMediaText* presenter = nullptr;
     StoryText* entry = nullptr;
-    if (ISText_GetCurrentStory(-1, nullptr)) {
+    // The page's own scene, not the topmost one: a key or touch restarts the
+    // graph while a box may cover the page, and its words still stand.
+    _XUIOBJ* page = engine.curISScene();
+    if (page && ISText_GetCurrentStory(-1, page)) {
         entry = engine.getGlobalWordText(WordId);
         presenter = IStage::ISCastTo<IStage::ISMediaText>(engine.getStoryTextPresenter(-1, Tomora::ELI_Invalid));
     }
