@@ -15,7 +15,8 @@
 // the click twice in one frame and a preview or "Again" clicked as it was
 // touched and again as it was released. And Page1's word "sun" says itself
 // after a key or a touch while "Shall we play?" was up, where it had lost
-// its answer and said only the letter under the finger.
+// its answer and said only the letter under the finger, and the page sounds
+// "apple" out while the question is up, which found no word to sound.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
@@ -455,6 +456,30 @@ TEST_F(SampleBoxAndHUDSounds, AWordKeepsItsAnswerAfterAKeyOrATouchUnderTheQuesti
         for (std::string line; std::getline(lines, line);)
             EXPECT_TRUE(host::ClassifyTraceLine(line) == host::TraceKind::kOrdinary) << "a content error: " << line;
     }
+}
+
+// The same route without the key: the page's graph settles under the box
+// and, reading with the child, sounds "apple" out after the picture's wave,
+// the question still up. Its word was looked for in the box: "No story
+// text for apple", and nothing was sounded out.
+TEST_F(SampleBoxAndHUDSounds, AWordIsSoundedOutUnderTheQuestion)
+{
+    const int kAsk = 1000, kYes = 1300;
+    std::string input =
+        hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/sun-word-after-key.txt");
+    const std::string key = "1022 press right\n1024 release right\n";
+    ASSERT_NE(input.find(key), std::string::npos) << input;
+    input.erase(input.find(key), key.size());
+    const Played run = play({}, input, kYes + 60);
+    ASSERT_EQ(run.result.status, 0) << run.result.output;
+    const std::string trace = hostrun::readText(run.out + "/trace.log");
+    hostrun::expectInOrder(trace, {"QzEngine: page Spread1/Page2", "Sample: Page1 ask", "Sample: Page1 wave done 1",
+                                   "Current hit: //ISMessageBox_YesNo/Body/Button0"});
+    EXPECT_EQ(trace.find("[SeqAct_PlaySisi]"), std::string::npos) << trace;
+    const Files underTheBox = startedBy(run.sounds, kAsk, kYes - kAsk);
+    for (const char* part : {"sisi_a.wav", "sisi_pp.wav", "sisi_le.wav"})
+        EXPECT_EQ(underTheBox.count(std::string("Data/Sample/Sound/") + part), 1u)
+            << part << " not started while the question was up: " << listed(underTheBox);
 }
 
 TEST_F(SampleBoxAndHUDSounds, AGlossaryWordIsSaidWhenItsBoxOpensAndAgainOnAgain)
