@@ -388,7 +388,7 @@ XUIRESULT ZuziDorHUD::OnTimer(XUIMessageTimer*, int32_t& handled)
 void ZuziDorHUD::OpenMenu(int tutorial, const char* sound, const char* tutorialSequence, const char* menu)
 {
     if (HeardBefore(tutorial)) {
-        ISSnd_PlaySequenceUI(sound, 0, 0);
+        m_PressSound.playOnPress(sound);
     } else {
         // Armed first, as a cue with user value 10 that ended before may have
         // marked the slot's sound as stopped: the slot would end at once and
@@ -404,6 +404,7 @@ XUIRESULT ZuziDorHUD::OnNotifyPress(_XUIOBJ* control, int32_t& handled)
 {
     handled = 1;
     m_LastPressed = IdOf(control);
+    m_PressSound.pressed(m_LastPressed);
     ISSnd_StopSequence(0, 0, 0);
     const std::string& id = m_LastPressed;
     if (id == "ReadingMode") {
@@ -526,10 +527,9 @@ void ZuziDorHUD::HandleSpreadTOCButton()
     const int n = PressedNumber("PreviewButton");
     m_nSpreadSelected = n;
     SelectEntry(m_SpreadMap, n, m_nSelectedSpread, m_nSelectedSpreadPage);
-    ISSnd_PlaySequenceUI(m_nSelectedSpread == ISCore_GetRewardSpreadId()
-                             ? "All_All_All_Tutorial_RewardPageBxit"
-                             : "UI_HUD_Icon_StorySpreadSelect_StorySpreadSelect",
-                         0, 0);
+    m_PressSound.playOnPress(m_nSelectedSpread == ISCore_GetRewardSpreadId()
+                                 ? "All_All_All_Tutorial_RewardPageBxit"
+                                 : "UI_HUD_Icon_StorySpreadSelect_StorySpreadSelect");
     ResetButtons("PreviewButton%d", 2 * m_nSpreadButtonCount, n);
 }
 
@@ -558,7 +558,7 @@ void ZuziDorHUD::HandleMiniGameTOCButton()
     const int n = PressedNumber("MiniGameButton");
     m_nMiniGameSelected = n;
     SelectEntry(m_MiniGameMap, n, m_nMiniGameValue, m_nMiniGamePage);
-    ISSnd_PlaySequenceUI("UI_HUD_Icon_GamesSelect_GamesSelect", 0, 0);
+    m_PressSound.playOnPress("UI_HUD_Icon_GamesSelect_GamesSelect");
     ResetButtons("MiniGameButton%d", m_nMiniGameButtonCount, n);
 }
 
@@ -624,7 +624,7 @@ void ZuziDorHUD::HandleRecordSwitcher()
     const int next = now == 0 || now == 1 ? 1 - now : 0;
     ISCore_SetUserRecordEnable(next);
     Xui::XuiControlSetVisual(anim, next ? "On" : "Off");
-    ISSnd_PlaySequenceUI(next ? "UI_HUD_Icon_MyVoiceon_MyVoiceon" : "UI_HUD_Icon_MyVoiceoff_MyVoiceoff", 0, 0);
+    m_PressSound.playOnPress(next ? "UI_HUD_Icon_MyVoiceon_MyVoiceon" : "UI_HUD_Icon_MyVoiceoff_MyVoiceoff");
 }
 
 XUIRESULT ZuziDorHUD::OnNotifyPressRelease(_XUIOBJ* control, int32_t& handled)
@@ -676,7 +676,7 @@ XUIRESULT ZuziDorHUD::OnNotifyPressRelease(_XUIOBJ* control, int32_t& handled)
 
 void ZuziDorHUD::CloseHUD()
 {
-    ISSnd_PlaySequenceUI(kCloseSound, 0, 0);
+    m_PressSound.playOnRelease(m_LastPressed, kCloseSound);
     m_bCloseSoundPlayed = true;
     ISCore_NavigateBack(IStage::NavID_Menu);
 }
@@ -689,7 +689,7 @@ XUIRESULT ZuziDorHUD::OnTransitionStart(XUIMessageTransition* transition, int32_
         ISSnd_StopAllSpeechSequencer();
         m_bCloseSoundPlayed = false;
     } else if (transition->nKind == 2 || transition->nKind == 4) {
-        // A choice closes with its own close sound as it is released: the
+        // A choice closes as it is released, heard then or at its press: the
         // way out that follows it is the same close, heard once.
         if (!m_bCloseSoundPlayed)
             ISSnd_PlaySequenceUI(kCloseSound, 0, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GEBase/Math/tVector.h"
+#include "HUD/HUDPressSound.h"
 #include "xui/Core/XuiObjectImplBase.h"
 
 struct _FTFont;
@@ -101,12 +102,14 @@ public:
     int m_nMiniGamePage = 0;
     TocMap m_MiniGameMap;
 
-    // The close sound of a choice was played: the way out that the choice
-    // starts plays none of its own.
+    // A choice closed the HUD, heard as it was pressed or released: the way
+    // out that the choice starts plays no close sound of its own.
     bool m_bCloseSoundPlayed = false;
+    HUDPressSound m_PressSound;
 
 private:
-    // Plays the close sound and navigates the menu layer back.
+    // Plays the close sound, unless the press of the choice was heard, and
+    // navigates the menu layer back.
     void CloseHUD();
     // The tutorial step of every menu opener: the menu's sound when the
     // tutorial was heard, else the tutorial on slot 10; the menu is open.

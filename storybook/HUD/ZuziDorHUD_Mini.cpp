@@ -497,10 +497,11 @@ XUIRESULT ZuziDorHUD_Mini::OnNotifyPress(_XUIOBJ* control, int32_t& handled)
     handled = 1;
     actionInfo.clearAll();
     const std::string id = IdOf(control);
+    m_PressSound.pressed(id);
     if (id == "left_arrowhead" || id == "right_arrowhead") {
         ISSnd_StopAllSpeechSequencer();
     } else if (id == "button_Repeate") {
-        ISSnd_PlaySequenceUI("UI_HUD_Icon_ReadToMe_ReadToMe", 0, 0);
+        m_PressSound.playOnPress("UI_HUD_Icon_ReadToMe_ReadToMe");
         ISCore_Interrupt();
     } else if (id == "button_Activate") {
         ISCore_Interrupt();
@@ -522,11 +523,11 @@ XUIRESULT ZuziDorHUD_Mini::OnNotifyPressRelease(_XUIOBJ* control, int32_t& handl
         handled = 1;
         if (!(ISCore_IsRewardSpread() && ISCore_GetSpreadIndex() == ISCore_GetRewardSpreadId() &&
               ISCore_GetPageId() == 1))
-            ISSnd_PlaySequenceUI(kLeftSound, 0, 0);
+            m_PressSound.playOnRelease(id, kLeftSound);
         ISCore_HUDCommand(Tomora::EHCMD_PrevPage);
     } else if (id == "right_arrowhead") {
         handled = 1;
-        ISSnd_PlaySequenceUI(kRightSound, 0, 0);
+        m_PressSound.playOnRelease(id, kRightSound);
         ISCore_HUDCommand(Tomora::EHCMD_NextPage);
         ISEvent event;
         event.mType = Event_NotifyPressRelease;
@@ -535,7 +536,7 @@ XUIRESULT ZuziDorHUD_Mini::OnNotifyPressRelease(_XUIOBJ* control, int32_t& handl
         SetArrowHintsSeen();
     } else if (id == "button_Repeate") {
         handled = 1;
-        ISSnd_PlaySequenceUI("UI_HUD_Icon_ReadPage", 0, 0);
+        m_PressSound.playOnRelease(id, "UI_HUD_Icon_ReadPage");
         ISCore_HUDCommand(Tomora::EHCMD_PlayStory);
     } else if (id == "button_Activate") {
         handled = 1;

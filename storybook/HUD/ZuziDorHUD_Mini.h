@@ -7,6 +7,7 @@
 #pragma once
 #include "BaseFramework/MessageService/MessageService.h"
 #include "GEBase/DataStream.h"
+#include "HUD/HUDPressSound.h"
 #include "xui/Core/XuiObjectImplBase.h"
 
 #include <sigc++/trackable.h>
@@ -104,4 +105,7 @@ private:
     // The arrows were hidden while the page was busy and no refresh is
     // scheduled yet: the timer brings them back once the page is idle.
     bool m_bRefreshOwed = false;
+    // A press is heard once: "Again" clicks as it is pressed, not again as
+    // its release reads the page again.
+    HUDPressSound m_PressSound;
 };

@@ -6,6 +6,7 @@
 #include "IStage/ISMessageIds.h"
 #include "IStage/ISObjectCast.h"
 #include "IStage/ISSound.h"
+#include "IStage/IStageModule.h"
 #include "xui/Class/XuiElementClass.h"
 #include "xui/Core/XuiMessage.h"
 
@@ -50,6 +51,12 @@ ISMediaText* ISText_FindStoryText(int page, int level, int textId, _XUIOBJ* scen
 ISMediaText* ISText_GetCurrentStory(int textId, _XUIOBJ* scene)
 {
     return ISText_FindStoryText(ISCore_GetPageId(), ISCore_GetReadLevel(), textId, scene);
+}
+
+ISMediaText* ISText_GetPageStory()
+{
+    _XUIOBJ* book = ISCore_CurrentScene(IStage::NavID_Book);
+    return book ? ISText_GetCurrentStory(-1, book) : nullptr;
 }
 
 int ISText_IsCurrentStoryValid()

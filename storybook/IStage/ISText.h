@@ -24,6 +24,9 @@ struct ISHighlightWord {
 // The story text of the current page at the current reading level under
 // scene (default: the topmost scene); textId -1 takes any. Null when none.
 IStage::ISMediaText* ISText_GetCurrentStory(int textId, _XUIOBJ* scene);
+// The same under the book layer's scene: the page's own text, whatever box
+// stands over the page. Null without a book scene.
+IStage::ISMediaText* ISText_GetPageStory();
 // The first story text under scene, depth first, that has the text id, or
 // (textId -1) the page and level, or level 0.
 IStage::ISMediaText* ISText_FindStoryText(int page, int level, int textId, _XUIOBJ* scene);

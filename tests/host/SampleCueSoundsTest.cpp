@@ -10,15 +10,22 @@
 // not; a word tapped in "I can read" says its letter, where it played the
 // right answer's tweet. And what the book's boxes and HUD say: a glossary
 // word says itself when its box opens and again on the box's "Again", which
-// did nothing; a choice in the book HUD starts each of its sounds once,
-// where its close played the click twice in one frame.
+// did nothing; a press in the book HUD of either book, or of a page's
+// "Again", starts each of its sounds once, where a choice's close played
+// the click twice in one frame and a preview or "Again" clicked as it was
+// touched and again as it was released. And Page1's word "sun" says itself
+// after a key or a touch while "Shall we play?" was up, where it had lost
+// its answer and said only the letter under the finger, and the page sounds
+// "apple" out while the question is up, which found no word to sound.
 #include <gtest/gtest.h>
 
 #include "host/HostRunSupport.h"
+#include "TraceLog.h"
 
 #if defined(STORYBOOK_MODULE) && defined(SB_SAMPLE_DIR)
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
@@ -364,24 +371,116 @@ protected:
     // The box's "Again" ("Replay" in Skin.xui's "VisualDictionary").
     static constexpr int kAgainX = 144, kAgainY = 210;
 
-    // The book HUD from "^": the level menu and level 3, the mode menu and
-    // "Read on my own", "Pages" and the preview of Page3; each press as the
-    // frame of its touch.
-    static std::vector<int> hudPresses()
+    // A press of a run: the frame of its touch, where, the line its hit
+    // leaves in the trace ("Current hit: " and the control's path), and
+    // whether the click (ui_click.wav) is its sound.
+    struct Press {
+        int at, x, y;
+        const char* hit;
+        bool clicks;
+    };
+    // A run of presses of the HUDs.
+    struct Presses {
+        const char* what;
+        hostrun::TitleCopy copy;
+        std::string before;  // the input before the presses
+        std::vector<Press> presses;
+    };
+    static std::vector<Presses> hudRuns()
     {
-        return {1300, 1360, 1460, 1700, 1760, 1860, 2100, 2160, 2300};
-    }
-    static std::string hudInput()
-    {
-        const std::pair<int, int> at[] = {{460, 20}, {240, 246}, {340, 174}, {460, 20}, {390, 246},
-                                          {395, 206}, {460, 20}, {90, 246}, {165, 80}};
-        std::string input;
-        const std::vector<int> presses = hudPresses();
-        for (size_t i = 0; i < presses.size(); ++i)
-            input += tap(presses[i], at[i].first, at[i].second);
-        return input;
+        hostrun::TitleCopy games;
+        games.book = "Games";
+        return {
+            // The book HUD from "^": the level menu and level 3, the mode
+            // menu and "Read on my own", "Pages" and the preview of Page3.
+            {"the sample book's HUD",
+             {},
+             "",
+             {{1300, 460, 20, "/HUD/Up_Arrowhead", true},
+              {1360, 240, 246, "/BookHUD/Bar/ReadingLevel", false},
+              {1460, 340, 174, "/BookHUD/Reading level/ReadingLevel_3", true},
+              {1700, 460, 20, "/HUD/Up_Arrowhead", true},
+              {1760, 390, 246, "/BookHUD/Bar/ReadingMode", false},
+              {1860, 395, 206, "/BookHUD/Reading mode/Read on my own", true},
+              {2100, 460, 20, "/HUD/Up_Arrowhead", true},
+              {2160, 90, 246, "/BookHUD/Bar/TableofContents", false},
+              {2300, 165, 80, "/BookHUD/PreviewGroup/PreviewButton2", true}}},
+            // The book of games at its clearing (an outside check's input,
+            // tests/host/fixtures/games-pages-button.txt: "^" and "Pages"),
+            // then the race's preview.
+            {"the book of games' HUD",
+             games,
+             hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/games-pages-button.txt"),
+             {{1700, 165, 80, "/BookHUD/PreviewGroup/PreviewButton2", true}}},
+            // Page3 read, its "Again" reads it again.
+            {"Page3's \"Again\"", startingOn("Spread2", 2), "", {{500, 20, 80, "/HUD/button_Repeate", true}}},
+        };
     }
 };
+
+// Page1's word "sun", after a visit to Page2, touched once "Shall we play?"
+// has been answered, with a key or a touch while the question was up
+// (tests/host/fixtures/sun-word-after-key.txt, an outside check's input: the
+// right key at 1022, "Yes" at 1300, "sun" at 1450). The key or touch restarts
+// the page's graph under the box, which registers the word again: its
+// registration looked for the page's story text in the box, failed, and the
+// word said only the letter under the finger.
+TEST_F(SampleBoxAndHUDSounds, AWordKeepsItsAnswerAfterAKeyOrATouchUnderTheQuestion)
+{
+    struct Case {
+        const char* what;
+        const char* under;  // the input at 1022 and 1024, while the question is up
+    };
+    const Case cases[] = {
+        {"the right key", "1022 press right\n1024 release right\n"},
+        {"the A key", "1022 press A\n1024 release A\n"},
+        {"a touch on the question's shade", "1022 touch down 240 120\n1024 touch up 240 120\n"},
+    };
+    const int kSun = 1450;
+    const std::string route =
+        hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/sun-word-after-key.txt");
+    ASSERT_NE(route.find("1022 press right\n1024 release right\n"), std::string::npos) << route;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string input = route;
+        input.replace(input.find("1022 press right\n"), std::strlen("1022 press right\n1024 release right\n"), c.under);
+        const Played run = play({}, input, kSun + 150);
+        ASSERT_EQ(run.result.status, 0) << run.result.output;
+        const std::string trace = hostrun::readText(run.out + "/trace.log");
+        hostrun::expectInOrder(trace, {"QzEngine: page Spread1/Page2", "QzEngine: page Spread1/Page1",
+                                       "Sample: Page1 ask", "Current hit: //ISMessageBox_YesNo/Body/Button0"});
+        const Files said = startedBy(run.sounds, kSun, kPress);
+        EXPECT_EQ(said.count("Data/Sample/Sliding/Audio/sun.wav"), 1u) << "\"sun\" starts " << listed(said);
+        EXPECT_EQ(hostrun::occurrences(trace, "Sample: sun touched"), 1u) << "the page does not answer \"sun\"";
+        std::istringstream lines(trace);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(host::ClassifyTraceLine(line) == host::TraceKind::kOrdinary) << "a content error: " << line;
+    }
+}
+
+// The same route without the key: the page's graph settles under the box
+// and, reading with the child, sounds "apple" out after the picture's wave,
+// the question still up. Its word was looked for in the box: "No story
+// text for apple", and nothing was sounded out.
+TEST_F(SampleBoxAndHUDSounds, AWordIsSoundedOutUnderTheQuestion)
+{
+    const int kAsk = 1000, kYes = 1300;
+    std::string input =
+        hostrun::readText(std::string(SB_SOURCE_DIR) + "/tests/host/fixtures/sun-word-after-key.txt");
+    const std::string key = "1022 press right\n1024 release right\n";
+    ASSERT_NE(input.find(key), std::string::npos) << input;
+    input.erase(input.find(key), key.size());
+    const Played run = play({}, input, kYes + 60);
+    ASSERT_EQ(run.result.status, 0) << run.result.output;
+    const std::string trace = hostrun::readText(run.out + "/trace.log");
+    hostrun::expectInOrder(trace, {"QzEngine: page Spread1/Page2", "Sample: Page1 ask", "Sample: Page1 wave done 1",
+                                   "Current hit: //ISMessageBox_YesNo/Body/Button0"});
+    EXPECT_EQ(trace.find("[SeqAct_PlaySisi]"), std::string::npos) << trace;
+    const Files underTheBox = startedBy(run.sounds, kAsk, kYes - kAsk);
+    for (const char* part : {"sisi_a.wav", "sisi_pp.wav", "sisi_le.wav"})
+        EXPECT_EQ(underTheBox.count(std::string("Data/Sample/Sound/") + part), 1u)
+            << part << " not started while the question was up: " << listed(underTheBox);
+}
 
 TEST_F(SampleBoxAndHUDSounds, AGlossaryWordIsSaidWhenItsBoxOpensAndAgainOnAgain)
 {
@@ -410,27 +509,41 @@ TEST_F(SampleBoxAndHUDSounds, AGlossaryWordIsSaidWhenItsBoxOpensAndAgainOnAgain)
     }
 }
 
-TEST_F(SampleBoxAndHUDSounds, NoPressInTheBookHUDStartsOneSoundTwiceInAFrame)
+// Every press of the book HUD in both books, and a page's "Again", is heard
+// once: no sound starts twice for one press. A preview and "Again" clicked
+// as they were touched and again as they were released; a choice's close
+// played the click twice in one frame.
+TEST_F(SampleBoxAndHUDSounds, NoPressInTheHUDsStartsOneSoundTwice)
 {
-    const std::vector<int> presses = hudPresses();
-    const Played run = play({}, hudInput(), presses.back() + 300);
-    ASSERT_EQ(run.result.status, 0) << run.result.output;
-    const std::string trace = hostrun::readText(run.out + "/trace.log");
-    for (const char* hit : {"Bar/ReadingLevel", "Reading level/ReadingLevel_3", "Bar/ReadingMode",
-                            "Reading mode/Read on my own", "Bar/TableofContents", "PreviewGroup/PreviewButton2"})
-        EXPECT_NE(trace.find(std::string("Current hit: /BookHUD/") + hit), std::string::npos) << hit
-                                                                                            << " was not pressed";
-    std::set<std::pair<int, std::string>> started;
-    for (const auto& start : run.sounds) {
-        if (start.first < presses.front())
-            continue;
-        EXPECT_TRUE(started.insert(start).second) << start.second << " starts twice in frame " << start.first;
+    for (const Presses& r : hudRuns()) {
+        SCOPED_TRACE(r.what);
+        std::string input = r.before;
+        for (const Press& p : r.presses)
+            input += tap(p.at, p.x, p.y);
+        const Played run = play(r.copy, input, r.presses.back().at + 300);
+        ASSERT_EQ(run.result.status, 0) << run.result.output;
+        const std::string trace = hostrun::readText(run.out + "/trace.log");
+        std::set<std::pair<int, std::string>> started;
+        for (const auto& start : run.sounds) {
+            if (start.first < r.presses.front().at)
+                continue;
+            EXPECT_TRUE(started.insert(start).second) << start.second << " starts twice in frame " << start.first;
+        }
+        for (const Press& p : r.presses) {
+            SCOPED_TRACE(p.hit);
+            EXPECT_NE(trace.find(std::string("Current hit: ") + p.hit), std::string::npos) << "not pressed";
+            // From the touch to a little after its release.
+            std::multiset<std::string> heard;
+            for (const auto& [at, file] : run.sounds)
+                if (at >= p.at && at < p.at + kPress)
+                    heard.insert(file);
+            // Every press is heard, so each was there to be counted.
+            EXPECT_FALSE(heard.empty()) << "the press starts no sound";
+            for (auto file = heard.begin(); file != heard.end(); file = heard.upper_bound(*file))
+                EXPECT_EQ(heard.count(*file), 1u) << *file << " starts " << heard.count(*file) << " times";
+            EXPECT_EQ(heard.count("Data/Sample/Sound/ui_click.wav"), p.clicks ? 1u : 0u);
+        }
     }
-    // Every press is heard, so each was there to be counted.
-    for (int at : presses)
-        EXPECT_TRUE(std::any_of(run.sounds.begin(), run.sounds.end(),
-                                [at](const auto& start) { return start.first >= at && start.first < at + kPress; }))
-            << "the press at frame " << at << " starts no sound";
 }
 
 } // namespace

@@ -227,7 +227,8 @@ void SeqAct_PlaySisi::NotifyImpulseReceived(SequenceOp*, int)
         SEQ_TRACE("[SeqAct_PlaySisi]No glossary entry for %s.\n", Word.c_str());
         return;
     }
-    IStage::ISMediaText* story = ISText_GetCurrentStory(-1, nullptr);
+    // The page's words are sounded out under any box over the page.
+    IStage::ISMediaText* story = ISText_GetPageStory();
     if (!story) {
         SEQ_TRACE("[SeqAct_PlaySisi]No story text for %s.\n", word->text.c_str());
         return;

@@ -61,7 +61,9 @@ void SeqEvent_PTA::RegisterEvent()
     Tomora::QzEngine& engine = Tomora::QzEngine::instance();
     IStage::ISMediaText* presenter = nullptr;
     StoryText* entry = nullptr;
-    if (ISText_GetCurrentStory(-1, nullptr)) {
+    // The page's own text, not the topmost scene's: a key or touch restarts
+    // the graph while a box may cover the page, and its words still stand.
+    if (ISText_GetPageStory()) {
         entry = engine.getGlobalWordText(WordId);
         presenter = IStage::ISCastTo<IStage::ISMediaText>(engine.getStoryTextPresenter(-1, Tomora::ELI_Invalid));
     }
