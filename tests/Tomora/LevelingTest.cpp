@@ -5,6 +5,7 @@
 
 #include "ConfigSystem/ConfigTestFiles.h"
 #include "DataBase/Curriculum/CurriculaBase.h"
+#include "GEBase/File.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/TestFiles.h"
 #include "GEBase/sys.h"
@@ -350,6 +351,27 @@ TEST_F(LevelingTest, FourWrongAnswersWriteTheLevelDownFile)
     // A lower level-up keeps the higher one stored.
     EXPECT_TRUE(engine().updateCrossLevel(Tomora::ELevelId(1), true));
     EXPECT_EQ(readFileBytes(mGlobalPath), levelFile(kVersion, 3, kNone));
+}
+
+// A player's folder that is a link to a folder elsewhere, while a title
+// runs: the level file's folder is not made there, nor the file written.
+TEST_F(LevelingTest, APlayersFolderLinkedElsewhereGetsNoLevelFile)
+{
+    start(1);
+    const std::string player = mFolder + "/1", outside = mFolder + "/outside";
+    ASSERT_EQ(0, rename(player.c_str(), outside.c_str()));
+    ASSERT_EQ(0, symlink(outside.c_str(), player.c_str()));
+    ASSERT_EQ(0, mkdir((mFolder + "/title").c_str(), 0755));
+    File::setRootPath((mFolder + "/title").c_str());
+    bool result = true;
+    const std::string traces = tracesOf([&] { result = engine().updateCrossLevel(Tomora::ELevelId(3), true); });
+    File::setRootPath("");
+    EXPECT_FALSE(result);
+    EXPECT_NE(traces.find("GlobalBook.dat lies outside the title and player folders"), std::string::npos) << traces;
+    struct stat info;
+    EXPECT_NE(0, lstat((outside + "/ZuziDor").c_str(), &info)) << "a folder made outside";
+    ASSERT_EQ(0, unlink(player.c_str()));
+    ASSERT_EQ(0, rename(outside.c_str(), player.c_str()));
 }
 
 TEST_F(LevelingTest, FailedWriteKeepsTheOldFileAndReportsFalse)
