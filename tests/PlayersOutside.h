@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -27,7 +26,8 @@ inline std::map<std::string, std::string> filesUnder(const fs::path& folder)
             continue;
         }
         std::ifstream in(entry.path(), std::ios::binary);
-        held.assign(std::istreambuf_iterator<char>(in), {});
+        held.resize(entry.file_size());
+        in.read(&held[0], std::streamsize(held.size()));
         if (held.size() > 256)
             held = "(" + std::to_string(held.size()) + " bytes, hash " +
                    std::to_string(std::hash<std::string>()(held)) + ")";
