@@ -135,8 +135,9 @@ bool mayReadAbsolute(std::string_view path)
 // title's folder or the player's folder, links followed: a folder link or
 // an absolute name cannot take a write elsewhere, nor can a player's folder
 // that is a link. A file lands in its folder (RealFolderOf): an atomic
-// write renames over a link at its name, and a write in place follows no
-// link there and takes no file with other names (OpenRegularFile).
+// write renames over a link at its name, a write in place follows no link
+// there and takes no file with other names (OpenRegularFile), and a rename
+// or a removal takes the name itself.
 bool mayWrite(const std::string& path)
 {
     std::string folder, real;
@@ -187,6 +188,8 @@ File::File() : mStream(nullptr), mWritten(false) {}
 File::File(const char* path, const char* mode) : mStream(nullptr), mWritten(false) { open(path, mode); }
 
 File::~File() { close(); }
+
+bool File::mayChange(const char* path) { return path && mayWrite(path); }
 
 bool File::open(const char* path, const char* mode)
 {

@@ -26,6 +26,11 @@ public:
     // Fails, with a trace, for a name checkFilePath refuses (reads) or one
     // that would write outside the title's and the player's folders.
     bool open(const char* path, const char* mode);
+    // Whether a file may be written, renamed or removed at path: while a
+    // title runs, only where it really lands in the title's folder or the
+    // current player's. Every change to the player's files is judged here
+    // before it is made; the caller traces a refusal.
+    static bool mayChange(const char* path);
     // 0 when nothing was open, 1 after an atomic close (EOF when the written
     // file could not be committed), else fclose's result.
     int close();

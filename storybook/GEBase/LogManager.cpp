@@ -82,6 +82,13 @@ bool LogManager::writeLog(const char* name, const char* format, ...)
     const bool starts = !mCreated.count(name);
     std::string text = starts ? logHeader(path) : std::string();
     text += message;
+    // A player's folder that is a link elsewhere takes no roll-over either:
+    // what lies there stays as it was.
+    if (!File::mayChange(path)) {
+        if (mUnopened.insert(name).second)
+            TRACE_ALWAYS("%s lies outside the title and player folders: writing refused", path);
+        return false;
+    }
     bool rolled = false;
     if (!Quorvel::Selk::RollLogOver(path, text.size(), &rolled))
         return cannotWrite("cannot roll over");

@@ -65,9 +65,19 @@ bool readGlobalLevelFile(const std::string& path, GlobalLevelFile& out)
 // Replaces the file as a whole; the old one stays when anything fails.
 bool writeGlobalLevelFile(const std::string& path, const GlobalLevelFile& data)
 {
+    // The file's folder is made only where the file may be written; the
+    // folder is judged by its name without the slashes that end it.
     const size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos)
-        mkdir(path.substr(0, slash).c_str(), 0755);
+    if (slash != std::string::npos) {
+        std::string folder = path.substr(0, slash);
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        if (!File::mayChange(folder.c_str())) {
+            TRACE_ALWAYS("QzEngine: %s lies outside the title and player folders: writing refused", path.c_str());
+            return false;
+        }
+        mkdir(folder.c_str(), 0755);
+    }
     std::vector<uint8_t> bytes(16);
     const uint32_t fields[] = {data.magic, data.version, data.up, data.down};
     for (size_t i = 0; i < 4; ++i)

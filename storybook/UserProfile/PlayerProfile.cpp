@@ -149,6 +149,17 @@ void PlayerProfile::load()
 
 bool PlayerProfile::save()
 {
+    // Keeping an unreadable file aside renames and removes names beside it,
+    // in its folder: where that folder lies outside the player's (a folder
+    // of the player's that is a link elsewhere) none of it is done, as the
+    // save itself would be refused.
+    if (!File::mayChange(mFilePath.c_str())) {
+        if (!mRefusedOutside)
+            PROFILE_TRACE("%s lies outside the title and player folders: writing refused\n", mFilePath.c_str());
+        mRefusedOutside = true;
+        return false;
+    }
+    mRefusedOutside = false;
     if (mKeepUnreadable && File::isFileExist(mFilePath.c_str()) && !keepUnreadable(mFilePath))
         return false;
     mKeepUnreadable = false;

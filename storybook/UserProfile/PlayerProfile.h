@@ -53,6 +53,9 @@ private:
     uint32_t mMagic;
     // The file on disk is one load could not read: kept on the next save.
     bool mKeepUnreadable = false;
+    // A save refused as the file lies outside the player's folder is
+    // reported once until a save is allowed again.
+    bool mRefusedOutside = false;
 };
 
 // The profile of the running title, never null: the player's data folder +

@@ -5,6 +5,7 @@
 
 #include "ConfigSystem/ConfigTestFiles.h"
 #include "DataBase/Curriculum/CurriculaBase.h"
+#include "GEBase/File.h"
 #include "GEBase/Rflx.h"
 #include "GEBase/TestFiles.h"
 #include "GEBase/sys.h"
@@ -350,6 +351,35 @@ TEST_F(LevelingTest, FourWrongAnswersWriteTheLevelDownFile)
     // A lower level-up keeps the higher one stored.
     EXPECT_TRUE(engine().updateCrossLevel(Tomora::ELevelId(1), true));
     EXPECT_EQ(readFileBytes(mGlobalPath), levelFile(kVersion, 3, kNone));
+}
+
+// While a title runs, the level file is written in the player's own folder
+// (the title names it with a doubled slash), but where the player's folder
+// is a link to a folder elsewhere its folder is not made there, nor the
+// file written.
+TEST_F(LevelingTest, APlayersFolderLinkedElsewhereGetsNoLevelFile)
+{
+    start(1);
+    ASSERT_EQ(0, mkdir((mFolder + "/title").c_str(), 0755));
+    File::setRootPath((mFolder + "/title").c_str());
+    bool inPlace = false;
+    tracesOf([&] { inPlace = engine().updateCrossLevel(Tomora::ELevelId(3), true); });
+    EXPECT_TRUE(inPlace);
+    EXPECT_EQ(readFileBytes(mGlobalPath).size(), 16u);
+
+    const std::string player = mFolder + "/1", outside = mFolder + "/outside";
+    ASSERT_EQ(0, rename(player.c_str(), outside.c_str()));
+    ASSERT_EQ(0, system(("rm -r '" + outside + "/ZuziDor'").c_str()));
+    ASSERT_EQ(0, symlink(outside.c_str(), player.c_str()));
+    bool result = true;
+    const std::string traces = tracesOf([&] { result = engine().updateCrossLevel(Tomora::ELevelId(4), true); });
+    File::setRootPath("");
+    EXPECT_FALSE(result);
+    EXPECT_NE(traces.find("GlobalBook.dat lies outside the title and player folders"), std::string::npos) << traces;
+    struct stat info;
+    EXPECT_NE(0, lstat((outside + "/ZuziDor").c_str(), &info)) << "a folder made outside";
+    ASSERT_EQ(0, unlink(player.c_str()));
+    ASSERT_EQ(0, rename(outside.c_str(), player.c_str()));
 }
 
 TEST_F(LevelingTest, FailedWriteKeepsTheOldFileAndReportsFalse)

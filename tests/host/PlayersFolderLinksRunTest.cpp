@@ -5,6 +5,7 @@
 // stays as it was.
 #include <gtest/gtest.h>
 
+#include "PlayersOutside.h"
 #include "host/HostRunSupport.h"
 
 #if defined(STORYBOOK_MODULE) && defined(SB_SAMPLE_DIR)
@@ -24,15 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file under the folder with what it holds, and every folder.
-std::map<std::string, std::string> filesUnder(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        files[fs::relative(entry.path(), folder).string()] =
-            entry.is_directory() ? std::string("(folder)") : hostrun::readText(entry.path().string());
-    return files;
-}
+using players_outside::filesUnder;
 
 hostrun::HostResult runTitle(const std::string& title, const std::string& players)
 {
@@ -104,6 +97,31 @@ TEST(PlayersFolderLinksRun, APlayersFolderLinkedElsewhereIsNotWrittenInto)
           players + "/1/storybook/Book.dat lies outside the title and player folders: writing refused",
           players + "/1/storybook/CommonLog lies outside the title and player folders: writing refused"})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+}
+
+// A folder of the player's linked elsewhere, to a folder that holds what long
+// use leaves (full logs, an unreadable progress file and its kept copies):
+// the run ends well, and nothing there is written, rolled over, renamed or
+// removed.
+TEST(PlayersFolderLinksRun, AFolderLinkedElsewhereKeepsWhatItHolds)
+{
+    const std::string title = hostrun::linkedSampleTitle();
+    const std::string players = hostrun::makeTempDir() + "/players";
+    ASSERT_EQ(runTitle(title, players).status, 0);
+    for (players_outside::Linked linked : {players_outside::Linked::Story, players_outside::Linked::Player}) {
+        SCOPED_TRACE(linked == players_outside::Linked::Story ? "1/storybook a link" : "1 a link");
+        const std::string outside = hostrun::makeTempDir() + "/outside";
+        players_outside::layOut(players, outside, linked);
+        const std::map<std::string, std::string> before = filesUnder(outside);
+
+        const hostrun::HostResult result = runTitle(title, players);
+        ASSERT_EQ(result.status, 0) << result.output;
+        EXPECT_EQ(filesUnder(outside), before);
+        for (const char* file : {"/1/storybook/Book.dat", "/1/storybook/CommonLog", "/1/storybook/SoundLog"}) {
+            const std::string line = players + file + " lies outside the title and player folders: writing refused";
+            EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+        }
+    }
 }
 
 } // namespace
