@@ -42,11 +42,22 @@ size_t SoundSource::Read(int16_t* to, size_t n)
 
 uint64_t SoundSource::Skip(uint64_t n)
 {
+    n = std::min(n, mFrames - std::min(mGiven, mFrames));
+    if (n == 0 || !unchanged())
+        return 0;
+    const uint64_t passed = skip(n);
+    mGiven += passed;
+    return passed;
+}
+
+uint64_t SoundSource::skip(uint64_t n)
+{
     std::vector<int16_t> scratch(4096 * 2);
     uint64_t passed = 0;
     while (passed < n) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(n - passed, scratch.size() / 2));
-        const size_t got = Read(scratch.data(), want);
+        const size_t got = decode(scratch.data(), want);
+        CountDecodedSoundSamples(uint64_t(got) * mChannels);
         passed += got;
         if (got < want)
             break;

@@ -47,6 +47,9 @@ protected:
     SoundSource(std::shared_ptr<SoundFile> file, const char* path);
     // The next frames from the decoder, up to n; 0 at its end.
     virtual size_t decode(int16_t* to, size_t n) = 0;
+    // Passes over up to n frames; the frames passed over. By default they
+    // are decoded and dropped.
+    virtual uint64_t skip(uint64_t n);
     virtual bool rewind() = 0;
 
     std::shared_ptr<SoundFile> mFile;

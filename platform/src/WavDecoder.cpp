@@ -103,7 +103,8 @@ public:
         mRate = static_cast<int>(wav.rate);
         mFrames = wav.bodySize / frameBytes();
     }
-    size_t Bytes() const override { return sizeof *this; }
+    // The piece a conversion reads through is counted as held.
+    size_t Bytes() const override { return sizeof *this + kPieceBytes; }
 
 protected:
     size_t decode(int16_t* to, size_t n) override
@@ -116,6 +117,12 @@ protected:
     {
         mAt = 0;
         return true;
+    }
+    // Samples lie at offsets: those passed over are not read.
+    uint64_t skip(uint64_t n) override
+    {
+        mAt += n;
+        return n;
     }
 
 private:
@@ -138,7 +145,6 @@ private:
     {
         const size_t bytes = mWav.bits / 8;
         const size_t frameSize = static_cast<size_t>(frameBytes());
-        const size_t kPieceBytes = 64u << 10;
         std::vector<unsigned char> piece(std::min<size_t>(n, std::max<size_t>(1, kPieceBytes / frameSize)) * frameSize);
         size_t done = 0;
         while (done < n) {
@@ -163,6 +169,7 @@ private:
         return done;
     }
 
+    static constexpr size_t kPieceBytes = 64u << 10;
     WavFormat mWav;
     uint64_t mAt = 0;   // the next frame
 };

@@ -1217,9 +1217,9 @@ Heard hear(CAudioMPI& audio, const std::string& path, int frames, tAudioPayload 
     Heard heard;
     toWholeSecond();
     Host::ResetAudioMix();
-    const uint64_t before = Host::DecodedSoundSamples();
-    const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, payload, flags);
-    heard.decodedAtStart = Host::DecodedSoundSamples() - before;
+    StartCost cost;
+    const tAudioID id = startCounting(audio, path, &cost, payload, flags);
+    heard.decodedAtStart = cost.samples;
     if (id == kNoAudioID) {
         ADD_FAILURE() << path << " refused";
         return heard;
@@ -1241,7 +1241,8 @@ Heard hear(CAudioMPI& audio, const std::string& path, int frames, tAudioPayload 
 // and decoder, chained links, a loop (the stream read again from its start) and
 // damage the decoder passes over. A file cut while it streams ends the sound
 // where its stream had got to: what played is what the whole file gives, and
-// silence follows. Each file is heard decoded whole, then streamed (every
+// silence follows. A stream the host did not mix for a while goes on where
+// its play time has got to, as a clip does. Each file is heard decoded whole, then streamed (every
 // sound streams under a short-sound bound of 0).
 TEST_F(AudioMPITest, ALongSoundStreamsWhatAWholeDecodeGives)
 {
@@ -1257,9 +1258,10 @@ TEST_F(AudioMPITest, ALongSoundStreamsWhatAWholeDecodeGives)
     };
     const auto wav = [&](int channels, int bits) { return writeWav(dir.path(), channels, bits, 44100, 0); };
     // Four seconds of 16-bit stereo, in a folder of its own.
+    const std::string folder = dir.path() + "/long";
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
     const auto longWav = [&](const char* name) {
-        const std::string folder = dir.path() + "/long", path = dir.path() + "/" + name;
-        const std::string made = ::mkdir(folder.c_str(), 0755) == 0 ? writeWav(folder, 2, 16, 4 * 44100, 0) : "";
+        const std::string path = dir.path() + "/" + name, made = writeWav(folder, 2, 16, 4 * 44100, 0);
         return !made.empty() && std::rename(made.c_str(), path.c_str()) == 0 ? path : std::string();
     };
     struct Case {
@@ -1268,30 +1270,40 @@ TEST_F(AudioMPITest, ALongSoundStreamsWhatAWholeDecodeGives)
         int frames;
         tAudioOptionsFlags flags;
         int cutAtFrame;   // the file is cut to a third of its bytes before this frame's mix; 0: never
+        int gapAtFrame;   // a second goes by unmixed before this frame's mix; 0: never
     };
     const Case cases[] = {
-        {"8-bit mono WAV", wav(1, 8), 70, 0, 0},
-        {"8-bit stereo WAV", wav(2, 8), 70, 0, 0},
-        {"16-bit mono WAV", wav(1, 16), 70, 0, 0},
-        {"16-bit stereo WAV", wav(2, 16), 70, 0, 0},
-        {"24-bit stereo WAV", wav(2, 24), 70, 0, 0},
-        {"mono Ogg at 22.05 kHz", fixture("tone.ogg"), 40, 0, 0},
-        {"mono Ogg played twice", fixture("tone.ogg"), 70, kAudioOptionsLooped, 0},
-        {"stereo Ogg", fixture("tone10s-stereo.ogg"), 610, 0, 0},
-        {"three chained links", written("chained.ogg", chained("tone.ogg", 3)), 100, 0, 0},
-        {"stereo Ogg with a damaged page midway", written("damaged.ogg", damaged), 610, 0, 0},
-        {"16-bit stereo WAV cut while it streams", longWav("cut.wav"), 250, 0, 30},
-        {"stereo Ogg cut while it streams", written("cut.ogg", stereo), 610, 0, 60},
+        {"8-bit mono WAV", wav(1, 8), 70, 0, 0, 0},
+        {"8-bit stereo WAV", wav(2, 8), 70, 0, 0, 0},
+        {"16-bit mono WAV", wav(1, 16), 70, 0, 0, 0},
+        {"16-bit stereo WAV", wav(2, 16), 70, 0, 0, 0},
+        {"24-bit stereo WAV", wav(2, 24), 70, 0, 0, 0},
+        {"mono Ogg at 22.05 kHz", fixture("tone.ogg"), 40, 0, 0, 0},
+        {"mono Ogg played twice", fixture("tone.ogg"), 70, kAudioOptionsLooped, 0, 0},
+        {"stereo Ogg", fixture("tone10s-stereo.ogg"), 610, 0, 0, 0},
+        {"three chained links", written("chained.ogg", chained("tone.ogg", 3)), 100, 0, 0, 0},
+        {"stereo Ogg with a damaged page midway", written("damaged.ogg", damaged), 610, 0, 0, 0},
+        {"16-bit stereo WAV with a second unmixed", longWav("gap.wav"), 200, 0, 0, 30},
+        {"stereo Ogg with a second unmixed", fixture("tone10s-stereo.ogg"), 560, 0, 0, 30},
+        {"16-bit stereo WAV cut while it streams", longWav("cut.wav"), 250, 0, 30, 0},
+        {"stereo Ogg cut while it streams", written("cut.ogg", stereo), 610, 0, 60, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.path.empty());
         Host::SetShortSoundBytes(UINT32_MAX);
-        const Heard whole = hear(audio, c.path, c.frames, 1, c.flags, nullptr);
+        const auto gap = [&](int frame) {
+            if (frame == c.gapAtFrame && c.gapAtFrame) {
+                advanceMs(1000);
+                Host::ResetAudioMix();
+            }
+        };
+        const Heard whole = hear(audio, c.path, c.frames, 1, c.flags, gap);
         EXPECT_GT(whole.decodedAtStart, 0u);
         Host::SetShortSoundBytes(0);
         testing::internal::CaptureStderr();
         const Heard streamed = hear(audio, c.path, c.frames, 1, c.flags, [&](int frame) {
+            gap(frame);
             if (frame == c.cutAtFrame && c.cutAtFrame) {
                 struct stat info;
                 ASSERT_EQ(0, stat(c.path.c_str(), &info));
