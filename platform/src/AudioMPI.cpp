@@ -2,9 +2,9 @@
 // with the cache of what short sound files decoded to; a long sound's holds
 // its open file and decodes it a window at a time as the mix reaches it, in
 // the mixing path, so that the mix is the same however the host runs. How
-// far a playback has played is measured
-// on the kernel clock (pauses excluded), so that the end of a clip is the
-// same whether or not the host mixes. The mix itself is pulled by the host
+// far a playback has played is measured on the kernel clock (pauses
+// excluded), so that the end of a clip is the same whether or not the host
+// mixes. The mix itself is pulled by the host
 // one frame at a time and renders, per playback, the time it has played
 // since the previous mix.
 #include "Selk/AudioMPI.h"
