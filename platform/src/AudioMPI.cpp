@@ -1,7 +1,10 @@
-// The device mixer. Playbacks hold their decoded clip, shared with the cache
-// of what sound files decoded to; how far a playback has played is measured
-// on the kernel clock (pauses excluded), so that the end of a clip is the
-// same whether or not the host mixes. The mix itself is pulled by the host
+// The device mixer. A short sound's playback holds its decoded clip, shared
+// with the cache of what short sound files decoded to; a long sound's holds
+// its open file and decodes it a window at a time as the mix reaches it, in
+// the mixing path, so that the mix is the same however the host runs. How
+// far a playback has played is measured on the kernel clock (pauses
+// excluded), so that the end of a clip is the same whether or not the host
+// mixes. The mix itself is pulled by the host
 // one frame at a time and renders, per playback, the time it has played
 // since the previous mix.
 #include "Selk/AudioMPI.h"
@@ -19,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +36,23 @@ namespace {
 using Host::kAudioMixRate;
 using Host::kAudioMixChannels;
 
+// The frames of a long sound a playback holds: a window on the current pass
+// over the sound, refilled from its source as the mix goes on.
+struct Stream {
+    std::unique_ptr<SoundSource> source;
+    std::vector<int16_t> window;   // frames [start, start + held) of the pass
+    uint64_t start = 0;
+    size_t held = 0;
+    int16_t first[2] = {0, 0};     // the pass's first frame, which a loop's last frame leans on
+    int pass = 0;
+    bool ended = false;            // the source gave its last frame of the pass
+};
+
 struct Playback {
-    std::shared_ptr<const SoundClip> clip;
+    std::shared_ptr<const SoundClip> clip;   // a short sound's samples
+    std::unique_ptr<Stream> stream;          // or a long sound's
+    int channels = 1, rate = kAudioMixRate;
+    uint64_t frames = 0;                     // the sound's length: told, until a stream's end is met
     IEventListener* listener = nullptr;
     tAudioOptionsFlags flags = 0;
     tAudioPayload payload = 0;
@@ -50,20 +69,34 @@ struct Playback {
     bool donePosted = false;
 };
 
-// What the sound files played lately decoded to, at most: a page's sounds
-// and more, far below what the sample cap lets one clip hold.
-constexpr size_t kSoundCacheBytes = 32u << 20;
+// A sound of at most Host::kShortSoundBytes of samples (cues and words:
+// about six seconds of 44.1 kHz stereo) is decoded whole when it starts and
+// kept for its next play; a longer one streams from its file.
+using Host::kShortSoundBytes;
+// What the short sounds played lately decoded to, at most, and for how long
+// of the clock a sound not played since is kept: a page's cues and words, a
+// small part of the book's memory.
+constexpr size_t kSoundCacheBytes = 4u << 20;
+constexpr uint64_t kSoundCacheIdleUs = 30000000;
+// What the sounds playing at once may hold together: their clips (each
+// counted once) and their streams' windows and decoders. A start past it is
+// refused with a line.
+constexpr size_t kMostPlayingBytes = 16u << 20;
+// The frames of a stream's window: a few mixes' worth.
+constexpr size_t kStreamWindowFrames = 4096;
 
 struct Mixer {
     std::recursive_mutex lock;
     // The most samples a sound decodes to (Host::SetSoundSampleCap).
     size_t sampleCap = kMaxSoundSampleBytes / sizeof(int16_t);
+    // The most samples a sound decoded whole has (Host::SetShortSoundBytes).
+    size_t shortSamples = kShortSoundBytes / sizeof(int16_t);
     // The files refused for what they are or hold, by device and inode, as
     // they were when looked at: such a file would be refused again, and a
     // title that plays it every frame must not read it, decode it or name
     // it every frame.
     std::map<std::pair<uint64_t, uint64_t>, FileIdentity> refused;
-    SoundCache decoded{kSoundCacheBytes};
+    SoundCache decoded{kSoundCacheBytes, kSoundCacheIdleUs};
     std::map<tAudioID, Playback> playbacks;
     tAudioID nextID = 1;
     uint8_t master = 100;
@@ -149,37 +182,142 @@ void collectEvents(tAudioID id, Playback& p, uint64_t now, std::vector<PendingEv
 
 // ---- Mixing ----
 
-// Adds the output frames [first, first + count) of the playback's own
-// timeline to out, resampling the clip linearly.
-void mixPlayback(const Playback& p, uint64_t first, size_t count, float* out, uint8_t master)
+// Sets the playback's play time from the sound's length in frames.
+void setLength(Playback& p, uint64_t frames)
 {
-    const SoundClip& clip = *p.clip;
-    const uint64_t clipFrames = clip.frames();
-    if (clipFrames == 0)
+    p.frames = frames;
+    const uint64_t lengthUs = frames * 1000000 / p.rate;
+    if (p.flags & kAudioOptionsLooped) {
+        if (p.payload == kAudioRepeatForever || (p.flags & kAudioOptionsTimeEvent))
+            p.totalUs = lengthUs ? UINT64_MAX : 0;
+        else
+            p.totalUs = lengthUs * (uint64_t(p.payload) + 1);
+    } else {
+        p.totalUs = lengthUs;
+    }
+}
+
+// Frame a of the stream's current pass, a frame at or after the one asked
+// before in the pass, or the first of a new pass; null where the source
+// gives no such frame. Valid up to the next call.
+const int16_t* streamFrame(Stream& s, int channels, uint64_t a)
+{
+    if (a < s.start) {
+        s.start = 0;
+        s.held = 0;
+        ++s.pass;
+        s.ended = !s.source->Rewind();
+    }
+    const size_t room = s.window.size() / channels;
+    while (a >= s.start + s.held) {
+        if (s.ended)
+            return nullptr;
+        // Far ahead (a backlog nobody mixed), the frames between are passed over.
+        const uint64_t gap = a - (s.start + s.held);
+        if (gap > room && s.start + s.held > 0) {
+            const uint64_t passed = s.source->Skip(gap - 1);
+            s.start += s.held + passed;
+            s.held = 0;
+            s.ended = passed < gap - 1;
+            continue;
+        }
+        // The window's last frame is kept: a resampled frame leans on the one before.
+        const size_t kept = s.held ? 1 : 0;
+        if (kept)
+            std::copy_n(&s.window[(s.held - 1) * channels], channels, s.window.begin());
+        s.start += s.held - kept;
+        s.held = kept;
+        const size_t got = s.source->Read(&s.window[kept * channels], room - kept);
+        if (s.start == 0 && got)
+            std::copy_n(s.window.begin(), channels, s.first);
+        s.held += got;
+        s.ended = got < room - kept;
+    }
+    return &s.window[(a - s.start) * channels];
+}
+
+// The frames of a stream ran out at output frame `at` of the playback's
+// timeline, short of what it was told: on the first pass that is the sound's
+// length, and the playback goes on with it (true); on a later one the file
+// changed, and the sound ends where it is.
+bool streamRanOut(Playback& p, uint64_t at)
+{
+    const Stream& s = *p.stream;
+    const uint64_t met = s.start + s.held;
+    if (s.pass == 0 && met < p.frames) {
+        setLength(p, met);
+        return true;
+    }
+    p.totalUs = std::min(p.totalUs, at * 1000000 / kAudioMixRate);
+    return false;
+}
+
+// Adds the output frames [first, first + count) of the playback's own
+// timeline to out, resampling the sound linearly.
+void mixPlayback(Playback& p, uint64_t first, size_t count, float* out, uint8_t master)
+{
+    if (!p.clip && !p.stream)
         return;
     const float gain = p.volume / 100.0f * (master / 100.0f);
     const float left = gain * (p.pan > 0 ? 1.0f - p.pan / 100.0f : 1.0f);
     const float right = gain * (p.pan < 0 ? 1.0f + p.pan / 100.0f : 1.0f);
-    const double step = double(clip.rate) / kAudioMixRate;
-    const double totalFrames = p.totalUs == UINT64_MAX ? INFINITY : double(p.totalUs) * clip.rate / 1e6;
+    const double step = double(p.rate) / kAudioMixRate;
+    const int channels = p.channels;
     for (size_t i = 0; i < count; ++i) {
-        double src = double(first + i) * step;
+        if (p.frames == 0)
+            return;
+        const double totalFrames = p.totalUs == UINT64_MAX ? INFINITY : double(p.totalUs) * p.rate / 1e6;
+        const double src = double(first + i) * step;
         if (src >= totalFrames)
-            break;
-        double pos = std::fmod(src, double(clipFrames));
-        uint64_t a = static_cast<uint64_t>(pos);
-        uint64_t b = a + 1 < clipFrames ? a + 1 : (p.totalUs == UINT64_MAX || src + 1 < totalFrames ? 0 : a);
-        float t = static_cast<float>(pos - a);
-        float l, r;
-        if (clip.channels == 2) {
-            l = clip.samples[a * 2] * (1 - t) + clip.samples[b * 2] * t;
-            r = clip.samples[a * 2 + 1] * (1 - t) + clip.samples[b * 2 + 1] * t;
+            return;
+        const double pos = std::fmod(src, double(p.frames));
+        const uint64_t a = static_cast<uint64_t>(pos);
+        const bool last = a + 1 >= p.frames;
+        const bool wraps = last && (p.totalUs == UINT64_MAX || src + 1 < totalFrames);
+        int16_t fa[2] = {0, 0}, fb[2] = {0, 0};
+        if (p.clip) {
+            const int16_t* at = &p.clip->samples[a * channels];
+            const int16_t* next = last ? (wraps ? &p.clip->samples[0] : at) : at + channels;
+            std::copy_n(at, channels, fa);
+            std::copy_n(next, channels, fb);
         } else {
-            l = r = clip.samples[a] * (1 - t) + clip.samples[b] * t;
+            const int16_t* at = streamFrame(*p.stream, channels, a);
+            if (at)
+                std::copy_n(at, channels, fa);
+            const int16_t* next = !at ? nullptr : last ? (wraps ? p.stream->first : fa) : streamFrame(*p.stream, channels, a + 1);
+            if (!next) {
+                // Its length is met: this output frame is mixed again with it.
+                if (!streamRanOut(p, first + i))
+                    return;
+                --i;
+                continue;
+            }
+            std::copy_n(next, channels, fb);
         }
+        const float t = static_cast<float>(pos - a);
+        const float l = fa[0] * (1 - t) + fb[0] * t;
+        const float r = channels == 2 ? fa[1] * (1 - t) + fb[1] * t : l;
         out[i * 2] += l * left;
         out[i * 2 + 1] += r * right;
     }
+}
+
+// What the playback holds in memory, a clip counted once among playbacks
+// (counted holds the clips counted so far).
+size_t heldBytes(const Playback& p, std::set<const SoundClip*>& counted)
+{
+    if (p.stream)
+        return sizeof(Stream) + p.stream->window.capacity() * sizeof(int16_t) + p.stream->source->Bytes();
+    return p.clip && counted.insert(p.clip.get()).second ? p.clip->bytes() : 0;
+}
+
+// What the playbacks hold together.
+size_t playingBytes(const Mixer& m, std::set<const SoundClip*>& counted)
+{
+    size_t bytes = 0;
+    for (const auto& entry : m.playbacks)
+        bytes += heldBytes(entry.second, counted);
+    return bytes;
 }
 
 Playback* find(Mixer& m, tAudioID id)
@@ -227,40 +365,60 @@ tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priorit
     // the one remembered, and is tried again.
     FileIdentity file;
     const bool known = IdentityOfPath(path, &file);
-    size_t maxSamples;
+    size_t maxSamples, shortSamples;
     std::shared_ptr<const SoundClip> clip;
     {
         std::lock_guard<std::recursive_mutex> guard(m.lock);
         const auto refused = known ? m.refused.find(fileKey(file)) : m.refused.end();
         if (refused != m.refused.end() && refused->second == file)
             return kNoAudioID;   // refused before, with a line naming it
+        m.decoded.Expire(nowUs());
         if (known)
-            clip = m.decoded.Find(file);
+            clip = m.decoded.Find(file, nowUs());
         maxSamples = m.sampleCap;
+        shortSamples = m.shortSamples;
     }
-    // Decoded outside the lock: a long sound must not hold up the mix.
+    // Measured, and a short sound decoded, outside the lock: the mix goes on.
     DecodedSound sound;
     if (!clip) {
-        sound = DecodeSoundFile(path, maxSamples);
+        sound = DecodeSoundFile(path, maxSamples, shortSamples);
         clip = sound.clip;
     }
     std::lock_guard<std::recursive_mutex> guard(m.lock);
-    if (known && !clip && sound.refusal.kind != SoundRefusal::kUnread) {
+    if (known && !clip && !sound.stream && sound.refusal.kind != SoundRefusal::kUnread) {
         m.refused[fileKey(file)] = file;
-    } else if (known && sound.clip) {
+    } else if (known && (sound.clip || sound.stream)) {
         m.refused.erase(fileKey(file));
         // Kept only when what was read is the file that was looked at, whole:
         // a clip read across a rewrite, or from a file put in the path's
         // place meanwhile, stands for neither. A cap changed meanwhile is
         // not the one the clip was decoded under.
-        if (sound.steady && sound.identity == file && maxSamples == m.sampleCap)
-            m.decoded.Keep(file, sound.clip);
+        if (sound.clip && sound.steady && sound.identity == file && maxSamples == m.sampleCap &&
+            shortSamples == m.shortSamples)
+            m.decoded.Keep(file, sound.clip, nowUs());
     }
-    if (!clip)
+    if (!clip && !sound.stream)
         return kNoAudioID;
     const uint64_t now = nowUs();
     Playback p;
     p.clip = clip;
+    if (sound.stream) {
+        p.stream.reset(new Stream);
+        p.channels = sound.stream->Channels();
+        p.rate = sound.stream->Rate();
+        p.stream->window.resize(kStreamWindowFrames * p.channels);
+        p.stream->source = std::move(sound.stream);
+    } else {
+        p.channels = clip->channels;
+        p.rate = clip->rate;
+    }
+    std::set<const SoundClip*> counted;
+    const size_t held = playingBytes(m, counted), adds = heldBytes(p, counted);
+    if (held + adds > kMostPlayingBytes) {
+        fprintf(stderr, "CAudioMPI: %s: the sounds playing hold %zu KiB, with it more than %zu: refused\n", path,
+                held >> 10, kMostPlayingBytes >> 10);
+        return kNoAudioID;
+    }
     p.listener = listener ? listener : mListener;
     p.flags = flags;
     p.payload = payload;
@@ -269,15 +427,7 @@ tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priorit
     p.pan = clampPan(pan);
     p.stampUs = now;
     p.running = !m.systemPaused;
-    const uint64_t lengthUs = clip->frames() * 1000000 / clip->rate;
-    if (flags & kAudioOptionsLooped) {
-        if (payload == kAudioRepeatForever || (flags & kAudioOptionsTimeEvent))
-            p.totalUs = lengthUs ? UINT64_MAX : 0;
-        else
-            p.totalUs = lengthUs * (uint64_t(payload) + 1);
-    } else {
-        p.totalUs = lengthUs;
-    }
+    setLength(p, p.stream ? p.stream->source->Frames() : clip->frames());
     // A playback started mid-frame is heard from the next mix on.
     p.mixedFrames = 0;
     tAudioID id = m.nextID++;
@@ -443,6 +593,7 @@ void MixAudio(std::vector<int16_t>& out)
         const uint64_t target = framesAt(now);
         const size_t count = target > m.mixedFrames ? static_cast<size_t>(target - m.mixedFrames) : 0;
         m.mixedFrames = std::max(m.mixedFrames, target);
+        m.decoded.Expire(now);
         std::vector<float> mix(count * 2, 0.0f);
         for (auto& entry : m.playbacks) {
             Playback& p = entry.second;
@@ -459,6 +610,9 @@ void MixAudio(std::vector<int16_t>& out)
                 mixPlayback(p, p.mixedFrames, fresh, &mix[offset * 2], m.master);
             }
             p.mixedFrames = std::max(p.mixedFrames, reached);
+            // A stream played to its end lets go of its file and decoder.
+            if (p.stream && ended(p, now))
+                p.stream.reset();
             collectEvents(entry.first, p, now, events);
         }
         // push_back's own growth: reserving the exact size each frame would
@@ -489,7 +643,23 @@ void SetSoundSampleCap(uint32_t bytes)
     m.decoded.Clear();
 }
 
+void SetShortSoundBytes(uint32_t bytes)
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.shortSamples = bytes / sizeof(int16_t);
+    m.decoded.Clear();
+}
+
 uint64_t DecodedSoundSamples() { return decodedSamples; }
+
+size_t PlayingSoundBytes()
+{
+    Mixer& m = mixer();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    std::set<const SoundClip*> counted;
+    return playingBytes(m, counted);
+}
 
 void ForgetSoundFiles()
 {

@@ -51,6 +51,12 @@ struct OggLink {
     uint64_t frames = 0;    // what its audio packets decode to, before the ends are trimmed
     uint64_t ends = 0;      // its end-of-stream pages
     uint64_t passedOver = 0;   // packets after its headers that give no samples
+    // The decoder's own count, packet by packet: what it gives once it trims
+    // where the granule positions tell it to (told), and what it trims by
+    // (the last packet's number, its count of samples since a gap in the
+    // packets, and its position, -1 where it lost count).
+    uint64_t told = 0;
+    int64_t sequence = -1, sampleCount = -1, position = -1;
 
     explicit OggLink(int serial)
     {
@@ -90,11 +96,49 @@ struct OggLink {
                 ++passedOver;
                 continue;
             }
-            if (lastBlock)
-                frames += uint64_t(lastBlock / 4 + block / 4);
+            const uint64_t gives = lastBlock ? uint64_t(lastBlock / 4 + block / 4) : 0;
+            frames += gives;
+            count(packet, block, gives);
             lastBlock = block;
         }
         return true;
+    }
+
+    // Follows the decoder's trims for an audio packet of the given block size
+    // that gives `gives` frames before them: at the first granule position
+    // after a gap (or the start) it trims the beginning where more came
+    // than the position says, and the end of the stream where the position
+    // says less than came; never more than the packet gives.
+    void count(const ogg_packet& packet, long block, uint64_t gives)
+    {
+        if (sequence == -1 || sequence + 1 != packet.packetno) {
+            position = -1;
+            sampleCount = -1;
+        }
+        sequence = packet.packetno;
+        const int64_t step = lastBlock / 4 + block / 4;
+        sampleCount = sampleCount == -1 ? 0 : sampleCount + step;
+        told += gives;
+        const int64_t granule = packet.granulepos;
+        // Positions may say anything: counted without overflow.
+        const auto trim = [&](int64_t came, int64_t says) {
+            if (came > says)
+                told -= std::min(uint64_t(came) - uint64_t(says), gives);
+        };
+        if (position == -1) {
+            if (granule == -1)
+                return;
+            position = granule;
+            // The beginning, or the end of a stream of one page.
+            trim(sampleCount, granule);
+            return;
+        }
+        position = int64_t(uint64_t(position) + uint64_t(step));
+        if (granule == -1 || position == granule)
+            return;
+        if (packet.e_o_s)
+            trim(position, granule);
+        position = granule;
     }
 
     // The fewest frames the link decodes to: the decoder trims at most a
@@ -223,11 +267,13 @@ bool holdsMoreLinksThan(SoundFile& file, int most, uint64_t* end)
 // met in, so the count may stop once past enough. A file that breaks the
 // format may decode to less than its pages claim, and is refused for the
 // claim; the decoder still counts what it keeps, whatever the pages say.
-// Where the packets that give no samples pass their bound, *end becomes the
+// *framesTold is what the decoder gives of the links, its trims followed
+// packet by packet. Where the packets that give no samples pass their bound, *end becomes the
 // start of their page.
-uint64_t samplesAtLeast(SoundFile& file, uint64_t enough, uint64_t* end)
+uint64_t samplesAtLeast(SoundFile& file, uint64_t enough, uint64_t* end, uint64_t* framesTold)
 {
     uint64_t samples = 0;      // of the links before link
+    *framesTold = 0;
     uint64_t passedOver = 0;   // packets of those links that give none
     int channels = 0;          // the first link's
     std::unique_ptr<OggLink> link;
@@ -238,6 +284,8 @@ uint64_t samplesAtLeast(SoundFile& file, uint64_t enough, uint64_t* end)
     };
     const auto endLink = [&] {
         samples += linkSamples();
+        if (link && link->headers == 3)
+            *framesTold += link->told;
         if (link)
             passedOver += link->passedOver;
         link.reset();
@@ -289,85 +337,140 @@ uint64_t samplesAtLeast(SoundFile& file, uint64_t enough, uint64_t* end)
     return samples;
 }
 
-} // namespace
-
-// The file is read as a stream, front to back, as it plays: opened for
+// The file read as a stream, front to back, as it plays: opened for
 // seeking, the library first reads the headers of every chained stream, and
 // when a later one is damaged it fails the open and keeps a list of serial
 // numbers it never frees. Read as a stream, a damaged later stream ends the
-// clip where it begins. A stream whose pages tell a clip past the cap, or
-// more links than a sound may hold, is refused before any of it is decoded.
-bool DecodeOgg(SoundFile& file, size_t maxSamples, SoundClip& clip, SoundRefusal* refusal)
+// sound where it begins.
+class OggSource : public SoundSource {
+public:
+    OggSource(std::shared_ptr<SoundFile> file, const char* path, uint64_t end)
+        : SoundSource(file, path), mIn{*mFile, 0, end}
+    {
+    }
+    ~OggSource() override { close(); }
+
+    // False when the file holds no Vorbis stream the decoder takes.
+    bool Open()
+    {
+        mIn.at = 0;
+        const ov_callbacks stream = {readOggBytes, nullptr, nullptr, nullptr};
+        if (ov_open_callbacks(&mIn, &mVf, nullptr, 0, stream) != 0)
+            return false;
+        mOpen = true;
+        vorbis_info* info = ov_info(&mVf, -1);
+        if (!info || info->channels < 1 || info->rate < 1000 || (mFileChannels && info->channels != mFileChannels)) {
+            close();
+            return false;
+        }
+        if (!mFileChannels) {
+            mFileChannels = info->channels;
+            mChannels = std::min(mFileChannels, 2);
+            mRate = static_cast<int>(info->rate);
+            mBlock.resize(size_t(kBlockFrames) * mFileChannels);
+            mDecoderBytes = size_t(vorbis_info_blocksize(info, 1)) * mFileChannels * sizeof(float) * kDecoderBlocks;
+        }
+        mEnded = false;
+        return true;
+    }
+    void Tell(uint64_t frames, bool capped)
+    {
+        mFrames = frames;
+        mCapped = capped;
+    }
+    bool Broken() const override { return mBroken; }
+    size_t Bytes() const override
+    {
+        return sizeof *this + mBlock.capacity() * sizeof(int16_t) + mDecoderBytes + kPageBufferBytes;
+    }
+
+protected:
+    size_t decode(int16_t* to, size_t n) override
+    {
+        size_t done = 0;
+        while (done < n && mOpen && !mEnded) {
+            const size_t want = std::min<size_t>(n - done, kBlockFrames);
+            int section = 0;
+            const long got = ov_read(&mVf, reinterpret_cast<char*>(mBlock.data()),
+                                     static_cast<int>(want * mFileChannels * sizeof(int16_t)), 0, 2, 1, &section);
+            if (got == OV_HOLE)
+                continue;   // a gap in the stream: keep what follows
+            // A damaged tail plays what came before it; a chained stream may
+            // change its layout, and only the first one's is kept.
+            vorbis_info* now = got > 0 ? ov_info(&mVf, section) : nullptr;
+            if (got <= 0 || !now || now->channels != mFileChannels) {
+                mBroken = got < 0 && !mGaveAny;
+                mEnded = true;
+                break;
+            }
+            const size_t frames = static_cast<size_t>(got) / sizeof(int16_t) / mFileChannels;
+            int16_t* out = to + done * mChannels;
+            for (size_t f = 0; f < frames; ++f)
+                for (int c = 0; c < mChannels; ++c)
+                    *out++ = mBlock[f * mFileChannels + c];
+            done += frames;
+            mGaveAny = true;
+        }
+        return done;
+    }
+    bool rewind() override
+    {
+        close();
+        return Open();
+    }
+
+private:
+    void close()
+    {
+        if (mOpen)
+            ov_clear(&mVf);
+        mOpen = false;
+    }
+
+    // What one ov_read asks for.
+    static constexpr size_t kBlockFrames = 1024;
+    // The decoder's own buffers, in long blocks of all channels: its PCM
+    // buffer, the block it works on and its transform's.
+    static constexpr size_t kDecoderBlocks = 4;
+    // The page reader's buffer and the decoder's set-up tables, as they are
+    // for the streams an encoder writes.
+    static constexpr size_t kPageBufferBytes = 64u << 10;
+
+    OggReader mIn;
+    OggVorbis_File mVf;
+    bool mOpen = false, mEnded = false, mBroken = false, mGaveAny = false;
+    int mFileChannels = 0;
+    std::vector<int16_t> mBlock;
+    size_t mDecoderBytes = 0;
+};
+
+} // namespace
+
+// A stream whose pages tell a sound past the cap, or more links than a sound
+// may hold, is refused before any of it is decoded.
+std::unique_ptr<SoundSource> OpenOgg(const std::shared_ptr<SoundFile>& file, const char* path, size_t maxSamples,
+                                     SoundRefusal* refusal)
 {
     // What the decoder reads: the file up to where its damage or its packets
     // without samples pass their bounds.
-    uint64_t end = file.Size();
-    if (holdsMoreLinksThan(file, kMaxOggLinks, &end)) {
+    uint64_t end = file->Size();
+    if (holdsMoreLinksThan(*file, kMaxOggLinks, &end)) {
         refusal->kind = SoundRefusal::kTooManyLinks;
-        return false;
+        return nullptr;
     }
-    if (samplesAtLeast(file, maxSamples, &end) > maxSamples) {
+    uint64_t framesTold = 0;
+    if (samplesAtLeast(*file, maxSamples, &end, &framesTold) > maxSamples) {
         *refusal = {SoundRefusal::kTooLong, "its pages"};
-        return false;
+        return nullptr;
     }
-    OggReader in{file, 0, end};
-    const ov_callbacks stream = {readOggBytes, nullptr, nullptr, nullptr};
-    OggVorbis_File vf;
-    if (ov_open_callbacks(&in, &vf, nullptr, 0, stream) != 0)
-        return false;
-    vorbis_info* info = ov_info(&vf, -1);
-    if (!info || info->channels < 1 || info->rate < 1000) {
-        ov_clear(&vf);
-        return false;
-    }
-    const int channels = info->channels;
-    clip.channels = std::min(channels, 2);
-    clip.rate = static_cast<int>(info->rate);
-    std::vector<int16_t> block(4096 * channels);
-    std::vector<int16_t>& samples = clip.samples;
-    int section = 0;
-    bool ok = true;
-    for (;;) {
-        long got = ov_read(&vf, reinterpret_cast<char*>(block.data()), static_cast<int>(block.size() * 2), 0, 2, 1,
-                           &section);
-        if (got == 0)
-            break;
-        if (got == OV_HOLE)
-            continue;   // a gap in the stream: keep what follows
-        if (got < 0) {
-            ok = !samples.empty();   // a damaged tail plays what came before it
-            break;
-        }
-        // A chained stream may change its layout; only the first one's is kept.
-        vorbis_info* now = ov_info(&vf, section);
-        if (!now || now->channels != channels)
-            break;
-        const size_t frames = static_cast<size_t>(got) / 2 / channels;
-        const size_t held = samples.size();
-        // Checked before the samples are stored: the clip never grows past
-        // the cap, however long the stream goes on.
-        if (frames * clip.channels > maxSamples - held) {
-            refusal->kind = SoundRefusal::kTooLong;
-            ok = false;
-            break;
-        }
-        // Grown by doubling as usual, but never reserved past the cap.
-        const size_t needed = held + frames * clip.channels;
-        if (needed > samples.capacity())
-            samples.reserve(std::min(std::max(needed, 2 * samples.capacity()), maxSamples));
-        samples.resize(needed);
-        CountDecodedSoundSamples(frames * clip.channels);
-        int16_t* out = samples.data() + held;
-        for (size_t f = 0; f < frames; ++f)
-            for (int c = 0; c < clip.channels; ++c)
-                *out++ = block[f * channels + c];
-    }
-    ov_clear(&vf);
-    if (!ok)
-        std::vector<int16_t>().swap(samples);
-    else
-        samples.shrink_to_fit();   // a kept clip holds what it plays, not the room it grew in
-    return ok;
+    std::unique_ptr<OggSource> source(new OggSource(file, path, end));
+    if (!source->Open())
+        return nullptr;
+    // What the pages cannot tell is counted as it decodes: the sound gives
+    // no more than the cap.
+    const uint64_t mostFrames = maxSamples / uint64_t(source->Channels());
+    source->Tell(std::min(framesTold, mostFrames), framesTold > mostFrames);
+    return std::unique_ptr<SoundSource>(source.release());
 }
 
 } // namespace Selk

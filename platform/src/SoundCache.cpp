@@ -1,5 +1,7 @@
 #include "SoundCache.h"
 
+#include <algorithm>
+
 namespace Quorvel {
 namespace Selk {
 
@@ -9,7 +11,7 @@ std::pair<uint64_t, uint64_t> fileKey(const FileIdentity& file) { return {file.d
 
 } // namespace
 
-std::shared_ptr<const SoundClip> SoundCache::Find(const FileIdentity& file)
+std::shared_ptr<const SoundClip> SoundCache::Find(const FileIdentity& file, uint64_t nowUs)
 {
     const auto found = mByFile.find(fileKey(file));
     if (found == mByFile.end()) {
@@ -22,7 +24,7 @@ std::shared_ptr<const SoundClip> SoundCache::Find(const FileIdentity& file)
             return nullptr;
         }
         // Played again: kept again, as the most recently played.
-        Keep(file, clip);
+        Keep(file, clip, nowUs);
         return clip;
     }
     const Entries::iterator entry = found->second;
@@ -31,11 +33,12 @@ std::shared_ptr<const SoundClip> SoundCache::Find(const FileIdentity& file)
         drop(entry);
         return nullptr;
     }
+    entry->playedUs = nowUs;
     mEntries.splice(mEntries.begin(), mEntries, entry);
     return entry->clip;
 }
 
-void SoundCache::Keep(const FileIdentity& file, std::shared_ptr<const SoundClip> clip)
+void SoundCache::Keep(const FileIdentity& file, std::shared_ptr<const SoundClip> clip, uint64_t nowUs)
 {
     const auto found = mByFile.find(fileKey(file));
     if (found != mByFile.end())
@@ -54,9 +57,18 @@ void SoundCache::Keep(const FileIdentity& file, std::shared_ptr<const SoundClip>
         lendOut(last->file, last->clip);
         drop(last);
     }
-    mEntries.push_front({file, std::move(clip), bytes});
+    mEntries.push_front({file, std::move(clip), bytes, nowUs});
     mByFile[fileKey(file)] = mEntries.begin();
     mBytes += bytes;
+}
+
+void SoundCache::Expire(uint64_t nowUs)
+{
+    while (!mEntries.empty() && nowUs - std::min(nowUs, mEntries.back().playedUs) >= mIdleUs) {
+        const Entries::iterator last = std::prev(mEntries.end());
+        lendOut(last->file, last->clip);
+        drop(last);
+    }
 }
 
 void SoundCache::Clear()

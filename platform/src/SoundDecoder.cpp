@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace Quorvel {
@@ -39,27 +40,34 @@ std::string capText(size_t maxSamples)
     return std::to_string(bytes) + " bytes";
 }
 
-bool decode(SoundFile& file, size_t maxSamples, SoundClip& clip, SoundRefusal* refusal)
+// The whole of a short sound; false where it gives none: damaged before its
+// first frame, or (with *refusal saying so) decoding past the cap.
+bool decodeWhole(SoundSource& source, SoundClip& clip, SoundRefusal* refusal)
 {
-    unsigned char tag[4];
-    if (file.Read(0, tag, sizeof tag) != sizeof tag)
+    clip.channels = source.Channels();
+    clip.rate = source.Rate();
+    clip.samples.resize(static_cast<size_t>(source.Frames()) * clip.channels);
+    const size_t got = source.Read(clip.samples.data(), static_cast<size_t>(source.Frames()));
+    clip.samples.resize(got * clip.channels);
+    clip.samples.shrink_to_fit();   // a kept clip holds what it plays
+    if (got == 0 && source.Broken())
         return false;
-    if (!memcmp(tag, "OggS", 4))
-        return DecodeOgg(file, maxSamples, clip, refusal);
-    if (!memcmp(tag, "MThd", 4))
-        return decodeMidi(file, clip);
-    return DecodeWav(file, maxSamples, clip, refusal);
+    if (source.Capped() && got == source.Frames() && source.GoesOn()) {
+        refusal->kind = SoundRefusal::kTooLong;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-DecodedSound DecodeSoundFile(const char* path, size_t maxSamples)
+DecodedSound DecodeSoundFile(const char* path, size_t maxSamples, size_t shortSamples)
 {
     DecodedSound sound;
     SoundRefusal& refusal = sound.refusal;
-    SoundFile file;
+    auto file = std::make_shared<SoundFile>();
     const char* why = nullptr;
-    if (!file.Open(path, &why)) {
+    if (!file->Open(path, &why)) {
         if (why)
             fprintf(stderr, "CAudioMPI: %s: %s\n", path, why);
         // A pipe, a device or a folder in a sound's place, or a file too
@@ -69,16 +77,32 @@ DecodedSound DecodeSoundFile(const char* path, size_t maxSamples)
         return sound;
     }
     FileIdentity opened;
-    const bool known = file.Identity(&opened);
+    const bool known = file->Identity(&opened);
     auto clip = std::make_shared<SoundClip>();
-    const bool ok = decode(file, maxSamples, *clip, &refusal);
-    FileIdentity after;
-    sound.steady = known && file.Identity(&after) && after == opened;
+    std::unique_ptr<SoundSource> source;
+    unsigned char tag[4];
+    bool ok = false;
+    if (file->Read(0, tag, sizeof tag) == sizeof tag) {
+        if (!memcmp(tag, "MThd", 4))
+            ok = decodeMidi(*file, *clip);
+        else
+            source = !memcmp(tag, "OggS", 4) ? OpenOgg(file, path, maxSamples, &refusal)
+                                             : OpenWav(file, path, maxSamples, &refusal);
+    }
+    const bool stream = source && source->Frames() * uint64_t(source->Channels()) > shortSamples;
+    if (source && !stream)
+        ok = decodeWhole(*source, *clip, &refusal);
     sound.identity = opened;
-    if (file.Failed()) {
+    FileIdentity after;
+    sound.steady = known && file->Identity(&after) && after == opened;
+    if (file->Failed()) {
         // A read that failed says nothing of the file: it is tried again.
-        fprintf(stderr, "CAudioMPI: %s: %s\n", path, file.Failed());
+        fprintf(stderr, "CAudioMPI: %s: %s\n", path, file->Failed());
         refusal = SoundRefusal();
+        return sound;
+    }
+    if (stream) {
+        sound.stream = std::move(source);
         return sound;
     }
     if (ok) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Quorvel {
@@ -92,77 +93,105 @@ bool readChunks(SoundFile& file, WavFormat& wav)
     return true;
 }
 
-// The samples of a layout that is the clip's own, read straight into it;
-// the frames read.
-uint64_t readSamples(SoundFile& file, const WavFormat& wav, uint64_t frames, SoundClip& clip)
-{
-    const size_t frameBytes = size_t(clip.channels) * sizeof(int16_t);
-    clip.samples.resize(frames * clip.channels);
-    const size_t got = file.Read(wav.bodyAt, clip.samples.data(), frames * frameBytes);
-    frames = got / frameBytes;
-    clip.samples.resize(frames * clip.channels);
-    if (!kLittleEndian)
-        for (int16_t& s : clip.samples)
-            s = static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(s)));
-    return frames;
-}
-
-// Samples of another layout, a piece of whole frames at a time: each kept
-// channel's two most significant bytes, 8-bit samples made 16-bit. The
-// frames converted.
-uint64_t convertSamples(SoundFile& file, const WavFormat& wav, uint64_t frames, SoundClip& clip)
-{
-    const size_t bytes = wav.bits / 8;
-    const size_t frameBytes = bytes * wav.channels;
-    const size_t kPieceBytes = 64u << 10;
-    std::vector<unsigned char> piece(std::max<size_t>(1, kPieceBytes / frameBytes) * frameBytes);
-    clip.samples.resize(frames * clip.channels);
-    uint64_t done = 0;
-    while (done < frames) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(frames - done, piece.size() / frameBytes));
-        const size_t got = file.Read(wav.bodyAt + done * frameBytes, piece.data(), want * frameBytes) / frameBytes;
-        for (size_t f = 0; f < got; ++f) {
-            for (int c = 0; c < clip.channels; ++c) {
-                const unsigned char* s = &piece[f * frameBytes + c * bytes];
-                int16_t v;
-                if (bytes == 1)
-                    v = static_cast<int16_t>((s[0] - 128) * 256);
-                else   // the two most significant bytes of a little-endian sample
-                    v = static_cast<int16_t>(s[bytes - 2] | (s[bytes - 1] << 8));
-                clip.samples[(done + f) * clip.channels + c] = v;
-            }
-        }
-        done += got;
-        if (got < want)
-            break;   // the file shrank since it was opened
+// A WAV's samples read by their offsets, a buffer at a time.
+class WavSource : public SoundSource {
+public:
+    WavSource(std::shared_ptr<SoundFile> file, const char* path, const WavFormat& wav)
+        : SoundSource(file, path), mWav(wav)
+    {
+        mChannels = static_cast<int>(std::min<uint32_t>(wav.channels, 2));
+        mRate = static_cast<int>(wav.rate);
+        mFrames = wav.bodySize / frameBytes();
     }
-    clip.samples.resize(done * clip.channels);
-    return done;
-}
+    // The piece a conversion reads through is counted as held.
+    size_t Bytes() const override { return sizeof *this + kPieceBytes; }
+
+protected:
+    size_t decode(int16_t* to, size_t n) override
+    {
+        const size_t got = mWav.bits == 16 && int(mWav.channels) == mChannels ? readSamples(to, n) : convert(to, n);
+        mAt += got;
+        return got;
+    }
+    bool rewind() override
+    {
+        mAt = 0;
+        return true;
+    }
+    // Samples lie at offsets: those passed over are not read.
+    uint64_t skip(uint64_t n) override
+    {
+        mAt += n;
+        return n;
+    }
+
+private:
+    uint64_t frameBytes() const { return uint64_t(mWav.bits / 8) * mWav.channels; }
+
+    // A layout that is the clip's own, read straight into it.
+    size_t readSamples(int16_t* to, size_t n)
+    {
+        const size_t bytes = mFile->Read(mWav.bodyAt + mAt * frameBytes(), to, n * frameBytes());
+        const size_t frames = bytes / frameBytes();
+        if (!kLittleEndian)
+            for (size_t i = 0; i < frames * mChannels; ++i)
+                to[i] = static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(to[i])));
+        return frames;
+    }
+
+    // Another layout, a piece of whole frames at a time: each kept channel's
+    // two most significant bytes, 8-bit samples made 16-bit.
+    size_t convert(int16_t* to, size_t n)
+    {
+        const size_t bytes = mWav.bits / 8;
+        const size_t frameSize = static_cast<size_t>(frameBytes());
+        std::vector<unsigned char> piece(std::min<size_t>(n, std::max<size_t>(1, kPieceBytes / frameSize)) * frameSize);
+        size_t done = 0;
+        while (done < n) {
+            const size_t want = std::min(n - done, piece.size() / frameSize);
+            const size_t got =
+                mFile->Read(mWav.bodyAt + (mAt + done) * frameSize, piece.data(), want * frameSize) / frameSize;
+            for (size_t f = 0; f < got; ++f) {
+                for (int c = 0; c < mChannels; ++c) {
+                    const unsigned char* s = &piece[f * frameSize + c * bytes];
+                    int16_t v;
+                    if (bytes == 1)
+                        v = static_cast<int16_t>((s[0] - 128) * 256);
+                    else   // the two most significant bytes of a little-endian sample
+                        v = static_cast<int16_t>(s[bytes - 2] | (s[bytes - 1] << 8));
+                    to[(done + f) * mChannels + c] = v;
+                }
+            }
+            done += got;
+            if (got < want)
+                break;   // the file shrank since it was opened
+        }
+        return done;
+    }
+
+    static constexpr size_t kPieceBytes = 64u << 10;
+    WavFormat mWav;
+    uint64_t mAt = 0;   // the next frame
+};
 
 } // namespace
 
-bool DecodeWav(SoundFile& file, size_t maxSamples, SoundClip& clip, SoundRefusal* refusal)
+std::unique_ptr<SoundSource> OpenWav(const std::shared_ptr<SoundFile>& file, const char* path, size_t maxSamples,
+                                     SoundRefusal* refusal)
 {
     WavFormat wav;
-    if (!readChunks(file, wav))
-        return false;
+    if (!readChunks(*file, wav))
+        return nullptr;
     if (wav.format != kPcmFormat || !wav.found || wav.channels < 1 || wav.rate < 1000 || wav.rate > 384000 ||
         (wav.bits != 8 && wav.bits != 16 && wav.bits != 24 && wav.bits != 32))
-        return false;
+        return nullptr;
     const uint64_t frames = wav.bodySize / (uint64_t(wav.bits / 8) * wav.channels);
-    clip.channels = static_cast<int>(std::min<uint32_t>(wav.channels, 2));
-    clip.rate = static_cast<int>(wav.rate);
     // 8-bit samples double once decoded.
-    if (frames > maxSamples / clip.channels) {
+    if (frames > maxSamples / std::min<uint32_t>(wav.channels, 2)) {
         *refusal = {SoundRefusal::kTooLong, "its header"};
-        return false;
+        return nullptr;
     }
-    const uint64_t made = wav.bits == 16 && int(wav.channels) == clip.channels
-                              ? readSamples(file, wav, frames, clip)
-                              : convertSamples(file, wav, frames, clip);
-    CountDecodedSoundSamples(made * clip.channels);
-    return true;
+    return std::unique_ptr<SoundSource>(new WavSource(file, path, wav));
 }
 
 } // namespace Selk

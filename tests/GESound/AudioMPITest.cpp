@@ -2,6 +2,7 @@
 // clock, pauses, parameters, listener messages and the software mix.
 #include "Selk/AudioMPI.h"
 #include "Selk/HostControl.h"
+#include "Selk/KernelMPI.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,10 @@ protected:
     }
     void TearDown() override
     {
-        // The title's own cap; what was refused is forgotten with it.
+        // The title's own cap and short sounds; what was refused is
+        // forgotten with them.
         Host::SetSoundSampleCap(kMaxSoundSampleBytes);
+        Host::SetShortSoundBytes(Host::kShortSoundBytes);
         audio.StopAllAudio();
         audio.ResumeAudioSystem();
         audio.SetMasterVolume(100);
@@ -861,38 +864,40 @@ bool writeLargeToneWav(const std::string& path, uint32_t size)
     return fclose(f) == 0 && ok;
 }
 
-// What sound files decoded to is kept within 32 MiB, the least recently
-// played going first; the clip of a sound that plays on when it goes keeps
-// playing, whole. Three sounds of 12 MiB of samples: two fit beside each
-// other, not three.
+// What short sound files decoded to is kept within 4 MiB, the least
+// recently played going first; the clip of a sound that plays on when it
+// goes keeps playing, whole, and is found where it plays. Sounds of 1 MiB of
+// samples, the most a short sound has: three fit beside each other, not four.
 TEST_F(AudioMPITest, TheClipsKeptAreBoundedAndTheLeastRecentlyPlayedGoFirst)
 {
     scratch::ScratchDir dir("sbaudio");
-    const uint32_t kTwelveMiB = 12u << 20;
+    const uint32_t kShort = Host::kShortSoundBytes + 44;
     const std::string a = dir.path() + "/a.wav", b = dir.path() + "/b.wav", c = dir.path() + "/c.wav",
-                      tone = dir.path() + "/tone.wav";
-    ASSERT_TRUE(writeLargeWav(a, kTwelveMiB) && writeLargeWav(b, kTwelveMiB) && writeLargeWav(c, kTwelveMiB));
-    ASSERT_TRUE(writeLargeToneWav(tone, kTwelveMiB));
+                      d = dir.path() + "/d.wav", tone = dir.path() + "/tone.wav";
+    ASSERT_TRUE(writeLargeWav(a, kShort) && writeLargeWav(b, kShort) && writeLargeWav(c, kShort) &&
+                writeLargeWav(d, kShort));
+    ASSERT_TRUE(writeLargeToneWav(tone, kShort));
     StartCost cost;
     // Loops for good, its samples wherever the cache has put them.
     const tAudioID looped = startCounting(audio, tone, &cost, kAudioRepeatForever, kAudioOptionsLooped);
     ASSERT_NE(kNoAudioID, looped);
-    EXPECT_GT(cost.bytes, kTwelveMiB / 2);
+    EXPECT_GT(cost.bytes, kShort / 2);
     struct Case {
         const std::string& played;
         bool read;
     };
     const Case cases[] = {
-        {a, true},      // kept: the tone, a
+        {a, true},      // kept: a, the tone
         {a, false},
-        {b, true},      // the tone goes: a, b
-        {a, false},
-        {c, true},      // b goes: a, c
-        {a, false},
-        {b, true},      // c goes: a, b
-        {c, true},      // a goes: b, c
-        {tone, false},  // b goes: c, the tone, found where it still loops
-        {c, false},
+        {b, true},      // b, a, the tone
+        {a, false},     // a, b, the tone
+        {c, true},      // the tone goes: c, a, b
+        {a, false},     // a, c, b
+        {d, true},      // b goes: d, a, c
+        {b, true},      // c goes: b, d, a
+        {tone, false},  // a goes: the tone, found where it still loops, b, d
+        {d, false},
+        {a, true},
     };
     std::vector<int16_t> mix;
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -908,37 +913,30 @@ TEST_F(AudioMPITest, TheClipsKeptAreBoundedAndTheLeastRecentlyPlayedGoFirst)
         Host::MixAudio(mix);
         EXPECT_NEAR(8000, rms(mix, 0), 100);
     }
+    audio.StopAudio(looped, true);
 }
 
-// A clip too large to be kept beside others (40 MiB of samples against the
-// 32 MiB bound), or one that left the bound, is still found while a playback
-// holds it: played once a frame, such a sound was read and decoded at every
-// play, each playing copy holding its own samples. Once nothing plays it, it
-// is read again.
-TEST_F(AudioMPITest, ASoundPlayedAgainWhileItPlaysIsNotReadAgainWhateverItsSize)
+// A short sound not played for 30 s of the clock is let go of: the book's
+// memory holds the cues of the pages played lately, not of every page.
+TEST_F(AudioMPITest, AShortSoundNotPlayedForAWhileIsLetGo)
 {
+    struct Case {
+        uint64_t afterMs;
+        bool read;
+    };
     scratch::ScratchDir dir("sbaudio");
-    const std::string large = dir.path() + "/large.wav";
-    ASSERT_TRUE(writeLargeWav(large, 40u << 20));
+    const std::string path = dir.path() + "/cue.wav";
+    ASSERT_TRUE(writeBytes(path, fixtureBytes("tone16m.wav")));
+    const Case cases[] = {{0, true}, {29000, false}, {29999, false}, {30000, true}, {1000, false}};
     StartCost cost;
-    const tAudioID first = startCounting(audio, large, &cost);
-    ASSERT_NE(kNoAudioID, first);
-    EXPECT_GT(cost.bytes, 20u << 20);
-    std::vector<tAudioID> again;
-    for (int play = 0; play < 5; ++play) {
-        SCOPED_TRACE("play " + std::to_string(play + 2));
-        again.push_back(startCounting(audio, large, &cost));
-        ASSERT_NE(kNoAudioID, again.back());
-        EXPECT_EQ(0u, cost.bytes);
-        EXPECT_EQ(0u, cost.samples);
-    }
-    audio.StopAudio(first, true);
-    for (tAudioID id : again)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.afterMs) + " ms after the play before");
+        advanceMs(c.afterMs);
+        const tAudioID id = startCounting(audio, path, &cost);
+        ASSERT_NE(kNoAudioID, id);
+        EXPECT_EQ(c.read, cost.bytes > 0) << cost.bytes << " bytes read";
         audio.StopAudio(id, true);
-    const tAudioID last = startCounting(audio, large, &cost);
-    ASSERT_NE(kNoAudioID, last);
-    EXPECT_GT(cost.bytes, 20u << 20) << "nothing held the clip any more";
-    audio.StopAudio(last, true);
+    }
 }
 
 // A RIFF WAVE file's chunks, one after another: each its four-letter tag
@@ -1193,6 +1191,220 @@ TEST_F(AudioMPITest, DamageAndPacketsWithoutSamplesEndTheStreamPastTheirBounds)
         expectPlaysFor(audio, id, c.playsMs);
         ASSERT_EQ(0, std::remove(path.c_str()));
     }
+}
+
+// Advances the clock to its next whole second: runs that start there mix in
+// the same steps.
+void toWholeSecond()
+{
+    const uint64_t now = CKernelMPI().GetElapsedTimeAsMicroseconds();
+    Host::AdvanceClock(1000000 - now % 1000000);
+}
+
+// What a sound gave from its start: the mix of each frame (a 60th of a
+// second) and whether it still played after it.
+struct Heard {
+    uint64_t decodedAtStart = 0;
+    std::vector<int16_t> mix;
+    std::vector<bool> playing;
+};
+
+// Starts path and mixes it for `frames` frames; change(frame) runs before
+// each frame's mix.
+Heard hear(CAudioMPI& audio, const std::string& path, int frames, tAudioPayload payload, tAudioOptionsFlags flags,
+           const std::function<void(int)>& change)
+{
+    Heard heard;
+    toWholeSecond();
+    Host::ResetAudioMix();
+    StartCost cost;
+    const tAudioID id = startCounting(audio, path, &cost, payload, flags);
+    heard.decodedAtStart = cost.samples;
+    if (id == kNoAudioID) {
+        ADD_FAILURE() << path << " refused";
+        return heard;
+    }
+    for (int frame = 0; frame < frames; ++frame) {
+        if (change)
+            change(frame);
+        Host::AdvanceClock(1000000 / 60);
+        Host::MixAudio(heard.mix);
+        heard.playing.push_back(audio.IsAudioPlaying(id));
+    }
+    audio.StopAudio(id, true);
+    return heard;
+}
+
+// A long sound streams from its file: nothing of it is decoded when it
+// starts, and the mix gets exactly the samples, and the length, that the
+// same file decoded whole gives, resampled the same way, through every layout
+// and decoder, chained links, a loop (the stream read again from its start) and
+// damage the decoder passes over. A file cut while it streams ends the sound
+// where its stream had got to: what played is what the whole file gives, and
+// silence follows. A stream the host did not mix for a while goes on where
+// its play time has got to, as a clip does. Each file is heard decoded whole, then streamed (every
+// sound streams under a short-sound bound of 0).
+TEST_F(AudioMPITest, ALongSoundStreamsWhatAWholeDecodeGives)
+{
+    scratch::ScratchDir dir("sbstream");
+    const std::string stereo = fixtureBytes("tone10s-stereo.ogg");
+    ASSERT_GT(stereo.size(), 10000u);
+    // A page midway with a byte damaged: its checksum fails.
+    std::string damaged = stereo;
+    damaged[damaged.size() / 2] ^= 0x55;
+    const auto written = [&](const char* name, const std::string& bytes) {
+        const std::string path = dir.path() + "/" + name;
+        return writeBytes(path, bytes) ? path : std::string();
+    };
+    const auto wav = [&](int channels, int bits) { return writeWav(dir.path(), channels, bits, 44100, 0); };
+    // Four seconds of 16-bit stereo, in a folder of its own.
+    const std::string folder = dir.path() + "/long";
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+    const auto longWav = [&](const char* name) {
+        const std::string path = dir.path() + "/" + name, made = writeWav(folder, 2, 16, 4 * 44100, 0);
+        return !made.empty() && std::rename(made.c_str(), path.c_str()) == 0 ? path : std::string();
+    };
+    struct Case {
+        const char* name;
+        std::string path;
+        int frames;
+        tAudioOptionsFlags flags;
+        int cutAtFrame;   // the file is cut to a third of its bytes before this frame's mix; 0: never
+        int gapAtFrame;   // a second goes by unmixed before this frame's mix; 0: never
+    };
+    const Case cases[] = {
+        {"8-bit mono WAV", wav(1, 8), 70, 0, 0, 0},
+        {"8-bit stereo WAV", wav(2, 8), 70, 0, 0, 0},
+        {"16-bit mono WAV", wav(1, 16), 70, 0, 0, 0},
+        {"16-bit stereo WAV", wav(2, 16), 70, 0, 0, 0},
+        {"24-bit stereo WAV", wav(2, 24), 70, 0, 0, 0},
+        {"mono Ogg at 22.05 kHz", fixture("tone.ogg"), 40, 0, 0, 0},
+        {"mono Ogg played twice", fixture("tone.ogg"), 70, kAudioOptionsLooped, 0, 0},
+        {"stereo Ogg", fixture("tone10s-stereo.ogg"), 610, 0, 0, 0},
+        {"three chained links", written("chained.ogg", chained("tone.ogg", 3)), 100, 0, 0, 0},
+        {"stereo Ogg with a damaged page midway", written("damaged.ogg", damaged), 610, 0, 0, 0},
+        {"16-bit stereo WAV with a second unmixed", longWav("gap.wav"), 200, 0, 0, 30},
+        {"stereo Ogg with a second unmixed", fixture("tone10s-stereo.ogg"), 560, 0, 0, 30},
+        {"16-bit stereo WAV cut while it streams", longWav("cut.wav"), 250, 0, 30, 0},
+        {"stereo Ogg cut while it streams", written("cut.ogg", stereo), 610, 0, 60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.empty());
+        Host::SetShortSoundBytes(UINT32_MAX);
+        const auto gap = [&](int frame) {
+            if (frame == c.gapAtFrame && c.gapAtFrame) {
+                advanceMs(1000);
+                Host::ResetAudioMix();
+            }
+        };
+        const Heard whole = hear(audio, c.path, c.frames, 1, c.flags, gap);
+        EXPECT_GT(whole.decodedAtStart, 0u);
+        Host::SetShortSoundBytes(0);
+        testing::internal::CaptureStderr();
+        const Heard streamed = hear(audio, c.path, c.frames, 1, c.flags, [&](int frame) {
+            gap(frame);
+            if (frame == c.cutAtFrame && c.cutAtFrame) {
+                struct stat info;
+                ASSERT_EQ(0, stat(c.path.c_str(), &info));
+                ASSERT_EQ(0, truncate(c.path.c_str(), info.st_size / 3));
+            }
+        });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(0u, streamed.decodedAtStart);
+        ASSERT_EQ(size_t(c.frames), whole.playing.size());
+        ASSERT_EQ(size_t(c.frames), streamed.playing.size());
+        ASSERT_EQ(whole.mix.size(), streamed.mix.size());
+        EXPECT_FALSE(streamed.playing.back());
+        if (!c.cutAtFrame) {
+            EXPECT_TRUE(whole.mix == streamed.mix);
+            EXPECT_TRUE(whole.playing == streamed.playing);
+            EXPECT_FALSE(whole.playing.back()) << "the run is past the sound's end";
+            continue;
+        }
+        // What played before the cut is the whole file's; at the cut's first
+        // read the sound ends, its stream's window played out.
+        const size_t mixedBeforeCut = size_t(c.cutAtFrame) * Host::kAudioMixRate / 60 * 2;
+        size_t same = 0;
+        while (same < whole.mix.size() && whole.mix[same] == streamed.mix[same])
+            ++same;
+        EXPECT_GT(same, mixedBeforeCut);
+        EXPECT_LT(same, whole.mix.size());
+        EXPECT_TRUE(std::all_of(streamed.mix.begin() + same, streamed.mix.end(), [](int16_t v) { return v == 0; }));
+        EXPECT_TRUE(whole.playing[c.cutAtFrame + 20]);
+        EXPECT_FALSE(streamed.playing[c.cutAtFrame + 20]);
+        EXPECT_NE(said.find(c.path + ": changed while it played: it ends there"), std::string::npos) << said;
+    }
+}
+
+// A long sound starts for the cost of its header or its pages, whatever its
+// length, and holds its window and decoder, not its samples: a 64 MiB WAV
+// (sparse) was read and decoded whole at its start, and 24 of them started
+// one a frame held a gigabyte. A sound played again while it plays streams
+// again, at the same cost.
+TEST_F(AudioMPITest, LongSoundsStartUndecodedAndHoldLittleTogether)
+{
+    scratch::ScratchDir dir("sbstream");
+    const uint32_t cap = 64u << 20;
+    const std::string ogg = fixture("tone10s-stereo.ogg");
+    std::vector<tAudioID> ids;
+    StartCost cost;
+    for (int n = 0; n < 24; ++n) {
+        SCOPED_TRACE("WAV " + std::to_string(n + 1));
+        const std::string path = dir.path() + "/long" + std::to_string(n) + ".wav";
+        ASSERT_TRUE(writeLargeWav(path, cap));
+        ids.push_back(startCounting(audio, path, &cost));
+        ASSERT_NE(kNoAudioID, ids.back());
+        EXPECT_EQ(0u, cost.samples);
+        EXPECT_LT(cost.bytes, 65u << 10) << "its header and the first piece of its chunks";
+    }
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE("Ogg " + std::to_string(n + 1));
+        ids.push_back(startCounting(audio, ogg, &cost));
+        ASSERT_NE(kNoAudioID, ids.back());
+        EXPECT_EQ(0u, cost.samples);
+    }
+    EXPECT_LT(Host::PlayingSoundBytes(), 4u << 20);
+    Host::ResetAudioMix();
+    advanceMs(500);
+    std::vector<int16_t> mix;
+    Host::MixAudio(mix);
+    EXPECT_GT(rms(mix, 0), 4000) << "four copies of the tone";
+    EXPECT_LT(Host::PlayingSoundBytes(), 4u << 20);
+    for (tAudioID id : ids)
+        audio.StopAudio(id, true);
+    EXPECT_EQ(0u, Host::PlayingSoundBytes());
+}
+
+// What the sounds playing hold together is bounded at 16 MiB, far below what
+// the sample cap lets each hold: short sounds of 1 MiB of samples, each its
+// own file, fill it at the sixteenth, which is refused with a line; once one
+// stops, another starts.
+TEST_F(AudioMPITest, WhatTheSoundsPlayingHoldTogetherIsBounded)
+{
+    scratch::ScratchDir dir("sbaudio");
+    std::vector<tAudioID> ids;
+    std::string said;
+    for (int n = 0; n < 16; ++n) {
+        const std::string path = dir.path() + "/cue" + std::to_string(n) + ".wav";
+        ASSERT_TRUE(writeLargeWav(path, Host::kShortSoundBytes + 44));
+        tAudioID id;
+        said = startSays(audio, path, &id);
+        if (n < 15) {
+            ASSERT_NE(kNoAudioID, id) << n << said;
+            ids.push_back(id);
+            continue;
+        }
+        EXPECT_EQ(kNoAudioID, id);
+        EXPECT_NE(said.find(path + ": the sounds playing hold"), std::string::npos) << said;
+        EXPECT_LE(Host::PlayingSoundBytes(), 16u << 20);
+        audio.StopAudio(ids.front(), true);
+        said = startSays(audio, path, &id);
+        EXPECT_NE(kNoAudioID, id) << said;
+        ids.front() = id;
+    }
+    for (tAudioID id : ids)
+        audio.StopAudio(id, true);
 }
 
 } // namespace

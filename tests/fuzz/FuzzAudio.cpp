@@ -1,13 +1,16 @@
 // Sound files through the audio stand-in: the input, a WAV, Ogg Vorbis or
-// MIDI file by its first bytes, starts a playback that is mixed for a
-// quarter of a second of virtual time and stopped. A refused input is
-// started once more and must be refused again; one that plays is started
-// once more from what it decoded to and must play.
+// MIDI file by its first bytes, is played looped twice over, once decoded
+// whole and once streamed from its file (read a window at a time as the
+// mix, taken a few milliseconds at a time, reaches it), each mixed for a
+// quarter of a second of virtual time and stopped: both must give the same
+// mix. A refused input is started once more and must be refused again; one
+// decoded whole is started once more from what it decoded to and must play.
 // Sample seeds: Data/Sound/*/*.wav Data/Sound/*/*.ogg
 #include "FuzzSupport.h"
 
 #include "Selk/AudioMPI.h"
 #include "Selk/HostControl.h"
+#include "Selk/KernelMPI.h"
 
 #include <cstdlib>
 #include <vector>
@@ -23,6 +26,40 @@ namespace {
 // 512 KiB is three seconds of 44.1 kHz stereo, past the quarter second mixed,
 // and holds every sample seed (theme.ogg decodes to 345 KiB).
 constexpr uint32_t kFuzzSampleBytes = 512u << 10;
+// A quarter of a second, in mixes of 3 ms.
+constexpr int kMixes = 84;
+constexpr uint64_t kMixUs = 3000;
+
+// The mix of the file at path, started at the clock's next whole second (so
+// that both plays mix in the same steps); false when it is refused.
+bool play(const std::string& path, bool whole, std::vector<int16_t>& mix)
+{
+    Host::SetShortSoundBytes(whole ? kFuzzSampleBytes : 0);
+    CAudioMPI audio;
+    const uint64_t now = CKernelMPI().GetElapsedTimeAsMicroseconds();
+    Host::AdvanceClock(1000000 - now % 1000000);
+    Host::ResetAudioMix();
+    const tAudioID id = audio.StartAudio(path.c_str(), 100, 1, 0, nullptr, 1, kAudioOptionsLooped);
+    if (id == kNoAudioID) {
+        if (audio.StartAudio(path.c_str(), 100, 1, 0, nullptr, 1, kAudioOptionsLooped) != kNoAudioID)
+            abort();   // a refused file that plays when asked again
+        return false;
+    }
+    // Decoded whole, it plays again what it decoded to, beside the first.
+    if (whole) {
+        const tAudioID again = audio.StartAudio(path.c_str(), 100, 1, 0, nullptr, 1, kAudioOptionsLooped);
+        if (again == kNoAudioID)
+            abort();   // a file that played and is refused when asked again
+        audio.StopAudio(again, true);
+    }
+    for (int step = 0; step < kMixes; ++step) {
+        Host::AdvanceClock(kMixUs);
+        Host::MixAudio(mix);
+    }
+    audio.GetAudioTime(id);
+    audio.StopAudio(id, true);
+    return true;
+}
 
 } // namespace
 
@@ -40,25 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // read.
     Host::ForgetSoundFiles();
     const std::string path = fuzz::WriteScratch("sound", data, size);
-    CAudioMPI audio;
-    Host::ResetAudioMix();
-    const tAudioID id = audio.StartAudio(path.c_str(), 100, 1, 0, nullptr, 1, kAudioOptionsLooped);
-    if (id == kNoAudioID) {
-        if (audio.StartAudio(path.c_str(), 100, 1, 0, nullptr, 1, kAudioOptionsLooped) != kNoAudioID)
-            abort();   // a refused file that plays when asked again
-        return 0;
-    }
-    // Started again, it plays what it decoded to, beside the first.
-    const tAudioID again = audio.StartAudio(path.c_str(), 100, 1, 0, nullptr, 1, kAudioOptionsLooped);
-    if (again == kNoAudioID)
-        abort();   // a file that played and is refused when asked again
-    std::vector<int16_t> mix;
-    for (int frame = 0; frame < 15; ++frame) {
-        Host::AdvanceClock(1000000 / 60);
-        Host::MixAudio(mix);
-    }
-    audio.GetAudioTime(id);
-    audio.StopAudio(id, true);
-    audio.StopAudio(again, true);
+    std::vector<int16_t> whole, streamed;
+    const bool played = play(path, true, whole);
+    // A file refused while it decoded (past the cap) streams up to the cap.
+    Host::ForgetSoundFiles();
+    const bool streams = play(path, false, streamed);
+    if (played && !streams)
+        abort();   // a file that plays decoded whole and is refused as a stream
+    if (played && streams && whole != streamed)
+        abort();   // the stream gave other samples, or another length, than the whole decode
     return 0;
 }

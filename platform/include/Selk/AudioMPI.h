@@ -41,7 +41,8 @@ enum : tEventType {
 enum { kMaxAudioPathLength = 4096 };
 // A sound that decodes to more bytes of 16-bit samples than this is refused
 // (a line on standard error names it): about 6 minutes of 48 kHz stereo, 12
-// of mono. It bounds a playback's memory whatever the file's encoding.
+// of mono. It bounds a sound's length whatever the file's encoding; a long
+// sound streams, and holds far less.
 enum : uint32_t { kMaxSoundSampleBytes = 64u << 20 };
 // A MIDI file plays as silence of this length: the device's synthesiser is
 // not part of the stand-in.
@@ -72,8 +73,10 @@ public:
     bool IsValid() const { return true; }
 
     // Starts a WAV (PCM), Ogg Vorbis or MIDI file; kNoAudioID for a missing,
-    // unreadable or undecodable file. A file refused for what it holds is
-    // refused again at once, unread, until it changes (Selk/HostControl.h).
+    // unreadable or undecodable file, or one the sounds playing leave no
+    // room for. A file refused for what it holds is refused again at once,
+    // unread, until it changes; a long one streams from its file
+    // (Selk/HostControl.h).
     tAudioID StartAudio(const char* path, uint8_t volume, uint8_t priority, int8_t pan,
                         IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags);
     // True from the start until the clip's last play ends, paused time

@@ -1,6 +1,7 @@
 // What the desktop host uses to play the device around a loaded module: the
 // virtual clock and the delivery of device events.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,16 +64,27 @@ void ResetAudioMix();
 // than a sound file may be, not a sound, more samples once decoded than
 // the cap, or more chained streams than a sound may hold) is remembered by
 // its device, inode, size and times: StartAudio refuses it again at once,
-// without reading it, until the file changes. What a file decoded to is
-// kept the same way, within a bound, so that a sound played again is
-// neither read nor decoded. ForgetSoundFiles drops what was remembered of
+// without reading it, until the file changes. A short sound (its length
+// told by its header or pages, at most 1 MiB of samples) is decoded whole
+// when it starts, and what it decoded to is kept the same way, within a
+// bound and for a while, so that a sound played again is neither read nor
+// decoded; a longer one streams from its open file, decoded a window at a
+// time as the mix reaches it. ForgetSoundFiles drops what was remembered of
 // both, for a caller that rewrites one file faster than its times tell
 // apart. SetSoundSampleCap lowers the most bytes of samples a sound decodes
 // to, for a fuzz run that must try many inputs a second;
 // kMaxSoundSampleBytes (Selk/AudioMPI.h) is the default and the most it
-// takes. It forgets what was remembered too.
+// takes. It forgets what was remembered too. SetShortSoundBytes sets the
+// most bytes of samples of a short sound (0: every sound streams), for
+// tests that hear one file both ways; it forgets the clips kept.
 void SetSoundSampleCap(uint32_t bytes);
+void SetShortSoundBytes(uint32_t bytes);
 void ForgetSoundFiles();
+// What the sounds playing hold in memory together: their clips, each
+// counted once, and their streams' windows and decoders. A start that would
+// take it past 16 MiB is refused with a line.
+size_t PlayingSoundBytes();
+enum : uint32_t { kShortSoundBytes = 1u << 20 };
 // The samples decoded from sound files since the program began (Ogg Vorbis
 // decoded, WAV samples read or converted to 16 bits), and the bytes read
 // from them, for tests: a sound refused by the length its file tells before
