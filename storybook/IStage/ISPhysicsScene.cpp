@@ -190,13 +190,24 @@ void ISPhysicsScene::StopOverflowedBodies()
             mWorld->DestroyJoint(joint);
         }
         body->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
-        // The library ignores a velocity set on a static body, and zeroes a
-        // body's motion when it becomes static: a trip through another type
-        // and back stops a body of any type. It drops the body's contacts
-        // too, whose impulses would start the next step.
-        const b2BodyType type = body->GetType();
-        body->SetType(type == b2_staticBody ? b2_kinematicBody : b2_staticBody);
-        body->SetType(type);
+        if (body->GetType() == b2_staticBody) {
+            // The library ignores a velocity set on a static body and zeroes
+            // a body's motion when it becomes static: a trip through
+            // kinematic and back, for neither of which a mass is worked out.
+            // It drops the body's contacts too.
+            body->SetType(b2_kinematicBody);
+            body->SetType(b2_staticBody);
+            continue;
+        }
+        // A body that moves keeps its mass: weighed again, a rope's segments
+        // (their density set alone) would change, and a shape the library
+        // cannot weigh stops the title on its assertion.
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        body->SetAngularVelocity(0.0f);
+        // Switched off and on, it drops its contacts, whose impulses would
+        // start the next step.
+        body->SetEnabled(false);
+        body->SetEnabled(true);
     }
 }
 

@@ -810,6 +810,44 @@ TEST_F(PhysicsPage, AWorldThatOverflowedIsSoundAgainAtOnce)
     Mouse(Child(scene, "Box"), XM_MOUSE_UP, 120.0f, 60.0f);
 }
 
+// Stopping a body that overflowed keeps its mass as it was: the bodies that
+// move are stopped where they are, and only a static one goes through another
+// type, for which the library works out no mass. A trip through a type of
+// its own weighed each body anew: a rope's segments, whose density is set
+// alone, came back thousands of times lighter, and a shape the library
+// cannot weigh would stop the title on its assertion. The lightest density
+// a script may give is among them.
+TEST_F(PhysicsPage, StoppingAWorldThatOverflowedKeepsEveryBodysMass)
+{
+    ISPhysicsScene* scene = ShowPhysics();
+    ASSERT_NE(nullptr, scene);
+    scene->SetGravity(9.8f);
+    lua_tinker::dostring(L, "Phys_GetPhysicsControl('Wheel'):SetObjectDynamic() "
+                            "Phys_GetPhysicsControl('Box'):SetDensity(1e-38) "
+                            "Phys_GetPhysicsControl('Rope'):SetObjectDynamic()");
+    Step(scene);
+    std::vector<std::pair<b2Body*, float>> masses;
+    size_t light = 0;
+    for (b2Body* body = scene->GetWorld()->GetBodyList(); body; body = body->GetNext()) {
+        if (body->GetType() != b2_dynamicBody)
+            continue;
+        masses.emplace_back(body, body->GetMass());
+        body->SetLinearVelocity(b2Vec2(std::numeric_limits<float>::infinity(), 0.0f));
+        if (body->GetMass() < 1e-3f)
+            ++light;
+    }
+    ASSERT_GT(masses.size(), 20u) << "the box, the wheel and the rope's segments";
+    ASSERT_GT(light, 0u);
+    testing::internal::CaptureStdout();
+    Step(scene);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(WorldIsFinite(scene)) << trace;
+    for (size_t i = 0; i < masses.size(); ++i) {
+        EXPECT_EQ(b2_dynamicBody, masses[i].first->GetType()) << "body " << i;
+        EXPECT_FLOAT_EQ(masses[i].second, masses[i].first->GetMass()) << "body " << i;
+    }
+}
+
 // The same from the scene file: a size past the bound is held, a pivot or a
 // place the library cannot take leaves its element without a body, with a
 // trace line each; made dynamic, the bodies there are fall and collide.
