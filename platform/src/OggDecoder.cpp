@@ -359,7 +359,8 @@ public:
             return false;
         mOpen = true;
         vorbis_info* info = ov_info(&mVf, -1);
-        if (!info || info->channels < 1 || info->rate < 1000 || (mFileChannels && info->channels != mFileChannels)) {
+        if (!info || info->channels < 1 || info->rate < kLeastSoundRate || info->rate > kMostSoundRate ||
+            (mFileChannels && info->channels != mFileChannels)) {
             close();
             return false;
         }

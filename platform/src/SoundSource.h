@@ -12,6 +12,12 @@
 namespace Quorvel {
 namespace Selk {
 
+// The sample rates a sound file may tell, both ends taken; a file of another
+// is refused. A header may say anything up to 2^32 - 1, which no int of
+// frames a second holds and no device plays.
+constexpr long kLeastSoundRate = 1000;
+constexpr long kMostSoundRate = 384000;
+
 class SoundSource {
 public:
     virtual ~SoundSource() = default;

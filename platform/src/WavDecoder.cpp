@@ -182,8 +182,8 @@ std::unique_ptr<SoundSource> OpenWav(const std::shared_ptr<SoundFile>& file, con
     WavFormat wav;
     if (!readChunks(*file, wav))
         return nullptr;
-    if (wav.format != kPcmFormat || !wav.found || wav.channels < 1 || wav.rate < 1000 || wav.rate > 384000 ||
-        (wav.bits != 8 && wav.bits != 16 && wav.bits != 24 && wav.bits != 32))
+    if (wav.format != kPcmFormat || !wav.found || wav.channels < 1 || wav.rate < kLeastSoundRate ||
+        wav.rate > kMostSoundRate || (wav.bits != 8 && wav.bits != 16 && wav.bits != 24 && wav.bits != 32))
         return nullptr;
     const uint64_t frames = wav.bodySize / (uint64_t(wav.bits / 8) * wav.channels);
     // 8-bit samples double once decoded.

@@ -260,6 +260,47 @@ std::string withPositions(const std::string& bytes, const std::function<int64_t(
     });
 }
 
+// An Ogg Vorbis stream whose identification header (the first packet of its
+// first page: 1, "vorbis", the version, the channels, then the rate) tells
+// another sample rate. The decoder takes any rate from 1 to 2^32 - 1.
+std::string withRate(const std::string& bytes, uint32_t rate)
+{
+    bool first = true;
+    return rewritePages(bytes, [&](unsigned char* page, size_t) {
+        if (first)
+            memcpy(page + 27 + page[26] + 12, &rate, 4);
+        first = false;
+    });
+}
+
+// A sample rate is taken from 1,000 to 384,000 Hz, from an Ogg Vorbis header
+// as from a WAV's, whether the sound is decoded whole or streamed. Past it
+// the rate no longer fit the mix's int: 3e9 Hz came out negative.
+TEST_F(AudioMPITest, AnOggRateOutsideWhatASoundMayHaveIsRefused)
+{
+    scratch::ScratchDir dir("sbrate");
+    const std::string tone = fixtureBytes("tone.ogg");
+    const struct {
+        uint32_t rate;
+        bool plays;
+    } cases[] = {{999, false}, {1000, true}, {384000, true}, {384001, false}, {3000000000u, false}};
+    for (const auto& c : cases) {
+        for (const uint32_t shortBytes : {UINT32_MAX, 0u}) {
+            SCOPED_TRACE(std::to_string(c.rate) + (shortBytes ? " Hz, decoded whole" : " Hz, streamed"));
+            Host::SetShortSoundBytes(shortBytes);
+            const std::string path = dir.path() + "/rate" + std::to_string(c.rate) + ".ogg";
+            ASSERT_TRUE(writeBytes(path, withRate(tone, c.rate)));
+            const tAudioID id = audio.StartAudio(path.c_str(), 100, 128, 0, nullptr, 0, 0);
+            EXPECT_EQ(c.plays, id != kNoAudioID);
+            if (id != kNoAudioID) {
+                EXPECT_TRUE(audio.IsAudioPlaying(id));
+                audio.StopAudio(id, true);
+            }
+            Host::ForgetSoundFiles();
+        }
+    }
+}
+
 // A sound decodes to at most kMaxSoundSampleBytes of 16-bit samples, however
 // small its file: 33 KB of Ogg Vorbis hold 600 s of 48 kHz stereo silence
 // (110 MiB), ten of them in a chained stream 1.1 GB. Where the file tells
@@ -1282,6 +1323,15 @@ TEST_F(AudioMPITest, ALongSoundStreamsWhatAWholeDecodeGives)
         {"mono Ogg played twice", fixture("tone.ogg"), 70, kAudioOptionsLooped, 0, 0},
         {"stereo Ogg", fixture("tone10s-stereo.ogg"), 610, 0, 0, 0},
         {"three chained links", written("chained.ogg", chained("tone.ogg", 3)), 100, 0, 0, 0},
+        // The decoder's limits: six and 255 channels (the first two heard),
+        // the least and the most rate a sound may have, and a chain whose
+        // second link has more channels than the first (the sound ends there).
+        {"six-channel Ogg", fixture("tone-6ch.ogg"), 70, 0, 0, 0},
+        {"255-channel Ogg", fixture("tone-255ch.ogg"), 10, 0, 0, 0},
+        {"mono Ogg told 1,000 Hz", written("slow.ogg", withRate(fixtureBytes("tone.ogg"), 1000)), 900, 0, 0, 0},
+        {"mono Ogg told 384 kHz", written("fast.ogg", withRate(fixtureBytes("tone.ogg"), 384000)), 10, 0, 0, 0},
+        {"a mono link, then a stereo one", written("widens.ogg", chain({fixtureBytes("tone.ogg"), stereo})), 70, 0,
+         0, 0},
         {"stereo Ogg with a damaged page midway", written("damaged.ogg", damaged), 610, 0, 0, 0},
         {"16-bit stereo WAV with a second unmixed", longWav("gap.wav"), 200, 0, 0, 30},
         {"stereo Ogg with a second unmixed", fixture("tone10s-stereo.ogg"), 560, 0, 0, 30},
@@ -1317,6 +1367,7 @@ TEST_F(AudioMPITest, ALongSoundStreamsWhatAWholeDecodeGives)
         ASSERT_EQ(whole.mix.size(), streamed.mix.size());
         EXPECT_FALSE(streamed.playing.back());
         if (!c.cutAtFrame) {
+            EXPECT_TRUE(std::any_of(whole.mix.begin(), whole.mix.end(), [](int16_t v) { return v != 0; }));
             EXPECT_TRUE(whole.mix == streamed.mix);
             EXPECT_TRUE(whole.playing == streamed.playing);
             EXPECT_FALSE(whole.playing.back()) << "the run is past the sound's end";
