@@ -367,14 +367,18 @@ tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priorit
     const bool known = IdentityOfPath(path, &file);
     size_t maxSamples, shortSamples;
     std::shared_ptr<const SoundClip> clip;
+    uint64_t now = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(m.lock);
         const auto refused = known ? m.refused.find(fileKey(file)) : m.refused.end();
         if (refused != m.refused.end() && refused->second == file)
             return kNoAudioID;   // refused before, with a line naming it
-        m.decoded.Expire(nowUs());
+        // One reading of the clock a start, as a start is one moment (on the
+        // host each reading moves the virtual clock on).
+        now = nowUs();
+        m.decoded.Expire(now);
         if (known)
-            clip = m.decoded.Find(file, nowUs());
+            clip = m.decoded.Find(file, now);
         maxSamples = m.sampleCap;
         shortSamples = m.shortSamples;
     }
@@ -395,11 +399,10 @@ tAudioID CAudioMPI::StartAudio(const char* path, uint8_t volume, uint8_t priorit
         // not the one the clip was decoded under.
         if (sound.clip && sound.steady && sound.identity == file && maxSamples == m.sampleCap &&
             shortSamples == m.shortSamples)
-            m.decoded.Keep(file, sound.clip, nowUs());
+            m.decoded.Keep(file, sound.clip, now);
     }
     if (!clip && !sound.stream)
         return kNoAudioID;
-    const uint64_t now = nowUs();
     Playback p;
     p.clip = clip;
     if (sound.stream) {
