@@ -65,6 +65,7 @@ protected:
         // forgotten with them.
         Host::SetSoundSampleCap(kMaxSoundSampleBytes);
         Host::SetShortSoundBytes(Host::kShortSoundBytes);
+        Host::SetClockReadCost(0);
         audio.StopAllAudio();
         audio.ResumeAudioSystem();
         audio.SetMasterVolume(100);
@@ -1240,6 +1241,34 @@ void toWholeSecond()
 {
     const uint64_t now = CKernelMPI().GetElapsedTimeAsMicroseconds();
     Host::AdvanceClock(1000000 - now % 1000000);
+}
+
+// On the host each reading of the virtual clock moves it on a little, as
+// time passes on a device while a frame's work runs. A start is one moment
+// and reads the clock once, decoded or found kept, whole or streamed: a
+// sound of whole frames started on a frame ends that many frames later,
+// and the next sound of a page's sequence starts in the frame it did. The
+// start read it three times once the cache kept time, and each such sound
+// ended a frame late.
+TEST_F(AudioMPITest, ASoundOfWholeFramesEndsOnItsLastFrame)
+{
+    const uint64_t kFrameUs[3] = {16667, 16667, 16666};   // three frames make exactly 1/20 s
+    Host::SetClockReadCost(1);
+    for (const uint32_t shortBytes : {UINT32_MAX, 0u}) {
+        Host::SetShortSoundBytes(shortBytes);
+        for (const char* play : {"first", "again"}) {
+            SCOPED_TRACE(std::string(shortBytes ? "decoded whole, " : "streamed, ") + play);
+            toWholeSecond();
+            const tAudioID id = start("tone16m.wav");   // 500 ms: 30 frames
+            ASSERT_NE(kNoAudioID, id);
+            for (int frame = 0; frame < 29; ++frame)
+                Host::AdvanceClock(kFrameUs[frame % 3]);
+            EXPECT_TRUE(audio.IsAudioPlaying(id));
+            Host::AdvanceClock(kFrameUs[29 % 3]);
+            EXPECT_FALSE(audio.IsAudioPlaying(id));
+            audio.StopAudio(id, true);
+        }
+    }
 }
 
 // What a sound gave from its start: the mix of each frame (a 60th of a
