@@ -145,15 +145,18 @@ private:
     {
         const size_t bytes = mWav.bits / 8;
         const size_t frameSize = static_cast<size_t>(frameBytes());
-        std::vector<unsigned char> piece(std::min<size_t>(n, std::max<size_t>(1, kPieceBytes / frameSize)) * frameSize);
+        // Made once, at the first conversion: a stream converts at every
+        // refill of its window, in the mix.
+        if (mPiece.empty())
+            mPiece.resize(std::max<size_t>(1, kPieceBytes / frameSize) * frameSize);
         size_t done = 0;
         while (done < n) {
-            const size_t want = std::min(n - done, piece.size() / frameSize);
+            const size_t want = std::min(n - done, mPiece.size() / frameSize);
             const size_t got =
-                mFile->Read(mWav.bodyAt + (mAt + done) * frameSize, piece.data(), want * frameSize) / frameSize;
+                mFile->Read(mWav.bodyAt + (mAt + done) * frameSize, mPiece.data(), want * frameSize) / frameSize;
             for (size_t f = 0; f < got; ++f) {
                 for (int c = 0; c < mChannels; ++c) {
-                    const unsigned char* s = &piece[f * frameSize + c * bytes];
+                    const unsigned char* s = &mPiece[f * frameSize + c * bytes];
                     int16_t v;
                     if (bytes == 1)
                         v = static_cast<int16_t>((s[0] - 128) * 256);
@@ -172,6 +175,7 @@ private:
     static constexpr size_t kPieceBytes = 64u << 10;
     WavFormat mWav;
     uint64_t mAt = 0;   // the next frame
+    std::vector<unsigned char> mPiece;
 };
 
 } // namespace
@@ -185,13 +189,13 @@ std::unique_ptr<SoundSource> OpenWav(const std::shared_ptr<SoundFile>& file, con
     if (wav.format != kPcmFormat || !wav.found || wav.channels < 1 || wav.rate < kLeastSoundRate ||
         wav.rate > kMostSoundRate || (wav.bits != 8 && wav.bits != 16 && wav.bits != 24 && wav.bits != 32))
         return nullptr;
-    const uint64_t frames = wav.bodySize / (uint64_t(wav.bits / 8) * wav.channels);
+    std::unique_ptr<SoundSource> source(new WavSource(file, path, wav));
     // 8-bit samples double once decoded.
-    if (frames > maxSamples / std::min<uint32_t>(wav.channels, 2)) {
+    if (source->Frames() > maxSamples / uint64_t(source->Channels())) {
         *refusal = {SoundRefusal::kTooLong, "its header"};
         return nullptr;
     }
-    return std::unique_ptr<SoundSource>(new WavSource(file, path, wav));
+    return source;
 }
 
 } // namespace Selk
