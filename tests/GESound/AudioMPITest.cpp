@@ -1312,8 +1312,8 @@ Heard hear(CAudioMPI& audio, const std::string& path, int frames, tAudioPayload 
 // damage the decoder passes over. A file cut while it streams ends the sound
 // where its stream had got to: what played is what the whole file gives, and
 // silence follows. A stream the host did not mix for a while goes on where
-// its play time has got to, as a clip does. Each file is heard decoded whole, then streamed (every
-// sound streams under a short-sound bound of 0).
+// its play time has got to, as a clip does. Each file is heard decoded
+// whole, then streamed (every sound streams under a short-sound bound of 0).
 TEST_F(AudioMPITest, ALongSoundStreamsWhatAWholeDecodeGives)
 {
     scratch::ScratchDir dir("sbstream");
